@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvex::text {
+
+// User-perceived characters (extended grapheme clusters) of UTF-8 text.
+// Invalid UTF-8 is read as U+FFFD per bad sequence, so counts stay defined.
+
+// Byte offsets where each character starts, followed by the text's length in bytes.
+std::vector<std::size_t> graphemeBoundaries(std::string_view utf8);
+
+std::size_t graphemeCount(std::string_view utf8);
+
+// The first `count` characters (the whole text when it is shorter).
+std::string graphemePrefix(std::string_view utf8, std::size_t count);
+
+}  // namespace tolvex::text

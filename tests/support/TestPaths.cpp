@@ -1,0 +1,35 @@
+#include "support/TestPaths.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tolvex::test {
+
+std::filesystem::path sourceDir() { return TOLVEX_TEST_SOURCE_DIR; }
+std::filesystem::path depsDir() { return TOLVEX_TEST_DEPS_DIR; }
+std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
+std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+    if (value) setenv(name_.c_str(), value->c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (previous_) setenv(name_.c_str(), previous_->c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
+}  // namespace tolvex::test
