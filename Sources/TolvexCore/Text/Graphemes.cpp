@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -29,9 +30,18 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
 std::size_t graphemeCount(std::string_view utf8) { return graphemeBoundaries(utf8).size() - 1; }
 
 std::string graphemePrefix(std::string_view utf8, std::size_t count) {
+    return std::string(utf8.substr(0, graphemeByteOffset(utf8, count)));
+}
+
+std::size_t graphemeByteOffset(std::string_view utf8, std::size_t index) {
     auto boundaries = graphemeBoundaries(utf8);
-    if (count + 1 >= boundaries.size()) return std::string(utf8);
-    return std::string(utf8.substr(0, boundaries[count]));
+    return index < boundaries.size() ? boundaries[index] : utf8.size();
+}
+
+std::size_t graphemeIndexAtByte(std::string_view utf8, std::size_t byteOffset) {
+    auto boundaries = graphemeBoundaries(utf8);
+    auto after = std::upper_bound(boundaries.begin(), boundaries.end(), byteOffset);
+    return static_cast<std::size_t>(after - boundaries.begin()) - 1;
 }
 
 }  // namespace tolvex::text

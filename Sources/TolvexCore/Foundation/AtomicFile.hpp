@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tolvex {
+
+// Replaces the file at `path` with `bytes` so that readers see either the old or the new contents,
+// also after a crash: the bytes go to a new temporary file in the same folder, which is synced,
+// given `mode` (exactly, whatever the umask; without a mode a new file gets 0666 less the umask) and
+// renamed over the target; then the folder is synced. A symbolic link at `path` is replaced, not
+// followed. Throws std::system_error naming the path on failure; the temporary file is then gone and
+// the old file untouched, except when only the final folder sync fails (the new contents are in place).
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::optional<mode_t> mode = std::nullopt);
+
+}  // namespace tolvex

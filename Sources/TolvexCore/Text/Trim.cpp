@@ -1,0 +1,42 @@
+#include "Text/Trim.hpp"
+
+#include "Text/CodePoints.hpp"
+
+namespace tolvex::text {
+
+namespace {
+
+std::size_t contentStart(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        CodePoint point = codePointAt(text, at);
+        if (!isWhitespace(point.value)) break;
+        at += point.length;
+    }
+    return at;
+}
+
+std::size_t contentEnd(std::string_view text) {
+    std::size_t at = text.size();
+    while (at > 0) {
+        CodePoint point = codePointBefore(text, at);
+        if (!isWhitespace(point.value)) break;
+        at = point.offset;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::string trimmed(std::string_view text) {
+    std::size_t start = contentStart(text);
+    return std::string(text.substr(start, contentEnd(text.substr(start))));
+}
+
+std::string trimmedStart(std::string_view text) { return std::string(text.substr(contentStart(text))); }
+
+std::string trimmedEnd(std::string_view text) { return std::string(text.substr(0, contentEnd(text))); }
+
+bool isBlank(std::string_view text) { return contentStart(text) == text.size(); }
+
+}  // namespace tolvex::text

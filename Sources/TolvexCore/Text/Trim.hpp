@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvex::text {
+
+// Trimming of white space and line breaks: every code point with the Unicode White_Space property
+// (space, tab, line feed, carriage return, U+0085, U+00A0, U+2028, U+3000 and the other spaces).
+// Format characters such as U+200B and U+FEFF are not white space and stay.
+
+std::string trimmed(std::string_view text);
+std::string trimmedStart(std::string_view text);
+std::string trimmedEnd(std::string_view text);
+
+// True when the text is empty or only white space and line breaks.
+bool isBlank(std::string_view text);
+
+}  // namespace tolvex::text
