@@ -1,6 +1,10 @@
 #include "support/TestPaths.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tolvex::test {
@@ -9,6 +13,19 @@ std::filesystem::path sourceDir() { return TOLVEX_TEST_SOURCE_DIR; }
 std::filesystem::path depsDir() { return TOLVEX_TEST_DEPS_DIR; }
 std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
 std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+unsigned fileMode(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-test-XXXXXX").string();

@@ -12,6 +12,12 @@ std::filesystem::path depsDir();     // the third-party prefix filled by scripts
 std::filesystem::path modelsDir();   // tiny models made by scripts/setup
 std::filesystem::path helperDir();   // <build>/libexec/tolvex
 
+// The whole contents of a file (empty when it cannot be read).
+std::string readFile(const std::filesystem::path& file);
+
+// The permission bits of a file (0 when it cannot be read).
+unsigned fileMode(const std::filesystem::path& file);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
 public:

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "Foundation/AppPaths.hpp"
-#include "ScopedDebugEnvironment.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 
 namespace tolvex {
 namespace {
@@ -19,19 +19,6 @@ void write(const fs::path& file, const std::string& text, mode_t mode = 0644) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text;
     chmod(file.c_str(), mode);
-}
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-mode_t modeOf(const fs::path& file) {
-    struct stat info {};
-    stat(file.c_str(), &info);
-    return info.st_mode & 07777;
 }
 
 TEST(AppPaths, FoldersFollowTheXdgHomes) {
@@ -103,8 +90,8 @@ protected:
 TEST_F(AdoptSettings, ShippedBuildTouchesNothing) {
     write(settings, "{\"a\":1}");
     EXPECT_FALSE(AppPaths::adoptCustomerSettingsOnce(base.path(), false));
-    EXPECT_EQ(read(settings), "{\"a\":1}");
-    EXPECT_EQ(modeOf(settings), 0644u);
+    EXPECT_EQ(test::readFile(settings), "{\"a\":1}");
+    EXPECT_EQ(test::fileMode(settings), 0644u);
 }
 
 TEST_F(AdoptSettings, SameFolderNameNeverCopies) {
@@ -113,8 +100,8 @@ TEST_F(AdoptSettings, SameFolderNameNeverCopies) {
 
     write(settings, "{\"a\":1}");
     EXPECT_FALSE(AppPaths::adoptCustomerSettingsOnce(base.path(), true));
-    EXPECT_EQ(read(settings), "{\"a\":1}");
-    EXPECT_EQ(modeOf(settings), 0644u);
+    EXPECT_EQ(test::readFile(settings), "{\"a\":1}");
+    EXPECT_EQ(test::fileMode(settings), 0644u);
 }
 
 TEST_F(AdoptSettings, DefaultBaseIsTheDataHome) {
@@ -129,12 +116,12 @@ TEST_F(AdoptSettings, CopiesOnceWithOwnerOnlyMode) {
     write(source, "{\"theme\":\"dark\"}", 0644);
 
     EXPECT_TRUE(AppPaths::detail::adoptSettings(base.path(), "Customer", "Dev"));
-    EXPECT_EQ(read(target), "{\"theme\":\"dark\"}");
-    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(test::readFile(target), "{\"theme\":\"dark\"}");
+    EXPECT_EQ(test::fileMode(target), 0600u);
 
     write(source, "{\"theme\":\"light\"}");
     EXPECT_FALSE(AppPaths::detail::adoptSettings(base.path(), "Customer", "Dev"));
-    EXPECT_EQ(read(target), "{\"theme\":\"dark\"}") << "an existing settings file is never replaced";
+    EXPECT_EQ(test::readFile(target), "{\"theme\":\"dark\"}") << "an existing settings file is never replaced";
 }
 
 TEST_F(AdoptSettings, MissingSourceCreatesNoFolder) {
@@ -146,7 +133,7 @@ TEST_F(AdoptSettings, TargetFolderBlockedByAFile) {
     write(base / "Customer/config.json", "{}");
     write(base / "Dev", "not a folder");
     EXPECT_FALSE(AppPaths::detail::adoptSettings(base.path(), "Customer", "Dev"));
-    EXPECT_EQ(read(base / "Dev"), "not a folder");
+    EXPECT_EQ(test::readFile(base / "Dev"), "not a folder");
 }
 
 }  // namespace

@@ -18,19 +18,6 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::UnorderedElementsAre;
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -51,15 +38,15 @@ TEST(AtomicFile, CreatesAndReplacesContentsLeavingNoTemporaryFiles) {
     test::TempDir dir;
     const fs::path file = dir / "config.json";
     writeFileAtomically(file, "first, longer contents");
-    EXPECT_EQ(contents(file), "first, longer contents");
+    EXPECT_EQ(test::readFile(file), "first, longer contents");
     writeFileAtomically(file, "second");
-    EXPECT_EQ(contents(file), "second");
+    EXPECT_EQ(test::readFile(file), "second");
     writeFileAtomically(file, "");
-    EXPECT_EQ(contents(file), "");
+    EXPECT_EQ(test::readFile(file), "");
     std::string large(5 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
     writeFileAtomically(file, large);
-    EXPECT_EQ(contents(file), large);
+    EXPECT_EQ(test::readFile(file), large);
     EXPECT_THAT(namesIn(dir.path()), UnorderedElementsAre("config.json"));
 }
 
@@ -69,14 +56,14 @@ TEST(AtomicFile, AppliesTheModeExactlyWhateverTheUmask) {
     {
         ScopedUmask mask(0);
         writeFileAtomically(file, "a", 0600);
-        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(test::fileMode(file), 0600u);
     }
     {
         ScopedUmask mask(077);
         writeFileAtomically(file, "b", 0644);
-        EXPECT_EQ(modeOf(file), 0644u);
+        EXPECT_EQ(test::fileMode(file), 0644u);
         writeFileAtomically(file, "c", 0600);
-        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(test::fileMode(file), 0600u);
     }
 }
 
@@ -84,7 +71,7 @@ TEST(AtomicFile, WithoutAModeANewFileFollowsTheUmask) {
     test::TempDir dir;
     ScopedUmask mask(022);
     writeFileAtomically(dir / "plain", "x");
-    EXPECT_EQ(modeOf(dir / "plain"), 0644u);
+    EXPECT_EQ(test::fileMode(dir / "plain"), 0644u);
 }
 
 TEST(AtomicFile, MissingFolderFailsAndCreatesNothing) {
@@ -112,7 +99,7 @@ TEST(AtomicFile, TargetThatIsAFolderFailsAndStaysUntouched) {
         EXPECT_THAT(error.what(), HasSubstr(target.string()));
     }
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(contents(target / "inside"), "kept");
+    EXPECT_EQ(test::readFile(target / "inside"), "kept");
     EXPECT_THAT(namesIn(dir.path()), UnorderedElementsAre("taken"));
 }
 
@@ -122,8 +109,8 @@ TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     fs::create_symlink(dir / "elsewhere", dir / "link");
     writeFileAtomically(dir / "link", "new");
     EXPECT_FALSE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(contents(dir / "link"), "new");
-    EXPECT_EQ(contents(dir / "elsewhere"), "original");
+    EXPECT_EQ(test::readFile(dir / "link"), "new");
+    EXPECT_EQ(test::readFile(dir / "elsewhere"), "original");
 }
 
 }  // namespace

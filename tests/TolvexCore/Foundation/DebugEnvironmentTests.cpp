@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Foundation/DebugEnvironment.hpp"
-#include "ScopedDebugEnvironment.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 
 namespace tolvex {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "Foundation/DebugLog.hpp"
-#include "ScopedDebugEnvironment.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 
 namespace tolvex {
 namespace {
@@ -21,19 +21,6 @@ using namespace std::chrono;
 using test::ScopedDebugEnvironment;
 using test::ScopedEnv;
 using test::TempDir;
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
 
 // "[HH:mm:ss.SSS]" with a plausible time of day.
 bool startsWithTime(std::string_view line) {
@@ -81,7 +68,7 @@ TEST_P(DebugLogGate, WritesOnlyWhenSwitchedOnAndWanted) {
     EXPECT_EQ(calls, c.written ? 1 : 0) << c.what << ": the message is built only for a written line";
     EXPECT_EQ(fs::exists(temp / "state"), c.written) << c.what << ": nothing is created for a dropped line";
     if (c.written) {
-        const std::string text = read(file);
+        const std::string text = test::readFile(file);
         EXPECT_TRUE(startsWithTime(text)) << text;
         EXPECT_EQ(text.substr(14), "[test] hello\n");
     }
@@ -100,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DebugLogTest, FolderAndFileAreOwnerOnlyAndLinesAppend) {
     log("1", true, true, "first");
     log("1", true, true, "second\ncontinued");
-    EXPECT_EQ(modeOf(temp / "state"), 0700u);
-    EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(test::fileMode(temp / "state"), 0700u);
+    EXPECT_EQ(test::fileMode(folder), 0700u);
+    EXPECT_EQ(test::fileMode(file), 0600u);
 
-    std::istringstream lines(read(file));
+    std::istringstream lines(test::readFile(file));
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);) all.push_back(line);
     ASSERT_EQ(all.size(), 3u);
@@ -118,14 +105,14 @@ TEST_F(DebugLogTest, ExistingFileKeepsItsMode) {
     std::ofstream(file) << "old\n";
     chmod(file.c_str(), 0644);
     log("1", true, true, "new");
-    EXPECT_EQ(modeOf(file), 0644u);
-    EXPECT_EQ(read(file).substr(0, 4), "old\n");
+    EXPECT_EQ(test::fileMode(file), 0644u);
+    EXPECT_EQ(test::readFile(file).substr(0, 4), "old\n");
 }
 
 TEST_F(DebugLogTest, NonAsciiIsWrittenAsUtf8) {
     const std::string message = "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x87\xB5\xF0\x9F\x87\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
     log("1", true, true, message);
-    EXPECT_EQ(read(file).substr(14), "[test] " + message + "\n");
+    EXPECT_EQ(test::readFile(file).substr(14), "[test] " + message + "\n");
 }
 
 enum class Obstacle { linkToFile, danglingLink, folderNamedLikeTheFile, fileForTheFolder, fileForTheParent };
@@ -153,11 +140,11 @@ TEST_P(DebugLogObstacle, DropsTheLineSilently) {
     }
     EXPECT_NO_THROW(log("1", true, true, "dropped"));
     switch (GetParam()) {
-        case Obstacle::linkToFile: EXPECT_EQ(read(outside), "untouched"); break;
+        case Obstacle::linkToFile: EXPECT_EQ(test::readFile(outside), "untouched"); break;
         case Obstacle::danglingLink: EXPECT_FALSE(fs::exists(outside)); break;
         case Obstacle::folderNamedLikeTheFile: EXPECT_TRUE(fs::is_empty(file)); break;
-        case Obstacle::fileForTheFolder: EXPECT_EQ(read(folder), "untouched"); break;
-        case Obstacle::fileForTheParent: EXPECT_EQ(read(temp / "state"), "untouched"); break;
+        case Obstacle::fileForTheFolder: EXPECT_EQ(test::readFile(folder), "untouched"); break;
+        case Obstacle::fileForTheParent: EXPECT_EQ(test::readFile(temp / "state"), "untouched"); break;
     }
 }
 
@@ -182,7 +169,7 @@ TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
             });
         }
     }
-    std::istringstream lines(read(file));
+    std::istringstream lines(test::readFile(file));
     std::set<std::pair<std::string, int>> seen;
     for (std::string line; std::getline(lines, line);) {
         ASSERT_TRUE(startsWithTime(line)) << line.substr(0, 40);
@@ -201,7 +188,7 @@ TEST(DebugLog, DefaultFolderIsTheLogsFolder) {
     TempDir state;
     ScopedDebugEnvironment env({{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}});
     debugLog("app", [] { return "failed"; }, true);
-    EXPECT_EQ(read(state / "Tolvex/debug.log").substr(14), "[app] failed\n");
+    EXPECT_EQ(test::readFile(state / "Tolvex/debug.log").substr(14), "[app] failed\n");
 }
 
 // Sets the time zone for one test; localtime_r needs tzset() to see the change.
