@@ -6,17 +6,18 @@ find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
 
 # whisper.cpp: the library (with its voice-activity detector) and its server programs.
-find_package(whisper CONFIG QUIET)
+find_package(whisper CONFIG REQUIRED)
 
 # ONNX Runtime: a prebuilt library with its headers, unpacked by scripts/setup.
 set(TOLVEX_ONNXRUNTIME_DIR "${TOLVEX_DEPS}/onnxruntime")
-if(EXISTS "${TOLVEX_ONNXRUNTIME_DIR}/lib/libonnxruntime.so.1")
-  add_library(onnxruntime SHARED IMPORTED GLOBAL)
-  set_target_properties(onnxruntime PROPERTIES
+if(NOT EXISTS "${TOLVEX_ONNXRUNTIME_DIR}/lib/libonnxruntime.so.1")
+  message(FATAL_ERROR "ONNX Runtime is missing from ${TOLVEX_DEPS}: run scripts/setup")
+endif()
+add_library(onnxruntime SHARED IMPORTED GLOBAL)
+set_target_properties(onnxruntime PROPERTIES
     IMPORTED_LOCATION "${TOLVEX_ONNXRUNTIME_DIR}/lib/libonnxruntime.so.1"
     IMPORTED_SONAME "libonnxruntime.so.1"
     INTERFACE_INCLUDE_DIRECTORIES "${TOLVEX_ONNXRUNTIME_DIR}/include")
-endif()
 
 # The outside programs sit next to our own helpers, where the app looks for them.
 foreach(program whisper-server whisper-cli llama-server)
