@@ -9,6 +9,7 @@ namespace tolvex {
 // context into the new thread). Add a field here to make a new value travel with the work.
 struct TaskContext {
     std::optional<std::string> feature;  // the request feature tag
+    bool measuring = false;              // a speed check runs: its timings never count as strain
 
     // The calling thread's context (default-constructed when nothing is bound).
     static TaskContext current();
