@@ -1,0 +1,203 @@
+#include "Platform/SecretServiceStore.hpp"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <utility>
+
+namespace tolvex::platform {
+
+namespace {
+
+// Every item carries the service and the account; libsecret adds the schema name.
+const SecretSchema* schema() {
+    static const SecretSchema value = [] {
+        SecretSchema schema{};
+        schema.name = "com.tolvex.app.Secret";
+        schema.flags = SECRET_SCHEMA_NONE;
+        schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return schema;
+    }();
+    return &value;
+}
+
+struct ItemsFree {
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using Items = std::unique_ptr<GList, ItemsFree>;
+
+struct AttributesFree {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, AttributesFree>;
+
+// Search attributes; the strings must outlive the table.
+Attributes attributes(const std::string& service, const std::string* account = nullptr) {
+    Attributes table(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    if (account) g_hash_table_insert(table.get(), const_cast<char*>("account"), const_cast<char*>(account->c_str()));
+    return table;
+}
+
+// A Secret Service proxy of our own (not libsecret's shared one) with an open session. It runs
+// over GLib's shared session-bus connection, which by default ends the whole process when the bus
+// goes away; that is switched off before the service is asked anything.
+class Session {
+public:
+    Session() {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus_) return;
+        g_dbus_connection_set_exit_on_close(bus_, FALSE);
+        service_ =
+            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    }
+    ~Session() {
+        g_clear_object(&service_);
+        g_clear_object(&bus_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    SecretService* service() const { return service_; }
+
+    // The matching items, locked ones included, with the secrets of the unlocked ones loaded.
+    // Absent when the search fails.
+    std::optional<Items> search(GHashTable* attributes) const {
+        GError* error = nullptr;
+        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+        Items items(secret_service_search_sync(service_, schema(), attributes, flags, nullptr, &error));
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        return items;
+    }
+
+    // Asks the service to unlock the items (it may ask the user); true when all of them were.
+    bool unlock(GList* items) const {
+        GError* error = nullptr;
+        GList* unlocked = nullptr;
+        const gint count = secret_service_unlock_sync(service_, items, nullptr, &unlocked, &error);
+        g_list_free_full(unlocked, g_object_unref);
+        g_clear_error(&error);
+        return count >= 0 && static_cast<guint>(count) == g_list_length(items);
+    }
+
+    void clear(GHashTable* attributes) const {
+        if (!service_) return;
+        secret_service_clear_sync(service_, schema(), attributes, nullptr, nullptr);
+    }
+
+private:
+    GDBusConnection* bus_ = nullptr;
+    SecretService* service_ = nullptr;
+};
+
+struct ItemText {
+    bool readable = false;
+    std::optional<std::string> text;  // absent when the data is not UTF-8 text
+};
+
+ItemText loadText(SecretItem* item) {
+    SecretValue* value = secret_item_get_secret(item);
+    if (!value) {
+        if (!secret_item_load_secret_sync(item, nullptr, nullptr)) return {};
+        value = secret_item_get_secret(item);
+        if (!value) return {};
+    }
+    gsize length = 0;
+    const gchar* data = secret_value_get(value, &length);
+    ItemText result{true, std::nullopt};
+    if (g_utf8_validate_len(data, length, nullptr)) result.text = length ? std::string(data, length) : std::string();
+    secret_value_unref(value);
+    return result;
+}
+
+// The locked ones among the items (borrowed pointers).
+std::unique_ptr<GList, decltype(&g_list_free)> lockedAmong(GList* items) {
+    GList* locked = nullptr;
+    for (GList* entry = items; entry; entry = entry->next) {
+        if (secret_item_get_locked(SECRET_ITEM(entry->data))) locked = g_list_prepend(locked, entry->data);
+    }
+    return {locked, &g_list_free};
+}
+
+std::optional<std::string> accountOf(SecretItem* item) {
+    GHashTable* attributes = secret_item_get_attributes(item);
+    std::optional<std::string> account;
+    if (auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, "account"))) account = value;
+    g_hash_table_unref(attributes);
+    return account;
+}
+
+}  // namespace
+
+SecretServiceStore::SecretServiceStore(std::string service) : service_(std::move(service)) {}
+
+SecretServiceStore::Read SecretServiceStore::read(const std::string& account) const {
+    Session session;
+    if (!session.service()) return {Status::unreachable, {}};
+    auto items = session.search(attributes(service_, &account).get());
+    if (!items) return {Status::unreachable, {}};
+    if (!*items) return {Status::missing, {}};
+
+    SecretItem* item = SECRET_ITEM(items->get()->data);
+    for (GList* entry = items->get(); entry; entry = entry->next) {
+        if (!secret_item_get_locked(SECRET_ITEM(entry->data))) {
+            item = SECRET_ITEM(entry->data);
+            break;
+        }
+    }
+    if (secret_item_get_locked(item)) {
+        GList single{item, nullptr, nullptr};
+        if (!session.unlock(&single)) return {Status::unreachable, {}};
+    }
+    ItemText loaded = loadText(item);
+    if (!loaded.readable) return {Status::unreachable, {}};
+    if (!loaded.text) return {Status::missing, {}};
+    return {Status::found, std::move(*loaded.text)};
+}
+
+std::optional<std::map<std::string, std::string>> SecretServiceStore::readAll() const {
+    Session session;
+    if (!session.service()) return std::nullopt;
+    auto items = session.search(attributes(service_).get());
+    if (!items) return std::nullopt;
+    if (auto locked = lockedAmong(items->get()); locked && !session.unlock(locked.get())) return std::nullopt;
+
+    std::map<std::string, std::string> result;
+    for (GList* entry = items->get(); entry; entry = entry->next) {
+        auto* item = SECRET_ITEM(entry->data);
+        auto account = accountOf(item);
+        if (!account) continue;
+        ItemText loaded = loadText(item);
+        if (!loaded.readable) return std::nullopt;
+        if (loaded.text) result.insert_or_assign(*account, std::move(*loaded.text));
+    }
+    return result;
+}
+
+bool SecretServiceStore::write(const std::string& account, const std::string& text, const std::string& label) const {
+    Session session;
+    if (!session.service()) return false;
+    SecretValue* value = secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain");
+    GError* error = nullptr;
+    const gboolean stored = secret_service_store_sync(session.service(), schema(), attributes(service_, &account).get(),
+                                                      SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
+    secret_value_unref(value);
+    g_clear_error(&error);
+    return stored;
+}
+
+void SecretServiceStore::erase(const std::string& account) const {
+    Session session;
+    session.clear(attributes(service_, &account).get());
+}
+
+void SecretServiceStore::eraseAll() const {
+    Session session;
+    session.clear(attributes(service_).get());
+}
+
+}  // namespace tolvex::platform

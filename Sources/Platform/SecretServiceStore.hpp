@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tolvex::platform {
+
+// The items of one service in the desktop's Secret Service (gnome-keyring, KWallet and the like,
+// through libsecret): one item per account, each holding a text. Every call opens its own session
+// with the service, so a service that starts or comes back later is found by the next call;
+// nothing is cached and any thread may call. A locked item is unlocked the way the service does it
+// (usually by asking the user for the keyring's password, which blocks the call until answered);
+// when that fails, the call fails.
+class SecretServiceStore {
+public:
+    enum class Status { found, missing, unreachable };
+
+    struct Read {
+        Status status = Status::missing;
+        std::string text;  // the item's text when found
+    };
+
+    explicit SecretServiceStore(std::string service);
+
+    const std::string& service() const { return service_; }
+
+    // found with the text; missing when no item of the account exists (locked items included in
+    // the search) or its data is not UTF-8 text; unreachable when the service cannot be asked or
+    // a matching item stays locked.
+    Read read(const std::string& account) const;
+
+    // Every item's account and text; items whose data is not UTF-8 text are left out. Absent when
+    // the service cannot be asked or an item of the service stays locked.
+    std::optional<std::map<std::string, std::string>> readAll() const;
+
+    // Creates the item of the account in the default collection, or replaces the existing one in a
+    // single call, so a failed write leaves the old text in place. True when stored.
+    bool write(const std::string& account, const std::string& text, const std::string& label) const;
+
+    // Delete the account's item, or every item of the service; failures are silent.
+    void erase(const std::string& account) const;
+    void eraseAll() const;
+
+private:
+    std::string service_;
+};
+
+}  // namespace tolvex::platform

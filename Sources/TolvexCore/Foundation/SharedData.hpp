@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvex {
+
+// A file that was read and parsed but whose contents are not of the expected form.
+class FileCorruptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The data the app carries in shared.json: default settings, presets, prompts, catalogues and
+// every UI text. Read once and never changed, so any thread may read it. A member of the wrong
+// shape is no error: each reader below answers its fallback instead.
+class SharedData {
+public:
+    // Reads and parses the file. Throws std::system_error when it cannot be read,
+    // nlohmann::json::parse_error when it is not JSON and FileCorruptError when the top level is
+    // not an object.
+    explicit SharedData(const std::filesystem::path& file);
+
+    // The shared.json the app uses: <folder of the running program>/../share/tolvex/shared.json
+    // when that file exists (an installed app), else the one in the source tree's resources folder.
+    static std::filesystem::path resourceFile();
+
+    // The file's top-level object.
+    const nlohmann::json& root() const { return root_; }
+
+    // Each reader computes its answer from root() on every call.
+    nlohmann::json presets() const;          // "presets" when an object, else {}
+    nlohmann::json texts() const;            // "i18n" when an object of objects of texts, else {}
+    nlohmann::json cloudPresets() const;     // presets' "CLOUD_PRESETS" when an array of objects, else []
+    nlohmann::json defaultSettings() const;  // presets' "DEFAULT_SETTINGS" when an object, else {}
+
+private:
+    nlohmann::json root_;
+};
+
+}  // namespace tolvex
