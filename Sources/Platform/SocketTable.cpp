@@ -1,0 +1,104 @@
+#include "Platform/SocketTable.hpp"
+
+#include "Platform/ProcessTable.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace tolvex::platform::SocketTable {
+namespace {
+
+constexpr std::string_view listenState = "0A";  // TCP_LISTEN in the tables' "st" column
+
+// The whitespace-separated fields of one line.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t position = 0;
+    while (position < line.size()) {
+        while (position < line.size() && line[position] == ' ') ++position;
+        const std::size_t start = position;
+        while (position < line.size() && line[position] != ' ') ++position;
+        if (position > start) fields.push_back(line.substr(start, position - start));
+    }
+    return fields;
+}
+
+// "socket:[12345]" gives 12345.
+bool socketInode(std::string_view link, std::uint64_t& inode) {
+    constexpr std::string_view prefix = "socket:[";
+    if (!link.starts_with(prefix) || !link.ends_with(']')) return false;
+    const char* first = link.data() + prefix.size();
+    const char* last = link.data() + link.size() - 1;
+    auto [end, error] = std::from_chars(first, last, inode);
+    return error == std::errc() && end == last;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> parseListeners(std::string_view table, int port) {
+    // Columns: sl, local_address (HEX-ADDRESS:HEX-PORT), rem_address, st, tx:rx, tr:when, retrnsmt, uid,
+    // timeout, inode. The first line holds the column titles.
+    std::vector<std::uint64_t> inodes;
+    std::size_t position = table.find('\n');
+    while (position != std::string_view::npos && position + 1 < table.size()) {
+        const std::size_t start = position + 1;
+        position = table.find('\n', start);
+        const auto fields = fieldsOf(table.substr(start, position == std::string_view::npos ? table.npos
+                                                                                             : position - start));
+        if (fields.size() < 10 || fields[3] != listenState) continue;
+        const auto colon = fields[1].rfind(':');
+        if (colon == std::string_view::npos) continue;
+        const auto portText = fields[1].substr(colon + 1);
+        int localPort = -1;
+        auto [portEnd, portError] = std::from_chars(portText.data(), portText.data() + portText.size(), localPort, 16);
+        if (portError != std::errc() || portEnd != portText.data() + portText.size() || localPort != port) continue;
+        std::uint64_t inode = 0;
+        auto [inodeEnd, inodeError] = std::from_chars(fields[9].data(), fields[9].data() + fields[9].size(), inode);
+        if (inodeError == std::errc() && inodeEnd == fields[9].data() + fields[9].size() && inode != 0)
+            inodes.push_back(inode);
+    }
+    return inodes;
+}
+
+std::vector<std::uint64_t> listeners(int port) {
+    std::vector<std::uint64_t> inodes;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        auto text = ProcessTable::read(table);
+        if (!text) continue;
+        auto found = parseListeners(*text, port);
+        inodes.insert(inodes.end(), found.begin(), found.end());
+    }
+    return inodes;
+}
+
+bool holdsAny(pid_t pid, const std::vector<std::uint64_t>& inodes) {
+    if (pid <= 0 || inodes.empty()) return false;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    DIR* directory = fdopendir(dirFd);
+    if (!directory) {
+        close(dirFd);
+        return false;
+    }
+    bool found = false;
+    while (!found) {
+        const dirent* entry = readdir(directory);
+        if (!entry) break;
+        if (entry->d_name[0] == '.') continue;
+        char link[64];
+        const ssize_t length = readlinkat(dirFd, entry->d_name, link, sizeof link);
+        std::uint64_t inode = 0;
+        if (length > 0 && socketInode(std::string_view(link, static_cast<std::size_t>(length)), inode))
+            found = std::find(inodes.begin(), inodes.end(), inode) != inodes.end();
+    }
+    closedir(directory);
+    return found;
+}
+
+}  // namespace tolvex::platform::SocketTable

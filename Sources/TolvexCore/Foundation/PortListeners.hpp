@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+// Scans of the kernel's process and socket tables: a process's family, who listens on a TCP port, ancestry.
+namespace tolvex::PortListeners {
+
+// How many generations below a process its family reaches, and how far descends() walks up.
+inline constexpr int familyGenerations = 3;
+inline constexpr int ancestorSteps = 32;
+
+// `pid`, then its children, grandchildren and great-grandchildren, each generation in the kernel's order.
+std::vector<pid_t> family(pid_t pid);
+
+// The ids of all processes.
+std::vector<pid_t> allPids();
+
+// Whether `pid` has a listening TCP socket on `port`, on any address, IPv4 or IPv6.
+bool listens(pid_t pid, int port);
+
+// Whether any of `pids` has a listening TCP socket on `port` (one read of the socket tables for all).
+bool anyListens(const std::vector<pid_t>& pids, int port);
+
+// All processes that listen on `port`, in process-listing order. Costly: every process on the machine is looked
+// at, unless nothing listens on the port at all.
+std::vector<pid_t> pids(int listeningOn);
+
+// Whether `ancestor` is `pid` itself or one of its ancestors (looked for at most ancestorSteps parents up).
+bool descends(pid_t pid, pid_t ancestor);
+
+// Whether binding 127.0.0.1:`port` fails because the address is in use.
+bool isHeld(int port);
+
+}  // namespace tolvex::PortListeners

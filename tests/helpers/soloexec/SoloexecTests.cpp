@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Foundation/Subprocess.hpp"
+#include "Platform/Process.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Process;
+using test::TempDir;
+
+const std::filesystem::path soloexec = test::helperDir() / "soloexec";
+constexpr Subprocess::Seconds timeout{30};
+
+struct Failure {
+    int status;
+    std::string output;
+};
+
+// soloexec run to its end through the app's own runner: its status and the last words on standard error.
+Failure runSoloexec(const std::vector<std::string>& arguments) {
+    try {
+        Subprocess::run(soloexec, arguments, timeout, std::nullopt);
+        return {0, ""};
+    } catch (const SubprocessError& error) {
+        return {error.status(), error.output()};
+    }
+}
+
+std::shared_ptr<Process> startSoloexec(const std::vector<std::string>& arguments) {
+    return Process::launch({soloexec, arguments});
+}
+
+struct StatusCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;
+};
+
+class SoloexecStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(SoloexecStatus, EndsAsTheProgramOrWithItsOwnFailure) {
+    const auto& c = GetParam();
+    const auto result = runSoloexec(c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.output, c.output) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoloexecStatus,
+    testing::Values(StatusCase{"no program", {}, 64, "usage: soloexec <program> [arguments…]"},
+                    StatusCase{"a missing program", {"/nonexistent/program"}, 127,
+                               "soloexec: /nonexistent/program: No such file or directory"},
+                    StatusCase{"PATH is not searched", {"sh", "-c", "exit 0"}, 127,
+                               "soloexec: sh: No such file or directory"},
+                    StatusCase{"the arguments and the exit code pass", {"/bin/sh", "-c", "echo $0 $1; exit 3", "x", "y"},
+                               3, "x y"},
+                    StatusCase{"the program's signal ends soloexec", {"/bin/sh", "-c", "kill -9 $$"}, 9,
+                               "stopped by signal 9"},
+                    StatusCase{"a clean exit", {"/bin/true"}, 0, ""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Soloexec, TheProgramLeadsANewGroupWhileSoloexecStaysInItsParents) {
+    TempDir folder;
+    auto launcher = startSoloexec({"/bin/sh", "-c", "echo $$ > " + (folder / "pid").string() + "; exec sleep 600"});
+    const auto program = test::readPid(folder / "pid");
+    ASSERT_TRUE(program);
+    EXPECT_EQ(getpgid(*program), *program);
+    EXPECT_EQ(getpgid(launcher->pid()), getpgrp());
+    launcher->terminate();
+    EXPECT_EQ(launcher->waitUntilExit().status, SIGTERM);  // the program died by it, and soloexec the same way
+}
+
+TEST(Soloexec, SigtermReachesTheWholeGroupFollowedBySigcont) {
+    TempDir folder;
+    const auto log = (folder / "log").string();
+    // The program ends once it has seen both signals, in whichever order its shell handles them.
+    const std::string program =
+        "trap 't=1; echo program-term >> " + log + "' TERM; trap 'c=1; echo program-cont >> " + log + "' CONT; "
+        "(trap 'echo worker-term >> " + log + "; exit 0' TERM; echo $$ > " + (folder / "worker").string() +
+        "; while :; do sleep 0.02; done) & "
+        "echo $$ > " + (folder / "program").string() + "; while [ -z \"$t\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
+    auto launcher = startSoloexec({"/bin/sh", "-c", program});
+    ASSERT_TRUE(test::readPid(folder / "program"));
+    ASSERT_TRUE(test::readPid(folder / "worker"));
+    launcher->terminate();
+    const auto end = launcher->waitUntilExit();
+    EXPECT_EQ(end.reason, Process::Reason::exit);
+    EXPECT_EQ(end.status, 0);
+    ASSERT_TRUE(test::waitFor([&] { return test::readFile(log).find("worker-term") != std::string::npos; }));
+    const auto text = test::readFile(log);
+    EXPECT_NE(text.find("program-term"), std::string::npos) << text;
+    EXPECT_NE(text.find("program-cont"), std::string::npos) << text;
+}
+
+TEST(Soloexec, AProgramIgnoringSigtermIsKilledFiveSecondsAfterTheFirstOne) {
+    TempDir folder;
+    auto launcher =
+        startSoloexec({"/bin/sh", "-c", "trap '' TERM; echo $$ > " + (folder / "pid").string() + "; exec sleep 600"});
+    ASSERT_TRUE(test::readPid(folder / "pid"));
+    const auto first = std::chrono::steady_clock::now();
+    launcher->terminate();
+    std::this_thread::sleep_for(2s);
+    launcher->terminate();  // must not restart the five seconds
+    const auto end = launcher->waitUntilExit();
+    const auto took = std::chrono::steady_clock::now() - first;
+    EXPECT_EQ(end.reason, Process::Reason::uncaughtSignal);
+    EXPECT_EQ(end.status, SIGKILL);
+    EXPECT_GE(took, 4900ms);
+    EXPECT_LT(took, 6900ms);
+}
+
+// A program that reports a SIGTERM in `folder`/term and says it is ready in `folder`/ready.
+std::string reportingProgram(const TempDir& folder) {
+    return "trap 'echo term > " + (folder / "term").string() + "; exit 0' TERM; echo $$ > " +
+           (folder / "ready").string() + "; while :; do sleep 0.02; done; exit 0";
+}
+
+TEST(Soloexec, WhenItsParentEndsTheProgramIsTold) {
+    TempDir folder;
+    auto parent = Process::launch(
+        {"/bin/sh", {"-c", "\"$0\" /bin/sh -c \"$1\" & wait", soloexec.string(), reportingProgram(folder)}});
+    ASSERT_TRUE(test::readPid(folder / "ready"));
+    parent->signal(SIGKILL);
+    EXPECT_TRUE(test::waitFor([&] { return test::readFile(folder / "term") == "term\n"; }));
+}
+
+TEST(Soloexec, AParentThatIsAlreadyGoneTellsTheProgramAtOnce) {
+    TempDir folder;
+    // The shell ends at once; the program would sleep for ten minutes unless told to end.
+    auto parent = Process::launch(
+        {"/bin/sh", {"-c", "\"$0\" /bin/sleep 600 & echo $! > \"$1\"", soloexec.string(), (folder / "soloexec").string()}});
+    parent->waitUntilExit();
+    const auto launcher = test::readPid(folder / "soloexec");
+    ASSERT_TRUE(launcher);
+    EXPECT_TRUE(test::waitFor([&] { return test::processGone(*launcher); }));
+}
+
+// The bits of one "Sig...:" line of /proc/<pid>/status.
+unsigned long long signalBits(const std::string& status, const std::string& name) {
+    const auto at = status.find(name + ":");
+    if (at == std::string::npos) return 0;
+    return std::stoull(status.substr(at + name.size() + 1), nullptr, 16);
+}
+
+unsigned long long bit(int signal) { return 1ULL << (signal - 1); }
+
+TEST(Soloexec, TheProgramStartsWithSoloexecsMaskAndDefaultTerminationSignals) {
+    TempDir folder;
+    sigset_t usr1, previous;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &previous);  // inherited by soloexec through the shell
+    test::ChildProcess shell("/bin/sh",
+                             {"-c", "trap '' TERM INT HUP; exec \"$0\" /bin/cat /proc/self/status", soloexec.string()},
+                             {.environment = {}, .output = folder / "status"});
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_EQ(shell.wait(), 0);
+    const auto status = test::readFile(folder / "status");
+    const auto blocked = signalBits(status, "SigBlk");
+    const auto ignored = signalBits(status, "SigIgn");
+    EXPECT_TRUE(blocked & bit(SIGUSR1)) << status;
+    EXPECT_FALSE(blocked & (bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP) | bit(SIGALRM))) << status;
+    EXPECT_FALSE(ignored & (bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP))) << status;
+}
+
+}  // namespace
+}  // namespace tolvex

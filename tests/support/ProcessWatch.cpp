@@ -1,0 +1,50 @@
+#include "support/ProcessWatch.hpp"
+
+#include "Foundation/ProcessUsageMonitor.hpp"
+#include "Platform/ProcessInfo.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "support/TestPaths.hpp"
+
+#include <signal.h>
+
+#include <string>
+#include <thread>
+
+namespace tolvex::test {
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool processGone(pid_t pid) {
+    const auto stat = platform::ProcessTable::stat(pid);
+    return !stat || stat->state == 'Z' || stat->state == 'X';
+}
+
+std::optional<pid_t> readPid(const std::filesystem::path& file) {
+    std::optional<pid_t> pid;
+    waitFor([&] {
+        const std::string text = readFile(file);
+        if (text.empty() || text.back() != '\n') return false;  // not completely written yet
+        pid = static_cast<pid_t>(std::stol(text));
+        return true;
+    });
+    return pid;
+}
+
+StartedProcess::~StartedProcess() {
+    if (!process_) return;
+    for (pid_t pid : ProcessUsageMonitor::tree(process_->pid())) kill(pid, SIGKILL);
+    process_->waitUntilExit();
+}
+
+std::filesystem::path listenerProgram() {
+    return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_listener";
+}
+
+}  // namespace tolvex::test
