@@ -1,0 +1,282 @@
+#include "Storage/HistoryStore.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/DebugLog.hpp"
+#include "Foundation/FileBytes.hpp"
+#include "Storage/InternetDate.hpp"
+#include "Storage/PrivateFolder.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view fileName = "history.json";
+constexpr std::string_view asidePrefix = "history.json.bad-";
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> result;
+    std::string word;
+    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
+        if (text::isWhitespace(point.value)) {
+            if (!word.empty()) result.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += text.substr(point.offset, point.length);
+        }
+    });
+    if (!word.empty()) result.push_back(std::move(word));
+    return result;
+}
+
+json encode(const HistoryEntry& entry) {
+    json object = {{"id", entry.id},
+                   {"kind", rawValue(entry.kind)},
+                   {"date", InternetDate::format(entry.date, false)},
+                   {"source", entry.source},
+                   {"result", entry.result}};
+    if (entry.sourceLang) object["sourceLang"] = *entry.sourceLang;
+    if (entry.targetLang) object["targetLang"] = *entry.targetLang;
+    if (entry.place) object["place"] = *entry.place;
+    return object;
+}
+
+std::optional<std::string> requiredText(const json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+// Missing or null reads as absent; any other type makes the entry undecodable.
+bool optionalText(const json& object, const char* key, std::optional<std::string>& value) {
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return true;
+    if (!found->is_string()) return false;
+    value = found->get<std::string>();
+    return true;
+}
+
+std::optional<HistoryEntry> decode(const json& object) {
+    if (!object.is_object()) return std::nullopt;
+    auto id = requiredText(object, "id");
+    auto kindName = requiredText(object, "kind");
+    auto dateText = requiredText(object, "date");
+    auto source = requiredText(object, "source");
+    auto result = requiredText(object, "result");
+    if (!id || !kindName || !dateText || !source || !result) return std::nullopt;
+    const auto kind = historyKindNamed(*kindName);
+    const auto date = InternetDate::parse(*dateText, false);
+    if (!kind || !date) return std::nullopt;
+    HistoryEntry entry{std::move(*id), *kind, *date, std::move(*source), std::move(*result), {}, {}, {}};
+    if (!optionalText(object, "sourceLang", entry.sourceLang) ||
+        !optionalText(object, "targetLang", entry.targetLang) || !optionalText(object, "place", entry.place)) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+void sortByDate(std::vector<HistoryEntry>& list, bool newestFirst) {
+    std::stable_sort(list.begin(), list.end(), [newestFirst](const HistoryEntry& a, const HistoryEntry& b) {
+        return newestFirst ? a.date > b.date : a.date < b.date;
+    });
+}
+
+}  // namespace
+
+std::string_view rawValue(HistoryEntry::Kind kind) {
+    switch (kind) {
+    case HistoryEntry::Kind::translation:
+        return "translation";
+    case HistoryEntry::Kind::correction:
+        return "correction";
+    case HistoryEntry::Kind::dictation:
+        return "dictation";
+    }
+    return {};
+}
+
+std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name) {
+    for (HistoryEntry::Kind kind : HistoryEntry::allCases) {
+        if (rawValue(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
+
+std::string HistoryEntry::title() const {
+    std::string line;
+    for (const std::string& word : words(result.empty() ? source : result)) {
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    constexpr std::size_t limit = 80;
+    if (text::graphemeCount(line) <= limit) return line;
+    return text::graphemePrefix(line, limit) + "…";
+}
+
+bool HistoryEntry::matches(std::string_view query) const {
+    const std::vector<std::string> queryWords = words(query);
+    if (queryWords.empty()) return true;
+    const std::string haystack = text::folded(source + "\n" + result);
+    return std::all_of(queryWords.begin(), queryWords.end(), [&haystack](const std::string& word) {
+        return haystack.find(text::folded(word)) != std::string::npos;
+    });
+}
+
+HistoryStore::HistoryStore(const std::filesystem::path& folder, Clock& clock)
+    : file_(folder / fileName), clock_(clock) {}
+
+std::vector<HistoryEntry>& HistoryStore::load() {
+    if (cache_) return *cache_;
+    cache_.emplace();
+    std::string bytes;
+    try {
+        bytes = readFileBytes(file_);
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) {
+            fileNotFullyRead_ = true;
+            const auto message = [&] { return std::string("cannot read the history: ") + error.what(); };
+            debugLog("history", message, true);
+        }
+        return *cache_;
+    }
+    const json parsed = json::parse(bytes, nullptr, false);
+    if (!parsed.is_array()) {
+        fileNotFullyRead_ = true;
+        return *cache_;
+    }
+    for (const json& item : parsed) {
+        if (auto entry = decode(item)) {
+            cache_->push_back(std::move(*entry));
+        } else {
+            fileNotFullyRead_ = true;
+        }
+    }
+    if (fileNotFullyRead_) {
+        debugLog("history", [] { return std::string("skipped history entries that cannot be read"); }, true);
+    }
+    return *cache_;
+}
+
+std::vector<HistoryEntry> HistoryStore::pruned(std::vector<HistoryEntry> list, int days) const {
+    const auto cutoff = clock_.date() - std::chrono::seconds(std::int64_t{std::max(days, 1)} * 86'400);
+    std::erase_if(list, [cutoff](const HistoryEntry& entry) { return entry.date < cutoff; });
+    sortByDate(list, false);
+    if (list.size() > maxEntries) list.erase(list.begin(), list.end() - maxEntries);
+    return list;
+}
+
+std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
+    std::vector<HistoryEntry> kept = pruned(load(), days);
+    if (kept.size() != cache_->size()) write(kept);
+    return kept;
+}
+
+// "history.json.bad-2026-03-01T09-15-42Z", never over another file. True when the file is out of
+// the way (it may also have gone meanwhile).
+bool HistoryStore::moveUnreadFileAside() {
+    std::string stamp = InternetDate::format(clock_.date(), false);
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    const std::filesystem::path aside = file_.parent_path() / (std::string(asidePrefix) + stamp);
+    if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        ::chmod(aside.c_str(), 0600);
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+void HistoryStore::write(const std::vector<HistoryEntry>& list) {
+    std::string bytes;
+    try {
+        json array = json::array();
+        for (const HistoryEntry& entry : list) array.push_back(encode(entry));
+        bytes = array.dump();
+    } catch (const json::exception&) {
+        return;
+    }
+    try {
+        createPrivateFolder(file_.parent_path());
+        if (fileNotFullyRead_) {
+            if (!moveUnreadFileAside()) return;
+            fileNotFullyRead_ = false;
+        }
+        writeFileAtomically(file_, bytes, 0600);
+    } catch (const std::exception& error) {
+        const auto message = [&] { return std::string("cannot write the history: ") + error.what(); };
+        debugLog("history", message, true);
+        return;
+    }
+    cache_ = list;
+}
+
+std::vector<HistoryEntry> HistoryStore::entries(int days) {
+    std::vector<HistoryEntry> list;
+    {
+        std::lock_guard guard(lock_);
+        list = pruneCache(days);
+    }
+    sortByDate(list, true);
+    return list;
+}
+
+std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds,
+                                               int days) {
+    std::vector<HistoryEntry> list = entries(days);
+    std::erase_if(list,
+                  [&](const HistoryEntry& entry) { return !kinds.contains(entry.kind) || !entry.matches(query); });
+    return list;
+}
+
+void HistoryStore::add(HistoryEntry entry, int days) {
+    std::lock_guard guard(lock_);
+    entry.source = text::graphemePrefix(entry.source, maxTextLength);
+    entry.result = text::graphemePrefix(entry.result, maxTextLength);
+    if (text::isBlank(entry.source) && text::isBlank(entry.result)) return;
+    std::vector<HistoryEntry> list = pruneCache(days);
+    const HistoryEntry* latest = nullptr;
+    for (const HistoryEntry& old : list) {
+        if (old.kind == entry.kind && (!latest || old.date > latest->date)) latest = &old;
+    }
+    if (latest && latest->source == entry.source && latest->result == entry.result) return;
+    list.push_back(std::move(entry));
+    write(pruned(std::move(list), days));
+}
+
+void HistoryStore::remove(std::string_view id) {
+    std::lock_guard guard(lock_);
+    std::vector<HistoryEntry> list = load();
+    std::erase_if(list, [id](const HistoryEntry& entry) { return entry.id == id; });
+    write(list);
+}
+
+void HistoryStore::clear() {
+    std::lock_guard guard(lock_);
+    cache_.emplace();
+    fileNotFullyRead_ = false;
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+    for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {
+        if (item.path().filename().string().starts_with(asidePrefix)) std::filesystem::remove(item.path(), ignored);
+    }
+}
+
+bool HistoryStore::prune(int days) {
+    std::lock_guard guard(lock_);
+    const std::size_t before = load().size();
+    return pruneCache(days).size() != before;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+
+namespace tolvex {
+
+// One thing the user dictated, translated or corrected.
+struct HistoryEntry {
+    enum class Kind { translation, correction, dictation };
+    static constexpr std::array<Kind, 3> allCases{Kind::translation, Kind::correction, Kind::dictation};
+
+    std::string id;  // the text form of a fresh random UUID
+    Kind kind = Kind::dictation;
+    Clock::Date date;
+    std::string source;  // the input text; empty for a dictation
+    std::string result;  // the translation, the correction or the dictated text
+    std::optional<std::string> sourceLang;
+    std::optional<std::string> targetLang;
+    std::optional<std::string> place;  // "main", "quick", or the application that received a dictation
+
+    // The result (the source when the result is empty) on one line with single spaces, cut to 80
+    // characters followed by "…".
+    std::string title() const;
+
+    // Whether every white-space-separated word of the query occurs in source + "\n" + result, both
+    // case- and diacritic-folded ("cafe" finds "Café"). A query without words matches.
+    bool matches(std::string_view query) const;
+
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+// The stored name of a kind ("translation", "correction", "dictation"), and back; an unknown name
+// gives no kind.
+std::string_view rawValue(HistoryEntry::Kind kind);
+std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name);
+
+// The user's history in "history.json" (mode 0600), read once and rewritten whole on every change.
+// It keeps at most maxEntries entries of the last `days` days (a limit below 1 counts as one day),
+// texts cut to maxTextLength characters, and refuses an empty entry and one that repeats the latest
+// entry of its kind. Entries that cannot be decoded are skipped one by one; a file that could not
+// be read in full is moved aside ("history.json.bad-<UTC time>") before it is first rewritten, so
+// that nothing the store could not read is overwritten. Storage failures are never reported. Safe
+// from any thread.
+class HistoryStore {
+public:
+    static constexpr std::size_t maxEntries = 2000;
+    static constexpr std::size_t maxTextLength = 20000;  // characters
+    static constexpr int defaultDays = 30;
+
+    // Reads and creates nothing yet. Ages are measured with `clock`'s date.
+    explicit HistoryStore(const std::filesystem::path& folder, Clock& clock = Clock::real());
+
+    const std::filesystem::path& fileURL() const { return file_; }
+
+    // The kept entries, newest first.
+    std::vector<HistoryEntry> entries(int days);
+
+    // The kept entries of the given kinds that match the query, newest first.
+    std::vector<HistoryEntry> search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds, int days);
+
+    void add(HistoryEntry entry, int days);
+    void remove(std::string_view id);
+
+    // Empties the history and deletes its file, together with the copies set aside.
+    void clear();
+
+    // Drops what is too old or too many; true when anything was dropped.
+    bool prune(int days);
+
+private:
+    std::vector<HistoryEntry>& load();
+    std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
+    void write(const std::vector<HistoryEntry>& list);
+    std::vector<HistoryEntry> pruneCache(int days);
+    bool moveUnreadFileAside();
+
+    std::filesystem::path file_;
+    Clock& clock_;
+    std::mutex lock_;
+    std::optional<std::vector<HistoryEntry>> cache_;
+    bool fileNotFullyRead_ = false;
+};
+
+}  // namespace tolvex
