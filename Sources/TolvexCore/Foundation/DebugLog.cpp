@@ -10,21 +10,13 @@
 #include "Foundation/AppPaths.hpp"
 #include "Foundation/BuildKind.hpp"
 #include "Foundation/DebugEnvironment.hpp"
+#include "Foundation/PrivateFiles.hpp"
 
 namespace tolvex {
 
 namespace {
 
 constexpr char fileName[] = "debug.log";
-
-// mkdir -p with mode 0700 for every folder it makes; failures are left to the open.
-void createFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        mkdir(partial.c_str(), 0700);
-    }
-}
 
 // One write() of the whole line to a file opened in append mode, so that concurrent writers
 // (threads, other processes) never split each other's lines. A symbolic link is refused.
@@ -46,7 +38,11 @@ void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::
     if (!DebugEnvironment::value("TOLVEX_DEBUG")) return;
     if (!error && !DebugEnvironment::logsActivity(customerBuild)) return;
     const std::string line = debugLogLine(std::chrono::system_clock::now(), tag, message());
-    createFolders(folder);
+    try {
+        createPrivateFolder(folder);
+    } catch (const std::filesystem::filesystem_error&) {
+        return;  // the line is dropped; the next call tries afresh
+    }
     append(folder / fileName, line);
 }
 

@@ -12,6 +12,7 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/DebugEnvironment.hpp"
 #include "Foundation/FileBytes.hpp"
+#include "Foundation/PrivateFiles.hpp"
 #include "Foundation/SettingsSeal.hpp"
 
 namespace tolvex {
@@ -19,27 +20,6 @@ namespace tolvex {
 namespace {
 
 using nlohmann::json;
-
-// "<file>.bad-2026-03-01T09-15-42Z": the time in UTC, colons replaced so every file system takes it.
-std::filesystem::path asideName(const std::filesystem::path& file) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
-    std::filesystem::path aside = file;
-    aside += std::string(".bad-") + stamp;
-    return aside;
-}
-
-// Moves a file that cannot be used out of the way, never over another file. Failures are ignored:
-// the defaults then apply until the next save.
-void moveAside(const std::filesystem::path& file) {
-    const auto aside = asideName(file);
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-        ::chmod(aside.c_str(), 0600);
-    }
-}
 
 // The settings in the file; nothing when there is no readable file or it holds no JSON object.
 std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
@@ -51,7 +31,8 @@ std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
     }
     json parsed = json::parse(bytes, nullptr, false);
     if (parsed.is_object()) return std::move(parsed.get_ref<SettingsMap&>());
-    moveAside(file);
+    // Failures are ignored: the defaults then apply until the next save.
+    moveAside(file, std::chrono::system_clock::now());
     return std::nullopt;
 }
 

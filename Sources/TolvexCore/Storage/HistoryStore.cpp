@@ -13,7 +13,7 @@
 #include "Foundation/DebugLog.hpp"
 #include "Foundation/FileBytes.hpp"
 #include "Storage/InternetDate.hpp"
-#include "Storage/PrivateFolder.hpp"
+#include "Foundation/PrivateFiles.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -185,19 +185,6 @@ std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
     return kept;
 }
 
-// "history.json.bad-2026-03-01T09-15-42Z", never over another file. True when the file is out of
-// the way (it may also have gone meanwhile).
-bool HistoryStore::moveUnreadFileAside() {
-    std::string stamp = InternetDate::format(clock_.date(), false);
-    std::replace(stamp.begin(), stamp.end(), ':', '-');
-    const std::filesystem::path aside = file_.parent_path() / (std::string(asidePrefix) + stamp);
-    if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-        ::chmod(aside.c_str(), 0600);
-        return true;
-    }
-    return errno == ENOENT;
-}
-
 void HistoryStore::write(const std::vector<HistoryEntry>& list) {
     std::string bytes;
     try {
@@ -210,7 +197,7 @@ void HistoryStore::write(const std::vector<HistoryEntry>& list) {
     try {
         createPrivateFolder(file_.parent_path());
         if (fileNotFullyRead_) {
-            if (!moveUnreadFileAside()) return;
+            if (!moveAside(file_, clock_.date())) return;
             fileNotFullyRead_ = false;
         }
         writeFileAtomically(file_, bytes, 0600);

@@ -82,7 +82,6 @@ private:
     std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
     void write(const std::vector<HistoryEntry>& list);
     std::vector<HistoryEntry> pruneCache(int days);
-    bool moveUnreadFileAside();
 
     std::filesystem::path file_;
     Clock& clock_;

@@ -9,7 +9,7 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/FileBytes.hpp"
 #include "Storage/InternetDate.hpp"
-#include "Storage/PrivateFolder.hpp"
+#include "Foundation/PrivateFiles.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
