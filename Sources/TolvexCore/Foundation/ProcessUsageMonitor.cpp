@@ -1,12 +1,9 @@
 #include "Foundation/ProcessUsageMonitor.hpp"
 
 #include "Foundation/LossyUtf8.hpp"
+#include "Foundation/NumberFormatter.hpp"
 #include "Platform/MemoryMaps.hpp"
 #include "Platform/ProcessTable.hpp"
-
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
 
 #include <unistd.h>
 
@@ -117,20 +114,10 @@ int ProcessUsageMonitor::cores() {
 
 std::string ProcessUsageMonitor::formatPercent(double value, std::string_view localeTag) {
     const double shown = value > 0 ? value : 0;  // NaN too
-    UErrorCode status = U_ZERO_ERROR;
-    const auto locale = icu::Locale::forLanguageTag(icu::StringPiece(localeTag.data(), static_cast<int32_t>(localeTag.size())), status);
-    std::unique_ptr<icu::NumberFormat> formatter;
-    if (U_SUCCESS(status)) formatter.reset(icu::NumberFormat::createInstance(locale, status));
-    if (U_SUCCESS(status) && formatter) {
-        formatter->setMinimumFractionDigits(0);
-        formatter->setMaximumFractionDigits(value < 9.95 ? 1 : 0);
-        icu::UnicodeString text;
-        formatter->format(shown, text);
-        std::string result;
-        text.toUTF8String(result);
-        if (!result.empty()) return result;
-    }
-    return std::to_string(std::llround(std::isnan(value) ? 0 : value));
+    NumberFormatter formatter(localeTag);
+    formatter.fractionDigits(0, value < 9.95 ? 1 : 0);
+    if (auto text = formatter.format(shown)) return *text;
+    return std::to_string(std::llround(shown));
 }
 
 std::string ProcessUsageMonitor::realPath(const std::string& path) {
