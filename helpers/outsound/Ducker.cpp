@@ -1,0 +1,153 @@
+#include "outsound/Ducker.hpp"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "outsound/DuckLevel.hpp"
+
+namespace tolvex::outsound {
+
+Ducker::Ducker(PulseConnection& connection, const SinkInputs& inputs, std::function<bool(const SinkInput&)> isOther,
+               std::optional<DuckRecordFiles> files, std::string server)
+    : connection_(connection),
+      inputs_(inputs),
+      isOther_(std::move(isOther)),
+      files_(std::move(files)),
+      server_(std::move(server)),
+      self_(::getpid()) {}
+
+void Ducker::setFactor(std::optional<double> factor) {
+    factor_ = factor;
+    if (factor_) {
+        for (const auto& input : inputs_.all()) {
+            if (isOther_(input)) lower(input);
+        }
+    } else {
+        std::vector<std::uint32_t> indices;
+        for (const auto& [index, entry] : entries_) indices.push_back(index);
+        for (const auto index : indices) restore(index);
+    }
+    save();
+}
+
+void Ducker::seen(const SinkInput& input) {
+    const auto found = entries_.find(input.index);
+    if (found == entries_.end()) {
+        if (!factor_) return;
+        lower(input);
+    } else if (found->second.state == State::lowered && !pa_cvolume_equal(&input.volume, &found->second.lowered)) {
+        entries_.erase(found);
+    } else {
+        return;
+    }
+    save();
+}
+
+void Ducker::gone(std::uint32_t index) {
+    if (entries_.erase(index) > 0) save();
+}
+
+float Ducker::gain(std::uint32_t index) const {
+    const auto found = entries_.find(index);
+    return found == entries_.end() ? 1.0f : found->second.gain;
+}
+
+void Ducker::restoreAll(PulseConnection::Duration limit) {
+    setFactor(std::nullopt);
+    connection_.waitUntil([this] { return entries_.empty(); }, limit);
+}
+
+void Ducker::restoreLeftovers(PulseConnection::Duration limit) {
+    if (!files_) return;
+    const auto current = inputs_.all();
+    for (const auto& [pid, record] : files_->leftovers(self_)) {
+        bool restored = true;
+        for (const auto& [index, volume] : record.restorations(server_, current)) {
+            auto* operation = pa_context_set_sink_input_volume(connection_.context(), index, &volume, nullptr, nullptr);
+            restored = connection_.complete(operation, limit) && restored;
+        }
+        if (restored) files_->remove(pid);
+    }
+}
+
+void Ducker::lower(const SinkInput& input) {
+    const double factor = *factor_;
+    const auto [found, added] = entries_.try_emplace(input.index);
+    auto& entry = found->second;
+    if (added) {
+        entry.name = input.name;
+        entry.original = input.volume;
+    } else if (entry.state != State::restoring && entry.factor == factor) {
+        return;
+    }
+    entry.factor = factor;
+    entry.lowered = DuckLevel::lowered(entry.original, factor);
+    entry.state = State::lowering;
+    send(input.index, entry.lowered, false);
+}
+
+// A stream whose volume is no longer the one set here is left as it is.
+void Ducker::restore(std::uint32_t index) {
+    auto& entry = entries_.at(index);
+    if (entry.state == State::restoring) return;
+    if (entry.state == State::lowered) {
+        const auto* input = inputs_.find(index);
+        if (!input || !pa_cvolume_equal(&input->volume, &entry.lowered)) {
+            entries_.erase(index);
+            return;
+        }
+    }
+    entry.state = State::restoring;
+    send(index, entry.original, true);
+}
+
+void Ducker::send(std::uint32_t index, const pa_cvolume& volume, bool restoring) {
+    auto& request = requests_.emplace_back(Request{this, index, volume, restoring});
+    auto* operation = pa_context_set_sink_input_volume(connection_.context(), index, &volume, onDone, &request);
+    if (operation) {
+        pa_operation_unref(operation);
+    } else {
+        finish(request, false);
+    }
+}
+
+void Ducker::onDone(pa_context*, int success, void* context) {
+    auto& request = *static_cast<Request*>(context);
+    request.owner->finish(request, success != 0);
+}
+
+// Only the answer to the latest request for a stream counts; an earlier one was overtaken.
+void Ducker::finish(const Request& request, bool success) {
+    const auto found = entries_.find(request.index);
+    if (found != entries_.end()) {
+        auto& entry = found->second;
+        if (request.restoring && entry.state == State::restoring) {
+            entries_.erase(found);
+        } else if (!request.restoring && entry.state == State::lowering &&
+                   pa_cvolume_equal(&entry.lowered, &request.volume)) {
+            if (success) {
+                entry.state = State::lowered;
+                entry.gain = static_cast<float>(DuckLevel::compensation(entry.factor));
+            } else {
+                entries_.erase(found);
+            }
+        }
+    }
+    requests_.remove_if([&request](const Request& item) { return &item == &request; });
+    save();
+    connection_.wake();
+}
+
+void Ducker::save() const {
+    if (!files_) return;
+    if (entries_.empty()) {
+        files_->remove(self_);
+        return;
+    }
+    DuckRecord record{server_, {}};
+    for (const auto& [index, entry] : entries_) record.inputs.push_back({index, entry.name, entry.original, entry.lowered});
+    files_->save(self_, record);
+}
+
+}  // namespace tolvex::outsound

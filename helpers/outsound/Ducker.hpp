@@ -1,0 +1,82 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "outsound/DuckRecord.hpp"
+#include "outsound/PulseConnection.hpp"
+#include "outsound/SinkInputs.hpp"
+
+namespace tolvex::outsound {
+
+// Lowers the streams of other programs while speech plays: each one's own volume times the duck factor,
+// streams that start meanwhile included, and puts the volumes back exactly when ducking ends. A volume that
+// someone else changed while lowered is theirs and is left alone. The lowered streams are kept in a record
+// file until their volumes are back, so that the next start can restore them after a crash. The server's
+// volume changes are immediate: the lowering has no ramp. All with the mainloop lock held.
+class Ducker {
+public:
+    Ducker(PulseConnection& connection, const SinkInputs& inputs, std::function<bool(const SinkInput&)> isOther,
+           std::optional<DuckRecordFiles> files, std::string server);
+
+    // Starts (a factor) or ends (nullopt) the lowering.
+    void setFactor(std::optional<double> factor);
+
+    // An other program's stream appeared or changed.
+    void seen(const SinkInput& input);
+    void gone(std::uint32_t index);
+
+    // The gain that brings a stream's captured sound back to its level before lowering.
+    float gain(std::uint32_t index) const;
+
+    // Ends the lowering and waits up to `limit` for the volumes to be back; the record goes once they are.
+    void restoreAll(PulseConnection::Duration limit);
+
+    // Puts back what killed outsound processes left lowered, as their records say, and drops those records.
+    void restoreLeftovers(PulseConnection::Duration limit);
+
+private:
+    enum class State { lowering, lowered, restoring };
+
+    struct Entry {
+        std::string name;
+        pa_cvolume original{};
+        pa_cvolume lowered{};
+        double factor = 1;
+        State state = State::lowering;
+        float gain = 1;  // set once the server has lowered the stream
+    };
+
+    struct Request {
+        Ducker* owner;
+        std::uint32_t index;
+        pa_cvolume volume;
+        bool restoring;
+    };
+
+    void lower(const SinkInput& input);
+    void restore(std::uint32_t index);
+    void send(std::uint32_t index, const pa_cvolume& volume, bool restoring);
+    void finish(const Request& request, bool success);
+    static void onDone(pa_context* context, int success, void* request);
+    void save() const;
+
+    PulseConnection& connection_;
+    const SinkInputs& inputs_;
+    std::function<bool(const SinkInput&)> isOther_;
+    std::optional<DuckRecordFiles> files_;
+    std::string server_;
+    const pid_t self_;
+    std::optional<double> factor_;
+    std::map<std::uint32_t, Entry> entries_;
+    std::list<Request> requests_;  // volume changes the server has not answered yet
+};
+
+}  // namespace tolvex::outsound

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "outsound/PulseConnection.hpp"
+#include "outsound/SpeechRing.hpp"
+
+namespace tolvex::outsound {
+
+// Plays the app's speech: a playback stream of 48 kHz mono floats on the default output, fed from the speech
+// ring (silence when nothing waits). When the stream cannot be made, or the server ends it, speech is ignored
+// and the speaking state stays false.
+class SpeechPlayer {
+public:
+    static constexpr std::uint32_t rate = 48000;
+
+    explicit SpeechPlayer(PulseConnection& connection);
+
+    // With the lock held: makes the stream and waits up to `limit` until it plays; false (noted in the debug
+    // log) when there is no speech.
+    bool start(PulseConnection::Duration limit);
+
+    // The stream's index on the server, once it plays (with the lock held).
+    std::optional<std::uint32_t> streamIndex() const;
+
+    // From any thread, without the lock.
+    void play(std::span<const float> samples);
+    void stop();
+    bool speaking() const;
+
+    // With the lock held.
+    void close();
+
+private:
+    static void onWrite(pa_stream* stream, size_t bytes, void* self);
+    static void onStateChange(pa_stream* stream, void* self);
+    void fail(int error);
+
+    PulseConnection& connection_;
+    SpeechRing ring_;
+    pa_stream* stream_ = nullptr;
+    std::atomic<bool> playing_{false};
+};
+
+}  // namespace tolvex::outsound

@@ -1,0 +1,541 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pulse/volume.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ChildProcess.hpp"
+#include "support/PulseAudioFixture.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ChildProcess;
+
+constexpr auto waitLimit = 10s;
+constexpr double outputRate = 16000;
+
+const std::filesystem::path outsoundProgram = test::helperDir() / "outsound";
+
+// Polls `condition` every 10 ms until it holds or `limit` passes; answers whether it held.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = waitLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::vector<float> floatsOf(const std::string& bytes) {
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+std::string bytesOf(const std::vector<float>& samples) {
+    std::string bytes(samples.size() * sizeof(float), '\0');
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<float> sine(double frequency, double rate, double seconds, double amplitude) {
+    std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
+    }
+    return samples;
+}
+
+std::string base64(const std::string& bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t block = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) block |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) block |= static_cast<unsigned char>(bytes[i + 2]);
+        text += alphabet[(block >> 18) & 63];
+        text += alphabet[(block >> 12) & 63];
+        text += i + 1 < bytes.size() ? alphabet[(block >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? alphabet[block & 63] : '=';
+    }
+    return text;
+}
+
+// The amplitude of the `frequency` component of `samples` (a Goertzel filter over the whole window).
+double amplitudeAt(std::span<const float> samples, double frequency, double rate) {
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+    double previous = 0, beforePrevious = 0;
+    for (const float sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
+}
+
+double rms(std::span<const float> samples) {
+    double sum = 0;
+    for (const float sample : samples) sum += double(sample) * sample;
+    return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// The frequency of a tone from the median distance between its rising zero crossings, so that a short gap
+// (a late scheduling of the sound server under load) does not move it.
+double frequencyOf(std::span<const float> samples, double rate) {
+    std::vector<double> crossings;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            crossings.push_back(double(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]));
+        }
+    }
+    if (crossings.size() < 3) return 0;
+    std::vector<double> periods;
+    for (std::size_t i = 1; i < crossings.size(); ++i) periods.push_back(crossings[i] - crossings[i - 1]);
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return rate / periods[periods.size() / 2];
+}
+
+// The last `seconds` of `samples`.
+std::span<const float> lastSeconds(const std::vector<float>& samples, double seconds) {
+    const auto count = std::min(samples.size(), static_cast<std::size_t>(seconds * outputRate));
+    return std::span(samples).last(count);
+}
+
+// A tone file of 48 kHz mono floats, long enough to outlast any test.
+std::filesystem::path toneFile(const test::TempDir& folder, double frequency) {
+    const auto file = folder / ("tone-" + std::to_string(static_cast<int>(frequency)) + ".raw");
+    std::ofstream(file, std::ios::binary) << bytesOf(sine(frequency, 48000, 60, 0.5));
+    return file;
+}
+
+std::vector<std::string> pacatArguments(const std::filesystem::path& tone, const std::string& name) {
+    return {"--format=float32le", "--rate=48000", "--channels=1", "--device=one",
+            "--client-name=" + name, "--latency-msec=50", tone.string()};
+}
+
+// outsound running against the test daemon: commands go to its standard input through a named pipe, its
+// standard output and standard error go to files.
+class OutsoundRun {
+public:
+    // `alongside`, when given, is a command the shell runs in outsound's parent process once outsound runs
+    // in the background (the parent `exec`s into it).
+    explicit OutsoundRun(const test::TempDir& folder, std::vector<std::string> arguments = {},
+                         std::vector<std::string> alongside = {})
+        : input_(folder / "in"), output_(folder / "out.raw"), errors_(folder / "err.log") {
+        std::filesystem::remove(input_);
+        ::mkfifo(input_.c_str(), 0600);
+        // Opened for reading too, so that this does not wait for outsound; closing it ends outsound's input.
+        writer_ = ::open(input_.c_str(), O_RDWR | O_CLOEXEC);
+        std::string script = "in=$1; out=$2; err=$3; shift 3; ";
+        std::vector<std::string> shellArguments{"-c", "", "sh", input_.string(), output_.string(), errors_.string(),
+                                                outsoundProgram.string()};
+        shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+        if (alongside.empty()) {
+            script += "exec \"$@\" < \"$in\" > \"$out\" 2> \"$err\"";
+        } else {
+            script += "\"$@\" < \"$in\" > \"$out\" 2> \"$err\" & exec";
+            for (const auto& word : alongside) script += " '" + word + "'";
+        }
+        shellArguments[1] = script;
+        process_ = std::make_unique<ChildProcess>("sh", shellArguments);
+    }
+
+    ~OutsoundRun() {
+        closeInput();
+        process_.reset();
+    }
+
+    void send(const json& command) {
+        const std::string line = command.dump() + "\n";
+        ASSERT_EQ(::write(writer_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+
+    void sendRaw(const std::string& text) {
+        ASSERT_EQ(::write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    void closeInput() {
+        if (writer_ >= 0) ::close(writer_);
+        writer_ = -1;
+    }
+
+    pid_t pid() const { return process_->pid(); }
+    std::vector<float> samples() const { return floatsOf(test::readFile(output_)); }
+    std::string errorText() const { return test::readFile(errors_); }
+
+    std::vector<json> events() const {
+        std::vector<json> events;
+        std::istringstream lines(errorText());
+        for (std::string line; std::getline(lines, line);) {
+            auto event = json::parse(line, nullptr, false);
+            if (event.is_object()) events.push_back(std::move(event));
+        }
+        return events;
+    }
+
+    bool hasEvent(const json& event) const {
+        for (const auto& seen : events()) {
+            if (seen == event) return true;
+        }
+        return false;
+    }
+
+    testing::AssertionResult waitForEvent(const json& event) const {
+        if (eventually([&] { return hasEvent(event); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no " << event.dump() << " in:\n" << errorText();
+    }
+
+    testing::AssertionResult waitForStart() const {
+        if (eventually([&] {
+                for (const auto& event : events()) {
+                    if (event.value("type", "") == "started") return true;
+                }
+                return false;
+            })) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "outsound did not start:\n" << errorText();
+    }
+
+    // Waits until the capture holds `seconds` more than now.
+    testing::AssertionResult waitForMoreSamples(double seconds) const {
+        const auto target = samples().size() + static_cast<std::size_t>(seconds * outputRate);
+        if (eventually([&] { return samples().size() >= target; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the capture stalled at " << samples().size() << " samples";
+    }
+
+    // Waits until the last half second of the capture holds `frequency` at about `amplitude`.
+    testing::AssertionResult waitForTone(double frequency, double amplitude) const {
+        if (eventually([&] {
+                const auto all = samples();
+                const auto window = lastSeconds(all, 0.5);
+                return window.size() == 8000 && std::abs(amplitudeAt(window, frequency, outputRate) - amplitude) <
+                                                    0.1 * amplitude;
+            })) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "no " << frequency << " Hz tone in the capture";
+    }
+
+    // Its exit status, once it has ended by itself.
+    std::optional<int> waitForExit() {
+        if (!eventually([&] { return !process_->running(); })) return std::nullopt;
+        return process_->wait();
+    }
+
+    void signal(int number) const { ::kill(process_->pid(), number); }
+
+private:
+    std::filesystem::path input_;
+    std::filesystem::path output_;
+    std::filesystem::path errors_;
+    int writer_ = -1;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+class OutsoundTest : public testing::Test {
+protected:
+    // The sink inputs the daemon has now.
+    json sinkInputs() const { return pulse_.pactlJson({"list", "sink-inputs"}); }
+
+    // The stream of the program called `name`; null without one.
+    json streamOf(const std::string& name) const {
+        for (const auto& input : sinkInputs()) {
+            if (input["properties"].value("application.name", "") == name) return input;
+        }
+        return nullptr;
+    }
+
+    std::string indexOf(const std::string& name) const { return std::to_string(streamOf(name)["index"].get<int>()); }
+
+    // The volume of the first channel of the stream of the program called `name`; nullopt without one.
+    std::optional<pa_volume_t> volumeOf(const std::string& name) const {
+        const auto stream = streamOf(name);
+        if (stream.is_null()) return std::nullopt;
+        return stream["volume"].begin().value()["value"].get<pa_volume_t>();
+    }
+
+    testing::AssertionResult waitForVolume(const std::string& name, pa_volume_t volume) const {
+        if (eventually([&] { return volumeOf(name) == volume; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << name << " did not reach volume " << volume << ": "
+                                           << sinkInputs().dump();
+    }
+
+    std::unique_ptr<ChildProcess> playTone(double frequency, const std::string& name) {
+        auto player = std::make_unique<ChildProcess>("pacat", pacatArguments(toneFile(folder_, frequency), name));
+        EXPECT_TRUE(eventually([&] { return volumeOf(name).has_value(); })) << name << " does not play";
+        return player;
+    }
+
+    test::PulseAudioFixture pulse_;
+    test::TempDir folder_;
+};
+
+const pa_volume_t fullVolume = PA_VOLUME_NORM;
+const pa_volume_t duckedVolume = pa_sw_volume_from_linear(0.2);
+
+TEST_F(OutsoundTest, CapturesAToneAsSixteenKilohertzSamples) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    const auto started = outsound.events().front();
+    EXPECT_EQ(started["rate"], 48000) << started;
+    EXPECT_EQ(started["channels"], 2) << started;
+    ASSERT_TRUE(outsound.waitForTone(1000, 0.5));
+
+    // The count per second over two seconds of wall time, with a tolerance for the writer's 30 ms steps.
+    const auto firstCount = outsound.samples().size();
+    const auto firstTime = std::chrono::steady_clock::now();
+    ASSERT_TRUE(outsound.waitForMoreSamples(2.0));
+    std::this_thread::sleep_for(100ms);
+    const auto all = outsound.samples();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstTime).count();
+    EXPECT_NEAR((all.size() - firstCount) / seconds, outputRate, 0.1 * outputRate);
+
+    const auto window = lastSeconds(all, 1.0);
+    EXPECT_NEAR(frequencyOf(window, outputRate), 1000, 10);
+    EXPECT_NEAR(rms(window), 0.5 / std::sqrt(2.0), 0.05);
+}
+
+TEST_F(OutsoundTest, KeepsCapturingAStreamThatMovesToAnotherOutput) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    ASSERT_TRUE(outsound.waitForTone(1000, 0.5));
+    pulse_.pactl({"move-sink-input", indexOf("tone"), "two"});
+    ASSERT_TRUE(outsound.waitForMoreSamples(1.0));
+    EXPECT_TRUE(outsound.waitForTone(1000, 0.5));
+    EXPECT_EQ(outsound.events().size(), 1u) << outsound.errorText();
+}
+
+TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    ChildProcess monitor("sh", {"-c", "exec parec --device=one.monitor --format=float32le --rate=16000 "
+                                      "--channels=1 --latency-msec=20 > \"$0\"",
+                                (folder_ / "monitor.raw").string()});
+    // Until the recorder runs, nothing it could miss is played.
+    ASSERT_TRUE(eventually([&] { return test::readFile(folder_ / "monitor.raw").size() > 3200; }));
+
+    outsound.send({{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 2.0, 0.4)))}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
+    ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
+
+    // The output heard the speech at its gain (0.4 × 1.15); the capture heard nothing at all.
+    const auto heard = floatsOf(test::readFile(folder_ / "monitor.raw"));
+    double loudest = 0;
+    for (std::size_t start = 0; start + 8000 <= heard.size(); start += 4000) {
+        loudest = std::max(loudest, amplitudeAt(std::span(heard).subspan(start, 8000), 440, outputRate));
+    }
+    EXPECT_NEAR(loudest, 0.46, 0.05);
+    const auto captured = outsound.samples();
+    EXPECT_LT(rms(captured), 1e-4);
+}
+
+TEST_F(OutsoundTest, LeavesOutTheSoundOfTheProgramThatStartedIt) {
+    const auto tone = toneFile(folder_, 1000);
+    std::vector<std::string> player{"pacat"};
+    for (const auto& argument : pacatArguments(tone, "parent")) player.push_back(argument);
+    OutsoundRun outsound(folder_, {}, player);
+    ASSERT_TRUE(outsound.waitForStart());
+    ASSERT_TRUE(eventually([&] { return volumeOf("parent").has_value(); }));
+    outsound.send({{"type", "duck"}, {"enabled", true}});
+    ASSERT_TRUE(outsound.waitForMoreSamples(1.5));
+    EXPECT_LT(rms(lastSeconds(outsound.samples(), 1.0)), 1e-4);
+    EXPECT_EQ(volumeOf("parent"), fullVolume);
+}
+
+TEST_F(OutsoundTest, DucksOtherStreamsWithoutChangingTheCaptureAndRestoresThem) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    ASSERT_TRUE(outsound.waitForTone(1000, 0.5));
+
+    outsound.send({{"type", "duck"}, {"enabled", true}});
+    ASSERT_TRUE(waitForVolume("tone", duckedVolume));
+    // A stream that starts while ducking is lowered too.
+    const auto second = playTone(1500, "second");
+    ASSERT_TRUE(waitForVolume("second", duckedVolume));
+    // The captured tones keep their level (lowered five times, they would be at 0.1), once what was captured
+    // before the lowering has passed.
+    ASSERT_TRUE(outsound.waitForMoreSamples(1.0));
+    EXPECT_TRUE(outsound.waitForTone(1000, 0.5));
+    EXPECT_TRUE(outsound.waitForTone(1500, 0.5));
+
+    outsound.send({{"type", "duck"}, {"enabled", true}, {"volume", 0.995}});
+    EXPECT_TRUE(waitForVolume("tone", fullVolume));
+    EXPECT_TRUE(waitForVolume("second", fullVolume));
+    outsound.send({{"type", "duck"}, {"enabled", true}, {"volume", 0.5}});
+    EXPECT_TRUE(waitForVolume("tone", pa_sw_volume_from_linear(0.5)));
+    outsound.send({{"type", "duck"}, {"enabled", false}});
+    EXPECT_TRUE(waitForVolume("tone", fullVolume));
+}
+
+TEST_F(OutsoundTest, LeavesAVolumeChangedWhileDuckingAsItWasSet) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    outsound.send({{"type", "duck"}, {"enabled", true}});
+    ASSERT_TRUE(waitForVolume("tone", duckedVolume));
+    pulse_.pactl({"set-sink-input-volume", indexOf("tone"), "30000"});
+    ASSERT_TRUE(waitForVolume("tone", 30000));
+    outsound.send({{"type", "duck"}, {"enabled", false}});
+    outsound.closeInput();
+    ASSERT_EQ(outsound.waitForExit(), 0);
+    EXPECT_EQ(volumeOf("tone"), 30000u);
+}
+
+struct EndCase {
+    const char* what;
+    std::function<void(OutsoundRun&, const test::PulseAudioFixture&)> end;
+    int status;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
+
+class OutsoundEnd : public OutsoundTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(OutsoundEnd, PutsTheVolumesBackOnTheWayOut) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    outsound.send({{"type", "duck"}, {"enabled", true}, {"volume", 0.3}});
+    ASSERT_TRUE(waitForVolume("tone", pa_sw_volume_from_linear(0.3)));
+    GetParam().end(outsound, pulse_);
+    EXPECT_EQ(outsound.waitForExit(), GetParam().status) << outsound.errorText();
+    EXPECT_EQ(volumeOf("tone"), fullVolume);
+    EXPECT_FALSE(std::filesystem::exists(pulse_.runtimeDir() /
+                                         ("tolvex-outsound-" + std::to_string(outsound.pid()) + ".json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, OutsoundEnd,
+    testing::Values(EndCase{"end of input", [](OutsoundRun& run, const auto&) { run.closeInput(); }, 0},
+                    EndCase{"SIGTERM", [](OutsoundRun& run, const auto&) { run.signal(SIGTERM); }, 0},
+                    EndCase{"SIGINT", [](OutsoundRun& run, const auto&) { run.signal(SIGINT); }, 0},
+                    EndCase{"default output switched",
+                            [](OutsoundRun&, const test::PulseAudioFixture& pulse) {
+                                pulse.pactl({"set-default-sink", "two"});
+                            },
+                            3}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(OutsoundTest, ASwitchOfTheDefaultOutputEndsItWithItsEvent) {
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    pulse_.pactl({"set-default-sink", "two"});
+    EXPECT_EQ(outsound.waitForExit(), 3);
+    const auto events = outsound.events();
+    ASSERT_EQ(events.size(), 2u) << outsound.errorText();
+    EXPECT_EQ(events[1], json({{"type", "output_changed"}}));
+}
+
+TEST_F(OutsoundTest, TheNextStartUndoesTheDuckOfAKilledOne) {
+    const auto tone = playTone(1000, "tone");
+    pid_t killed = 0;
+    {
+        OutsoundRun outsound(folder_);
+        ASSERT_TRUE(outsound.waitForStart());
+        outsound.send({{"type", "duck"}, {"enabled", true}});
+        ASSERT_TRUE(waitForVolume("tone", duckedVolume));
+        killed = outsound.pid();
+        outsound.signal(SIGKILL);
+        ASSERT_EQ(outsound.waitForExit(), 128 + SIGKILL);
+    }
+    const auto record = pulse_.runtimeDir() / ("tolvex-outsound-" + std::to_string(killed) + ".json");
+    ASSERT_TRUE(std::filesystem::exists(record));
+    EXPECT_EQ(test::fileMode(record), 0600u);
+    EXPECT_EQ(volumeOf("tone"), duckedVolume);
+
+    const test::TempDir nextFolder;
+    OutsoundRun next(nextFolder, {"--no-capture"});
+    ASSERT_TRUE(next.waitForStart());
+    EXPECT_EQ(volumeOf("tone"), fullVolume) << next.errorText();
+    EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+TEST_F(OutsoundTest, StopSpeakEmptiesTheQueueAndWithoutCaptureNothingIsWritten) {
+    const auto tone = playTone(1000, "tone");
+    OutsoundRun outsound(folder_, {"--no-capture"});
+    ASSERT_TRUE(outsound.waitForStart());
+    // Twenty seconds of speech, sent as a line in CR LF.
+    const json play{{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 20.0, 0.3)))}};
+    outsound.sendRaw(play.dump() + "\r\n");
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
+    const auto stopped = std::chrono::steady_clock::now();
+    outsound.send({{"type", "stop_speak"}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);  // long before the speech would have ended
+    outsound.closeInput();
+    EXPECT_EQ(outsound.waitForExit(), 0);
+    EXPECT_EQ(test::readFile(folder_ / "out.raw"), "");
+}
+
+TEST_F(OutsoundTest, WithoutAnOutputForSpeechItKeepsRunningAndEndsWhenOneAppears) {
+    pulse_.pactl({"unload-module", "module-null-sink"});
+    const test::TempDir state;
+    test::ScopedEnv debug("TOLVEX_DEBUG", "1");
+    test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    EXPECT_TRUE(eventually([&] {
+        return test::readFile(state / "Tolvex" / "debug.log").find("[outsound] no speech output") != std::string::npos;
+    })) << test::readFile(state / "Tolvex" / "debug.log");
+
+    // Speech is ignored (the speaking state stays false) while capture goes on.
+    outsound.send({{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 1.0, 0.3)))}});
+    ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
+    EXPECT_EQ(outsound.events().size(), 1u) << outsound.errorText();
+
+    pulse_.pactl({"load-module", "module-null-sink", "sink_name=three"});
+    EXPECT_EQ(outsound.waitForExit(), 3);
+    EXPECT_TRUE(outsound.hasEvent({{"type", "output_changed"}})) << outsound.errorText();
+}
+
+TEST_F(OutsoundTest, IgnoresMalformedCommands) {
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    outsound.sendRaw("not json\n{\"type\":\"jump\"}\n\n{\"type\":\"play_pcm\",\"pcm\":\"AAAAAAA=\"}\n");
+    outsound.send({{"type", "play_pcm"}, {"pcm", "not base64!"}});
+    ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
+    outsound.closeInput();
+    EXPECT_EQ(outsound.waitForExit(), 0);
+    EXPECT_EQ(outsound.events().size(), 1u) << outsound.errorText();
+}
+
+TEST(OutsoundStart, WithoutASoundServerItReportsTheErrorAndEnds) {
+    test::TempDir folder;
+    test::ScopedEnv server("PULSE_SERVER", "unix:" + (folder / "nothing-here").string());
+    OutsoundRun outsound(folder);
+    EXPECT_EQ(outsound.waitForExit(), 1);
+    const auto events = outsound.events();
+    ASSERT_EQ(events.size(), 1u) << outsound.errorText();
+    EXPECT_EQ(events[0]["type"], "error");
+    EXPECT_TRUE(events[0]["message"].get<std::string>().starts_with("Could not create the system audio tap (")) << events[0];
+    EXPECT_EQ(test::readFile(folder / "out.raw"), "");
+}
+
+}  // namespace
+}  // namespace tolvex
