@@ -29,8 +29,4 @@ using Command = std::variant<DuckCommand, PlayCommand, StopCommand>;
 // as false, a `volume` that is not a number as the default, a `pcm` that is not a string as empty.
 std::optional<Command> parseCommand(std::string_view line);
 
-// Standard base64 with padding and nothing else: nullopt for any character outside the alphabet, a length
-// that is not a multiple of four, or padding anywhere but at the end.
-std::optional<std::string> decodeBase64(std::string_view text);
-
 }  // namespace tolvex::outsound

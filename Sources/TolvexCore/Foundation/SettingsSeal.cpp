@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "Text/Base64.hpp"
+
 namespace tolvex::SettingsSeal {
 
 namespace {
@@ -22,35 +24,8 @@ constexpr std::size_t minimumKeyBytes = 16;
 
 using Tag = std::array<unsigned char, 32>;
 
-std::string toBase64(const unsigned char* bytes, std::size_t count) {
-    std::string text(4 * ((count + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(count));
-    return text;
-}
-
-bool isBase64Letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Strict standard base64: padded to a multiple of four, no whitespace, "=" only at the end.
-std::optional<std::string> fromBase64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-    for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        if (!isBase64Letter(text[i])) return std::nullopt;
-    }
-    std::string bytes(text.size() / 4 * 3, '\0');
-    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                        reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
-    if (decoded < 0) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(decoded) - padding);
-    return bytes;
-}
-
 std::optional<std::string> hmacKey(std::string_view sealKey) {
-    auto bytes = fromBase64(sealKey);
+    auto bytes = text::decodeBase64(sealKey);
     if (!bytes || bytes->size() < minimumKeyBytes) return std::nullopt;
     return bytes;
 }
@@ -83,7 +58,7 @@ std::string newKey() {
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw std::runtime_error("no random bytes for a settings seal key");
     }
-    return toBase64(bytes.data(), bytes.size());
+    return text::encodeBase64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool isUsableKey(std::string_view sealKey) { return hmacKey(sealKey).has_value(); }
@@ -100,13 +75,13 @@ std::string message(std::string_view key, const json& value) {
 std::optional<std::string> sign(std::string_view key, const json& value, std::string_view sealKey) {
     auto computed = tag(key, value, sealKey);
     if (!computed) return std::nullopt;
-    return toBase64(computed->data(), computed->size());
+    return text::encodeBase64(std::string_view(reinterpret_cast<const char*>(computed->data()), computed->size()));
 }
 
 bool holds(const std::optional<std::string>& seal, std::string_view key, const json& value,
            std::string_view sealKey) {
     if (!seal) return false;
-    auto given = fromBase64(*seal);
+    auto given = text::decodeBase64(*seal);
     if (!given) return false;
     auto computed = tag(key, value, sealKey);
     if (!computed || given->size() != computed->size()) return false;

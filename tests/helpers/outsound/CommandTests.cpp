@@ -68,27 +68,5 @@ TEST(CommandParsing, IgnoresLinesThatAreNotKnownCommands) {
     }
 }
 
-struct Base64Case {
-    const char* text;
-    std::optional<std::string> bytes;
-};
-
-void PrintTo(const Base64Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
-
-class Base64Decoding : public testing::TestWithParam<Base64Case> {};
-
-TEST_P(Base64Decoding, AcceptsOnlyPaddedStandardBase64) {
-    EXPECT_EQ(decodeBase64(GetParam().text), GetParam().bytes) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Base64Decoding,
-    testing::Values(Base64Case{"", std::string()}, Base64Case{"TWFu", std::string("Man")},
-                    Base64Case{"TWE=", std::string("Ma")}, Base64Case{"TQ==", std::string("M")},
-                    Base64Case{"+/+/", std::string("\xfb\xff\xbf")}, Base64Case{"TQ", std::nullopt},
-                    Base64Case{"TQ=", std::nullopt}, Base64Case{"T===", std::nullopt},
-                    Base64Case{"TQ==TQ==", std::nullopt}, Base64Case{"TW E", std::nullopt},
-                    Base64Case{"TWFu\n", std::nullopt}, Base64Case{"-_-_", std::nullopt}));
-
 }  // namespace
 }  // namespace tolvex::outsound

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "Text/Base64.hpp"
+
+namespace tolvex::text {
+namespace {
+
+struct Base64Case {
+    const char* text;
+    std::optional<std::string> bytes;
+};
+
+void PrintTo(const Base64Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+class Base64Decoding : public testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64Decoding, AcceptsOnlyPaddedStandardBase64) {
+    EXPECT_EQ(decodeBase64(GetParam().text), GetParam().bytes) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Base64Decoding,
+    testing::Values(Base64Case{"", std::string()}, Base64Case{"TWFu", std::string("Man")},
+                    Base64Case{"TWE=", std::string("Ma")}, Base64Case{"TQ==", std::string("M")},
+                    Base64Case{"+/+/", std::string("\xfb\xff\xbf")}, Base64Case{"TQ", std::nullopt},
+                    Base64Case{"TQ=", std::nullopt}, Base64Case{"T===", std::nullopt},
+                    Base64Case{"TQ==TQ==", std::nullopt}, Base64Case{"TW E", std::nullopt},
+                    Base64Case{"TWFu\n", std::nullopt}, Base64Case{"-_-_", std::nullopt}));
+
+TEST(Base64Encoding, PadsAndRoundTripsEveryByte) {
+    EXPECT_EQ(encodeBase64(""), "");
+    EXPECT_EQ(encodeBase64("M"), "TQ==");
+    EXPECT_EQ(encodeBase64("Ma"), "TWE=");
+    EXPECT_EQ(encodeBase64("Man"), "TWFu");
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    for (std::size_t length : {0u, 1u, 2u, 3u, 4u, 255u, 256u})
+        EXPECT_EQ(decodeBase64(encodeBase64(all.substr(0, length))), all.substr(0, length)) << length;
+}
+
+}  // namespace
+}  // namespace tolvex::text
