@@ -1,24 +1,22 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <stop_token>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "Foundation/NetworkErrors.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/FreePort.hpp"
+#include "support/RawServer.hpp"
 #include "support/TestPaths.hpp"
 
 // Real libcurl failures against servers on 127.0.0.1, and how they are named and described.
 namespace tolvex {
 namespace {
+
+using test::RawServer;
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
@@ -47,57 +45,6 @@ TransferFailure fetch(const std::string& url, std::stop_token stop = {}, long ti
     curl_easy_cleanup(curl);
     return TransferFailure(code, stop.stop_requested(), static_cast<int>(osErrno));
 }
-
-// A listening socket on 127.0.0.1. Connections complete in the kernel whether or not anyone accepts
-// them, so without serve() a client waits for an answer that never comes.
-class RawServer {
-public:
-    RawServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(fd_, 4) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::system_error(errno, std::generic_category(), "test server");
-        }
-        port_ = ntohs(address.sin_port);
-    }
-
-    ~RawServer() {
-        shutdown(fd_, SHUT_RDWR);  // wakes an accept that no client came to
-        if (worker_.joinable()) worker_.join();
-        close(fd_);
-    }
-
-    // Accepts one connection, reads the request head unless `answerAtOnce`, writes `reply` and closes.
-    void serve(std::string reply, bool answerAtOnce = false) {
-        worker_ = std::thread([this, reply = std::move(reply), answerAtOnce] {
-            int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            std::string request;
-            char buffer[4096];
-            while (!answerAtOnce && request.find("\r\n\r\n") == std::string::npos) {
-                auto got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, static_cast<std::size_t>(got));
-            }
-            if (!reply.empty()) send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(client);
-        });
-    }
-
-    std::string url(const std::string& scheme = "http") const {
-        return scheme + "://127.0.0.1:" + std::to_string(port_) + "/file";
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread worker_;
-};
 
 std::string unreachable(const std::string& host) {
     return "No route to " + host + ". Check the address and the network connection.";
