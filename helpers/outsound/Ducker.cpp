@@ -36,9 +36,10 @@ void Ducker::seen(const SinkInput& input) {
     if (found == entries_.end()) {
         if (!factor_) return;
         lower(input);
-    } else if (found->second.state == State::lowered && !pa_cvolume_equal(&input.volume, &found->second.lowered)) {
+    } else if (found->second.state == State::lowered && changedElsewhere(found->second, input)) {
         entries_.erase(found);
     } else {
+        if (pa_cvolume_equal(&input.volume, &found->second.lowered)) found->second.listedLowered = true;
         return;
     }
     save();
@@ -84,7 +85,12 @@ void Ducker::lower(const SinkInput& input) {
     entry.factor = factor;
     entry.lowered = DuckLevel::lowered(entry.original, factor);
     entry.state = State::lowering;
+    entry.listedLowered = false;
     send(input.index, entry.lowered, false);
+}
+
+bool Ducker::changedElsewhere(const Entry& entry, const SinkInput& input) {
+    return entry.listedLowered && !pa_cvolume_equal(&input.volume, &entry.lowered);
 }
 
 // A stream whose volume is no longer the one set here is left as it is.
@@ -93,7 +99,7 @@ void Ducker::restore(std::uint32_t index) {
     if (entry.state == State::restoring) return;
     if (entry.state == State::lowered) {
         const auto* input = inputs_.find(index);
-        if (!input || !pa_cvolume_equal(&input->volume, &entry.lowered)) {
+        if (!input || changedElsewhere(entry, *input)) {
             entries_.erase(index);
             return;
         }

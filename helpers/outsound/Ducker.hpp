@@ -52,6 +52,9 @@ private:
         double factor = 1;
         State state = State::lowering;
         float gain = 1;  // set once the server has lowered the stream
+        // The stream list has shown the lowered volume: only from then on does another volume mean that
+        // someone else changed it (before, the list may still show the volume from before the lowering).
+        bool listedLowered = false;
     };
 
     struct Request {
@@ -63,6 +66,7 @@ private:
 
     void lower(const SinkInput& input);
     void restore(std::uint32_t index);
+    static bool changedElsewhere(const Entry& entry, const SinkInput& input);
     void send(std::uint32_t index, const pa_cvolume& volume, bool restoring);
     void finish(const Request& request, bool success);
     static void onDone(pa_context* context, int success, void* request);
