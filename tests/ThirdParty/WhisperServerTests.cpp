@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "SpokenAudio.hpp"
+#include "support/SpokenAudio.hpp"
 #include "support/LocalServer.hpp"
 #include "support/TestPaths.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "SpokenAudio.hpp"
+#include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

@@ -31,6 +31,16 @@ std::string encodeBase64(std::string_view bytes) {
     return text;
 }
 
+std::string encodeBase64URL(std::string_view bytes) {
+    std::string text = encodeBase64(bytes);
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    return text;
+}
+
 std::optional<std::string> decodeBase64(std::string_view text) {
     static constexpr auto values = letterValues();
     if (text.size() % 4 != 0) return std::nullopt;

@@ -41,5 +41,14 @@ TEST(Base64Encoding, PadsAndRoundTripsEveryByte) {
         EXPECT_EQ(decodeBase64(encodeBase64(all.substr(0, length))), all.substr(0, length)) << length;
 }
 
+TEST(Base64URLEncoding, UsesTheURLSafeLettersWithoutPadding) {
+    EXPECT_EQ(encodeBase64URL(""), "");
+    EXPECT_EQ(encodeBase64URL("M"), "TQ");
+    EXPECT_EQ(encodeBase64URL("Ma"), "TWE");
+    EXPECT_EQ(encodeBase64URL("Man"), "TWFu");
+    EXPECT_EQ(encodeBase64URL("\xfb\xff\xbf"), "-_-_");
+    EXPECT_EQ(encodeBase64URL("\xfb\xff"), "-_8");
+}
+
 }  // namespace
 }  // namespace tolvex::text

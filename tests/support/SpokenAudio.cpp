@@ -1,4 +1,4 @@
-#include "SpokenAudio.hpp"
+#include "support/SpokenAudio.hpp"
 
 #include <algorithm>
 #include <cmath>

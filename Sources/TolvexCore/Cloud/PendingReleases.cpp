@@ -1,0 +1,141 @@
+#include "Cloud/PendingReleases.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <utility>
+
+#include "Foundation/FileBytes.hpp"
+#include "Storage/InternetDate.hpp"
+
+namespace tolvex {
+
+namespace {
+
+const std::string entry(PendingReleases::pendingEntry);
+
+}  // namespace
+
+namespace PendingReleaseFormat {
+
+std::optional<std::string> encode(const std::vector<PendingRelease>& list) {
+    auto json = nlohmann::json::array();
+    for (const auto& release : list)  // the object's keys come out sorted: kind, secret, service, since
+        json.push_back({{"kind", "session"},
+                        {"secret", release.secret},
+                        {"service", release.service},
+                        {"since", InternetDate::format(release.since, false)}});
+    try {
+        return json.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<PendingRelease>> decode(std::string_view text) {
+    try {
+        const auto json = nlohmann::json::parse(text);
+        if (!json.is_array()) return std::nullopt;
+        std::vector<PendingRelease> list;
+        for (const auto& item : json) {
+            if (item.at("kind").get<std::string>() != "session") return std::nullopt;
+            const auto since = InternetDate::parse(item.at("since").get<std::string>(), false);
+            if (!since) return std::nullopt;
+            list.push_back({PendingRelease::Kind::session, item.at("secret").get<std::string>(),
+                            item.at("service").get<std::string>(), *since});
+        }
+        return list;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace PendingReleaseFormat
+
+ReleaseAnswer ReleaseRequest::send(std::stop_token stop) const {
+    return AccountClient::signOut(secret, std::nullopt, service, std::move(stop));
+}
+
+PendingReleases::PendingReleases(std::shared_ptr<SecretStorage> secrets, std::optional<std::filesystem::path> file)
+    : secrets_(std::move(secrets)), file_(std::move(file)) {}
+
+std::vector<PendingRelease> PendingReleases::all() {
+    std::lock_guard lock(lock_);
+    return read();
+}
+
+void PendingReleases::add(const PendingRelease& release) {
+    std::lock_guard lock(lock_);
+    auto list = read();
+    std::erase_if(list, [&](const PendingRelease& queued) {
+        return queued.kind == release.kind && queued.secret == release.secret;
+    });
+    list.push_back(release);
+    write(list);
+}
+
+void PendingReleases::removeAll() {
+    std::lock_guard lock(lock_);
+    write({});
+}
+
+void PendingReleases::retry(std::string_view service, std::chrono::system_clock::time_point now, const Sender& send) {
+    const auto snapshot = all();
+    for (const auto& release : snapshot) {
+        if (release.service != service) continue;
+        if (now - release.since > keep) {
+            remove(release);
+            continue;
+        }
+        if (send(release.request()) == ReleaseAnswer::unreachable) return;
+        remove(release);
+    }
+}
+
+std::vector<PendingRelease> PendingReleases::read() const {
+    std::vector<PendingRelease> list;
+    if (secrets_) {
+        const auto stored = secrets_->all();
+        if (stored) {
+            if (const auto item = stored->find(entry); item != stored->end())
+                list = PendingReleaseFormat::decode(item->second).value_or(std::vector<PendingRelease>{});
+        }
+    }
+    if (!file_) return list;
+    std::optional<std::vector<PendingRelease>> older;
+    try {
+        older = PendingReleaseFormat::decode(readFileBytes(*file_));
+    } catch (const std::exception&) {
+        return list;
+    }
+    for (auto& release : older.value_or(std::vector<PendingRelease>{}))
+        if (std::find(list.begin(), list.end(), release) == list.end()) list.push_back(std::move(release));
+    return list;
+}
+
+void PendingReleases::write(const std::vector<PendingRelease>& list) const {
+    if (list.empty()) {
+        if (secrets_) secrets_->remove(entry);
+        deleteFile();
+        return;
+    }
+    const auto text = PendingReleaseFormat::encode(list);
+    if (!text) return;
+    // A refused write loses the change: the older list stays where it was, and nothing goes to a file.
+    if (secrets_ && secrets_->set(*text, entry)) deleteFile();
+}
+
+void PendingReleases::deleteFile() const {
+    if (!file_) return;
+    std::error_code ignored;
+    std::filesystem::remove(*file_, ignored);
+}
+
+void PendingReleases::remove(const PendingRelease& release) {
+    std::lock_guard lock(lock_);
+    auto list = read();
+    std::erase(list, release);
+    write(list);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "Foundation/MacArchitecture.hpp"
+
+namespace tolvex {
+
+// The update feed the maker's site publishes: the newest release, where its packages are, and its notes. Read
+// from a JSON object whose keys are the field names; "version" and "url" are required texts, a value of the wrong
+// type makes the whole feed unreadable, unknown keys are ignored. Absent fields are left out when written.
+struct UpdateFeed {
+    std::string version;
+    std::string url;                                              // also the arm64 package without `downloads`
+    std::optional<std::map<std::string, std::string>> downloads;  // by processor: "arm64", "x86_64"
+    std::optional<bool> security;                                 // a security release
+    std::optional<std::map<std::string, std::string>> notes;      // by two-letter UI language; "en" the fallback
+    // The oldest system the release runs on. On Linux it counts only in the form "<distribution> <version>" (the
+    // os-release ID and VERSION_ID, for example "ubuntu 24.04"), and only on that distribution.
+    std::optional<std::string> minimumSystem;
+
+    // The notes for `language`, else the English ones; none without notes.
+    std::optional<std::string> notesFor(std::string_view language) const;
+
+    static std::optional<UpdateFeed> decode(const nlohmann::json& json);
+
+    friend bool operator==(const UpdateFeed&, const UpdateFeed&) = default;
+};
+
+void to_json(nlohmann::json& json, const UpdateFeed& feed);
+void from_json(const nlohmann::json& json, UpdateFeed& feed);
+
+// The rules around the update feed. Nothing here downloads or runs anything: a feed that is available only tells
+// the app that a newer version exists and which page of the own site to open. Nothing throws; any thread may call.
+namespace Updates {
+
+inline constexpr std::chrono::seconds checkEvery{14400};  // shortest time between two automatic fetches
+
+// The running system as minimumSystem names it.
+struct System {
+    std::string distribution;  // os-release ID, for example "debian"
+    std::string version;       // os-release VERSION_ID, for example "12"
+};
+
+// The system of `root`'s os-release ("/" on a running system); empty texts when it names none.
+System runningSystem(const std::filesystem::path& root = "/");
+
+// For development `service` + "/app/updates.json", else `site` + "/updates.json", joined as they are.
+std::string feed(std::string_view site, std::string_view service, bool development);
+
+// GET of the feed on a session of its own (15 seconds, "Accept: application/json"): the feed of a 200 answer;
+// none for anything else.
+std::optional<UpdateFeed> fetch(const std::string& address, std::stop_token stop = {});
+
+// Whether version `a` is newer than `b`, comparing dot-separated whole numbers (a piece that is not one is 0).
+bool isNewer(std::string_view a, std::string_view b);
+
+// arm64: the "arm64" download, else the feed's url. x86_64: the "x86_64" download only.
+std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture architecture);
+
+// "/download/Tolvex-<version>-<processor>.pkg", or "/download/Tolvex-<processor>.pkg" without a version.
+std::string downloadPath(const std::optional<std::string>& version, MacArchitecture architecture);
+
+// Whether `download` is an https address on the site's host (letter case aside) with no port, user, password,
+// query or fragment, and exactly one of the two package paths of `version`.
+bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site,
+                   MacArchitecture architecture);
+
+// The feed to offer: newer than `current`, not above `system` when its minimumSystem names that distribution,
+// with a download for the processor on the own site, which replaces its url. None otherwise.
+std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
+                                    std::string_view site, MacArchitecture architecture);
+
+}  // namespace Updates
+
+}  // namespace tolvex

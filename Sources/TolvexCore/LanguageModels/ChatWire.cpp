@@ -1,0 +1,101 @@
+#include "LanguageModels/ChatWire.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "Foundation/ModelError.hpp"
+#include "LanguageModels/AuthHeaders.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view dataPrefix = "data:";
+constexpr std::string_view endMarker = "[DONE]";
+
+// The first choice of a chunk or answer, when "choices" is a non-empty array of objects.
+const json* firstChoice(const json& object) {
+    const auto choices = object.find("choices");
+    if (choices == object.end() || !choices->is_array() || choices->empty()) return nullptr;
+    if (!std::ranges::all_of(*choices, [](const json& choice) { return choice.is_object(); })) return nullptr;
+    return &choices->front();
+}
+
+std::optional<std::string> stringAt(const json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+// Throws the error that an "error" object of the answer reports; other kinds of "error" are no error.
+void throwReportedError(const json& object, std::string_view keyWithoutText) {
+    const auto error = object.find("error");
+    if (error == object.end() || !error->is_object()) return;
+    if (auto message = stringAt(*error, "message")) throw ModelError(std::move(*message));
+    throw ModelError::keyed(std::string(keyWithoutText));
+}
+
+}  // namespace
+
+json chatRequestBody(const std::string& model, bool stream, const std::string& system, const std::string& user,
+                     double temperature, int maxTokens) {
+    return {
+        {"model", model},
+        {"stream", stream},
+        {"messages", json::array({{{"role", "system"}, {"content", system}}, {{"role", "user"}, {"content", user}}})},
+        {"temperature", temperature},
+        {"max_tokens", maxTokens}};
+}
+
+ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta) {
+    std::string answer;
+    std::optional<std::string> finishReason;
+    bool ended = false;
+    while (const auto line = lines.next()) {
+        const auto trimmed = trimmedSpacesAndTabs(*line);
+        if (!trimmed.starts_with(dataPrefix)) continue;  // event names, ids, comments
+        const auto payload = trimmedSpacesAndTabs(trimmed.substr(dataPrefix.size()));
+        if (payload == endMarker) {
+            ended = true;  // a finish chunk may still follow
+            continue;
+        }
+        const auto chunk = json::parse(payload, nullptr, false);
+        if (!chunk.is_object()) continue;
+        throwReportedError(chunk, "err.failedMidAnswer");
+        const json* choice = firstChoice(chunk);
+        if (!choice) continue;
+        if (auto reason = stringAt(*choice, "finish_reason")) {
+            if (*reason == "error") throw ModelError::keyed("err.failedMidAnswer");
+            finishReason = std::move(reason);
+        }
+        const auto delta = choice->find("delta");
+        if (delta == choice->end() || !delta->is_object()) continue;
+        const auto content = stringAt(*delta, "content");
+        if (!content || content->empty()) continue;
+        answer += *content;
+        if (onDelta) onDelta(*content);
+    }
+    if (!ended && !finishReason) throw ModelError::keyed("err.failedMidAnswer");
+    return {withoutReasoning(answer), finishReason == "length"};
+}
+
+ModelAnswer readWholeAnswer(ByteLines& lines) {
+    std::string body;
+    while (const auto line = lines.next()) body += *line + "\n";
+    const auto answer = json::parse(body, nullptr, false);
+    if (!answer.is_object()) return {};
+    throwReportedError(answer, "err.failedToAnswer");
+    const json* choice = firstChoice(answer);
+    if (!choice) return {};
+    std::optional<std::string> content;
+    const auto message = choice->find("message");
+    if (message != choice->end() && message->is_object()) content = stringAt(*message, "content");
+    if (!content) content = stringAt(*choice, "text");
+    return {withoutReasoning(content.value_or("")), stringAt(*choice, "finish_reason") == "length"};
+}
+
+}  // namespace tolvex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Foundation/ByteLines.hpp"
+#include "LanguageModels/ModelClient.hpp"
+
+// The chat-completions wire format that both model clients speak: the request body and the two answer readers.
+// The readers are called only after the status was found to be 2xx; a failure of the connection while reading
+// (TransferFailure, LineTooLong, CancellationError) comes out of them unchanged.
+namespace tolvex {
+
+// {"model", "stream", "messages": [system, user], "temperature", "max_tokens"}.
+nlohmann::json chatRequestBody(const std::string& model, bool stream, const std::string& system,
+                               const std::string& user, double temperature, int maxTokens);
+
+// Reads a server-sent-event stream of chunks to its end. Each "data:" line carries a chunk or "[DONE]"; other
+// lines and payloads that are not JSON objects are skipped. Content pieces go to `onDelta` raw, as they arrive.
+// The answer is cleaned of reasoning blocks and truncated when the last finish reason was "length". Throws a
+// ModelError with the server's text for an error chunk, and "err.failedMidAnswer" for an error chunk without a
+// text, a finish reason "error", or a stream that ends with neither "[DONE]" nor a finish reason.
+ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta);
+
+// Reads a whole (non-streamed) answer. A body that is not a JSON object, or has no usable choice, is an empty
+// answer. Throws a ModelError with the server's text for an error object, "err.failedToAnswer" when it has none.
+ModelAnswer readWholeAnswer(ByteLines& lines);
+
+}  // namespace tolvex

@@ -1,0 +1,249 @@
+#include "LanguageModels/CloudClient.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+#include "Cloud/UrlParts.hpp"
+#include "Foundation/ModelError.hpp"
+#include "Foundation/RequestLimiter.hpp"
+#include "Foundation/ThinkingOff.hpp"
+#include "LanguageModels/AuthHeaders.hpp"
+#include "LanguageModels/ChatWire.hpp"
+#include "Text/Trim.hpp"
+#include "Text/Utf16.hpp"
+#include "TextEngine/ServicePrompt.hpp"
+#include "TextEngine/SmartChunker.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using json = nlohmann::json;
+using Seconds = std::chrono::duration<double>;
+
+constexpr std::string_view chatPath = "/chat/completions";
+constexpr std::string_view translationModel = "deepseek-chat";  // when the settings name no cloud model
+constexpr std::string_view chatModel = "gemma4:31b";
+constexpr int minimumChatTokens = 600;
+constexpr Seconds connectionTestTimeout{7};
+constexpr Seconds modelListTimeout{8};
+constexpr int deepestSplit = 2;  // a part may be halved at depths 0, 1 and 2
+constexpr double splitCharsPerToken = 2.5;
+
+bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
+double translationTemperature(TranslationStyle style) {
+    switch (style) {
+        case TranslationStyle::strict: return 0.1;
+        case TranslationStyle::scientific: return 0.2;
+        default: return 0.3;
+    }
+}
+
+// The models of a list answer of the form {"data": [{"id": ...}, ...]}; any other form lists none.
+std::vector<ModelInfo> modelsIn(const std::string& body) {
+    const auto answer = json::parse(body, nullptr, false);
+    std::vector<ModelInfo> models;
+    if (!answer.is_object()) return models;
+    const auto data = answer.find("data");
+    if (data == answer.end() || !data->is_array()) return models;
+    for (const auto& entry : *data) {
+        const auto id = entry.find("id");  // end() for anything but an object
+        if (id == entry.end() || !id->is_string()) continue;
+        models.push_back({id->get<std::string>(), id->get<std::string>(), std::nullopt});
+    }
+    return models;
+}
+
+// One answer for the text, with up to three attempts while the failures are transient.
+ModelAnswer askWithRetries(const std::string& text, const PartAsker& ask, std::stop_token stop, Clock& clock) {
+    const int attempts = static_cast<int>(transientRetryDelays.size()) + 1;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            RequestTry::Scope tag(RequestTry(attempt, attempts));
+            return ask(text);
+        } catch (const std::exception& error) {
+            if (attempt == attempts || !isTransient(error)) throw;
+        }
+        const Seconds wait{transientRetryDelays[static_cast<std::size_t>(attempt - 1)]};
+        clock.sleepFor(std::chrono::duration_cast<Clock::Duration>(wait), stop);
+    }
+}
+
+// A cut-off answer: the text in two halves (as the chunker cuts it), each asked on its own one level deeper.
+std::string halved(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop, Clock& clock) {
+    const auto units = static_cast<double>(text::utf16Length(text));
+    const double halfTokens = std::ceil(units / splitCharsPerToken * 0.5);
+    const auto maxChars = static_cast<int>(std::floor(std::max(1.0, halfTokens + 1) * splitCharsPerToken));
+    const auto parts = SmartChunker(maxChars).parts(text);
+    if (depth > deepestSplit || parts.size() < 2) throw ModelError::keyed("err.cutOff");
+    std::vector<std::string> answers;
+    for (const auto& part : parts) answers.push_back(wholeAnswer(part.text, depth + 1, ask, stop, clock));
+    return SmartChunker::join(answers, parts);
+}
+
+}  // namespace
+
+CloudClient::CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http, Clock& clock)
+    : settings_(std::move(settings)), prompts_(std::move(prompts)), http_(http), clock_(clock) {}
+
+std::string CloudClient::baseUrl(const std::optional<std::string>& address) const {
+    std::string base(trimmedSpacesAndTabs(address ? *address : settings_().cloudUrl));
+    if (!base.starts_with("http://") && !base.starts_with("https://")) base.insert(0, "https://");
+    while (base.ends_with('/')) base.pop_back();
+    return base;
+}
+
+std::optional<std::string> CloudClient::chatUrl(const std::optional<std::string>& address) const {
+    auto url = baseUrl(address);
+    if (!url.ends_with(chatPath)) url += chatPath;
+    if (!UrlParts::isWebAddress(url)) return std::nullopt;
+    return url;
+}
+
+HttpLines CloudClient::post(const json& body, const ModelSettings& settings, ModelFeature feature,
+                            std::stop_token stop) const {
+    const auto url = chatUrl(settings.cloudUrl);
+    if (!url) throw ModelError::keyed("err.invalidUrl");
+    auto headers = authHeaders(settings.cloudApiKey, *url);
+    if (CloudAccess::isModelAPI(*url)) std::ranges::move(CloudAccess::tags(feature), std::back_inserter(headers));
+    const auto model = body.find("model");
+    const auto modelName = model != body.end() && model->is_string() ? model->get<std::string>() : std::string();
+    const auto variants = thinkingOffVariants(ThinkingKind::openai, baseUrl(settings.cloudUrl), modelName);
+    auto reply = postWithThinkingOff(http_, *url, headers, body, variants, std::move(stop));
+    const int status = reply.response.status;
+    if (isSuccess(status)) return reply;
+    throw ModelError::keyed("err.cloudStatus",
+                            {{"status", std::to_string(status)}, {"message", errorMessage(HTTP::text(reply.lines))}});
+}
+
+ModelAnswer CloudClient::askTranslation(const TranslationRequest& request, const std::string& text,
+                                        const ModelSettings& settings, ModelFeature feature,
+                                        const DeltaHandler& onDelta, std::stop_token stop) const {
+    return modelRequests().run(
+        RequestPriority::user,
+        [&] {
+            auto part = request;
+            part.text = text;
+            const auto prompts = prompts_.translationPrompts(part);
+            const auto model = settings.cloudModel.empty() ? std::string(translationModel) : settings.cloudModel;
+            const auto body = chatRequestBody(model, true, prompts.system, prompts.user,
+                                              translationTemperature(request.style), translationAnswerTokens(text));
+            auto reply = post(body, settings, feature, stop);
+            return readSSEAnswer(reply.lines, onDelta);
+        },
+        stop);
+}
+
+json CloudClient::chatBody(const ModelSettings& settings, const std::string& system, const std::string& user,
+                           bool stream, std::optional<int> maxTokens, double temperature) const {
+    const auto model = settings.cloudModel.empty() ? std::string(chatModel) : settings.cloudModel;
+    return chatRequestBody(model, stream, system, user, temperature,
+                           std::max(maxTokens.value_or(minimumChatTokens), minimumChatTokens));
+}
+
+std::string CloudClient::translate(const TranslationRequest& request, const ProgressHandler& onProgress,
+                                   const DeltaHandler& onDelta, std::stop_token stop) {
+    const auto settings = settings_();
+    const auto feature = ModelFeatures::current().value_or(ModelFeature::translate);
+    const auto ask = [&](const std::string& text) {
+        return askTranslation(request, text, settings, feature, onDelta, stop);
+    };
+    return translateInChunks(request.text, settings.maxChunkTokens, onProgress, onDelta,
+                             [&](const std::string& part) { return wholeAnswer(part, 0, ask, stop, clock_); });
+}
+
+std::string CloudClient::chatCompletion(const std::string& system, const std::string& user, const DeltaHandler& onDelta,
+                                        std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                                        std::stop_token stop) {
+    const auto settings = settings_();
+    const auto feature = ModelFeatures::current().value_or(ModelFeature::assist);
+    const auto servicePrompt = ServicePrompt::current();
+    return modelRequests().run(
+        priority,
+        [&] {
+            auto body = chatBody(settings, system, user, static_cast<bool>(onDelta), maxTokens, temperature);
+            if (servicePrompt && !CloudAccess::url().empty()) body["tolvex"] = servicePrompt->json();
+            auto reply = post(body, settings, feature, stop);
+            return (onDelta ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines)).text;
+        },
+        stop);
+}
+
+ModelAnswer CloudClient::chatAnswer(const std::string& system, const std::string& user, std::optional<int> maxTokens,
+                                    double temperature, RequestPriority priority, std::stop_token stop) {
+    const auto settings = settings_();
+    const auto feature = ModelFeatures::current().value_or(ModelFeature::assist);
+    return modelRequests().run(
+        priority,
+        [&] {
+            auto reply = post(chatBody(settings, system, user, false, maxTokens, temperature), settings, feature, stop);
+            return readWholeAnswer(reply.lines);
+        },
+        stop);
+}
+
+std::string CloudClient::listKey(const std::optional<std::string>& url, const std::optional<std::string>& apiKey,
+                                 const ModelSettings& settings) const {
+    if (apiKey) return *apiKey;
+    const bool configured = !url || baseUrl(*url) == baseUrl(settings.cloudUrl);
+    return configured ? settings.cloudApiKey : std::string();
+}
+
+std::optional<std::string> CloudClient::modelsUrl(const std::optional<std::string>& url,
+                                                  const ModelSettings& settings) const {
+    auto address = baseUrl(url.value_or(settings.cloudUrl)) + "/models";
+    if (!UrlParts::isWebAddress(address)) return std::nullopt;
+    return address;
+}
+
+ConnectionResult CloudClient::testConnection(const std::optional<std::string>& url,
+                                             const std::optional<std::string>& apiKey, std::stop_token stop) {
+    try {
+        const auto settings = settings_();
+        const auto address = modelsUrl(url, settings);
+        if (!address) return {false, ModelError::keyed("err.invalidUrl").message()};
+        const HttpRequest request{
+            *address, "GET", authHeaders(listKey(url, apiKey, settings), *address), {}, connectionTestTimeout};
+        const int status = http_.data(request, std::move(stop)).response.status;
+        if (isSuccess(status)) return {true, std::nullopt};
+        return {false, "HTTP " + std::to_string(status)};
+    } catch (const std::exception& error) {
+        return {false, error.what()};
+    }
+}
+
+ModelList CloudClient::models(const std::optional<std::string>& url, const std::optional<std::string>& apiKey,
+                              std::stop_token stop) {
+    try {
+        const auto settings = settings_();
+        const auto address = modelsUrl(url, settings);
+        if (!address) return ModelError::keyed("err.invalidUrl");
+        const HttpRequest request{
+            *address, "GET", authHeaders(listKey(url, apiKey, settings), *address), {}, modelListTimeout};
+        const auto reply = http_.data(request, std::move(stop));
+        if (!isSuccess(reply.response.status))
+            return ModelError::keyed("err.http", {{"status", std::to_string(reply.response.status)}});
+        return modelsIn(reply.body);
+    } catch (const ModelError& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return ModelError(error.what());
+    }
+}
+
+std::string wholeAnswer(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop, Clock& clock) {
+    auto answer = askWithRetries(text, ask, stop, clock);
+    if (!answer.truncated && !answer.text.empty()) return answer.text;
+    if (answer.truncated) return halved(text, depth, ask, stop, clock);
+    if (text::isBlank(text)) return {};
+    answer = ask(text);  // once more, outside the attempt count
+    if (!answer.truncated && !answer.text.empty()) return answer.text;
+    if (answer.truncated) return halved(text, depth, ask, stop, clock);
+    throw ModelError::keyed("err.emptyAnswer");
+}
+
+}  // namespace tolvex

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace tolvex {
+
+// One earlier interpreter exchange, taken as context by the local interpretation prompts.
+struct InterpreterTurn {
+    std::string source;       // what was said
+    std::string translation;  // how it was rendered
+
+    friend bool operator==(const InterpreterTurn&, const InterpreterTurn&) = default;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Foundation/ModelError.hpp"
+#include "Foundation/RequestLimiter.hpp"
+#include "TextEngine/Prompts.hpp"
+
+namespace tolvex {
+
+// An answer of a language model.
+struct ModelAnswer {
+    std::string text;
+    bool truncated = false;  // the model stopped at its length limit
+
+    friend bool operator==(const ModelAnswer&, const ModelAnswer&) = default;
+};
+
+struct ConnectionResult {
+    bool success = false;
+    std::optional<std::string> error;  // a ready text for the user; none on success
+
+    friend bool operator==(const ConnectionResult&, const ConnectionResult&) = default;
+};
+
+struct ModelInfo {
+    std::string name;
+    std::string model;                 // the identifier to put in requests
+    std::optional<std::int64_t> size;  // bytes
+
+    friend bool operator==(const ModelInfo&, const ModelInfo&) = default;
+};
+
+// The models of an endpoint, or why they could not be listed.
+using ModelList = std::variant<std::vector<ModelInfo>, ModelError>;
+
+// Callbacks of a running request; an empty function is no callback. They may be called from any thread.
+using ProgressHandler = std::function<void(const ChunkProgress&)>;
+using DeltaHandler = std::function<void(const std::string&)>;
+
+// Every language-model request of the system goes through this interface. All operations block; `stop` cancels
+// them (CancellationError), and several may run at once.
+class ModelClient {
+public:
+    virtual ~ModelClient() = default;
+
+    // The complete translation of the request's text, cut into parts and joined by translateInChunks. `onDelta`
+    // gets text pieces as they arrive, with the separator between two parts; the returned text is authoritative.
+    virtual std::string translate(const TranslationRequest& request, const ProgressHandler& onProgress,
+                                  const DeltaHandler& onDelta, std::stop_token stop) = 0;
+
+    // The answer text without reasoning blocks. `onDelta` may get pieces for live display; no `maxTokens` means the
+    // client's default budget; `priority` orders the request in the client's limiter.
+    virtual std::string chatCompletion(const std::string& system, const std::string& user, const DeltaHandler& onDelta,
+                                       std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                                       std::stop_token stop) = 0;
+
+    // The answer and whether it is known to be cut off. By default chatCompletion without onDelta, never truncated.
+    virtual ModelAnswer chatAnswer(const std::string& system, const std::string& user, std::optional<int> maxTokens,
+                                   double temperature, RequestPriority priority, std::stop_token stop);
+
+    // Try an address and key before they are saved; none means the configured ones. Failures come back in the
+    // result; these never throw.
+    virtual ConnectionResult testConnection(const std::optional<std::string>& url,
+                                            const std::optional<std::string>& apiKey, std::stop_token stop) = 0;
+    virtual ModelList models(const std::optional<std::string>& url, const std::optional<std::string>& apiKey,
+                             std::stop_token stop) = 0;
+};
+
+// Whether a failed request is worth trying again: never after cancellation; yes when the error's text holds a
+// retryable status in parentheses ("(503)"), for a lost connection, and for a ModelError marked transient.
+bool isTransient(const std::exception& error);
+
+// The answer budget in tokens for translating `text`: 0.8 per UTF-16 unit plus 256, at most 8192.
+int translationAnswerTokens(std::string_view text);
+
+// The answer without its "<think>" blocks (and everything up to a last closing tag), trimmed.
+std::string withoutReasoning(std::string_view answer);
+
+// The chunked translation shared by the clients: cuts `text` into parts of `maxTokens` tokens at 2.5 characters
+// a token, translates them one after another with `chunk`, reports progress and the separators between parts,
+// and joins the answers. An error of `chunk` ends the run.
+std::string translateInChunks(std::string_view text, int maxTokens, const ProgressHandler& onProgress,
+                              const DeltaHandler& onDelta, const std::function<std::string(const std::string&)>& chunk);
+
+}  // namespace tolvex

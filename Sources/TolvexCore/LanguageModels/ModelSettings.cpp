@@ -1,0 +1,66 @@
+#include "LanguageModels/ModelSettings.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Foundation/SettingsNumber.hpp"
+#include "Foundation/SettingsStore.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int defaultIdleMinutes = 10;
+
+std::optional<std::string> textAt(const json& object, std::string_view key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::string storedText(const SettingsMap& settings, const std::string& key) {
+    const auto found = settings.find(key);
+    return found != settings.end() && found->second.is_string() ? found->second.get<std::string>() : std::string();
+}
+
+// The first preset whose "id" is `preset`; null when there is none.
+json presetEntry(std::string_view preset, const json& cloudPresets) {
+    if (!cloudPresets.is_array()) return nullptr;
+    const auto entry =
+        std::ranges::find_if(cloudPresets, [&](const json& candidate) { return textAt(candidate, "id") == preset; });
+    return entry != cloudPresets.end() ? *entry : json(nullptr);
+}
+
+}  // namespace
+
+CloudPresetConfig cloudPresetConfig(std::string_view preset, const json& cloudPresets) {
+    if (preset != CloudAccess::presetId) return {};
+    const auto entry = presetEntry(preset, cloudPresets);
+    auto url = CloudAccess::url();
+    if (url.empty()) url = textAt(entry, "baseUrl").value_or("");
+    auto model = textAt(entry, "defaultModel").value_or(std::string(CloudAccess::model));
+    return {std::move(url), std::move(model), CloudAccess::pass()};
+}
+
+ModelSettings::ModelSettings(const SettingsStore& store) : ModelSettings(store, json::array()) {}
+
+ModelSettings::ModelSettings(const SettingsStore& store, const json& cloudPresets) {
+    const auto settings = store.all();
+    apiProvider = storedText(settings, "apiProvider");
+    localLlmModel = storedText(settings, "localLlmModel");
+    const auto idle = settings.find("localLlmIdleMinutes");
+    localLlmIdleMinutes = static_cast<int>(
+        SettingsNumber::integer(idle != settings.end() ? std::optional<json>(idle->second) : std::nullopt,
+                                defaultIdleMinutes, SettingsNumber::idleMinutes));
+    auto cloud = cloudPresetConfig(CloudAccess::presetId, cloudPresets);
+    cloudUrl = std::move(cloud.url);
+    cloudModel = std::move(cloud.model);
+    cloudApiKey = std::move(cloud.apiKey);
+}
+
+}  // namespace tolvex

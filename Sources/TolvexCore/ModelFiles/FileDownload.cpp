@@ -1,0 +1,323 @@
+#include "ModelFiles/FileDownload.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "Concurrency/Errors.hpp"
+#include "Cloud/Crypto.hpp"
+#include "Cloud/UrlParts.hpp"
+
+namespace tolvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An attempt that sees no progress for this long times out.
+constexpr std::chrono::seconds attemptTimeout{60};
+constexpr std::size_t digestPiece = std::size_t{4} << 20;
+
+std::int64_t fileSize(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void removeQuietly(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+[[noreturn]] void throwFileError(const char* what, const fs::path& file) {
+    throw fs::filesystem_error(what, file, std::error_code(errno, std::generic_category()));
+}
+
+ModelError httpError(int status) { return ModelError::keyed("err.http", {{"status", std::to_string(status)}}); }
+
+bool isRetryableStatus(int status) {
+    return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
+}
+
+std::string hostOrQuestionMark(const std::string& address) {
+    const auto parts = UrlParts::parse(address);
+    return parts && parts->host ? *parts->host : "?";
+}
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The partial file opened for writing: at its end to resume it, or emptied to start again.
+Descriptor openPartial(const fs::path& file, bool resume) {
+    const int flags = O_WRONLY | O_CLOEXEC | (resume ? O_APPEND : O_CREAT | O_TRUNC);
+    const int fd = ::open(file.c_str(), flags, 0644);
+    if (fd < 0) throwFileError("cannot open the partial file", file);
+    return Descriptor(fd);
+}
+
+void writeAll(int fd, std::string_view bytes, const fs::path& file) {
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwFileError("cannot write the partial file", file);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// What one address has added to the caller's total, so that it can be taken back when the address is given up.
+class Told {
+public:
+    explicit Told(const FileDownload::OnBytes& forward) : forward_(forward) {}
+
+    void add(std::int64_t delta) {
+        {
+            std::lock_guard guard(lock_);
+            sum_ += delta;
+        }
+        forward_(delta);
+    }
+
+    void takeBack() {
+        std::int64_t sum = 0;
+        {
+            std::lock_guard guard(lock_);
+            sum = std::exchange(sum_, 0);
+        }
+        if (sum != 0) forward_(-sum);
+    }
+
+private:
+    const FileDownload::OnBytes& forward_;
+    std::mutex lock_;
+    std::int64_t sum_ = 0;
+};
+
+// One FileDownload for one address; a cancellation deletes the partial file and takes its size back.
+void download(const std::string& address, const fs::path& to, const HttpConfiguration& configuration,
+              const std::vector<double>& retries, Told& told, std::stop_token stop, Clock& clock) {
+    FileDownload attempt(to, configuration, [&told](std::int64_t delta) { told.add(delta); }, clock);
+    try {
+        attempt.run(address, retries, stop);
+    } catch (const CancellationError&) {
+        const auto size = fileSize(to);
+        removeQuietly(to);
+        if (size > 0) told.add(-size);
+        throw CancellationError();
+    }
+}
+
+// One address including the check. A resumed file that fails the check is deleted and downloaded once more from
+// zero; a file that fails the check is never left behind.
+void fetchOne(const std::string& address, const fs::path& to, const HttpConfiguration& configuration,
+              const std::vector<double>& retries, Told& told, const FileDownload::Verify& verify, std::stop_token stop,
+              Clock& clock) {
+    const auto start = fileSize(to);
+    download(address, to, configuration, retries, told, stop, clock);
+    try {
+        verify(to);
+        return;
+    } catch (...) {
+        const auto size = fileSize(to);
+        removeQuietly(to);
+        if (start == 0) throw;
+        if (size > 0) told.add(-size);
+    }
+    download(address, to, configuration, retries, told, stop, clock);
+    try {
+        verify(to);
+    } catch (...) {
+        removeQuietly(to);
+        throw;
+    }
+}
+
+}  // namespace
+
+void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& to,
+                         const HttpConfiguration& configuration, const std::optional<std::vector<double>>& retryDelays,
+                         const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
+                         std::stop_token stop, Clock& clock, ModelMirror& mirrors) {
+    const auto& schedule = retryDelays ? *retryDelays : FileDownload::retryDelays;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const bool last = i + 1 == from.size();
+        Told told(onBytes);
+        // An earlier address gets the first two delays, so that the next one is asked soon.
+        auto retries = schedule;
+        if (!last && retries.size() >= 3) retries.resize(2);
+        try {
+            fetchOne(from[i], to, configuration, retries, told, verify, stop, clock);
+        } catch (const ModelError& error) {
+            if (last) throw;
+            // The process's own log (standard error), not the debug log.
+            std::fprintf(stderr, "[download] %s failed (%s): asking %s\n", hostOrQuestionMark(from[i]).c_str(),
+                         error.message().c_str(), hostOrQuestionMark(from[i + 1]).c_str());
+            told.takeBack();
+            continue;
+        }
+        if (i > 0 && mirror) mirrors.remember(from[i], *mirror);
+        return;
+    }
+}
+
+FileDownload::FileDownload(fs::path destination, HttpConfiguration configuration, OnBytes onBytes, Clock& clock)
+    : destination_(std::move(destination)),
+      configuration_(configuration),
+      onBytes_(std::move(onBytes)),
+      clock_(clock) {}
+
+void FileDownload::run(const std::string& address, const std::optional<std::vector<double>>& retries,
+                       std::stop_token stop) {
+    const auto& delays = retries ? *retries : retryDelays;
+    // One session, and so one pool of connections, serves every attempt at this address.
+    const auto session = HttpSession::make(configuration_);
+    for (std::size_t attempt = 0;; ++attempt) {
+        try {
+            once(*session, address, stop);
+            return;
+        } catch (const Interrupted& interrupted) {
+            if (attempt >= delays.size()) throw interrupted.underlying();
+        }
+        const std::chrono::duration<double> delay(delays[attempt]);
+        clock_.sleepFor(std::chrono::duration_cast<Clock::Duration>(delay), stop);
+    }
+}
+
+void FileDownload::once(HttpSession& session, const std::string& address, std::stop_token stop) {
+    offset_ = fileSize(destination_);
+    // No content encoding: the ranges and the bytes on disk are those of the file itself.
+    HttpRequest request{.url = address, .headers = {{"Accept-Encoding", "identity"}}, .timeout = attemptTimeout};
+    if (offset_ > 0) request.headers.emplace_back("Range", "bytes=" + std::to_string(offset_) + "-");
+    try {
+        if (stop.stop_requested()) throw CancellationError();
+        auto [body, response] = session.bytes(request, stop);
+        const auto accepted = decide(response);
+        if (accepted != Accepted::complete) {
+            const auto file = openPartial(destination_, accepted == Accepted::resume);
+            receive(*body, file.get());
+        }
+    } catch (const TransferFailure& failure) {
+        if (stop.stop_requested()) throw CancellationError();
+        ModelError error(NetworkErrors::describe(failure, address));
+        if (isTransient(failure.urlError())) throw Interrupted(std::move(error));
+        throw error;
+    } catch (...) {
+        if (stop.stop_requested()) throw CancellationError();
+        throw;
+    }
+    if (stop.stop_requested()) throw CancellationError();
+}
+
+FileDownload::Accepted FileDownload::decide(const HttpResponse& response) {
+    const int status = response.status;
+    if (status == 206) {
+        if (offset_ > 0 && rangeStart(response) == offset_) {
+            catchUpCount();
+            return Accepted::resume;
+        }
+        // Not a continuation of this file: start again from zero.
+        removeQuietly(destination_);
+        resetCount();
+        throw Interrupted(httpError(status));
+    }
+    if (status >= 200 && status <= 299) {
+        resetCount();
+        return Accepted::restart;
+    }
+    if (status == 416 && offset_ > 0) {  // the partial file is already whole
+        catchUpCount();
+        return Accepted::complete;
+    }
+    if (isRetryableStatus(status)) throw Interrupted(httpError(status));
+    throw httpError(status);
+}
+
+void FileDownload::receive(ByteStream& body, int file) {
+    while (auto chunk = body.next()) {
+        writeAll(file, *chunk, destination_);
+        reported_ += static_cast<std::int64_t>(chunk->size());
+        onBytes_(static_cast<std::int64_t>(chunk->size()));
+    }
+}
+
+void FileDownload::resetCount() {
+    const auto previous = std::exchange(reported_, 0);
+    if (previous != 0) onBytes_(-previous);
+}
+
+void FileDownload::catchUpCount() {
+    const auto previous = std::exchange(reported_, offset_);
+    if (offset_ != previous) onBytes_(offset_ - previous);
+}
+
+std::optional<std::int64_t> FileDownload::rangeStart(const HttpResponse& response) {
+    constexpr std::string_view prefix = "bytes ";
+    const auto header = response.header("Content-Range");
+    if (!header || !header->starts_with(prefix)) return std::nullopt;
+    const char* first = header->data() + prefix.size();
+    const char* end = header->data() + header->size();
+    const char* last = first;
+    while (last != end && *last >= '0' && *last <= '9') ++last;
+    std::int64_t start = 0;
+    if (last == first || std::from_chars(first, last, start).ec != std::errc()) return std::nullopt;
+    return start;
+}
+
+bool FileDownload::isTransient(UrlError error) {
+    switch (error) {
+        case UrlError::timedOut:
+        case UrlError::cannotFindHost:
+        case UrlError::cannotConnectToHost:
+        case UrlError::notConnectedToInternet:
+        case UrlError::networkConnectionLost:
+        case UrlError::secureConnectionFailed: return true;
+        default: return false;
+    }
+}
+
+std::string sha256(const fs::path& file) {
+    const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (descriptor.get() < 0) throwFileError("cannot open the file", file);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+
+    std::vector<unsigned char> piece(digestPiece);
+    while (true) {
+        const auto count = ::read(descriptor.get(), piece.data(), piece.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throwFileError("cannot read the file", file);
+        }
+        if (count == 0) break;
+        EVP_DigestUpdate(context.get(), piece.data(), static_cast<std::size_t>(count));
+    }
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return crypto::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
+}
+
+}  // namespace tolvex

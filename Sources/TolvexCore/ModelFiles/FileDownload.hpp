@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Foundation/HttpSession.hpp"
+#include "Foundation/ModelError.hpp"
+#include "Foundation/NetworkErrors.hpp"
+#include "ModelFiles/ModelMirror.hpp"
+
+namespace tolvex {
+
+// The download of one model file into its partial file (by convention the final path with ".part" added; the
+// caller moves it once fetch() returns). A partial file left by a failed transfer is resumed with a range request;
+// the body goes to disk chunk by chunk. Progress is reported as signed byte deltas whose running total follows the
+// bytes in the partial file.
+class FileDownload {
+public:
+    using OnBytes = std::function<void(std::int64_t delta)>;  // called from the downloading thread
+    using Verify = std::function<void(const std::filesystem::path& file)>;  // throws to reject the file
+
+    // A failure worth retrying on the same address. run() unwraps it; it never reaches a caller of fetch().
+    class Interrupted : public std::exception {
+    public:
+        explicit Interrupted(ModelError underlying) : underlying_(std::move(underlying)) {}
+        const ModelError& underlying() const { return underlying_; }
+        const char* what() const noexcept override { return underlying_.what(); }
+
+    private:
+        ModelError underlying_;
+    };
+
+    // Seconds between the attempts at one address.
+    static inline const std::vector<double> retryDelays{2, 5, 15, 30};
+
+    // Downloads one file from the first of `from` that serves it and passes `verify`; returns when the partial file
+    // `to` holds such a file. An earlier address gets the first two delays of the schedule (all of it when it has
+    // fewer than three), the last the whole schedule (`retryDelays` when none is given). An address that fails
+    // with a ModelError (an HTTP status, a network failure once its retries are used up, or the check) gives way to
+    // the next, and what it had added to the caller's total is taken back; when a later address serves the file
+    // and `mirror` (this file's mirror address) is given, `mirrors` remembers which one it was. Throws the last
+    // address's error; CancellationError (the partial file deleted and its size taken back) when `stop` is
+    // requested; file errors at once. An empty `from` returns at once. Retry delays are slept on `clock`.
+    static void fetch(const std::vector<std::string>& from, const std::filesystem::path& to,
+                      const HttpConfiguration& configuration, const std::optional<std::vector<double>>& retryDelays,
+                      const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
+                      std::stop_token stop, Clock& clock = Clock::real(),
+                      ModelMirror& mirrors = ModelMirror::shared());
+
+    // One download object for one partial file. `clock` must outlive it.
+    FileDownload(std::filesystem::path destination, HttpConfiguration configuration, OnBytes onBytes,
+                 Clock& clock = Clock::real());
+
+    // Downloads from one address with resume, retrying interrupted attempts after each delay of `retries`
+    // (`retryDelays` when none). Throws the failure of the last attempt (the one inside Interrupted when it was
+    // interrupted), CancellationError at once when `stop` is requested.
+    void run(const std::string& address, const std::optional<std::vector<double>>& retries, std::stop_token stop);
+
+    // The first byte position that the response's "Content-Range" announces ("bytes <digits>..."), else none.
+    static std::optional<std::int64_t> rangeStart(const HttpResponse& response);
+
+    // Whether a transfer failure of this kind is worth another attempt.
+    static bool isTransient(UrlError error);
+
+private:
+    // What an accepted response means for the partial file.
+    enum class Accepted { resume, restart, complete };
+
+    void once(HttpSession& session, const std::string& address, std::stop_token stop);
+    Accepted decide(const HttpResponse& response);
+    void receive(ByteStream& body, int file);
+    void resetCount();
+    void catchUpCount();
+
+    const std::filesystem::path destination_;
+    const HttpConfiguration configuration_;
+    const OnBytes onBytes_;
+    Clock& clock_;
+
+    // State of the current attempt, touched only by the thread that runs it.
+    std::int64_t offset_ = 0;    // size of the partial file when the attempt started: the range asked for
+    std::int64_t reported_ = 0;  // bytes announced through onBytes_, carried from attempt to attempt
+};
+
+// The SHA-256 digest of a file's contents as 64 lowercase hexadecimal characters, read in 4 MiB pieces. Throws
+// std::filesystem::filesystem_error when the file cannot be opened or read.
+std::string sha256(const std::filesystem::path& file);
+
+}  // namespace tolvex

@@ -1,0 +1,279 @@
+#include "ModelFiles/LocalLlmModelManager.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Cloud/UrlParts.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Foundation/ModelError.hpp"
+#include "ModelFiles/FileDownload.hpp"
+
+namespace tolvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::milliseconds emitInterval{200};
+constexpr double completeShare = 0.9;  // a file at 90 % of its listed size counts as there
+
+std::int64_t fileSize(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool nearlyComplete(const fs::path& file, std::int64_t bytes) {
+    return static_cast<double>(fileSize(file)) >= completeShare * static_cast<double>(bytes);
+}
+
+fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
+
+// Removes a file and then its partial file; failures are ignored.
+void removeWithPartial(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    fs::remove(partialPath(file), ignored);
+}
+
+// The check of a finished partial file. Without a digest only the exact listed size passes: a transfer cut short
+// must not become an installed model.
+void verifyFile(const LocalLlmFile& file, const fs::path& partial) {
+    const auto size = fileSize(partial);
+    if (static_cast<double>(size) < completeShare * static_cast<double>(file.bytes))
+        throw ModelError::keyed("err.downloadIncomplete");
+    if (file.sha256) {
+        if (sha256(partial) != *file.sha256) throw ModelError::keyed("err.checksum", {{"file", file.name}});
+    } else if (size != file.bytes) {
+        throw ModelError::keyed("err.downloadIncomplete");
+    }
+}
+
+}  // namespace
+
+LocalLlmModelManager::LocalLlmModelManager(LocalLlmCatalog catalog, fs::path baseDir, HttpConfiguration configuration,
+                                           bool removesRetired, OnChange onChange, std::string hubBase,
+                                           ModelMirror& mirrors, Clock& clock)
+    : baseDir_(std::move(baseDir)),
+      catalog_(std::move(catalog)),
+      onChange_(onChange ? std::move(onChange) : OnChange([](const LocalLlmStatus&) {})),
+      configuration_(configuration),
+      removesRetired_(removesRetired),
+      hubBase_(std::move(hubBase)),
+      mirrors_(mirrors),
+      clock_(clock) {}
+
+bool LocalLlmModelManager::filesComplete(const LocalLlmModel& model) const {
+    return std::ranges::all_of(model.files, [&](const LocalLlmFile& file) {
+        return nearlyComplete(baseDir_ / file.name, file.bytes);
+    });
+}
+
+std::optional<LocalLlmModelManager::StandIn> LocalLlmModelManager::standIn(const LocalLlmModel& model) const {
+    if (filesComplete(model)) return std::nullopt;
+    for (const auto& retired : catalog_.retired) {
+        if (retired.replacedBy != model.id || retired.bytes <= 0 || retired.files.size() != 1) continue;
+        const auto file = baseDir_ / retired.files.front();
+        if (nearlyComplete(file, retired.bytes)) return StandIn{file, retired.instruct};
+    }
+    return std::nullopt;
+}
+
+LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const {
+    std::optional<std::string> active;
+    std::int64_t received = 0;
+    std::optional<std::string> error;
+    {
+        std::lock_guard guard(lock_);
+        active = activeId_;
+        received = received_;
+        error = error_;
+    }
+    const bool downloading = active == model.id;
+    const auto substitute = standIn(model);
+    std::int64_t sizeOnDisk = 0;
+    if (substitute) {
+        sizeOnDisk = fileSize(substitute->url);
+    } else {
+        for (const auto& file : model.files) sizeOnDisk += fileSize(baseDir_ / file.name);
+    }
+    return {
+        .modelId = model.id,
+        .installed = substitute || filesComplete(model),
+        .downloading = downloading,
+        .received = downloading ? received : 0,
+        .total = model.approxBytes,
+        .sizeOnDisk = sizeOnDisk,
+        .running = false,
+        .outdated = substitute.has_value(),
+        // The error of an earlier download stays hidden while another model downloads.
+        .error = active && !downloading ? std::nullopt : error,
+    };
+}
+
+LocalLlmStatus LocalLlmModelManager::status(const std::optional<std::string>& id) const {
+    return statusOf(catalog_.model(id));
+}
+
+bool LocalLlmModelManager::isInstalled(const std::optional<std::string>& id) const {
+    const auto& model = catalog_.model(id);
+    return filesComplete(model) || standIn(model);
+}
+
+bool LocalLlmModelManager::hasOwnFiles(const std::optional<std::string>& id) const {
+    return filesComplete(catalog_.model(id));
+}
+
+fs::path LocalLlmModelManager::path(const std::optional<std::string>& id) const {
+    const auto& model = catalog_.model(id);
+    if (const auto substitute = standIn(model)) return substitute->url;
+    return model.files.empty() ? baseDir_ : baseDir_ / model.files.front().name;
+}
+
+bool LocalLlmModelManager::isInstruct(const std::optional<std::string>& id) const {
+    const auto& model = catalog_.model(id);
+    if (const auto substitute = standIn(model)) return substitute->instruct;
+    return model.instruct;
+}
+
+void LocalLlmModelManager::emit(const std::string& id, bool force) {
+    const auto now = clock_.now();
+    {
+        std::lock_guard guard(lock_);
+        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
+        lastEmit_ = now;
+    }
+    onChange_(status(id));
+}
+
+LocalLlmStatus LocalLlmModelManager::download(const std::optional<std::string>& id) {
+    const auto& model = catalog_.model(id);
+    std::stop_source stop;
+    bool starts = false;
+    {
+        std::lock_guard guard(lock_);
+        if (!activeId_ && !filesComplete(model)) {
+            activeId_ = model.id;
+            received_ = 0;
+            error_.reset();
+            downloadStop_ = stop;
+            starts = true;
+        }
+    }
+    if (!starts) return statusOf(model);
+
+    // Runs on the caller's thread; only cancel() and deleteModel() stop it.
+    runDownload(model, stop.get_token());
+    {
+        std::lock_guard guard(lock_);
+        activeId_.reset();
+        downloadStop_.reset();
+    }
+    removeRetired();
+    emit(model.id, true);
+    return statusOf(model);
+}
+
+void LocalLlmModelManager::runDownload(const LocalLlmModel& model, std::stop_token stop) {
+    emit(model.id, true);
+    try {
+        fs::create_directories(baseDir_);
+        for (const auto& file : model.files) {
+            if (stop.stop_requested()) return;
+            if (nearlyComplete(baseDir_ / file.name, file.bytes)) {
+                std::lock_guard guard(lock_);
+                received_ += file.bytes;
+                continue;
+            }
+            downloadFile(model, file, stop);
+        }
+    } catch (const CancellationError&) {
+        // A cancelled download leaves no trace.
+    } catch (const ModelError& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.message();
+    } catch (const std::exception& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.what();
+    }
+}
+
+void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalLlmFile& file,
+                                        std::stop_token stop) {
+    const auto final = baseDir_ / file.name;
+    const auto partial = partialPath(final);
+    const auto hub = hubBase_ + model.repo + "/resolve/" + model.revision + "/" + file.name;
+    if (!UrlParts::isWebAddress(hub)) throw ModelError::keyed("err.invalidUrl");
+
+    const auto onBytes = [this, &model](std::int64_t delta) {
+        {
+            std::lock_guard guard(lock_);
+            received_ += delta;
+        }
+        emit(model.id, false);
+    };
+    const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
+    FileDownload::fetch(mirrors_.sources(hub, clock_.date()), partial, configuration_, std::nullopt,
+                        mirrors_.address(hub, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_, mirrors_);
+    // A file that passed its check stays as the partial file; the next download resumes from it.
+    if (stop.stop_requested()) throw CancellationError();
+    fs::rename(partial, final);
+}
+
+void LocalLlmModelManager::cancel() {
+    std::lock_guard guard(lock_);
+    if (downloadStop_) downloadStop_->request_stop();
+}
+
+LocalLlmStatus LocalLlmModelManager::deleteModel(const std::optional<std::string>& id) {
+    const auto& model = catalog_.model(id);
+    {
+        std::lock_guard guard(lock_);
+        if (activeId_ == model.id && downloadStop_) downloadStop_->request_stop();
+    }
+    for (const auto& file : model.files) removeWithPartial(baseDir_ / file.name);
+    for (const auto& retired : catalog_.retired) {
+        if (retired.replacedBy != model.id) continue;
+        for (const auto& name : retired.files) removeWithPartial(baseDir_ / name);
+    }
+    {
+        std::lock_guard guard(lock_);
+        error_.reset();
+    }
+    emit(model.id, true);
+    return statusOf(model);
+}
+
+std::vector<std::string> LocalLlmModelManager::removeRetired() {
+    std::vector<std::string> removed;
+    if (!removesRetired_) return removed;
+    for (const auto& retired : catalog_.retired) {
+        if (!filesComplete(catalog_.model(retired.replacedBy))) continue;
+        for (const auto& name : retired.files) {
+            std::error_code error;
+            if (!fs::exists(baseDir_ / name, error)) continue;
+            removeWithPartial(baseDir_ / name);
+            removed.push_back(name);
+        }
+    }
+    return removed;
+}
+
+namespace RetiredMlx {
+
+void remove(const fs::path& models, const fs::path& own, bool development, SecretStorage* keychain) {
+    const auto& folder = development ? own : models;
+    std::error_code ignored;
+    fs::remove_all(folder / "mlx_env", ignored);
+    fs::remove(folder / "mlx_env.digest", ignored);
+    if (keychain) keychain->remove("venv");
+}
+
+void remove(const fs::path& models, const fs::path& own, bool development) {
+    KeychainSecrets keychain(digestService);
+    remove(models, own, development, &keychain);
+}
+
+}  // namespace RetiredMlx
+
+}  // namespace tolvex

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Cloud/Updates.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* site = "https://tolvex.app";
+const Updates::System ubuntu{"ubuntu", "24.04"};
+
+UpdateFeed feed(const std::string& version = "2.0") {
+    return {version,      "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg",
+            std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt};
+}
+
+UpdateFeed linuxFeed(const std::string& version = "2.0") {
+    auto result = feed(version);
+    result.downloads =
+        std::map<std::string, std::string>{{"x86_64", "https://tolvex.app/download/Tolvex-" + version + "-x86_64.pkg"}};
+    return result;
+}
+
+TEST(UpdatesIsNewer, ComparesDotSeparatedNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.10", "1.9", true},      {"1.9", "1.10", false},
+        {"1.2", "1.2.0", false},    {"1.2.0", "1.2", false},
+        {"2.0.1", "2.0", true},     {"2.0-beta", "2.0", false},
+        {"2.0", "2.0-beta", false}, {"2.1", "2.0-beta", true},
+        {"1..2", "1.1", true},      {"+3", "2", true},
+        {"-1", "0", false},         {"0", "-1", true},
+        {"1.2", "1.2", false},      {"99999999999999999999", "1", false},
+        {"", "0", false},           {"1", "", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Updates::isNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
+}
+
+TEST(UpdatesDownload, ChoosesThePackageOfTheProcessor) {
+    auto withoutDownloads = feed();
+    EXPECT_EQ(Updates::download(withoutDownloads, MacArchitecture::arm64), withoutDownloads.url);
+    EXPECT_EQ(Updates::download(withoutDownloads, MacArchitecture::x86_64), std::nullopt);
+    auto both = linuxFeed();
+    both.downloads->emplace("arm64", "https://tolvex.app/download/Tolvex-arm64.pkg");
+    EXPECT_EQ(Updates::download(both, MacArchitecture::arm64), "https://tolvex.app/download/Tolvex-arm64.pkg");
+    EXPECT_EQ(Updates::download(both, MacArchitecture::x86_64), "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg");
+    EXPECT_EQ(Updates::downloadPath("2.0", MacArchitecture::x86_64), "/download/Tolvex-2.0-x86_64.pkg");
+    EXPECT_EQ(Updates::downloadPath(std::nullopt, MacArchitecture::arm64), "/download/Tolvex-arm64.pkg");
+}
+
+TEST(UpdatesOwnDownload, AcceptsOnlyThePackagePathsOnTheSitesHost) {
+    const auto arch = MacArchitecture::x86_64;
+    for (const char* address :
+         {"https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "https://TOLVEX.app/download/Tolvex-2.0-x86_64.pkg",
+          "https://tolvex.app/download/Tolvex-x86_64.pkg"})
+        EXPECT_TRUE(Updates::isOwnDownload(address, "2.0", site, arch)) << address;
+    EXPECT_TRUE(
+        Updates::isOwnDownload("https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "2.0", "http://Tolvex.App", arch))
+        << "the site's scheme is not looked at";
+    for (const char* address : {
+             "http://tolvex.app/download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app:443/download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg?x=1",
+             "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg#x",
+             "https://user@tolvex.app/download/Tolvex-2.0-x86_64.pkg",
+             "https://evil.example/download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app.evil.example/download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app/download/Tolvex-2.0-arm64.pkg",
+             "https://tolvex.app/download/Tolvex-1.9-x86_64.pkg",
+             "https://tolvex.app/download/Other-2.0-x86_64.pkg",
+             "https://tolvex.app/download/../download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app/download/Tolvex-2.0-x86%5F64.pkg",
+             "tolvex.app/download/Tolvex-2.0-x86_64.pkg",
+         })
+        EXPECT_FALSE(Updates::isOwnDownload(address, "2.0", site, arch)) << address;
+    EXPECT_FALSE(
+        Updates::isOwnDownload("https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "2.0", "tolvex.app", arch));
+}
+
+TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnPackage) {
+    const auto arch = MacArchitecture::x86_64;
+    const auto offered = Updates::available(linuxFeed("2.0"), "1.9", ubuntu, site, arch);
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->url, "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg");
+    EXPECT_EQ(offered->version, "2.0");
+    EXPECT_EQ(offered->downloads, linuxFeed("2.0").downloads);
+
+    EXPECT_EQ(Updates::available(linuxFeed("2.0"), "2.0", ubuntu, site, arch), std::nullopt);
+    EXPECT_EQ(Updates::available(linuxFeed("2.0"), "2.1", ubuntu, site, arch), std::nullopt);
+    EXPECT_EQ(Updates::available(feed("2.0"), "1.0", ubuntu, site, arch), std::nullopt) << "no x86_64 package";
+    EXPECT_TRUE(Updates::available(feed("2.0"), "1.0", ubuntu, site, MacArchitecture::arm64));
+    auto foreign = linuxFeed("2.0");
+    foreign.downloads->at("x86_64") = "https://mirror.example/download/Tolvex-2.0-x86_64.pkg";
+    EXPECT_EQ(Updates::available(foreign, "1.0", ubuntu, site, arch), std::nullopt);
+}
+
+TEST(UpdatesAvailable, MinimumSystemCountsOnlyOnTheDistributionItNames) {
+    const auto arch = MacArchitecture::x86_64;
+    auto withMinimum = [](const std::string& minimum) {
+        auto result = linuxFeed("2.0");
+        result.minimumSystem = minimum;
+        return result;
+    };
+    EXPECT_EQ(Updates::available(withMinimum("ubuntu 24.10"), "1.0", ubuntu, site, arch), std::nullopt);
+    EXPECT_TRUE(Updates::available(withMinimum("ubuntu 24.04"), "1.0", ubuntu, site, arch));
+    EXPECT_TRUE(Updates::available(withMinimum("ubuntu 22.04"), "1.0", ubuntu, site, arch));
+    EXPECT_TRUE(Updates::available(withMinimum("ubuntu 24.04"), "1.0", {"ubuntu", "25.04"}, site, arch));
+    EXPECT_TRUE(Updates::available(withMinimum("debian 13"), "1.0", ubuntu, site, arch)) << "another distribution";
+    EXPECT_TRUE(Updates::available(withMinimum("15.5"), "1.0", ubuntu, site, arch)) << "a macOS version";
+    EXPECT_TRUE(Updates::available(withMinimum("Ubuntu 99"), "1.0", ubuntu, site, arch)) << "IDs are lower case";
+    EXPECT_TRUE(Updates::available(withMinimum("ubuntu 99"), "1.0", {"", ""}, site, arch)) << "no os-release";
+}
+
+TEST(UpdateFeed, DecodesStrictlyAndWritesOnlyPresentFields) {
+    const auto full = json::parse(R"({"version":"2.0","url":"u","downloads":{"x86_64":"d"},"security":true,
+        "notes":{"en":"Fixes","pl":"Poprawki"},"minimumSystem":"debian 12","unknown":[1]})");
+    const auto decoded = UpdateFeed::decode(full);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->security, true);
+    EXPECT_EQ(decoded->minimumSystem, "debian 12");
+    auto written = json(*decoded);
+    EXPECT_FALSE(written.contains("unknown"));
+    EXPECT_EQ(UpdateFeed::decode(written), decoded);
+    EXPECT_EQ(json(feed("1.0")), (json{{"version", "1.0"}, {"url", feed("1.0").url}}));
+
+    for (const char* text :
+         {R"({"version":"2.0"})", R"({"url":"u"})", R"({"version":2,"url":"u"})",
+          R"({"version":"2.0","url":"u","security":"yes"})", R"({"version":"2.0","url":"u","downloads":{"x86_64":1}})",
+          R"({"version":"2.0","url":"u","notes":["en"]})", R"([])"})
+        EXPECT_EQ(UpdateFeed::decode(json::parse(text)), std::nullopt) << text;
+}
+
+TEST(UpdateFeed, NotesFallBackToEnglish) {
+    auto withNotes = feed();
+    EXPECT_EQ(withNotes.notesFor("de"), std::nullopt);
+    withNotes.notes = std::map<std::string, std::string>{};
+    EXPECT_EQ(withNotes.notesFor("en"), std::nullopt);
+    withNotes.notes = std::map<std::string, std::string>{{"en", "Fixes"}, {"pl", "Poprawki"}};
+    EXPECT_EQ(withNotes.notesFor("de"), "Fixes");
+    EXPECT_EQ(withNotes.notesFor("pl"), "Poprawki");
+    withNotes.notes = std::map<std::string, std::string>{{"pl", "Poprawki"}};
+    EXPECT_EQ(withNotes.notesFor("de"), std::nullopt);
+}
+
+TEST(Updates, FeedAddressJoinsAsGiven) {
+    EXPECT_EQ(Updates::feed("https://tolvex.app", "https://cloud.tolvex.app", false),
+              "https://tolvex.app/updates.json");
+    EXPECT_EQ(Updates::feed("https://tolvex.app/", "https://cloud.tolvex.app/", true),
+              "https://cloud.tolvex.app//app/updates.json");
+    EXPECT_EQ(Updates::checkEvery, std::chrono::hours(4));
+}
+
+TEST(Updates, RunningSystemComesFromOsRelease) {
+    test::TempDir root;
+    EXPECT_EQ(Updates::runningSystem(root.path()).distribution, "");
+    std::filesystem::create_directories(root / "usr/lib");
+    std::ofstream(root / "usr/lib/os-release") << "ID=fedora\nVERSION_ID=40\n";
+    EXPECT_EQ(Updates::runningSystem(root.path()).distribution, "fedora");
+    std::filesystem::create_directories(root / "etc");
+    std::ofstream(root / "etc/os-release") << "NAME=\"Ubuntu\"\nID=ubuntu\nVERSION_ID=\"24.04\"\n";
+    const auto system = Updates::runningSystem(root.path());
+    EXPECT_EQ(system.distribution, "ubuntu");
+    EXPECT_EQ(system.version, "24.04");
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,184 @@
+#include "LanguageModels/ChatWire.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvex {
+namespace {
+
+using json = nlohmann::json;
+
+// A response body that arrives in the given pieces, then ends or fails.
+class Body final : public ByteStream {
+public:
+    explicit Body(std::vector<std::string> pieces, bool failAtEnd = false)
+        : pieces_(std::move(pieces)), failAtEnd_(failAtEnd) {}
+
+    std::optional<std::string> next() override {
+        if (next_ < pieces_.size()) return pieces_[next_++];
+        if (failAtEnd_) throw std::runtime_error("connection lost");
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+    bool failAtEnd_;
+};
+
+// A body of 1 MiB pieces without a line end that never ends.
+class Endless final : public ByteStream {
+public:
+    std::optional<std::string> next() override { return std::string(std::size_t{1} << 20, 'x'); }
+};
+
+std::string content(const std::string& piece, const json& finish = nullptr) {
+    return "data: " + json{{"choices", {{{"delta", {{"content", piece}}}, {"finish_reason", finish}}}}}.dump() + "\n\n";
+}
+
+std::string finish(const json& reason) {
+    return "data: " + json{{"choices", {{{"delta", json::object()}, {"finish_reason", reason}}}}}.dump() + "\n\n";
+}
+
+struct Streamed {
+    ModelAnswer answer;
+    std::vector<std::string> deltas;
+};
+
+Streamed readStream(std::vector<std::string> pieces, bool failAtEnd = false) {
+    ByteLines lines(std::make_unique<Body>(std::move(pieces), failAtEnd));
+    Streamed read;
+    read.answer = readSSEAnswer(lines, [&](const std::string& delta) { read.deltas.push_back(delta); });
+    return read;
+}
+
+ModelAnswer readWhole(const std::string& body) {
+    ByteLines lines(std::make_unique<Body>(std::vector<std::string>{body}));
+    return readWholeAnswer(lines);
+}
+
+// The ModelError that `read` throws.
+template <class F>
+ModelError failureOf(F&& read) {
+    try {
+        read();
+    } catch (const ModelError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ModelError";
+    return ModelError("");
+}
+
+TEST(ChatRequestBody, HoldsTheTwoMessagesAndTheSamplingFields) {
+    EXPECT_EQ(chatRequestBody("m", true, "sys", "usr", 0.3, 600),
+              (json{{"model", "m"},
+                    {"stream", true},
+                    {"messages", {{{"role", "system"}, {"content", "sys"}}, {{"role", "user"}, {"content", "usr"}}}},
+                    {"temperature", 0.3},
+                    {"max_tokens", 600}}));
+}
+
+TEST(ReadSSEAnswer, CollectsDeltasUntilTheBodyEnds) {
+    const auto read = readStream({content("A"), content("B", "stop")});
+    EXPECT_EQ(read.answer, (ModelAnswer{"AB", false}));
+    EXPECT_EQ(read.deltas, (std::vector<std::string>{"A", "B"}));
+
+    EXPECT_EQ(readStream({"data: [DONE]\n\n"}).answer, (ModelAnswer{"", false}));
+}
+
+TEST(ReadSSEAnswer, LengthFinishMarksTheAnswerTruncated) {
+    EXPECT_EQ(readStream({content("cut"), finish("length"), "data: [DONE]\n\n"}).answer, (ModelAnswer{"cut", true}));
+    // A later null finish reason keeps the one before.
+    EXPECT_EQ(readStream({content("a", "length"), content("b")}).answer, (ModelAnswer{"ab", true}));
+}
+
+TEST(ReadSSEAnswer, SkipsOtherLinesAndReadsEveryDataForm) {
+    const auto read = readStream({
+        "event: message\r\n",
+        ": keep-alive comment\r\n\r\n",
+        "id: 7\r\n",
+        "data:" + json{{"choices", {{{"delta", {{"content", "x"}}}}}}}.dump() + "\r\n",
+        "\t data: not json\r\n",
+        "data: [1, 2]\n",
+        "data: {\"error\": \"a string is no error object\", \"choices\": [{\"delta\": {\"content\": \"y\"}}]}\n",
+        "data: {\"choices\": [{\"delta\": {\"content\": \"\"}}]}\n",
+        "data:[DONE]\r\n",
+    });
+    EXPECT_EQ(read.answer, (ModelAnswer{"xy", false}));
+    EXPECT_EQ(read.deltas, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(ReadSSEAnswer, FailuresInsideTheStream) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::optional<std::string> key;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ends without done or finish", {content("A"), content("B")}, "err.failedMidAnswer", ""},
+        {"only lines that do not parse", {"data: {oops\n", "data: nope\n"}, "err.failedMidAnswer", ""},
+        {"finish reason error", {content("A"), finish("error")}, "err.failedMidAnswer", ""},
+        {"error without message", {content("A"), "data: {\"error\": {\"code\": 5}}\n"}, "err.failedMidAnswer", ""},
+        {"error with message",
+         {content("A"), "data: {\"error\": {\"message\": \"overloaded\"}}\n", finish("stop")},
+         std::nullopt,
+         "overloaded"},
+    };
+    for (const auto& test : cases) {
+        const auto error = failureOf([&] { readStream(test.pieces); });
+        EXPECT_EQ(error.key(), test.key) << test.name;
+        EXPECT_EQ(error.text(), test.text) << test.name;
+        EXPECT_FALSE(error.transient()) << test.name;
+    }
+}
+
+TEST(ReadSSEAnswer, ReasoningReachesTheDeltasButNotTheAnswer) {
+    const auto read = readStream({content("<think>hm"), content("m</think>\n\n"), content("Hallo", "stop")});
+    EXPECT_EQ(read.answer.text, "Hallo");
+    EXPECT_EQ(read.deltas, (std::vector<std::string>{"<think>hm", "m</think>\n\n", "Hallo"}));
+}
+
+TEST(ReadSSEAnswer, ConnectionFailuresAndOverlongLinesComeThroughUnchanged) {
+    EXPECT_THROW(readStream({content("A")}, true), std::runtime_error);
+    ByteLines endless(std::make_unique<Endless>());
+    EXPECT_THROW(readSSEAnswer(endless, {}), LineTooLong);
+}
+
+TEST(ReadWholeAnswer, ReadsTheFirstChoice) {
+    struct Case {
+        const char* name;
+        std::string body;
+        ModelAnswer answer;
+    };
+    const Case cases[] = {
+        {"message content",
+         R"({"choices": [{"message": {"content": "Hi"}, "finish_reason": "stop"}, {"message": {"content": "no"}}]})",
+         {"Hi", false}},
+        {"text when there is no message content",
+         R"({"choices": [{"text": "cut", "finish_reason": "length"}]})",
+         {"cut", true}},
+        {"reasoning removed", R"({"choices": [{"message": {"content": "<think>x</think> Hi"}}]})", {"Hi", false}},
+        {"over several lines", "{\n  \"choices\": [\n {\"message\": {\"content\": \"Hi\"}}\n ]\n}\n", {"Hi", false}},
+        {"not JSON", "<html>busy</html>", {"", false}},
+        {"not an object", "[1]", {"", false}},
+        {"empty choices", R"({"choices": []})", {"", false}},
+        {"error that is a string", R"({"error": "odd", "choices": [{"text": "Hi"}]})", {"Hi", false}},
+    };
+    for (const auto& test : cases) EXPECT_EQ(readWhole(test.body), test.answer) << test.name;
+}
+
+TEST(ReadWholeAnswer, ErrorObjectsAreThrown) {
+    const auto withMessage = failureOf([] { readWhole(R"({"error": {"message": "quota"}})"); });
+    EXPECT_EQ(withMessage.key(), std::nullopt);
+    EXPECT_EQ(withMessage.text(), "quota");
+    EXPECT_EQ(failureOf([] { readWhole(R"({"error": {}})"); }).key(), "err.failedToAnswer");
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,78 @@
+#include "ModelFiles/FileDownload.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "Cloud/Crypto.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+HttpResponse withContentRange(std::optional<std::string> value) {
+    HttpResponse response{.status = 206};
+    if (value) response.headers.emplace_back("content-range", *value);
+    return response;
+}
+
+TEST(FileDownload, RangeStart) {
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::int64_t>>> cases = {
+        {"bytes 1000-1999/5000", 1000},
+        {"bytes 0-9/10", 0},
+        {"bytes 1048576-", 1048576},
+        {"bytes */5000", std::nullopt},
+        {"Bytes 5-9/10", std::nullopt},
+        {"bytes  5-9/10", std::nullopt},
+        {"bytes ", std::nullopt},
+        {"bytes -5", std::nullopt},
+        {"bytes 99999999999999999999-99999999999999999999/99999999999999999999", std::nullopt},
+        {"5-9/10", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [header, expected] : cases) {
+        EXPECT_EQ(FileDownload::rangeStart(withContentRange(header)), expected) << header.value_or("(none)");
+    }
+}
+
+TEST(FileDownload, OnlyPassingNetworkFailuresAreWorthAnotherAttempt) {
+    for (auto error : {UrlError::timedOut, UrlError::cannotFindHost, UrlError::cannotConnectToHost,
+                       UrlError::notConnectedToInternet, UrlError::networkConnectionLost,
+                       UrlError::secureConnectionFailed}) {
+        EXPECT_TRUE(FileDownload::isTransient(error)) << static_cast<int>(error);
+    }
+    for (auto error : {UrlError::serverCertificateUntrusted, UrlError::cancelled, UrlError::other}) {
+        EXPECT_FALSE(FileDownload::isTransient(error)) << static_cast<int>(error);
+    }
+}
+
+TEST(FileDownload, DefaultSchedule) { EXPECT_EQ(FileDownload::retryDelays, (std::vector<double>{2, 5, 15, 30})); }
+
+TEST(Sha256, KnownDigests) {
+    test::TempDir dir;
+    std::ofstream(dir / "empty");
+    std::ofstream(dir / "abc") << "abc";
+    EXPECT_EQ(sha256(dir / "empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256(dir / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Sha256, AFileLargerThanOneReadPieceIsDigestedWhole) {
+    std::string bytes(5 * 1024 * 1024 + 123, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) % 251);
+    test::TempDir dir;
+    std::ofstream(dir / "large", std::ios::binary) << bytes;
+    EXPECT_EQ(sha256(dir / "large"), crypto::hex(crypto::sha256(bytes)));  // the digest of the bytes at once
+}
+
+TEST(Sha256, AMissingFileOrAFolderThrows) {
+    test::TempDir dir;
+    EXPECT_THROW(sha256(dir / "missing"), fs::filesystem_error);
+    EXPECT_THROW(sha256(dir.path()), fs::filesystem_error);
+}
+
+}  // namespace
+}  // namespace tolvex
