@@ -1,0 +1,319 @@
+#include "Recognition/WhisperServer.hpp"
+
+#include <csignal>
+
+#include <nlohmann/json.hpp>
+
+#include "Cloud/Crypto.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
+#include "Foundation/DebugEnvironment.hpp"
+#include "Foundation/EngineEnvironment.hpp"
+#include "Foundation/HTTP.hpp"
+#include "Foundation/LossyUtf8.hpp"
+#include "Foundation/ModelError.hpp"
+#include "Foundation/NetworkErrors.hpp"
+#include "Foundation/ServerEnd.hpp"
+#include "Foundation/ServerPort.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Text/CaseMapping.hpp"
+#include "TextEngine/DictationTerms.hpp"
+
+namespace tolvex {
+
+// The readiness work of one launch: every caller that waits for the launch waits for `result`.
+struct WhisperServer::Launch {
+    Promise<int> result;
+    Task<void> task;
+};
+
+namespace {
+
+// A random (version 4) UUID in its standard text form, upper-case.
+std::string randomUuid() {
+    std::string bytes = crypto::randomBytes(16);
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
+    std::string hex = text::uppercased(crypto::hex(bytes));
+    for (std::size_t at : {8u, 13u, 18u, 23u}) hex.insert(at, "-");
+    return hex;
+}
+
+// Forced kill of the family after 5 seconds if it is still the same, then SIGTERM, then SIGCONT (a stopped
+// server would not act on the SIGTERM).
+void endProcess(const std::shared_ptr<platform::Process>& process) {
+    if (!process || !process->isRunning()) return;
+    ServerEnd::killIfStillThere(process->pid(), std::chrono::seconds(5));
+    process->terminate();
+    process->signal(SIGCONT);
+}
+
+ModelError exitedError(const platform::Process& process) {
+    const auto termination = process.termination();
+    return ModelError::keyed("err.whisperExited", {{"status", std::to_string(termination ? termination->status : -1)}});
+}
+
+std::string baseUrl(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+nlohmann::json jsonObject(const std::string& body) {
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    return json.is_object() ? json : nlohmann::json::object();
+}
+
+std::string textOf(const nlohmann::json& answer) {
+    const auto found = answer.find("text");
+    return found != answer.end() && found->is_string() ? Dictation::cleanTranscript(found->get<std::string>()) : "";
+}
+
+std::map<std::string, double> probabilitiesOf(const nlohmann::json& answer) {
+    std::map<std::string, double> result;
+    const auto found = answer.find("language_probabilities");
+    if (found == answer.end() || !found->is_object()) return {};
+    for (const auto& [code, value] : found->items()) {
+        if (!value.is_number()) return {};
+        result[code] = value.get<double>();
+    }
+    return result;
+}
+
+bool hasField(const WhisperServer::Form& form, std::string_view name) {
+    for (const auto& field : form)
+        if (field.first == name) return true;
+    return false;
+}
+
+}  // namespace
+
+const std::map<std::string, std::string>& WhisperLanguages::names() {
+    static const std::map<std::string, std::string> table{
+        {"en", "english"},   {"ru", "russian"},  {"uk", "ukrainian"}, {"pl", "polish"},   {"id", "indonesian"},
+        {"cs", "czech"},     {"de", "german"},   {"es", "spanish"},   {"fr", "french"},   {"it", "italian"},
+        {"nl", "dutch"},     {"pt", "portuguese"}, {"vi", "vietnamese"}, {"tr", "turkish"}, {"ar", "arabic"},
+        {"hi", "hindi"},     {"ko", "korean"},   {"ja", "japanese"},  {"bg", "bulgarian"}, {"da", "danish"},
+        {"el", "greek"},     {"fi", "finnish"},  {"hr", "croatian"},  {"hu", "hungarian"}, {"ro", "romanian"},
+        {"sk", "slovak"},    {"sl", "slovenian"}, {"sv", "swedish"}};
+    return table;
+}
+
+WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads,
+                             bool gpu, std::function<int()> pickPort, std::function<Environment()> environment,
+                             Dictation::Launcher disclaim, Clock& clock)
+    : binary_(std::move(binary)),
+      modelPath_(std::move(modelPath)),
+      vadPath_(std::move(vadPath)),
+      threads_(threads),
+      gpu_(gpu),
+      apiKey_(randomUuid() + randomUuid()),
+      pickPort_(std::move(pickPort)),
+      environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
+      disclaim_(std::move(disclaim)),
+      clock_(clock) {}
+
+// Releasing the last hold on the readiness work waits for it to end, so that it never outlives this object.
+WhisperServer::~WhisperServer() { stop(); }
+
+std::shared_ptr<WhisperServer::Launch> WhisperServer::stopLocked() {
+    auto launch = std::move(ready_);
+    if (launch) launch->task.cancel();
+    endProcess(process_);
+    process_.reset();
+    return launch;
+}
+
+void WhisperServer::stop() {
+    std::shared_ptr<Launch> launch;
+    std::lock_guard lock(mutex_);
+    launch = stopLocked();
+}
+
+std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
+    std::vector<std::string> args{"-m", modelPath_, "--host", "127.0.0.1", "--port", std::to_string(port),
+                                  "-t", std::to_string(threads_)};
+    for (auto& arg : Dictation::vadArgs(vadPath_)) args.push_back(std::move(arg));
+    if (!gpu_) args.push_back("-ng");
+    const auto command = disclaim_(binary_, args);
+    auto environment = EngineEnvironment::of(environment_());
+    environment["WHISPER_API_KEY"] = apiKey_;
+    return Subprocess::spawn(command.executable, command.arguments, environment);
+}
+
+int WhisperServer::start(std::stop_token stop) {
+    for (int pass = 0; pass < 2; ++pass) {
+        std::unique_lock lock(mutex_);
+        if (!ready_ || !process_ || !process_->isRunning()) break;
+        const auto launch = ready_;
+        const auto process = process_;
+        lock.unlock();
+        const int port = launch->result.wait(stop);
+        lock.lock();
+        if (ready_ != launch) continue;
+        if (ServerPort::stillServes(port, *process)) return port;
+        auto old = stopLocked();
+        lock.unlock();
+    }
+
+    std::unique_lock lock(mutex_);
+    auto old = stopLocked();
+    const int port = pickPort_();
+    auto process = spawn(port);
+    process_ = process;
+    auto launch = std::make_shared<Launch>();
+    launch->task = Task<void>::spawn([this, port, process, current = launch.get(),
+                                      result = launch->result](std::stop_token taskStop) {
+        try {
+            result.resolve(readiness(port, process, current, taskStop));
+        } catch (...) {
+            result.reject(std::current_exception());
+        }
+    });
+    ready_ = launch;
+    lock.unlock();
+    old.reset();
+
+    try {
+        return launch->result.wait(stop);
+    } catch (...) {
+        // A failed launch leaves nothing running; a caller that merely stopped waiting leaves it to others.
+        if (!stop.stop_requested()) {
+            lock.lock();
+            if (ready_ == launch) old = stopLocked();
+            lock.unlock();
+        }
+        throw;
+    }
+}
+
+int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const Launch* launch,
+                             std::stop_token stop) {
+    const auto deadline = clock_.now() + readyLimit;
+    for (int launches = 1;;) {
+        const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock_);
+        if (wait == ServerPort::Wait::own) break;
+        if (wait == ServerPort::Wait::exited) throw exitedError(*process);
+        if (wait == ServerPort::Wait::timeout) throw ModelError::keyed("err.whisperStart");
+        if (launches == ServerPort::attempts) throw ModelError::keyed("err.whisperPortTaken");
+        endProcess(process);
+        if (stop.stop_requested()) throw CancellationError();
+        port = pickPort_();
+        std::lock_guard lock(mutex_);
+        if (ready_.get() != launch) throw CancellationError();
+        process = spawn(port);
+        process_ = process;
+        ++launches;
+    }
+    HttpRequest probe{.url = baseUrl(port) + "/",
+                      .headers = {{"Authorization", "Bearer " + apiKey_}},
+                      .timeout = probeTimeout};
+    for (;;) {
+        if (!process->isRunning()) throw exitedError(*process);
+        try {
+            if (HTTP::shared().data(probe, stop).response.status == 200) return port;
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+            // not answering yet
+        }
+        if (clock_.now() > deadline) throw ModelError::keyed("err.whisperStart");
+        clock_.sleepFor(probePause, stop);
+    }
+}
+
+WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {
+    const bool narrow = options.fast || options.greedy;
+    Form form{{"language", options.language},
+              {"no_timestamps", "true"},
+              {"audio_ctx", "0"},
+              {"beam_size", narrow ? "1" : "5"},
+              {"best_of", narrow ? "1" : "5"}};
+    if (options.fast) form.emplace_back("temperature_inc", "0");
+    if (!options.vad) form.emplace_back("vad", "false");
+    if (options.after) {
+        form.emplace_back("prompt", *options.after);
+    } else if (!options.fast) {
+        std::string prompt = DictationTerms::whisperPrompt(DictationTerms::forWhisper(), options.language);
+        if (!prompt.empty()) form.emplace_back("prompt", std::move(prompt));
+    }
+    return form;
+}
+
+std::string WhisperServer::post(Dictation::Samples samples, const Form& form, Timeout timeout,
+                                std::stop_token stop) {
+    const int port = start(stop);
+    const std::string boundary = "tolvex-" + randomUuid();
+    std::string body = "--" + boundary + "\r\n" +
+                       "Content-Disposition: form-data; name=\"file\"; filename=\"audio.wav\"\r\n"
+                       "Content-Type: audio/wav\r\n\r\n" +
+                       Dictation::encodeWav(samples, Dictation::sampleRate) + "\r\n";
+    for (const auto& [name, value] : form)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    body += "--" + boundary + "--\r\n";
+    HttpRequest request{.url = baseUrl(port) + "/inference",
+                        .method = "POST",
+                        .headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary},
+                                    {"Authorization", "Bearer " + apiKey_}},
+                        .body = std::move(body),
+                        .timeout = timeout.value_or(requestTimeout)};
+    const double audioSeconds = static_cast<double>(samples.size()) / Dictation::sampleRate;
+    auto record = [&](Clock::Instant sent) {
+        const std::chrono::duration<double> elapsed = clock_.now() - sent;
+        LocalCapacity::shared().recordRecognition(elapsed.count(), audioSeconds);
+    };
+    const auto sent = clock_.now();
+    HttpData answer;
+    try {
+        answer = HTTP::shared().session()->data(request, stop);
+    } catch (const TransferFailure& failure) {
+        if (failure.urlError() == UrlError::timedOut) record(sent);
+        throw;
+    }
+    const int status = answer.response.status;
+    if (status < 200 || status > 299)
+        throw ModelError::keyed("err.whisperHttp",
+                                {{"status", std::to_string(status)}, {"message", lossyUtf8(answer.body)}});
+    if (!hasField(form, "duration")) record(sent);
+    return std::move(answer.body);
+}
+
+std::string WhisperServer::transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
+                                      std::stop_token stop) {
+    Form form = fields(options);
+    form.emplace_back("response_format", "text");
+    std::string text = Dictation::cleanTranscript(lossyUtf8(post(samples, form, timeout, stop)));
+    return options.fast ? Dictation::trimRepetitions(text) : text;
+}
+
+std::pair<std::string, std::optional<std::string>> WhisperServer::transcribeDetecting(
+    Dictation::Samples samples, const WhisperOptions& options, Timeout timeout, std::stop_token stop) {
+    WhisperOptions detecting = options;
+    detecting.language = "auto";
+    Form form = fields(detecting);
+    form.emplace_back("response_format", "verbose_json");
+    form.emplace_back("no_language_probabilities", "true");
+    const auto answer = jsonObject(post(samples, form, timeout, stop));
+    std::optional<std::string> language;
+    if (const auto found = answer.find("language"); found != answer.end() && found->is_string()) {
+        const std::string name = text::lowercased(found->get<std::string>());
+        for (const auto& [code, known] : WhisperLanguages::names())
+            if (known == name) language = code;
+    }
+    return {textOf(answer), language};
+}
+
+std::pair<std::string, std::map<std::string, double>> WhisperServer::transcribeWithLanguages(
+    Dictation::Samples samples, const WhisperOptions& options, Timeout timeout, std::stop_token stop) {
+    Form form = fields(options);
+    form.emplace_back("response_format", "verbose_json");
+    const auto answer = jsonObject(post(samples, form, timeout, stop));
+    return {textOf(answer), probabilitiesOf(answer)};
+}
+
+std::map<std::string, double> WhisperServer::detectLanguage(Dictation::Samples samples, Timeout timeout,
+                                                            std::stop_token stop) {
+    const Form form{{"response_format", "verbose_json"}, {"language", "en"}, {"audio_ctx", "0"},
+                    {"duration", "1000"}, {"vad", "false"}};
+    return probabilitiesOf(jsonObject(post(samples.first(std::min(samples.size(), detectSamples)), form, timeout, stop)));
+}
+
+}  // namespace tolvex

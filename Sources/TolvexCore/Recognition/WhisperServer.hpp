@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Recognition/Dictation.hpp"
+
+namespace tolvex {
+
+// The options every recognition request takes.
+struct WhisperOptions {
+    std::string language = "auto";      // a language code, or "auto" to let the server detect it
+    bool fast = false;                   // a quick draft pass
+    bool vad = true;                     // false sends "vad" = "false"
+    bool greedy = false;                 // search width 1 for a pass that is not fast
+    std::optional<std::string> after{};  // preceding text, sent as the prompt instead of the terms
+};
+
+namespace WhisperLanguages {
+// The 28 language codes the recognisers accept, with the lower-case English names whisper-server reports.
+const std::map<std::string, std::string>& names();
+}  // namespace WhisperLanguages
+
+// One local whisper-server process on 127.0.0.1, started lazily on a free port with a random bearer key in its
+// environment ("WHISPER_API_KEY"), checked before every reuse and relaunched when it no longer serves its port.
+// Turns 16 kHz mono samples into text. Safe to use from several threads at once; several requests may be in
+// flight on one server.
+class WhisperServer {
+public:
+    using Environment = std::map<std::string, std::string>;
+    using Form = std::vector<std::pair<std::string, std::string>>;
+    using Timeout = std::optional<std::chrono::duration<double>>;
+
+    // Until the listener and GET "/" answer, relaunches included.
+    static constexpr auto readyLimit = std::chrono::seconds(30);
+    static constexpr auto probePause = std::chrono::milliseconds(150);
+    static constexpr auto probeTimeout = std::chrono::seconds(2);
+    static constexpr auto requestTimeout = std::chrono::seconds(300);
+    // The most samples language detection sends (30 s).
+    static constexpr std::size_t detectSamples = 480000;
+
+    // Starts nothing. `environment` gives the snapshot the child's environment is cut from (the debug
+    // environment by default); `disclaim` puts soloexec in front of the program by default.
+    WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads, bool gpu,
+                  std::function<int()> pickPort, std::function<Environment()> environment = {},
+                  Dictation::Launcher disclaim = Subprocess::disclaimed, Clock& clock = Clock::real());
+    // Ends the process (without waiting for it) and the readiness work.
+    ~WhisperServer();
+    WhisperServer(const WhisperServer&) = delete;
+    WhisperServer& operator=(const WhisperServer&) = delete;
+
+    // Makes sure a process of this object serves its port and answers; gives the port. Throws ModelError
+    // ("err.whisperStart", "err.whisperPortTaken", "err.whisperExited"), the launch's std::system_error, or
+    // CancellationError.
+    int start(std::stop_token stop = {});
+    // Ends the process and forgets the readiness work.
+    void stop();
+    // start(), port dropped.
+    void prepare(std::stop_token stop = {}) { start(stop); }
+
+    bool gpu() const { return gpu_; }
+    bool isCloud() const { return false; }
+    // The bearer key (72 characters); never logged.
+    const std::string& apiKey() const { return apiKey_; }
+
+    std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout = {},
+                           std::stop_token stop = {});
+    std::pair<std::string, std::optional<std::string>> transcribeDetecting(Dictation::Samples samples,
+                                                                           const WhisperOptions& options,
+                                                                           Timeout timeout = {},
+                                                                           std::stop_token stop = {});
+    std::pair<std::string, std::map<std::string, double>> transcribeWithLanguages(Dictation::Samples samples,
+                                                                                  const WhisperOptions& options,
+                                                                                  Timeout timeout = {},
+                                                                                  std::stop_token stop = {});
+    std::map<std::string, double> detectLanguage(Dictation::Samples samples, Timeout timeout = {},
+                                                 std::stop_token stop = {});
+
+    // The form fields of a recognition request for these options (the terms bound to the calling work give
+    // the vocabulary prompt).
+    static Form fields(const WhisperOptions& options);
+
+private:
+    struct Launch;
+
+    std::shared_ptr<platform::Process> spawn(int port);
+    int readiness(int port, std::shared_ptr<platform::Process> process, const Launch* launch, std::stop_token stop);
+    // Clears the process and the readiness work; gives the work back to be released outside the lock.
+    std::shared_ptr<Launch> stopLocked();
+    std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
+
+    const std::filesystem::path binary_;
+    const std::string modelPath_;
+    const std::string vadPath_;
+    const int threads_;
+    const bool gpu_;
+    const std::string apiKey_;
+    const std::function<int()> pickPort_;
+    const std::function<Environment()> environment_;
+    const Dictation::Launcher disclaim_;
+    Clock& clock_;
+
+    std::mutex mutex_;
+    std::shared_ptr<platform::Process> process_;  // guarded by mutex_
+    std::shared_ptr<Launch> ready_;               // guarded by mutex_
+};
+
+}  // namespace tolvex

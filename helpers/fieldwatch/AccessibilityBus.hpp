@@ -1,0 +1,16 @@
+#pragma once
+
+// The session's accessibility switch: the org.a11y.Bus service on the session bus, whose org.a11y.Status
+// IsEnabled property tells toolkits (Qt, GTK, Chromium, Electron) to publish their accessibility trees.
+// The setting is session-wide; Qt reads it when an application starts.
+namespace tolvex::fieldwatch::AccessibilityBus {
+
+// The service answers for the accessibility bus's address (or AT_SPI_BUS_ADDRESS names the bus).
+bool reachable();
+
+bool enabled();
+
+// Switches accessibility on for the session; failures are ignored.
+void enable();
+
+}  // namespace tolvex::fieldwatch::AccessibilityBus

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KeyDecision.hpp"
+#include "RunLoop.hpp"
+#include "SharedState.hpp"
+#include "Typist.hpp"
+
+typedef struct _XDisplay Display;
+union _XEvent;
+
+// Watches the user's keys and clicks while the inline assistant needs them, through XInput2 raw events on
+// the root window. Events whose source is the XTEST keyboard are fieldwatch's own typing. Keys it may have
+// to swallow are taken with synchronous passive grabs, replayed to the application when they are not for
+// the assistant: Tab (no modifiers, Lock and NumLock aside) while a ghost text is shown, Escape (any
+// modifiers) while a ghost text or card is shown. After an accepting Tab the user's keyboards are grabbed
+// for the hold window and their keys held back, to be replayed through XTest. Main thread only.
+namespace tolvex::fieldwatch {
+
+class EventTap {
+public:
+    struct Hooks {
+        std::function<bool()> targetInFront;  // the application of the last inspection is in front
+        std::function<bool()> trusted;        // for the tap_failed line
+    };
+
+    EventTap(SharedState& state, RunLoop& loop, SpareKeycodes& spares, Hooks hooks);
+    ~EventTap();
+    EventTap(const EventTap&) = delete;
+    EventTap& operator=(const EventTap&) = delete;
+
+    // Turns the watching on or off and sets the grabs to match the state (syncEventTap).
+    void sync();
+
+    // Asks for sync() on the main thread; safe from any thread.
+    void requestUpdate();
+
+    // sync() on the main thread, waiting until it is done; from other threads only.
+    void update();
+
+private:
+    bool turnOn(std::string& failure);
+    void turnOff();
+    void findOwnDevices();
+    void loadModifierMap();
+    void selectRawEvents(bool on);
+    void updateGrabs();
+    // Grabs (or lets go of) the key on every master keyboard; true when some grab holds.
+    bool grabKey(unsigned keycode, const std::vector<unsigned>& modifiers, bool on);
+    void grabKeyboards(bool on);
+    // Keyboards came or went: our devices and the key grabs follow.
+    void onHierarchyChanged();
+
+    void readEvents();
+    void handle(_XEvent& event);
+    void onRawKey(unsigned keycode, int source, bool press);
+    void onRawButton(unsigned button, int source);
+    void onGrabbedKey(int device, int source, unsigned keycode, unsigned modifierMask, bool press, unsigned long time);
+    void onHeldKeyboardKey(unsigned keycode, bool press);
+
+    // Steps 6 to 9 for a key-down of the user; true when the key is to be swallowed. `canSwallow` is
+    // false for keys only observed (they reach the application anyway).
+    bool keyDown(unsigned keycode, unsigned modifierMask, bool canSwallow);
+    void click();
+    void startHoldingKeys();
+    // Replays the held keys and ends holding (releaseHeldKeys).
+    void releaseHeldKeys();
+    void reportKeystroke();
+    void noteTyping();
+
+    // The modifier variants of the Tab grab: none, with Lock, NumLock or both.
+    std::vector<unsigned> tabModifiers() const;
+    unsigned trackedModifierMask() const;
+    bool isModifierKey(unsigned keycode) const;
+
+    SharedState& state_;
+    RunLoop& loop_;
+    SpareKeycodes& spares_;
+    Hooks hooks_;
+
+    Display* display_ = nullptr;
+    int opcode_ = 0;
+    int ownKeyboard_ = -1;  // the XTEST keyboard our typing comes from
+    int ownPointer_ = -1;
+    unsigned tabKeycode_ = 0;
+    unsigned escapeKeycode_ = 0;
+    unsigned numLockMask_ = 0;
+    std::array<std::vector<unsigned>, 8> modifierKeys_;  // keycodes of each modifier bit
+    std::array<bool, 256> down_{};                       // keys down, from the raw events
+    std::set<unsigned> swallowed_;                       // keys whose press was swallowed or held
+
+    std::vector<int> masterKeyboards_;  // the keyboards the key grabs are on
+    bool tabWanted_ = false;
+    bool tabGrabbed_ = false;
+    bool escapeWanted_ = false;
+    bool escapeGrabbed_ = false;
+    std::vector<int> grabbedKeyboards_;  // the user's keyboards while holding
+
+    bool failReported_ = false;
+    std::optional<RunLoop::TimerId> retryTimer_;
+    std::unique_ptr<Typist> typist_;
+};
+
+}  // namespace tolvex::fieldwatch

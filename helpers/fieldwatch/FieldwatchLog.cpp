@@ -1,0 +1,91 @@
+#include "FieldwatchLog.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "Foundation/AppPaths.hpp"
+#include "Foundation/DebugEnvironment.hpp"
+
+namespace tolvex::fieldwatch {
+
+namespace {
+
+constexpr char fileName[] = "debug.log";
+constexpr std::string_view tag = "[fieldwatch] ";
+
+// Missing folders are made with mode 0700; failures are left to the open.
+void createFolders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        mkdir(partial.c_str(), 0700);
+    }
+}
+
+std::string formatted(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) return "";
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+FieldwatchLog::FieldwatchLog(std::filesystem::path folder, bool debugOn, bool activityOn)
+    : folder_(std::move(folder)), debugOn_(debugOn), activityOn_(debugOn && activityOn) {}
+
+const FieldwatchLog& FieldwatchLog::shared() {
+    static const FieldwatchLog log = [] {
+        const auto level = DebugEnvironment::value("TOLVEX_DEBUG");
+        return FieldwatchLog(AppPaths::logs(), level.has_value(), level && *level != "errors");
+    }();
+    return log;
+}
+
+void FieldwatchLog::debug(const char* format, ...) const {
+    if (!debugOn_) return;
+    va_list arguments;
+    va_start(arguments, format);
+    write(format, arguments);
+    va_end(arguments);
+}
+
+void FieldwatchLog::activity(const char* format, ...) const {
+    if (!activityOn_) return;
+    va_list arguments;
+    va_start(arguments, format);
+    write(format, arguments);
+    va_end(arguments);
+}
+
+std::string FieldwatchLog::line(std::chrono::system_clock::time_point at, std::string_view message) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char time[32];
+    std::strftime(time, sizeof time, "[%H:%M:%S]", &local);
+    std::string result(time);
+    result.append(tag).append(message).append("\n");
+    return result;
+}
+
+void FieldwatchLog::write(const char* format, va_list arguments) const {
+    const std::string text = line(std::chrono::system_clock::now(), formatted(format, arguments));
+    createFolders(folder_);
+    const int fd = open((folder_ / fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    [[maybe_unused]] auto ignored = ::write(fd, text.data(), text.size());
+    close(fd);
+}
+
+}  // namespace tolvex::fieldwatch

@@ -1,0 +1,35 @@
+#include "Keysyms.hpp"
+
+#include <X11/keysym.h>
+
+namespace tolvex::fieldwatch {
+
+namespace {
+
+constexpr std::uint32_t unicodeKeysymBase = 0x01000000;
+
+bool isLatin1Printable(char32_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF); }
+
+}  // namespace
+
+std::uint32_t keysymForCodePoint(char32_t codePoint) {
+    return isLatin1Printable(codePoint) ? codePoint : unicodeKeysymBase + codePoint;
+}
+
+KeyKind keyKindOfKeysym(std::uint32_t keysym) {
+    switch (keysym) {
+        case XK_Tab:
+        case XK_ISO_Left_Tab: return KeyKind::tab;
+        case XK_Escape: return KeyKind::escape;
+        case XK_BackSpace: return KeyKind::backspace;
+        case XK_z:
+        case XK_Z: return KeyKind::z;
+        case XK_x:
+        case XK_X: return KeyKind::x;
+        case XK_v:
+        case XK_V: return KeyKind::v;
+        default: return KeyKind::other;
+    }
+}
+
+}  // namespace tolvex::fieldwatch

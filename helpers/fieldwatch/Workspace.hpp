@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "AtspiElement.hpp"
+#include "X11Desktop.hpp"
+
+typedef struct _AtspiEventListener AtspiEventListener;
+typedef struct _AtspiEvent AtspiEvent;
+
+// The applications on the desktop as fieldwatch sees them: which one is in front, which element in it has
+// the keyboard focus, and bringing one to the front. AT-SPI thread only.
+namespace tolvex::fieldwatch {
+
+struct FrontApplication {
+    pid_t pid = 0;
+    std::string name;      // the application's accessible name, or "?"
+    AtspiElement element;  // absent when the application is not on the accessibility bus
+};
+
+class Workspace {
+public:
+    // `includeParent`: the process that started fieldwatch may be inspected.
+    explicit Workspace(bool includeParent);
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // Connects to the accessibility bus and starts following focus events, once the bus can be reached
+    // (libatspi aborts the process when it cannot reach it). True once connected.
+    bool connect();
+
+    // The application whose window X puts in front (X11Desktop::frontPid); when X cannot tell and no
+    // window manager runs, the application whose window is in state ACTIVE. Absent while the accessibility
+    // bus cannot be reached.
+    std::optional<FrontApplication> frontmost();
+
+    // The element with the keyboard focus in `front`: the last focus event's element while it keeps the
+    // focus, else found in the application's tree. None for fieldwatch itself and, without
+    // `includeParent`, for the process that started it. Switches accessibility on for each new application.
+    AtspiElement focusedElement(const std::optional<FrontApplication>& front);
+
+    // Brings a window of the process to the front.
+    bool activate(pid_t pid);
+
+    std::optional<Rect> pointer() { return desktop_.pointer(); }
+
+private:
+    static void onFocusEvent(AtspiEvent* event, void* self);
+    AtspiElement searchFocused(const AtspiElement& application);
+
+    bool includeParent_;
+    pid_t parentPid_;
+    bool connected_ = false;
+    pid_t enhancedPid_ = 0;
+    AtspiElement lastFocused_;
+    AtspiEventListener* listener_ = nullptr;
+    X11Desktop desktop_;
+};
+
+}  // namespace tolvex::fieldwatch

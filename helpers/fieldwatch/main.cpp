@@ -1,0 +1,107 @@
+// fieldwatch [--include-parent] | --check-permissions | --request-input-monitoring
+//
+// Follows the text field that has the keyboard focus in any application, answers questions about it and
+// types into it. Commands come one per line on standard input; answers and events go out as JSON lines on
+// standard output. Ends with status 0 at QUIT or at the end of its input.
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "AccessibilityBus.hpp"
+#include "AtspiThread.hpp"
+#include "CommandLoop.hpp"
+#include "EventTap.hpp"
+#include "FieldwatchLog.hpp"
+#include "Inspector.hpp"
+#include "Output.hpp"
+#include "RunLoop.hpp"
+#include "SharedState.hpp"
+#include "SpareKeycodes.hpp"
+#include "TargetApp.hpp"
+#include "Trust.hpp"
+#include "Workspace.hpp"
+
+namespace {
+
+using namespace tolvex::fieldwatch;
+using namespace std::chrono_literals;
+
+constexpr auto typingTimerFirst = 100ms;
+constexpr auto typingTimerInterval = 50ms;
+constexpr double typingPause = 0.3;
+constexpr auto spareCheckInterval = 1s;
+
+// A window that vanished between two requests is no reason to end the program.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+void checkPermissions() {
+    std::printf("{\"accessibility\":%s,\"inputMonitoring\":%s}\n", Trust::accessibility() ? "true" : "false",
+                Trust::xinput2Present() ? "true" : "false");
+    std::fflush(stdout);
+}
+
+// After a pause in typing, inspect when the assistant wants to know (checkTypingTimerCallback).
+void checkTypingPause(SharedState& state, AtspiThread& atspi, Inspector& inspector) {
+    if (!state.pendingInspection || secondsNow() - state.lastTypingTime < typingPause) return;
+    state.pendingInspection = false;
+    state.burstReported = false;
+    if (state.automatic || state.ghostVisible || state.cardVisible) {
+        atspi.post([&inspector] { inspector.inspect(std::nullopt, 0); });
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    XInitThreads();
+    XSetErrorHandler(ignoreXError);
+    signal(SIGPIPE, SIG_IGN);
+
+    const FieldwatchLog& log = FieldwatchLog::shared();
+    SharedState state;
+    for (int i = 1; i < argc; ++i)
+        state.includeParent = state.includeParent || std::strcmp(argv[i], "--include-parent") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--check-permissions") == 0) {
+        checkPermissions();
+        return 0;
+    }
+    // Linux has no input-monitoring permission to ask for.
+    if (argc > 1 && std::strcmp(argv[1], "--request-input-monitoring") == 0) return 0;
+
+    std::unique_ptr<Workspace> workspace;
+    AtspiThread atspi([&] {
+        // Toolkits publish their trees only while the session's accessibility is on; Qt reads the switch
+        // when an application starts, so it is turned on now, not only when an application is inspected.
+        AccessibilityBus::enable();
+        workspace = std::make_unique<Workspace>(state.includeParent);
+        workspace->connect();
+    });
+    Inspector inspector(state, *workspace, atspi);
+    TargetApp target(state, atspi, *workspace);
+
+    const bool trusted = Trust::accessibility();
+    if (!trusted) Output::line("{\"type\":\"need_permission\"}");
+
+    RunLoop loop;
+    SpareKeycodes spares;
+    EventTap tap(state, loop, spares, {[&] { return target.inFront(); }, [] { return Trust::accessibility(); }});
+    CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
+    std::thread([&commands] { commands.run(); }).detach();
+
+    loop.every(typingTimerFirst, typingTimerInterval, [&] { checkTypingPause(state, atspi, inspector); });
+    loop.every(spareCheckInterval, spareCheckInterval, [&] { spares.restoreIdle(secondsNow()); });
+    log.debug("fieldwatch ready. isTrusted=%d, PID=%d", trusted ? 1 : 0, static_cast<int>(getpid()));
+    Output::line(std::string("{\"type\":\"ready\",\"isTrusted\":") + (trusted ? "1" : "0") + "}");
+    loop.run();
+    // The other threads may still be at work: end without running destructors under them.
+    spares.restoreAll();
+    std::fflush(stdout);
+    _exit(0);
+}

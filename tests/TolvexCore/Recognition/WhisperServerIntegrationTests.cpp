@@ -1,0 +1,331 @@
+// A real whisper-server (built by scripts/setup, with our bearer-key patch) started through soloexec with the tiny
+// random-weight model, and a scripted stand-in child for the exact requests and answers.
+#include "Recognition/WhisperServer.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <algorithm>
+#include <fstream>
+
+#include "Concurrency/Task.hpp"
+#include "Concurrency/TaskContext.hpp"
+#include "Foundation/HTTP.hpp"
+#include "Foundation/HelperBinaries.hpp"
+#include "Foundation/ModelError.hpp"
+#include "LanguageModels/FreePort.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+std::vector<float> tone(double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
+    for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = 0.3f * std::sin(0.05f * static_cast<float>(k));
+    return samples;
+}
+
+class WhisperServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { HelperBinaries::directory = test::helperDir(); }
+
+    std::unique_ptr<WhisperServer> make(std::function<int()> pickPort = freePort, std::string model = {}) {
+        return std::make_unique<WhisperServer>(
+            test::helperDir() / "whisper-server",
+            model.empty() ? (test::modelsDir() / "ggml-tiny-random.bin").string() : model,
+            (test::modelsDir() / "ggml-silero-vad.bin").string(), 2, false, std::move(pickPort));
+    }
+
+    static HttpData get(int port, std::optional<std::string> authorization) {
+        HttpRequest request{.url = "http://127.0.0.1:" + std::to_string(port) + "/"};
+        if (authorization) request.headers.emplace_back("Authorization", *authorization);
+        return HTTP::shared().data(request, {});
+    }
+};
+
+// A socket of this test process listening on 127.0.0.1: an outside program holding the port.
+class PortThief {
+public:
+    PortThief() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~PortThief() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// Sends SIGSTOP to every whisper-server whose command line names the port; gives how many.
+int stopServerOn(int port) {
+    int stopped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string cmdline = test::readFile(entry.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.starts_with((test::helperDir() / "whisper-server").string()) &&
+            cmdline.find("--port " + std::to_string(port) + " ") != std::string::npos) {
+            ::kill(std::stoi(entry.path().filename().string()), SIGSTOP);
+            ++stopped;
+        }
+    }
+    return stopped;
+}
+
+std::string keyOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ModelError& error) {
+        return error.key().value_or("");
+    }
+    return "no error";
+}
+
+TEST_F(WhisperServerTest, PatchedServerWantsTheBearerKeyAndAllowsNoOtherOrigin) {
+    auto server = make();
+    const int port = server->start();
+    EXPECT_EQ(server->apiKey().size(), 72u);
+    EXPECT_EQ(get(port, std::nullopt).response.status, 401);
+    EXPECT_EQ(get(port, "Bearer wrong").response.status, 401);
+    const auto answer = get(port, "Bearer " + server->apiKey());
+    EXPECT_EQ(answer.response.status, 200);
+    EXPECT_FALSE(answer.response.header("Access-Control-Allow-Origin"));
+    // A request to the inference path without the key is refused before the model runs.
+    HttpRequest post{.url = "http://127.0.0.1:" + std::to_string(port) + "/inference", .method = "POST"};
+    EXPECT_EQ(HTTP::shared().data(post, {}).response.status, 401);
+}
+
+TEST_F(WhisperServerTest, TranscribesReusesAndRelaunchesAfterAStop) {
+    auto server = make();
+    const auto samples = tone(1.0);
+    const std::string text = server->transcribe(samples, {.language = "en", .vad = false});
+    EXPECT_EQ(text.find("  "), std::string::npos);  // cleaned: no runs of spaces
+    const int port = server->start();
+    EXPECT_EQ(server->start(), port);
+    const auto detected = server->transcribeWithLanguages(samples, {.language = "en", .vad = false});
+    (void)detected;
+    const auto languages = server->detectLanguage(samples);
+    (void)languages;
+
+    server->stop();
+    EXPECT_NO_THROW(server->transcribe(samples, {.language = "en", .fast = true, .vad = false}));
+}
+
+TEST_F(WhisperServerTest, TwoStartsShareOneLaunch) {
+    std::atomic<int> picks{0};
+    auto server = make([&] {
+        ++picks;
+        return freePort();
+    });
+    auto other = Task<int>::spawn([&] { return server->start(); });
+    const int port = server->start();
+    EXPECT_EQ(other.get(), port);
+    EXPECT_EQ(picks.load(), 1);
+}
+
+TEST_F(WhisperServerTest, AStoppedProcessIsReplaced) {
+    std::vector<int> ports;
+    auto server = make([&] {
+        ports.push_back(freePort());
+        return ports.back();
+    });
+    const int port = server->start();
+    // Stop the server as job control would; soloexec stays.
+    ASSERT_GT(stopServerOn(port), 0);
+    const int again = server->start();
+    EXPECT_EQ(ports.size(), 2u);
+    EXPECT_EQ(again, ports.back());
+    EXPECT_NE(again, port);
+    EXPECT_EQ(get(again, "Bearer " + server->apiKey()).response.status, 200);
+}
+
+TEST_F(WhisperServerTest, PortThiefMakesItRelaunchThenGiveUp) {
+    PortThief thief;
+    int calls = 0;
+    auto server = make([&] { return ++calls == 1 ? thief.port() : freePort(); });
+    const int port = server->start();
+    EXPECT_NE(port, thief.port());
+    EXPECT_EQ(calls, 2);
+
+    auto always = make([&] { return thief.port(); });
+    EXPECT_EQ(keyOf([&] { always->start(); }), "err.whisperPortTaken");
+}
+
+TEST_F(WhisperServerTest, ProcessThatExitsGivesItsStatus) {
+    auto server = make(freePort, "/nonexistent/model.bin");
+    try {
+        server->start();
+        FAIL() << "started";
+    } catch (const ModelError& error) {
+        EXPECT_EQ(error.key(), "err.whisperExited");
+        EXPECT_NE(error.params().at("status"), "0");
+    }
+}
+
+// A stand-in whisper-server: a small Python HTTP server launched as the child in place of the real one. It
+// writes every request's headers and body to files named after its first argument and answers with what the
+// test put in the ".answer" and ".status" files.
+constexpr const char* standIn = R"PY(
+import http.server, sys, os
+port = int(sys.argv[sys.argv.index("--port") + 1])
+out = sys.argv[1]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200); self.end_headers()
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        open(out + ".body", "wb").write(body)
+        open(out + ".headers", "w").write(str(self.headers))
+        answer = open(out + ".answer", "rb").read()
+        status = int(open(out + ".status").read())
+        self.send_response(status); self.end_headers(); self.wfile.write(answer)
+    def log_message(self, *a): pass
+http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
+)PY";
+
+class WhisperStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        answer("{}", 200);
+        server_ = std::make_unique<WhisperServer>(
+            "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
+            [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
+            [this](const std::filesystem::path&, const std::vector<std::string>& args) {
+                std::vector<std::string> all{"-c", standIn, out_.string()};
+                all.insert(all.end(), args.begin(), args.end());
+                return Subprocess::Command{"/usr/bin/python3", all};
+            });
+    }
+
+    void answer(const std::string& body, int status) {
+        std::ofstream(out_.string() + ".answer") << body;
+        std::ofstream(out_.string() + ".status") << status;
+    }
+    std::string body() const { return test::readFile(out_.string() + ".body"); }
+    std::string headers() const { return test::readFile(out_.string() + ".headers"); }
+
+    static std::string field(const std::string& name, const std::string& value) {
+        return "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path out_ = dir_ / "request";
+    std::unique_ptr<WhisperServer> server_;
+};
+
+TEST_F(WhisperStandInTest, MultipartRequestHasTheFileAndTheFields) {
+    answer("  (Music) hello  world ", 200);
+    EXPECT_EQ(server_->transcribe(std::vector<float>(16000, 0.5f), {.language = "de"}), "hello world");
+    const std::string sent = body();
+    const std::string head = headers();
+    const auto boundaryAt = head.find("boundary=tolvex-");
+    ASSERT_NE(boundaryAt, std::string::npos);
+    const std::string boundary = head.substr(boundaryAt + 9, 7 + 36);
+    EXPECT_NE(head.find("Authorization: Bearer " + server_->apiKey()), std::string::npos);
+    EXPECT_EQ(sent.rfind("--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; "
+                         "filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\nRIFF", 0), 0u);
+    EXPECT_NE(sent.find(std::string(Dictation::encodeWav(std::vector<float>(16000, 0.5f), 16000)) + "\r\n"),
+              std::string::npos);
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"language", "de"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "5"},
+             {"best_of", "5"}, {"response_format", "text"}})
+        EXPECT_NE(sent.find(field(name, value)), std::string::npos) << name;
+    for (const char* absent : {"temperature_inc", "\"vad\"", "prompt"}) EXPECT_EQ(sent.find(absent), std::string::npos);
+    EXPECT_TRUE(sent.ends_with("--" + boundary + "--\r\n"));
+}
+
+TEST_F(WhisperStandInTest, FieldsFollowTheOptionsAndTheBoundTerms) {
+    auto context = TaskContext::current();
+    context.dictationTerms = {"Oslo", "Bergen"};
+    TaskContext::Scope scope(context);
+    using Form = WhisperServer::Form;
+    EXPECT_EQ(WhisperServer::fields({.language = "en"}),
+              (Form{{"language", "en"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "5"},
+                    {"best_of", "5"}, {"prompt", "Oslo, Bergen."}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "en", .fast = true, .vad = false}),
+              (Form{{"language", "en"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "1"},
+                    {"best_of", "1"}, {"temperature_inc", "0"}, {"vad", "false"}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "tr", .greedy = true, .after = ""}),
+              (Form{{"language", "tr"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "1"},
+                    {"best_of", "1"}, {"prompt", ""}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "tr"}).size(), 5u);  // no prompt for Turkish
+}
+
+TEST_F(WhisperStandInTest, LanguageNamesAndProbabilities) {
+    answer(R"({"text": "[BLANK_AUDIO] Hallo", "language": "German"})", 200);
+    const auto detected = server_->transcribeDetecting(std::vector<float>(100, 0.1f), {.language = "de"});
+    EXPECT_EQ(detected, (std::pair<std::string, std::optional<std::string>>{"Hallo", "de"}));
+    EXPECT_NE(body().find(field("language", "auto")), std::string::npos);
+    EXPECT_NE(body().find(field("no_language_probabilities", "true")), std::string::npos);
+
+    answer(R"({"text": "x", "language": "latin"})", 200);
+    EXPECT_EQ(server_->transcribeDetecting(std::vector<float>(100, 0.1f), {}).second, std::nullopt);
+
+    answer(R"({"text": 5, "language_probabilities": {"en": 0.75, "de": 0.25}})", 200);
+    const auto languages = server_->transcribeWithLanguages(std::vector<float>(100, 0.1f), {.language = "en"});
+    EXPECT_EQ(languages.first, "");
+    EXPECT_EQ(languages.second, (std::map<std::string, double>{{"de", 0.25}, {"en", 0.75}}));
+
+    answer("not json", 200);
+    EXPECT_TRUE(server_->detectLanguage(std::vector<float>(40 * 16000, 0.1f)).empty());
+    const std::string sent = body();
+    const auto riff = sent.find("RIFF");
+    ASSERT_NE(riff, std::string::npos);
+    std::uint32_t dataBytes = 0;
+    for (int k = 3; k >= 0; --k) dataBytes = (dataBytes << 8) | static_cast<unsigned char>(sent[riff + 40 + k]);
+    EXPECT_EQ(dataBytes, 2 * WhisperServer::detectSamples);
+    EXPECT_NE(body().find(field("duration", "1000")), std::string::npos);
+    EXPECT_NE(body().find(field("language", "en")), std::string::npos);
+}
+
+TEST_F(WhisperStandInTest, ErrorStatusBecomesWhisperHttp) {
+    answer("model failed", 500);
+    try {
+        server_->transcribe(std::vector<float>(100, 0.1f), {});
+        FAIL() << "no error";
+    } catch (const ModelError& error) {
+        EXPECT_EQ(error.key(), "err.whisperHttp");
+        EXPECT_EQ(error.params().at("status"), "500");
+        EXPECT_EQ(error.params().at("message"), "model failed");
+    }
+}
+
+TEST(DictationCli, TranscribesThroughWhisperCliAndSoloexecLeavingNoFile) {
+    HelperBinaries::directory = test::helperDir();
+    test::TempDir work;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    std::vector<std::string> started;
+    const std::string text = Dictation::transcribeWithCli(
+        tone(1.0), test::helperDir() / "whisper-cli", (test::modelsDir() / "ggml-tiny-random.bin").string(),
+        (test::modelsDir() / "ggml-silero-vad.bin").string(), "en", 2, false, {{"PATH", "/usr/bin:/bin"}},
+        [&](const std::filesystem::path& program, const std::vector<std::string>& args) {
+            auto command = Subprocess::disclaimed(program, args);
+            started = command.arguments;
+            started.insert(started.begin(), command.executable.string());
+            return command;
+        });
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(text.find("  "), std::string::npos);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(std::filesystem::path(started.front()).filename(), "soloexec");
+    EXPECT_EQ(started.back(), "-otxt");
+    EXPECT_EQ(std::find(started.begin(), started.end(), "--prompt"), started.end());
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
+}  // namespace
+}  // namespace tolvex

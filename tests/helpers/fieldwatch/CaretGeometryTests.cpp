@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "CaretGeometry.hpp"
+
+namespace tolvex::fieldwatch {
+namespace {
+
+TEST(CaretGeometry, OnlyPlausibleBoundsPlaceACaret) {
+    EXPECT_TRUE(isUsableCaretBounds({10, 20, 2, 14}));
+    EXPECT_TRUE(isUsableCaretBounds({0, 5, 0, 300}));
+    EXPECT_FALSE(isUsableCaretBounds({0, 0, 2, 14}));     // the origin: not measured
+    EXPECT_FALSE(isUsableCaretBounds({10, 20, 2, 1}));    // too flat
+    EXPECT_FALSE(isUsableCaretBounds({10, 20, 2, 301}));  // taller than a line can be
+    EXPECT_FALSE(isUsableCaretBounds({-1, -1, 0, 0}));
+    EXPECT_FALSE(isUsableCaretBounds({std::numeric_limits<double>::infinity(), 20, 2, 14}));
+    EXPECT_FALSE(isUsableCaretBounds({10, std::numeric_limits<double>::quiet_NaN(), 2, 14}));
+}
+
+TEST(CaretGeometry, TheThirdLineOfAShortFrameStaysInsideIt) {
+    const Rect caret = estimateCaretInFrame(u"one\ntwo\nthree", 13, {100, 200, 300, 50});
+    EXPECT_EQ(caret.y, 230);  // min(200 + 6 + 40, 200 + 50 - 20)
+    EXPECT_EQ(caret.x, 100 + 4 + 5 * 7);
+    EXPECT_EQ(caret.height, 20);
+}
+
+TEST(CaretGeometry, TheEstimateFollowsTheCursorsLineAndColumn) {
+    const Rect frame{0, 0, 400, 300};
+    EXPECT_EQ(estimateCaretInFrame(u"ab\ncd", 2, frame).x, 4 + 14);
+    EXPECT_EQ(estimateCaretInFrame(u"ab\ncd", 3, frame).x, 4);  // an empty line
+    EXPECT_EQ(estimateCaretInFrame(u"ab\ncd", 3, frame).y, 26);
+    EXPECT_EQ(estimateCaretInFrame(u"\u65E5\u672C", 2, frame).x, 4 + 28);  // wide characters
+    EXPECT_EQ(estimateCaretInFrame(u"e\u0301", 2, frame).x, 4 + 7);        // one composed character
+    // A cursor outside the text measures the whole text.
+    EXPECT_EQ(estimateCaretInFrame(u"abc", -1, frame).x, 4 + 21);
+    EXPECT_EQ(estimateCaretInFrame(u"abc", 9, frame).x, 4 + 21);
+    // Never past the frame's right edge less 8.
+    EXPECT_EQ(estimateCaretInFrame(std::u16string(100, u'm'), 100, frame).x, 392);
+}
+
+}  // namespace
+}  // namespace tolvex::fieldwatch

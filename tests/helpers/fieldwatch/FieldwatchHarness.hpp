@@ -1,0 +1,295 @@
+#pragma once
+
+// What fieldwatch's integration tests share: the program with its pipes, the test application, and
+// base64 for the typing commands.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Process.hpp"
+#include "Platform/ProcessInfo.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/DesktopFixture.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/DesktopUser.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex::test {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+inline constexpr std::string_view base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+inline std::string base64(std::string_view bytes) {
+    constexpr auto alphabet = base64Alphabet;
+    std::string result;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) result += alphabet[(n >> shift) & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        result += alphabet[(n >> 18) & 63];
+        result += alphabet[(n >> 12) & 63];
+        result += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
+        result += '=';
+    }
+    return result;
+}
+
+// fieldwatch, started with pipes on its standard input and output, in the test's environment.
+class FieldwatchProcess {
+public:
+    explicit FieldwatchProcess(std::vector<std::string> arguments = {"--include-parent"},
+                               const std::map<std::string, std::string>& extraEnvironment = {},
+                               const std::filesystem::path& program = helperDir() / "fieldwatch") {
+        auto environment = platform::ProcessInfo::environment();
+        for (const auto& [name, value] : extraEnvironment) environment[name] = value;
+        process_ = platform::Process::launch({.executable = program,
+                                              .arguments = std::move(arguments),
+                                              .environment = environment,
+                                              .input = platform::Process::Stream::pipe,
+                                              .output = platform::Process::Stream::pipe,
+                                              .error = platform::Process::Stream::null},
+                                             &pipes_);
+    }
+
+    ~FieldwatchProcess() {
+        if (process_->isRunning()) {
+            process_->signal(SIGKILL);
+            process_->waitUntilExit();
+        }
+    }
+
+    FieldwatchProcess(const FieldwatchProcess&) = delete;
+    FieldwatchProcess& operator=(const FieldwatchProcess&) = delete;
+
+    pid_t pid() const { return process_->pid(); }
+
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        std::size_t written = 0;
+        while (written < text.size()) {
+            pollfd fd{pipes_.input.get(), POLLOUT, 0};
+            poll(&fd, 1, 1000);
+            const ssize_t count = write(pipes_.input.get(), text.data() + written, text.size() - written);
+            if (count > 0)
+                written += static_cast<std::size_t>(count);
+            else if (count < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+        }
+    }
+
+    void closeInput() { pipes_.input.reset(); }
+
+    // The next line of output, when one comes within `limit`.
+    std::optional<std::string> nextLine(std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                lines_.push_back(line);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !pipes_.output) return std::nullopt;
+            pollfd fd{pipes_.output.get(), POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[65536];
+            const ssize_t count = read(pipes_.output.get(), chunk, sizeof chunk);
+            if (count > 0) buffer_.append(chunk, static_cast<std::size_t>(count));
+            if (count == 0) pipes_.output.reset();
+        }
+    }
+
+    // The next line that is an object matching `wanted`, skipping others.
+    std::optional<json> next(const std::function<bool(const json&)>& wanted, std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            const auto line = nextLine(left);
+            if (!line) return std::nullopt;
+            const json object = json::parse(*line, nullptr, false);
+            if (!object.is_discarded() && wanted(object)) return object;
+        }
+    }
+
+    std::optional<json> nextOfType(const std::string& type, std::chrono::milliseconds limit = 10s) {
+        return next([&](const json& object) { return object.value("type", "") == type; }, limit);
+    }
+
+    // The context that answers INSPECT with this id.
+    std::optional<json> inspect(const std::string& id, std::chrono::milliseconds limit = 10s) {
+        send("INSPECT:" + id);
+        return next(
+            [&](const json& object) {
+                return object.value("type", "") == "context" && object.value("request", "") == id;
+            },
+            limit);
+    }
+
+    // Sends a command and waits until fieldwatch has read it: an INSPECT sent after it is answered.
+    void command(const std::string& line) {
+        send(line);
+        const std::string id = "after-" + std::to_string(++commands_);
+        EXPECT_TRUE(inspect(id)) << "no answer after " << line;
+    }
+
+    // Inspects until the answer satisfies `good` (applications publish their trees a moment after they
+    // show their windows); the last answer otherwise.
+    std::optional<json> inspectUntil(const std::function<bool(const json&)>& good,
+                                     std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::optional<json> answer;
+        for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+            answer = inspect("until-" + std::to_string(attempt), limit);
+            if (!answer || good(*answer)) return answer;
+        }
+        return answer;
+    }
+
+    // Everything read so far, for failure messages.
+    std::string transcript() const {
+        std::string text;
+        for (const auto& line : lines_) text += line + "\n";
+        return text;
+    }
+
+    // The exit status, once it has ended within `limit`.
+    std::optional<int> exitStatus(std::chrono::milliseconds limit = 10s) {
+        if (!waitFor([&] { return !process_->isRunning(); }, limit)) return std::nullopt;
+        const auto end = process_->waitUntilExit();
+        return end.reason == platform::Process::Reason::exit ? end.status : 128 + end.status;
+    }
+
+    bool running() const { return process_->isRunning(); }
+
+private:
+    std::shared_ptr<platform::Process> process_;
+    platform::Process::Pipes pipes_;
+    std::string buffer_;
+    std::vector<std::string> lines_;
+    int commands_ = 0;
+};
+
+inline std::filesystem::path testAppProgram() {
+    return platform::ProcessInfo::executableFolder().value_or(".") / "fieldwatch_testapp";
+}
+
+// The Qt test application on the fixture's display.
+class TestApp {
+public:
+    struct Field {
+        long cursor = 0;
+        long selectionStart = 0;
+        long selectionLength = 0;
+        std::string text;
+    };
+
+    TestApp(const DesktopFixture& desktop, const std::vector<std::string>& arguments, bool accessibilityAlwaysOn = true)
+        : output_(desktop.folder() / ("testapp-" + std::to_string(++count()) + ".log")) {
+        std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "xcb"}};
+        if (accessibilityAlwaysOn) environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+        process_ = std::make_unique<ChildProcess>(testAppProgram(), arguments,
+                                                  ChildProcess::Options{.environment = environment, .output = output_});
+        const bool ready = waitFor([&] { return findLine("ready ").has_value() || !process_->running(); }, 10s);
+        if (!ready || !findLine("ready "))
+            throw std::runtime_error("the test application did not start\n" + readFile(output_));
+        window_ = std::stoul(findLine("ready ")->substr(6));
+    }
+
+    pid_t pid() const { return process_->pid(); }
+    unsigned long window() const { return window_; }
+
+    // The field's last reported state.
+    std::optional<Field> field(const std::string& name) const {
+        std::optional<Field> result;
+        std::istringstream lines(readFile(output_));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string kind, field, encoded;
+            Field state;
+            if (!(words >> kind >> field >> state.cursor >> state.selectionStart >> state.selectionLength) ||
+                kind != "state" || field != name) {
+                continue;
+            }
+            words >> encoded;
+            state.text = decode(encoded);
+            result = state;
+        }
+        return result;
+    }
+
+    // Waits until the field holds `text`.
+    bool waitForText(const std::string& name, const std::string& text, std::chrono::milliseconds limit = 10s) const {
+        return waitFor(
+            [&] {
+                const auto state = field(name);
+                return state && state->text == text;
+            },
+            limit);
+    }
+
+    std::string log() const { return readFile(output_); }
+
+private:
+    static int& count() {
+        static int value = 0;
+        return value;
+    }
+
+    std::optional<std::string> findLine(const std::string& prefix) const {
+        std::istringstream lines(readFile(output_));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind(prefix, 0) == 0) return line;
+        }
+        return std::nullopt;
+    }
+
+    static std::string decode(const std::string& text) {
+        std::string bytes;
+        unsigned buffer = 0;
+        int bits = 0;
+        for (char c : text) {
+            const auto at = base64Alphabet.find(c);
+            if (at == std::string_view::npos) break;
+            buffer = (buffer << 6) | static_cast<unsigned>(at);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes += static_cast<char>((buffer >> bits) & 0xFF);
+            }
+        }
+        return bytes;
+    }
+
+    std::filesystem::path output_;
+    std::unique_ptr<ChildProcess> process_;
+    unsigned long window_ = 0;
+};
+
+}  // namespace tolvex::test

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "FieldwatchHarness.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// "a😀b😀c" in UTF-8.
+const std::string emojiText =
+    "a\xF0\x9F\x98\x80"
+    "b\xF0\x9F\x98\x80"
+    "c";
+
+bool hasText(const json& context) { return !context.value("text", "").empty(); }
+
+// fieldwatch on a desktop where the test application shows its window.
+struct Session {
+    explicit Session(const std::vector<std::string>& appArguments, std::map<std::string, std::string> environment = {})
+        : app(desktop, appArguments), fieldwatch({"--include-parent"}, environment) {
+        ready = fieldwatch.nextOfType("ready");
+    }
+    DesktopFixture desktop;
+    TestApp app;
+    FieldwatchProcess fieldwatch;
+    std::optional<json> ready;
+};
+
+TEST(FieldwatchInspection, ReportsTheFocusedFieldsTextCursorAndSelection) {
+    Session session({"--field", "line", "--text", "hello world", "--select", "6", "5"});
+    ASSERT_TRUE(session.ready);
+    EXPECT_EQ((*session.ready)["isTrusted"], 1);
+    auto context = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["text"], "hello world");
+    EXPECT_EQ((*context)["cursor"], 11);
+    EXPECT_EQ((*context)["selLength"], 5);
+    EXPECT_EQ((*context)["pid"], session.app.pid());
+    EXPECT_FALSE(context->contains("base"));
+    EXPECT_FALSE(context->contains("windowed"));
+    EXPECT_TRUE((*context)["fontSize"].is_number());
+    // The caret stands right of the last character, on the field.
+    EXPECT_EQ((*context)["caretSource"], "char");
+    EXPECT_GT((*context)["caretX"].get<double>(), 0);
+    EXPECT_GT((*context)["caretH"].get<double>(), 1);
+}
+
+TEST(FieldwatchInspection, PositionsCountUtf16UnitsAcrossSurrogatePairs) {
+    // The caret after "a😀", then "b😀" selected.
+    Session session({"--field", "text", "--text", emojiText, "--cursor", "3"});
+    auto caret = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(caret) << session.fieldwatch.transcript();
+    EXPECT_EQ((*caret)["text"], emojiText);
+    EXPECT_EQ((*caret)["cursor"], 3);
+    EXPECT_EQ((*caret)["selLength"], 0);
+
+    Session selected({"--field", "line", "--text", emojiText, "--select", "3", "3"});
+    auto selection = selected.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(selection) << selected.fieldwatch.transcript();
+    EXPECT_EQ((*selection)["cursor"], 6);
+    EXPECT_EQ((*selection)["selLength"], 3);
+}
+
+TEST(FieldwatchInspection, LongFieldsAreReadAsAWindowAroundTheCaret) {
+    Session session({"--field", "line", "--text-length", "20001", "--cursor", "10000"});
+    auto context = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["base"], 2000);
+    EXPECT_EQ((*context)["windowed"], 1);
+    EXPECT_EQ((*context)["cursor"], 8000);
+    const std::string text = (*context)["text"];
+    ASSERT_EQ(text.size(), 16000u);
+    EXPECT_EQ(text.substr(0, 10), "0123456789");  // unit 2,000 of the field is a "0"
+
+    Session whole({"--field", "line", "--text-length", "20000", "--cursor", "10000"});
+    auto all = whole.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(all) << whole.fieldwatch.transcript();
+    EXPECT_EQ((*all)["text"].get<std::string>().size(), 20000u);
+    EXPECT_EQ((*all)["cursor"], 10000);
+    EXPECT_FALSE(all->contains("base"));
+}
+
+TEST(FieldwatchInspection, APasswordFieldAnswersSecureWithoutItsText) {
+    Session session({"--field", "password", "--text", "hunter2"});
+    auto context = session.fieldwatch.inspectUntil([](const json& context) { return context.contains("secure"); });
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["secure"], 1);
+    EXPECT_EQ((*context)["text"], "");
+    EXPECT_EQ((*context)["cursor"], 0);
+    EXPECT_EQ((*context)["pid"], session.app.pid());
+    EXPECT_EQ(session.fieldwatch.transcript().find("hunter2"), std::string::npos);
+}
+
+TEST(FieldwatchInspection, WithoutAFocusedElementTheNoElementReplyComesAfterTheRetries) {
+    Session session({"--field", "none"});
+    auto noField = session.fieldwatch.inspectUntil(
+        [](const json& context) { return context.value("diag", "") == "no focused element in fieldwatch_testapp"; });
+    ASSERT_TRUE(noField) << session.fieldwatch.transcript();
+    EXPECT_EQ((*noField)["text"], "");
+    EXPECT_FALSE(noField->contains("pid"));
+
+    // Nothing in front at all: the application's name is "?". Four tries, 250 ms apart.
+    DesktopFixture empty;
+    FieldwatchProcess fieldwatch;
+    ASSERT_TRUE(fieldwatch.nextOfType("ready"));
+    const auto start = std::chrono::steady_clock::now();
+    auto nothing = fieldwatch.inspect("n1", 5s);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(nothing) << fieldwatch.transcript();
+    EXPECT_EQ(*nothing, json::parse(R"({"type":"context","text":"","cursor":0,"request":"n1",
+        "diag":"no focused element in ?"})"));
+    EXPECT_GE(elapsed, 700ms);
+}
+
+TEST(FieldwatchInspection, TheApplicationThatStartedItIsInspectedOnlyWithIncludeParent) {
+    for (const bool includeParent : {false, true}) {
+        DesktopFixture desktop;
+        // The test application in front starts fieldwatch on the test's pipes.
+        std::vector<std::string> arguments{"--field",     "line",   "--text",
+                                           "parent text", "--exec", (helperDir() / "fieldwatch").string()};
+        if (includeParent) arguments.push_back("--include-parent");
+        FieldwatchProcess parent(arguments, {{"QT_QPA_PLATFORM", "xcb"}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
+                                 testAppProgram());
+        ASSERT_TRUE(parent.nextOfType("ready")) << parent.transcript();
+        // Once the window is up, the answer stays: the text, or nothing because it is the parent.
+        auto context = parent.inspectUntil([&](const json& context) {
+            return includeParent ? hasText(context)
+                                 : context.value("diag", "") == "no focused element in fieldwatch_testapp";
+        });
+        ASSERT_TRUE(context) << parent.transcript();
+        if (includeParent) {
+            EXPECT_EQ((*context)["text"], "parent text");
+        } else {
+            EXPECT_EQ((*context)["diag"], "no focused element in fieldwatch_testapp");
+            EXPECT_FALSE(context->contains("pid"));
+        }
+        parent.send("QUIT");
+    }
+}
+
+TEST(FieldwatchInspection, AnApplicationStartedWithoutTheAccessibilitySwitchPublishesOnceFieldwatchRuns) {
+    // fieldwatch turns the session's accessibility on; Qt reads it when the application starts.
+    DesktopFixture desktop;
+    FieldwatchProcess fieldwatch;
+    ASSERT_TRUE(fieldwatch.nextOfType("ready"));
+    TestApp app(desktop, {"--field", "line", "--text", "plain Qt"}, false);
+    auto context = fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << fieldwatch.transcript();
+    EXPECT_EQ((*context)["text"], "plain Qt");
+    EXPECT_EQ((*context)["pid"], app.pid());
+}
+
+TEST(FieldwatchInspection, AutomaticInspectionFollowsAPauseInTyping) {
+    Session session({"--field", "line", "--text", "draft"});
+    ASSERT_TRUE(session.fieldwatch.inspectUntil(hasText));
+    session.fieldwatch.command("AUTO:1");
+    DesktopUser user;
+    user.focus(session.app.window());
+    user.type("ab");
+    ASSERT_TRUE(session.fieldwatch.nextOfType("keystroke")) << session.fieldwatch.transcript();
+    auto context = session.fieldwatch.nextOfType("context");
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["text"], "draftab");
+    EXPECT_FALSE(context->contains("request"));
+    // One keystroke line for the burst.
+    const std::string transcript = session.fieldwatch.transcript();
+    EXPECT_EQ(transcript.find("keystroke"), transcript.rfind("keystroke")) << transcript;
+}
+
+TEST(FieldwatchInspection, TheDebugLogHonoursItsLevel) {
+    for (const std::string level : {"errors", "1"}) {
+        Session session({"--field", "line", "--text", "logged"}, {{"TOLVEX_DEBUG", level}});
+        session.fieldwatch.send("AUTO:1");
+        ASSERT_TRUE(session.fieldwatch.inspectUntil(hasText)) << level;
+        session.fieldwatch.send("QUIT");
+        ASSERT_EQ(session.fieldwatch.exitStatus(), 0);
+        const std::string log = readFile(session.desktop.stateHome() / "Tolvex" / "debug.log");
+        EXPECT_NE(log.find("][fieldwatch] fieldwatch ready. isTrusted=1, PID="), std::string::npos) << log;
+        EXPECT_NE(log.find("][fieldwatch] event tap on"), std::string::npos) << log;
+        const bool activity = log.find("][fieldwatch] context: len=6 cursor=6") != std::string::npos;
+        EXPECT_EQ(activity, level != "errors") << log;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test

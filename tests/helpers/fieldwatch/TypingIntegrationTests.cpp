@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "FieldwatchHarness.hpp"
+
+namespace tolvex::test {
+namespace {
+
+bool hasText(const json& context) { return !context.value("text", "").empty(); }
+
+// Whether some key of the display's keyboard mapping makes the keysym.
+bool keyboardMakes(unsigned long keysym) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const bool found = XKeysymToKeycode(display, keysym) != 0;
+    XCloseDisplay(display);
+    return found;
+}
+
+// The test application with one field in focus, fieldwatch with the field inspected (so that it knows the
+// target application), and the user at the keyboard.
+struct Typing {
+    explicit Typing(const std::vector<std::string>& appArguments)
+        : app(desktop, appArguments), fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}}) {
+        EXPECT_TRUE(fieldwatch.nextOfType("ready"));
+        inspected = fieldwatch.inspectUntil(hasText);
+        user.focus(app.window());
+    }
+
+    void type(int backspaces, const std::string& text) {
+        fieldwatch.send("TYPE:" + std::to_string(backspaces) + ":" + base64(text));
+    }
+
+    std::string transcript() { return fieldwatch.transcript() + "--- app:\n" + app.log(); }
+
+    std::string debugLog() const { return readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
+
+    DesktopFixture desktop;
+    TestApp app;
+    FieldwatchProcess fieldwatch;
+    std::optional<json> inspected;
+    DesktopUser user;
+};
+
+TEST(FieldwatchTyping, TypesTextOutsideTheLayoutAndSurrogatePairs) {
+    Typing typing({"--field", "line", "--text", "Hi "});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // Latin letters, Latin-1 with and without a key, the euro sign and an emoji have no key in the US layout.
+    const std::string text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC"
+        "5 \xF0\x9F\x98\x80!";
+    typing.type(0, text);
+    EXPECT_TRUE(typing.app.waitForText("line", "Hi " + text)) << typing.transcript();
+    // AT-SPI reads back what the application holds, the caret after the emoji in UTF-16 units.
+    auto context = typing.fieldwatch.inspect("after");
+    ASSERT_TRUE(context) << typing.transcript();
+    EXPECT_EQ((*context)["text"], "Hi " + text);
+    EXPECT_EQ((*context)["cursor"], 15);
+}
+
+TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
+    Typing typing({"--field", "line", "--text", "="});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    constexpr unsigned long euro = 0x010020AC;
+    constexpr unsigned long grinning = 0x0101F600;
+    ASSERT_FALSE(keyboardMakes(euro));
+    typing.type(0, "\xE2\x82\xAC");
+    ASSERT_TRUE(typing.app.waitForText("line", "=\xE2\x82\xAC")) << typing.transcript();
+    // Given back a little after its last use...
+    EXPECT_TRUE(waitFor([&] { return !keyboardMakes(euro); }, 10s));
+    // ...and at once when fieldwatch quits.
+    typing.type(0, "\xF0\x9F\x98\x80");
+    ASSERT_TRUE(typing.app.waitForText("line", "=\xE2\x82\xAC\xF0\x9F\x98\x80")) << typing.transcript();
+    typing.fieldwatch.send("QUIT");
+    EXPECT_EQ(typing.fieldwatch.exitStatus(), 0);
+    EXPECT_FALSE(keyboardMakes(grinning));
+}
+
+TEST(FieldwatchTyping, BackspacesComeFirstAndLineBreaksBecomeSpaces) {
+    Typing typing({"--field", "text", "--text", "hello"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(2, "p!\nok\tgo");
+    EXPECT_TRUE(typing.app.waitForText("text", "help! ok go")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, ReplaceRangeSelectsTypesAndPlacesTheCaret) {
+    Typing typing({"--field", "line", "--text", "a\xF0\x9F\x98\x80 hello world"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // "world" starts at unit 10: the emoji counts two.
+    typing.fieldwatch.send("REPLACE_RANGE:10:5:0:3:" + base64("there"));
+    EXPECT_TRUE(typing.app.waitForText("line", "a\xF0\x9F\x98\x80 hello there")) << typing.transcript();
+    EXPECT_TRUE(waitFor([&] { return typing.app.field("line")->cursor == 3; })) << typing.transcript();
+
+    // Without a range: backspaces at the caret (after the emoji) and typing; a negative count types nothing.
+    typing.fieldwatch.send("REPLACE_RANGE:0:0:-1:-1:" + base64("never"));
+    typing.fieldwatch.send("REPLACE_RANGE:0:0:1:-1:" + base64("b"));
+    EXPECT_TRUE(typing.app.waitForText("line", "ab hello there")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, ATabThatAcceptsTheGhostIsSwallowedAndReported) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(0, "def");
+    // Had the Tab reached the editor, it would stand before "def".
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, ATabForAnotherApplicationReachesIt) {
+    Typing typing({"--field", "line", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    // The ghost belongs to the inspected application; the user is in another one now.
+    TestApp other(typing.desktop, {"--field", "text", "--text", "xyz"});
+    typing.user.focus(other.window());
+    typing.user.tap(XK_Tab);
+    EXPECT_TRUE(other.waitForText("text", "xyz\t")) << typing.transcript() << other.log();
+    auto line = typing.fieldwatch.next([](const json& o) { return o.value("type", "") != "context"; });
+    ASSERT_TRUE(line) << typing.transcript();
+    EXPECT_EQ((*line)["type"], "keystroke");
+}
+
+TEST(FieldwatchTyping, AKeyboardThatComesLaterIsWatchedToo) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    DesktopUser later("tolvex-later");
+    typing.fieldwatch.command("STATE:1:0");
+    later.focus(typing.app.window());
+    later.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(0, "def");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, ShiftTabIsNoAcceptance) {
+    Typing typing({"--field", "line", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab, {XK_Shift_L});
+    auto line = typing.fieldwatch.next([](const json& o) { return o.value("type", "") != "context"; });
+    ASSERT_TRUE(line) << typing.transcript();
+    EXPECT_EQ((*line)["type"], "keystroke");
+}
+
+TEST(FieldwatchTyping, KeysRightAfterTheTabWaitForTheAcceptedText) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.type("xY");
+    typing.type(0, "def");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdefxY")) << typing.transcript();
+    // Nothing needs the watcher any more: no overlay, no automatic inspection, no TYPE awaited.
+    EXPECT_TRUE(waitFor([&] { return typing.debugLog().find("event tap off") != std::string::npos; }))
+        << typing.debugLog();
+}
+
+TEST(FieldwatchTyping, AClickBeforeTheTypeDropsTheHeldKeysAndTheText) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // With automatic inspection on, the click is followed by an inspection: then fieldwatch has seen it.
+    typing.fieldwatch.command("AUTO:1");
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.type("xy");
+    typing.user.click();
+    ASSERT_TRUE(typing.fieldwatch.next([](const json& o) {
+        return o.value("type", "") == "context" && !o.contains("request");
+    })) << typing.transcript();
+    typing.type(0, "def");
+    // The next TYPE is no longer cancelled.
+    typing.type(0, "!");
+    EXPECT_TRUE(typing.app.waitForText("text", "abc!")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, WithoutATypeTheHeldKeysFollowAfterTheHoldWindow) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.type("xy");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcxy")) << typing.transcript();
+}
+
+TEST(FieldwatchTyping, EscapeDismissesTheCardAndShortcutsHideTheGhost) {
+    Typing typing({"--field", "line", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:0:1");
+    typing.user.tap(XK_Escape);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("dismiss")) << typing.transcript();
+
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_c, {XK_Control_L});
+    auto line = typing.fieldwatch.next([](const json& o) { return o.value("type", "") != "context"; });
+    ASSERT_TRUE(line) << typing.transcript();
+    EXPECT_EQ((*line)["type"], "mouse");
+}
+
+TEST(FieldwatchTyping, TheTargetComesBackToTheFrontBeforeTyping) {
+    Typing typing({"--field", "line", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // Another application comes to the front and stays there: fieldwatch brings the target back first.
+    TestApp other(typing.desktop, {"--field", "line", "--text", "other"});
+    typing.type(0, "!");
+    EXPECT_TRUE(typing.app.waitForText("line", "abc!")) << typing.transcript();
+    EXPECT_FALSE(other.field("line").has_value()) << other.log();  // it reports every change
+}
+
+}  // namespace
+}  // namespace tolvex::test
