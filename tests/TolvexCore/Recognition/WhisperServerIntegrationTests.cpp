@@ -20,6 +20,8 @@
 #include "Foundation/HelperBinaries.hpp"
 #include "Foundation/ModelError.hpp"
 #include "LanguageModels/FreePort.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -43,7 +45,7 @@ protected:
     }
 
     static HttpData get(int port, std::optional<std::string> authorization) {
-        HttpRequest request{.url = "http://127.0.0.1:" + std::to_string(port) + "/"};
+        HttpRequest request{.url = "http://127.0.0.1:" + std::to_string(port) + "/", .timeout = std::chrono::seconds(20)};
         if (authorization) request.headers.emplace_back("Authorization", *authorization);
         return HTTP::shared().data(request, {});
     }
@@ -78,7 +80,13 @@ int stopServerOn(int port) {
         std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
         if (cmdline.starts_with((test::helperDir() / "whisper-server").string()) &&
             cmdline.find("--port " + std::to_string(port) + " ") != std::string::npos) {
-            ::kill(std::stoi(entry.path().filename().string()), SIGSTOP);
+            const pid_t pid = std::stoi(entry.path().filename().string());
+            ::kill(pid, SIGSTOP);
+            // A signal reaches another process a moment later: wait until it is really stopped.
+            EXPECT_TRUE(test::waitFor([pid] {
+                const auto stat = platform::ProcessTable::stat(pid);
+                return stat && (stat->state == 'T' || stat->state == 't');
+            }));
             ++stopped;
         }
     }
