@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Text/Base64.hpp"
+
 namespace tolvex::fieldwatch {
 
 namespace {
@@ -21,37 +23,6 @@ bool isValidUtf8(std::string_view bytes) {
     int32_t length = 0;
     u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &error);
     return error == U_ZERO_ERROR || error == U_BUFFER_OVERFLOW_ERROR || error == U_STRING_NOT_TERMINATED_WARNING;
-}
-
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-std::optional<std::string> decodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-    const std::string_view body = text.substr(0, text.size() - padding);
-    std::string bytes;
-    bytes.reserve(body.size() * 3 / 4);
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : body) {
-        const int value = base64Value(c);
-        if (value < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return bytes;
 }
 
 // "%d:%d" as sscanf reads it: what does not read stays 0.
@@ -84,7 +55,7 @@ std::optional<Command> parseReplaceRange(const std::string& rest) {
 }  // namespace
 
 std::string decodeBase64Text(std::string_view base64) {
-    auto bytes = decodeBase64(base64);
+    auto bytes = text::decodeBase64(base64);
     if (!bytes || !isValidUtf8(*bytes)) return "";
     return std::move(*bytes);
 }
