@@ -98,22 +98,6 @@ std::string key(std::string_view text) {
     return spaced.substr(begin, spaced.find_last_not_of(' ') - begin + 1);
 }
 
-// Words between runs of white space; no empty words.
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> result;
-    std::string word;
-    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
-        if (text::isWhitespace(point.value)) {
-            if (!word.empty()) result.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.append(text.substr(point.offset, point.length));
-        }
-    });
-    if (!word.empty()) result.push_back(std::move(word));
-    return result;
-}
-
 std::string keepUniqueSentences(std::string_view text) {
     std::vector<std::string> kept;
     std::set<std::string> seen;
@@ -180,7 +164,7 @@ std::string Dictation::dropSubtitleCredits(std::string_view text) {
 }
 
 std::string Dictation::trimRepetitions(std::string_view text) {
-    const std::vector<std::string> all = words(keepUniqueSentences(text));
+    const std::vector<std::string> all = text::whitespaceWords(keepUniqueSentences(text));
     std::vector<std::string> keys;
     for (const auto& word : all) keys.push_back(key(word));
     const std::size_t count = all.size();
@@ -199,7 +183,7 @@ std::string Dictation::dropRepeatedEnd(std::string_view text) {
     std::vector<std::string> sentences = sentenceBreak().split(text);
     if (sentences.size() < 2) return std::string(text);
     const std::string& last = sentences.back();
-    if (words(last).size() < 3 ||
+    if (text::whitespaceWords(last).size() < 3 ||
         text::lowercased(last) != text::lowercased(sentences[sentences.size() - 2]))
         return std::string(text);
     sentences.pop_back();

@@ -15,7 +15,6 @@
 #include "Storage/InternetDate.hpp"
 #include "Foundation/PrivateFiles.hpp"
 #include "Text/CaseMapping.hpp"
-#include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 
@@ -27,21 +26,6 @@ using nlohmann::json;
 
 constexpr std::string_view fileName = "history.json";
 constexpr std::string_view asidePrefix = "history.json.bad-";
-
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> result;
-    std::string word;
-    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
-        if (text::isWhitespace(point.value)) {
-            if (!word.empty()) result.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += text.substr(point.offset, point.length);
-        }
-    });
-    if (!word.empty()) result.push_back(std::move(word));
-    return result;
-}
 
 json encode(const HistoryEntry& entry) {
     json object = {{"id", entry.id},
@@ -118,7 +102,7 @@ std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name) {
 
 std::string HistoryEntry::title() const {
     std::string line;
-    for (const std::string& word : words(result.empty() ? source : result)) {
+    for (const std::string& word : text::whitespaceWords(result.empty() ? source : result)) {
         if (!line.empty()) line += ' ';
         line += word;
     }
@@ -128,7 +112,7 @@ std::string HistoryEntry::title() const {
 }
 
 bool HistoryEntry::matches(std::string_view query) const {
-    const std::vector<std::string> queryWords = words(query);
+    const std::vector<std::string> queryWords = text::whitespaceWords(query);
     if (queryWords.empty()) return true;
     const std::string haystack = text::folded(source + "\n" + result);
     return std::all_of(queryWords.begin(), queryWords.end(), [&haystack](const std::string& word) {

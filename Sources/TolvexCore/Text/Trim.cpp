@@ -39,4 +39,19 @@ std::string trimmedEnd(std::string_view text) { return std::string(text.substr(0
 
 bool isBlank(std::string_view text) { return contentStart(text) == text.size(); }
 
+std::vector<std::string> whitespaceWords(std::string_view text) {
+    std::vector<std::string> result;
+    std::string word;
+    forEachCodePoint(text, [&](const CodePoint& point) {
+        if (isWhitespace(point.value)) {
+            if (!word.empty()) result.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.append(text.substr(point.offset, point.length));
+        }
+    });
+    if (!word.empty()) result.push_back(std::move(word));
+    return result;
+}
+
 }  // namespace tolvex::text

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvex::text {
 
@@ -15,5 +16,8 @@ std::string trimmedEnd(std::string_view text);
 
 // True when the text is empty or only white space and line breaks.
 bool isBlank(std::string_view text);
+
+// The words between runs of white space and line breaks, in order; never an empty word.
+std::vector<std::string> whitespaceWords(std::string_view text);
 
 }  // namespace tolvex::text

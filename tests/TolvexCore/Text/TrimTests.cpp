@@ -39,5 +39,12 @@ TEST(Trim, BlankMeansOnlyWhiteSpace) {
     }
 }
 
+TEST(Trim, WhitespaceWordsSplitOnEveryUnicodeSpace) {
+    EXPECT_EQ(whitespaceWords(""), std::vector<std::string>{});
+    EXPECT_EQ(whitespaceWords(" \n\u3000 "), std::vector<std::string>{});
+    EXPECT_EQ(whitespaceWords("  héllo\u00A0wörld\t😀\n"), (std::vector<std::string>{"héllo", "wörld", "😀"}));
+    EXPECT_EQ(whitespaceWords("a\u200Bb c"), (std::vector<std::string>{"a\u200Bb", "c"}));
+}
+
 }  // namespace
 }  // namespace tolvex::text
