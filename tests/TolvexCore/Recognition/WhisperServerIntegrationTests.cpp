@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "Foundation/HTTP.hpp"
@@ -23,6 +24,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
+#include "support/VirtualTime.hpp"
 
 namespace tolvex {
 namespace {
@@ -309,6 +311,64 @@ TEST_F(WhisperStandInTest, ErrorStatusBecomesWhisperHttp) {
         EXPECT_EQ(error.params().at("status"), "500");
         EXPECT_EQ(error.params().at("message"), "model failed");
     }
+}
+
+// Stand-ins that never get ready: one that never listens, one that listens but answers every probe with 503 (it
+// leaves a file once it listens, so that time only moves on after that). Either way the start gives up at its
+// deadline, in virtual time.
+constexpr const char* neverListens = "import time\ntime.sleep(600)\n";
+constexpr const char* neverReady = R"PY(
+import http.server, sys
+port = int(sys.argv[sys.argv.index("--port") + 1])
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        open(sys.argv[1] + ".probed", "w").write(self.headers.get("Authorization", ""))
+        self.send_response(503); self.end_headers()
+    def log_message(self, *a): pass
+server = http.server.HTTPServer(("127.0.0.1", port), Handler)
+open(sys.argv[1] + ".listening", "w").close()
+server.serve_forever()
+)PY";
+
+class WhisperDeadlineTest : public ::testing::Test {
+protected:
+    std::unique_ptr<WhisperServer> make(const char* script) {
+        return std::make_unique<WhisperServer>(
+            "/unused/whisper-server", "model.bin", "vad.bin", 1, false, freePort,
+            [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
+            [this, script](const std::filesystem::path&, const std::vector<std::string>& args) {
+                std::vector<std::string> all{"-c", script, out_.string()};
+                all.insert(all.end(), args.begin(), args.end());
+                return Subprocess::Command{"/usr/bin/python3", all};
+            },
+            clock_);
+    }
+
+    Task<std::string> start(WhisperServer& server) {
+        return Task<std::string>::spawn([&server] { return keyOf([&server] { server.start(); }); });
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path out_ = dir_ / "server";
+    ManualClock clock_;
+};
+
+TEST_F(WhisperDeadlineTest, ServerThatNeverListensTimesOut) {
+    auto server = make(neverListens);
+    auto task = start(*server);
+    const auto started = clock_.now();
+    EXPECT_EQ(test::finishInVirtualTime(task, clock_), "err.whisperStart");
+    EXPECT_GE(clock_.now() - started, WhisperServer::readyLimit);
+}
+
+TEST_F(WhisperDeadlineTest, ServerThatNeverAnswersTheProbeTimesOut) {
+    auto server = make(neverReady);
+    auto task = start(*server);
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(out_.string() + ".listening"); }));
+    const auto started = clock_.now();
+    EXPECT_EQ(test::finishInVirtualTime(task, clock_), "err.whisperStart");
+    EXPECT_GE(clock_.now() - started, WhisperServer::readyLimit);
+    EXPECT_EQ(test::readFile(out_.string() + ".probed"), "Bearer " + server->apiKey());
 }
 
 TEST(DictationCli, TranscribesThroughWhisperCliAndSoloexecLeavingNoFile) {
