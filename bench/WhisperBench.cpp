@@ -1,0 +1,123 @@
+// How much our local recognition path adds to a request: the time from transcribe() to text for a 5 s clip through
+// the server pool and our client, against the same running whisper-server called directly with one plain
+// multipart request. Prints the medians and their ratio.
+//
+//   bench_whisper [runs] [model.bin] [vad.bin]
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Foundation/HelperBinaries.hpp"
+#include "LanguageModels/FreePort.hpp"
+#include "Recognition/Dictation.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+
+namespace {
+
+using namespace tolvex;
+using Clock = std::chrono::steady_clock;
+
+std::vector<float> clip(double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        samples[k] = 0.3f * std::sin(0.05f * static_cast<float>(k)) * std::sin(0.0004f * static_cast<float>(k));
+    return samples;
+}
+
+// Greedy decoding without temperature fallback: the same input then costs the server the same work every time,
+// whichever way it is sent.
+const WhisperOptions options{.language = "en", .fast = true, .vad = false};
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
+// One multipart POST of the WAV and the same form fields our client sends, straight to the server.
+void postDirectly(int port, const std::string& key, const std::string& wav) {
+    CURL* curl = curl_easy_init();
+    curl_mime* form = curl_mime_init(curl);
+    curl_mimepart* file = curl_mime_addpart(form);
+    curl_mime_name(file, "file");
+    curl_mime_filename(file, "audio.wav");
+    curl_mime_type(file, "audio/wav");
+    curl_mime_data(file, wav.data(), wav.size());
+    auto fields = WhisperServer::fields(options);
+    fields.emplace_back("response_format", "text");
+    for (const auto& [name, value] : fields) {
+        curl_mimepart* part = curl_mime_addpart(form);
+        curl_mime_name(part, name.c_str());
+        curl_mime_data(part, value.c_str(), CURL_ZERO_TERMINATED);
+    }
+    const std::string authorization = "Authorization: Bearer " + key;
+    curl_slist* headers = curl_slist_append(nullptr, authorization.c_str());
+    headers = curl_slist_append(headers, "Expect:");  // no wait for "100 Continue" before the body
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/inference";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_mime_free(form);
+    curl_easy_cleanup(curl);
+    if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
+}
+
+double milliseconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::filesystem::path models = TOLVEX_BENCH_MODELS_DIR;
+    const std::string model = argc > 2 ? argv[2] : (models / "ggml-tiny-random.bin").string();
+    const std::string vad = argc > 3 ? argv[3] : (models / "ggml-silero-vad.bin").string();
+    MainQueue::install(std::make_shared<ManualMainQueue>());
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    try {
+        const auto binary = HelperBinaries::path("whisper-server");
+        if (!binary) throw std::runtime_error("whisper-server is not in the helper folder");
+        WhisperServerPool pool([] { return -1; }, [] { return false; });
+        auto server = pool.acquire(*binary, model, vad, 4);
+        const int port = server->start();
+        const auto samples = clip(5.0);
+        const std::string wav = Dictation::encodeWav(samples, 16000);
+
+        server->transcribe(samples, options);  // the first request loads caches: not measured
+        // Alternating the two ways spreads any change in the machine's load evenly over both.
+        std::vector<double> oursTimes, directTimes;
+        for (int run = 0; run < runs; ++run) {
+            oursTimes.push_back(milliseconds([&] { server->transcribe(samples, options); }));
+            directTimes.push_back(milliseconds([&] { postDirectly(port, server->apiKey(), wav); }));
+        }
+        const double ours = median(oursTimes);
+        const double direct = median(directTimes);
+        std::printf("5 s clip, %d runs, model %s\n", runs, std::filesystem::path(model).filename().c_str());
+        std::printf("  our client and pool: median %.1f ms\n", ours);
+        std::printf("  direct HTTP request: median %.1f ms\n", direct);
+        std::printf("  ratio: %.3f\n", ours / direct);
+        pool.stop();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_whisper: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
