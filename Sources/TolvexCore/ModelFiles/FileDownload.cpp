@@ -26,12 +26,6 @@ namespace {
 constexpr std::chrono::seconds attemptTimeout{60};
 constexpr std::size_t digestPiece = std::size_t{4} << 20;
 
-std::int64_t fileSize(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 void removeQuietly(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -121,7 +115,7 @@ void download(const std::string& address, const fs::path& to, const HttpConfigur
     try {
         attempt.run(address, retries, stop);
     } catch (const CancellationError&) {
-        const auto size = fileSize(to);
+        const auto size = fileSizeOrZero(to);
         removeQuietly(to);
         if (size > 0) told.add(-size);
         throw CancellationError();
@@ -133,13 +127,13 @@ void download(const std::string& address, const fs::path& to, const HttpConfigur
 void fetchOne(const std::string& address, const fs::path& to, const HttpConfiguration& configuration,
               const std::vector<double>& retries, Told& told, const FileDownload::Verify& verify, std::stop_token stop,
               Clock& clock) {
-    const auto start = fileSize(to);
+    const auto start = fileSizeOrZero(to);
     download(address, to, configuration, retries, told, stop, clock);
     try {
         verify(to);
         return;
     } catch (...) {
-        const auto size = fileSize(to);
+        const auto size = fileSizeOrZero(to);
         removeQuietly(to);
         if (start == 0) throw;
         if (size > 0) told.add(-size);
@@ -205,7 +199,7 @@ void FileDownload::run(const std::string& address, const std::optional<std::vect
 }
 
 void FileDownload::once(HttpSession& session, const std::string& address, std::stop_token stop) {
-    offset_ = fileSize(destination_);
+    offset_ = fileSizeOrZero(destination_);
     // No content encoding: the ranges and the bytes on disk are those of the file itself.
     HttpRequest request{.url = address, .headers = {{"Accept-Encoding", "identity"}}, .timeout = attemptTimeout};
     if (offset_ > 0) request.headers.emplace_back("Range", "bytes=" + std::to_string(offset_) + "-");
@@ -318,6 +312,12 @@ std::string sha256(const fs::path& file) {
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
     return crypto::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
+}
+
+std::int64_t fileSizeOrZero(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
 }
 
 }  // namespace tolvex

@@ -93,4 +93,7 @@ private:
 // std::filesystem::filesystem_error when the file cannot be opened or read.
 std::string sha256(const std::filesystem::path& file);
 
+// The size of a file, or 0 when there is none or it cannot be read.
+std::int64_t fileSizeOrZero(const std::filesystem::path& file);
+
 }  // namespace tolvex

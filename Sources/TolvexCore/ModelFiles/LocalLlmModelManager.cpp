@@ -17,14 +17,8 @@ namespace {
 constexpr std::chrono::milliseconds emitInterval{200};
 constexpr double completeShare = 0.9;  // a file at 90 % of its listed size counts as there
 
-std::int64_t fileSize(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 bool nearlyComplete(const fs::path& file, std::int64_t bytes) {
-    return static_cast<double>(fileSize(file)) >= completeShare * static_cast<double>(bytes);
+    return static_cast<double>(fileSizeOrZero(file)) >= completeShare * static_cast<double>(bytes);
 }
 
 fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
@@ -39,7 +33,7 @@ void removeWithPartial(const fs::path& file) {
 // The check of a finished partial file. Without a digest only the exact listed size passes: a transfer cut short
 // must not become an installed model.
 void verifyFile(const LocalLlmFile& file, const fs::path& partial) {
-    const auto size = fileSize(partial);
+    const auto size = fileSizeOrZero(partial);
     if (static_cast<double>(size) < completeShare * static_cast<double>(file.bytes))
         throw ModelError::keyed("err.downloadIncomplete");
     if (file.sha256) {
@@ -93,9 +87,9 @@ LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const 
     const auto substitute = standIn(model);
     std::int64_t sizeOnDisk = 0;
     if (substitute) {
-        sizeOnDisk = fileSize(substitute->url);
+        sizeOnDisk = fileSizeOrZero(substitute->url);
     } else {
-        for (const auto& file : model.files) sizeOnDisk += fileSize(baseDir_ / file.name);
+        for (const auto& file : model.files) sizeOnDisk += fileSizeOrZero(baseDir_ / file.name);
     }
     return {
         .modelId = model.id,

@@ -1,0 +1,260 @@
+#include "Recognition/OfflineWhisperModelManager.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+#include "Cloud/UrlParts.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Foundation/ModelError.hpp"
+#include "ModelFiles/FileDownload.hpp"
+#include "ModelFiles/ModelMirror.hpp"
+
+namespace tolvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::milliseconds emitInterval{200};
+
+fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
+
+}  // namespace
+
+namespace OfflineWhisper {
+
+std::int64_t totalBytesOf(const std::vector<OfflineWhisperFile>& list) {
+    return std::accumulate(list.begin(), list.end(), std::int64_t{0},
+                           [](std::int64_t sum, const OfflineWhisperFile& file) { return sum + file.bytes; });
+}
+
+std::optional<std::string> remoteURL(const OfflineWhisperFile& file, std::string_view base) {
+    auto address = joinedAddress(base, "/" + std::string(repo) + "/" + std::string(revision) + "/" + file.name);
+    if (!UrlParts::parse(address)) return std::nullopt;
+    return address;
+}
+
+std::vector<std::string> sources(const OfflineWhisperFile& file) {
+    if (auto address = remoteURL(file, ModelMirror::mirrorBase())) return {std::move(*address)};
+    return {};
+}
+
+}  // namespace OfflineWhisper
+
+OfflineWhisperModelManager::OfflineWhisperModelManager(fs::path dir, HttpConfiguration configuration,
+                                                       std::vector<OfflineWhisperFile> files, OnChange onChange,
+                                                       Clock& clock)
+    : dir_(std::move(dir)),
+      onChange_(onChange ? std::move(onChange) : OnChange([](const OfflineWhisperStatus&) {})),
+      configuration_(configuration),
+      files_(std::move(files)),
+      clock_(clock) {}
+
+std::int64_t OfflineWhisperModelManager::size(const fs::path& file) { return fileSizeOrZero(file); }
+
+std::int64_t OfflineWhisperModelManager::entryBytes(const fs::path& entry) {
+    std::error_code error;
+    const auto status = fs::status(entry, error);
+    if (error || !fs::exists(status)) return 0;
+    if (fs::is_regular_file(status)) return size(entry);
+    std::int64_t total = 0;
+    for (fs::recursive_directory_iterator walk(entry, error), end; !error && walk != end; walk.increment(error)) {
+        if (walk->path().filename().string().starts_with(".")) {
+            walk.disable_recursion_pending();
+            continue;
+        }
+        std::error_code ignored;
+        if (walk->is_regular_file(ignored)) total += size(walk->path());
+    }
+    return total;
+}
+
+std::int64_t OfflineWhisperModelManager::totalBytes() const { return OfflineWhisper::totalBytesOf(files_); }
+
+bool OfflineWhisperModelManager::complete(const OfflineWhisperFile& file) const {
+    return size(dir_ / file.name) == file.bytes;
+}
+
+bool OfflineWhisperModelManager::markerExists(const OfflineWhisperFile& file) const {
+    std::error_code error;
+    return file.compiledMarker && fs::exists(dir_ / *file.compiledMarker, error);
+}
+
+bool OfflineWhisperModelManager::hasWhisper() const {
+    bool any = false;
+    for (const auto& file : files_) {
+        if (file.compiledMarker) continue;
+        if (!complete(file)) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool OfflineWhisperModelManager::hasEncoder() const {
+    bool any = false;
+    for (const auto& file : files_) {
+        if (!file.compiledMarker) continue;
+        if (!markerExists(file)) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool OfflineWhisperModelManager::isInstalled() const {
+    return std::ranges::all_of(files_, [&](const OfflineWhisperFile& file) {
+        return complete(file) || markerExists(file);
+    });
+}
+
+bool OfflineWhisperModelManager::encoderPackageReady() const {
+    bool any = false;
+    for (const auto& file : files_) {
+        if (!file.compiledMarker) continue;
+        if (!complete(file)) return false;
+        any = true;
+    }
+    return any && !hasEncoder();
+}
+
+std::int64_t OfflineWhisperModelManager::sizeOnDisk() const {
+    std::int64_t total = 0;
+    for (const auto& file : files_) {
+        if (!file.compiledMarker) total += size(dir_ / file.name);
+    }
+    return total + entryBytes(dir_ / OfflineWhisper::encoderCompiledName) +
+           entryBytes(dir_ / OfflineWhisper::encoderPackageName);
+}
+
+OfflineWhisperStatus OfflineWhisperModelManager::status() const {
+    bool downloading = false;
+    std::int64_t received = 0;
+    std::optional<std::string> error;
+    {
+        std::lock_guard guard(lock_);
+        downloading = task_.has_value();
+        received = received_;
+        error = error_;
+    }
+    return {
+        .installed = isInstalled(),
+        .hasWhisper = hasWhisper(),
+        .hasEncoder = hasEncoder(),
+        .downloading = downloading,
+        .received = downloading ? received : 0,
+        .total = totalBytes(),
+        .sizeOnDisk = sizeOnDisk(),
+        .error = error,
+    };
+}
+
+void OfflineWhisperModelManager::emit(bool force) {
+    const auto now = clock_.now();
+    {
+        std::lock_guard guard(lock_);
+        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
+        lastEmit_ = now;
+    }
+    onChange_(status());
+}
+
+void OfflineWhisperModelManager::download() {
+    // The stop source exists from the first moment, so a cancel() that comes before any transfer still counts.
+    std::stop_source stop;
+    {
+        std::lock_guard guard(lock_);
+        if (task_) return;
+        task_ = stop;
+        received_ = 0;
+        error_.reset();
+    }
+    if (isInstalled()) {
+        std::lock_guard guard(lock_);
+        task_.reset();
+        return;
+    }
+    emit(true);
+    // Runs on the caller's thread; only cancel() and deleteModel() stop it.
+    runDownload(stop.get_token());
+    {
+        std::lock_guard guard(lock_);
+        task_.reset();
+    }
+    emit(true);
+}
+
+void OfflineWhisperModelManager::runDownload(std::stop_token stop) {
+    try {
+        fs::create_directories(dir_);
+        for (const auto& file : files_) {
+            if (stop.stop_requested()) throw CancellationError();
+            if (complete(file) || markerExists(file)) {
+                {
+                    std::lock_guard guard(lock_);
+                    received_ += file.bytes;
+                }
+                emit(false);
+                continue;
+            }
+            fetch(file, stop);
+        }
+    } catch (const CancellationError&) {
+        // A cancelled download leaves no trace.
+    } catch (const ModelError& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.message();
+    } catch (const std::exception& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.what();
+    }
+}
+
+void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop_token stop) {
+    const auto final = dir_ / file.name;
+    fs::create_directories(final.parent_path());
+    const auto from = OfflineWhisper::sources(file);
+    if (from.empty()) return;  // no valid mirror address: the file stays missing, without an error
+
+    const auto onBytes = [this](std::int64_t delta) {
+        {
+            std::lock_guard guard(lock_);
+            received_ += delta;
+        }
+        emit(false);
+    };
+    const auto verify = [&file](const fs::path& downloaded) {
+        if (size(downloaded) != file.bytes || sha256(downloaded) != file.sha256)
+            throw ModelError::keyed("err.downloadDamaged", {{"file", file.name}});
+    };
+    const auto partial = partialPath(final);
+    FileDownload::fetch(from, partial, configuration_, std::nullopt, std::nullopt, onBytes, verify, stop, clock_);
+    std::error_code ignored;
+    fs::remove_all(final, ignored);
+    fs::rename(partial, final);
+}
+
+void OfflineWhisperModelManager::cancel() {
+    std::lock_guard guard(lock_);
+    if (task_) task_->request_stop();
+}
+
+void OfflineWhisperModelManager::deleteModel() {
+    cancel();
+    std::error_code ignored;
+    for (const auto& file : files_) {
+        if (file.compiledMarker) continue;
+        fs::remove(dir_ / file.name, ignored);
+        fs::remove(partialPath(dir_ / file.name), ignored);
+    }
+    fs::remove_all(dir_ / OfflineWhisper::encoderCompiledName, ignored);
+    fs::remove_all(dir_ / OfflineWhisper::encoderPackageName, ignored);
+    fs::remove(partialPath(dir_ / OfflineWhisper::modelName), ignored);
+    {
+        std::lock_guard guard(lock_);
+        received_ = 0;
+        error_.reset();
+    }
+    emit(true);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,211 @@
+#include "Recognition/WhisperModelManager.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "Cloud/UrlParts.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Foundation/ModelError.hpp"
+#include "ModelFiles/FileDownload.hpp"
+
+namespace tolvex {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::chrono::milliseconds emitInterval{200};
+
+// The member `key` of `object`; null when `object` is not an object or has no such member.
+const json& member(const json& object, const char* key) {
+    static const json missing;
+    if (!object.is_object()) return missing;
+    const auto found = object.find(key);
+    return found == object.end() ? missing : *found;
+}
+
+WhisperFile entryOf(const SharedData& shared, const char* key) {
+    const auto& object = member(member(member(shared.root(), "dictation"), "WHISPER_FILES"), key);
+    const auto& name = member(object, "name");
+    const auto& url = member(object, "url");
+    const auto& size = member(object, "size");
+    const auto& digest = member(object, "sha256");
+    return {
+        .name = name.is_string() ? name.get<std::string>() : "",
+        .url = url.is_string() ? url.get<std::string>() : "",
+        .size = size.is_number() ? size.get<std::int64_t>() : 0,
+        .sha256 = digest.is_string() ? std::optional(digest.get<std::string>()) : std::nullopt,
+    };
+}
+
+// The check of a finished partial file: the catalogue size when there is one, then the digest when there is one.
+void verifyFile(const WhisperFile& file, const fs::path& partial) {
+    const auto size = fileSizeOrZero(partial);
+    if (file.size >= 1 && size != file.size) {
+        throw ModelError::keyed("err.downloadPartial",
+                                {{"got", std::to_string(size)}, {"size", std::to_string(file.size)}});
+    }
+    if (file.sha256 && sha256(partial) != *file.sha256)
+        throw ModelError::keyed("err.checksum", {{"file", file.name}});
+}
+
+}  // namespace
+
+WhisperModelManager::WhisperModelManager(const SharedData& shared, fs::path dir, OnChange onChange,
+                                         HttpConfiguration configuration, ModelMirror& mirrors, Clock& clock)
+    : dir_(std::move(dir)),
+      model_(entryOf(shared, "model")),
+      vad_(entryOf(shared, "vad")),
+      onChange_(onChange ? std::move(onChange) : OnChange([](const WhisperModelStatus&) {})),
+      configuration_(configuration),
+      mirrors_(mirrors),
+      clock_(clock) {}
+
+std::string WhisperModelManager::modelPath() const { return (dir_ / model_.name).string(); }
+
+std::string WhisperModelManager::vadPath() const { return (dir_ / vad_.name).string(); }
+
+bool WhisperModelManager::isInstalled() const {
+    return fileSizeOrZero(modelPath()) > 0 && fileSizeOrZero(vadPath()) > 0;
+}
+
+bool WhisperModelManager::vadInstalled() const {
+    const auto size = fileSizeOrZero(vadPath());
+    return vad_.size == 0 ? size > 0 : size == vad_.size;
+}
+
+WhisperModelStatus WhisperModelManager::status() const {
+    bool downloading = false;
+    std::int64_t received = 0;
+    std::int64_t wanted = 0;
+    std::optional<std::string> error;
+    {
+        std::lock_guard guard(lock_);
+        downloading = task_.has_value();
+        received = received_;
+        wanted = wanted_;
+        error = error_;
+    }
+    return {
+        .installed = isInstalled(),
+        .downloading = downloading,
+        .received = received,
+        .total = downloading && wanted >= 1 ? wanted : model_.size + vad_.size,
+        .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
+        .error = error,
+    };
+}
+
+void WhisperModelManager::emit(bool force) {
+    const auto now = clock_.now();
+    {
+        std::lock_guard guard(lock_);
+        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
+        lastEmit_ = now;
+    }
+    onChange_(status());
+}
+
+void WhisperModelManager::download(bool vadOnly) {
+    std::stop_source stop;
+    {
+        std::lock_guard guard(lock_);
+        if (task_) return;
+        task_ = stop;
+        received_ = 0;
+        error_.reset();
+        wanted_ = vadOnly ? vad_.size : model_.size + vad_.size;
+    }
+    emit(true);
+    // Runs on the caller's thread; only cancel() and deleteModel() stop it.
+    runDownload(vadOnly, stop.get_token());
+    {
+        std::lock_guard guard(lock_);
+        task_.reset();
+    }
+    emit(true);
+}
+
+void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
+    try {
+        fs::create_directories(dir_);
+        std::vector<const WhisperFile*> files{&vad_};
+        if (!vadOnly) files.push_back(&model_);
+        for (const auto* file : files) {
+            if (file->size >= 1 && fileSizeOrZero(dir_ / file->name) == file->size) {
+                std::lock_guard guard(lock_);
+                received_ += file->size;
+                continue;
+            }
+            if (!UrlParts::isWebAddress(file->url)) continue;
+            fetch(*file, stop);
+        }
+        removeRetired();
+    } catch (const CancellationError&) {
+        // A cancelled download leaves no trace.
+    } catch (const ModelError& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.message();
+    } catch (const std::exception& error) {
+        std::lock_guard guard(lock_);
+        error_ = error.what();
+    }
+}
+
+void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
+    const auto final = dir_ / file.name;
+    const auto partial = fs::path(final).concat(".part");
+    const auto onBytes = [this](std::int64_t delta) {
+        {
+            std::lock_guard guard(lock_);
+            received_ += delta;
+        }
+        emit(false);
+    };
+    const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
+    FileDownload::fetch(mirrors_.sources(file.url, clock_.date()), partial, configuration_, std::nullopt,
+                        mirrors_.address(file.url, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_,
+                        mirrors_);
+    std::error_code ignored;
+    fs::remove(final, ignored);
+    fs::rename(partial, final);
+}
+
+void WhisperModelManager::cancel() {
+    std::lock_guard guard(lock_);
+    if (task_) task_->request_stop();
+}
+
+void WhisperModelManager::deleteModel() {
+    cancel();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    {
+        std::lock_guard guard(lock_);
+        received_ = 0;
+        error_.reset();
+    }
+    emit(true);
+}
+
+std::vector<std::string> WhisperModelManager::removeRetired() {
+    std::vector<std::string> removed;
+    if (!isInstalled()) return removed;
+    std::error_code error;
+    for (fs::directory_iterator entry(dir_, error), end; !error && entry != end; entry.increment(error)) {
+        const auto name = entry->path().filename().string();
+        if (name.starts_with("ggml-") && name.ends_with(".bin") && name != model_.name && name != vad_.name)
+            removed.push_back(name);
+    }
+    for (const auto& name : removed) {
+        std::error_code ignored;
+        fs::remove(dir_ / name, ignored);
+    }
+    std::ranges::sort(removed);
+    return removed;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Foundation/SharedData.hpp"
+#include "ModelFiles/FileDownload.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex::test {
+
+// `count` bytes that differ with `seed`.
+inline std::string bytesOf(std::size_t count, char seed) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(seed + i % 23);
+    return bytes;
+}
+
+// Writes `bytes` to `file`, creating its folders.
+inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+inline std::string digestOf(const std::string& bytes) {
+    TempDir dir;
+    writeFile(dir / "file", bytes);
+    return sha256(dir / "file");
+}
+
+// Shared data with `root` as its top-level object.
+inline SharedData sharedDataWith(const nlohmann::json& root) {
+    TempDir dir;
+    writeFile(dir / "shared.json", root.dump());
+    return SharedData(dir / "shared.json");
+}
+
+// Every status a manager reports, from any thread.
+template <class Status>
+class Reports {
+public:
+    void add(const Status& status) {
+        std::lock_guard lock(mutex_);
+        all_.push_back(status);
+    }
+    std::vector<Status> all() const {
+        std::lock_guard lock(mutex_);
+        return all_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Status> all_;
+};
+
+// Polls until `condition` holds; false after ten seconds.
+inline bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 10000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace tolvex::test
