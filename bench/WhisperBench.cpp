@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Foundation/HelperBinaries.hpp"
 #include "LanguageModels/FreePort.hpp"
@@ -24,7 +25,8 @@
 namespace {
 
 using namespace tolvex;
-using Clock = std::chrono::steady_clock;
+using bench::median;
+using bench::milliseconds;
 
 std::vector<float> clip(double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
@@ -36,8 +38,6 @@ std::vector<float> clip(double seconds) {
 // Greedy decoding without temperature fallback: the same input then costs the server the same work every time,
 // whichever way it is sent.
 const WhisperOptions options{.language = "en", .fast = true, .vad = false};
-
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 // One multipart POST of the WAV and the same form fields our client sends, straight to the server.
 void postDirectly(int port, const std::string& key, const std::string& wav) {
@@ -62,24 +62,13 @@ void postDirectly(int port, const std::string& key, const std::string& wav) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, bench::discardBody);
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_mime_free(form);
     curl_easy_cleanup(curl);
     if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
-}
-
-double milliseconds(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

@@ -65,12 +65,18 @@ void FakeChatServer::setModels(int status, std::string body) {
     server_.on("GET", prefix_ + "/models", ScriptedHttpServer::reply(status, std::move(body), {}, "application/json"));
 }
 
+void FakeChatServer::on(const std::string& method, const std::string& path, ScriptedHttpServer::Handler handler) {
+    server_.on(method, path, std::move(handler));
+}
+
+std::shared_ptr<Gate> FakeChatServer::gate() { return server_.gate(); }
+
 std::vector<RecordedRequest> FakeChatServer::requests() const { return server_.requests(); }
 
 std::vector<json> FakeChatServer::chatBodies() const {
     std::vector<json> bodies;
     for (const auto& request : server_.requests())
-        if (request.method == "POST") bodies.push_back(json::parse(request.body, nullptr, false));
+        if (request.method == "POST" && request.path == prefix_ + "/chat/completions") bodies.push_back(json::parse(request.body, nullptr, false));
     return bodies;
 }
 

@@ -45,6 +45,12 @@ public:
     // The status and body of the model list; by default 200 and one model "fake-model".
     void setModels(int status, std::string body);
 
+    // Answers another method and path on the same server, as ScriptedHttpServer::on does.
+    void on(const std::string& method, const std::string& path, ScriptedHttpServer::Handler handler);
+
+    // A gate that this server opens when it stops.
+    std::shared_ptr<Gate> gate();
+
     // Every request, in the order received.
     std::vector<RecordedRequest> requests() const;
     // The JSON bodies of the chat requests, in order.

@@ -42,6 +42,14 @@ bool anyListens(const std::vector<pid_t>& pids, int port) {
     return std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return SocketTable::holdsAny(pid, inodes); });
 }
 
+bool heldOnlyBy(const std::vector<pid_t>& pids, int port) {
+    const auto inodes = SocketTable::listeners(port);
+    if (inodes.empty()) return false;
+    return std::all_of(inodes.begin(), inodes.end(), [&](std::uint64_t inode) {
+        return std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return SocketTable::holdsAny(pid, {inode}); });
+    });
+}
+
 std::vector<pid_t> pids(int listeningOn) {
     std::vector<pid_t> result;
     const auto inodes = SocketTable::listeners(listeningOn);

@@ -23,6 +23,10 @@ bool listens(pid_t pid, int port);
 // Whether any of `pids` has a listening TCP socket on `port` (one read of the socket tables for all).
 bool anyListens(const std::vector<pid_t>& pids, int port);
 
+// Whether something listens on `port` and every listening socket on it is held by one of `pids`. Only their
+// descriptors are read, so this is cheap; a socket of theirs that an outsider holds as well is not noticed.
+bool heldOnlyBy(const std::vector<pid_t>& pids, int port);
+
 // All processes that listen on `port`, in process-listing order. Costly: every process on the machine is looked
 // at, unless nothing listens on the port at all.
 std::vector<pid_t> pids(int listeningOn);

@@ -30,11 +30,13 @@ std::optional<Wait> owner(int port, pid_t child) {
 
 bool stillServes(int port, const platform::Process& process) {
     if (!process.isRunning()) return false;
-    for (pid_t pid : PortListeners::family(process.pid())) {
+    const auto family = PortListeners::family(process.pid());
+    for (pid_t pid : family) {
         const auto stat = platform::ProcessTable::stat(pid);
         if (stat && (stat->state == 'T' || stat->state == 't')) return false;
     }
-    return owner(port, process.pid()) == Wait::own;
+    // Asked before every request: only the family's descriptors are read, not every process on the machine.
+    return PortListeners::heldOnlyBy(family, port);
 }
 
 }  // namespace tolvex::ServerPort

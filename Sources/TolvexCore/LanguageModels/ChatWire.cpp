@@ -17,14 +17,6 @@ using json = nlohmann::json;
 constexpr std::string_view dataPrefix = "data:";
 constexpr std::string_view endMarker = "[DONE]";
 
-// The first choice of a chunk or answer, when "choices" is a non-empty array of objects.
-const json* firstChoice(const json& object) {
-    const auto choices = object.find("choices");
-    if (choices == object.end() || !choices->is_array() || choices->empty()) return nullptr;
-    if (!std::ranges::all_of(*choices, [](const json& choice) { return choice.is_object(); })) return nullptr;
-    return &choices->front();
-}
-
 std::optional<std::string> stringAt(const json& object, std::string_view key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string()) return std::nullopt;
@@ -41,6 +33,33 @@ void throwReportedError(const json& object, std::string_view keyWithoutText) {
 
 }  // namespace
 
+const json* firstChoice(const json& object) {
+    const auto choices = object.find("choices");
+    if (choices == object.end() || !choices->is_array() || choices->empty()) return nullptr;
+    if (!std::ranges::all_of(*choices, [](const json& choice) { return choice.is_object(); })) return nullptr;
+    return &choices->front();
+}
+
+std::optional<StreamEvent> streamEvent(std::string_view line) {
+    const auto trimmed = trimmedSpacesAndTabs(line);
+    if (!trimmed.starts_with(dataPrefix)) return std::nullopt;  // event names, ids, comments
+    const auto payload = trimmedSpacesAndTabs(trimmed.substr(dataPrefix.size()));
+    StreamEvent event;
+    if (payload == endMarker) {
+        event.done = true;
+        return event;
+    }
+    auto chunk = json::parse(payload, nullptr, false);
+    if (!chunk.is_object()) return event;
+    event.chunk = std::move(chunk);
+    const json* choice = firstChoice(event.chunk);
+    if (!choice) return event;
+    event.finishReason = stringAt(*choice, "finish_reason");
+    const auto delta = choice->find("delta");
+    if (delta != choice->end() && delta->is_object()) event.content = stringAt(*delta, "content").value_or("");
+    return event;
+}
+
 json chatRequestBody(const std::string& model, bool stream, const std::string& system, const std::string& user,
                      double temperature, int maxTokens) {
     return {
@@ -56,28 +75,21 @@ ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta) {
     std::optional<std::string> finishReason;
     bool ended = false;
     while (const auto line = lines.next()) {
-        const auto trimmed = trimmedSpacesAndTabs(*line);
-        if (!trimmed.starts_with(dataPrefix)) continue;  // event names, ids, comments
-        const auto payload = trimmedSpacesAndTabs(trimmed.substr(dataPrefix.size()));
-        if (payload == endMarker) {
+        auto event = streamEvent(*line);
+        if (!event) continue;
+        if (event->done) {
             ended = true;  // a finish chunk may still follow
             continue;
         }
-        const auto chunk = json::parse(payload, nullptr, false);
-        if (!chunk.is_object()) continue;
-        throwReportedError(chunk, "err.failedMidAnswer");
-        const json* choice = firstChoice(chunk);
-        if (!choice) continue;
-        if (auto reason = stringAt(*choice, "finish_reason")) {
-            if (*reason == "error") throw ModelError::keyed("err.failedMidAnswer");
-            finishReason = std::move(reason);
+        if (!event->chunk.is_object()) continue;
+        throwReportedError(event->chunk, "err.failedMidAnswer");
+        if (event->finishReason) {
+            if (*event->finishReason == "error") throw ModelError::keyed("err.failedMidAnswer");
+            finishReason = std::move(event->finishReason);
         }
-        const auto delta = choice->find("delta");
-        if (delta == choice->end() || !delta->is_object()) continue;
-        const auto content = stringAt(*delta, "content");
-        if (!content || content->empty()) continue;
-        answer += *content;
-        if (onDelta) onDelta(*content);
+        if (event->content.empty()) continue;
+        answer += event->content;
+        if (onDelta) onDelta(event->content);
     }
     if (!ended && !finishReason) throw ModelError::keyed("err.failedMidAnswer");
     return {withoutReasoning(answer), finishReason == "length"};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,21 @@ namespace tolvex {
 // {"model", "stream", "messages": [system, user], "temperature", "max_tokens"}.
 nlohmann::json chatRequestBody(const std::string& model, bool stream, const std::string& system,
                                const std::string& user, double temperature, int maxTokens);
+
+// What one "data:" line of a chat-completions event stream carries.
+struct StreamEvent {
+    bool done = false;                        // the payload "[DONE]"
+    nlohmann::json chunk;                     // the payload when it is a JSON object, else null
+    std::optional<std::string> finishReason;  // the first choice's "finish_reason", when it is a text
+    std::string content;                      // the first choice's "delta"."content", when it is a text
+};
+
+// The event of one stream line (spaces and tabs around the line and its payload do not count); none for a line
+// that is not a "data:" line.
+std::optional<StreamEvent> streamEvent(std::string_view line);
+
+// The first choice of a chunk or answer, when "choices" is a non-empty array of objects; else null.
+const nlohmann::json* firstChoice(const nlohmann::json& object);
 
 // Reads a server-sent-event stream of chunks to its end. Each "data:" line carries a chunk or "[DONE]"; other
 // lines and payloads that are not JSON objects are skipped. Content pieces go to `onDelta` raw, as they arrive.

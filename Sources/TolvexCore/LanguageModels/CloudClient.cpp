@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -13,7 +12,6 @@
 #include "LanguageModels/AuthHeaders.hpp"
 #include "LanguageModels/ChatWire.hpp"
 #include "Text/Trim.hpp"
-#include "Text/Utf16.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "TextEngine/SmartChunker.hpp"
 
@@ -31,7 +29,6 @@ constexpr int minimumChatTokens = 600;
 constexpr Seconds connectionTestTimeout{7};
 constexpr Seconds modelListTimeout{8};
 constexpr int deepestSplit = 2;  // a part may be halved at depths 0, 1 and 2
-constexpr double splitCharsPerToken = 2.5;
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -75,10 +72,7 @@ ModelAnswer askWithRetries(const std::string& text, const PartAsker& ask, std::s
 
 // A cut-off answer: the text in two halves (as the chunker cuts it), each asked on its own one level deeper.
 std::string halved(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop, Clock& clock) {
-    const auto units = static_cast<double>(text::utf16Length(text));
-    const double halfTokens = std::ceil(units / splitCharsPerToken * 0.5);
-    const auto maxChars = static_cast<int>(std::floor(std::max(1.0, halfTokens + 1) * splitCharsPerToken));
-    const auto parts = SmartChunker(maxChars).parts(text);
+    const auto parts = halves(text);
     if (depth > deepestSplit || parts.size() < 2) throw ModelError::keyed("err.cutOff");
     std::vector<std::string> answers;
     for (const auto& part : parts) answers.push_back(wholeAnswer(part.text, depth + 1, ask, stop, clock));

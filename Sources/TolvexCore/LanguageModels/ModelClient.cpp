@@ -76,4 +76,10 @@ std::string translateInChunks(std::string_view text, int maxTokens, const Progre
     return SmartChunker::join(answers, parts);
 }
 
+std::vector<SmartChunker::Part> halves(std::string_view text) {
+    const auto units = static_cast<double>(text::utf16Length(text));
+    const double halfTokens = std::ceil(units / charsPerToken * 0.5);
+    return SmartChunker(static_cast<int>(std::max(1.0, halfTokens + 1)), charsPerToken).parts(text);
+}
+
 }  // namespace tolvex

@@ -13,6 +13,7 @@
 #include "Foundation/ModelError.hpp"
 #include "Foundation/RequestLimiter.hpp"
 #include "TextEngine/Prompts.hpp"
+#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 
@@ -90,5 +91,10 @@ std::string withoutReasoning(std::string_view answer);
 // and joins the answers. An error of `chunk` ends the run.
 std::string translateInChunks(std::string_view text, int maxTokens, const ProgressHandler& onProgress,
                               const DeltaHandler& onDelta, const std::function<std::string(const std::string&)>& chunk);
+
+// The sub-parts of a part whose answer was cut off: about halves of it, as SmartChunker cuts them with a budget of
+// h + 1 tokens at 2.5 characters a token, h being half the part's tokens rounded up (a part of 1000 UTF-16 units
+// gives sub-parts of at most 502).
+std::vector<SmartChunker::Part> halves(std::string_view text);
 
 }  // namespace tolvex

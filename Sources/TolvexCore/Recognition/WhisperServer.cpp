@@ -1,10 +1,7 @@
 #include "Recognition/WhisperServer.hpp"
 
-#include <csignal>
-
 #include <nlohmann/json.hpp>
 
-#include "Cloud/Crypto.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
@@ -14,8 +11,8 @@
 #include "Foundation/LossyUtf8.hpp"
 #include "Foundation/ModelError.hpp"
 #include "Foundation/NetworkErrors.hpp"
-#include "Foundation/ServerEnd.hpp"
 #include "Foundation/ServerPort.hpp"
+#include "Foundation/ServerProcess.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Text/CaseMapping.hpp"
@@ -31,28 +28,8 @@ struct WhisperServer::Launch {
 
 namespace {
 
-// A random (version 4) UUID in its standard text form, upper-case.
-std::string randomUuid() {
-    std::string bytes = crypto::randomBytes(16);
-    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
-    std::string hex = text::uppercased(crypto::hex(bytes));
-    for (std::size_t at : {8u, 13u, 18u, 23u}) hex.insert(at, "-");
-    return hex;
-}
-
-// Forced kill of the family after 5 seconds if it is still the same, then SIGTERM, then SIGCONT (a stopped
-// server would not act on the SIGTERM).
-void endProcess(const std::shared_ptr<platform::Process>& process) {
-    if (!process || !process->isRunning()) return;
-    ServerEnd::killIfStillThere(process->pid(), std::chrono::seconds(5));
-    process->terminate();
-    process->signal(SIGCONT);
-}
-
 ModelError exitedError(const platform::Process& process) {
-    const auto termination = process.termination();
-    return ModelError::keyed("err.whisperExited", {{"status", std::to_string(termination ? termination->status : -1)}});
+    return ModelError::keyed("err.whisperExited", {{"status", ServerProcess::exitStatus(process)}});
 }
 
 std::string baseUrl(int port) { return "http://127.0.0.1:" + std::to_string(port); }
@@ -105,7 +82,7 @@ WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath
       vadPath_(std::move(vadPath)),
       threads_(threads),
       gpu_(gpu),
-      apiKey_(randomUuid() + randomUuid()),
+      apiKey_(ServerProcess::bearerKey()),
       pickPort_(std::move(pickPort)),
       environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
       disclaim_(std::move(disclaim)),
@@ -117,7 +94,7 @@ WhisperServer::~WhisperServer() { stop(); }
 std::shared_ptr<WhisperServer::Launch> WhisperServer::stopLocked() {
     auto launch = std::move(ready_);
     if (launch) launch->task.cancel();
-    endProcess(process_);
+    ServerProcess::end(process_);
     process_.reset();
     return launch;
 }
@@ -154,8 +131,11 @@ int WhisperServer::start(std::stop_token stop) {
         lock.unlock();
     }
 
+    // Declared before the lock: should the launch below throw, the old readiness work (whose thread may wait for
+    // this lock) is released after the lock, never under it.
+    std::shared_ptr<Launch> old;
     std::unique_lock lock(mutex_);
-    auto old = stopLocked();
+    old = stopLocked();
     const int port = pickPort_();
     auto process = spawn(port);
     process_ = process;
@@ -194,7 +174,7 @@ int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> proces
         if (wait == ServerPort::Wait::exited) throw exitedError(*process);
         if (wait == ServerPort::Wait::timeout) throw ModelError::keyed("err.whisperStart");
         if (launches == ServerPort::attempts) throw ModelError::keyed("err.whisperPortTaken");
-        endProcess(process);
+        ServerProcess::end(process);
         if (stop.stop_requested()) throw CancellationError();
         port = pickPort_();
         std::lock_guard lock(mutex_);
@@ -241,7 +221,7 @@ WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {
 std::string WhisperServer::post(Dictation::Samples samples, const Form& form, Timeout timeout,
                                 std::stop_token stop) {
     const int port = start(stop);
-    const std::string boundary = "tolvex-" + randomUuid();
+    const std::string boundary = "tolvex-" + ServerProcess::randomUuid();
     std::string body = "--" + boundary + "\r\n" +
                        "Content-Disposition: form-data; name=\"file\"; filename=\"audio.wav\"\r\n"
                        "Content-Type: audio/wav\r\n\r\n" +

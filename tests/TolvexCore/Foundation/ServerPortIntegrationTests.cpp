@@ -138,6 +138,26 @@ TEST(ServerPort, AStoppedServerDoesNotServe) {
     EXPECT_FALSE(ServerPort::stillServes(port + 1 == 65536 ? 1 : port + 1, *server));
 }
 
+TEST(ServerPort, AnotherListenerOnThePortEndsServing) {
+    const int port = test::freeLocalPort();
+    TempDir folder;
+    auto server = throughSoloexec(test::listenerProgram(),
+                                  {"--port", std::to_string(port), "--ready", (folder / "ready").string()});
+    ASSERT_EQ(ServerPort::awaitListener(port, *server, in(20s)), Wait::own);
+    EXPECT_TRUE(ServerPort::stillServes(port, *server));
+    // The same port on another loopback address: a second listener that is not the server's.
+    platform::UniqueFd other(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(bind(other.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(other.get(), 4), 0);
+    EXPECT_FALSE(ServerPort::stillServes(port, *server));
+    other.reset();
+    EXPECT_TRUE(ServerPort::stillServes(port, *server));
+}
+
 // A server that ignores SIGTERM, with a worker from the start and another once `trigger` exists.
 std::string stubbornServer(const TempDir& folder) {
     const auto path = [&](const char* name) { return (folder / name).string(); };

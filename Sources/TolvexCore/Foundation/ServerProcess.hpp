@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/Process.hpp"
+
+// What the managers of the local servers share about their child processes: the bearer key made at construction,
+// the stop in three steps, and the status of a child that ended.
+namespace tolvex::ServerProcess {
+
+// A random (version 4) UUID in its standard text form, upper-case (36 characters).
+std::string randomUuid();
+
+// Two random UUIDs joined with nothing between them (72 characters).
+std::string bearerKey();
+
+// When the process runs: arranges the forced kill of its family after 5 seconds if it is still the same, sends
+// SIGTERM, then SIGCONT (a stopped server must run to act on SIGTERM). Returns at once; null does nothing.
+void end(const std::shared_ptr<platform::Process>& process);
+
+// The exit code or signal number of a process that has ended, in decimal; "-1" while it runs.
+std::string exitStatus(const platform::Process& process);
+
+}  // namespace tolvex::ServerProcess

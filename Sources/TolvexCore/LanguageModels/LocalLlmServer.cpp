@@ -1,0 +1,244 @@
+#include "LanguageModels/LocalLlmServer.hpp"
+
+#include <algorithm>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
+#include "Foundation/DebugEnvironment.hpp"
+#include "Foundation/EngineEnvironment.hpp"
+#include "Foundation/HTTP.hpp"
+#include "Foundation/HelperBinaries.hpp"
+#include "Foundation/ModelError.hpp"
+#include "Foundation/ServerPort.hpp"
+#include "Foundation/ServerProcess.hpp"
+
+namespace tolvex {
+
+// One start: every caller that needs the same model on the same device waits for `result`.
+struct LocalLlmServer::Launch {
+    Promise<int> result;
+    Task<void> task;
+};
+
+namespace {
+
+ModelError exitedError(const platform::Process& process) {
+    return ModelError::keyed("err.localExited", {{"status", ServerProcess::exitStatus(process)}});
+}
+
+std::string identityOf(const std::filesystem::path& path, EngineDevice device) {
+    return path.string() + "\n" + (device == EngineDevice::gpu ? "gpu" : "cpu");
+}
+
+}  // namespace
+
+LocalLlmServer::LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::chrono::duration<double> idleMinute,
+                               std::function<int()> pickPort, DeviceChoice device,
+                               std::function<Environment()> environment, ProgramPath llamaServer, Launcher disclaim,
+                               Clock& clock)
+    : apiKey_(ServerProcess::bearerKey()),
+      idleMinutes_(std::move(idleMinutes)),
+      idleMinute_(idleMinute),
+      pickPort_(std::move(pickPort)),
+      environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
+      llamaServer_(llamaServer ? std::move(llamaServer) : [] { return HelperBinaries::path("llama-server"); }),
+      disclaim_(std::move(disclaim)),
+      device_(std::move(device)),
+      clock_(clock),
+      idleQueue_(clock) {}
+
+LocalLlmServer::~LocalLlmServer() { stop(); }
+
+std::vector<std::string> LocalLlmServer::arguments(const std::filesystem::path& path, int port, EngineDevice device,
+                                                   bool instruct) {
+    std::vector<std::string> args{"-m",   path.string(), "--host", "127.0.0.1",  "--port",    std::to_string(port),
+                                  "-c",   "8192",        "--no-webui", "--no-slots"};
+    if (device == EngineDevice::gpu)
+        args.insert(args.end(), {"-ngl", "99"});
+    else
+        args.insert(args.end(), {"-ngl", "0", "--device", "none"});
+    if (instruct) args.insert(args.end(), {"--reasoning", "off"});
+    return args;
+}
+
+bool LocalLlmServer::runningLocked() const { return process_ && process_->isRunning(); }
+
+bool LocalLlmServer::isRunning() const {
+    std::lock_guard lock(mutex_);
+    return runningLocked();
+}
+
+bool LocalLlmServer::busy() const {
+    std::lock_guard lock(mutex_);
+    return inFlight_ > 0;
+}
+
+std::optional<EngineDevice> LocalLlmServer::runningDevice() const {
+    std::lock_guard lock(mutex_);
+    return runningLocked() ? std::optional(launchDevice_) : std::nullopt;
+}
+
+void LocalLlmServer::cancelIdleLocked() {
+    if (idleTask_) idleTask_->cancel();
+    idleTask_.reset();
+    ++idleGeneration_;
+}
+
+std::shared_ptr<LocalLlmServer::Launch> LocalLlmServer::stopLocked() {
+    cancelIdleLocked();
+    auto launch = std::move(ready_);
+    if (launch) launch->task.cancel();
+    modelPath_.reset();
+    ServerProcess::end(process_);
+    process_.reset();
+    return launch;
+}
+
+// Releasing the last hold on a start waits for its work to end; that never happens under the lock, which the work
+// may be waiting for.
+void LocalLlmServer::stop() {
+    std::shared_ptr<Launch> old;
+    std::lock_guard lock(mutex_);
+    old = stopLocked();
+}
+
+void LocalLlmServer::touch() {
+    const std::int64_t minutes = idleMinutes_();
+    std::lock_guard lock(mutex_);
+    cancelIdleLocked();
+    if (minutes < 0 || inFlight_ != 0) return;
+    const auto delay = std::chrono::duration_cast<Clock::Duration>(std::max<std::int64_t>(minutes, 1) * idleMinute_);
+    idleTask_ = idleQueue_.asyncAfter(delay, [this, generation = idleGeneration_] { idleStop(generation); });
+}
+
+void LocalLlmServer::idleStop(std::uint64_t generation) {
+    std::shared_ptr<Launch> old;
+    std::lock_guard lock(mutex_);
+    if (generation == idleGeneration_ && inFlight_ == 0) old = stopLocked();
+}
+
+void LocalLlmServer::begin() {
+    std::lock_guard lock(mutex_);
+    ++inFlight_;
+    cancelIdleLocked();
+}
+
+void LocalLlmServer::end() {
+    {
+        std::lock_guard lock(mutex_);
+        if (inFlight_ > 1) {
+            --inFlight_;
+            return;
+        }
+        inFlight_ = 0;
+    }
+    touch();
+}
+
+std::shared_ptr<platform::Process> LocalLlmServer::spawn(const LocalLlmModel& model, const std::filesystem::path& path,
+                                                         int port) {
+    const auto program = llamaServer_();
+    if (!program) throw ModelError::keyed("err.helperMissing", {{"name", "llama-server"}});
+    const auto command = disclaim_(*program, arguments(path, port, launchDevice_, model.instruct));
+    auto environment = EngineEnvironment::of(environment_());
+    environment["LLAMA_API_KEY"] = apiKey_;
+    process_ = Subprocess::spawn(command.executable, command.arguments, environment);
+    return process_;
+}
+
+int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesystem::path& path,
+                                  std::stop_token stop) {
+    touch();
+    const EngineDevice device = device_(model);
+    const std::string identity = identityOf(path, device);
+
+    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::shared_ptr<Launch> old;
+        std::unique_lock lock(mutex_);
+        if (!ready_ || modelPath_ != identity || !runningLocked()) break;
+        const auto launch = ready_;
+        lock.unlock();
+        const int port = launch->result.wait(stop);
+        lock.lock();
+        if (ready_ != launch) continue;
+        if (runningLocked() && ServerPort::stillServes(port, *process_)) return port;
+        old = stopLocked();
+        lock.unlock();
+    }
+
+    std::shared_ptr<Launch> old;
+    std::unique_lock lock(mutex_);
+    old = stopLocked();
+    modelPath_ = identity;
+    launchDevice_ = device;
+    const int port = pickPort_();
+    auto process = spawn(model, path, port);
+    auto launch = std::make_shared<Launch>();
+    launch->task = Task<void>::spawn([this, model, path, port, process, current = launch.get(),
+                                      result = launch->result](std::stop_token taskStop) {
+        try {
+            result.resolve(readiness(model, path, port, process, current, taskStop));
+        } catch (...) {
+            result.reject(std::current_exception());
+        }
+    });
+    ready_ = launch;
+    lock.unlock();
+    old.reset();
+
+    try {
+        return launch->result.wait(stop);
+    } catch (...) {
+        // A failed start leaves nothing running; a caller that merely stopped waiting leaves the start to others.
+        if (!stop.stop_requested()) {
+            lock.lock();
+            if (ready_ == launch) old = stopLocked();
+            lock.unlock();
+        }
+        throw;
+    }
+}
+
+int LocalLlmServer::readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,
+                              std::shared_ptr<platform::Process> process, const Launch* launch,
+                              std::stop_token stop) {
+    const auto deadline = clock_.now() + readyLimit;
+    for (int attempt = 1;;) {
+        const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock_);
+        if (wait == ServerPort::Wait::own) break;
+        if (wait == ServerPort::Wait::exited) throw exitedError(*process);
+        if (wait == ServerPort::Wait::timeout) throw ModelError::keyed("err.localStartTimeout");
+        if (attempt == ServerPort::attempts) throw ModelError::keyed("err.localPortTaken");
+        ServerProcess::end(process);
+        if (stop.stop_requested()) throw CancellationError();
+        port = pickPort_();
+        std::lock_guard lock(mutex_);
+        if (ready_.get() != launch) throw CancellationError();
+        process = spawn(model, path, port);
+        ++attempt;
+    }
+
+    const HttpRequest health{.url = "http://127.0.0.1:" + std::to_string(port) + "/health", .timeout = healthTimeout};
+    for (;;) {
+        if (!process->isRunning()) throw exitedError(*process);
+        std::optional<int> status;
+        try {
+            status = HTTP::shared().data(health, stop).response.status;
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+            // not listening or not answering yet
+        }
+        if (status == 200) {
+            // A foreign server that answers on the port is not ours.
+            if (ServerPort::owner(port, process->pid()) == ServerPort::Wait::own) return port;
+            throw ModelError::keyed("err.localPortTaken");
+        }
+        if (clock_.now() > deadline) throw ModelError::keyed("err.localStartTimeout");
+        clock_.sleepFor(healthPause, stop);
+    }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,119 @@
+// How much our local language-model client adds to a chat request: chatCompletion() through the client's queue,
+// the server bracket and the shared HTTP session, against the same running llama-server called directly with one
+// plain libcurl request carrying the same body. Prints the medians and their ratio.
+//
+//   bench_local_llm [requests] [model.gguf]
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BenchSupport.hpp"
+#include "LanguageModels/FreePort.hpp"
+#include "LanguageModels/LocalLlmClient.hpp"
+#include "LanguageModels/LocalLlmServer.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+
+namespace {
+
+using namespace tolvex;
+using bench::median;
+using bench::milliseconds;
+using namespace std::chrono_literals;
+
+const std::string systemPrompt = "You are a terse assistant.";
+const std::string userText = "Say hello.";
+// Greedy decoding of a fixed number of tokens: every request costs the server the same work, whichever way it is
+// sent (the server also keeps the evaluated prompt between requests).
+constexpr int answerTokens = 8;
+
+// The body our client sends for chatCompletion() to an instruct model.
+std::string chatBody() {
+    const nlohmann::json messages{{{"role", "system"}, {"content", systemPrompt}},
+                                  {{"role", "user"}, {"content", userText}}};
+    const nlohmann::json body{{"messages", messages},
+                              {"max_tokens", answerTokens},
+                              {"temperature", 0.0},
+                              {"chat_template_kwargs", {{"enable_thinking", false}}}};
+    return body.dump();
+}
+
+// One plain POST of the body, straight to the server.
+void postDirectly(int port, const std::string& key, const std::string& body) {
+    CURL* curl = curl_easy_init();
+    const std::string authorization = "Authorization: Bearer " + key;
+    curl_slist* headers = curl_slist_append(nullptr, authorization.c_str());
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/v1/chat/completions";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, bench::discardBody);
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
+}
+
+LocalLlmModel benchModel(const std::filesystem::path& file) {
+    LocalLlmModel model;
+    model.id = "bench";
+    model.name = file.filename().string();
+    model.files = {{file.filename().string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), {}}};
+    model.instruct = true;
+    return model;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const std::filesystem::path file =
+        argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::path(TOLVEX_BENCH_MODELS_DIR) / "tiny-random.gguf";
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    try {
+        const auto model = benchModel(file);
+        const LocalLlmModelManager manager(LocalLlmCatalog({model}), file.parent_path(), HttpConfiguration{}, false);
+        LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
+                              [](const LocalLlmModel&) { return EngineDevice::cpu; });
+        LocalLlmClient client([] { return ModelSettings(); }, Prompts(), manager, server);
+        const int port = server.ensureRunning(model, file);  // starts llama-server and loads the model
+        const auto body = chatBody();
+        const auto ask = [&] {
+            client.chatCompletion(systemPrompt, userText, {}, answerTokens, 0.0, RequestPriority::user, {});
+        };
+
+        // The first request of each way warms caches and connections: not measured.
+        ask();
+        postDirectly(port, server.apiKey(), body);
+        // Alternating the two ways spreads any change in the machine's load evenly over both.
+        std::vector<double> oursTimes, directTimes;
+        for (int request = 0; request < requests; ++request) {
+            oursTimes.push_back(milliseconds(ask));
+            directTimes.push_back(milliseconds([&] { postDirectly(port, server.apiKey(), body); }));
+        }
+        const double ours = median(oursTimes);
+        const double direct = median(directTimes);
+        std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests,
+                    file.filename().c_str());
+        std::printf("  our client:          median %.2f ms\n", ours);
+        std::printf("  direct HTTP request: median %.2f ms\n", direct);
+        std::printf("  ratio: %.3f\n", ours / direct);
+        server.stop();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_local_llm: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
