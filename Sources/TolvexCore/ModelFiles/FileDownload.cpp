@@ -314,6 +314,18 @@ std::string sha256(const fs::path& file) {
     return crypto::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
+std::optional<std::string> failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return std::nullopt;
+    } catch (const ModelError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 std::int64_t fileSizeOrZero(const fs::path& file) {
     std::error_code error;
     const auto size = fs::file_size(file, error);

@@ -93,6 +93,11 @@ private:
 // std::filesystem::filesystem_error when the file cannot be opened or read.
 std::string sha256(const std::filesystem::path& file);
 
+// The error text that a model download which ended with `failure` leaves for its status: none for a cancellation
+// (a cancelled download leaves no trace), a ModelError's message, any other error's description. Rethrows anything
+// that is not a std::exception.
+std::optional<std::string> failureText(std::exception_ptr failure);
+
 // The size of a file, or 0 when there is none or it cannot be read.
 std::int64_t fileSizeOrZero(const std::filesystem::path& file);
 

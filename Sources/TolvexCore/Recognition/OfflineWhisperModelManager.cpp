@@ -198,14 +198,11 @@ void OfflineWhisperModelManager::runDownload(std::stop_token stop) {
             }
             fetch(file, stop);
         }
-    } catch (const CancellationError&) {
-        // A cancelled download leaves no trace.
-    } catch (const ModelError& error) {
-        std::lock_guard guard(lock_);
-        error_ = error.message();
-    } catch (const std::exception& error) {
-        std::lock_guard guard(lock_);
-        error_ = error.what();
+    } catch (...) {
+        if (auto text = failureText(std::current_exception())) {
+            std::lock_guard guard(lock_);
+            error_ = std::move(text);
+        }
     }
 }
 

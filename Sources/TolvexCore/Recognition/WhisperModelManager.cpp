@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Cloud/UrlParts.hpp"
-#include "Concurrency/Errors.hpp"
 #include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
@@ -144,14 +143,11 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
             fetch(*file, stop);
         }
         removeRetired();
-    } catch (const CancellationError&) {
-        // A cancelled download leaves no trace.
-    } catch (const ModelError& error) {
-        std::lock_guard guard(lock_);
-        error_ = error.message();
-    } catch (const std::exception& error) {
-        std::lock_guard guard(lock_);
-        error_ = error.what();
+    } catch (...) {
+        if (auto text = failureText(std::current_exception())) {
+            std::lock_guard guard(lock_);
+            error_ = std::move(text);
+        }
     }
 }
 
