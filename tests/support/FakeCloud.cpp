@@ -1,13 +1,22 @@
 #include "support/FakeCloud.hpp"
 
+#include <FLAC/stream_decoder.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <set>
 
 #include "Cloud/AccountSignIn.hpp"
 #include "Cloud/Crypto.hpp"
 #include "Foundation/HTTP.hpp"
 #include "Storage/InternetDate.hpp"
+#include "Text/Base64.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex::test {
 
@@ -89,6 +98,97 @@ std::string inTenMinutes() {
 }
 
 json failure(const std::string& message) { return {{"error", {{"message", message}}}}; }
+
+constexpr unsigned speechRate = 16000;
+constexpr float fullScale = 32767.0f;
+
+// A FLAC file of 16 kHz mono 16-bit audio as samples; none for anything else.
+std::optional<std::vector<float>> decodeFlac(const std::string& bytes) {
+    struct Reading {
+        const std::string& bytes;
+        std::size_t at = 0;
+        std::vector<float> samples{};
+        bool fits = true;
+    } reading{bytes};
+    const auto read = [](const FLAC__StreamDecoder*, FLAC__byte buffer[], std::size_t* count, void* data) {
+        auto& from = *static_cast<Reading*>(data);
+        *count = std::min(*count, from.bytes.size() - from.at);
+        if (*count == 0) return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        std::memcpy(buffer, from.bytes.data() + from.at, *count);
+        from.at += *count;
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    };
+    const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const channels[],
+                          void* data) {
+        auto& into = *static_cast<Reading*>(data);
+        const auto& header = frame->header;
+        if (header.channels != 1 || header.sample_rate != speechRate || header.bits_per_sample != 16) into.fits = false;
+        for (unsigned i = 0; i < header.blocksize; ++i)
+            into.samples.push_back(static_cast<float>(channels[0][i]) / fullScale);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
+        static_cast<Reading*>(data)->fits = false;
+    };
+    const std::unique_ptr<FLAC__StreamDecoder, decltype(&FLAC__stream_decoder_delete)> decoder(
+        FLAC__stream_decoder_new(), &FLAC__stream_decoder_delete);
+    if (!decoder || FLAC__stream_decoder_init_stream(decoder.get(), read, nullptr, nullptr, nullptr, nullptr, write,
+                                                     nullptr, error, &reading) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return std::nullopt;
+    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    FLAC__stream_decoder_finish(decoder.get());
+    if (!decoded || !reading.fits) return std::nullopt;
+    return std::move(reading.samples);
+}
+
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// A RIFF WAVE file of 16 kHz mono 16-bit PCM as samples; none for anything else.
+std::optional<std::vector<float>> decodeWav(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return std::nullopt;
+    bool fits = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const auto size = littleEndian(bytes, at + 4, 4);
+        const auto body = at + 8;
+        if (body + size > bytes.size()) return std::nullopt;
+        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16) {
+            fits = littleEndian(bytes, body, 2) == 1 && littleEndian(bytes, body + 2, 2) == 1 &&
+                   littleEndian(bytes, body + 4, 4) == speechRate && littleEndian(bytes, body + 14, 2) == 16;
+        } else if (bytes.compare(at, 4, "data") == 0) {
+            if (!fits) return std::nullopt;
+            std::vector<float> samples;
+            for (std::size_t i = body; i + 1 < body + size; i += 2)
+                samples.push_back(static_cast<float>(static_cast<std::int16_t>(littleEndian(bytes, i, 2))) / fullScale);
+            return samples;
+        }
+        at = body + size + (size % 2);
+    }
+    return std::nullopt;
+}
+
+bool isTexts(const json& value) {
+    return value.is_array() &&
+           std::all_of(value.begin(), value.end(), [](const json& item) { return item.is_string(); });
+}
+
+// The audio file of a speech body's "input_audio"; none when it is missing or malformed.
+std::optional<std::vector<float>> audioOf(const json& body) {
+    const auto audio = body.find("input_audio");
+    if (audio == body.end() || !audio->is_object() || audio->size() != 2) return std::nullopt;
+    const auto data = audio->find("data");
+    const auto format = audio->find("format");
+    if (data == audio->end() || format == audio->end() || !data->is_string()) return std::nullopt;
+    const auto bytes = text::decodeBase64(data->get<std::string>());
+    if (!bytes) return std::nullopt;
+    if (*format == "flac") return decodeFlac(*bytes);
+    if (*format == "wav") return decodeWav(*bytes);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -248,6 +348,110 @@ void FakeCloud::onModel(const std::string& method, const std::string& path, Hand
             }
             handler(request, response);
         });
+}
+
+void FakeCloud::serveVoice() {
+    serveVoice([](const std::string& input) { return toneSpeech(input, 24000); }, "audio/L16; rate=24000; channels=1");
+}
+
+void FakeCloud::serveVoice(Speaker speaker, std::string contentType) {
+    const std::string path = std::string(modelPrefix) + "/audio/speech";
+    onModel("POST", "/audio/speech",
+            [this, path, speaker = std::move(speaker), contentType = std::move(contentType)](
+                const httplib::Request& request, httplib::Response& response) {
+                if (const auto what = voiceProblem(request); !what.empty()) {
+                    const auto answer = problem(path, what);
+                    response.status = answer.status;
+                    return response.set_content(answer.body.dump(), "application/json");
+                }
+                response.status = 200;
+                response.set_content(pcm16(speaker(json::parse(request.body)["input"].get<std::string>())),
+                                     contentType);
+            });
+}
+
+std::vector<float> FakeCloud::toneSpeech(const std::string& text, int rate) {
+    std::vector<float> samples;
+    const auto silence = [&](int ms) { samples.resize(samples.size() + static_cast<std::size_t>(rate * ms / 1000)); };
+    silence(200);
+    const auto words = text::whitespaceWords(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto length = static_cast<std::size_t>(rate) * 50 / 1000 * text::graphemeCount(words[i]);
+        for (std::size_t k = 0; k < length; ++k)
+            samples.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * 220 * static_cast<double>(k) / rate)));
+        const bool sentenceEnd = words[i].ends_with('.') || words[i].ends_with('!') || words[i].ends_with('?');
+        if (i + 1 < words.size()) silence(sentenceEnd ? 300 : 40);
+    }
+    silence(200);
+    return samples;
+}
+
+std::string FakeCloud::pcm16(const std::vector<float>& samples) {
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (const float sample : samples) {
+        const auto value = static_cast<std::int16_t>(std::clamp<long>(std::lround(sample * 32768.0), -32768, 32767));
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string FakeCloud::voiceProblem(const httplib::Request& request) {
+    static const std::set<std::string> voices{"nadine", "tabitha", "noelle", "meredith", "sabrina",
+                                              "bram",   "gareth",  "lucian", "weston",   "vincent"};
+    if (request.get_header_value("Content-Type") != "application/json")
+        return "Content-Type \"" + request.get_header_value("Content-Type") + "\"";
+    const auto body = json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return "a body that is not a JSON object: " + request.body;
+    if (!body.contains("input") || !body["input"].is_string()) return "no text \"input\" in " + body.dump();
+    if (!body.contains("voice") || !body["voice"].is_string() || !voices.contains(body["voice"].get<std::string>()))
+        return "no cloud voice as \"voice\" in " + body.dump();
+    if (body.contains("language")) {
+        const auto language = body["language"].is_string() ? body["language"].get<std::string>() : std::string();
+        if (language.size() != 2 ||
+            !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return "a bad \"language\" in " + body.dump();
+    }
+    for (const auto& [key, value] : body.items())
+        if (key != "input" && key != "voice" && key != "language")
+            return "an unexpected \"" + key + "\" in " + body.dump();
+    return {};
+}
+
+void FakeCloud::onSpeech(const std::string& path, SpeechHandler handler) {
+    onModel("POST", path,
+            [this, path, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+                const auto body = json::parse(request.body, nullptr, false);
+                const auto what = request.get_header_value("Content-Type") != "application/json"
+                                      ? "Content-Type \"" + request.get_header_value("Content-Type") + "\""
+                                  : !body.is_object() ? std::string("a body that is not a JSON object")
+                                                      : speechProblem(path, body);
+                if (!what.empty()) {
+                    const auto answer = problem(std::string(modelPrefix) + path, what);
+                    response.status = answer.status;
+                    return response.set_content(answer.body.dump(), "application/json");
+                }
+                handler(request, *audioOf(body), response);
+            });
+}
+
+std::vector<float> FakeCloud::speechAudio(const std::string& body) {
+    return audioOf(json::parse(body, nullptr, false)).value_or(std::vector<float>{});
+}
+
+std::string FakeCloud::speechProblem(const std::string& path, const json& body) {
+    const bool transcription = path == "/audio/transcriptions";
+    for (const auto& [key, value] : body.items()) {
+        const bool fitting =
+            key == "input_audio" ||
+            (transcription ? (key == "language" && value.is_string()) || (key == "terms" && isTexts(value))
+                           : (key == "languages" && isTexts(value)) || (key == "allow_other" && value == true));
+        if (!fitting) return "an unexpected or malformed \"" + key + "\"";
+    }
+    if (!transcription && !body.contains("languages")) return "no \"languages\"";
+    if (!audioOf(body)) return "no \"input_audio\" of 16 kHz mono audio in base64 and the format it is in";
+    return {};
 }
 
 void FakeCloud::answerNext(const std::string& path, int status, std::string body, int times, httplib::Headers headers) {

@@ -77,6 +77,36 @@ public:
     // "/models" answers 200 with an empty model list out of the box.
     void onModel(const std::string& method, const std::string& path, Handler handler);
 
+    // --- Cloud voice ---
+    // What the voice says for an "input" text: float samples.
+    using Speaker = std::function<std::vector<float>(const std::string& input)>;
+    // Serves POST "/audio/speech" of the model API, with the pass and tags checked as onModel() does. The request
+    // must send "Content-Type: application/json" and a JSON object of "input" (text), "voice" (one of the ten cloud
+    // voices) and optionally "language" (two lower-case letters), nothing else. The answer is 200 with `speaker`'s
+    // samples as pcm16() and the content type `contentType`. Without arguments the voice is toneSpeech() at 24 kHz,
+    // labelled "audio/L16; rate=24000; channels=1".
+    void serveVoice();
+    void serveVoice(Speaker speaker, std::string contentType);
+    // A voice of tones that times like speech: 200 ms of silence, then for each word 50 ms of a 220 Hz tone per
+    // character, 40 ms of silence between words and 300 ms after a word ending in ".", "!" or "?", then 200 ms of
+    // silence.
+    static std::vector<float> toneSpeech(const std::string& text, int rate);
+    // Samples as 16-bit little-endian PCM: each × 32768, rounded and clamped.
+    static std::string pcm16(const std::vector<float>& samples);
+
+    // --- Cloud speech ---
+    // What a speech endpoint answers, given the request and its audio decoded (16 kHz mono samples).
+    using SpeechHandler =
+        std::function<void(const httplib::Request&, const std::vector<float>& audio, httplib::Response&)>;
+    // Answers POST modelUrl() + `path`, "/audio/transcriptions" or "/audio/language", with `handler` once the request
+    // has passed the checks of onModel() and its body the endpoint's contract: a JSON object with "input_audio"
+    // {"data": standard base64 of a FLAC or WAV file of 16 kHz mono audio, "format": "flac" or "wav" as the file
+    // is}, then "language" (text) and "terms" (texts), or "languages" (texts, required) and "allow_other" (true);
+    // nothing else. A body that breaks it is answered 400 and noted in problems().
+    void onSpeech(const std::string& path, SpeechHandler handler);
+    // The audio of a speech request's body, decoded; empty when it has none that decodes.
+    static std::vector<float> speechAudio(const std::string& body);
+
     // --- Scripted failures ---
     // The next `times` requests to `path` get this answer instead of the service's own.
     void answerNext(const std::string& path, int status, std::string body = "", int times = 1,
@@ -117,6 +147,8 @@ private:
     Answer problem(const std::string& path, const std::string& what);
     // The contract checks of one request: a description of what is wrong, or empty.
     std::string bodyProblem(const std::string& path, const nlohmann::json& body) const;
+    // The contract checks of a speech request's body: a description of what is wrong, or empty.
+    static std::string speechProblem(const std::string& path, const nlohmann::json& body);
     // The session of a request's bearer credential when the service knows it.
     std::optional<std::string> sessionOf(const httplib::Request& request) const;
 
@@ -130,6 +162,8 @@ private:
     Answer pairUnlink(const std::string& session, const nlohmann::json& body);
 
     std::string newSession(const std::string& email);  // the caller holds mutex_
+    // The contract checks of a voice request: a description of what is wrong, or empty.
+    static std::string voiceProblem(const httplib::Request& request);
 
     ScriptedHttpServer server_;
     mutable std::mutex mutex_;

@@ -18,6 +18,8 @@ struct TaskContext {
     bool measuring = false;              // a speed check runs: its timings never count as strain
     std::shared_ptr<const ServicePrompt> servicePrompt;  // the cloud service prompt of a request, when bound
     std::vector<std::string> dictationTerms;             // the user's dictation terms for a local recogniser
+    int voiceChainBefore = 0;  // the cloud voice's attempt chain: attempts already spent on the same speech
+    int voiceChainAfter = 0;   // and attempts that may still follow
 
     // The calling thread's context (default-constructed when nothing is bound).
     static TaskContext current();

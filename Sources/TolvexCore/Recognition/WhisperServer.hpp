@@ -14,17 +14,9 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Recognition/Dictation.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
-
-// The options every recognition request takes.
-struct WhisperOptions {
-    std::string language = "auto";      // a language code, or "auto" to let the server detect it
-    bool fast = false;                   // a quick draft pass
-    bool vad = true;                     // false sends "vad" = "false"
-    bool greedy = false;                 // search width 1 for a pass that is not fast
-    std::optional<std::string> after{};  // preceding text, sent as the prompt instead of the terms
-};
 
 namespace WhisperLanguages {
 // The 28 language codes the recognisers accept, with the lower-case English names whisper-server reports.
@@ -35,11 +27,10 @@ const std::map<std::string, std::string>& names();
 // environment ("WHISPER_API_KEY"), checked before every reuse and relaunched when it no longer serves its port.
 // Turns 16 kHz mono samples into text. Safe to use from several threads at once; several requests may be in
 // flight on one server.
-class WhisperServer {
+class WhisperServer final : public SpeechRecognizer {
 public:
     using Environment = std::map<std::string, std::string>;
     using Form = std::vector<std::pair<std::string, std::string>>;
-    using Timeout = std::optional<std::chrono::duration<double>>;
 
     // Until the listener and GET "/" answer, relaunches included.
     static constexpr auto readyLimit = std::chrono::seconds(30);
@@ -66,25 +57,25 @@ public:
     // Ends the process and forgets the readiness work.
     void stop();
     // start(), port dropped.
-    void prepare(std::stop_token stop = {}) { start(stop); }
+    void prepare(std::stop_token stop = {}) override { start(stop); }
 
     bool gpu() const { return gpu_; }
-    bool isCloud() const { return false; }
+    bool isCloud() const override { return false; }
     // The bearer key (72 characters); never logged.
     const std::string& apiKey() const { return apiKey_; }
 
     std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout = {},
-                           std::stop_token stop = {});
+                           std::stop_token stop = {}) override;
     std::pair<std::string, std::optional<std::string>> transcribeDetecting(Dictation::Samples samples,
                                                                            const WhisperOptions& options,
                                                                            Timeout timeout = {},
-                                                                           std::stop_token stop = {});
+                                                                           std::stop_token stop = {}) override;
     std::pair<std::string, std::map<std::string, double>> transcribeWithLanguages(Dictation::Samples samples,
                                                                                   const WhisperOptions& options,
                                                                                   Timeout timeout = {},
-                                                                                  std::stop_token stop = {});
+                                                                                  std::stop_token stop = {}) override;
     std::map<std::string, double> detectLanguage(Dictation::Samples samples, Timeout timeout = {},
-                                                 std::stop_token stop = {});
+                                                 std::stop_token stop = {}) override;
 
     // The form fields of a recognition request for these options (the terms bound to the calling work give
     // the vocabulary prompt).

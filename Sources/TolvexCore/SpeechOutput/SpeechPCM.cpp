@@ -3,7 +3,20 @@
 #include <bit>
 #include <cstdint>
 
+#include "Text/Base64.hpp"
+
 namespace tolvex::SpeechPCM {
+
+std::string bytes(std::span<const float> samples) {
+    std::string raw(samples.size() * 4, '\0');
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto bits = std::bit_cast<std::uint32_t>(samples[i]);
+        for (int b = 0; b < 4; ++b) raw[i * 4 + b] = static_cast<char>((bits >> (8 * b)) & 0xFF);
+    }
+    return raw;
+}
+
+std::string encode(std::span<const float> samples) { return text::encodeBase64(bytes(samples)); }
 
 std::vector<float> floats(std::string_view bytes) {
     std::vector<float> samples(bytes.size() / 4);
@@ -13,6 +26,15 @@ std::vector<float> floats(std::string_view bytes) {
         samples[i] = std::bit_cast<float>(bits);
     }
     return samples;
+}
+
+std::optional<std::vector<float>> decode(std::string_view text, std::size_t maxSamples) {
+    // Base64 of 4 × maxSamples bytes, with room for one more group.
+    const std::uint64_t limit = 4 * ((4 * static_cast<std::uint64_t>(maxSamples) + 2) / 3) + 4;
+    if (text.size() > limit) return std::nullopt;
+    const auto raw = text::decodeBase64(text);
+    if (!raw || raw->size() % 4 != 0) return std::nullopt;
+    return floats(*raw);
 }
 
 }  // namespace tolvex::SpeechPCM

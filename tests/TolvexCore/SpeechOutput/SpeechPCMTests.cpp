@@ -11,6 +11,32 @@ TEST(SpeechPCM, FloatsReadsLittleEndianAndIgnoresTrailingBytes) {
     EXPECT_EQ(SpeechPCM::floats(bytes), (std::vector<float>{1.0f, -2.5f}));
     EXPECT_TRUE(SpeechPCM::floats(std::string("\x00\x00\x80", 3)).empty());
     EXPECT_TRUE(SpeechPCM::floats("").empty());
+    EXPECT_EQ(SpeechPCM::floats(std::string(6, '\0')).size(), 1u);
+}
+
+TEST(SpeechPCM, BytesAndBase64CarryTheSamplesLittleEndian) {
+    const std::vector<float> samples{1.0f, -2.5f};
+    EXPECT_EQ(SpeechPCM::bytes(samples), std::string("\x00\x00\x80\x3F\x00\x00\x20\xC0", 8));
+    EXPECT_EQ(SpeechPCM::encode(samples), "AACAPwAAIMA=");
+    EXPECT_EQ(SpeechPCM::encode({}), "");
+
+    const std::vector<float> odd{0.0f, -0.0f, 1e-30f, 3.4e38f, -1.0f / 3};
+    EXPECT_EQ(SpeechPCM::decode(SpeechPCM::encode(odd), SpeechPCM::maxSamples), odd);
+}
+
+TEST(SpeechPCM, DecodeRefusesWhatIsNotSpeech) {
+    EXPECT_EQ(SpeechPCM::decode("", SpeechPCM::maxSamples), std::vector<float>{});
+    EXPECT_EQ(SpeechPCM::decode("AACAPwAAIMA=", SpeechPCM::maxSamples), (std::vector<float>{1.0f, -2.5f}));
+    EXPECT_EQ(SpeechPCM::decode("AACAPwAA\nIMA=", SpeechPCM::maxSamples), std::nullopt);  // line break
+    EXPECT_EQ(SpeechPCM::decode("AACAPwAA", SpeechPCM::maxSamples), std::nullopt);        // 6 bytes
+    EXPECT_EQ(SpeechPCM::decode("AACAPw-_IMA=", SpeechPCM::maxSamples), std::nullopt);    // URL-safe letters
+
+    // The limit is on the text's length: for 2 samples at most 4 × ⌈8 ÷ 3⌉ + 4 = 16 characters.
+    const auto three = SpeechPCM::encode(std::vector<float>(3, 0.5f));  // 16 characters
+    const auto four = SpeechPCM::encode(std::vector<float>(4, 0.5f));   // 24 characters
+    EXPECT_EQ(SpeechPCM::decode(three, 2), std::vector<float>(3, 0.5f));
+    EXPECT_EQ(SpeechPCM::decode(four, 2), std::nullopt);
+    EXPECT_EQ(SpeechPCM::decode(three + "=", 2), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "Interpreter/Re.hpp"
+
+#include "Interpreter/JSCompat.hpp"
+
+namespace tolvex::Interpreter::Re {
+
+const text::Regex& soundDescription() {
+    static const text::Regex pattern = JSCompat::regex(R"(\[[^\]]*\]|\([^)]*\)|\*[^*]*\*|[♪♫])");
+    return pattern;
+}
+
+const text::Regex& backchannelToken() {
+    static const text::Regex pattern = JSCompat::regex(
+        "^(?:m+h*m*|m+g+m+|y+h+m+|a*h+e+m+|e+h+e+m+|h+m+|m+h+m+|u+h+|h+u+h+|u+m+|e+h*m*|e+r+m*|a+h+|o+h+|a+h+a+|aham|"
+        "aj[aá]|eu+h+|ä+h+m*|ö+h*|ø+h+|ă+|ı+|h+ı+(h+ı+)?|ừ+m*|ờ+|à+|м+|м+г+м+|м+х+м+|х+м+|г+м+|у+г+у+|а+г+а+|а+х+а+|"
+        "э+|э+м+|а+|о+|н+у+|е+г+е+|ъ+|к+х+м*|г+х+м+|к+х+е+|μ+|χ+μ+|ε+μ+|α+χ+[αά]+|م{2,}|ا+ه+|ه+م+|ह+म्+म+|हू+ं|अं+)$");
+    return pattern;
+}
+
+const text::Regex& backchannelRun() {
+    static const text::Regex pattern =
+        JSCompat::regex("^(?:うー*ん|え+ー*と?|えっと|あの+ー*|あ+ー*|ふーん|へえ+|へー|ん+ー*|음+|으+음|어+|응+)+$");
+    return pattern;
+}
+
+}  // namespace tolvex::Interpreter::Re

@@ -1,0 +1,79 @@
+#include "Interpreter/RecognitionFilters.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Interpreter/JSCompat.hpp"
+#include "Interpreter/Re.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
+
+namespace tolvex::Interpreter {
+
+namespace {
+
+constexpr std::size_t maxBackchannelWords = 6;
+
+// Letters and marks stay; every other scalar becomes a space, so words are what remains between spaces.
+std::vector<std::string> letterWords(std::string_view text) {
+    std::string spaced;
+    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
+        const bool keeps = (U_GET_GC_MASK(static_cast<UChar32>(point.value)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+        if (keeps)
+            spaced += text.substr(point.offset, point.length);
+        else
+            spaced += ' ';
+    });
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < spaced.size();) {
+        const auto end = std::min(spaced.find(' ', at), spaced.size());
+        if (end > at) words.push_back(spaced.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+const std::vector<text::Regex>& hallucinations() {
+    static const std::vector<text::Regex> patterns{
+        JSCompat::regex("^(продолжение следует|спасибо за просмотр|подписывайтесь на канал|"
+                        "субтитры (сделал|создавал|подготовил).*|редактор субтитров.*)[.!…]*$",
+                        true),
+        JSCompat::regex("^(thank you( so much)? for watching|thanks for watching|please subscribe|subtitles by.*|you)"
+                        "[.!…]*$",
+                        true),
+        JSCompat::regex("^((we('ll| will) be (right )?back( (in|with|for) the next (video|episode))?|"
+                        "(i('ll| will)|we('ll| will))? ?see you( guys| all)? in the next (video|episode)|"
+                        "(мы )?(вернёмся|вернемся) (к следующему|в следующем) видео|"
+                        "(увидимся|до встречи|до скорой встречи) в следующем видео)[.!…]*\\s*)+$",
+                        true),
+        JSCompat::regex("^(дякую за перегляд|субтитри.*)[.!…]*$", true),
+        JSCompat::regex("^(dziękuję za uwagę|napisy.*)[.!…]*$", true),
+        JSCompat::regex("^[.…!?\\s\\-]*$"),
+    };
+    return patterns;
+}
+
+bool isLikelyHallucination(std::string_view text) {
+    const auto trimmed = JSCompat::trim(text);
+    if (trimmed.empty()) return true;
+    const auto& patterns = hallucinations();
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const text::Regex& pattern) { return pattern.search(trimmed); });
+}
+
+bool isBackchannel(std::string_view text) {
+    const auto withoutNotes = Re::soundDescription().replaceAll(
+        text, [](const text::RegexMatch&) { return std::string(" "); });
+    const auto words = letterWords(text::lowercased(withoutNotes));
+    if (words.empty()) return !JSCompat::trim(text).empty();
+    if (words.size() > maxBackchannelWords) return false;
+    return std::all_of(words.begin(), words.end(), [](const std::string& word) {
+        return Re::backchannelToken().search(word) || Re::backchannelRun().search(word);
+    });
+}
+
+}  // namespace tolvex::Interpreter
