@@ -3,13 +3,13 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <typeinfo>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
+#include "Text/Decimal.hpp"
 
 namespace tolvex {
 
@@ -17,15 +17,6 @@ namespace {
 
 double secondsSince(Clock::Instant start, Clock& clock) {
     return std::chrono::duration<double>(clock.now() - start).count();
-}
-
-// The shortest text that reads back as the same double, always with a decimal point: "2.0", "0.8421".
-std::string decimal(double value) {
-    char buffer[64];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos) text += ".0";  // not for exponents, inf and nan
-    return text;
 }
 
 // "tolvex::ModelError" gives "ModelError"; qualifiers inside template arguments stay.
@@ -72,8 +63,8 @@ public:
             results.push_back(record);
             if (record.failed) say("diagnostics: " + target.key() + ": failed");
             else
-                say("diagnostics: " + target.key() + ": " + decimal(record.figure) + " (load " +
-                    decimal(record.loadSeconds) + " s, " + std::to_string(record.runs) + " runs)");
+                say("diagnostics: " + target.key() + ": " + text::shortestDecimal(record.figure) + " (load " +
+                    text::shortestDecimal(record.loadSeconds) + " s, " + std::to_string(record.runs) + " runs)");
             done_ = before + DeviceDiagnostics::units(target);
             report(done_, target);
         }

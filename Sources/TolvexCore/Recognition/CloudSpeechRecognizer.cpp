@@ -18,6 +18,7 @@
 #include "LanguageModels/AuthHeaders.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/Hedged.hpp"
+#include "Text/Decimal.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/CJK.hpp"
@@ -39,15 +40,6 @@ std::string twoDecimals(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     return buffer;
-}
-
-// The shortest text that reads back as the same number, always with a decimal point: "0.5", "1.0".
-std::string plainDecimal(double value) {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    std::string text(buffer, end);
-    if (text.find_first_of(".en") == std::string::npos) text += ".0";
-    return text;
 }
 
 // "Retry-After" as seconds; none when missing or not a plain number.
@@ -313,7 +305,7 @@ bool CloudSpeechRecognizer::voiced(const std::vector<CloudSpeech::Segment>& segm
     double best = 0;
     for (const auto& segment : segments) best = std::max(best, segment.probability);
     if (*minPeakProbability_ <= best) return true;
-    log_("no voice: Silero's best segment " + twoDecimals(best) + " under " + plainDecimal(*minPeakProbability_));
+    log_("no voice: Silero's best segment " + twoDecimals(best) + " under " + text::shortestDecimal(*minPeakProbability_));
     return false;
 }
 

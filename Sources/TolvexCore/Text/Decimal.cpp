@@ -1,0 +1,15 @@
+#include "Text/Decimal.hpp"
+
+#include <charconv>
+
+namespace tolvex::text {
+
+std::string shortestDecimal(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    if (text.find_first_of(".en") == std::string::npos) text += ".0";
+    return text;
+}
+
+}  // namespace tolvex::text
