@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "Concurrency/Errors.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
 #include "Foundation/DebugEnvironment.hpp"
 #include "Foundation/EngineEnvironment.hpp"
 #include "Foundation/HTTP.hpp"
@@ -16,11 +14,6 @@
 namespace tolvex {
 
 // One start: every caller that needs the same model on the same device waits for `result`.
-struct LocalLlmServer::Launch {
-    Promise<int> result;
-    Task<void> task;
-};
-
 namespace {
 
 ModelError exitedError(const platform::Process& process) {
@@ -85,10 +78,10 @@ void LocalLlmServer::cancelIdleLocked() {
     ++idleGeneration_;
 }
 
-std::shared_ptr<LocalLlmServer::Launch> LocalLlmServer::stopLocked() {
+std::shared_ptr<ServerLaunch> LocalLlmServer::stopLocked() {
     cancelIdleLocked();
     auto launch = std::move(ready_);
-    if (launch) launch->task.cancel();
+    if (launch) launch->cancel();
     modelPath_.reset();
     ServerProcess::end(process_);
     process_.reset();
@@ -98,7 +91,7 @@ std::shared_ptr<LocalLlmServer::Launch> LocalLlmServer::stopLocked() {
 // Releasing the last hold on a start waits for its work to end; that never happens under the lock, which the work
 // may be waiting for.
 void LocalLlmServer::stop() {
-    std::shared_ptr<Launch> old;
+    std::shared_ptr<ServerLaunch> old;
     std::lock_guard lock(mutex_);
     old = stopLocked();
 }
@@ -113,7 +106,7 @@ void LocalLlmServer::touch() {
 }
 
 void LocalLlmServer::idleStop(std::uint64_t generation) {
-    std::shared_ptr<Launch> old;
+    std::shared_ptr<ServerLaunch> old;
     std::lock_guard lock(mutex_);
     if (generation == idleGeneration_ && inFlight_ == 0) old = stopLocked();
 }
@@ -155,12 +148,12 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
 
     // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
     for (int pass = 0; pass < 2; ++pass) {
-        std::shared_ptr<Launch> old;
+        std::shared_ptr<ServerLaunch> old;
         std::unique_lock lock(mutex_);
         if (!ready_ || modelPath_ != identity || !runningLocked()) break;
         const auto launch = ready_;
         lock.unlock();
-        const int port = launch->result.wait(stop);
+        const int port = launch->wait(stop);
         lock.lock();
         if (ready_ != launch) continue;
         if (runningLocked() && ServerPort::stillServes(port, *process_)) return port;
@@ -168,28 +161,23 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
         lock.unlock();
     }
 
-    std::shared_ptr<Launch> old;
+    std::shared_ptr<ServerLaunch> old;
     std::unique_lock lock(mutex_);
     old = stopLocked();
     modelPath_ = identity;
     launchDevice_ = device;
     const int port = pickPort_();
     auto process = spawn(model, path, port);
-    auto launch = std::make_shared<Launch>();
-    launch->task = Task<void>::spawn([this, model, path, port, process, current = launch.get(),
-                                      result = launch->result](std::stop_token taskStop) {
-        try {
-            result.resolve(readiness(model, path, port, process, current, taskStop));
-        } catch (...) {
-            result.reject(std::current_exception());
-        }
+    auto launch = ServerLaunch::start([this, model, path, port, process](const ServerLaunch* self,
+                                                                         std::stop_token taskStop) {
+        return readiness(model, path, port, process, self, taskStop);
     });
     ready_ = launch;
     lock.unlock();
     old.reset();
 
     try {
-        return launch->result.wait(stop);
+        return launch->wait(stop);
     } catch (...) {
         // A failed start leaves nothing running; a caller that merely stopped waiting leaves the start to others.
         if (!stop.stop_requested()) {
@@ -202,7 +190,7 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
 }
 
 int LocalLlmServer::readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,
-                              std::shared_ptr<platform::Process> process, const Launch* launch,
+                              std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
                               std::stop_token stop) {
     const auto deadline = clock_.now() + readyLimit;
     for (int attempt = 1;;) {

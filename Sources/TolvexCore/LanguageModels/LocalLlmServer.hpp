@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Foundation/ServerLaunch.hpp"
 #include "Concurrency/SerialQueue.hpp"
 #include "Foundation/Subprocess.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
@@ -78,16 +79,14 @@ public:
                                               bool instruct);
 
 private:
-    struct Launch;
-
     std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path,
                                              int port);
     int readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,
-                  std::shared_ptr<platform::Process> process, const Launch* launch, std::stop_token stop);
+                  std::shared_ptr<platform::Process> process, const ServerLaunch* launch, std::stop_token stop);
     bool runningLocked() const;
     void cancelIdleLocked();
     // Clears the process and the start; gives the start back to be released outside the lock.
-    std::shared_ptr<Launch> stopLocked();
+    std::shared_ptr<ServerLaunch> stopLocked();
     void idleStop(std::uint64_t generation);
 
     const std::string apiKey_;
@@ -102,7 +101,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;       // guarded by mutex_
-    std::shared_ptr<Launch> ready_;                    // guarded by mutex_
+    std::shared_ptr<ServerLaunch> ready_;                    // guarded by mutex_
     std::optional<std::string> modelPath_;             // guarded by mutex_: the path, a line feed, "gpu" or "cpu"
     std::optional<SerialQueue::DelayedJob> idleTask_;  // guarded by mutex_
     std::uint64_t idleGeneration_ = 0;                 // guarded by mutex_: a cancelled countdown does nothing

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Concurrency/Errors.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
 #include "Foundation/DebugEnvironment.hpp"
 #include "Foundation/EngineEnvironment.hpp"
 #include "Foundation/HTTP.hpp"
@@ -21,11 +19,6 @@
 namespace tolvex {
 
 // The readiness work of one launch: every caller that waits for the launch waits for `result`.
-struct WhisperServer::Launch {
-    Promise<int> result;
-    Task<void> task;
-};
-
 namespace {
 
 ModelError exitedError(const platform::Process& process) {
@@ -91,16 +84,16 @@ WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath
 // Releasing the last hold on the readiness work waits for it to end, so that it never outlives this object.
 WhisperServer::~WhisperServer() { stop(); }
 
-std::shared_ptr<WhisperServer::Launch> WhisperServer::stopLocked() {
+std::shared_ptr<ServerLaunch> WhisperServer::stopLocked() {
     auto launch = std::move(ready_);
-    if (launch) launch->task.cancel();
+    if (launch) launch->cancel();
     ServerProcess::end(process_);
     process_.reset();
     return launch;
 }
 
 void WhisperServer::stop() {
-    std::shared_ptr<Launch> launch;
+    std::shared_ptr<ServerLaunch> launch;
     std::lock_guard lock(mutex_);
     launch = stopLocked();
 }
@@ -123,7 +116,7 @@ int WhisperServer::start(std::stop_token stop) {
         const auto launch = ready_;
         const auto process = process_;
         lock.unlock();
-        const int port = launch->result.wait(stop);
+        const int port = launch->wait(stop);
         lock.lock();
         if (ready_ != launch) continue;
         if (ServerPort::stillServes(port, *process)) return port;
@@ -133,27 +126,21 @@ int WhisperServer::start(std::stop_token stop) {
 
     // Declared before the lock: should the launch below throw, the old readiness work (whose thread may wait for
     // this lock) is released after the lock, never under it.
-    std::shared_ptr<Launch> old;
+    std::shared_ptr<ServerLaunch> old;
     std::unique_lock lock(mutex_);
     old = stopLocked();
     const int port = pickPort_();
     auto process = spawn(port);
     process_ = process;
-    auto launch = std::make_shared<Launch>();
-    launch->task = Task<void>::spawn([this, port, process, current = launch.get(),
-                                      result = launch->result](std::stop_token taskStop) {
-        try {
-            result.resolve(readiness(port, process, current, taskStop));
-        } catch (...) {
-            result.reject(std::current_exception());
-        }
+    auto launch = ServerLaunch::start([this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
+        return readiness(port, process, self, taskStop);
     });
     ready_ = launch;
     lock.unlock();
     old.reset();
 
     try {
-        return launch->result.wait(stop);
+        return launch->wait(stop);
     } catch (...) {
         // A failed launch leaves nothing running; a caller that merely stopped waiting leaves it to others.
         if (!stop.stop_requested()) {
@@ -165,7 +152,7 @@ int WhisperServer::start(std::stop_token stop) {
     }
 }
 
-int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const Launch* launch,
+int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
                              std::stop_token stop) {
     const auto deadline = clock_.now() + readyLimit;
     for (int launches = 1;;) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Foundation/ServerLaunch.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
@@ -82,12 +83,10 @@ public:
     static Form fields(const WhisperOptions& options);
 
 private:
-    struct Launch;
-
     std::shared_ptr<platform::Process> spawn(int port);
-    int readiness(int port, std::shared_ptr<platform::Process> process, const Launch* launch, std::stop_token stop);
+    int readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch, std::stop_token stop);
     // Clears the process and the readiness work; gives the work back to be released outside the lock.
-    std::shared_ptr<Launch> stopLocked();
+    std::shared_ptr<ServerLaunch> stopLocked();
     std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
 
     const std::filesystem::path binary_;
@@ -103,7 +102,7 @@ private:
 
     std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;  // guarded by mutex_
-    std::shared_ptr<Launch> ready_;               // guarded by mutex_
+    std::shared_ptr<ServerLaunch> ready_;               // guarded by mutex_
 };
 
 }  // namespace tolvex
