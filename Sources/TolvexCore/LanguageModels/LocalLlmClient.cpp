@@ -200,32 +200,37 @@ HttpRequest LocalLlmClient::post(int port, std::string_view path, const json& bo
             timeout};
 }
 
+LocalLlmClient::Answer LocalLlmClient::onServer(RequestPriority priority, const Exchange& exchange,
+                                                std::stop_token stop) {
+    const auto id = selectedId();
+    if (!models_.isInstalled(id)) throw notDownloaded();
+    return requests_.run(
+        priority,
+        [&] {
+            const ServerBracket bracket(server_);
+            return exchange(id, server_.ensureRunning(models_.catalog().model(id), models_.path(id), stop));
+        },
+        stop);
+}
+
 LocalLlmClient::Answer LocalLlmClient::completeChecked(const std::optional<std::string>& system,
                                                        const std::string& user,
                                                        const std::vector<InterpreterTurn>& history, int maxTokens,
                                                        std::optional<double> temperature, RequestPriority priority,
                                                        bool watchLoops, bool penalize, std::stop_token stop) {
-    const auto id = selectedId();
-    if (!models_.isInstalled(id)) throw notDownloaded();
-    return requests_.run(
+    return onServer(
         priority,
-        [&] { return ask(id, system, user, history, maxTokens, temperature, watchLoops, penalize, stop); }, stop);
-}
-
-LocalLlmClient::Answer LocalLlmClient::ask(const std::string& id, const std::optional<std::string>& system,
-                                           const std::string& user, const std::vector<InterpreterTurn>& history,
-                                           int maxTokens, std::optional<double> temperature, bool watchLoops,
-                                           bool penalize, std::stop_token stop) {
-    const ServerBracket bracket(server_);
-    const int port = server_.ensureRunning(models_.catalog().model(id), models_.path(id), stop);
-    const auto started = std::chrono::steady_clock::now();  // the model's load time does not count
-    const auto body =
-        chatBody(models_.isInstruct(id), system, user, history, maxTokens, temperature, watchLoops, penalize);
-    const auto request = post(port, "/v1/chat/completions", body, requestTimeout);
-    auto answer = watchLoops ? readStream(request, stop) : readWhole(request, stop);
-    const Seconds seconds = std::chrono::steady_clock::now() - started;
-    capacity_.recordAnswer(static_cast<int>(text::graphemeCount(answer.text)), seconds.count());
-    return answer;
+        [&](const std::string& id, int port) {
+            const auto started = std::chrono::steady_clock::now();  // the model's load time does not count
+            const auto body =
+                chatBody(models_.isInstruct(id), system, user, history, maxTokens, temperature, watchLoops, penalize);
+            const auto request = post(port, "/v1/chat/completions", body, requestTimeout);
+            auto answer = watchLoops ? readStream(request, stop) : readWhole(request, stop);
+            const Seconds seconds = std::chrono::steady_clock::now() - started;
+            capacity_.recordAnswer(static_cast<int>(text::graphemeCount(answer.text)), seconds.count());
+            return answer;
+        },
+        stop);
 }
 
 LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, std::stop_token stop) {
@@ -356,8 +361,8 @@ std::string LocalLlmClient::translatePart(const std::string& text, const Transla
     } else if (answer.truncated) {
         return splitPart(text, request, depth, stop);
     }
-    const auto issue = Prompts::untranslatedIssue(answer.text, request.targetLang);
-    if (isInstruct() && issue == UntranslatedIssue::wrongLanguage) {
+    if (isInstruct() &&
+        Prompts::untranslatedIssue(answer.text, request.targetLang) == UntranslatedIssue::wrongLanguage) {
         const auto reminded = askPart(text, request, limit, 0.2, false, true, stop);
         return isComplete(reminded) ? reminded.text : answer.text;
     }
@@ -408,14 +413,9 @@ LocalLlmClient::Answer LocalLlmClient::continueTurn(const std::string& system,
                                                     const std::vector<InterpreterTurn>& history,
                                                     const std::string& user, const std::string& written,
                                                     int maxTokens, std::stop_token stop) {
-    const auto id = selectedId();
-    if (!models_.isInstalled(id)) throw notDownloaded();
-    return requests_.run(
+    return onServer(
         RequestPriority::user,
-        [&] {
-            const ServerBracket bracket(server_);
-            const int port = server_.ensureRunning(models_.catalog().model(id), models_.path(id), stop);
-
+        [&](const std::string&, int port) {
             json messages = json::array({message("system", system)});
             for (const auto& turn : turns(history)) messages.push_back(turn);
             messages.push_back(message("user", user));

@@ -112,10 +112,11 @@ public:
 
 private:
     std::string selectedId() const;
-    // The request in the slot, from the server bracket to the answer.
-    Answer ask(const std::string& id, const std::optional<std::string>& system, const std::string& user,
-               const std::vector<InterpreterTurn>& history, int maxTokens, std::optional<double> temperature,
-               bool watchLoops, bool penalize, std::stop_token stop);
+    // What a request does with the server: given the selected model's id and the port of the server running it.
+    using Exchange = std::function<Answer(const std::string& id, int port)>;
+    // The road of every request: throws "err.localNotDownloaded" before queuing when the selected model is not
+    // installed; otherwise runs `exchange` in the client's slot at `priority`, inside the server's in-flight bracket.
+    Answer onServer(RequestPriority priority, const Exchange& exchange, std::stop_token stop);
     Answer readStream(const HttpRequest& request, std::stop_token stop);
     Answer readWhole(const HttpRequest& request, std::stop_token stop);
     HttpRequest post(int port, std::string_view path, const nlohmann::json& body,

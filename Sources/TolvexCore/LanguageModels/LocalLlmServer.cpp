@@ -13,7 +13,6 @@
 
 namespace tolvex {
 
-// One start: every caller that needs the same model on the same device waits for `result`.
 namespace {
 
 ModelError exitedError(const platform::Process& process) {
@@ -146,30 +145,32 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
     const EngineDevice device = device_(model);
     const std::string identity = identityOf(path, device);
 
+    // Declared before the lock, so that a start dropped here is released after it: releasing the last hold on a
+    // start waits for its work, which may be waiting for the lock. (A start that was waited for has no work left.)
+    std::shared_ptr<ServerLaunch> launch;
+    std::shared_ptr<ServerLaunch> old;
+    std::unique_lock lock(mutex_);
+
     // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
-    for (int pass = 0; pass < 2; ++pass) {
-        std::shared_ptr<ServerLaunch> old;
-        std::unique_lock lock(mutex_);
-        if (!ready_ || modelPath_ != identity || !runningLocked()) break;
-        const auto launch = ready_;
+    for (int pass = 0; pass < 2 && ready_ && modelPath_ == identity && runningLocked(); ++pass) {
+        launch = ready_;
         lock.unlock();
         const int port = launch->wait(stop);
         lock.lock();
         if (ready_ != launch) continue;
         if (runningLocked() && ServerPort::stillServes(port, *process_)) return port;
-        old = stopLocked();
-        lock.unlock();
+        break;
     }
 
-    std::shared_ptr<ServerLaunch> old;
-    std::unique_lock lock(mutex_);
+    // A fresh start, decided under the same hold of the lock as the look above, so that callers that arrive
+    // together for the same model share one start.
     old = stopLocked();
     modelPath_ = identity;
     launchDevice_ = device;
     const int port = pickPort_();
     auto process = spawn(model, path, port);
-    auto launch = ServerLaunch::start([this, model, path, port, process](const ServerLaunch* self,
-                                                                         std::stop_token taskStop) {
+    launch = ServerLaunch::start([this, model, path, port, process](const ServerLaunch* self,
+                                                                    std::stop_token taskStop) {
         return readiness(model, path, port, process, self, taskStop);
     });
     ready_ = launch;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/ServerLaunch.hpp"
 #include "Concurrency/SerialQueue.hpp"
+#include "Foundation/ServerLaunch.hpp"
 #include "Foundation/Subprocess.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
@@ -101,7 +101,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;       // guarded by mutex_
-    std::shared_ptr<ServerLaunch> ready_;                    // guarded by mutex_
+    std::shared_ptr<ServerLaunch> ready_;              // guarded by mutex_
     std::optional<std::string> modelPath_;             // guarded by mutex_: the path, a line feed, "gpu" or "cpu"
     std::optional<SerialQueue::DelayedJob> idleTask_;  // guarded by mutex_
     std::uint64_t idleGeneration_ = 0;                 // guarded by mutex_: a cancelled countdown does nothing

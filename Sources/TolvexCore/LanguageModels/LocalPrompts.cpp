@@ -153,9 +153,9 @@ bool echoesContext(std::string_view answer, const std::vector<std::string>& cont
 }
 
 bool isLooping(std::string_view text) {
-    const std::size_t count = text::graphemeCount(text);
-    const std::string_view tail =
-        count > loopWindow ? text.substr(text::graphemeByteOffset(text, count - loopWindow)) : text;
+    const auto bounds = text::graphemeBoundaries(text);  // one pass over the text, which can be long
+    const std::string_view tail = bounds.size() > loopWindow + 1 ? text.substr(bounds[bounds.size() - 1 - loopWindow])
+                                                                 : text;
     const auto match = repeatedTail().firstMatch(tail);
     return match && hasAlphabetic(match->text(1));
 }
