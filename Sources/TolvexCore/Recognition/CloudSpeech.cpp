@@ -267,23 +267,25 @@ std::optional<CloudLanguageDecision> languageAnswer(std::string_view bytes) {
     return decision;
 }
 
-std::optional<double> meanLogprob(const std::vector<json>& segments) {
-    double plainSum = 0, weightedSum = 0, weight = 0;
-    int usable = 0;
-    for (const auto& segment : segments) {
-        const auto logprob = numberAt(segment, "logprob");
-        if (!logprob || !std::isfinite(*logprob)) continue;
-        ++usable;
-        plainSum += *logprob;
-        const auto characters = text::graphemeCount(text::trimmed(textAt(segment, "text").value_or("")));
-        if (characters >= 1) {
-            weight += static_cast<double>(characters);
-            weightedSum += *logprob * static_cast<double>(characters);
-        }
+void LogprobMean::add(std::optional<double> logprob, std::string_view text) {
+    if (!logprob || !std::isfinite(*logprob)) return;
+    ++count_;
+    sum_ += *logprob;
+    if (const auto characters = static_cast<double>(text::graphemeCount(text::trimmed(text))); characters >= 1) {
+        weight_ += characters;
+        weightedSum_ += *logprob * characters;
     }
-    if (usable == 0) return std::nullopt;
-    if (weight < 1) return plainSum / usable;
-    return weightedSum / weight;
+}
+
+std::optional<double> LogprobMean::value() const {
+    if (count_ == 0) return std::nullopt;
+    return weight_ >= 1 ? weightedSum_ / weight_ : sum_ / count_;
+}
+
+std::optional<double> meanLogprob(const std::vector<json>& segments) {
+    LogprobMean mean;
+    for (const auto& segment : segments) mean.add(numberAt(segment, "logprob"), textAt(segment, "text").value_or(""));
+    return mean.value();
 }
 
 bool madeUpOnMusic(std::string_view text) {

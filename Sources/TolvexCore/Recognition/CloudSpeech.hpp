@@ -107,8 +107,20 @@ std::optional<AnswerDetail> answerDetail(std::string_view bytes);
 std::optional<std::pair<std::string, std::optional<std::string>>> answer(std::string_view bytes);
 // A language answer; none without a non-blank "language". Malformed probabilities are skipped.
 std::optional<CloudLanguageDecision> languageAnswer(std::string_view bytes);
-// The mean "logprob" of the segment objects, weighted by the characters of their trimmed text (the plain mean
-// when no segment has text); none when no segment has a finite number.
+// A mean of log-probabilities, each weighted by the characters of its text trimmed (the plain mean when no text
+// has a character); none when no figure was finite.
+class LogprobMean {
+public:
+    void add(std::optional<double> logprob, std::string_view text);
+    std::optional<double> value() const;
+
+private:
+    int count_ = 0;
+    double sum_ = 0;
+    double weight_ = 0;
+    double weightedSum_ = 0;
+};
+// The LogprobMean of the segment objects' "logprob" numbers and "text" texts.
 std::optional<double> meanLogprob(const std::vector<nlohmann::json>& segments);
 // Whether a whole text is what recognisers make of silence or music: blank, a filler word ("thank you", "um",
 // "спасибо", ...), or one of the interpreter's hallucination patterns.

@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
@@ -19,8 +18,6 @@
 #include "Recognition/DictationText.hpp"
 #include "Recognition/Hedged.hpp"
 #include "Text/Decimal.hpp"
-#include "Text/Graphemes.hpp"
-#include "Text/Trim.hpp"
 #include "TextEngine/CJK.hpp"
 
 namespace tolvex {
@@ -36,10 +33,10 @@ std::string millisecondsSince(Clock::Instant start, const Clock& clock) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count());
 }
 
+// As "%.2f" would, but always with a full stop: the app runs under the user's locale.
 std::string twoDecimals(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
+    char buffer[400];  // room for any double written out in full
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
 }
 
 // "Retry-After" as seconds; none when missing or not a plain number.
@@ -57,11 +54,6 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 bool isPassing(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
 
-std::optional<std::size_t> characters(const std::string& text) {
-    const auto count = text::graphemeCount(text::trimmed(text));
-    return count >= 1 ? std::optional(count) : std::nullopt;
-}
-
 std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
     std::string result;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -76,30 +68,6 @@ std::string rawFloats(Dictation::Samples samples) {
     static_assert(std::endian::native == std::endian::little);
     return std::string(reinterpret_cast<const char*>(samples.data()), samples.size_bytes());
 }
-
-// The confidence of a recognition over its parts: weighted by the characters of each part's text.
-class LogprobMean {
-public:
-    void add(const std::optional<double>& logprob, const std::string& text) {
-        if (!logprob || !std::isfinite(*logprob)) return;
-        ++count_;
-        sum_ += *logprob;
-        if (const auto weight = characters(text)) {
-            weight_ += static_cast<double>(*weight);
-            weightedSum_ += *logprob * static_cast<double>(*weight);
-        }
-    }
-    std::optional<double> value() const {
-        if (count_ == 0) return std::nullopt;
-        return weight_ >= 1 ? weightedSum_ / weight_ : sum_ / count_;
-    }
-
-private:
-    int count_ = 0;
-    double sum_ = 0;
-    double weight_ = 0;
-    double weightedSum_ = 0;
-};
 
 }  // namespace
 
@@ -225,7 +193,7 @@ CloudTranscription CloudSpeechRecognizer::recognise(Dictation::Samples samples,
 
     std::vector<std::string> texts;
     std::optional<std::string> detected;
-    LogprobMean confidence;
+    CloudSpeech::LogprobMean confidence;
     for (const auto& part : CloudSpeech::parts(*voicedAudio, rate)) {
         const auto partLanguage = detected ? detected : language;
         waitOutPause(stop);
@@ -305,7 +273,8 @@ bool CloudSpeechRecognizer::voiced(const std::vector<CloudSpeech::Segment>& segm
     double best = 0;
     for (const auto& segment : segments) best = std::max(best, segment.probability);
     if (*minPeakProbability_ <= best) return true;
-    log_("no voice: Silero's best segment " + twoDecimals(best) + " under " + text::shortestDecimal(*minPeakProbability_));
+    log_("no voice: Silero's best segment " + twoDecimals(best) + " under " +
+         text::shortestDecimal(*minPeakProbability_));
     return false;
 }
 
