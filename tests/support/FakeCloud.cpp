@@ -13,6 +13,7 @@
 #include "Cloud/AccountSignIn.hpp"
 #include "Cloud/Crypto.hpp"
 #include "Foundation/HTTP.hpp"
+#include "ModelFiles/DeviceDiagnostics.hpp"
 #include "Storage/InternetDate.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Graphemes.hpp"
@@ -141,36 +142,6 @@ std::optional<std::vector<float>> decodeFlac(const std::string& bytes) {
     return std::move(reading.samples);
 }
 
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// A RIFF WAVE file of 16 kHz mono 16-bit PCM as samples; none for anything else.
-std::optional<std::vector<float>> decodeWav(const std::string& bytes) {
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return std::nullopt;
-    bool fits = false;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const auto size = littleEndian(bytes, at + 4, 4);
-        const auto body = at + 8;
-        if (body + size > bytes.size()) return std::nullopt;
-        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16) {
-            fits = littleEndian(bytes, body, 2) == 1 && littleEndian(bytes, body + 2, 2) == 1 &&
-                   littleEndian(bytes, body + 4, 4) == speechRate && littleEndian(bytes, body + 14, 2) == 16;
-        } else if (bytes.compare(at, 4, "data") == 0) {
-            if (!fits) return std::nullopt;
-            std::vector<float> samples;
-            for (std::size_t i = body; i + 1 < body + size; i += 2)
-                samples.push_back(static_cast<float>(static_cast<std::int16_t>(littleEndian(bytes, i, 2))) / fullScale);
-            return samples;
-        }
-        at = body + size + (size % 2);
-    }
-    return std::nullopt;
-}
-
 bool isTexts(const json& value) {
     return value.is_array() &&
            std::all_of(value.begin(), value.end(), [](const json& item) { return item.is_string(); });
@@ -186,7 +157,7 @@ std::optional<std::vector<float>> audioOf(const json& body) {
     const auto bytes = text::decodeBase64(data->get<std::string>());
     if (!bytes) return std::nullopt;
     if (*format == "flac") return decodeFlac(*bytes);
-    if (*format == "wav") return decodeWav(*bytes);
+    if (*format == "wav") return DeviceDiagnostics::samples(*bytes);
     return std::nullopt;
 }
 
@@ -387,12 +358,15 @@ std::vector<float> FakeCloud::toneSpeech(const std::string& text, int rate) {
 }
 
 std::string FakeCloud::pcm16(const std::vector<float>& samples) {
-    std::string bytes;
-    bytes.reserve(samples.size() * 2);
-    for (const float sample : samples) {
-        const auto value = static_cast<std::int16_t>(std::clamp<long>(std::lround(sample * 32768.0), -32768, 32767));
-        bytes.push_back(static_cast<char>(value & 0xFF));
-        bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+    // Plain pointers: the ten-minute answers of the tests make this loop hot even in a debug build.
+    std::string bytes(samples.size() * 2, '\0');
+    const float* in = samples.data();
+    char* out = bytes.data();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const long rounded = std::lround(in[i] * 32768.0);
+        const auto value = static_cast<std::uint16_t>(rounded < -32768 ? -32768 : rounded > 32767 ? 32767 : rounded);
+        out[2 * i] = static_cast<char>(value & 0xFF);
+        out[2 * i + 1] = static_cast<char>(value >> 8);
     }
     return bytes;
 }

@@ -253,10 +253,11 @@ double rate(const std::optional<std::string>& contentType) {
 
 std::vector<float> samples(std::string_view pcm16) {
     std::vector<float> decoded(pcm16.size() / 2);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pcm16.data());
+    float* out = decoded.data();
     for (std::size_t i = 0; i < decoded.size(); ++i) {
-        const auto bits = static_cast<std::uint16_t>(static_cast<unsigned char>(pcm16[2 * i]) |
-                                                     (static_cast<unsigned char>(pcm16[2 * i + 1]) << 8));
-        decoded[i] = static_cast<float>(static_cast<std::int16_t>(bits)) / 32768.0f;
+        const auto bits = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        out[i] = static_cast<float>(static_cast<std::int16_t>(bits)) / 32768.0f;
     }
     return decoded;
 }

@@ -182,16 +182,18 @@ std::vector<float> trimSilence(std::vector<float> samples, int rate, double lead
         std::min<std::int64_t>(static_cast<std::int64_t>(n), static_cast<std::int64_t>(pastLast * frame) + tailSamples);
     if (start >= end) return samples;
 
-    std::vector<float> kept(samples.begin() + start, samples.begin() + end);
-    const std::size_t length = kept.size();
+    // Cut in place: the input is ours, and speech of several minutes need not be copied.
+    samples.erase(samples.begin() + end, samples.end());
+    samples.erase(samples.begin(), samples.begin() + start);
+    const std::size_t length = samples.size();
     const std::size_t fade =
         rate >= 200 ? std::min<std::size_t>(static_cast<std::size_t>(rate / 200), length / 2) : (length >= 2 ? 1 : 0);
     for (std::size_t k = 0; k < fade; ++k) {
         const float gain = static_cast<float>(k) / static_cast<float>(fade);
-        kept[k] *= gain;
-        kept[length - 1 - k] *= gain;
+        samples[k] *= gain;
+        samples[length - 1 - k] *= gain;
     }
-    return kept;
+    return samples;
 }
 
 std::vector<float> timeStretch(std::vector<float> samples, double rate, int sampleRate) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -46,6 +47,11 @@ public:
     std::vector<std::vector<float>> received() const {
         std::lock_guard lock(mutex_);
         return received_;
+    }
+    // How many times it marked, without copying what it received.
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return received_.size();
     }
 
     void failWith(std::string message) {
@@ -338,13 +344,13 @@ TEST_F(CloudVoiceSpeech, NothingToSayIsSpokenAsNothing) {
 }
 
 TEST_F(CloudVoiceSpeech, TenMinutesIsTheLongestSpeech) {
-    std::size_t length = 28'800'000;
+    std::atomic<std::size_t> length = 28'800'000;  // read on the server's thread
     cloud.serveVoice([&](const std::string&) { return std::vector<float>(length, 0.5f); }, "audio/L16; rate=48000");
     EXPECT_EQ(speak("Hello.").size(), 28'800'000u);
-    ASSERT_EQ(marker.received().size(), 1u);
+    ASSERT_EQ(marker.count(), 1u);
     length = 28'800'001;
     EXPECT_EQ(speak("Hello."), std::vector<float>{});
-    EXPECT_EQ(marker.received().size(), 1u);
+    EXPECT_EQ(marker.count(), 1u);
 }
 
 TEST_F(CloudVoiceSpeech, AMarkingFailureEndsTheCall) {
