@@ -332,4 +332,13 @@ std::int64_t fileSizeOrZero(const fs::path& file) {
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
+void removeTreeQuietly(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error))) {
+        for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error))
+            removeTreeQuietly(entry->path());
+    }
+    fs::remove(path, error);
+}
+
 }  // namespace tolvex

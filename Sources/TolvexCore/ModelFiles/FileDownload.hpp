@@ -101,4 +101,8 @@ std::optional<std::string> failureText(std::exception_ptr failure);
 // The size of a file, or 0 when there is none or it cannot be read.
 std::int64_t fileSizeOrZero(const std::filesystem::path& file);
 
+// Removes `path` and everything under it, ignoring failures. Unlike std::filesystem::remove_all, it goes on when an
+// entry disappears meanwhile, as the partial file of a download that is being cancelled does.
+void removeTreeQuietly(const std::filesystem::path& path);
+
 }  // namespace tolvex

@@ -1,7 +1,6 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 #include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
@@ -14,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::milliseconds emitInterval{200};
 constexpr double completeShare = 0.9;  // a file at 90 % of its listed size counts as there
 
 bool nearlyComplete(const fs::path& file, std::int64_t bytes) {
@@ -131,13 +129,7 @@ bool LocalLlmModelManager::isInstruct(const std::optional<std::string>& id) cons
 }
 
 void LocalLlmModelManager::emit(const std::string& id, bool force) {
-    const auto now = clock_.now();
-    {
-        std::lock_guard guard(lock_);
-        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
-        lastEmit_ = now;
-    }
-    onChange_(status(id));
+    if (throttle_.admits(force)) onChange_(status(id));
 }
 
 LocalLlmStatus LocalLlmModelManager::download(const std::optional<std::string>& id) {

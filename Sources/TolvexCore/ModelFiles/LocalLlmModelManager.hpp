@@ -16,6 +16,7 @@
 #include "Foundation/SecretStorage.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
 
@@ -98,13 +99,13 @@ private:
     const std::string hubBase_;
     ModelMirror& mirrors_;
     Clock& clock_;
+    ReportThrottle throttle_{clock_};
 
     mutable std::mutex lock_;
     std::optional<std::string> activeId_;          // guarded by lock_: the model being downloaded
     std::optional<std::stop_source> downloadStop_;  // guarded by lock_: stops the running download
     std::int64_t received_ = 0;                    // guarded by lock_
     std::optional<std::string> error_;             // guarded by lock_
-    std::optional<Clock::Instant> lastEmit_;       // guarded by lock_; none: the distant past
 };
 
 // What an earlier local engine based on MLX left behind: a folder and a digest file, and one keychain item.

@@ -1,7 +1,6 @@
 #include "Recognition/OfflineWhisperModelManager.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 
 #include "Cloud/UrlParts.hpp"
@@ -16,9 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::milliseconds emitInterval{200};
-
 fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
+
+// Whether `files` holds files of the kind (encoder files: those with a compiled marker) and every one passes `test`.
+template <class Test>
+bool everyOfKind(const std::vector<OfflineWhisperFile>& files, bool encoder, Test test) {
+    bool any = false;
+    for (const auto& file : files) {
+        if (file.compiledMarker.has_value() != encoder) continue;
+        if (!test(file)) return false;
+        any = true;
+    }
+    return any;
+}
 
 }  // namespace
 
@@ -51,13 +60,11 @@ OfflineWhisperModelManager::OfflineWhisperModelManager(fs::path dir, HttpConfigu
       files_(std::move(files)),
       clock_(clock) {}
 
-std::int64_t OfflineWhisperModelManager::size(const fs::path& file) { return fileSizeOrZero(file); }
-
 std::int64_t OfflineWhisperModelManager::entryBytes(const fs::path& entry) {
     std::error_code error;
     const auto status = fs::status(entry, error);
     if (error || !fs::exists(status)) return 0;
-    if (fs::is_regular_file(status)) return size(entry);
+    if (fs::is_regular_file(status)) return fileSizeOrZero(entry);
     std::int64_t total = 0;
     for (fs::recursive_directory_iterator walk(entry, error), end; !error && walk != end; walk.increment(error)) {
         if (walk->path().filename().string().starts_with(".")) {
@@ -65,7 +72,7 @@ std::int64_t OfflineWhisperModelManager::entryBytes(const fs::path& entry) {
             continue;
         }
         std::error_code ignored;
-        if (walk->is_regular_file(ignored)) total += size(walk->path());
+        if (walk->is_regular_file(ignored)) total += fileSizeOrZero(walk->path());
     }
     return total;
 }
@@ -73,7 +80,7 @@ std::int64_t OfflineWhisperModelManager::entryBytes(const fs::path& entry) {
 std::int64_t OfflineWhisperModelManager::totalBytes() const { return OfflineWhisper::totalBytesOf(files_); }
 
 bool OfflineWhisperModelManager::complete(const OfflineWhisperFile& file) const {
-    return size(dir_ / file.name) == file.bytes;
+    return fileSizeOrZero(dir_ / file.name) == file.bytes;
 }
 
 bool OfflineWhisperModelManager::markerExists(const OfflineWhisperFile& file) const {
@@ -82,23 +89,11 @@ bool OfflineWhisperModelManager::markerExists(const OfflineWhisperFile& file) co
 }
 
 bool OfflineWhisperModelManager::hasWhisper() const {
-    bool any = false;
-    for (const auto& file : files_) {
-        if (file.compiledMarker) continue;
-        if (!complete(file)) return false;
-        any = true;
-    }
-    return any;
+    return everyOfKind(files_, false, [this](const OfflineWhisperFile& file) { return complete(file); });
 }
 
 bool OfflineWhisperModelManager::hasEncoder() const {
-    bool any = false;
-    for (const auto& file : files_) {
-        if (!file.compiledMarker) continue;
-        if (!markerExists(file)) return false;
-        any = true;
-    }
-    return any;
+    return everyOfKind(files_, true, [this](const OfflineWhisperFile& file) { return markerExists(file); });
 }
 
 bool OfflineWhisperModelManager::isInstalled() const {
@@ -108,19 +103,14 @@ bool OfflineWhisperModelManager::isInstalled() const {
 }
 
 bool OfflineWhisperModelManager::encoderPackageReady() const {
-    bool any = false;
-    for (const auto& file : files_) {
-        if (!file.compiledMarker) continue;
-        if (!complete(file)) return false;
-        any = true;
-    }
-    return any && !hasEncoder();
+    return everyOfKind(files_, true, [this](const OfflineWhisperFile& file) { return complete(file); }) &&
+           !hasEncoder();
 }
 
 std::int64_t OfflineWhisperModelManager::sizeOnDisk() const {
     std::int64_t total = 0;
     for (const auto& file : files_) {
-        if (!file.compiledMarker) total += size(dir_ / file.name);
+        if (!file.compiledMarker) total += fileSizeOrZero(dir_ / file.name);
     }
     return total + entryBytes(dir_ / OfflineWhisper::encoderCompiledName) +
            entryBytes(dir_ / OfflineWhisper::encoderPackageName);
@@ -149,13 +139,7 @@ OfflineWhisperStatus OfflineWhisperModelManager::status() const {
 }
 
 void OfflineWhisperModelManager::emit(bool force) {
-    const auto now = clock_.now();
-    {
-        std::lock_guard guard(lock_);
-        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
-        lastEmit_ = now;
-    }
-    onChange_(status());
+    if (throttle_.admits(force)) onChange_(status());
 }
 
 void OfflineWhisperModelManager::download() {
@@ -220,7 +204,7 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
         emit(false);
     };
     const auto verify = [&file](const fs::path& downloaded) {
-        if (size(downloaded) != file.bytes || sha256(downloaded) != file.sha256)
+        if (fileSizeOrZero(downloaded) != file.bytes || sha256(downloaded) != file.sha256)
             throw ModelError::keyed("err.downloadDamaged", {{"file", file.name}});
     };
     const auto partial = partialPath(final);
@@ -243,8 +227,8 @@ void OfflineWhisperModelManager::deleteModel() {
         fs::remove(dir_ / file.name, ignored);
         fs::remove(partialPath(dir_ / file.name), ignored);
     }
-    fs::remove_all(dir_ / OfflineWhisper::encoderCompiledName, ignored);
-    fs::remove_all(dir_ / OfflineWhisper::encoderPackageName, ignored);
+    removeTreeQuietly(dir_ / OfflineWhisper::encoderCompiledName);
+    removeTreeQuietly(dir_ / OfflineWhisper::encoderPackageName);
     fs::remove(partialPath(dir_ / OfflineWhisper::modelName), ignored);
     {
         std::lock_guard guard(lock_);

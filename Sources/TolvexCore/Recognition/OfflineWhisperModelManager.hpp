@@ -12,6 +12,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Foundation/HttpSession.hpp"
+#include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
 
@@ -117,8 +118,6 @@ private:
     bool complete(const OfflineWhisperFile& file) const;
     bool markerExists(const OfflineWhisperFile& file) const;
 
-    // The size of one file; 0 when missing or unreadable.
-    static std::int64_t size(const std::filesystem::path& file);
     // The size of a file, or of every regular file under a folder (hidden ones skipped); 0 when nothing is there.
     static std::int64_t entryBytes(const std::filesystem::path& entry);
 
@@ -127,12 +126,12 @@ private:
     const HttpConfiguration configuration_;
     const std::vector<OfflineWhisperFile> files_;
     Clock& clock_;
+    ReportThrottle throttle_{clock_};
 
     mutable std::mutex lock_;
-    std::optional<std::stop_source> task_;    // guarded by lock_: present from the start of a download to its end
-    std::int64_t received_ = 0;               // guarded by lock_
-    std::optional<std::string> error_;        // guarded by lock_
-    std::optional<Clock::Instant> lastEmit_;  // guarded by lock_; none: the distant past
+    std::optional<std::stop_source> task_;  // guarded by lock_: present from the start of a download to its end
+    std::int64_t received_ = 0;             // guarded by lock_
+    std::optional<std::string> error_;      // guarded by lock_
 };
 
 }  // namespace tolvex

@@ -1,7 +1,6 @@
 #include "Recognition/WhisperModelManager.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +14,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-constexpr std::chrono::milliseconds emitInterval{200};
 
 // The member `key` of `object`; null when `object` is not an object or has no such member.
 const json& member(const json& object, const char* key) {
@@ -99,13 +96,7 @@ WhisperModelStatus WhisperModelManager::status() const {
 }
 
 void WhisperModelManager::emit(bool force) {
-    const auto now = clock_.now();
-    {
-        std::lock_guard guard(lock_);
-        if (!force && lastEmit_ && now - *lastEmit_ < emitInterval) return;
-        lastEmit_ = now;
-    }
-    onChange_(status());
+    if (throttle_.admits(force)) onChange_(status());
 }
 
 void WhisperModelManager::download(bool vadOnly) {
@@ -177,8 +168,7 @@ void WhisperModelManager::cancel() {
 
 void WhisperModelManager::deleteModel() {
     cancel();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    removeTreeQuietly(dir_);
     {
         std::lock_guard guard(lock_);
         received_ = 0;

@@ -13,6 +13,7 @@
 #include "Foundation/HttpSession.hpp"
 #include "Foundation/SharedData.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
 
@@ -92,13 +93,13 @@ private:
     const HttpConfiguration configuration_;
     ModelMirror& mirrors_;
     Clock& clock_;
+    ReportThrottle throttle_{clock_};
 
     mutable std::mutex lock_;
-    std::optional<std::stop_source> task_;    // guarded by lock_: present while a download runs
-    std::int64_t received_ = 0;               // guarded by lock_
-    std::optional<std::string> error_;        // guarded by lock_
-    std::optional<Clock::Instant> lastEmit_;  // guarded by lock_; none: the distant past
-    std::int64_t wanted_ = 0;                 // guarded by lock_: total bytes of the running download
+    std::optional<std::stop_source> task_;  // guarded by lock_: present while a download runs
+    std::int64_t received_ = 0;             // guarded by lock_
+    std::optional<std::string> error_;      // guarded by lock_
+    std::int64_t wanted_ = 0;               // guarded by lock_: total bytes of the running download
 };
 
 }  // namespace tolvex

@@ -74,5 +74,26 @@ TEST(Sha256, AMissingFileOrAFolderThrows) {
     EXPECT_THROW(sha256(dir.path()), fs::filesystem_error);
 }
 
+TEST(RemoveTreeQuietly, RemovesEverythingUnderThePathButNothingASymbolicLinkPointsTo) {
+    test::TempDir dir;
+    const auto outside = dir / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "kept") << "k";
+    const auto tree = dir / "tree";
+    fs::create_directories(tree / "a" / "b");
+    std::ofstream(tree / "a" / "b" / "file") << "x";
+    std::ofstream(tree / "top") << "y";
+    fs::create_directory_symlink(outside, tree / "a" / "link");
+
+    removeTreeQuietly(tree);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_TRUE(fs::exists(outside / "kept"));
+
+    removeTreeQuietly(tree);  // nothing there: nothing happens
+    std::ofstream(dir / "file") << "f";
+    removeTreeQuietly(dir / "file");
+    EXPECT_FALSE(fs::exists(dir / "file"));
+}
+
 }  // namespace
 }  // namespace tolvex

@@ -12,6 +12,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -22,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::bytesOf;
 using test::digestOf;
-using test::eventually;
 using test::FileReply;
 using test::RangeFileServer;
 using test::TempDir;
+using test::waitFor;
 using test::writeFile;
 
 const std::string marker(OfflineWhisper::encoderCompiledMarker);
@@ -162,7 +163,7 @@ TEST_F(OfflineWhisperDownloads, ASecondDownloadReturnsAtOnceAndCancellingLeavesN
     const auto gate = mirror.gate();
     serve(modelName, modelBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground();
-    ASSERT_TRUE(eventually([&] { return manager.status().received == 16; }));
+    ASSERT_TRUE(waitFor([&] { return manager.status().received == 16; }));
 
     const auto reported = reports.all().size();
     manager.download();
@@ -198,7 +199,7 @@ TEST_F(OfflineWhisperDownloads, DeletingDuringADownloadCancelsItAndRemovesTheFil
     const auto gate = mirror.gate();
     serve(weightName, weightBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground();
-    ASSERT_TRUE(eventually([&] { return manager.status().received == 4016; }));
+    ASSERT_TRUE(waitFor([&] { return manager.status().received == 4016; }));
 
     manager.deleteModel();
     task.get();

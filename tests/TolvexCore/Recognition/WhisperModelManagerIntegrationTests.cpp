@@ -14,6 +14,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -27,10 +28,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::bytesOf;
 using test::digestOf;
-using test::eventually;
 using test::FileReply;
 using test::RangeFileServer;
 using test::TempDir;
+using test::waitFor;
 using test::writeFile;
 
 const std::string commit = "5359861c739e955e79d9a303bcbc70fb988958b1";
@@ -118,7 +119,7 @@ TEST_F(WhisperDownloads, ASecondDownloadWhileOneRunsReturnsAtOnceAndChangesNothi
     const auto gate = hub.gate();
     serve("ggml-model.bin", modelBytes, {FileReply::held(100, gate)});
     auto task = downloadInBackground();
-    ASSERT_TRUE(eventually([&] { return manager->status().received == 1600; }));  // the present file counts in full
+    ASSERT_TRUE(waitFor([&] { return manager->status().received == 1600; }));  // the present file counts in full
 
     const auto during = manager->status();
     EXPECT_TRUE(during.downloading);
@@ -187,7 +188,7 @@ TEST_F(WhisperDownloads, CancellingEndsTheDownloadWithoutAnError) {
     const auto gate = hub.gate();
     serve("ggml-vad.bin", vadBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground(true);
-    ASSERT_TRUE(eventually([&] { return manager->status().received == 16; }));
+    ASSERT_TRUE(waitFor([&] { return manager->status().received == 16; }));
     manager->cancel();
     task.get();
 
@@ -207,7 +208,7 @@ TEST_F(WhisperDownloads, DeletingDuringADownloadCancelsItAndRemovesTheFolder) {
     const auto gate = hub.gate();
     serve("ggml-model.bin", modelBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground();
-    ASSERT_TRUE(eventually([&] { return manager->status().received == 1516; }));
+    ASSERT_TRUE(waitFor([&] { return manager->status().received == 1516; }));
     manager->deleteModel();
     task.get();
 
