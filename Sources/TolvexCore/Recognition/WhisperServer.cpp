@@ -1,5 +1,7 @@
 #include "Recognition/WhisperServer.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Concurrency/Errors.hpp"
@@ -18,7 +20,6 @@
 
 namespace tolvex {
 
-// The readiness work of one launch: every caller that waits for the launch waits for `result`.
 namespace {
 
 ModelError exitedError(const platform::Process& process) {
@@ -280,7 +281,8 @@ std::map<std::string, double> WhisperServer::detectLanguage(Dictation::Samples s
                                                             std::stop_token stop) {
     const Form form{{"response_format", "verbose_json"}, {"language", "en"}, {"audio_ctx", "0"},
                     {"duration", "1000"}, {"vad", "false"}};
-    return probabilitiesOf(jsonObject(post(samples.first(std::min(samples.size(), detectSamples)), form, timeout, stop)));
+    const auto head = samples.first(std::min(samples.size(), detectSamples));
+    return probabilitiesOf(jsonObject(post(head, form, timeout, stop)));
 }
 
 }  // namespace tolvex

@@ -84,7 +84,8 @@ public:
 
 private:
     std::shared_ptr<platform::Process> spawn(int port);
-    int readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch, std::stop_token stop);
+    int readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
+                  std::stop_token stop);
     // Clears the process and the readiness work; gives the work back to be released outside the lock.
     std::shared_ptr<ServerLaunch> stopLocked();
     std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
@@ -102,7 +103,7 @@ private:
 
     std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;  // guarded by mutex_
-    std::shared_ptr<ServerLaunch> ready_;               // guarded by mutex_
+    std::shared_ptr<ServerLaunch> ready_;         // guarded by mutex_
 };
 
 }  // namespace tolvex
