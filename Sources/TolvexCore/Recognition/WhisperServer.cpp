@@ -111,29 +111,31 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
 }
 
 int WhisperServer::start(std::stop_token stop) {
-    for (int pass = 0; pass < 2; ++pass) {
-        std::unique_lock lock(mutex_);
-        if (!ready_ || !process_ || !process_->isRunning()) break;
-        const auto launch = ready_;
+    // Declared before the lock, so that a start dropped here is released after it: releasing the last hold on a
+    // start waits for its work, which may be waiting for the lock. (A start that was waited for has no work left.)
+    std::shared_ptr<ServerLaunch> launch;
+    std::shared_ptr<ServerLaunch> old;
+    std::unique_lock lock(mutex_);
+
+    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
+    for (int pass = 0; pass < 2 && ready_ && process_ && process_->isRunning(); ++pass) {
+        launch = ready_;
         const auto process = process_;
         lock.unlock();
         const int port = launch->wait(stop);
         lock.lock();
         if (ready_ != launch) continue;
         if (ServerPort::stillServes(port, *process)) return port;
-        auto old = stopLocked();
-        lock.unlock();
+        break;
     }
 
-    // Declared before the lock: should the launch below throw, the old readiness work (whose thread may wait for
-    // this lock) is released after the lock, never under it.
-    std::shared_ptr<ServerLaunch> old;
-    std::unique_lock lock(mutex_);
+    // A fresh start, decided under the same hold of the lock as the look above, so that callers that arrive
+    // together share one start.
     old = stopLocked();
     const int port = pickPort_();
     auto process = spawn(port);
     process_ = process;
-    auto launch = ServerLaunch::start([this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
+    launch = ServerLaunch::start([this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
         return readiness(port, process, self, taskStop);
     });
     ready_ = launch;
