@@ -9,6 +9,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Foundation/NetworkErrors.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -49,6 +50,16 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (equalIgnoringCase(key, name)) return value;
     return std::nullopt;
+}
+
+std::optional<double> HttpResponse::retryAfter() const {
+    const auto value = header("Retry-After");
+    if (!value) return std::nullopt;
+    const auto number = text::trimmedSpacesAndTabs(*value);
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
 }
 
 // One request in flight. The easy handle and `assembling` belong to the session's thread; the rest is shared

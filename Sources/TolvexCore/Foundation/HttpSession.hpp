@@ -36,6 +36,10 @@ struct HttpResponse {
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;
+
+    // "Retry-After" in seconds when it is a plain finite number (spaces and tabs around it do not count); none when
+    // it is missing or anything else, an HTTP date included.
+    std::optional<double> retryAfter() const;
 };
 
 struct HttpData {

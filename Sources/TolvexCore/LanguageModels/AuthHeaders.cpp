@@ -9,6 +9,7 @@
 #include "Foundation/NetworkErrors.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Regex.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -69,15 +70,9 @@ std::optional<Target> targetOf(const std::string& url) {
 
 }  // namespace
 
-std::string_view trimmedSpacesAndTabs(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 HttpHeaders authHeaders(std::string_view apiKey, const std::optional<std::string>& url) {
     HttpHeaders headers{{"Content-Type", "application/json"}};
-    const auto key = trimmedSpacesAndTabs(apiKey);
+    const auto key = text::trimmedSpacesAndTabs(apiKey);
     if (key.empty()) return headers;
     if (url) {
         const auto target = targetOf(*url);

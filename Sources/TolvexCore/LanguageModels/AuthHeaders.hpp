@@ -8,10 +8,6 @@
 
 namespace tolvex {
 
-// The text without spaces and tabs at either end (line breaks stay), as keys and addresses typed into settings are
-// read.
-std::string_view trimmedSpacesAndTabs(std::string_view text);
-
 // "Content-Type: application/json", and "Authorization: Bearer <key>" for a key that is not blank after trimming
 // spaces and tabs. Over plain http the key goes only to a local host (isLocalHost), never in the clear to the
 // internet; any other scheme, or no URL, gets it. The URL is judged as the HTTP layer reads it: the scheme in any

@@ -7,6 +7,7 @@
 
 #include "Foundation/ModelError.hpp"
 #include "LanguageModels/AuthHeaders.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -41,9 +42,9 @@ const json* firstChoice(const json& object) {
 }
 
 std::optional<StreamEvent> streamEvent(std::string_view line) {
-    const auto trimmed = trimmedSpacesAndTabs(line);
+    const auto trimmed = text::trimmedSpacesAndTabs(line);
     if (!trimmed.starts_with(dataPrefix)) return std::nullopt;  // event names, ids, comments
-    const auto payload = trimmedSpacesAndTabs(trimmed.substr(dataPrefix.size()));
+    const auto payload = text::trimmedSpacesAndTabs(trimmed.substr(dataPrefix.size()));
     StreamEvent event;
     if (payload == endMarker) {
         event.done = true;

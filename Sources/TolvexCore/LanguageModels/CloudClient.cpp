@@ -85,7 +85,7 @@ CloudClient::CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http,
     : settings_(std::move(settings)), prompts_(std::move(prompts)), http_(http), clock_(clock) {}
 
 std::string CloudClient::baseUrl(const std::optional<std::string>& address) const {
-    std::string base(trimmedSpacesAndTabs(address ? *address : settings_().cloudUrl));
+    std::string base(text::trimmedSpacesAndTabs(address ? *address : settings_().cloudUrl));
     if (!base.starts_with("http://") && !base.starts_with("https://")) base.insert(0, "https://");
     while (base.ends_with('/')) base.pop_back();
     return base;

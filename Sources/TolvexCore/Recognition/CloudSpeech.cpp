@@ -227,7 +227,7 @@ std::optional<AnswerDetail> answerDetail(std::string_view bytes) {
         std::vector<json> kept;
         for (const auto& segment : *list) {
             if (madeUp(segment))
-                detail.dropped.emplace_back(trimmedSpacesAndTabs(segment["text"].get_ref<const std::string&>()));
+                detail.dropped.emplace_back(text::trimmedSpacesAndTabs(segment["text"].get_ref<const std::string&>()));
             else
                 kept.push_back(segment);
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cmath>
 
 #include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
@@ -37,17 +36,6 @@ std::string millisecondsSince(Clock::Instant start, const Clock& clock) {
 std::string twoDecimals(double value) {
     char buffer[400];  // room for any double written out in full
     return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
-}
-
-// "Retry-After" as seconds; none when missing or not a plain number.
-std::optional<double> retryAfter(const HttpResponse& response) {
-    const auto header = response.header("Retry-After");
-    if (!header) return std::nullopt;
-    double seconds = 0;
-    const auto* end = header->data() + header->size();
-    const auto [stop, error] = std::from_chars(header->data(), end, seconds);
-    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return std::nullopt;
-    return seconds;
 }
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
@@ -156,7 +144,7 @@ std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(
         const int status = answer.response.status;
         if (status == 429) {
             log_(named(": language decision HTTP 429"));
-            load_.refused(retryAfter(answer.response), clock_.now());
+            load_.refused(answer.response.retryAfter(), clock_.now());
             return std::nullopt;
         }
         if (!isSuccess(status)) {
@@ -286,7 +274,7 @@ CloudTranscription CloudSpeechRecognizer::post(const std::vector<float>& part,
     const auto answer = send(request(url, CloudSpeech::body(part, language), timeout, tried), fresh, std::move(stop));
     const int status = answer.response.status;
     if (!isSuccess(status)) {
-        if (status == 429) load_.refused(retryAfter(answer.response), clock_.now());
+        if (status == 429) load_.refused(answer.response.retryAfter(), clock_.now());
         throw ModelError::keyed("err.cloudStatus",
                                 {{"status", std::to_string(status)}, {"message", errorMessage(lossyUtf8(answer.body))}},
                                 isPassing(status));

@@ -57,9 +57,7 @@ std::string requestBody(std::string_view text, std::string_view lang, std::strin
 
 // How long to wait before retrying a busy answer.
 Clock::Duration retryWait(const HttpResponse& response) {
-    const auto header = response.header("Retry-After");
-    const auto seconds = header ? number(trimmedSpacesAndTabs(*header)) : std::nullopt;
-    const double wait = std::clamp(seconds.value_or(2.0), 0.5, maxRetryWait);
+    const double wait = std::clamp(response.retryAfter().value_or(2.0), 0.5, maxRetryWait);
     return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(wait));
 }
 
@@ -244,8 +242,8 @@ double rate(const std::optional<std::string>& contentType) {
         if (nameStart == std::string_view::npos) continue;
         const auto equals = part.find('=', nameStart);
         if (equals == std::string_view::npos || equals + 1 == part.size()) continue;
-        const auto name = text::lowercased(trimmedSpacesAndTabs(part.substr(nameStart, equals - nameStart)));
-        const auto value = number(trimmedSpacesAndTabs(part.substr(equals + 1)));
+        const auto name = text::lowercased(text::trimmedSpacesAndTabs(part.substr(nameStart, equals - nameStart)));
+        const auto value = number(text::trimmedSpacesAndTabs(part.substr(equals + 1)));
         if (name == "rate" && value && *value >= 8000 && *value <= 192000) return *value;
     }
     return defaultRate;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "LanguageModels/AuthHeaders.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
@@ -155,7 +154,7 @@ std::string prepare(std::string_view chunk, std::string_view lang) {
     for (std::string_view pair : {"\"\"", "''"})
         while (text.find(pair) != std::string::npos) replaceEvery(text, pair, pair.substr(1));
     static const text::Regex whiteSpace(R"(\s+)");
-    text = std::string(trimmedSpacesAndTabs(whiteSpace.replaceAll(text, " ")));
+    text = std::string(text::trimmedSpacesAndTabs(whiteSpace.replaceAll(text, " ")));
     if (text.empty() || closingMarks.find(text::codePointBefore(text, text.size()).value) == std::u32string_view::npos)
         text += ".";
     return "<" + std::string(lang) + ">" + text + "</" + std::string(lang) + ">";

@@ -54,4 +54,10 @@ std::vector<std::string> whitespaceWords(std::string_view text) {
     return result;
 }
 
+std::string_view trimmedSpacesAndTabs(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace tolvex::text

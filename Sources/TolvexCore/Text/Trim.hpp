@@ -14,6 +14,9 @@ std::string trimmed(std::string_view text);
 std::string trimmedStart(std::string_view text);
 std::string trimmedEnd(std::string_view text);
 
+// The text without spaces and tabs at either end (line breaks stay), as keys, addresses and header values are read.
+std::string_view trimmedSpacesAndTabs(std::string_view text);
+
 // True when the text is empty or only white space and line breaks.
 bool isBlank(std::string_view text);
 

@@ -77,6 +77,19 @@ TEST(HTTPErrorMessage, TakesTheMessageOfAJsonErrorBody) {
     for (const auto& test : cases) EXPECT_EQ(errorMessage(test.body), test.message) << test.body;
 }
 
+TEST(HTTPResponse, RetryAfterIsAPlainFiniteNumberOfSeconds) {
+    const std::pair<std::optional<std::string>, std::optional<double>> cases[] = {
+        {"3", 3.0},     {" 1.5\t", 1.5},   {"0", 0.0},          {std::nullopt, std::nullopt},
+        {"", std::nullopt}, {"2s", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+    };
+    for (const auto& [header, expected] : cases) {
+        HttpResponse response{.status = 429};
+        if (header) response.headers.emplace_back("retry-after", *header);
+        EXPECT_EQ(response.retryAfter(), expected) << header.value_or("(none)");
+    }
+}
+
 TEST(HTTPSessions, TheFirstHandOutMakesTheSessionAndLaterOnesKeepIt) {
     ManualClock clock;
     HTTP http(clock);
