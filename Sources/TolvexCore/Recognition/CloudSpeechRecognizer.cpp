@@ -18,6 +18,7 @@
 #include "Recognition/Hedged.hpp"
 #include "Text/Decimal.hpp"
 #include "TextEngine/CJK.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -41,15 +42,6 @@ std::string twoDecimals(double value) {
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 bool isPassing(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
-
-std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) result += separator;
-        result += texts[i];
-    }
-    return result;
-}
 
 // The samples as 4-byte little-endian floats, as vadscan reads them.
 std::string rawFloats(Dictation::Samples samples) {
@@ -282,7 +274,7 @@ CloudTranscription CloudSpeechRecognizer::post(const std::vector<float>& part,
     auto detail = CloudSpeech::answerDetail(answer.body);
     if (!detail) throw ModelError::keyed("err.failedToAnswer");
     if (!detail->dropped.empty())
-        log_(named(": left out as made up on no speech: " + joined(detail->dropped, " | ")));
+        log_(named(": left out as made up on no speech: " + text::joined(detail->dropped, " | ")));
     return {std::move(detail->text), std::move(detail->language), detail->avgLogprob};
 }
 

@@ -81,15 +81,6 @@ const std::vector<Credit>& subtitleCredits() {
     return credits;
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string result;
-    for (const auto& part : parts) {
-        if (!result.empty()) result += ' ';
-        result += part;
-    }
-    return result;
-}
-
 // Lowercased, every run of characters that are neither letters nor numbers a space, spaces trimmed.
 std::string key(std::string_view text) {
     std::string spaced = wordNoise().replaceAll(text::lowercased(text), " ");
@@ -106,7 +97,7 @@ std::string keepUniqueSentences(std::string_view text) {
         if (!sentenceKey.empty() && !seen.insert(std::move(sentenceKey)).second) break;
         kept.push_back(std::move(sentence));
     }
-    return joined(kept);
+    return text::joined(kept, " ");
 }
 
 bool isLowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
@@ -173,10 +164,10 @@ std::string Dictation::trimRepetitions(std::string_view text) {
             const auto block = keys.begin() + static_cast<std::ptrdiff_t>(p);
             const auto size = static_cast<std::ptrdiff_t>(length);
             if (std::equal(block, block + size, block + size) && std::equal(block, block + size, block + 2 * size))
-                return joined({all.begin(), all.begin() + static_cast<std::ptrdiff_t>(p + length)});
+                return text::joined({all.begin(), all.begin() + static_cast<std::ptrdiff_t>(p + length)}, " ");
         }
     }
-    return joined(all);
+    return text::joined(all, " ");
 }
 
 std::string Dictation::dropRepeatedEnd(std::string_view text) {
@@ -187,7 +178,7 @@ std::string Dictation::dropRepeatedEnd(std::string_view text) {
         text::lowercased(last) != text::lowercased(sentences[sentences.size() - 2]))
         return std::string(text);
     sentences.pop_back();
-    return joined(sentences);
+    return text::joined(sentences, " ");
 }
 
 std::string Dictation::capitalStart(std::string_view text, const std::optional<std::string>& language) {

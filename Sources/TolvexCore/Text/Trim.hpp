@@ -23,4 +23,7 @@ bool isBlank(std::string_view text);
 // The words between runs of white space and line breaks, in order; never an empty word.
 std::vector<std::string> whitespaceWords(std::string_view text);
 
+// The parts with `separator` between each two of them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+
 }  // namespace tolvex::text

@@ -7,6 +7,7 @@
 #include "Concurrency/TaskContext.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -44,15 +45,6 @@ std::string collapseSpaces(std::string_view text) {
     return result;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (const auto& part : parts) {
-        if (!result.empty()) result += separator;
-        result += part;
-    }
-    return result;
-}
-
 std::string cleanTerm(std::string_view piece) {
     std::string kept;
     text::forEachCodePoint(piece, [&](const text::CodePoint& point) {
@@ -84,7 +76,7 @@ std::vector<std::string> DictationTerms::list(std::string_view stored) {
 
 std::string DictationTerms::line(const std::vector<std::string>& terms) {
     if (terms.empty()) return {};
-    return "\nWords the speaker uses, as they are written: " + joined(terms, ", ") +
+    return "\nWords the speaker uses, as they are written: " + text::joined(terms, ", ") +
            ". Whisper hears them wrong: where a word or two of the text sounds like one of them and makes no sense "
            "or is not a real word, write it so. Never put one in where nothing like it was said; every other word "
            "stays as above.";

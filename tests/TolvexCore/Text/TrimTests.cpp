@@ -46,5 +46,11 @@ TEST(Trim, WhitespaceWordsSplitOnEveryUnicodeSpace) {
     EXPECT_EQ(whitespaceWords("a\u200Bb c"), (std::vector<std::string>{"a\u200Bb", "c"}));
 }
 
+TEST(Joined, PutsTheSeparatorBetweenEachTwoParts) {
+    EXPECT_EQ(joined({}, ", "), "");
+    EXPECT_EQ(joined({"a"}, ", "), "a");
+    EXPECT_EQ(joined({"a", "", "b"}, " | "), "a |  | b");
+}
+
 }  // namespace
 }  // namespace tolvex::text
