@@ -72,16 +72,8 @@ std::optional<LocalLlmModelManager::StandIn> LocalLlmModelManager::standIn(const
 }
 
 LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const {
-    std::optional<std::string> active;
-    std::int64_t received = 0;
-    std::optional<std::string> error;
-    {
-        std::lock_guard guard(lock_);
-        active = activeId_;
-        received = received_;
-        error = error_;
-    }
-    const bool downloading = active == model.id;
+    const auto download = state_.snapshot();
+    const bool downloading = download.running == model.id;
     const auto substitute = standIn(model);
     std::int64_t sizeOnDisk = 0;
     if (substitute) {
@@ -93,13 +85,13 @@ LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const 
         .modelId = model.id,
         .installed = substitute || filesComplete(model),
         .downloading = downloading,
-        .received = downloading ? received : 0,
+        .received = downloading ? download.received : 0,
         .total = model.approxBytes,
         .sizeOnDisk = sizeOnDisk,
         .running = false,
         .outdated = substitute.has_value(),
         // The error of an earlier download stays hidden while another model downloads.
-        .error = active && !downloading ? std::nullopt : error,
+        .error = download.running && !downloading ? std::nullopt : download.error,
     };
 }
 
@@ -134,27 +126,13 @@ void LocalLlmModelManager::emit(const std::string& id, bool force) {
 
 LocalLlmStatus LocalLlmModelManager::download(const std::optional<std::string>& id) {
     const auto& model = catalog_.model(id);
-    std::stop_source stop;
-    bool starts = false;
-    {
-        std::lock_guard guard(lock_);
-        if (!activeId_ && !filesComplete(model)) {
-            activeId_ = model.id;
-            received_ = 0;
-            error_.reset();
-            downloadStop_ = stop;
-            starts = true;
-        }
-    }
-    if (!starts) return statusOf(model);
+    if (filesComplete(model)) return statusOf(model);
+    const auto stop = state_.begin(model.id);
+    if (!stop) return statusOf(model);
 
     // Runs on the caller's thread; only cancel() and deleteModel() stop it.
-    runDownload(model, stop.get_token());
-    {
-        std::lock_guard guard(lock_);
-        activeId_.reset();
-        downloadStop_.reset();
-    }
+    runDownload(model, *stop);
+    state_.end();
     removeRetired();
     emit(model.id, true);
     return statusOf(model);
@@ -167,17 +145,13 @@ void LocalLlmModelManager::runDownload(const LocalLlmModel& model, std::stop_tok
         for (const auto& file : model.files) {
             if (stop.stop_requested()) return;
             if (nearlyComplete(baseDir_ / file.name, file.bytes)) {
-                std::lock_guard guard(lock_);
-                received_ += file.bytes;
+                state_.add(file.bytes);
                 continue;
             }
             downloadFile(model, file, stop);
         }
     } catch (...) {
-        if (auto text = failureText(std::current_exception())) {
-            std::lock_guard guard(lock_);
-            error_ = std::move(text);
-        }
+        state_.fail(std::current_exception());
     }
 }
 
@@ -189,10 +163,7 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
     if (!UrlParts::isWebAddress(hub)) throw ModelError::keyed("err.invalidUrl");
 
     const auto onBytes = [this, &model](std::int64_t delta) {
-        {
-            std::lock_guard guard(lock_);
-            received_ += delta;
-        }
+        state_.add(delta);
         emit(model.id, false);
     };
     const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
@@ -204,25 +175,18 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
 }
 
 void LocalLlmModelManager::cancel() {
-    std::lock_guard guard(lock_);
-    if (downloadStop_) downloadStop_->request_stop();
+    state_.cancel();
 }
 
 LocalLlmStatus LocalLlmModelManager::deleteModel(const std::optional<std::string>& id) {
     const auto& model = catalog_.model(id);
-    {
-        std::lock_guard guard(lock_);
-        if (activeId_ == model.id && downloadStop_) downloadStop_->request_stop();
-    }
+    state_.cancel(model.id);
     for (const auto& file : model.files) removeWithPartial(baseDir_ / file.name);
     for (const auto& retired : catalog_.retired) {
         if (retired.replacedBy != model.id) continue;
         for (const auto& name : retired.files) removeWithPartial(baseDir_ / name);
     }
-    {
-        std::lock_guard guard(lock_);
-        error_.reset();
-    }
+    state_.clearError();
     emit(model.id, true);
     return statusOf(model);
 }

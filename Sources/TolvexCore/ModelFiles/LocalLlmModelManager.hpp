@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -16,6 +15,7 @@
 #include "Foundation/SecretStorage.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "ModelFiles/DownloadState.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
@@ -101,11 +101,7 @@ private:
     Clock& clock_;
     ReportThrottle throttle_{clock_};
 
-    mutable std::mutex lock_;
-    std::optional<std::string> activeId_;          // guarded by lock_: the model being downloaded
-    std::optional<std::stop_source> downloadStop_;  // guarded by lock_: stops the running download
-    std::int64_t received_ = 0;                    // guarded by lock_
-    std::optional<std::string> error_;             // guarded by lock_
+    DownloadState state_;  // named by the id of the model being downloaded
 };
 
 // What an earlier local engine based on MLX left behind: a folder and a digest file, and one keychain item.

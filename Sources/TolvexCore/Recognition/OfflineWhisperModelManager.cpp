@@ -117,24 +117,17 @@ std::int64_t OfflineWhisperModelManager::sizeOnDisk() const {
 }
 
 OfflineWhisperStatus OfflineWhisperModelManager::status() const {
-    bool downloading = false;
-    std::int64_t received = 0;
-    std::optional<std::string> error;
-    {
-        std::lock_guard guard(lock_);
-        downloading = task_.has_value();
-        received = received_;
-        error = error_;
-    }
+    const auto download = state_.snapshot();
+    const bool downloading = download.running.has_value();
     return {
         .installed = isInstalled(),
         .hasWhisper = hasWhisper(),
         .hasEncoder = hasEncoder(),
         .downloading = downloading,
-        .received = downloading ? received : 0,
+        .received = downloading ? download.received : 0,
         .total = totalBytes(),
         .sizeOnDisk = sizeOnDisk(),
-        .error = error,
+        .error = download.error,
     };
 }
 
@@ -144,26 +137,16 @@ void OfflineWhisperModelManager::emit(bool force) {
 
 void OfflineWhisperModelManager::download() {
     // The stop source exists from the first moment, so a cancel() that comes before any transfer still counts.
-    std::stop_source stop;
-    {
-        std::lock_guard guard(lock_);
-        if (task_) return;
-        task_ = stop;
-        received_ = 0;
-        error_.reset();
-    }
+    const auto stop = state_.begin("model");
+    if (!stop) return;
     if (isInstalled()) {
-        std::lock_guard guard(lock_);
-        task_.reset();
+        state_.end();
         return;
     }
     emit(true);
     // Runs on the caller's thread; only cancel() and deleteModel() stop it.
-    runDownload(stop.get_token());
-    {
-        std::lock_guard guard(lock_);
-        task_.reset();
-    }
+    runDownload(*stop);
+    state_.end();
     emit(true);
 }
 
@@ -173,20 +156,14 @@ void OfflineWhisperModelManager::runDownload(std::stop_token stop) {
         for (const auto& file : files_) {
             if (stop.stop_requested()) throw CancellationError();
             if (complete(file) || markerExists(file)) {
-                {
-                    std::lock_guard guard(lock_);
-                    received_ += file.bytes;
-                }
+                state_.add(file.bytes);
                 emit(false);
                 continue;
             }
             fetch(file, stop);
         }
     } catch (...) {
-        if (auto text = failureText(std::current_exception())) {
-            std::lock_guard guard(lock_);
-            error_ = std::move(text);
-        }
+        state_.fail(std::current_exception());
     }
 }
 
@@ -197,10 +174,7 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
     if (from.empty()) return;  // no valid mirror address: the file stays missing, without an error
 
     const auto onBytes = [this](std::int64_t delta) {
-        {
-            std::lock_guard guard(lock_);
-            received_ += delta;
-        }
+        state_.add(delta);
         emit(false);
     };
     const auto verify = [&file](const fs::path& downloaded) {
@@ -215,8 +189,7 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
 }
 
 void OfflineWhisperModelManager::cancel() {
-    std::lock_guard guard(lock_);
-    if (task_) task_->request_stop();
+    state_.cancel();
 }
 
 void OfflineWhisperModelManager::deleteModel() {
@@ -230,11 +203,8 @@ void OfflineWhisperModelManager::deleteModel() {
     removeTreeQuietly(dir_ / OfflineWhisper::encoderCompiledName);
     removeTreeQuietly(dir_ / OfflineWhisper::encoderPackageName);
     fs::remove(partialPath(dir_ / OfflineWhisper::modelName), ignored);
-    {
-        std::lock_guard guard(lock_);
-        received_ = 0;
-        error_.reset();
-    }
+    state_.clearCount();
+    state_.clearError();
     emit(true);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Foundation/HttpSession.hpp"
+#include "ModelFiles/DownloadState.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
@@ -128,10 +128,7 @@ private:
     Clock& clock_;
     ReportThrottle throttle_{clock_};
 
-    mutable std::mutex lock_;
-    std::optional<std::stop_source> task_;  // guarded by lock_: present from the start of a download to its end
-    std::int64_t received_ = 0;             // guarded by lock_
-    std::optional<std::string> error_;      // guarded by lock_
+    DownloadState state_;
 };
 
 }  // namespace tolvex

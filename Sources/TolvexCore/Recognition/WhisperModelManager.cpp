@@ -74,24 +74,15 @@ bool WhisperModelManager::vadInstalled() const {
 }
 
 WhisperModelStatus WhisperModelManager::status() const {
-    bool downloading = false;
-    std::int64_t received = 0;
-    std::int64_t wanted = 0;
-    std::optional<std::string> error;
-    {
-        std::lock_guard guard(lock_);
-        downloading = task_.has_value();
-        received = received_;
-        wanted = wanted_;
-        error = error_;
-    }
+    const auto download = state_.snapshot();
+    const bool downloading = download.running.has_value();
     return {
         .installed = isInstalled(),
         .downloading = downloading,
-        .received = received,
-        .total = downloading && wanted >= 1 ? wanted : model_.size + vad_.size,
+        .received = download.received,
+        .total = downloading && download.wanted >= 1 ? download.wanted : model_.size + vad_.size,
         .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
-        .error = error,
+        .error = download.error,
     };
 }
 
@@ -100,22 +91,12 @@ void WhisperModelManager::emit(bool force) {
 }
 
 void WhisperModelManager::download(bool vadOnly) {
-    std::stop_source stop;
-    {
-        std::lock_guard guard(lock_);
-        if (task_) return;
-        task_ = stop;
-        received_ = 0;
-        error_.reset();
-        wanted_ = vadOnly ? vad_.size : model_.size + vad_.size;
-    }
+    const auto stop = state_.begin(vadOnly ? "vad" : "all", vadOnly ? vad_.size : model_.size + vad_.size);
+    if (!stop) return;
     emit(true);
     // Runs on the caller's thread; only cancel() and deleteModel() stop it.
-    runDownload(vadOnly, stop.get_token());
-    {
-        std::lock_guard guard(lock_);
-        task_.reset();
-    }
+    runDownload(vadOnly, *stop);
+    state_.end();
     emit(true);
 }
 
@@ -126,8 +107,7 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
         if (!vadOnly) files.push_back(&model_);
         for (const auto* file : files) {
             if (file->size >= 1 && fileSizeOrZero(dir_ / file->name) == file->size) {
-                std::lock_guard guard(lock_);
-                received_ += file->size;
+                state_.add(file->size);
                 continue;
             }
             if (!UrlParts::isWebAddress(file->url)) continue;
@@ -135,10 +115,7 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
         }
         removeRetired();
     } catch (...) {
-        if (auto text = failureText(std::current_exception())) {
-            std::lock_guard guard(lock_);
-            error_ = std::move(text);
-        }
+        state_.fail(std::current_exception());
     }
 }
 
@@ -146,10 +123,7 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
     const auto final = dir_ / file.name;
     const auto partial = fs::path(final).concat(".part");
     const auto onBytes = [this](std::int64_t delta) {
-        {
-            std::lock_guard guard(lock_);
-            received_ += delta;
-        }
+        state_.add(delta);
         emit(false);
     };
     const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
@@ -162,18 +136,14 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
 }
 
 void WhisperModelManager::cancel() {
-    std::lock_guard guard(lock_);
-    if (task_) task_->request_stop();
+    state_.cancel();
 }
 
 void WhisperModelManager::deleteModel() {
     cancel();
     removeTreeQuietly(dir_);
-    {
-        std::lock_guard guard(lock_);
-        received_ = 0;
-        error_.reset();
-    }
+    state_.clearCount();
+    state_.clearError();
     emit(true);
 }
 

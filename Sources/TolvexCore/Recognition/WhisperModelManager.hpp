@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -13,6 +12,7 @@
 #include "Foundation/HttpSession.hpp"
 #include "Foundation/SharedData.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "ModelFiles/DownloadState.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
@@ -95,11 +95,7 @@ private:
     Clock& clock_;
     ReportThrottle throttle_{clock_};
 
-    mutable std::mutex lock_;
-    std::optional<std::stop_source> task_;  // guarded by lock_: present while a download runs
-    std::int64_t received_ = 0;             // guarded by lock_
-    std::optional<std::string> error_;      // guarded by lock_
-    std::int64_t wanted_ = 0;               // guarded by lock_: total bytes of the running download
+    DownloadState state_;
 };
 
 }  // namespace tolvex

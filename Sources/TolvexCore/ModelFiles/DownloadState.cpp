@@ -1,0 +1,58 @@
+#include "ModelFiles/DownloadState.hpp"
+
+#include <utility>
+
+#include "ModelFiles/FileDownload.hpp"
+
+namespace tolvex {
+
+std::optional<std::stop_token> DownloadState::begin(std::string name, std::int64_t wanted) {
+    std::lock_guard guard(lock_);
+    if (running_) return std::nullopt;
+    running_ = std::move(name);
+    stop_.emplace();
+    received_ = 0;
+    wanted_ = wanted;
+    error_.reset();
+    return stop_->get_token();
+}
+
+void DownloadState::end() {
+    std::lock_guard guard(lock_);
+    running_.reset();
+    stop_.reset();
+}
+
+void DownloadState::add(std::int64_t bytes) {
+    std::lock_guard guard(lock_);
+    received_ += bytes;
+}
+
+void DownloadState::fail(std::exception_ptr failure) {
+    auto text = failureText(failure);
+    if (!text) return;
+    std::lock_guard guard(lock_);
+    error_ = std::move(text);
+}
+
+void DownloadState::cancel(const std::optional<std::string>& name) {
+    std::lock_guard guard(lock_);
+    if (stop_ && (!name || running_ == name)) stop_->request_stop();
+}
+
+void DownloadState::clearError() {
+    std::lock_guard guard(lock_);
+    error_.reset();
+}
+
+void DownloadState::clearCount() {
+    std::lock_guard guard(lock_);
+    received_ = 0;
+}
+
+DownloadState::Snapshot DownloadState::snapshot() const {
+    std::lock_guard guard(lock_);
+    return {running_, received_, wanted_, error_};
+}
+
+}  // namespace tolvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace tolvex {
+
+// What a model-file manager knows of its download, safe to use from any thread: whether one runs (with its name
+// and its stop source), the bytes counted for it, the bytes it wants, and the text of the last failure.
+class DownloadState {
+public:
+    struct Snapshot {
+        std::optional<std::string> running;  // the name of the running download
+        std::int64_t received = 0;
+        std::int64_t wanted = 0;
+        std::optional<std::string> error;
+    };
+
+    // Starts a download named `name` unless one runs: the count starts at 0 and the error is cleared. Gives the
+    // new download's stop token, or none when another download runs.
+    std::optional<std::stop_token> begin(std::string name, std::int64_t wanted = 0);
+    // The running download is over.
+    void end();
+    // Counts bytes for the running download; a negative count takes bytes back.
+    void add(std::int64_t bytes);
+    // Keeps the text of a download's failure (failureText: nothing for a cancellation).
+    void fail(std::exception_ptr failure);
+    // Asks the running download to stop, only when it has this name if one is given.
+    void cancel(const std::optional<std::string>& name = std::nullopt);
+    void clearError();
+    void clearCount();
+
+    Snapshot snapshot() const;
+
+private:
+    mutable std::mutex lock_;
+    std::optional<std::string> running_;     // guarded by lock_
+    std::optional<std::stop_source> stop_;   // guarded by lock_
+    std::int64_t received_ = 0;              // guarded by lock_
+    std::int64_t wanted_ = 0;                // guarded by lock_
+    std::optional<std::string> error_;       // guarded by lock_
+};
+
+}  // namespace tolvex
