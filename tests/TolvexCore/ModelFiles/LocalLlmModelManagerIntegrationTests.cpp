@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "support/ModelFileFixtures.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -27,31 +25,11 @@ using namespace std::chrono_literals;
 using test::FileReply;
 using test::RangeFileServer;
 using test::TempDir;
+using test::bytesOf;
+using test::digestOf;
+using test::writeFile;
 
 const std::string commit = "89abcdef0123456789abcdef0123456789abcdef";
-
-std::string bytesOf(std::size_t count, char seed) {
-    std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(seed + i % 23);
-    return bytes;
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
-std::string digestOf(const std::string& bytes) {
-    TempDir dir;
-    writeFile(dir / "file", bytes);
-    return sha256(dir / "file");
-}
-
-// Polls until `condition` holds; false after ten seconds.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 10000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
 
 LocalLlmModel modelOf(std::string id, std::vector<std::pair<std::string, const std::string*>> files,
                       bool withDigests = true) {
@@ -67,22 +45,6 @@ LocalLlmModel modelOf(std::string id, std::vector<std::pair<std::string, const s
     return model;
 }
 
-class Statuses {
-public:
-    void add(const LocalLlmStatus& status) {
-        std::lock_guard lock(mutex_);
-        all_.push_back(status);
-    }
-    std::vector<LocalLlmStatus> all() const {
-        std::lock_guard lock(mutex_);
-        return all_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<LocalLlmStatus> all_;
-};
-
 class LocalLlmDownloads : public testing::Test {
 protected:
     const std::string alphaBytes = bytesOf(64, 'a');
@@ -96,7 +58,7 @@ protected:
     ModelMirror mirrors{"http", "127.0.0.1", clock};
     TempDir dir;
     fs::path folder = dir / "llm";
-    Statuses statuses;
+    test::Reports<LocalLlmStatus> statuses;
     std::unique_ptr<LocalLlmModelManager> manager;
 
     LocalLlmModel alpha = modelOf("alpha", {{"alpha.gguf", &alphaBytes}});
@@ -246,7 +208,7 @@ TEST_F(LocalLlmDownloads, CancellingLeavesNoErrorAndNoPartialFile) {
     const auto gate = hub.gate();
     serve(alpha, "alpha.gguf", alphaBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground("alpha");
-    ASSERT_TRUE(eventually([&] { return manager->status("alpha").received == 16; }));
+    ASSERT_TRUE(test::waitFor([&] { return manager->status("alpha").received == 16; }));
     manager->cancel();
     const auto final = task.get();
     EXPECT_EQ(final, (LocalLlmStatus{.modelId = "alpha", .total = 5000}));
@@ -260,7 +222,7 @@ TEST_F(LocalLlmDownloads, DeletingTheModelBeingDownloadedCancelsIt) {
     const auto gate = hub.gate();
     serve(alpha, "alpha.gguf", alphaBytes, {FileReply::held(16, gate)});
     auto task = downloadInBackground("alpha");
-    ASSERT_TRUE(eventually([&] { return manager->status("alpha").received == 16; }));
+    ASSERT_TRUE(test::waitFor([&] { return manager->status("alpha").received == 16; }));
     EXPECT_FALSE(manager->deleteModel("alpha").installed);
     const auto final = task.get();
     EXPECT_FALSE(final.downloading);
@@ -276,7 +238,7 @@ TEST_F(LocalLlmDownloads, CancellingDuringTheSecondFileKeepsTheFirst) {
     serve(beta, "beta-1.bin", beta1Bytes);
     serve(beta, "beta-2.bin", beta2Bytes, {FileReply::held(10, gate)});
     auto task = downloadInBackground("beta");
-    ASSERT_TRUE(eventually([&] { return manager->status("beta").received == 60; }));
+    ASSERT_TRUE(test::waitFor([&] { return manager->status("beta").received == 60; }));
     manager->cancel();
     const auto final = task.get();
     EXPECT_FALSE(final.installed);

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Foundation/MemorySecrets.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -48,27 +48,11 @@ LocalLlmCatalog testCatalog() {
     return catalog;
 }
 
-class Statuses {
-public:
-    void add(const LocalLlmStatus& status) {
-        std::lock_guard lock(mutex_);
-        all_.push_back(status);
-    }
-    std::vector<LocalLlmStatus> all() const {
-        std::lock_guard lock(mutex_);
-        return all_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<LocalLlmStatus> all_;
-};
-
 class LocalLlmFiles : public testing::Test {
 protected:
     TempDir dir;
     fs::path folder = dir / "llm";
-    Statuses statuses;
+    test::Reports<LocalLlmStatus> statuses;
     LocalLlmModelManager manager{testCatalog(), folder, {}, true,
                                  [this](const LocalLlmStatus& status) { statuses.add(status); }};
 

@@ -11,7 +11,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
 

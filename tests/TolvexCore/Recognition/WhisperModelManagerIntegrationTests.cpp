@@ -13,7 +13,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"

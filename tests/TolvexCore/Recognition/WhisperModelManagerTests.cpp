@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TolvexCore/Recognition/ModelFileFixtures.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
