@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ModelClientChecks.hpp"
+
 namespace tolvex {
 namespace {
+
+using test::failureOf;
 
 using json = nlohmann::json;
 
@@ -60,18 +64,6 @@ Streamed readStream(std::vector<std::string> pieces, bool failAtEnd = false) {
 ModelAnswer readWhole(const std::string& body) {
     ByteLines lines(std::make_unique<Body>(std::vector<std::string>{body}));
     return readWholeAnswer(lines);
-}
-
-// The ModelError that `read` throws.
-template <class F>
-ModelError failureOf(F&& read) {
-    try {
-        read();
-    } catch (const ModelError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ModelError";
-    return ModelError("");
 }
 
 TEST(ChatRequestBody, HoldsTheTwoMessagesAndTheSamplingFields) {

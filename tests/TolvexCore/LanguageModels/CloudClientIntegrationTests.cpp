@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "Foundation/MemorySecrets.hpp"
 #include "Foundation/SettingsStore.hpp"
 #include "TextEngine/ServicePrompt.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/TestPaths.hpp"
@@ -22,6 +22,9 @@
 // The cloud client over real HTTP against a fake chat-completions service on the loopback interface.
 namespace tolvex {
 namespace {
+
+using test::failureOf;
+using test::Callbacks;
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
@@ -43,38 +46,6 @@ Answer echo(const json& body) { return Answer::text({"<", partOf(body), ">"}); }
 
 TranslationRequest request(std::string text) {
     return {std::move(text), "de", "en", TranslationStyle::scientific, std::nullopt};
-}
-
-// Collects what a request hands its callbacks; they may be called from any thread.
-struct Callbacks {
-    std::mutex mutex;
-    std::vector<ChunkProgress> progress;
-    std::vector<std::string> deltas;
-
-    ProgressHandler onProgress() {
-        return [this](const ChunkProgress& value) {
-            std::lock_guard lock(mutex);
-            progress.push_back(value);
-        };
-    }
-    DeltaHandler onDelta() {
-        return [this](const std::string& delta) {
-            std::lock_guard lock(mutex);
-            deltas.push_back(delta);
-        };
-    }
-};
-
-// The ModelError that `work` throws.
-template <class F>
-ModelError failureOf(F&& work) {
-    try {
-        work();
-    } catch (const ModelError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ModelError";
-    return ModelError("");
 }
 
 // A client for a chat-completions service at `server`, with the key "sk-test"; the cloud access holder points

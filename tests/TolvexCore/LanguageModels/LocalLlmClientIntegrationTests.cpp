@@ -17,6 +17,7 @@
 #include "LanguageModels/LocalPrompts.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Text/Utf16.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/FakeLlamaServer.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -25,6 +26,9 @@
 // in front of a scripted server inside the test), and every request goes over HTTP.
 namespace tolvex {
 namespace {
+
+using test::failureOf;
+using test::Callbacks;
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
@@ -66,41 +70,9 @@ std::string event(const std::string& content, const json& finishReason = nullptr
     return "data: " + chunk.dump() + "\n\n";
 }
 
-// The ModelError that `work` throws.
-template <class F>
-ModelError failureOf(F&& work) {
-    try {
-        work();
-    } catch (const ModelError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ModelError";
-    return ModelError("");
-}
-
 std::string keyOf(const ModelError& error) { return error.key().value_or("(none)"); }
 
 json message(const std::string& role, const std::string& content) { return {{"role", role}, {"content", content}}; }
-
-// What a request hands its callbacks.
-struct Callbacks {
-    std::mutex mutex;
-    std::vector<ChunkProgress> progress;
-    std::vector<std::string> deltas;
-
-    ProgressHandler onProgress() {
-        return [this](const ChunkProgress& value) {
-            std::lock_guard lock(mutex);
-            progress.push_back(value);
-        };
-    }
-    DeltaHandler onDelta() {
-        return [this](const std::string& delta) {
-            std::lock_guard lock(mutex);
-            deltas.push_back(delta);
-        };
-    }
-};
 
 class LocalLlmClientTest : public testing::Test {
 protected:

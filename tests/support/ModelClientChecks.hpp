@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Foundation/ModelError.hpp"
+#include "LanguageModels/ModelClient.hpp"
+
+namespace tolvex::test {
+
+// The ModelError that `work` throws; a test failure when it throws none.
+template <class F>
+ModelError failureOf(F&& work) {
+    try {
+        work();
+    } catch (const ModelError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ModelError";
+    return ModelError("");
+}
+
+// Collects what a model client's request hands its callbacks; they may be called from any thread.
+struct Callbacks {
+    std::mutex mutex;
+    std::vector<ChunkProgress> progress;
+    std::vector<std::string> deltas;
+
+    ProgressHandler onProgress() {
+        return [this](const ChunkProgress& value) {
+            std::lock_guard lock(mutex);
+            progress.push_back(value);
+        };
+    }
+    DeltaHandler onDelta() {
+        return [this](const std::string& delta) {
+            std::lock_guard lock(mutex);
+            deltas.push_back(delta);
+        };
+    }
+};
+
+}  // namespace tolvex::test
