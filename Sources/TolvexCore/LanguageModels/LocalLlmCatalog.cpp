@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -142,7 +141,8 @@ LocalLlmCatalog::LocalLlmCatalog(std::vector<LocalLlmModel> models, std::vector<
       whisperIdleOptions(std::move(whisperIdleOptions)) {}
 
 const LocalLlmModel& LocalLlmCatalog::model(const std::optional<std::string>& id) const {
-    if (models.empty()) throw std::logic_error("the local model catalogue lists no model");
+    static const LocalLlmModel none{};
+    if (models.empty()) return none;
     auto wanted = id;
     if (wanted) {
         const auto retiredEntry = std::ranges::find(retired, *wanted, &RetiredLocalLlm::id);

@@ -64,7 +64,8 @@ struct LocalLlmCatalog {
                     std::vector<std::int64_t> whisperIdleOptions = {});
 
     // The model that a stored id means: a retired id is replaced (one step) by its replacement; then the model with
-    // that id, else the default model, else the first. Throws std::logic_error when the catalogue has no model.
+    // that id, else the default model, else the first. A catalogue without models answers an empty model (no id,
+    // no files, not instruct), which is never installed.
     const LocalLlmModel& model(const std::optional<std::string>& id) const;
 };
 

@@ -313,6 +313,7 @@ ConnectionResult LocalLlmClient::testConnection(const std::optional<std::string>
 
 ModelList LocalLlmClient::models(const std::optional<std::string>&, const std::optional<std::string>&,
                                  std::stop_token) {
+    if (models_.catalog().models.empty()) return std::vector<ModelInfo>{};
     const auto& model = models_.catalog().model(selectedId());
     return std::vector<ModelInfo>{{model.name, model.id, model.approxBytes}};
 }

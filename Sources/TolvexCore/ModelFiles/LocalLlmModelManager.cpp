@@ -55,8 +55,9 @@ LocalLlmModelManager::LocalLlmModelManager(LocalLlmCatalog catalog, fs::path bas
       mirrors_(mirrors),
       clock_(clock) {}
 
+// A model that lists no file has nothing the server could load, so it never counts as complete.
 bool LocalLlmModelManager::filesComplete(const LocalLlmModel& model) const {
-    return std::ranges::all_of(model.files, [&](const LocalLlmFile& file) {
+    return !model.files.empty() && std::ranges::all_of(model.files, [&](const LocalLlmFile& file) {
         return nearlyComplete(baseDir_ / file.name, file.bytes);
     });
 }

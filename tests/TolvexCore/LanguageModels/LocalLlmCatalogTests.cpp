@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <stdexcept>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -139,7 +140,9 @@ TEST(LocalLlmCatalog, WithoutALocalLlmObjectEverythingIsEmpty) {
         EXPECT_TRUE(catalog.retired.empty());
         EXPECT_TRUE(catalog.idleOptions.empty());
         EXPECT_TRUE(catalog.whisperIdleOptions.empty());
-        EXPECT_THROW(catalog.model("any"), std::logic_error);
+        // Nothing to look up: an empty model, which names no file to download or load.
+        EXPECT_EQ(catalog.model("any"), LocalLlmModel{});
+        EXPECT_EQ(catalog.model(std::nullopt), LocalLlmModel{});
     }
 }
 
@@ -180,6 +183,41 @@ TEST(InterpreterTurn, EqualByBothFields) {
     EXPECT_EQ((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hallo", "hello"}));
     EXPECT_NE((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hallo", "hi"}));
     EXPECT_NE((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hello", "hello"}));
+}
+
+// The catalogue the app ships: every model can be downloaded from a fixed revision and checked.
+TEST(LocalLlmCatalog, ShippedCatalogueNamesPinnedCheckedFiles) {
+    const LocalLlmCatalog catalog{SharedData(SharedData::resourceFile())};
+    const std::regex commit("[0-9a-f]{40}");
+    const std::regex digest("[0-9a-f]{64}");
+
+    ASSERT_FALSE(catalog.models.empty());
+    for (const auto& model : catalog.models) {
+        SCOPED_TRACE(model.id);
+        EXPECT_FALSE(model.repo.empty());
+        EXPECT_TRUE(std::regex_match(model.revision, commit)) << model.revision;
+        ASSERT_FALSE(model.files.empty());
+        std::int64_t bytes = 0;
+        for (const auto& file : model.files) {
+            EXPECT_FALSE(file.name.empty());
+            EXPECT_GT(file.bytes, 0) << file.name;
+            ASSERT_TRUE(file.sha256) << file.name;
+            EXPECT_TRUE(std::regex_match(*file.sha256, digest)) << file.name;
+            bytes += file.bytes;
+        }
+        EXPECT_EQ(model.approxBytes, bytes);
+        EXPECT_GE(model.diskBytes, bytes);
+        EXPECT_GT(model.ramBytes, bytes);  // the weights and the context
+        EXPECT_GT(model.secondsPerSentence, 0);
+        for (const char* task : {"grammar", "style", "completion", "translation"})
+            EXPECT_TRUE(model.quality.contains(task)) << task;
+    }
+    ASSERT_TRUE(catalog.defaultId);
+    EXPECT_EQ(catalog.model(std::nullopt).id, *catalog.defaultId);
+    EXPECT_TRUE(catalog.retired.empty());
+    // The default idle minutes of the settings are among the choices offered.
+    for (const auto& options : {catalog.idleOptions, catalog.whisperIdleOptions})
+        EXPECT_NE(std::ranges::find(options, 10), options.end());
 }
 
 }  // namespace

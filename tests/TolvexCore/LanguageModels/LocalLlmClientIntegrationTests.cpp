@@ -252,6 +252,18 @@ TEST_F(LocalLlmClientTest, AMissingModelFailsEveryRequestBeforeAnythingIsSent) {
     EXPECT_FALSE(server.busy());
 }
 
+TEST_F(LocalLlmClientTest, WithoutAModelCatalogueEveryRequestFailsAsNotDownloaded) {
+    const LocalLlmModelManager noModels({std::vector<LocalLlmModel>{}}, dir.path(), HttpConfiguration{}, false);
+    LocalLlmClient bare{[this] { return settings(); }, prompts, noModels, server, HTTP::shared(), capacity};
+    EXPECT_FALSE(bare.isReady());
+    EXPECT_FALSE(bare.isInstruct());
+    EXPECT_EQ(keyOf(failureOf([&] { bare.chatCompletion("S", "U", {}, 10, 0.0, RequestPriority::user, {}); })),
+              "err.localNotDownloaded");
+    EXPECT_EQ(keyOf(failureOf([&] { bare.interpretPhrase("and then", "fr", {}); })), "err.localNotDownloaded");
+    EXPECT_EQ(std::get<std::vector<ModelInfo>>(bare.models({}, {}, {})), std::vector<ModelInfo>{});
+    EXPECT_TRUE(fake.launches().empty());
+}
+
 TEST_F(LocalLlmClientTest, AnErrorStatusBecomesErrLocalHttpWithTheServersMessage) {
     const struct {
         std::string body;

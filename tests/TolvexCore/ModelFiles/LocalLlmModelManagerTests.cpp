@@ -81,6 +81,21 @@ TEST_F(LocalLlmFiles, FilesAtNinetyPercentOfTheirSizeCountAsComplete) {
     EXPECT_FALSE(fs::exists(folder / "alpha.gguf.part"));
 }
 
+// A catalogue without models, or an entry that lists no file, leaves nothing the server could load.
+TEST_F(LocalLlmFiles, NothingToLoadIsNeverInstalled) {
+    TempDir other;
+    LocalLlmModelManager empty({std::vector<LocalLlmModel>{}}, other / "llm", {}, true);
+    LocalLlmModelManager fileless(LocalLlmCatalog({model("bare", {}, true)}), other / "llm", {}, true);
+    for (auto* models : {&empty, &fileless}) {
+        EXPECT_FALSE(models->isInstalled("any"));
+        EXPECT_FALSE(models->hasOwnFiles(std::nullopt));
+        EXPECT_FALSE(models->download(std::nullopt).installed);
+        EXPECT_FALSE(models->deleteModel("any").installed);
+    }
+    EXPECT_FALSE(empty.isInstruct("any"));
+    EXPECT_EQ(empty.status(std::nullopt).modelId, "");
+}
+
 TEST_F(LocalLlmFiles, AModelWithTwoFilesNeedsBoth) {
     writeBytes(folder / "beta-1.bin", 50);
     EXPECT_FALSE(manager.isInstalled("beta"));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,23 @@ TEST_F(WhisperFiles, AFolderThatCannotBeMadeFailsTheDownloadAndDeleteClearsIt) {
 
     manager->deleteModel();  // nothing there: still a report
     EXPECT_EQ(reports.all().back(), gone);
+}
+
+// The recognition files the app ships with come from a fixed commit and are checked by size and digest.
+TEST(WhisperCatalogue, ShippedFilesArePinnedAndChecked) {
+    const SharedData shared(SharedData::resourceFile());
+    TempDir dir;
+    const WhisperModelManager manager(shared, dir / "whisper");
+    const std::regex pinned(R"(https://[^/]+/[^/]+/[^/]+/resolve/[0-9a-f]{40}/[^/]+)");
+    for (const auto* file : {&manager.model(), &manager.vad()}) {
+        SCOPED_TRACE(file->name);
+        EXPECT_FALSE(file->name.empty());
+        EXPECT_TRUE(std::regex_match(file->url, pinned)) << file->url;
+        EXPECT_TRUE(file->url.ends_with("/" + file->name));
+        EXPECT_GT(file->size, 0);
+        ASSERT_TRUE(file->sha256);
+        EXPECT_TRUE(std::regex_match(*file->sha256, std::regex("[0-9a-f]{64}")));
+    }
 }
 
 }  // namespace
