@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 
 #include "Concurrency/Errors.hpp"
@@ -16,7 +17,7 @@ namespace tolvex {
 namespace {
 
 constexpr std::size_t bodyHighWater = std::size_t{1} << 20;  // unread bytes before a stream waits for its reader
-constexpr long maxRedirects = 16;
+constexpr int maxRedirects = 16;
 constexpr int idlePollMs = 1000;
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -32,11 +33,48 @@ std::string_view trimmedSpaces(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A response that curl answers itself by following it: informational, or a redirect that names its target.
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A response that is not the answer: informational, or a redirect that names its target (followed or refused).
 bool isInterim(const HttpResponse& response) {
-    const int status = response.status;
-    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    return status < 200 || (redirect && response.header("Location"));
+    return response.status < 200 || (isRedirect(response.status) && response.header("Location"));
+}
+
+// Where a URL's requests go: scheme, host and port, as curl normalises them; none for what it cannot parse.
+std::optional<std::string> originOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    std::string origin;
+    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        char* value = nullptr;
+        if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK || !value) return std::nullopt;
+        std::string text(value);
+        curl_free(value);
+        for (auto& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        origin += text + "|";
+    }
+    return origin;
+}
+
+// Headers that carry nothing secret; only these go along to another origin.
+bool isPlainHeader(std::string_view name) {
+    for (const std::string_view plain : {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type", "If-Range",
+                                         "Range", "User-Agent"})
+        if (equalIgnoringCase(name, plain)) return true;
+    return false;
+}
+
+// The hosts that never go through a proxy: the user's own list (no_proxy), and this machine, where our own
+// servers listen.
+std::string proxyExceptions() {
+    const char* user = std::getenv("no_proxy");
+    if (!user || !*user) user = std::getenv("NO_PROXY");
+    const std::string own = "localhost,127.0.0.0/8,::1";
+    if (!user || !*user) return own;
+    if (std::string_view(user) == "*") return "*";
+    return std::string(user) + "," + own;
 }
 
 void initialiseCurl() {
@@ -62,14 +100,45 @@ std::optional<double> HttpResponse::retryAfter() const {
     return seconds;
 }
 
+std::optional<HttpRequest> redirectedRequest(const HttpRequest& request, int status, const std::string& location) {
+    const auto from = originOf(request.url);
+    const auto to = originOf(location);
+    if (!from || !to) return std::nullopt;
+    const bool toHttps = to->starts_with("https|");
+    if (!toHttps && (!to->starts_with("http|") || from->starts_with("https|"))) return std::nullopt;
+
+    HttpRequest next = request;
+    next.url = location;
+    const bool keepsBody = status == 307 || status == 308 || (status != 303 && request.method != "POST");
+    if (!keepsBody) {
+        next.method = request.method == "HEAD" ? "HEAD" : "GET";
+        next.body.clear();
+        std::erase_if(next.headers, [](const auto& header) { return equalIgnoringCase(header.first, "Content-Type"); });
+    }
+    if (*to == *from) return next;
+    if (!next.body.empty()) return std::nullopt;  // a body is for the origin it was written for
+    std::erase_if(next.headers, [](const auto& header) { return !isPlainHeader(header.first); });
+    return next;
+}
+
 // One request in flight. The easy handle and `assembling` belong to the session's thread; the rest is shared
 // with the reader under `mutex`.
 struct HttpSession::Transfer {
     CURL* easy = curl_easy_init();
     curl_slist* headerList = nullptr;
-    std::string requestBody;
+    HttpRequest request;  // of the current hop: redirects change it
+    int redirects = 0;
     bool streaming = false;
     HttpResponse assembling;  // the head being received
+    std::size_t bodyLimit = 0;  // bytes a whole body read into memory may have
+    bool tooLarge = false;      // the body passed bodyLimit
+
+    // The inactivity limit: the time of the last byte moved either way, and the counts then.
+    std::chrono::duration<double> idleLimit{};
+    std::chrono::steady_clock::time_point lastMoved = std::chrono::steady_clock::now();
+    curl_off_t movedDown = 0;
+    curl_off_t movedUp = 0;
+    bool idledOut = false;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -121,17 +190,43 @@ struct HttpSession::Transfer {
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
+        if (isInterim(transfer.assembling)) return size * count;  // a redirect's own page
         {
             std::lock_guard lock(transfer.mutex);
             if (transfer.streaming && transfer.body.size() >= bodyHighWater) {
                 transfer.paused = true;
                 return CURL_WRITEFUNC_PAUSE;
             }
+            if (!transfer.streaming && transfer.body.size() + size * count > transfer.bodyLimit) {
+                transfer.tooLarge = true;
+                return 0;
+            }
             transfer.publishHead();
             transfer.body.append(data, size * count);
         }
         transfer.changed.notify_all();
         return size * count;
+    }
+
+    // Ends the transfer once no byte has moved either way for idleLimit; a wait that we caused by holding the
+    // body back for a slow reader does not count.
+    static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+        auto& transfer = *static_cast<Transfer*>(user);
+        const auto now = std::chrono::steady_clock::now();
+        bool heldBack = false;
+        {
+            std::lock_guard lock(transfer.mutex);
+            heldBack = transfer.paused;
+        }
+        if (heldBack || down != transfer.movedDown || up != transfer.movedUp) {
+            transfer.movedDown = down;
+            transfer.movedUp = up;
+            transfer.lastMoved = now;
+            return 0;
+        }
+        if (now - transfer.lastMoved < transfer.idleLimit) return 0;
+        transfer.idledOut = true;
+        return 1;
     }
 };
 
@@ -231,55 +326,84 @@ std::shared_ptr<HttpSession::Transfer> HttpSession::start(const HttpRequest& req
     auto transfer = std::make_shared<Transfer>();
     if (!transfer->easy) throw TransferFailure(CURLE_FAILED_INIT);
     transfer->streaming = streaming;
-    CURL* easy = transfer->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-    // Inactivity limits only: connecting, then at least one byte a second moving.
-    const double seconds = request.timeout.value_or(configuration_.requestTimeout).count();
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(seconds * 1000))));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(seconds))));
-
-    bool hasContentType = false;
-    for (const auto& [name, value] : request.headers) {
-        hasContentType = hasContentType || equalIgnoringCase(name, "Content-Type");
-        // curl sends a header with an empty value only when it ends in ";".
-        const auto line = value.empty() ? name + ";" : name + ": " + value;
-        transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
-    }
-    // No "Expect: 100-continue" pause before a body, and no form content type that the caller did not ask for.
-    transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
-    if (!hasContentType) transfer->headerList = curl_slist_append(transfer->headerList, "Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
-
-    if (request.method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (request.method == "POST" || !request.body.empty()) {
-        transfer->requestBody = request.body;
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->requestBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->requestBody.c_str());
-    }
-    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-
+    transfer->request = request;
+    transfer->bodyLimit = configuration_.maxBodyBytes;
+    transfer->idleLimit = request.timeout.value_or(configuration_.requestTimeout);
+    configure(*transfer);
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(transfer);
     }
     wake();
     return transfer;
+}
+
+// Sets the easy handle up for the transfer's current request. Redirects are followed here, not by curl, so that
+// each hop can be checked (see redirectedRequest).
+void HttpSession::configure(Transfer& transfer) {
+    CURL* easy = transfer.easy;
+    const auto& request = transfer.request;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, proxyExceptions().c_str());
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!transfer.streaming)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.bodyLimit));
+
+    // Inactivity limits only: connecting, then no byte moving either way (checked at least once a second).
+    const double seconds = transfer.idleLimit.count();
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(seconds * 1000))));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+
+    curl_slist_free_all(std::exchange(transfer.headerList, nullptr));
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headers) {
+        hasContentType = hasContentType || equalIgnoringCase(name, "Content-Type");
+        // curl sends a header with an empty value only when it ends in ";".
+        const auto line = value.empty() ? name + ";" : name + ": " + value;
+        transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+    }
+    // No "Expect: 100-continue" pause before a body, and no form content type that the caller did not ask for.
+    transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    if (!hasContentType) transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST" || !request.body.empty()) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+}
+
+// After a finished hop: nothing when its answer is final; CURLE_OK when it was a redirect and the next hop has
+// started on the same handle; otherwise the error that ends the transfer, as curl would give it.
+std::optional<CURLcode> HttpSession::followRedirect(Transfer& transfer) {
+    long status = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!isRedirect(static_cast<int>(status)) || !location) return std::nullopt;
+    if (++transfer.redirects > maxRedirects) return CURLE_TOO_MANY_REDIRECTS;
+    auto next = redirectedRequest(transfer.request, static_cast<int>(status), location);
+    if (!next) return CURLE_UNSUPPORTED_PROTOCOL;
+    curl_multi_remove_handle(multi_, transfer.easy);
+    curl_easy_reset(transfer.easy);
+    transfer.request = std::move(*next);
+    configure(transfer);
+    curl_multi_add_handle(multi_, transfer.easy);
+    return CURLE_OK;
 }
 
 void HttpSession::work() {
@@ -316,7 +440,14 @@ void HttpSession::work() {
             if (message->msg != CURLMSG_DONE) continue;
             const auto done = std::ranges::find(active, message->easy_handle, [](const auto& t) { return t->easy; });
             if (done == active.end()) continue;
-            finish(**done, message->data.result, false);
+            auto result = message->data.result;
+            if (result == CURLE_OK) {
+                if (const auto hop = followRedirect(**done)) {
+                    if (*hop == CURLE_OK) continue;
+                    result = *hop;
+                }
+            }
+            finish(**done, result, false);
             active.erase(done);
         }
         curl_multi_poll(multi_, nullptr, 0, idlePollMs, nullptr);
@@ -327,6 +458,9 @@ void HttpSession::work() {
 
 void HttpSession::finish(Transfer& transfer, CURLcode result, bool aborted) {
     curl_multi_remove_handle(multi_, transfer.easy);
+    // Our own limits end a transfer through its callbacks; say which limit it was.
+    if (result == CURLE_ABORTED_BY_CALLBACK && transfer.idledOut) result = CURLE_OPERATION_TIMEDOUT;
+    if (result == CURLE_WRITE_ERROR && transfer.tooLarge) result = CURLE_FILESIZE_EXCEEDED;
     long osErrno = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osErrno);
     {

@@ -24,9 +24,8 @@ struct HttpRequest {
     std::string method = "GET";
     HttpHeaders headers{};
     std::string body{};
-    // How long the request may go without progress before it times out: to connect, then with less than a byte a
-    // second moving either way (as curl measures it, over its last few seconds). The session's limit when none.
-    // A long transfer that keeps moving is never cut.
+    // How long the request may go without progress before it times out: to connect, then without a byte moving
+    // either way. The session's limit when none. A long transfer that keeps moving, however slowly, is never cut.
     std::optional<std::chrono::duration<double>> timeout{};
 };
 
@@ -55,7 +54,16 @@ struct HttpBytes {
 // The settings a session gives its requests; later sessions copy them from the shared one.
 struct HttpConfiguration {
     std::chrono::duration<double> requestTimeout{300};  // the inactivity limit of requests that set none
+    // The largest body that data() keeps in memory; a larger one fails with CURLE_FILESIZE_EXCEEDED. Streamed
+    // bodies have no limit here.
+    std::size_t maxBodyBytes = std::size_t{256} << 20;
 };
+
+// The request to send after a redirect answer (`location` absolute), or none when it must not be followed: from
+// https to anything else, to a scheme other than http and https, or with a body to another origin. A 303, and a
+// 301 or 302 after a POST, become a GET without a body. Another origin gets only the headers that carry nothing
+// secret (Accept…, Content-Type, Range, If-Range, User-Agent).
+std::optional<HttpRequest> redirectedRequest(const HttpRequest& request, int status, const std::string& location);
 
 // A pool of HTTP connections over libcurl, worked by one thread of its own: requests made through one session
 // reuse its open connections, and no two sessions share one. Redirects are followed and content encodings decoded;
@@ -86,6 +94,8 @@ private:
     explicit HttpSession(HttpConfiguration configuration);
 
     std::shared_ptr<Transfer> start(const HttpRequest& request, bool streaming);
+    void configure(Transfer& transfer);
+    std::optional<CURLcode> followRedirect(Transfer& transfer);
     void work();  // the session's thread
     void finish(Transfer& transfer, CURLcode result, bool aborted);
     void wake();

@@ -22,7 +22,9 @@ UrlError TransferFailure::urlError() const {
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-        case CURLE_GOT_NOTHING: return UrlError::networkConnectionLost;
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:  // a connection or stream that HTTP/2 reset: as lost as a dropped connection
+        case CURLE_HTTP2_STREAM: return UrlError::networkConnectionLost;
         case CURLE_SSL_CONNECT_ERROR: return UrlError::secureConnectionFailed;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:

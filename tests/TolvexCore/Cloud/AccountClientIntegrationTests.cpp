@@ -20,8 +20,6 @@ namespace {
 
 using json = nlohmann::json;
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 class AccountClientTest : public testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(cloud.problems().empty()) << testing::PrintToString(cloud.problems()); }

@@ -12,8 +12,6 @@
 namespace tolvex {
 namespace {
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 // A cloud model request as the cloud clients make it: the pass and the tags of the work it runs in.
 int speak(const std::string& path) {
     HttpRequest request{.url = CloudAccess::url() + path, .method = "POST", .body = "{}"};

@@ -21,8 +21,6 @@ using Peeked = PairingClient::Peeked;
 using Approved = PairingClient::Approved;
 using Link = PairingClient::Link;
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 class PairingTest : public testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(cloud.problems().empty()) << testing::PrintToString(cloud.problems()); }

@@ -13,8 +13,6 @@
 namespace tolvex {
 namespace {
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 TEST(PendingReleasesSending, AnsweredEntriesGoAndAnUnreachableServiceKeepsThem) {
     test::FakeCloud cloud;
     const auto now = std::chrono::system_clock::now();

@@ -11,8 +11,6 @@
 namespace tolvex {
 namespace {
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 class UpdatesFetchTest : public testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(cloud.problems().empty()) << testing::PrintToString(cloud.problems()); }

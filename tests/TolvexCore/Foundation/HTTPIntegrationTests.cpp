@@ -31,9 +31,6 @@ using test::Gate;
 using test::RawServer;
 using test::ScriptedHttpServer;
 
-// Requests go straight to the local servers even where the environment names a proxy.
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 HttpRequest get(const std::string& url, std::optional<std::chrono::duration<double>> timeout = std::nullopt) {
     return {.url = url, .timeout = timeout};
 }
@@ -123,6 +120,113 @@ TEST(HTTPData, FollowsRedirectsAndAnswersWithTheFinalResponse) {
     auto streamed = http.lines(get(server.url("/old")), {});
     EXPECT_EQ(streamed.response.status, 200);
     EXPECT_EQ(readAll(streamed.lines), std::vector<std::string>{"data: moved"});
+}
+
+TEST(HTTPRedirects, DecideWhatTheNextHopCarries) {
+    const HttpRequest post{.url = "https://api.example.com/v1/chat",
+                           .method = "POST",
+                           .headers = {{"Authorization", "Bearer k"}, {"x-api-key", "k"}, {"Content-Type", "json"},
+                                       {"Accept", "*/*"}},
+                           .body = "{}"};
+    const HttpRequest download{.url = "https://hub.example.com/m.bin",
+                               .headers = {{"Authorization", "Bearer k"}, {"Range", "bytes=5-"}}};
+    struct Case {
+        const char* what;
+        const HttpRequest& request;
+        int status;
+        std::string location;
+        std::optional<HttpRequest> expected;
+    };
+    const Case cases[] = {
+        {"same origin keeps everything", post, 307, "https://api.example.com/v2/chat",
+         HttpRequest{.url = "https://api.example.com/v2/chat", .method = "POST", .headers = post.headers, .body = "{}"}},
+        {"a body never goes to another origin", post, 307, "https://other.example.com/v1/chat", std::nullopt},
+        {"nor does it on 308", post, 308, "https://api.example.com:8443/v1/chat", std::nullopt},
+        {"a POST redirected by 302 becomes a GET", post, 302, "https://api.example.com/done",
+         HttpRequest{.url = "https://api.example.com/done", .method = "GET", .headers = {post.headers[0], post.headers[1],
+                                                                                          post.headers[3]}}},
+        {"303 to another origin: a GET without credentials", post, 303, "https://other.example.com/done",
+         HttpRequest{.url = "https://other.example.com/done", .method = "GET", .headers = {{"Accept", "*/*"}}}},
+        {"a download keeps its range but not its key on the CDN", download, 302, "https://cdn.example.net/m.bin",
+         HttpRequest{.url = "https://cdn.example.net/m.bin", .headers = {{"Range", "bytes=5-"}}}},
+        {"never from https to http", download, 302, "http://hub.example.com/m.bin", std::nullopt},
+        {"never to another scheme", download, 302, "ftp://hub.example.com/m.bin", std::nullopt},
+        {"http may go to https", HttpRequest{.url = "http://a.example/x"}, 301, "https://a.example/x",
+         HttpRequest{.url = "https://a.example/x"}},
+    };
+    for (const auto& c : cases) {
+        const auto next = redirectedRequest(c.request, c.status, c.location);
+        ASSERT_EQ(next.has_value(), c.expected.has_value()) << c.what;
+        if (!next) continue;
+        EXPECT_EQ(next->url, c.expected->url) << c.what;
+        EXPECT_EQ(next->method, c.expected->method) << c.what;
+        EXPECT_EQ(next->headers, c.expected->headers) << c.what;
+        EXPECT_EQ(next->body, c.expected->body) << c.what;
+    }
+}
+
+TEST(HTTPRedirects, CredentialsAndBodiesStayWithTheirOrigin) {
+    ScriptedHttpServer server;
+    // "localhost" and "127.0.0.1" reach the same server but are different origins.
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.port());
+    server.on("POST", "/keep", ScriptedHttpServer::reply(307, "", {{"Location", "/kept"}}));
+    server.on("POST", "/kept", ScriptedHttpServer::reply(200, "kept"));
+    server.on("POST", "/move", ScriptedHttpServer::reply(307, "", {{"Location", elsewhere + "/moved"}}));
+    server.on("POST", "/moved", ScriptedHttpServer::reply(200, "moved"));
+    server.on("GET", "/see", ScriptedHttpServer::reply(302, "", {{"Location", elsewhere + "/seen"}}));
+    server.on("GET", "/seen", ScriptedHttpServer::reply(200, "seen"));
+    const HttpHeaders secrets{{"Authorization", "Bearer key"}, {"x-api-key", "key"}};
+    HTTP http;
+
+    EXPECT_EQ(http.data({.url = server.url("/keep"), .method = "POST", .headers = secrets, .body = "b"}, {}).body,
+              "kept");
+    EXPECT_THROW(http.data({.url = server.url("/move"), .method = "POST", .headers = secrets, .body = "b"}, {}),
+                 ModelError);
+    EXPECT_EQ(http.data({.url = server.url("/see"), .headers = secrets}, {}).body, "seen");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[1].path, "/kept");
+    EXPECT_EQ(requests[1].body, "b");
+    EXPECT_EQ(requests[1].header("x-api-key"), "key");
+    EXPECT_EQ(requests[2].path, "/move");  // and nothing went to /moved
+    EXPECT_EQ(requests[4].path, "/seen");
+    EXPECT_EQ(requests[4].header("Authorization"), "");
+    EXPECT_EQ(requests[4].header("x-api-key"), "");
+}
+
+TEST(HTTPProxy, OwnServersGoDirectOtherHostsThroughTheUsersProxyUnlessExcepted) {
+    RawServer proxy;  // answers at most one request, whatever it asks
+    const std::string proxyUrl = "http://" + proxy.host();
+    const test::ScopedEnv http("http_proxy", proxyUrl), https("https_proxy", proxyUrl), all("ALL_PROXY", proxyUrl),
+        except("no_proxy", "direct.invalid");
+    ScriptedHttpServer local;
+    local.on("GET", "/here", ScriptedHttpServer::reply(200, "local"));
+    HTTP client;
+    for (const auto& url : {local.url("/here"), "http://localhost:" + std::to_string(local.port()) + "/here"})
+        EXPECT_EQ(client.data(get(url, 3s), {}).body, "local") << url;
+    // The user's own exception goes direct, so the name is looked up, and not found.
+    EXPECT_EQ(failureOf(client, get("http://direct.invalid/x", 3s)).text(),
+              "Host direct.invalid not found. Check the address.");
+    proxy.serve("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nvia proxy");
+    EXPECT_EQ(client.data(get("http://cloud.invalid/x", 3s), {}).body, "via proxy");
+}
+
+TEST(HTTPData, ABodyLargerThanTheMemoryLimitFailsClearly) {
+    ScriptedHttpServer server;
+    server.on("GET", "/sized", ScriptedHttpServer::reply(200, std::string(5000, 'x')));
+    server.on("GET", "/chunked", ScriptedHttpServer::chunked(200, {{.bytes = std::string(3000, 'x')},
+                                                                   {.bytes = std::string(3000, 'y')}}));
+    const auto session = HttpSession::make({.maxBodyBytes = 4096});
+    for (const char* path : {"/sized", "/chunked"}) {
+        try {
+            session->data(get(server.url(path)), {});
+            ADD_FAILURE() << path << " was read whole";
+        } catch (const TransferFailure& failure) {
+            EXPECT_EQ(failure.code(), CURLE_FILESIZE_EXCEEDED) << path;
+        }
+    }
+    EXPECT_EQ(session->bytes(get(server.url("/sized")), {}).response.status, 200) << "a stream has no such limit";
 }
 
 TEST(HTTPData, AnswersAtOnceWhileTheSessionWaitsForAnotherBody) {
@@ -282,6 +386,19 @@ TEST(HTTPFailures, ATimeoutRenewsTheSessionOnlyForAHostElsewhere) {
     EXPECT_EQ(http.session(), before);
     EXPECT_EQ(failureOf(http, get(elsewhere.url(), 1s)).text(), elsewhere.host() + " did not respond in time.");
     EXPECT_NE(http.session(), before);
+}
+
+TEST(HTTPFailures, OnlyATimeWithoutAnyByteIsInactivity) {
+    ScriptedHttpServer server;
+    // A byte every two seconds against a limit of four: slow, but never silent for four seconds.
+    server.on("GET", "/trickle", ScriptedHttpServer::chunked(200, {{.bytes = "a", .delay = 2s},
+                                                                   {.bytes = "b", .delay = 2s},
+                                                                   {.bytes = "c", .delay = 2s}}));
+    server.on("GET", "/stalls", ScriptedHttpServer::chunked(200, {{.bytes = "a"}, {.bytes = "b", .delay = 8s}}));
+    HTTP http;
+    EXPECT_EQ(http.data(get(server.url("/trickle"), 4s), {}).body, "abc");
+    EXPECT_EQ(failureOf(http, get(server.url("/stalls"), 2s)).text(),
+              "127.0.0.1:" + std::to_string(server.port()) + " did not respond in time.");
 }
 
 TEST(HTTPFailures, ALongTransferThatKeepsMovingIsNotCut) {

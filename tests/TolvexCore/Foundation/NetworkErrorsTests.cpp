@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{CURLE_RECV_ERROR, false, 0, UrlError::networkConnectionLost},
                     CodeCase{CURLE_SEND_ERROR, false, 0, UrlError::networkConnectionLost},
                     CodeCase{CURLE_GOT_NOTHING, false, 0, UrlError::networkConnectionLost},
+                    CodeCase{CURLE_HTTP2, false, 0, UrlError::networkConnectionLost},
+                    CodeCase{CURLE_HTTP2_STREAM, false, 0, UrlError::networkConnectionLost},
                     CodeCase{CURLE_SSL_CONNECT_ERROR, false, 0, UrlError::secureConnectionFailed},
                     CodeCase{CURLE_PEER_FAILED_VERIFICATION, false, 0, UrlError::serverCertificateUntrusted},
                     CodeCase{CURLE_SSL_PINNEDPUBKEYNOTMATCH, false, 0, UrlError::serverCertificateUntrusted},

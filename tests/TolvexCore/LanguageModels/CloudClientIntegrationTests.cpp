@@ -31,9 +31,6 @@ using json = nlohmann::json;
 using test::FakeChatServer;
 using Answer = FakeChatServer::Answer;
 
-// Requests go straight to the local servers even where the environment names a proxy.
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 const Prompts prompts({{"scientific", "Be precise."}}, {{"en", "English"}, {"de", "German"}});
 
 // The text of a translation part: what follows the first blank line of the user message.

@@ -38,9 +38,6 @@ using test::ScriptedHttpServer;
 using Answer = FakeLlamaServer::Answer;
 using Completion = FakeLlamaServer::Completion;
 
-// Requests go straight to the local servers even where the environment names a proxy.
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 const std::string chatPath = "/v1/chat/completions";
 
 const Prompts prompts({{"formal", "Translate formally."}, {"direct", "Translate directly."}},

@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const test::ScopedEnv noProxy("no_proxy", "*");
-
 LocalLlmCatalog tinyCatalog(bool instruct) {
     LocalLlmModel model;
     model.id = "tiny";

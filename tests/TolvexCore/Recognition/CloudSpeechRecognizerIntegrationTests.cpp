@@ -28,7 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::json;
 
-const test::ScopedEnv noProxy("no_proxy", "*");
 const std::string transcriptions = "/model/v1/audio/transcriptions";
 const std::string languages = "/model/v1/audio/language";
 constexpr int rate = 16000;

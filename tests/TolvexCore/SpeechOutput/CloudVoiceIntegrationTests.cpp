@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 using json = nlohmann::json;
 using Many = std::optional<std::vector<std::vector<float>>>;
 
-const test::ScopedEnv noProxy("no_proxy", "*");
 constexpr const char* speechPath = "/model/v1/audio/speech";
 
 // What the recording marker makes of samples: every one raised by 0.25, so marked audio is told apart.
