@@ -56,6 +56,7 @@ const UITextTable& english() {
         {"err.downloadPartial", "The download is incomplete: {got} of {size} bytes. Try again."},
         {"err.checksum", "{file} is damaged (its checksum does not match). Download it again."},
         {"err.downloadDamaged", "{file}: the download is damaged. Try again."},
+        {"err.diskFull", "There is not enough free disk space for the download. Free some space and try again."},
         {"err.localNotDownloaded",
          "The local model is not downloaded. Download it in Settings \u2192 Models \u2192 Tolvex Offline."},
         {"err.localHttp", "The local model answered with an error ({status}): {message}"},

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Concurrency/Errors.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
 namespace tolvex {
@@ -38,6 +39,18 @@ void DownloadState::fail(std::exception_ptr failure) {
 void DownloadState::cancel(const std::optional<std::string>& name) {
     std::lock_guard guard(lock_);
     if (stop_ && (!name || running_ == name)) stop_->request_stop();
+}
+
+void DownloadState::settle(std::stop_token stop, const std::function<void()>& place) {
+    std::lock_guard guard(files_);
+    if (stop.stop_requested()) throw CancellationError();
+    place();
+}
+
+void DownloadState::cancelAndRemove(const std::optional<std::string>& name, const std::function<void()>& remove) {
+    cancel(name);
+    std::lock_guard guard(files_);
+    remove();
 }
 
 void DownloadState::clearError() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -31,6 +32,12 @@ public:
     void fail(std::exception_ptr failure);
     // Asks the running download to stop, only when it has this name if one is given.
     void cancel(const std::optional<std::string>& name = std::nullopt);
+    // Puts a finished file in its place with `place`, unless the download was stopped (CancellationError then).
+    // Never runs while cancelAndRemove's removal runs, so a delete either follows the move and removes the file
+    // too, or comes first and the move never happens.
+    void settle(std::stop_token stop, const std::function<void()>& place);
+    // cancel(name), then `remove` with no file being put in place meanwhile.
+    void cancelAndRemove(const std::optional<std::string>& name, const std::function<void()>& remove);
     void clearError();
     void clearCount();
 
@@ -38,6 +45,7 @@ public:
 
 private:
     mutable std::mutex lock_;
+    std::mutex files_;  // held while a finished file is put in place or the files are removed
     std::optional<std::string> running_;     // guarded by lock_
     std::optional<std::stop_source> stop_;   // guarded by lock_
     std::int64_t received_ = 0;              // guarded by lock_

@@ -69,6 +69,8 @@ Descriptor openPartial(const fs::path& file, bool resume) {
     return Descriptor(fd);
 }
 
+ModelError diskFull() { return ModelError::keyed("err.diskFull"); }
+
 void writeAll(int fd, std::string_view bytes, const fs::path& file) {
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
@@ -109,9 +111,10 @@ private:
 };
 
 // One FileDownload for one address; a cancellation deletes the partial file and takes its size back.
-void download(const std::string& address, const fs::path& to, const HttpConfiguration& configuration,
-              const std::vector<double>& retries, Told& told, std::stop_token stop, Clock& clock) {
-    FileDownload attempt(to, configuration, [&told](std::int64_t delta) { told.add(delta); }, clock);
+void download(const std::string& address, const fs::path& to, std::optional<std::int64_t> size,
+              const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
+              std::stop_token stop, Clock& clock) {
+    FileDownload attempt(to, size, configuration, [&told](std::int64_t delta) { told.add(delta); }, clock);
     try {
         attempt.run(address, retries, stop);
     } catch (const CancellationError&) {
@@ -124,11 +127,11 @@ void download(const std::string& address, const fs::path& to, const HttpConfigur
 
 // One address including the check. A resumed file that fails the check is deleted and downloaded once more from
 // zero; a file that fails the check is never left behind.
-void fetchOne(const std::string& address, const fs::path& to, const HttpConfiguration& configuration,
-              const std::vector<double>& retries, Told& told, const FileDownload::Verify& verify, std::stop_token stop,
-              Clock& clock) {
+void fetchOne(const std::string& address, const fs::path& to, std::optional<std::int64_t> size,
+              const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
+              const FileDownload::Verify& verify, std::stop_token stop, Clock& clock) {
     const auto start = fileSizeOrZero(to);
-    download(address, to, configuration, retries, told, stop, clock);
+    download(address, to, size, configuration, retries, told, stop, clock);
     try {
         verify(to);
         return;
@@ -138,7 +141,7 @@ void fetchOne(const std::string& address, const fs::path& to, const HttpConfigur
         if (start == 0) throw;
         if (size > 0) told.add(-size);
     }
-    download(address, to, configuration, retries, told, stop, clock);
+    download(address, to, size, configuration, retries, told, stop, clock);
     try {
         verify(to);
     } catch (...) {
@@ -149,7 +152,7 @@ void fetchOne(const std::string& address, const fs::path& to, const HttpConfigur
 
 }  // namespace
 
-void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& to,
+void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& to, std::optional<std::int64_t> size,
                          const HttpConfiguration& configuration, const std::optional<std::vector<double>>& retryDelays,
                          const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
                          std::stop_token stop, Clock& clock, ModelMirror& mirrors) {
@@ -161,7 +164,7 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
         auto retries = schedule;
         if (!last && retries.size() >= 3) retries.resize(2);
         try {
-            fetchOne(from[i], to, configuration, retries, told, verify, stop, clock);
+            fetchOne(from[i], to, size, configuration, retries, told, verify, stop, clock);
         } catch (const ModelError& error) {
             if (last) throw;
             // The process's own log (standard error), not the debug log.
@@ -175,8 +178,10 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
     }
 }
 
-FileDownload::FileDownload(fs::path destination, HttpConfiguration configuration, OnBytes onBytes, Clock& clock)
+FileDownload::FileDownload(fs::path destination, std::optional<std::int64_t> size, HttpConfiguration configuration,
+                           OnBytes onBytes, Clock& clock)
     : destination_(std::move(destination)),
+      size_(size),
       configuration_(configuration),
       onBytes_(std::move(onBytes)),
       clock_(clock) {}
@@ -248,7 +253,10 @@ FileDownload::Accepted FileDownload::decide(const HttpResponse& response) {
 }
 
 void FileDownload::receive(ByteStream& body, int file) {
-    while (auto chunk = body.next()) {
+    // Dropping the body at the listed size ends a transfer that would go on.
+    while (!(size_ && reported_ >= *size_)) {
+        const auto chunk = body.next();
+        if (!chunk) return;
         writeAll(file, *chunk, destination_);
         reported_ += static_cast<std::int64_t>(chunk->size());
         onBytes_(static_cast<std::int64_t>(chunk->size()));
@@ -290,7 +298,7 @@ bool FileDownload::isTransient(UrlError error) {
     }
 }
 
-std::string sha256(const fs::path& file) {
+std::string sha256(const fs::path& file, std::stop_token stop) {
     const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (descriptor.get() < 0) throwFileError("cannot open the file", file);
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -299,6 +307,7 @@ std::string sha256(const fs::path& file) {
 
     std::vector<unsigned char> piece(digestPiece);
     while (true) {
+        if (stop.stop_requested()) throw CancellationError();
         const auto count = ::read(descriptor.get(), piece.data(), piece.size());
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -314,6 +323,12 @@ std::string sha256(const fs::path& file) {
     return crypto::hex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
+void requireFreeSpace(const fs::path& folder, std::int64_t bytes) {
+    std::error_code error;
+    const auto space = fs::space(folder, error);
+    if (!error && bytes > 0 && space.available < static_cast<std::uintmax_t>(bytes)) throw diskFull();
+}
+
 std::optional<std::string> failureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -321,6 +336,10 @@ std::optional<std::string> failureText(std::exception_ptr failure) {
         return std::nullopt;
     } catch (const ModelError& error) {
         return error.message();
+    } catch (const fs::filesystem_error& error) {
+        const auto code = error.code();
+        if (code == std::errc::no_space_on_device || code.value() == EDQUOT) return diskFull().message();
+        return error.what();
     } catch (const std::exception& error) {
         return error.what();
     }

@@ -41,22 +41,25 @@ public:
     static inline const std::vector<double> retryDelays{2, 5, 15, 30};
 
     // Downloads one file from the first of `from` that serves it and passes `verify`; returns when the partial file
-    // `to` holds such a file. An earlier address gets the first two delays of the schedule (all of it when it has
-    // fewer than three), the last the whole schedule (`retryDelays` when none is given). An address that fails
-    // with a ModelError (an HTTP status, a network failure once its retries are used up, or the check) gives way to
-    // the next, and what it had added to the caller's total is taken back; when a later address serves the file
-    // and `mirror` (this file's mirror address) is given, `mirrors` remembers which one it was. Throws the last
-    // address's error; CancellationError (the partial file deleted and its size taken back) when `stop` is
-    // requested; file errors at once. An empty `from` returns at once. Retry delays are slept on `clock`.
+    // `to` holds such a file. With a listed `size`, reading stops once the partial file has that many bytes (a body
+    // that does not end writes at most one piece more), and `verify` judges what is there. An earlier address gets
+    // the first two delays of the schedule (all of it when it has fewer than three), the last the whole schedule
+    // (`retryDelays` when none is given). An address that fails with a ModelError (an HTTP status, a network failure
+    // once its retries are used up, or the check) gives way to the next, and what it had added to the caller's
+    // total is taken back; when a later address serves the file and `mirror` (this file's mirror address) is given,
+    // `mirrors` remembers which one it was. Throws the last address's error; CancellationError (the partial file
+    // deleted and its size taken back) when `stop` is requested; file errors at once. An empty `from` returns at
+    // once. Retry delays are slept on `clock`.
     static void fetch(const std::vector<std::string>& from, const std::filesystem::path& to,
-                      const HttpConfiguration& configuration, const std::optional<std::vector<double>>& retryDelays,
+                      std::optional<std::int64_t> size, const HttpConfiguration& configuration,
+                      const std::optional<std::vector<double>>& retryDelays,
                       const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
                       std::stop_token stop, Clock& clock = Clock::real(),
                       ModelMirror& mirrors = ModelMirror::shared());
 
-    // One download object for one partial file. `clock` must outlive it.
-    FileDownload(std::filesystem::path destination, HttpConfiguration configuration, OnBytes onBytes,
-                 Clock& clock = Clock::real());
+    // One download object for one partial file of at most `size` bytes, when given. `clock` must outlive it.
+    FileDownload(std::filesystem::path destination, std::optional<std::int64_t> size,
+                 HttpConfiguration configuration, OnBytes onBytes, Clock& clock = Clock::real());
 
     // Downloads from one address with resume, retrying interrupted attempts after each delay of `retries`
     // (`retryDelays` when none). Throws the failure of the last attempt (the one inside Interrupted when it was
@@ -80,6 +83,7 @@ private:
     void catchUpCount();
 
     const std::filesystem::path destination_;
+    const std::optional<std::int64_t> size_;
     const HttpConfiguration configuration_;
     const OnBytes onBytes_;
     Clock& clock_;
@@ -90,11 +94,16 @@ private:
 };
 
 // The SHA-256 digest of a file's contents as 64 lowercase hexadecimal characters, read in 4 MiB pieces. Throws
-// std::filesystem::filesystem_error when the file cannot be opened or read.
-std::string sha256(const std::filesystem::path& file);
+// std::filesystem::filesystem_error when the file cannot be opened or read, CancellationError once `stop` is
+// requested.
+std::string sha256(const std::filesystem::path& file, std::stop_token stop = {});
+
+// Throws ModelError "err.diskFull" when the file system of `folder` has less than `bytes` free for us.
+void requireFreeSpace(const std::filesystem::path& folder, std::int64_t bytes);
 
 // The error text that a model download which ended with `failure` leaves for its status: none for a cancellation
-// (a cancelled download leaves no trace), a ModelError's message, any other error's description. Rethrows anything
+// (a cancelled download leaves no trace), a ModelError's message, the words of "err.diskFull" for a file system
+// that is full (not the library's text with a path), any other error's description. Rethrows anything
 // that is not a std::exception.
 std::optional<std::string> failureText(std::exception_ptr failure);
 

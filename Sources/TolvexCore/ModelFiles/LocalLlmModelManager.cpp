@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Cloud/UrlParts.hpp"
-#include "Concurrency/Errors.hpp"
 #include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
@@ -30,12 +29,12 @@ void removeWithPartial(const fs::path& file) {
 
 // The check of a finished partial file. Without a digest only the exact listed size passes: a transfer cut short
 // must not become an installed model.
-void verifyFile(const LocalLlmFile& file, const fs::path& partial) {
+void verifyFile(const LocalLlmFile& file, const fs::path& partial, std::stop_token stop) {
     const auto size = fileSizeOrZero(partial);
     if (static_cast<double>(size) < completeShare * static_cast<double>(file.bytes))
         throw ModelError::keyed("err.downloadIncomplete");
     if (file.sha256) {
-        if (sha256(partial) != *file.sha256) throw ModelError::keyed("err.checksum", {{"file", file.name}});
+        if (sha256(partial, stop) != *file.sha256) throw ModelError::keyed("err.checksum", {{"file", file.name}});
     } else if (size != file.bytes) {
         throw ModelError::keyed("err.downloadIncomplete");
     }
@@ -70,6 +69,17 @@ std::optional<LocalLlmModelManager::StandIn> LocalLlmModelManager::standIn(const
         if (nearlyComplete(file, retired.bytes)) return StandIn{file, retired.instruct};
     }
     return std::nullopt;
+}
+
+// What the model still needs on disk: its listed disk space (at least its files' sizes) less what is there.
+std::int64_t LocalLlmModelManager::missingBytes(const LocalLlmModel& model) const {
+    std::int64_t listed = 0;
+    std::int64_t present = 0;
+    for (const auto& file : model.files) {
+        listed += file.bytes;
+        present += std::max(fileSizeOrZero(baseDir_ / file.name), fileSizeOrZero(partialPath(baseDir_ / file.name)));
+    }
+    return std::max(model.diskBytes, listed) - present;
 }
 
 LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const {
@@ -143,6 +153,7 @@ void LocalLlmModelManager::runDownload(const LocalLlmModel& model, std::stop_tok
     emit(model.id, true);
     try {
         fs::create_directories(baseDir_);
+        requireFreeSpace(baseDir_, missingBytes(model));
         for (const auto& file : model.files) {
             if (stop.stop_requested()) return;
             if (nearlyComplete(baseDir_ / file.name, file.bytes)) {
@@ -167,12 +178,12 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
         state_.add(delta);
         emit(model.id, false);
     };
-    const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
-    FileDownload::fetch(mirrors_.sources(hub, clock_.date()), partial, configuration_, std::nullopt,
+    const auto verify = [&file, stop](const fs::path& downloaded) { verifyFile(file, downloaded, stop); };
+    FileDownload::fetch(mirrors_.sources(hub, clock_.date()), partial, file.bytes, configuration_, std::nullopt,
                         mirrors_.address(hub, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_, mirrors_);
-    // A file that passed its check stays as the partial file; the next download resumes from it.
-    if (stop.stop_requested()) throw CancellationError();
-    fs::rename(partial, final);
+    // A file that passed its check stays as the partial file when the download was stopped meanwhile; the next
+    // download resumes from it.
+    state_.settle(stop, [&] { fs::rename(partial, final); });
 }
 
 void LocalLlmModelManager::cancel() {
@@ -181,12 +192,13 @@ void LocalLlmModelManager::cancel() {
 
 LocalLlmStatus LocalLlmModelManager::deleteModel(const std::optional<std::string>& id) {
     const auto& model = catalog_.model(id);
-    state_.cancel(model.id);
-    for (const auto& file : model.files) removeWithPartial(baseDir_ / file.name);
-    for (const auto& retired : catalog_.retired) {
-        if (retired.replacedBy != model.id) continue;
-        for (const auto& name : retired.files) removeWithPartial(baseDir_ / name);
-    }
+    state_.cancelAndRemove(model.id, [&] {
+        for (const auto& file : model.files) removeWithPartial(baseDir_ / file.name);
+        for (const auto& retired : catalog_.retired) {
+            if (retired.replacedBy != model.id) continue;
+            for (const auto& name : retired.files) removeWithPartial(baseDir_ / name);
+        }
+    });
     state_.clearError();
     emit(model.id, true);
     return statusOf(model);

@@ -85,6 +85,7 @@ private:
     };
 
     bool filesComplete(const LocalLlmModel& model) const;
+    std::int64_t missingBytes(const LocalLlmModel& model) const;
     std::optional<StandIn> standIn(const LocalLlmModel& model) const;
     LocalLlmStatus statusOf(const LocalLlmModel& model) const;
     void emit(const std::string& id, bool force);

@@ -177,15 +177,18 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
         state_.add(delta);
         emit(false);
     };
-    const auto verify = [&file](const fs::path& downloaded) {
-        if (fileSizeOrZero(downloaded) != file.bytes || sha256(downloaded) != file.sha256)
+    const auto verify = [&file, stop](const fs::path& downloaded) {
+        if (fileSizeOrZero(downloaded) != file.bytes || sha256(downloaded, stop) != file.sha256)
             throw ModelError::keyed("err.downloadDamaged", {{"file", file.name}});
     };
     const auto partial = partialPath(final);
-    FileDownload::fetch(from, partial, configuration_, std::nullopt, std::nullopt, onBytes, verify, stop, clock_);
-    std::error_code ignored;
-    fs::remove_all(final, ignored);
-    fs::rename(partial, final);
+    FileDownload::fetch(from, partial, file.bytes, configuration_, std::nullopt, std::nullopt, onBytes, verify, stop,
+                        clock_);
+    state_.settle(stop, [&] {
+        std::error_code ignored;
+        fs::remove_all(final, ignored);
+        fs::rename(partial, final);
+    });
 }
 
 void OfflineWhisperModelManager::cancel() {
@@ -193,16 +196,17 @@ void OfflineWhisperModelManager::cancel() {
 }
 
 void OfflineWhisperModelManager::deleteModel() {
-    cancel();
-    std::error_code ignored;
-    for (const auto& file : files_) {
-        if (file.compiledMarker) continue;
-        fs::remove(dir_ / file.name, ignored);
-        fs::remove(partialPath(dir_ / file.name), ignored);
-    }
-    removeTreeQuietly(dir_ / OfflineWhisper::encoderCompiledName);
-    removeTreeQuietly(dir_ / OfflineWhisper::encoderPackageName);
-    fs::remove(partialPath(dir_ / OfflineWhisper::modelName), ignored);
+    state_.cancelAndRemove(std::nullopt, [this] {
+        std::error_code ignored;
+        for (const auto& file : files_) {
+            if (file.compiledMarker) continue;
+            fs::remove(dir_ / file.name, ignored);
+            fs::remove(partialPath(dir_ / file.name), ignored);
+        }
+        removeTreeQuietly(dir_ / OfflineWhisper::encoderCompiledName);
+        removeTreeQuietly(dir_ / OfflineWhisper::encoderPackageName);
+        fs::remove(partialPath(dir_ / OfflineWhisper::modelName), ignored);
+    });
     state_.clearCount();
     state_.clearError();
     emit(true);

@@ -38,13 +38,13 @@ WhisperFile entryOf(const SharedData& shared, const char* key) {
 }
 
 // The check of a finished partial file: the catalogue size when there is one, then the digest when there is one.
-void verifyFile(const WhisperFile& file, const fs::path& partial) {
+void verifyFile(const WhisperFile& file, const fs::path& partial, std::stop_token stop) {
     const auto size = fileSizeOrZero(partial);
     if (file.size >= 1 && size != file.size) {
         throw ModelError::keyed("err.downloadPartial",
                                 {{"got", std::to_string(size)}, {"size", std::to_string(file.size)}});
     }
-    if (file.sha256 && sha256(partial) != *file.sha256)
+    if (file.sha256 && sha256(partial, stop) != *file.sha256)
         throw ModelError::keyed("err.checksum", {{"file", file.name}});
 }
 
@@ -105,6 +105,10 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
         fs::create_directories(dir_);
         std::vector<const WhisperFile*> files{&vad_};
         if (!vadOnly) files.push_back(&model_);
+        std::int64_t missing = 0;
+        for (const auto* file : files)
+            missing += std::max<std::int64_t>(0, file->size - fileSizeOrZero(dir_ / file->name));
+        requireFreeSpace(dir_, missing);
         for (const auto* file : files) {
             if (file->size >= 1 && fileSizeOrZero(dir_ / file->name) == file->size) {
                 state_.add(file->size);
@@ -126,13 +130,16 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
         state_.add(delta);
         emit(false);
     };
-    const auto verify = [&file](const fs::path& downloaded) { verifyFile(file, downloaded); };
-    FileDownload::fetch(mirrors_.sources(file.url, clock_.date()), partial, configuration_, std::nullopt,
+    const auto verify = [&file, stop](const fs::path& downloaded) { verifyFile(file, downloaded, stop); };
+    const auto size = file.size >= 1 ? std::optional(file.size) : std::nullopt;
+    FileDownload::fetch(mirrors_.sources(file.url, clock_.date()), partial, size, configuration_, std::nullopt,
                         mirrors_.address(file.url, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_,
                         mirrors_);
-    std::error_code ignored;
-    fs::remove(final, ignored);
-    fs::rename(partial, final);
+    state_.settle(stop, [&] {
+        std::error_code ignored;
+        fs::remove(final, ignored);
+        fs::rename(partial, final);
+    });
 }
 
 void WhisperModelManager::cancel() {
@@ -140,8 +147,7 @@ void WhisperModelManager::cancel() {
 }
 
 void WhisperModelManager::deleteModel() {
-    cancel();
-    removeTreeQuietly(dir_);
+    state_.cancelAndRemove(std::nullopt, [this] { removeTreeQuietly(dir_); });
     state_.clearCount();
     state_.clearError();
     emit(true);

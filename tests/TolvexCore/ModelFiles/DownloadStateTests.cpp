@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Concurrency/Errors.hpp"
 
@@ -28,6 +34,37 @@ TEST(DownloadState, OneDownloadAtATimeAndACancelReachesOnlyTheNamedOne) {
     state.end();
     EXPECT_EQ(state.snapshot().running, std::nullopt);
     EXPECT_EQ(state.snapshot().received, 30);  // kept until the next download or a clear
+}
+
+// A delete that meets a download at its very end: either the file is moved in and then removed, or the move is
+// called off; never a file moved in after the removal.
+TEST(DownloadState, ARemovalNeverRunsWhileAFileIsPutInPlace) {
+    DownloadState state;
+    const auto stop = state.begin("alpha");
+    ASSERT_TRUE(stop);
+    std::vector<std::string> steps;
+    std::mutex stepsLock;
+    const auto note = [&](std::string step) {
+        std::lock_guard guard(stepsLock);
+        steps.push_back(std::move(step));
+    };
+    std::promise<void> placing;
+    std::thread mover([&] {
+        state.settle(*stop, [&] {
+            placing.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            note("moved");
+        });
+    });
+    placing.get_future().wait();
+    state.cancelAndRemove(std::nullopt, [&] { note("removed"); });
+    mover.join();
+    EXPECT_EQ(steps, (std::vector<std::string>{"moved", "removed"}));
+
+    // Once stopped, nothing is moved in any more.
+    bool moved = false;
+    EXPECT_THROW(state.settle(*stop, [&] { moved = true; }), CancellationError);
+    EXPECT_FALSE(moved);
 }
 
 TEST(DownloadState, FailuresKeepTheirTextButACancellationLeavesNone) {

@@ -156,7 +156,7 @@ TEST_P(FileDownloadScenario, Runs) {
     int checks = 0;
     const auto start = clock.now();
     auto task = Task<void>::spawn([&](std::stop_token stop) {
-        FileDownload::fetch(addresses, partial, {}, scenario.delays, std::nullopt,
+        FileDownload::fetch(addresses, partial, std::nullopt, {}, scenario.delays, std::nullopt,
                             [&](std::int64_t delta) { deltas.add(delta); }, checkWith(scenario.check, checks), stop,
                             clock);
     });
@@ -189,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(Table, FileDownloadScenario, testing::ValuesIn(scenario
                              return name;
                          });
 
+TEST(FileDownload, ABodyLongerThanTheListedSizeIsNotWrittenOnAndOn) {
+    RangeFileServer server;
+    server.serve("/big", std::string(16 << 20, 'x'), {FileReply::file()});
+    TempDir dir;
+    const auto partial = dir / "model.bin.part";
+    constexpr std::int64_t listed = 64 << 10;
+    std::int64_t checked = -1;
+    FileDownload::fetch({server.url("/big")}, partial, listed, {}, std::nullopt, std::nullopt, [](std::int64_t) {},
+                        [&](const fs::path& file) { checked = fileSizeOrZero(file); }, {});
+    EXPECT_GE(checked, listed);
+    EXPECT_LE(checked, listed + (2 << 20)) << "at most one piece of the body beyond the listed size";
+}
+
 TEST(FileDownload, CancellingDuringARetryDelayDeletesThePartialFileAndTakesItsSizeBack) {
     ManualClock clock;
     RangeFileServer server(&clock);
@@ -199,7 +212,7 @@ TEST(FileDownload, CancellingDuringARetryDelayDeletesThePartialFileAndTakesItsSi
     Deltas deltas;
     int checks = 0;
     auto task = Task<void>::spawn([&](std::stop_token stop) {
-        FileDownload::fetch({server.url("/a")}, partial, {}, std::nullopt, std::nullopt,
+        FileDownload::fetch({server.url("/a")}, partial, std::nullopt, {}, std::nullopt, std::nullopt,
                             [&](std::int64_t delta) { deltas.add(delta); }, checkWith(Check::digest, checks), stop,
                             clock);
     });
@@ -223,8 +236,9 @@ TEST(FileDownload, CancellingDuringATransferDeletesThePartialFileAndTakesItsSize
     Deltas deltas;
     int checks = 0;
     auto task = Task<void>::spawn([&](std::stop_token stop) {
-        FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, {}, std::nullopt, std::nullopt,
-                            [&](std::int64_t delta) { deltas.add(delta); }, checkWith(Check::digest, checks), stop);
+        FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, std::nullopt, {}, std::nullopt,
+                            std::nullopt, [&](std::int64_t delta) { deltas.add(delta); },
+                            checkWith(Check::digest, checks), stop);
     });
     ASSERT_TRUE(deltas.waitForSum(30));  // 10 caught up, 20 received
     task.cancel();
@@ -242,8 +256,8 @@ TEST(FileDownload, AFailedWriteEndsTheDownloadWithTheFileErrorAndAsksNoOtherAddr
     const auto partial = dir / "model.bin.part";
     fs::create_symlink("/dev/full", partial);  // every write fails for want of space
     int checks = 0;
-    EXPECT_THROW(FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, {}, std::nullopt, std::nullopt,
-                                     [](std::int64_t) {}, checkWith(Check::digest, checks), {}),
+    EXPECT_THROW(FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, std::nullopt, {}, std::nullopt,
+                                     std::nullopt, [](std::int64_t) {}, checkWith(Check::digest, checks), {}),
                  fs::filesystem_error);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/a");
@@ -273,7 +287,7 @@ protected:
     void fetch(const std::vector<std::string>& from) {
         fs::remove(partial);
         int checks = 0;
-        FileDownload::fetch(from, partial, {}, std::nullopt, mirrorAddress(), [](std::int64_t) {},
+        FileDownload::fetch(from, partial, std::nullopt, {}, std::nullopt, mirrorAddress(), [](std::int64_t) {},
                             checkWith(Check::digest, checks), {}, clock, mirrors);
     }
 

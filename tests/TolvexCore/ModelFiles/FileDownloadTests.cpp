@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "Cloud/Crypto.hpp"
+#include "Concurrency/Errors.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -66,6 +68,38 @@ TEST(Sha256, AFileLargerThanOneReadPieceIsDigestedWhole) {
     test::TempDir dir;
     std::ofstream(dir / "large", std::ios::binary) << bytes;
     EXPECT_EQ(sha256(dir / "large"), crypto::hex(crypto::sha256(bytes)));  // the digest of the bytes at once
+}
+
+TEST(Sha256, AStopEndsTheDigestOfALargeFile) {
+    test::TempDir dir;
+    std::ofstream(dir / "large", std::ios::binary) << std::string(9 << 20, 'm');
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(sha256(dir / "large", stop.get_token()), CancellationError);
+}
+
+TEST(FreeSpace, OnlyWhatTheFileSystemCannotHoldIsRefused) {
+    test::TempDir dir;
+    EXPECT_NO_THROW(requireFreeSpace(dir.path(), 1));
+    try {
+        requireFreeSpace(dir.path(), std::numeric_limits<std::int64_t>::max());
+        ADD_FAILURE() << "an exabyte fitted";
+    } catch (const ModelError& error) {
+        EXPECT_EQ(error.key(), "err.diskFull");
+    }
+}
+
+TEST(FailureText, AFullDiskIsSaidInWordsOfItsOwnWithoutThePath) {
+    const auto full = [](int code) {
+        return std::make_exception_ptr(
+            fs::filesystem_error("cannot write the partial file", "/home/u/.local/share/Tolvex/models/m.part",
+                                 std::error_code(code, std::generic_category())));
+    };
+    const auto words = ModelError::keyed("err.diskFull").message();
+    EXPECT_EQ(failureText(full(ENOSPC)), words);
+    EXPECT_EQ(failureText(full(EDQUOT)), words);
+    EXPECT_NE(failureText(full(EACCES)), words);
+    EXPECT_EQ(failureText(std::make_exception_ptr(CancellationError())), std::nullopt);
 }
 
 TEST(Sha256, AMissingFileOrAFolderThrows) {

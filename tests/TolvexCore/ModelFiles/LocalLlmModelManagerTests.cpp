@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Foundation/MemorySecrets.hpp"
+#include "Foundation/ModelError.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
@@ -94,6 +95,16 @@ TEST_F(LocalLlmFiles, NothingToLoadIsNeverInstalled) {
     }
     EXPECT_FALSE(empty.isInstruct("any"));
     EXPECT_EQ(empty.status(std::nullopt).modelId, "");
+}
+
+TEST_F(LocalLlmFiles, ADownloadThatCannotFitDoesNotStart) {
+    auto huge = model("huge", {{"huge.gguf", 100, std::nullopt}});
+    huge.diskBytes = std::int64_t{1} << 62;
+    LocalLlmModelManager manager(LocalLlmCatalog({huge}), folder, {}, true, {}, "http://127.0.0.1:9/");
+    const auto status = manager.download("huge");
+    EXPECT_FALSE(status.installed);
+    EXPECT_EQ(status.error, ModelError::keyed("err.diskFull").message());
+    EXPECT_FALSE(fs::exists(folder / "huge.gguf.part"));
 }
 
 TEST_F(LocalLlmFiles, AModelWithTwoFilesNeedsBoth) {
