@@ -84,9 +84,14 @@ public:
         return count >= 0 && static_cast<guint>(count) == g_list_length(items);
     }
 
-    void clear(GHashTable* attributes) const {
-        if (!service_) return;
-        secret_service_clear_sync(service_, schema(), attributes, nullptr, nullptr);
+    // True when no matching item is left: deleted, or there was none.
+    bool clear(GHashTable* attributes) const {
+        if (!service_) return false;
+        GError* error = nullptr;
+        secret_service_clear_sync(service_, schema(), attributes, nullptr, &error);
+        const bool cleared = !error;
+        g_clear_error(&error);
+        return cleared;
     }
 
 private:
@@ -190,9 +195,9 @@ bool SecretServiceStore::write(const std::string& account, const std::string& te
     return stored;
 }
 
-void SecretServiceStore::erase(const std::string& account) const {
+bool SecretServiceStore::erase(const std::string& account) const {
     Session session;
-    session.clear(attributes(service_, &account).get());
+    return session.clear(attributes(service_, &account).get());
 }
 
 void SecretServiceStore::eraseAll() const {

@@ -38,8 +38,10 @@ public:
     // single call, so a failed write leaves the old text in place. True when stored.
     bool write(const std::string& account, const std::string& text, const std::string& label) const;
 
-    // Delete the account's item, or every item of the service; failures are silent.
-    void erase(const std::string& account) const;
+    // Deletes the account's item; true when no such item is left (also when there was none), false when the
+    // service could not be asked or refused, locked for instance.
+    bool erase(const std::string& account) const;
+    // Deletes every item of the service; failures are silent.
     void eraseAll() const;
 
 private:

@@ -10,7 +10,7 @@ bool KeychainSecrets::set(const std::string& value, const std::string& name) {
     return store_.write(name, value, "Tolvex: " + name);
 }
 
-void KeychainSecrets::remove(const std::string& name) { store_.erase(name); }
+bool KeychainSecrets::remove(const std::string& name) { return store_.erase(name); }
 
 void KeychainSecrets::removeAll() { store_.eraseAll(); }
 

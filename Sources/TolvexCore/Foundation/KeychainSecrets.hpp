@@ -25,7 +25,7 @@ public:
 
     std::optional<Secrets> all() override;
     bool set(const std::string& value, const std::string& name) override;  // replaces in one call
-    void remove(const std::string& name) override;
+    bool remove(const std::string& name) override;
     void removeAll() override;
     SecretLookup lookup(const std::string& name) override;
 

@@ -17,9 +17,11 @@ bool MemorySecrets::set(const std::string& value, const std::string& name) {
     return true;
 }
 
-void MemorySecrets::remove(const std::string& name) {
+bool MemorySecrets::remove(const std::string& name) {
     std::lock_guard guard(lock_);
-    if (!locked_) values_.erase(name);
+    if (refuse_ || locked_) return false;
+    values_.erase(name);
+    return true;
 }
 
 void MemorySecrets::removeAll() {

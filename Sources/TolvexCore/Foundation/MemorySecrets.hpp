@@ -14,7 +14,7 @@ public:
 
     std::optional<Secrets> all() override;                            // absent while locked
     bool set(const std::string& value, const std::string& name) override;  // false while refusing or locked
-    void remove(const std::string& name) override;                   // nothing while locked
+    bool remove(const std::string& name) override;                   // false while refusing or locked
     void removeAll() override;                                       // nothing while locked
     SecretLookup lookup(const std::string& name) override;           // unreachable while locked
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -40,13 +41,33 @@ std::filesystem::path asideName(const std::filesystem::path& file, std::chrono::
     return aside;
 }
 
+namespace {
+
+// Renames without ever replacing `to`; where the file system cannot rename that way, a hard link that fails on an
+// existing name, then the old name removed. Leaves errno set on failure.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when) {
-    const std::filesystem::path aside = asideName(file, when);
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-        ::chmod(aside.c_str(), 0600);
-        return true;
+    // A second damaged file within the same second gets "-2", "-3", … rather than replacing the first.
+    constexpr int attempts = 100;
+    for (int n = 1; n <= attempts; ++n) {
+        std::filesystem::path aside = asideName(file, when);
+        if (n > 1) aside += "-" + std::to_string(n);
+        if (renameWithoutReplacing(file, aside)) {
+            ::chmod(aside.c_str(), 0600);
+            return true;
+        }
+        if (errno != EEXIST) return errno == ENOENT;
     }
-    return errno == ENOENT;
+    return false;
 }
 
 }  // namespace tolvex

@@ -14,8 +14,9 @@ void createPrivateFolder(const std::filesystem::path& folder);
 // in UTC with the colons replaced so that every file system takes it.
 std::filesystem::path asideName(const std::filesystem::path& file, std::chrono::system_clock::time_point when);
 
-// Moves a file that could not be read out of the way, never over another file, and makes the moved
-// copy owner-only. True when the file is out of the way (also when it was already gone).
+// Moves a file that could not be read out of the way, never over another file (a name already taken gets
+// "-2", "-3", … added), and makes the moved copy owner-only. True when the file is out of the way (also when it
+// was already gone).
 bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when);
 
 }  // namespace tolvex

@@ -45,8 +45,10 @@ public:
     // Stores or replaces one secret; true when stored. A refused write keeps the old secret.
     virtual bool set(const std::string& value, const std::string& name) = 0;
 
-    // Deletes one secret (silently when absent), or all of them.
-    virtual void remove(const std::string& name) = 0;
+    // Deletes one secret; true when it is gone (also when there was none), false when the store refused or could
+    // not be reached and the secret may still be there.
+    virtual bool remove(const std::string& name) = 0;
+    // Deletes all of them, silently.
     virtual void removeAll() = 0;
 
     virtual SecretLookup lookup(const std::string& name) = 0;

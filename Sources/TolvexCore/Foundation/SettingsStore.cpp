@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <system_error>
 #include <vector>
@@ -21,15 +22,49 @@ namespace {
 
 using nlohmann::json;
 
-// The settings in the file; nothing when there is no readable file or it holds no JSON object.
+// The deepest nesting of arrays and objects in a JSON text; brackets inside strings do not count.
+int nestingOf(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The settings in the file; nothing when there is no readable file or it holds no JSON object. A
+// file too large or too deeply nested for settings is not parsed at all: both would only come from
+// damage or another program, and either could exhaust the memory or the stack.
 std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
     std::string bytes;
     try {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (!error && size > SettingsStore::maxFileBytes) throw std::length_error("settings file too large");
         bytes = readFileBytes(file);
     } catch (const std::system_error&) {
         return std::nullopt;
+    } catch (const std::length_error&) {
+        moveAside(file, std::chrono::system_clock::now());
+        return std::nullopt;
     }
-    json parsed = json::parse(bytes, nullptr, false);
+    json parsed = nestingOf(bytes) > SettingsStore::maxNesting ? json() : json::parse(bytes, nullptr, false);
     if (parsed.is_object()) return std::move(parsed.get_ref<SettingsMap&>());
     // Failures are ignored: the defaults then apply until the next save.
     moveAside(file, std::chrono::system_clock::now());
@@ -38,8 +73,27 @@ std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
 
 // Pretty-printed with sorted keys, atomically, owner-only.
 void writeSettingsFile(const std::filesystem::path& file, const SettingsMap& settings) {
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    if (file.has_parent_path()) createPrivateFolder(file.parent_path());
     writeFileAtomically(file, json(settings).dump(2) + "\n", 0600);
+}
+
+// Refuses changes that could never be written: text that is not valid UTF-8. Nothing is changed then.
+void requireValidText(const SettingsMap& changes) {
+    for (const auto& [key, value] : changes) {
+        try {
+            (void)value.dump();
+        } catch (const json::type_error&) {
+            const auto name = json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+            throw std::invalid_argument("The setting " + name +
+                                        " holds text that is not valid UTF-8; nothing was saved.");
+        }
+    }
+}
+
+std::string joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 std::optional<json> valueOf(const SettingsMap& map, std::string_view key) {
@@ -49,6 +103,10 @@ std::optional<json> valueOf(const SettingsMap& map, std::string_view key) {
 }
 
 }  // namespace
+
+SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
+    : std::runtime_error("These API keys could not be deleted from the keyring and are kept: " + joined(names)),
+      names_(std::move(names)) {}
 
 SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
                              std::shared_ptr<SecretStorage> seal)
@@ -170,6 +228,7 @@ std::set<std::string> SettingsStore::unsavedSecrets() const {
 }
 
 bool SettingsStore::recheckSeals() {
+    std::lock_guard serial(secretsLock_);
     std::lock_guard guard(lock_);
     const bool secretsArrived = secretsUnread_ && readMissingSecrets();
     if (!sealUnreachable_ && pendingSeal_.empty()) return secretsArrived;
@@ -180,16 +239,76 @@ bool SettingsStore::recheckSeals() {
 }
 
 void SettingsStore::save(const SettingsMap& changes) {
+    requireValidText(changes);
+    std::lock_guard serial(secretsLock_);
+    Secrets before;
+    Secrets changed;
+    {
+        std::lock_guard guard(lock_);
+        before = SettingsSecrets::split(values_).secrets;
+        changed = changedSecrets(changes);
+    }
+    // The keyring may ask the user to unlock it: the state stays readable meanwhile.
+    const auto outcome = storeSecrets(changed);
+
     std::lock_guard guard(lock_);
     for (const auto& [key, value] : changes) {
         if (key != SettingsSeal::sealsKey) values_[key] = value;
     }
+    applySecretOutcome(outcome, before);
     reseal(changes);
     if (!overrides_.empty()) {
         for (const auto& change : changes) overrides_.erase(change.first);
-        return;
+    } else {
+        writeStored();
     }
-    writeStored();
+    if (!outcome.kept.empty()) throw KeysKept(outcome.kept);
+}
+
+// Lock held. The API keys that the changes set to another text (an empty one to delete), remove
+// with their provider entry, or that an earlier save could not store.
+Secrets SettingsStore::changedSecrets(const SettingsMap& changes) const {
+    SettingsMap next = values_;
+    for (const auto& [key, value] : changes) next[key] = value;
+    const Secrets before = SettingsSecrets::split(values_).secrets;
+    Secrets after = SettingsSecrets::split(std::move(next)).secrets;
+    Secrets changed;
+    for (const auto& [name, text] : after) {
+        const auto old = before.find(name);
+        const bool wasEmpty = old == before.end() || old->second.empty();
+        if (text.empty() && wasEmpty) continue;  // nothing to delete
+        if (wasEmpty || old->second != text || unsaved_.contains(name)) changed[name] = text;
+    }
+    for (const auto& [name, text] : before) {
+        if (!after.contains(name) && !text.empty()) changed[name] = "";
+    }
+    return changed;
+}
+
+// secretsLock_ held, lock_ not. Writes (or, for an empty text, deletes) each key; after the first
+// refusal the others are not tried, so a locked keyring is asked once per save.
+SettingsStore::SecretOutcome SettingsStore::storeSecrets(const Secrets& changed) {
+    SecretOutcome outcome;
+    bool refused = false;
+    for (const auto& [name, text] : changed) {
+        const bool deleting = text.empty();
+        if (!refused) refused = !(deleting ? secrets_->remove(name) : secrets_->set(text, name));
+        (refused ? (deleting ? outcome.kept : outcome.unsaved) : outcome.stored).insert(name);
+    }
+    return outcome;
+}
+
+// Lock held, the changes already in values_. A key that could not be deleted goes back to its old
+// text; a refused write stays in memory and is reported as unsaved.
+void SettingsStore::applySecretOutcome(const SecretOutcome& outcome, const Secrets& before) {
+    Secrets restored;
+    for (const auto& name : outcome.kept) {
+        if (const auto old = before.find(name); old != before.end()) restored[name] = old->second;
+    }
+    values_ = SettingsSecrets::merge(std::move(values_), restored);
+    for (const auto& name : outcome.stored) unsaved_.erase(name);
+    for (const auto& name : outcome.kept) unsaved_.erase(name);
+    unsaved_.insert(outcome.unsaved.begin(), outcome.unsaved.end());
 }
 
 std::optional<SettingsMap> SettingsStore::environmentOverrides(bool development) {
@@ -201,21 +320,8 @@ std::optional<SettingsMap> SettingsStore::environmentOverrides(bool development)
     return std::move(parsed.get_ref<SettingsMap&>());
 }
 
-// Lock held. API keys go to the secret store (an empty one is deleted there), the rest to the file.
-void SettingsStore::writeStored() {
-    auto [rest, found] = SettingsSecrets::split(values_);
-    for (const auto& [name, text] : found) {
-        if (text.empty()) {
-            secrets_->remove(name);
-            unsaved_.erase(name);
-        } else if (secrets_->set(text, name)) {
-            unsaved_.erase(name);
-        } else {
-            unsaved_.insert(name);
-        }
-    }
-    writeSettingsFile(url_, rest);
-}
+// Lock held. Writes the settings without the API keys, which only ever go to the secret store.
+void SettingsStore::writeStored() { writeSettingsFile(url_, SettingsSecrets::split(values_).rest); }
 
 // Lock held. Writes made by the seal steps: none while overrides are in force, failures ignored
 // (the seals reach the file with the next successful save).

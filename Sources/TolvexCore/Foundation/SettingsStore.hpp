@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,31 @@ namespace tolvex {
 
 // Every user setting: config.json over the shipped defaults, debugging overrides on top.
 // API keys live in a secret store, never in the file: a key the store refuses or cannot reach is
-// kept in memory for this run and reported by unsavedSecrets(). The stored values of the privacy
+// kept in memory for this run and reported by unsavedSecrets(); a key that could not be deleted
+// there is kept as it was and the save says so (KeysKept). The stored values of the privacy
 // settings are sealed (see SettingsSeal): one whose seal does not hold reads as its default and is
 // reported by changedOutside().
 //
-// Any thread may call. One mutex guards the state; every call into the secret stores happens under
-// it, and the store calls nobody back.
+// Any thread may call. One mutex guards the state and is never held while a save waits on the
+// secret store (which may ask the user to unlock it), so readers never wait on the keyring; a
+// second mutex keeps the calls into the secret stores one at a time. The stores call nobody back.
 class SettingsStore {
 public:
+    // A save that could not delete these API keys from the secret store: they are kept as they were,
+    // so that a deleted key never comes back at the next start. The other changes were saved.
+    class KeysKept : public std::runtime_error {
+    public:
+        explicit KeysKept(std::set<std::string> names);
+        const std::set<std::string>& names() const { return names_; }
+
+    private:
+        std::set<std::string> names_;
+    };
+
+    // Files larger than this, or nested deeper, are not read (they are moved aside like any unreadable file).
+    static constexpr std::size_t maxFileBytes = std::size_t{8} << 20;
+    static constexpr int maxNesting = 64;
+
     // Loads the file; never fails. A file that is not a JSON object is moved aside to
     // "<name>.bad-<UTC time>" and the defaults apply. API keys found in the file move into
     // `secrets`. Both stores are required; `seal` holds the seal key.
@@ -68,16 +86,29 @@ public:
     // when the secret store could not be read at load. True when what the settings read changed.
     bool recheckSeals();
 
-    // Stores the changes (never "settingsSeals"; no key is removed) and writes the file. Throws
-    // when the folder cannot be made, the settings encoded or the file written; the changes stay
-    // in memory either way.
+    // Stores the changes (never "settingsSeals"; no key is removed) and writes the file. Only the
+    // API keys that changed (or are still unsaved) go to the secret store, and after its first
+    // failure no further key is tried in this save. Throws std::invalid_argument, changing nothing,
+    // when a value holds text that is not valid UTF-8; KeysKept when an emptied key could not be
+    // deleted; otherwise when the folder cannot be made or the file written, the changes staying
+    // in memory.
     void save(const SettingsMap& changes);
 
     // The object in TOLVEX_SETTINGS when `development` and it parses as a non-empty object.
     static std::optional<SettingsMap> environmentOverrides(bool development);
 
 private:
+    // What a save did in the secret store.
+    struct SecretOutcome {
+        std::set<std::string> stored;   // written or deleted
+        std::set<std::string> unsaved;  // a write refused: kept in memory
+        std::set<std::string> kept;     // a deletion refused: the old key stays
+    };
+
     SettingsMap effective() const;
+    Secrets changedSecrets(const SettingsMap& changes) const;
+    SecretOutcome storeSecrets(const Secrets& changed);
+    void applySecretOutcome(const SecretOutcome& outcome, const Secrets& before);
     void writeStored();
     void writeStoredQuietly();
     bool readMissingSecrets();
@@ -91,6 +122,7 @@ private:
     const std::shared_ptr<SecretStorage> secrets_;
     const std::shared_ptr<SecretStorage> seal_;
 
+    std::mutex secretsLock_;  // taken before lock_, never after it
     mutable std::mutex lock_;
     SettingsMap values_;     // the file's settings with the API keys put back, plus every change
     SettingsMap overrides_;

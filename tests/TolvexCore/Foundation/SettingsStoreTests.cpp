@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,34 @@ TEST_P(SettingsStoreBadFile, IsMovedAsideAndNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadFile,
                          testing::Values("[1, 2]", "{\"theme\": ", "\"text\"", "42", "", "\xff\xfe{}"));
 
+TEST_F(SettingsStoreTest, AFileTooDeepOrTooLargeForSettingsIsMovedAsideUnparsed) {
+    const std::string deep = "{\"theme\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string large = "{\"theme\": \"" + std::string(SettingsStore::maxFileBytes, 'x') + "\"}";
+    for (const auto* text : {&deep, &large}) {
+        writeConfig(*text);
+        auto store = open();
+        EXPECT_EQ(store->all(), standardDefaults);
+        EXPECT_FALSE(fs::exists(file()));
+    }
+    EXPECT_EQ(asideFiles().size(), 2u);
+
+    // Brackets inside texts are not nesting.
+    writeConfigJSON({{"notes", std::string(1000, '[')}});
+    EXPECT_EQ(open()->string("notes"), std::string(1000, '['));
+}
+
+TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsRefusedAndLaterSavesStillWork) {
+    auto store = open();
+    store->save({{"dictationTerms", "Kyiv"}});
+    EXPECT_THROW(store->save({{"theme", "dark"}, {"dictationTerms", "Ky\xffiv"}}), std::invalid_argument);
+    EXPECT_EQ(store->string("dictationTerms"), "Kyiv");
+    EXPECT_EQ(store->string("theme"), "light") << "a refused save changes nothing";
+
+    store->save({{"theme", "dark"}, {"dictationTerms", "Київ 東京 🎙"}});
+    EXPECT_EQ(open()->string("dictationTerms"), "Київ 東京 🎙");
+    EXPECT_EQ(fileJSON()["theme"], "dark");
+}
+
 TEST_F(SettingsStoreTest, UnreadableFileIsLeftAlone) {
     fs::create_directory(file());  // reading a folder fails
     auto store = open();
@@ -112,6 +141,8 @@ TEST_F(SettingsStoreTest, SaveWritesSortedPrettyOwnerOnlyFileAndMakesItsFolder) 
 
     const auto written = json::parse(test::readFile(nested));
     EXPECT_EQ(test::readFile(nested), written.dump(2) + "\n");  // nlohmann objects dump with sorted keys
+    EXPECT_EQ(test::fileMode(folder / "deep"), 0700u);
+    EXPECT_EQ(test::fileMode(folder / "deep" / "er"), 0700u);
     EXPECT_EQ(written["zeta"], json::parse(R"({"a": [true, 0.5], "b": 1})"));
     EXPECT_EQ(test::fileMode(nested), 0600u);
 
@@ -282,6 +313,106 @@ TEST_F(SettingsStoreTest, RefusedKeysStayInMemoryAndLeaveTheFile) {
     store->save({{"theme", "light"}});
     EXPECT_TRUE(store->unsavedSecrets().empty());
     EXPECT_EQ(secrets->stored(), (Secrets{{"cloudApiKey", "sk-plain-1"}, {"providerConfigs.p.apiKey", "sk-new-2"}}));
+}
+
+// A secret store that counts what it is asked to change.
+class CountingSecrets final : public SecretStorage {
+public:
+    std::optional<Secrets> all() override { return inner.all(); }
+    bool set(const std::string& value, const std::string& name) override {
+        ++changes;
+        return inner.set(value, name);
+    }
+    bool remove(const std::string& name) override {
+        ++changes;
+        return inner.remove(name);
+    }
+    void removeAll() override { inner.removeAll(); }
+    SecretLookup lookup(const std::string& name) override { return inner.lookup(name); }
+
+    int changes = 0;
+    MemorySecrets inner;
+};
+
+TEST_F(SettingsStoreTest, AKeyTheKeyringWillNotDeleteIsKeptAndTheSaveSaysSo) {
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        TempDir own;
+        auto keys = std::make_shared<MemorySecrets>(Secrets{{"cloudApiKey", "sk-1"}, {"providerConfigs.a.apiKey", "sk-2"}});
+        const auto config = own / "config.json";
+        SettingsStore store(config, standardDefaults, keys, seal);
+        locked ? keys->setLocked(true) : keys->setRefuse(true);
+
+        try {
+            store.save({{"cloudApiKey", ""}, {"theme", "dark"}});
+            ADD_FAILURE() << "the save did not say the key was kept";
+        } catch (const SettingsStore::KeysKept& kept) {
+            EXPECT_EQ(kept.names(), std::set<std::string>{"cloudApiKey"});
+        }
+        EXPECT_EQ(store.string("cloudApiKey"), "sk-1");
+        EXPECT_EQ(store.string("theme"), "dark") << "the other changes are saved";
+        EXPECT_FALSE(json::parse(test::readFile(config)).contains("cloudApiKey")) << "no key in the file";
+
+        keys->setLocked(false);
+        keys->setRefuse(false);
+        SettingsStore next(config, standardDefaults, keys, seal);
+        EXPECT_EQ(next.string("cloudApiKey"), "sk-1") << "what the user was told is what the next start shows";
+        next.save({{"cloudApiKey", ""}});
+        EXPECT_EQ(SettingsStore(config, standardDefaults, keys, seal).string("cloudApiKey"), "");
+        EXPECT_EQ(keys->stored(), (Secrets{{"providerConfigs.a.apiKey", "sk-2"}}));
+    }
+}
+
+TEST_F(SettingsStoreTest, ASaveAsksTheKeyringOnlyForWhatChangedAndOnceWhenLocked) {
+    auto counting = std::make_shared<CountingSecrets>();
+    counting->inner.set("sk-1", "cloudApiKey");
+    SettingsStore store(file(), standardDefaults, counting, seal);
+    counting->inner.setLocked(true);
+
+    store.save({{"theme", "dark"}, {"cloudApiKey", "sk-1"}});
+    EXPECT_EQ(counting->changes, 0);
+    EXPECT_TRUE(store.unsavedSecrets().empty()) << "a key stored safely is not unsaved";
+
+    store.save(parse(R"({"apiKey": "sk-2", "ollamaApiKey": "sk-3", "providerConfigs": {"a": {"apiKey": "sk-4"}}})"));
+    EXPECT_EQ(counting->changes, 1) << "after the first refusal the others are not tried";
+    EXPECT_EQ(store.unsavedSecrets(), (std::set<std::string>{"apiKey", "ollamaApiKey", "providerConfigs.a.apiKey"}));
+
+    counting->inner.setLocked(false);
+    store.save({{"theme", "light"}});
+    EXPECT_TRUE(store.unsavedSecrets().empty());
+    EXPECT_EQ(counting->inner.stored().size(), 4u);
+}
+
+// A secret store whose writes wait until the test lets them go, as a keyring waiting for its password does.
+class WaitingSecrets final : public SecretStorage {
+public:
+    std::optional<Secrets> all() override { return Secrets{}; }
+    bool set(const std::string&, const std::string&) override {
+        entered.set_value();
+        release.get_future().wait();
+        return true;
+    }
+    bool remove(const std::string&) override { return true; }
+    void removeAll() override {}
+    SecretLookup lookup(const std::string&) override { return SecretLookup::none(); }
+
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+TEST_F(SettingsStoreTest, ReadersDoNotWaitWhileASaveWaitsForTheKeyring) {
+    auto waiting = std::make_shared<WaitingSecrets>();
+    SettingsStore store(file(), standardDefaults, waiting, seal);
+    std::thread saver([&] { store.save({{"cloudApiKey", "sk-1"}}); });
+    waiting->entered.get_future().wait();
+
+    auto read = std::async(std::launch::async, [&] { return store.string("theme"); });
+    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    waiting->release.set_value();
+    saver.join();
+    EXPECT_TRUE(answered) << "a reader waited for the keyring";
+    EXPECT_EQ(read.get(), "light");
+    EXPECT_EQ(store.string("cloudApiKey"), "sk-1");
 }
 
 TEST_F(SettingsStoreTest, LockedSecretStoreAtLoadIsNotReadAsEmpty) {
@@ -466,7 +597,7 @@ public:
     bool set(const std::string& value, const std::string& name) override {
         return guarded([&] { return inner.set(value, name); });
     }
-    void remove(const std::string& name) override { guarded([&] { inner.remove(name); return 0; }); }
+    bool remove(const std::string& name) override { return guarded([&] { return inner.remove(name); }); }
     void removeAll() override { guarded([&] { inner.removeAll(); return 0; }); }
     SecretLookup lookup(const std::string& name) override { return guarded([&] { return inner.lookup(name); }); }
 
