@@ -1,10 +1,20 @@
 #include "Platform/SocketTable.hpp"
 
 #include "Platform/ProcessTable.hpp"
+#include "Platform/UniqueFd.hpp"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -38,6 +48,43 @@ bool socketInode(std::string_view link, std::uint64_t& inode) {
     return error == std::errc() && end == last;
 }
 
+// Asks for every listening TCP socket of one address family.
+bool askListening(int socket, int family) {
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = static_cast<std::uint8_t>(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = 1U << TCP_LISTEN;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    return ::sendto(socket, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) ==
+           static_cast<ssize_t>(sizeof message);
+}
+
+// Reads the answer to askListening up to its end, keeping the inodes of the sockets on `port`.
+bool readListening(int socket, int port, std::vector<std::uint64_t>& inodes) {
+    alignas(nlmsghdr) char buffer[32768];
+    while (true) {
+        const ssize_t length = ::recv(socket, buffer, sizeof buffer, 0);
+        if (length < 0 && errno == EINTR) continue;
+        if (length <= 0) return false;
+        auto remaining = static_cast<unsigned>(length);
+        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, remaining);
+             header = NLMSG_NEXT(header, remaining)) {
+            if (header->nlmsg_type == NLMSG_DONE) return true;
+            if (header->nlmsg_type == NLMSG_ERROR) return false;
+            const auto* socketInfo = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            if (ntohs(socketInfo->id.idiag_sport) == port && socketInfo->idiag_inode != 0)
+                inodes.push_back(socketInfo->idiag_inode);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> parseListeners(std::string_view table, int port) {
@@ -66,6 +113,21 @@ std::vector<std::uint64_t> parseListeners(std::string_view table, int port) {
 }
 
 std::vector<std::uint64_t> listeners(int port) {
+    if (auto inodes = listenersByNetlink(port)) return std::move(*inodes);
+    return listenersByProc(port);
+}
+
+std::optional<std::vector<std::uint64_t>> listenersByNetlink(int port) {
+    const UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket) return std::nullopt;
+    std::vector<std::uint64_t> inodes;
+    for (const int family : {AF_INET, AF_INET6}) {
+        if (!askListening(socket.get(), family) || !readListening(socket.get(), port, inodes)) return std::nullopt;
+    }
+    return inodes;
+}
+
+std::vector<std::uint64_t> listenersByProc(int port) {
     std::vector<std::uint64_t> inodes;
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         auto text = ProcessTable::read(table);

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
 #include "Platform/SocketTable.hpp"
+#include "Platform/UniqueFd.hpp"
 
 namespace tolvex::platform {
 namespace {
@@ -27,6 +36,51 @@ TEST(SocketTableParse, FindsListeningSocketsOfThePortOnAnyAddress) {
     EXPECT_EQ(SocketTable::parseListeners(ipv6Table, 8080), (std::vector<std::uint64_t>{2001}));
     EXPECT_TRUE(SocketTable::parseListeners(ipv4Table, 80).empty());
     EXPECT_TRUE(SocketTable::parseListeners("", 8080).empty());
+}
+
+// A listening socket on the loopback interface with `connections` established connections to it.
+class BusyListener {
+public:
+    explicit BusyListener(int connections) : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_.get(), connections + 8) != 0 ||
+            ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < connections; ++i) {
+            clients_.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (::connect(clients_.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                throw std::runtime_error("cannot connect");
+        }
+    }
+    int port() const { return port_; }
+
+private:
+    UniqueFd listener_;
+    std::vector<UniqueFd> clients_;
+    int port_ = 0;
+};
+
+std::vector<std::uint64_t> sorted(std::vector<std::uint64_t> inodes) {
+    std::ranges::sort(inodes);
+    return inodes;
+}
+
+TEST(SocketTableListeners, NetlinkAndProcAgreeAmongManyEstablishedConnections) {
+    const BusyListener busy(300);
+    const BusyListener quiet(0);
+    const auto byNetlink = SocketTable::listenersByNetlink(busy.port());
+    ASSERT_TRUE(byNetlink) << "the sock_diag query was refused";
+    const auto byProc = SocketTable::listenersByProc(busy.port());
+    EXPECT_EQ(byProc.size(), 1u) << "only the listening socket, none of the connections' ends";
+    EXPECT_EQ(sorted(*byNetlink), sorted(byProc));
+    EXPECT_EQ(sorted(SocketTable::listeners(quiet.port())), sorted(SocketTable::listenersByProc(quiet.port())));
+    EXPECT_EQ(SocketTable::listeners(quiet.port()).size(), 1u);
+    EXPECT_NE(SocketTable::listeners(quiet.port()), SocketTable::listeners(busy.port()));
 }
 
 }  // namespace

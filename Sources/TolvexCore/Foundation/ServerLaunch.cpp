@@ -15,4 +15,13 @@ std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness) {
     return launch;
 }
 
+int ServerLaunch::wait(std::stop_token stop, const std::function<void()>& forget) const {
+    try {
+        return result_.wait(stop);
+    } catch (...) {
+        if (!stop.stop_requested()) forget();
+        throw;
+    }
+}
+
 }  // namespace tolvex

@@ -19,8 +19,10 @@ public:
 
     static std::shared_ptr<ServerLaunch> start(Readiness readiness);
 
-    // The port, the start's failure, or CancellationError when `stop` is requested first.
-    int wait(std::stop_token stop) const { return result_.wait(stop); }
+    // The port, the start's failure, or CancellationError when `stop` is requested first. When the start failed,
+    // `forget` runs before the failure is thrown, so that the next caller starts afresh instead of meeting the same
+    // failure again; a caller that merely stopped waiting forgets nothing.
+    int wait(std::stop_token stop, const std::function<void()>& forget) const;
 
     // Asks the readiness work to stop; it ends with CancellationError unless it has already ended.
     void cancel() { task_.cancel(); }

@@ -151,14 +151,20 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
     std::shared_ptr<ServerLaunch> old;
     std::unique_lock lock(mutex_);
 
-    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
+    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more. The
+    // check that the process still owns its port reads kernel tables, so it runs outside the lock.
     for (int pass = 0; pass < 2 && ready_ && modelPath_ == identity && runningLocked(); ++pass) {
         launch = ready_;
         lock.unlock();
-        const int port = launch->wait(stop);
+        const int port = launch->wait(stop, [&] { forget(launch); });
+        lock.lock();
+        if (ready_ != launch || !runningLocked()) continue;
+        const auto process = process_;
+        lock.unlock();
+        const bool serves = ServerPort::stillServes(port, *process);
         lock.lock();
         if (ready_ != launch) continue;
-        if (runningLocked() && ServerPort::stillServes(port, *process_)) return port;
+        if (serves && runningLocked()) return port;
         break;
     }
 
@@ -177,17 +183,14 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
     lock.unlock();
     old.reset();
 
-    try {
-        return launch->wait(stop);
-    } catch (...) {
-        // A failed start leaves nothing running; a caller that merely stopped waiting leaves the start to others.
-        if (!stop.stop_requested()) {
-            lock.lock();
-            if (ready_ == launch) old = stopLocked();
-            lock.unlock();
-        }
-        throw;
-    }
+    return launch->wait(stop, [&] { forget(launch); });
+}
+
+// A failed start leaves nothing running, and the next call starts afresh.
+void LocalLlmServer::forget(const std::shared_ptr<ServerLaunch>& launch) {
+    std::shared_ptr<ServerLaunch> old;  // released after the lock
+    std::lock_guard lock(mutex_);
+    if (ready_ == launch) old = stopLocked();
 }
 
 int LocalLlmServer::readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,

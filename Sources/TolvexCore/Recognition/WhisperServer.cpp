@@ -117,15 +117,17 @@ int WhisperServer::start(std::stop_token stop) {
     std::shared_ptr<ServerLaunch> old;
     std::unique_lock lock(mutex_);
 
-    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more.
+    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more. The
+    // check that the process still owns its port reads kernel tables, so it runs outside the lock.
     for (int pass = 0; pass < 2 && ready_ && process_ && process_->isRunning(); ++pass) {
         launch = ready_;
         const auto process = process_;
         lock.unlock();
-        const int port = launch->wait(stop);
+        const int port = launch->wait(stop, [&] { forget(launch); });
+        const bool serves = ServerPort::stillServes(port, *process);
         lock.lock();
         if (ready_ != launch) continue;
-        if (ServerPort::stillServes(port, *process)) return port;
+        if (serves) return port;
         break;
     }
 
@@ -142,17 +144,14 @@ int WhisperServer::start(std::stop_token stop) {
     lock.unlock();
     old.reset();
 
-    try {
-        return launch->wait(stop);
-    } catch (...) {
-        // A failed launch leaves nothing running; a caller that merely stopped waiting leaves it to others.
-        if (!stop.stop_requested()) {
-            lock.lock();
-            if (ready_ == launch) old = stopLocked();
-            lock.unlock();
-        }
-        throw;
-    }
+    return launch->wait(stop, [&] { forget(launch); });
+}
+
+// A failed start leaves nothing running, and the next call starts afresh.
+void WhisperServer::forget(const std::shared_ptr<ServerLaunch>& launch) {
+    std::shared_ptr<ServerLaunch> old;  // released after the lock
+    std::lock_guard lock(mutex_);
+    if (ready_ == launch) old = stopLocked();
 }
 
 int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,

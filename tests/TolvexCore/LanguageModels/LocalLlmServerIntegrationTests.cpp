@@ -425,6 +425,30 @@ TEST_F(VirtualStandInTest, ServerThatKeepsLoadingTimesOut) {
     EXPECT_FALSE(server_->isRunning());
 }
 
+// A start whose first caller stopped waiting, and which then fails while its process still runs (a model that
+// loads past the deadline): the failure reaches the next caller once, and the call after it starts again.
+TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
+    std::stop_source leaving;
+    auto left = Task<void>::spawn([&] {
+        server_->ensureRunning(modelWith(false), "/models/loading.gguf", leaving.get_token());
+    });
+    EXPECT_TRUE(pidOf("loading"));
+    leaving.request_stop();
+    EXPECT_THROW(left.get(), CancellationError);
+
+    auto waiting = Task<std::string>::spawn(
+        [&] { return keyOf([&] { server_->ensureRunning(modelWith(false), "/models/loading.gguf"); }); });
+    EXPECT_EQ(test::finishInVirtualTime(waiting, clock_, 250ms), "err.localStartTimeout");
+    EXPECT_EQ(picks_.load(), 1);
+
+    std::filesystem::remove(dir_ / "loading.pid");
+    auto again = Task<void>::spawn([&] { server_->ensureRunning(modelWith(false), "/models/loading.gguf"); });
+    EXPECT_TRUE(pidOf("loading")) << "a new start";
+    EXPECT_EQ(picks_.load(), 2);
+    server_->stop();
+    EXPECT_THROW(again.get(), CancellationError);
+}
+
 TEST_F(VirtualStandInTest, ServerThatNeverListensTimesOut) {
     const auto started = clock_.now();
     EXPECT_EQ(start("silent"), "err.localStartTimeout");
