@@ -57,7 +57,8 @@ TEST_F(LocalLlmClientLlamaTest, APlainModelAnswersAChatRequest) {
     EXPECT_FALSE(server.busy());
 }
 
-// Greedy decoding gives the same tokens whether they are streamed or not, so both readers must agree.
+// Greedy decoding gives the same tokens whether they are streamed or not, so both readers must agree (up to where
+// the loop watcher of the streamed one stops it).
 TEST_F(LocalLlmClientLlamaTest, AnInstructModelGivesTheSameAnswerStreamedAndWhole) {
     auto& instruct = clientFor(true);
     instruct.warmUp("fr");
@@ -67,7 +68,10 @@ TEST_F(LocalLlmClientLlamaTest, AnInstructModelGivesTheSameAnswerStreamedAndWhol
                                                 RequestPriority::user, false, false);
     const auto streamed = instruct.completeChecked("Be brief.", "Hello", {{"Hi", "Salut"}}, 6, 0.0,
                                                    RequestPriority::user, true, false);
-    if (!streamed.looped) {
+    if (streamed.looped) {
+        // The loop watcher ends the stream early: what it kept is where the whole answer begins.
+        EXPECT_TRUE(whole.text.starts_with(streamed.text)) << streamed.text << " | " << whole.text;
+    } else {
         EXPECT_EQ(streamed.text, whole.text);
         EXPECT_EQ(streamed.truncated, whole.truncated);
     }

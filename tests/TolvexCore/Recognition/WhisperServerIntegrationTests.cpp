@@ -121,14 +121,23 @@ TEST_F(WhisperServerTest, PatchedServerWantsTheBearerKeyAndAllowsNoOtherOrigin) 
 TEST_F(WhisperServerTest, TranscribesReusesAndRelaunchesAfterAStop) {
     auto server = make();
     const auto samples = tone(1.0);
-    const std::string text = server->transcribe(samples, {.language = "en", .vad = false});
+    // The tiny model's words mean nothing, so the fast options serve wherever only the shape of the answer counts.
+    const std::string text = server->transcribe(samples, {.language = "en", .fast = true, .vad = false});
     EXPECT_EQ(text.find("  "), std::string::npos);  // cleaned: no runs of spaces
     const int port = server->start();
     EXPECT_EQ(server->start(), port);
-    const auto detected = server->transcribeWithLanguages(samples, {.language = "en", .vad = false});
-    (void)detected;
+    const auto [detectedText, detected] =
+        server->transcribeWithLanguages(samples, {.language = "en", .fast = true, .vad = false});
+    EXPECT_EQ(detectedText.find("  "), std::string::npos);
     const auto languages = server->detectLanguage(samples);
-    (void)languages;
+    for (const auto* probabilities : {&detected, &languages}) {
+        ASSERT_FALSE(probabilities->empty());
+        EXPECT_TRUE(probabilities->contains("en"));
+        for (const auto& [code, probability] : *probabilities) {
+            EXPECT_GE(probability, 0.0) << code;
+            EXPECT_LE(probability, 1.0) << code;
+        }
+    }
 
     server->stop();
     EXPECT_NO_THROW(server->transcribe(samples, {.language = "en", .fast = true, .vad = false}));

@@ -239,12 +239,16 @@ TEST_F(WhisperServerPoolTest, IdleStopAlreadyDueIsCancelledByAnAcquisition) {
 
 TEST_F(WhisperServerPoolTest, PendingIdleStopDoesNotOutliveThePool) {
     auto pool = makePool();
-    pool->release(acquire(*pool));
+    auto server = acquire(*pool);
+    const std::weak_ptr<WhisperServer> watched = server;
+    pool->release(server);
+    server.reset();
     clock.waitForSleepers(1);
     pool.reset();
     clock.advance(600s);
     main->drain();  // nothing left to run against a destroyed pool
-    SUCCEED();
+    EXPECT_TRUE(watched.expired()) << "the idle stop kept the server alive after its pool";
+    EXPECT_EQ(made.size(), 1u);
 }
 
 TEST(WhisperIdleMinutesTest, ReadsTheSettingClamped) {
