@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace tolvex::bench {
@@ -19,6 +20,33 @@ inline double milliseconds(const std::function<void()>& work) {
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+struct Turns {
+    std::vector<double> ours;
+    std::vector<double> direct;
+};
+
+// Times both ways `rounds` times each. Every request comes after the same pause, so that a server waking from idle
+// is charged to neither way, and the way that goes first changes every round, so that neither always follows the
+// other's work or the machine's changes of load.
+inline Turns timeInTurns(int rounds, std::chrono::milliseconds pause, const std::function<void()>& ours,
+                         const std::function<void()>& direct) {
+    Turns turns;
+    const auto timed = [&](const std::function<void()>& work, std::vector<double>& into) {
+        std::this_thread::sleep_for(pause);
+        into.push_back(milliseconds(work));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            timed(ours, turns.ours);
+            timed(direct, turns.direct);
+        } else {
+            timed(direct, turns.direct);
+            timed(ours, turns.ours);
+        }
+    }
+    return turns;
 }
 
 // A libcurl write callback that throws the answer away.

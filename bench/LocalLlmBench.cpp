@@ -26,7 +26,7 @@ namespace {
 
 using namespace tolvex;
 using bench::median;
-using bench::milliseconds;
+using bench::timeInTurns;
 using namespace std::chrono_literals;
 
 const std::string systemPrompt = "You are a terse assistant.";
@@ -34,6 +34,8 @@ const std::string userText = "Say hello.";
 // Greedy decoding of a fixed number of tokens: every request costs the server the same work, whichever way it is
 // sent (the server also keeps the evaluated prompt between requests).
 constexpr int answerTokens = 8;
+// The same pause before every request of both ways.
+constexpr auto pauseBefore = 50ms;
 
 // The body our client sends for chatCompletion() to an instruct model.
 std::string chatBody() {
@@ -97,14 +99,9 @@ int main(int argc, char** argv) {
         // The first request of each way warms caches and connections: not measured.
         ask();
         postDirectly(port, server.apiKey(), body);
-        // Alternating the two ways spreads any change in the machine's load evenly over both.
-        std::vector<double> oursTimes, directTimes;
-        for (int request = 0; request < requests; ++request) {
-            oursTimes.push_back(milliseconds(ask));
-            directTimes.push_back(milliseconds([&] { postDirectly(port, server.apiKey(), body); }));
-        }
-        const double ours = median(oursTimes);
-        const double direct = median(directTimes);
+        const auto turns = timeInTurns(requests, pauseBefore, ask, [&] { postDirectly(port, server.apiKey(), body); });
+        const double ours = median(turns.ours);
+        const double direct = median(turns.direct);
         std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests,
                     file.filename().c_str());
         std::printf("  our client:          median %.2f ms\n", ours);

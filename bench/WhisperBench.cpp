@@ -26,7 +26,11 @@ namespace {
 
 using namespace tolvex;
 using bench::median;
-using bench::milliseconds;
+using bench::timeInTurns;
+using namespace std::chrono_literals;
+
+// The same pause before every request of both ways.
+constexpr auto pauseBefore = 50ms;
 
 std::vector<float> clip(double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
@@ -91,14 +95,10 @@ int main(int argc, char** argv) {
         const std::string wav = Dictation::encodeWav(samples, 16000);
 
         server->transcribe(samples, options);  // the first request loads caches: not measured
-        // Alternating the two ways spreads any change in the machine's load evenly over both.
-        std::vector<double> oursTimes, directTimes;
-        for (int run = 0; run < runs; ++run) {
-            oursTimes.push_back(milliseconds([&] { server->transcribe(samples, options); }));
-            directTimes.push_back(milliseconds([&] { postDirectly(port, server->apiKey(), wav); }));
-        }
-        const double ours = median(oursTimes);
-        const double direct = median(directTimes);
+        const auto turns = timeInTurns(runs, pauseBefore, [&] { server->transcribe(samples, options); },
+                                       [&] { postDirectly(port, server->apiKey(), wav); });
+        const double ours = median(turns.ours);
+        const double direct = median(turns.direct);
         std::printf("5 s clip, %d runs, model %s\n", runs, std::filesystem::path(model).filename().c_str());
         std::printf("  our client and pool: median %.1f ms\n", ours);
         std::printf("  direct HTTP request: median %.1f ms\n", direct);
