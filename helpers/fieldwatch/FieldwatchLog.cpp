@@ -9,8 +9,8 @@
 #include <ctime>
 #include <vector>
 
-#include "Foundation/AppPaths.hpp"
-#include "Foundation/DebugEnvironment.hpp"
+#include "App/AppPaths.hpp"
+#include "App/DebugEnvironment.hpp"
 
 namespace tolvex::fieldwatch {
 

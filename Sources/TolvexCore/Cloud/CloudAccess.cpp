@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "Cloud/UrlParts.hpp"
+#include "Net/UrlParts.hpp"
 
 namespace tolvex {
 

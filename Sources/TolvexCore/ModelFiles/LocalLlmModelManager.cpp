@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "Net/UrlParts.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -16,7 +16,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "Foundation/AtomicFile.hpp"
+#include "Data/AtomicFile.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex::SpeechWav {

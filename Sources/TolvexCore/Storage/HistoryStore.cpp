@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/DebugLog.hpp"
-#include "Foundation/FileBytes.hpp"
-#include "Storage/InternetDate.hpp"
-#include "Foundation/PrivateFiles.hpp"
+#include "App/DebugLog.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
+#include "Data/PrivateFiles.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/InternetDate.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {

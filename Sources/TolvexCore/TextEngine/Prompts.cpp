@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"

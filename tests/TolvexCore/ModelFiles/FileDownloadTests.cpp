@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Cloud/Crypto.hpp"
+#include "Data/Crypto.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

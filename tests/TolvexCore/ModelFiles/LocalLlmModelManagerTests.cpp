@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/MemorySecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 

@@ -1,0 +1,18 @@
+#include "Processes/ServerLaunch.hpp"
+
+namespace tolvex {
+
+std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness) {
+    auto launch = std::make_shared<ServerLaunch>();
+    launch->task_ = Task<void>::spawn([self = launch.get(), result = launch->result_,
+                                       readiness = std::move(readiness)](std::stop_token stop) {
+        try {
+            result.resolve(readiness(self, stop));
+        } catch (...) {
+            result.reject(std::current_exception());
+        }
+    });
+    return launch;
+}
+
+}  // namespace tolvex
