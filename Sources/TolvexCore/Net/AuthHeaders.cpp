@@ -1,12 +1,11 @@
 #include "Net/AuthHeaders.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
-#include <memory>
 #include <utility>
 
 #include "Net/NetworkErrors.hpp"
+#include "Net/UrlParts.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
@@ -14,16 +13,6 @@
 namespace tolvex {
 
 namespace {
-
-using ParsedUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-std::optional<std::string> part(const ParsedUrl& url, CURLUPart which) {
-    char* value = nullptr;
-    if (curl_url_get(url.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-    std::string text(value);
-    curl_free(value);
-    return text;
-}
 
 bool isIPv4(const std::string& host) {
     in_addr address{};
@@ -55,17 +44,11 @@ struct Target {
     std::string host;
 };
 
-// Where libcurl sends a request for `url`: it guesses "http" for a URL without a scheme and writes numeric hosts
-// ("127.1", "2130706433") in dotted form. Nothing when it cannot read the URL, which it then cannot send either.
+// Where libcurl sends a request for `url`, a URL without a scheme included. Nothing when it cannot read the URL.
 std::optional<Target> targetOf(const std::string& url) {
-    ParsedUrl parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
-                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    auto scheme = part(parsed, CURLUPART_SCHEME);
-    auto host = part(parsed, CURLUPART_HOST);
-    if (!scheme || !host) return std::nullopt;
-    return Target{text::lowercased(*scheme), std::move(*host)};
+    auto parsed = RequestUrl::parse(url, true);
+    if (!parsed || !parsed->scheme || !parsed->host) return std::nullopt;
+    return Target{text::lowercased(*parsed->scheme), std::move(*parsed->host)};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Net/NetworkErrors.hpp"
+#include "Net/UrlParts.hpp"
 #include "Texts/ModelError.hpp"
 
 namespace tolvex {
@@ -17,13 +18,9 @@ constexpr int maxErrorLines = 51;
 
 // The host of a URL, without the brackets of an IPv6 address; nothing when the URL has none.
 std::optional<std::string> hostOf(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    char* host = nullptr;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host)
-        return std::nullopt;
-    std::string text(host);
-    curl_free(host);
+    const auto parsed = RequestUrl::parse(url);
+    if (!parsed || !parsed->host) return std::nullopt;
+    std::string text = *parsed->host;
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
     if (text.empty()) return std::nullopt;
     return text;

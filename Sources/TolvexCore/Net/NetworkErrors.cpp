@@ -3,8 +3,9 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
-#include <memory>
 #include <mutex>
+
+#include "Net/UrlParts.hpp"
 
 namespace tolvex {
 
@@ -56,21 +57,11 @@ const Localizer& builtInEnglish() {
 // The URL's host (and explicit port), else its whole text, else empty.
 std::string hostPart(const std::optional<std::string>& url) {
     if (!url) return {};
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-        return *url;
-    }
-    auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* value = nullptr;
-        if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-        std::string text(value);
-        curl_free(value);
-        return text;
-    };
-    auto host = part(CURLUPART_HOST);
-    if (!host || host->empty()) return *url;
-    if (auto port = part(CURLUPART_PORT)) host->append(":").append(*port);
-    return *host;
+    const auto parsed = RequestUrl::parse(*url);
+    if (!parsed || !parsed->host || parsed->host->empty()) return *url;
+    auto host = *parsed->host;
+    if (parsed->port) host.append(":").append(*parsed->port);
+    return host;
 }
 
 std::string_view keyFor(UrlError error) {

@@ -1,6 +1,9 @@
 #include "Net/UrlParts.hpp"
 
+#include <curl/curl.h>
+
 #include <algorithm>
+#include <memory>
 
 #include "Text/CaseMapping.hpp"
 
@@ -189,6 +192,20 @@ bool UrlParts::isWebAddress(std::string_view text) {
     if (!parts || !parts->host || parts->host->empty()) return false;
     const auto scheme = text::lowercased(parts->scheme);
     return scheme == "http" || scheme == "https";
+}
+
+std::optional<RequestUrl> RequestUrl::parse(const std::string& url, bool guessScheme) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | (guessScheme ? CURLU_GUESS_SCHEME : 0);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK) return std::nullopt;
+    auto part = [&](CURLUPart which) -> std::optional<std::string> {
+        char* value = nullptr;
+        if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+        std::string text(value);
+        curl_free(value);
+        return text;
+    };
+    return RequestUrl{part(CURLUPART_SCHEME), part(CURLUPART_HOST), part(CURLUPART_PORT)};
 }
 
 }  // namespace tolvex

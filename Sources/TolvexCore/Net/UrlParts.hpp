@@ -40,6 +40,19 @@ struct UrlParts {
     static bool isWebAddress(std::string_view text);
 };
 
+// A URL as libcurl reads it when it sends a request to it. Checks of where a request goes read the URL this way, so
+// that they judge the address the transfer really uses: libcurl takes schemes it does not support too, writes
+// numeric hosts ("127.1", "2130706433") in dotted form and IPv6 hosts in brackets, and with `guessScheme` takes a URL
+// written without a scheme (as "http", mostly). A part libcurl does not find is absent; the port only when written.
+struct RequestUrl {
+    std::optional<std::string> scheme;
+    std::optional<std::string> host;
+    std::optional<std::string> port;
+
+    // Nothing when libcurl cannot read the URL, which it then cannot send either.
+    static std::optional<RequestUrl> parse(const std::string& url, bool guessScheme = false);
+};
+
 // `base` without its leading and trailing "/", followed by `path`: an endpoint under a base address.
 std::string joinedAddress(std::string_view base, std::string_view path);
 

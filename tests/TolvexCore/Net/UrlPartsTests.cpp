@@ -86,5 +86,26 @@ TEST(JoinedAddress, TrimsTheBaseSlashesOnly) {
     EXPECT_EQ(joinedAddress("", "/x"), "/x");
 }
 
+TEST(RequestUrl, ReadsTheUrlAsLibcurlSendsIt) {
+    const auto numeric = RequestUrl::parse("http://127.1:8080/v1?x=1");
+    ASSERT_TRUE(numeric);
+    EXPECT_EQ(numeric->scheme, "http");
+    EXPECT_EQ(numeric->host, "127.0.0.1");
+    EXPECT_EQ(numeric->port, "8080");
+
+    const auto bracketed = RequestUrl::parse("https://[::1]/");
+    ASSERT_TRUE(bracketed);
+    EXPECT_EQ(bracketed->host, "[::1]");
+    EXPECT_EQ(bracketed->port, std::nullopt);  // only a written port
+
+    EXPECT_TRUE(RequestUrl::parse("gopherx://host/"));  // schemes libcurl does not support are read too
+    EXPECT_FALSE(RequestUrl::parse("example.com/v1"));
+    const auto guessed = RequestUrl::parse("example.com/v1", true);
+    ASSERT_TRUE(guessed);
+    EXPECT_EQ(guessed->scheme, "http");
+    EXPECT_EQ(guessed->host, "example.com");
+    EXPECT_FALSE(RequestUrl::parse("http://exa mple.com/", true));
+}
+
 }  // namespace
 }  // namespace tolvex
