@@ -16,6 +16,7 @@
 #include "Net/ThinkingOff.hpp"
 #include "Texts/ModelError.hpp"
 #include "support/FreePort.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/RawServer.hpp"
 #include "support/ScriptedHttpServer.hpp"
 #include "support/TestPaths.hpp"
@@ -47,9 +48,7 @@ std::vector<std::string> readAll(ByteLines& lines) {
 // Waits for a task that should end soon; false when it is still running after `limit`.
 template <class T>
 bool endsWithin(const Task<T>& task, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!task.done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    return task.done();
+    return test::waitFor([&] { return task.done(); }, limit);
 }
 
 // The ModelError that `request` fails with on `http`.
