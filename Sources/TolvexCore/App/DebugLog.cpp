@@ -1,9 +1,5 @@
 #include "App/DebugLog.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -18,15 +14,6 @@ namespace {
 
 constexpr char fileName[] = "debug.log";
 
-// One write() of the whole line to a file opened in append mode, so that concurrent writers
-// (threads, other processes) never split each other's lines. A symbolic link is refused.
-void append(const std::filesystem::path& file, const std::string& line) {
-    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    [[maybe_unused]] auto ignored = write(fd, line.data(), line.size());
-    close(fd);
-}
-
 }  // namespace
 
 void debugLog(std::string_view tag, const DebugMessage& message, bool error) {
@@ -38,12 +25,7 @@ void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::
     if (!DebugEnvironment::value("TOLVEX_DEBUG")) return;
     if (!error && !DebugEnvironment::logsActivity(customerBuild)) return;
     const std::string line = debugLogLine(std::chrono::system_clock::now(), tag, message());
-    try {
-        createPrivateFolder(folder);
-    } catch (const std::filesystem::filesystem_error&) {
-        return;  // the line is dropped; the next call tries afresh
-    }
-    append(folder / fileName, line);
+    appendPrivately(folder / fileName, line);  // a line that cannot be written is dropped
 }
 
 std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag,

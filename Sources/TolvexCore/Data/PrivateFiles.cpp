@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -27,6 +28,18 @@ void createPrivateFolder(const std::filesystem::path& folder) {
         throw std::filesystem::filesystem_error("not a folder", folder,
                                                 error ? error : std::make_error_code(std::errc::not_a_directory));
     }
+}
+
+void appendPrivately(const std::filesystem::path& file, std::string_view bytes) {
+    try {
+        createPrivateFolder(file.parent_path());
+    } catch (const std::filesystem::filesystem_error&) {
+        return;
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    [[maybe_unused]] auto ignored = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
 }
 
 std::filesystem::path asideName(const std::filesystem::path& file, std::chrono::system_clock::time_point when) {

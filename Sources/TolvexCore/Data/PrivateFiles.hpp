@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 namespace tolvex {
 
@@ -9,6 +10,11 @@ namespace tolvex {
 // the stores' folders hold the user's speech and texts. Existing folders are left as they are.
 // Throws std::filesystem::filesystem_error when a folder cannot be made or a non-folder is in the way.
 void createPrivateFolder(const std::filesystem::path& folder);
+
+// Appends `bytes` to `file` with one write, so that writers in other threads and processes never split each
+// other's lines; a new file gets mode 0600 and its missing folders are made as createPrivateFolder makes them. A
+// symbolic link in place of the file is refused. Nothing is written when the folder or the file cannot be had.
+void appendPrivately(const std::filesystem::path& file, std::string_view bytes);
 
 // The name a file that could not be read is moved to: "<file>.bad-2026-03-01T09-15-42Z", the time
 // in UTC with the colons replaced so that every file system takes it.
