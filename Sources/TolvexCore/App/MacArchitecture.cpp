@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/ProcessInfo.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -27,10 +28,7 @@ void from_json(const nlohmann::json& json, MacArchitecture& architecture) {
 namespace MacArchitectures {
 
 std::optional<MacArchitecture> fromRawValue(std::string_view raw) {
-    for (auto architecture : allCases) {
-        if (rawValue(architecture) == raw) return architecture;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases, raw);
 }
 
 MacArchitecture hardware() { return hardware(platform::ProcessInfo::machine()); }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Text/InternetDate.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -13,16 +14,8 @@ namespace {
 using nlohmann::json;
 
 template <class Enum, std::size_t N>
-std::optional<Enum> parsedRaw(const std::array<Enum, N>& cases, std::string_view raw) {
-    for (auto value : cases) {
-        if (rawValue(value) == raw) return value;
-    }
-    return std::nullopt;
-}
-
-template <class Enum, std::size_t N>
 void decodeRaw(const json& value, const std::array<Enum, N>& cases, Enum& out) {
-    auto parsed = parsedRaw(cases, value.get<std::string>());
+    auto parsed = caseWithRawValue(cases, value.get<std::string>());
     if (!parsed) throw json::other_error::create(501, "unknown case: " + value.dump(), &value);
     out = *parsed;
 }
@@ -55,7 +48,7 @@ void from_json(const json& in, EngineDevice& device) { decodeRaw(in, EngineDevic
 
 namespace ModelEngines {
 
-std::optional<ModelEngine> fromRawValue(std::string_view raw) { return parsedRaw(allCases, raw); }
+std::optional<ModelEngine> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 std::string_view settingKey(ModelEngine engine) {
     switch (engine) {
@@ -72,7 +65,7 @@ int timedRuns(ModelEngine engine) { return engine == ModelEngine::recognition ? 
 
 namespace EngineDevices {
 
-std::optional<EngineDevice> fromRawValue(std::string_view raw) { return parsedRaw(allCases, raw); }
+std::optional<EngineDevice> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 }  // namespace EngineDevices
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 std::string_view rawValue(UsagePart part) {
@@ -19,10 +21,7 @@ std::string_view rawValue(UsagePart part) {
 namespace UsageParts {
 
 std::optional<UsagePart> fromRawValue(std::string_view raw) {
-    for (UsagePart part : allCases) {
-        if (rawValue(part) == raw) return part;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases, raw);
 }
 
 UsagePart of(std::string_view path, std::string_view arguments) {

@@ -16,6 +16,7 @@
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"
+#include "Text/RawValue.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -94,10 +95,7 @@ std::string_view rawValue(HistoryEntry::Kind kind) {
 }
 
 std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name) {
-    for (HistoryEntry::Kind kind : HistoryEntry::allCases) {
-        if (rawValue(kind) == name) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(HistoryEntry::allCases, name);
 }
 
 std::string HistoryEntry::title() const {

@@ -9,6 +9,7 @@
 #include "App/DebugEnvironment.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -48,10 +49,7 @@ bool isRightToLeft(UILanguage language) { return language == UILanguage::ar; }
 namespace UILanguages {
 
 std::optional<UILanguage> fromRawValue(std::string_view raw) {
-    for (auto language : allCases) {
-        if (rawValue(language) == raw) return language;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases, raw);
 }
 
 std::vector<std::string> systemPreferred() {
