@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -20,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Text/Base64.hpp"
+#include "SpeechOutput/SpeechPCM.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
@@ -36,18 +35,6 @@ using test::ChildProcess;
 constexpr double outputRate = 16000;
 
 const std::filesystem::path outsoundProgram = test::helperDir() / "outsound";
-
-std::vector<float> floatsOf(const std::string& bytes) {
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-std::string bytesOf(const std::vector<float>& samples) {
-    std::string bytes(samples.size() * sizeof(float), '\0');
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
-}
 
 std::vector<float> sine(double frequency, double rate, double seconds, double amplitude) {
     std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
@@ -101,7 +88,7 @@ std::span<const float> lastSeconds(const std::vector<float>& samples, double sec
 // A tone file of 48 kHz mono floats, long enough to outlast any test.
 std::filesystem::path toneFile(const test::TempDir& folder, double frequency) {
     const auto file = folder / ("tone-" + std::to_string(static_cast<int>(frequency)) + ".raw");
-    std::ofstream(file, std::ios::binary) << bytesOf(sine(frequency, 48000, 60, 0.5));
+    std::ofstream(file, std::ios::binary) << SpeechPCM::bytes(sine(frequency, 48000, 60, 0.5));
     return file;
 }
 
@@ -157,7 +144,7 @@ public:
     }
 
     pid_t pid() const { return process_->pid(); }
-    std::vector<float> samples() const { return floatsOf(test::readFile(output_)); }
+    std::vector<float> samples() const { return SpeechPCM::floats(test::readFile(output_)); }
     std::string errorText() const { return test::readFile(errors_); }
 
     std::vector<json> events() const {
@@ -314,13 +301,13 @@ TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
     // Until the recorder runs, nothing it could miss is played.
     ASSERT_TRUE(test::waitFor([&] { return test::readFile(folder_ / "monitor.raw").size() > 3200; }));
 
-    outsound.send({{"type", "play_pcm"}, {"pcm", text::encodeBase64(bytesOf(sine(440, 48000, 2.0, 0.4)))}});
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 2.0, 0.4))}});
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
     ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
 
     // The output heard the speech at its gain (0.4 × 1.15); the capture heard nothing at all.
-    const auto heard = floatsOf(test::readFile(folder_ / "monitor.raw"));
+    const auto heard = SpeechPCM::floats(test::readFile(folder_ / "monitor.raw"));
     double loudest = 0;
     for (std::size_t start = 0; start + 8000 <= heard.size(); start += 4000) {
         loudest = std::max(loudest, amplitudeAt(std::span(heard).subspan(start, 8000), 440, outputRate));
@@ -457,7 +444,7 @@ TEST_F(OutsoundTest, StopSpeakEmptiesTheQueueAndWithoutCaptureNothingIsWritten) 
     OutsoundRun outsound(folder_, {"--no-capture"});
     ASSERT_TRUE(outsound.waitForStart());
     // Twenty seconds of speech, sent as a line in CR LF.
-    const json play{{"type", "play_pcm"}, {"pcm", text::encodeBase64(bytesOf(sine(440, 48000, 20.0, 0.3)))}};
+    const json play{{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 20.0, 0.3))}};
     outsound.sendRaw(play.dump() + "\r\n");
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
     const auto stopped = std::chrono::steady_clock::now();
@@ -481,7 +468,7 @@ TEST_F(OutsoundTest, WithoutAnOutputForSpeechItKeepsRunningAndEndsWhenOneAppears
     })) << test::readFile(state / "Tolvex" / "debug.log");
 
     // Speech is ignored (the speaking state stays false) while capture goes on.
-    outsound.send({{"type", "play_pcm"}, {"pcm", text::encodeBase64(bytesOf(sine(440, 48000, 1.0, 0.3)))}});
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 1.0, 0.3))}});
     ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
     EXPECT_EQ(outsound.events().size(), 1u) << outsound.errorText();
 
