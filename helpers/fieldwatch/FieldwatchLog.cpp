@@ -7,13 +7,13 @@
 
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "Data/PrivateFiles.hpp"
 
 namespace tolvex::fieldwatch {
 
 namespace {
 
-constexpr char fileName[] = "debug.log";
 constexpr std::string_view tag = "[fieldwatch] ";
 
 std::string formatted(const char* format, va_list arguments) {
@@ -69,7 +69,7 @@ std::string FieldwatchLog::line(std::chrono::system_clock::time_point at, std::s
 
 void FieldwatchLog::write(const char* format, va_list arguments) const {
     const std::string text = line(std::chrono::system_clock::now(), formatted(format, arguments));
-    appendPrivately(folder_ / fileName, text);
+    appendPrivately(folder_ / debugLogFileName, text);
 }
 
 }  // namespace tolvex::fieldwatch

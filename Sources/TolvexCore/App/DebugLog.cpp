@@ -10,12 +10,6 @@
 
 namespace tolvex {
 
-namespace {
-
-constexpr char fileName[] = "debug.log";
-
-}  // namespace
-
 void debugLog(std::string_view tag, const DebugMessage& message, bool error) {
     debugLogInto(AppPaths::logs(), BuildKind::customer, tag, message, error);
 }
@@ -25,7 +19,7 @@ void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::
     if (!DebugEnvironment::value("TOLVEX_DEBUG")) return;
     if (!error && !DebugEnvironment::logsActivity(customerBuild)) return;
     const std::string line = debugLogLine(std::chrono::system_clock::now(), tag, message());
-    appendPrivately(folder / fileName, line);  // a line that cannot be written is dropped
+    appendPrivately(folder / debugLogFileName, line);  // a line that cannot be written is dropped
 }
 
 std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag,

@@ -13,6 +13,9 @@
 // caller: a line that cannot be written is dropped.
 namespace tolvex {
 
+// The log's file in the logs folder, which the helper programs write their own lines into too.
+inline constexpr char debugLogFileName[] = "debug.log";
+
 // Built only when the line is written.
 using DebugMessage = std::function<std::string()>;
 
