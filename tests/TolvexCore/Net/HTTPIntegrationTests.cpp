@@ -15,6 +15,7 @@
 #include "Net/NetworkErrors.hpp"
 #include "Net/ThinkingOff.hpp"
 #include "Texts/ModelError.hpp"
+#include "support/ByteStreams.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RawServer.hpp"
@@ -37,12 +38,6 @@ const test::ScopedEnv noProxy("no_proxy", "*");
 
 HttpRequest get(const std::string& url, std::optional<std::chrono::duration<double>> timeout = std::nullopt) {
     return {.url = url, .timeout = timeout};
-}
-
-std::vector<std::string> readAll(ByteLines& lines) {
-    std::vector<std::string> read;
-    while (auto line = lines.next()) read.push_back(*line);
-    return read;
 }
 
 // Waits for a task that should end soon; false when it is still running after `limit`.
@@ -121,7 +116,7 @@ TEST(HTTPData, FollowsRedirectsAndAnswersWithTheFinalResponse) {
 
     auto streamed = http.lines(get(server.url("/old")), {});
     EXPECT_EQ(streamed.response.status, 200);
-    EXPECT_EQ(readAll(streamed.lines), std::vector<std::string>{"data: moved"});
+    EXPECT_EQ(test::readAll(streamed.lines), std::vector<std::string>{"data: moved"});
 }
 
 TEST(HTTPData, AnswersAtOnceWhileTheSessionWaitsForAnotherBody) {
@@ -150,7 +145,7 @@ TEST(HTTPLines, ReturnsAtTheHeadAndDeliversEachLineAsItArrives) {
     EXPECT_EQ(streamed.response.header("Content-Type"), "text/event-stream");
     EXPECT_EQ(streamed.lines.next(), "data: one") << "the first line is there while the rest is held back";
     gate->open();
-    EXPECT_EQ(readAll(streamed.lines), (std::vector<std::string>{"data: two", "data: three"}));
+    EXPECT_EQ(test::readAll(streamed.lines), (std::vector<std::string>{"data: two", "data: three"}));
 }
 
 TEST(HTTPLines, ReadsALargeBodyThatOutrunsItsReader) {
@@ -164,7 +159,7 @@ TEST(HTTPLines, ReadsALargeBodyThatOutrunsItsReader) {
     auto streamed = http.lines(get(server.url("/large")), {});
     // The reader falls behind: the transfer holds back what it cannot buffer and goes on when read.
     std::this_thread::sleep_for(300ms);
-    const auto lines = readAll(streamed.lines);
+    const auto lines = test::readAll(streamed.lines);
     ASSERT_EQ(lines.size(), 40000u);
     EXPECT_EQ(lines.front(), "data: 0" + std::string(90, '.'));
     EXPECT_EQ(lines.back(), "data: 39999" + std::string(90, '.'));
