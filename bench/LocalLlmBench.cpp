@@ -17,10 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchSupport.hpp"
-#include "LanguageModels/FreePort.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Processes/FreePort.hpp"
 
 namespace {
 

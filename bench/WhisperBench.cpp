@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "App/HelperBinaries.hpp"
 #include "BenchSupport.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "LanguageModels/FreePort.hpp"
+#include "Processes/FreePort.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 

@@ -1,6 +1,7 @@
 #include "Platform/Process.hpp"
 
 #include "Platform/FdWatcher.hpp"
+#include "Platform/SpawnSetup.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,22 +18,6 @@ extern char** environ;
 namespace tolvex::platform {
 namespace {
 
-// Destroys the posix_spawn attribute objects on every path out of launch().
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 struct PipePair {
     UniqueFd read;
     UniqueFd write;
@@ -47,13 +32,6 @@ PipePair makePipe() {
 UniqueFd nonBlocking(UniqueFd fd) {
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
     return fd;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (auto& text : strings) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
 }
 
 }  // namespace
@@ -98,8 +76,8 @@ std::shared_ptr<Process> Process::launch(const Options& options, Pipes* pipes) {
     if (options.environment) {
         for (const auto& [name, value] : *options.environment) envp.push_back(name + "=" + value);
     }
-    auto argvPointers = pointers(argv);
-    auto envpPointers = pointers(envp);
+    auto argvPointers = spawnPointers(argv);
+    auto envpPointers = spawnPointers(envp);
 
     pid_t pid = 0;
     const int failure = posix_spawn(&pid, argv.front().c_str(), &actions, &setup.attributes, argvPointers.data(),

@@ -1,32 +1,20 @@
 #include "FieldwatchLog.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
-#include "Foundation/AppPaths.hpp"
-#include "Foundation/DebugEnvironment.hpp"
+#include "App/AppPaths.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
+#include "Data/PrivateFiles.hpp"
 
 namespace tolvex::fieldwatch {
 
 namespace {
 
-constexpr char fileName[] = "debug.log";
 constexpr std::string_view tag = "[fieldwatch] ";
-
-// Missing folders are made with mode 0700; failures are left to the open.
-void createFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        mkdir(partial.c_str(), 0700);
-    }
-}
 
 std::string formatted(const char* format, va_list arguments) {
     va_list copy;
@@ -81,11 +69,7 @@ std::string FieldwatchLog::line(std::chrono::system_clock::time_point at, std::s
 
 void FieldwatchLog::write(const char* format, va_list arguments) const {
     const std::string text = line(std::chrono::system_clock::now(), formatted(format, arguments));
-    createFolders(folder_);
-    const int fd = open((folder_ / fileName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    [[maybe_unused]] auto ignored = ::write(fd, text.data(), text.size());
-    close(fd);
+    appendPrivately(folder_ / debugLogFileName, text);
 }
 
 }  // namespace tolvex::fieldwatch

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/LineSplitter.hpp"
+#include "Text/LineSplitter.hpp"
 
 namespace tolvex::outsound {
 

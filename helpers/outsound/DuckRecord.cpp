@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <pulse/def.h>
 
-#include "Foundation/AtomicFile.hpp"
+#include "Data/AtomicFile.hpp"
 
 namespace tolvex::outsound {
 

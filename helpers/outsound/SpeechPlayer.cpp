@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Foundation/DebugLog.hpp"
+#include "App/DebugLog.hpp"
 
 namespace tolvex::outsound {
 

@@ -1,7 +1,8 @@
 #include "outsound/SpeechRing.hpp"
 
 #include <algorithm>
-#include <cstring>
+
+#include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex::outsound {
 
@@ -52,8 +53,7 @@ std::optional<std::vector<float>> speechSamples(std::string_view bytes) {
     if (bytes.size() <= 3 || bytes.size() % sizeof(float) != 0 || bytes.size() > largestPayload) {
         return std::nullopt;
     }
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), bytes.size());  // little-endian, as this machine
+    auto samples = SpeechPCM::floats(bytes);
     for (auto& sample : samples) sample = std::clamp(sample * speechGain, -1.0f, 1.0f);
     return samples;
 }

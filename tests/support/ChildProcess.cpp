@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Platform/SpawnSetup.hpp"
+
 extern char** environ;
 
 namespace tolvex::test {
@@ -25,29 +27,6 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     return result;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (auto& text : strings) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-// Closes the posix_spawn attribute objects on every path out of the constructor.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 int decodeStatus(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -59,7 +38,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            const Options& options) {
-    SpawnSetup setup;
+    platform::SpawnSetup setup;
     const std::string output = options.output.empty() ? "/dev/null" : options.output.string();
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -72,8 +51,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = childEnvironment(options.environment);
-    auto argvPointers = pointers(argv);
-    auto envpPointers = pointers(envp);
+    auto argvPointers = platform::spawnPointers(argv);
+    auto envpPointers = platform::spawnPointers(envp);
 
     const int error = posix_spawnp(&pid_, argv.front().c_str(), &setup.actions, &setup.attributes,
                                    argvPointers.data(), envpPointers.data());

@@ -11,12 +11,12 @@
 #include <set>
 
 #include "Cloud/AccountSignIn.hpp"
-#include "Cloud/Crypto.hpp"
-#include "Foundation/HTTP.hpp"
+#include "Data/Crypto.hpp"
 #include "ModelFiles/DeviceDiagnostics.hpp"
-#include "Storage/InternetDate.hpp"
+#include "Net/HTTP.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/InternetDate.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex::test {

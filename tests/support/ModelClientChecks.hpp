@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/ModelError.hpp"
 #include "LanguageModels/ModelClient.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex::test {
 

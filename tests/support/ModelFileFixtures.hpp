@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

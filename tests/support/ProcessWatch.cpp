@@ -1,8 +1,8 @@
 #include "support/ProcessWatch.hpp"
 
-#include "Foundation/ProcessUsageMonitor.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Processes/ProcessUsageMonitor.hpp"
 #include "support/TestPaths.hpp"
 
 #include <signal.h>

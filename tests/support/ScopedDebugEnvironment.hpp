@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Foundation/DebugEnvironment.hpp"
+#include "App/DebugEnvironment.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "support/TestPaths.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "App/MacArchitecture.hpp"
 #include "Cloud/ServiceCall.hpp"
-#include "Foundation/MacArchitecture.hpp"
-#include "Storage/InternetDate.hpp"
+#include "Text/InternetDate.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,8 @@
 #include "Cloud/AccountSignIn.hpp"
 
-#include "Cloud/Crypto.hpp"
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/AppInfo.hpp"
+#include "App/AppInfo.hpp"
+#include "Data/Crypto.hpp"
+#include "Net/UrlParts.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Regex.hpp"
 

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/FileBytes.hpp"
-#include "Foundation/PrivateFiles.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
+#include "Data/PrivateFiles.hpp"
 
 namespace tolvex {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Cloud/AccountGrant.hpp"
-#include "Foundation/SecretStorage.hpp"
+#include "Settings/SecretStorage.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "Cloud/UrlParts.hpp"
+#include "Net/UrlParts.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -54,9 +55,7 @@ std::string_view rawValue(ModelFeature feature) {
 namespace ModelFeatures {
 
 std::optional<ModelFeature> fromRawValue(std::string_view raw) {
-    for (const auto feature : allCases)
-        if (rawValue(feature) == raw) return feature;
-    return std::nullopt;
+    return caseWithRawValue(allCases, raw);
 }
 
 std::optional<ModelFeature> current() {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Concurrency/TaskContext.hpp"
-#include "Foundation/HttpSession.hpp"
+#include "Net/HttpSession.hpp"
 
 namespace tolvex {
 

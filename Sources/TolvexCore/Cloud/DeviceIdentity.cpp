@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "Cloud/Crypto.hpp"
-#include "Foundation/LossyUtf8.hpp"
+#include "Data/Crypto.hpp"
 #include "Platform/MachineFacts.hpp"
+#include "Text/LossyUtf8.hpp"
 
 namespace tolvex::DeviceIdentity {
 

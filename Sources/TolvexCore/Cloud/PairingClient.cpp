@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "App/AppInfo.hpp"
+#include "App/MacArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/ServiceCall.hpp"
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/AppInfo.hpp"
-#include "Foundation/MacArchitecture.hpp"
+#include "Net/UrlParts.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Trim.hpp"
 

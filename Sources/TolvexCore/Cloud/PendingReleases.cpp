@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "Foundation/FileBytes.hpp"
-#include "Storage/InternetDate.hpp"
+#include "Data/FileBytes.hpp"
+#include "Text/InternetDate.hpp"
 
 namespace tolvex {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Cloud/AccountClient.hpp"
-#include "Foundation/SecretStorage.hpp"
+#include "Settings/SecretStorage.hpp"
 
 namespace tolvex {
 

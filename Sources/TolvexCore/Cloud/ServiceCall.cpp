@@ -1,9 +1,9 @@
 #include "Cloud/ServiceCall.hpp"
 
 #include "Cloud/AccountStore.hpp"
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/HTTP.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
+#include "Net/AuthHeaders.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/UrlParts.hpp"
 
 namespace tolvex::ServiceCall {
 

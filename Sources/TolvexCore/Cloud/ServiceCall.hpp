@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/HttpSession.hpp"
+#include "Net/HttpSession.hpp"
 
 // One call of the account service as the account and pairing clients send it: a POST of a compact JSON object
 // on the shared HTTP session. Nothing here throws.

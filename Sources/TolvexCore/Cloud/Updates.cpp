@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/HTTP.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/UrlParts.hpp"
 #include "Platform/OsRelease.hpp"
 #include "Text/CaseMapping.hpp"
 

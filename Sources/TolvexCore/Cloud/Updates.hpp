@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/MacArchitecture.hpp"
+#include "App/MacArchitecture.hpp"
 
 namespace tolvex {
 

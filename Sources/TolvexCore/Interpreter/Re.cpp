@@ -1,6 +1,6 @@
 #include "Interpreter/Re.hpp"
 
-#include "Interpreter/JSCompat.hpp"
+#include "Text/JSCompat.hpp"
 
 namespace tolvex::Interpreter::Re {
 

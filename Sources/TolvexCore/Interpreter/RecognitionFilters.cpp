@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "Interpreter/JSCompat.hpp"
 #include "Interpreter/Re.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/JSCompat.hpp"
 
 namespace tolvex::Interpreter {
 

@@ -2,11 +2,11 @@
 
 #include <unicode/uchar.h>
 
-#include "Interpreter/JSCompat.hpp"
+#include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
-#include "TextEngine/CJK.hpp"
+#include "Text/JSCompat.hpp"
 
 namespace tolvex::Interpreter {
 

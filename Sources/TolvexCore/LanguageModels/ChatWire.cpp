@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "Foundation/ModelError.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
+#include "Net/AuthHeaders.hpp"
 #include "Text/Trim.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/ByteLines.hpp"
 #include "LanguageModels/ModelClient.hpp"
+#include "Net/ByteLines.hpp"
 
 // The chat-completions wire format that both model clients speak: the request body and the two answer readers.
 // The readers are called only after the status was found to be 2xx; a failure of the connection while reading

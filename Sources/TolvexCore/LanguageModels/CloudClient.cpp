@@ -5,15 +5,15 @@
 #include <iterator>
 #include <utility>
 
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/RequestLimiter.hpp"
-#include "Foundation/ThinkingOff.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
 #include "LanguageModels/ChatWire.hpp"
+#include "Net/AuthHeaders.hpp"
+#include "Net/RequestLimiter.hpp"
+#include "Net/ThinkingOff.hpp"
+#include "Net/UrlParts.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "TextEngine/SmartChunker.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -10,9 +10,9 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HTTP.hpp"
 #include "LanguageModels/ModelClient.hpp"
 #include "LanguageModels/ModelSettings.hpp"
+#include "Net/HTTP.hpp"
 #include "TextEngine/Prompts.hpp"
 
 namespace tolvex {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 
 namespace tolvex {
 

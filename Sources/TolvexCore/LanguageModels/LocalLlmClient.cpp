@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "Foundation/LossyUtf8.hpp"
-#include "Foundation/ModelError.hpp"
 #include "LanguageModels/ChatWire.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/CJK.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

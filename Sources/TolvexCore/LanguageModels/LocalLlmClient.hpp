@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/HTTP.hpp"
-#include "Foundation/RequestLimiter.hpp"
 #include "LanguageModels/InterpreterTurn.hpp"
 #include "LanguageModels/ModelClient.hpp"
 #include "LanguageModels/ModelSettings.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/RequestLimiter.hpp"
 #include "TextEngine/Prompts.hpp"
 
 namespace tolvex {

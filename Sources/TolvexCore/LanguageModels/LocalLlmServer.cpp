@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "App/DebugEnvironment.hpp"
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/DebugEnvironment.hpp"
-#include "Foundation/EngineEnvironment.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/ServerPort.hpp"
-#include "Foundation/ServerProcess.hpp"
+#include "Net/HTTP.hpp"
+#include "Processes/EngineEnvironment.hpp"
+#include "Processes/ServerPort.hpp"
+#include "Processes/ServerProcess.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

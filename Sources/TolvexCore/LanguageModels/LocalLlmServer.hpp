@@ -14,10 +14,10 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/SerialQueue.hpp"
-#include "Foundation/ServerLaunch.hpp"
-#include "Foundation/Subprocess.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
+#include "Processes/ServerLaunch.hpp"
+#include "Processes/Subprocess.hpp"
 
 namespace tolvex {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
-#include "Foundation/NetworkErrors.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"

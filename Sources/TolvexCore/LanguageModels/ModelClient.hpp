@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "Foundation/ModelError.hpp"
-#include "Foundation/RequestLimiter.hpp"
+#include "Net/RequestLimiter.hpp"
 #include "TextEngine/Prompts.hpp"
 #include "TextEngine/SmartChunker.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

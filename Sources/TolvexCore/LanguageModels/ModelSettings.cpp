@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "Cloud/CloudAccess.hpp"
-#include "Foundation/SettingsNumber.hpp"
-#include "Foundation/SettingsStore.hpp"
+#include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsStore.hpp"
 
 namespace tolvex {
 

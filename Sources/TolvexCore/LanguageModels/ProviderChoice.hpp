@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Foundation/SettingsSecrets.hpp"
+#include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
 

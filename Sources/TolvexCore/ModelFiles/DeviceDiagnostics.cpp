@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 
 namespace tolvex {
 

@@ -1,78 +1,23 @@
 #include "ModelFiles/DeviceSpeed.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
+
+#include "Text/InternetDate.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
 namespace {
 
 using nlohmann::json;
-using Date = std::chrono::system_clock::time_point;
-
-template <class Enum, std::size_t N>
-std::optional<Enum> parsedRaw(const std::array<Enum, N>& cases, std::string_view raw) {
-    for (auto value : cases) {
-        if (rawValue(value) == raw) return value;
-    }
-    return std::nullopt;
-}
 
 template <class Enum, std::size_t N>
 void decodeRaw(const json& value, const std::array<Enum, N>& cases, Enum& out) {
-    auto parsed = parsedRaw(cases, value.get<std::string>());
+    auto parsed = caseWithRawValue(cases, value.get<std::string>());
     if (!parsed) throw json::other_error::create(501, "unknown case: " + value.dump(), &value);
     out = *parsed;
-}
-
-// "2025-01-31T12:00:05Z": the date in UTC, truncated to whole seconds.
-std::string isoDate(Date date) {
-    auto seconds = std::chrono::floor<std::chrono::seconds>(date);
-    auto days = std::chrono::floor<std::chrono::days>(seconds);
-    std::chrono::year_month_day ymd{days};
-    std::chrono::hh_mm_ss time{seconds - days};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02lldZ", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(time.hours().count()), int(time.minutes().count()),
-                  static_cast<long long>(time.seconds().count()));
-    return text;
-}
-
-// Reads `count` decimal digits at `at`; false when any is not a digit.
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    if (at + count > text.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-// An internet date-time: "YYYY-MM-DDTHH:MM:SS" followed by "Z" or an offset "+HH:MM" / "-HH:MM".
-std::optional<Date> parsedIsoDate(std::string_view text) {
-    int year, month, day, hour, minute, second;
-    if (text.size() < 20 || !digits(text, 0, 4, year) || text[4] != '-' || !digits(text, 5, 2, month) ||
-        text[7] != '-' || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour) ||
-        text[13] != ':' || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
-        return std::nullopt;
-    std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month(unsigned(month)),
-                                    std::chrono::day(unsigned(day))};
-    if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    std::chrono::seconds offset{0};
-    std::string_view zone = text.substr(19);
-    if (zone != "Z") {
-        int offsetHours, offsetMinutes;
-        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digits(zone, 1, 2, offsetHours) ||
-            zone[3] != ':' || !digits(zone, 4, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
-            return std::nullopt;
-        offset = std::chrono::hours{offsetHours} + std::chrono::minutes{offsetMinutes};
-        if (zone[0] == '-') offset = -offset;
-    }
-    return std::chrono::sys_days{ymd} + std::chrono::hours{hour} + std::chrono::minutes{minute} +
-           std::chrono::seconds{second} - offset;
 }
 
 // The member `key`, which must be there and of the JSON kind that `is` tells: get<>() alone would read a flag as
@@ -103,7 +48,7 @@ void from_json(const json& in, EngineDevice& device) { decodeRaw(in, EngineDevic
 
 namespace ModelEngines {
 
-std::optional<ModelEngine> fromRawValue(std::string_view raw) { return parsedRaw(allCases, raw); }
+std::optional<ModelEngine> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 std::string_view settingKey(ModelEngine engine) {
     switch (engine) {
@@ -120,7 +65,7 @@ int timedRuns(ModelEngine engine) { return engine == ModelEngine::recognition ? 
 
 namespace EngineDevices {
 
-std::optional<EngineDevice> fromRawValue(std::string_view raw) { return parsedRaw(allCases, raw); }
+std::optional<EngineDevice> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 }  // namespace EngineDevices
 
@@ -132,7 +77,7 @@ void to_json(json& out, const DeviceSpeed& speed) {
            {"device", speed.device},
            {"figure", speed.figure},
            {"failed", speed.failed},
-           {"at", isoDate(speed.at)},
+           {"at", InternetDate::format(speed.at, false)},
            {"appVersion", speed.appVersion},
            {"loadSeconds", speed.loadSeconds},
            {"runs", speed.runs}};
@@ -145,7 +90,7 @@ void from_json(const json& in, DeviceSpeed& speed) {
     member(in, "device", &json::is_string).get_to(decoded.device);
     decoded.figure = member(in, "figure", &json::is_number).get<double>();
     decoded.failed = member(in, "failed", &json::is_boolean).get<bool>();
-    auto at = parsedIsoDate(member(in, "at", &json::is_string).get_ref<const std::string&>());
+    auto at = InternetDate::parse(member(in, "at", &json::is_string).get_ref<const std::string&>(), false);
     if (!at) throw json::other_error::create(501, "not an ISO 8601 date", &in);
     decoded.at = *at;
     decoded.appVersion = member(in, "appVersion", &json::is_string).get<std::string>();

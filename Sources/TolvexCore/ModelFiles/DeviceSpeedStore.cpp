@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/FileBytes.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
 
 namespace tolvex {
 

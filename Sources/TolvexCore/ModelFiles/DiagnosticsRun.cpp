@@ -169,13 +169,6 @@ double DiagnosticsProgress::share() const {
 
 namespace DeviceDiagnostics {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    auto middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 std::vector<DeviceSpeed> run(const std::vector<DiagnosticsTarget>& targets, const OpenRun& open,
                              DeviceSpeedStore& store, const std::string& appVersion, const ProgressHandler& progress,
                              Clock& clock, const LogHandler& log, std::stop_token stop) {

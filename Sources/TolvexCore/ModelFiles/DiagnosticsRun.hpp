@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Data/Statistics.hpp"
 #include "ModelFiles/DeviceDiagnostics.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 
@@ -47,8 +48,8 @@ namespace DeviceDiagnostics {
 inline constexpr double coldFactor = 1.5;
 inline constexpr int maxWarmUps = 3;
 
-// 0 for none; the middle value, or the mean of the two middle values.
-double median(std::vector<double> values);
+// The timed runs' figure: 0 for none; the middle value, or the mean of the two middle values.
+using statistics::median;
 
 using OpenRun = std::function<std::unique_ptr<DiagnosticsRun>(const DiagnosticsTarget& target, std::stop_token stop)>;
 using ProgressHandler = std::function<void(const DiagnosticsProgress& progress)>;

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
-#include "Cloud/Crypto.hpp"
-#include "Cloud/UrlParts.hpp"
+#include "Data/Crypto.hpp"
+#include "Net/UrlParts.hpp"
 
 namespace tolvex {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HttpSession.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "Net/HttpSession.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,9 @@
 #include "ModelFiles/LocalCapacity.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
+
+#include "Data/Statistics.hpp"
 
 namespace tolvex {
 
@@ -92,7 +93,7 @@ std::map<CapacityStrain::Task, double> LocalCapacity::medians() const {
     std::lock_guard lock(mutex_);
     std::map<Task, double> result;
     for (const auto& [task, figures] : samples_) {
-        if (figures.size() >= judgedFigures) result[task] = median({figures.begin(), figures.end()});
+        if (figures.size() >= judgedFigures) result[task] = statistics::median({figures.begin(), figures.end()});
     }
     return result;
 }
@@ -148,7 +149,7 @@ std::optional<CapacityStrain> LocalCapacity::judgedLocked(Clock::Instant now) co
     for (const auto& rule : rules) {
         auto figures = samples_.find(rule.task);
         if (figures == samples_.end() || figures->second.size() < judgedFigures) continue;
-        double middle = median({figures->second.begin(), figures->second.end()});
+        double middle = statistics::median({figures->second.begin(), figures->second.end()});
         if (rule.strained(middle)) return CapacityStrain{rule.task, middle};
     }
     return std::nullopt;
@@ -164,13 +165,6 @@ void LocalCapacity::report(const std::optional<CapacityStrain>& judgement) {
         lastVerdict_ = judgement;
     }
     if (handler) handler(*judgement);
-}
-
-double LocalCapacity::median(std::vector<double> figures) {
-    if (figures.empty()) return 0;
-    std::sort(figures.begin(), figures.end());
-    auto middle = figures.size() / 2;
-    return figures.size() % 2 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2;
 }
 
 }  // namespace tolvex

@@ -97,7 +97,6 @@ private:
     void add(CapacityStrain::Task task, double figure);
     std::optional<CapacityStrain> judgedLocked(Clock::Instant now) const;
     void report(const std::optional<CapacityStrain>& judgement);
-    static double median(std::vector<double> figures);
 
     Clock& clock_;
     mutable std::mutex mutex_;  // guards everything below

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "Net/UrlParts.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HttpSession.hpp"
-#include "Foundation/KeychainSecrets.hpp"
-#include "Foundation/SecretStorage.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
-#include "ModelFiles/ModelMirror.hpp"
 #include "ModelFiles/DownloadState.hpp"
+#include "ModelFiles/ModelMirror.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
+#include "Net/HttpSession.hpp"
+#include "Settings/KeychainSecrets.hpp"
+#include "Settings/SecretStorage.hpp"
 
 namespace tolvex {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/MacArchitecture.hpp"
+#include "App/MacArchitecture.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 
 namespace tolvex {

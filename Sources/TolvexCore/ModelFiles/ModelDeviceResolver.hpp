@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/MacArchitecture.hpp"
+#include "App/MacArchitecture.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 

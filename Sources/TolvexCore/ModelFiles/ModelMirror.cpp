@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Foundation/AppInfo.hpp"
-#include "Foundation/DebugEnvironment.hpp"
-#include "Cloud/UrlParts.hpp"
+#include "App/AppInfo.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "Net/UrlParts.hpp"
 
 namespace tolvex {
 

@@ -5,14 +5,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
-#include "Interpreter/JSCompat.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
+#include "Net/AuthHeaders.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Net/UrlParts.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/FLAC.hpp"
 #include "Recognition/WhisperServer.hpp"
@@ -20,8 +18,10 @@
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/DictationTerms.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex::CloudSpeech {
 

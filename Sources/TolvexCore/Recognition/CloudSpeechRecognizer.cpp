@@ -4,21 +4,21 @@
 #include <bit>
 #include <charconv>
 
-#include "Cloud/UrlParts.hpp"
+#include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/DebugEnvironment.hpp"
-#include "Foundation/EngineEnvironment.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/LossyUtf8.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
-#include "Foundation/Subprocess.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
+#include "Net/AuthHeaders.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Net/UrlParts.hpp"
+#include "Processes/EngineEnvironment.hpp"
+#include "Processes/Subprocess.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/Hedged.hpp"
+#include "Text/CJK.hpp"
 #include "Text/Decimal.hpp"
-#include "TextEngine/CJK.hpp"
+#include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -9,7 +9,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HttpSession.hpp"
+#include "Net/HttpSession.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/CloudSpeechLoad.hpp"
 #include "Recognition/SpeechRecognizer.hpp"

@@ -5,21 +5,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Data/Wav.hpp"
 #include "Recognition/DictationText.hpp"
 #include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 
 namespace {
-
-void putU32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void putU16(std::string& out, std::uint16_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8);
-}
 
 std::int16_t pcm16(float x) {
     if (!(x < 1.0f)) return 32767;  // NaN too
@@ -72,19 +64,8 @@ std::string Dictation::encodeWav(Samples samples, std::int64_t rate) {
     const auto dataBytes = static_cast<std::uint32_t>(2 * samples.size());
     std::string out;
     out.reserve(44 + dataBytes);
-    out += "RIFF";
-    putU32(out, 36 + dataBytes);
-    out += "WAVEfmt ";
-    putU32(out, 16);
-    putU16(out, 1);
-    putU16(out, 1);
-    putU32(out, static_cast<std::uint32_t>(rate));
-    putU32(out, static_cast<std::uint32_t>(rate * 2));
-    putU16(out, 2);
-    putU16(out, 16);
-    out += "data";
-    putU32(out, dataBytes);
-    for (float x : samples) putU16(out, static_cast<std::uint16_t>(pcm16(x)));
+    wav::appendMonoHeader(out, wav::integerPCM, static_cast<std::uint32_t>(rate), 16, dataBytes);
+    for (float x : samples) wav::append16(out, static_cast<std::uint16_t>(pcm16(x)));
     return out;
 }
 

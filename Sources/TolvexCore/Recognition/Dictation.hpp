@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Foundation/Subprocess.hpp"
+#include "Processes/Subprocess.hpp"
 
 // Pure helpers of dictated speech: the audio side (WAV bytes, loudness, quiet tests, cuts, the whisper.cpp
 // command lines) here, the text and language side in DictationText.hpp. Samples are mono floats, full scale ±1.

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/CJK.hpp"
 
 namespace tolvex {
 namespace {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 
-#include "Interpreter/JSCompat.hpp"
+#include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/JSCompat.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/CJK.hpp"
 
 namespace tolvex {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "Net/UrlParts.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HttpSession.hpp"
 #include "ModelFiles/DownloadState.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
+#include "Net/HttpSession.hpp"
 
 namespace tolvex {
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cloud/UrlParts.hpp"
-#include "Foundation/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "Net/UrlParts.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

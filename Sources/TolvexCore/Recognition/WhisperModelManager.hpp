@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/HttpSession.hpp"
-#include "Foundation/SharedData.hpp"
-#include "ModelFiles/ModelMirror.hpp"
 #include "ModelFiles/DownloadState.hpp"
+#include "ModelFiles/ModelMirror.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
+#include "Net/HttpSession.hpp"
+#include "Settings/SharedData.hpp"
 
 namespace tolvex {
 

@@ -4,19 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/DebugEnvironment.hpp"
-#include "Foundation/EngineEnvironment.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/LossyUtf8.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
-#include "Foundation/ServerPort.hpp"
-#include "Foundation/ServerProcess.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Processes/EngineEnvironment.hpp"
+#include "Processes/ServerPort.hpp"
+#include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/LossyUtf8.hpp"
 #include "TextEngine/DictationTerms.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 

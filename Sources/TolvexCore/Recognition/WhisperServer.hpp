@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Foundation/ServerLaunch.hpp"
+#include "Processes/ServerLaunch.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
-#include "Foundation/SettingsNumber.hpp"
-#include "Foundation/SettingsStore.hpp"
-#include "LanguageModels/FreePort.hpp"
+#include "Processes/FreePort.hpp"
+#include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsStore.hpp"
 
 namespace tolvex {
 

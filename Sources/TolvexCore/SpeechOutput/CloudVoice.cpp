@@ -10,20 +10,20 @@
 #include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
-#include "Cloud/UrlParts.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/LossyUtf8.hpp"
-#include "Foundation/ModelError.hpp"
-#include "LanguageModels/AuthHeaders.hpp"
+#include "Net/AuthHeaders.hpp"
+#include "Net/HTTP.hpp"
+#include "Net/UrlParts.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
+#include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/CJK.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex::CloudVoice {
 

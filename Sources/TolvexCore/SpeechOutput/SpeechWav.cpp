@@ -16,21 +16,13 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "Foundation/AtomicFile.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/Wav.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex::SpeechWav {
 
 namespace {
-
-void append32(std::string& out, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((value >> (8 * b)) & 0xFF));
-}
-
-void append16(std::string& out, std::uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
 
 struct InputClose {
     void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
@@ -101,22 +93,11 @@ std::optional<int> wholeRate(double rate) {
 std::string data(std::span<const float> samples, double sampleRate) {
     const auto rateField = static_cast<std::uint32_t>(sampleRate);
     const auto dataSize = static_cast<std::uint32_t>(samples.size() * 4);
-    std::string wav;
-    wav.reserve(44 + dataSize);
-    wav += "RIFF";
-    append32(wav, 36 + dataSize);
-    wav += "WAVEfmt ";
-    append32(wav, 16);
-    append16(wav, 3);  // IEEE float
-    append16(wav, 1);  // mono
-    append32(wav, rateField);
-    append32(wav, rateField * 4);
-    append16(wav, 4);
-    append16(wav, 32);
-    wav += "data";
-    append32(wav, dataSize);
-    wav += SpeechPCM::bytes(samples);
-    return wav;
+    std::string out;
+    out.reserve(44 + dataSize);
+    wav::appendMonoHeader(out, wav::ieeeFloat, rateField, 32, dataSize);
+    out += SpeechPCM::bytes(samples);
+    return out;
 }
 
 bool write(std::span<const float> samples, const std::filesystem::path& path) {

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/CJK.hpp"
 
 namespace tolvex::SupertonicText {
 

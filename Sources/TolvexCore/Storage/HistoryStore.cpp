@@ -9,13 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/DebugLog.hpp"
-#include "Foundation/FileBytes.hpp"
-#include "Storage/InternetDate.hpp"
-#include "Foundation/PrivateFiles.hpp"
+#include "App/DebugLog.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
+#include "Data/PrivateFiles.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/InternetDate.hpp"
+#include "Text/RawValue.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -94,10 +95,7 @@ std::string_view rawValue(HistoryEntry::Kind kind) {
 }
 
 std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name) {
-    for (HistoryEntry::Kind kind : HistoryEntry::allCases) {
-        if (rawValue(kind) == name) return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue(HistoryEntry::allCases, name);
 }
 
 std::string HistoryEntry::title() const {

@@ -6,12 +6,12 @@
 #include <random>
 #include <system_error>
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/FileBytes.hpp"
-#include "Storage/InternetDate.hpp"
-#include "Foundation/PrivateFiles.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
+#include "Data/PrivateFiles.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/InternetDate.hpp"
 #include "Text/Regex.hpp"
 
 namespace tolvex {

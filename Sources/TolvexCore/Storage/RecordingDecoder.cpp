@@ -3,12 +3,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Foundation/DebugEnvironment.hpp"
-#include "Foundation/DebugLog.hpp"
-#include "Foundation/EngineEnvironment.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/ModelError.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
+#include "App/HelperBinaries.hpp"
+#include "Processes/EngineEnvironment.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex::RecordingDecoder {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/Subprocess.hpp"
+#include "Processes/Subprocess.hpp"
 
 // Replay of saved recordings through the `audio_decoder` helper program: the lengths and rates of
 // part files, and their samples as 32-bit floats, every answer checked against fixed bounds. Each

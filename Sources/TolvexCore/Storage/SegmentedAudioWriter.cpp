@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Foundation/DebugLog.hpp"
+#include "App/DebugLog.hpp"
 #include "Storage/AacFileWriter.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "Interpreter/JSCompat.hpp"
 #include "Interpreter/TranscriptLines.hpp"
-#include "Storage/InternetDate.hpp"
+#include "Text/CJK.hpp"
+#include "Text/InternetDate.hpp"
+#include "Text/JSCompat.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/CJK.hpp"
 
 namespace tolvex {
 

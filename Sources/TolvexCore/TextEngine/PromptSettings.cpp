@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 

@@ -8,10 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/RawValue.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 
@@ -111,9 +112,7 @@ std::string_view rawValue(TranslationStyle style) {
 }
 
 std::optional<TranslationStyle> TranslationStyles::fromRawValue(std::string_view raw) {
-    for (const auto style : allCases)
-        if (rawValue(style) == raw) return style;
-    return std::nullopt;
+    return caseWithRawValue(allCases, raw);
 }
 
 Prompts::Prompts(std::map<std::string, std::string> stylePrompts, std::map<std::string, std::string> languageNames)

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <iterator>
 
+#include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/CJK.hpp"
 
 namespace tolvex {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "App/MacArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/AccountSignIn.hpp"
 #include "Cloud/AccountStore.hpp"
 #include "Cloud/DeviceIdentity.hpp"
-#include "Foundation/MacArchitecture.hpp"
-#include "Foundation/MemorySecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/FreePort.hpp"
 #include "support/TestPaths.hpp"

@@ -5,7 +5,7 @@
 
 #include "Cloud/AccountStore.hpp"
 #include "Cloud/PendingReleases.hpp"
-#include "Foundation/KeychainSecrets.hpp"
+#include "Settings/KeychainSecrets.hpp"
 #include "support/SecretServiceFixture.hpp"
 #include "support/TestPaths.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Cloud/AccountStore.hpp"
-#include "Foundation/MemorySecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

@@ -4,7 +4,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Task.hpp"
-#include "Foundation/HTTP.hpp"
+#include "Net/HTTP.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/TestPaths.hpp"
 

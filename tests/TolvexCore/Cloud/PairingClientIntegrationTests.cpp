@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "App/MacArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/DeviceIdentity.hpp"
 #include "Cloud/PairingClient.hpp"
-#include "Foundation/MacArchitecture.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/FreePort.hpp"
 #include "support/TestPaths.hpp"

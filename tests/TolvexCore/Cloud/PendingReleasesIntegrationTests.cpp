@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Cloud/PendingReleases.hpp"
-#include "Foundation/MemorySecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/TestPaths.hpp"
 

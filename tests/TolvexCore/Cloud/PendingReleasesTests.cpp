@@ -14,7 +14,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
-#include "Foundation/MemorySecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ByteStreams.hpp"
 #include "support/ModelClientChecks.hpp"
 
 namespace tolvex {
@@ -16,30 +17,6 @@ namespace {
 using test::failureOf;
 
 using json = nlohmann::json;
-
-// A response body that arrives in the given pieces, then ends or fails.
-class Body final : public ByteStream {
-public:
-    explicit Body(std::vector<std::string> pieces, bool failAtEnd = false)
-        : pieces_(std::move(pieces)), failAtEnd_(failAtEnd) {}
-
-    std::optional<std::string> next() override {
-        if (next_ < pieces_.size()) return pieces_[next_++];
-        if (failAtEnd_) throw std::runtime_error("connection lost");
-        return std::nullopt;
-    }
-
-private:
-    std::vector<std::string> pieces_;
-    std::size_t next_ = 0;
-    bool failAtEnd_;
-};
-
-// A body of 1 MiB pieces without a line end that never ends.
-class Endless final : public ByteStream {
-public:
-    std::optional<std::string> next() override { return std::string(std::size_t{1} << 20, 'x'); }
-};
 
 std::string content(const std::string& piece, const json& finish = nullptr) {
     return "data: " + json{{"choices", {{{"delta", {{"content", piece}}}, {"finish_reason", finish}}}}}.dump() + "\n\n";
@@ -55,14 +32,14 @@ struct Streamed {
 };
 
 Streamed readStream(std::vector<std::string> pieces, bool failAtEnd = false) {
-    ByteLines lines(std::make_unique<Body>(std::move(pieces), failAtEnd));
+    ByteLines lines(std::make_unique<test::Pieces>(std::move(pieces), failAtEnd));
     Streamed read;
     read.answer = readSSEAnswer(lines, [&](const std::string& delta) { read.deltas.push_back(delta); });
     return read;
 }
 
 ModelAnswer readWhole(const std::string& body) {
-    ByteLines lines(std::make_unique<Body>(std::vector<std::string>{body}));
+    ByteLines lines(std::make_unique<test::Pieces>(std::vector<std::string>{body}));
     return readWholeAnswer(lines);
 }
 
@@ -138,7 +115,7 @@ TEST(ReadSSEAnswer, ReasoningReachesTheDeltasButNotTheAnswer) {
 
 TEST(ReadSSEAnswer, ConnectionFailuresAndOverlongLinesComeThroughUnchanged) {
     EXPECT_THROW(readStream({content("A")}, true), std::runtime_error);
-    ByteLines endless(std::make_unique<Endless>());
+    ByteLines endless(std::make_unique<test::Endless>());
     EXPECT_THROW(readSSEAnswer(endless, {}), LineTooLong);
 }
 

@@ -11,12 +11,12 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Foundation/MemorySecrets.hpp"
-#include "Foundation/SettingsStore.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "TextEngine/ServicePrompt.hpp"
-#include "support/ModelClientChecks.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/TestPaths.hpp"
 
 // The cloud client over real HTTP against a fake chat-completions service on the loopback interface.

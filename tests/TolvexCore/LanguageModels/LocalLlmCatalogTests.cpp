@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Foundation/SharedData.hpp"
 #include "LanguageModels/InterpreterTurn.hpp"
+#include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

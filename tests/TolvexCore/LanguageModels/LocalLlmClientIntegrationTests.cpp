@@ -12,13 +12,13 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
-#include "LanguageModels/FreePort.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Processes/FreePort.hpp"
 #include "Text/Utf16.hpp"
-#include "support/ModelClientChecks.hpp"
 #include "support/FakeLlamaServer.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 

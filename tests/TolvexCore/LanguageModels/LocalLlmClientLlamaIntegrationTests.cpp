@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "Foundation/HelperBinaries.hpp"
-#include "LanguageModels/FreePort.hpp"
+#include "App/HelperBinaries.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Processes/FreePort.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

@@ -10,16 +10,16 @@
 #include <csignal>
 #include <latch>
 
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/ModelError.hpp"
-#include "LanguageModels/FreePort.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
+#include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Processes/FreePort.hpp"
+#include "Texts/ModelError.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"

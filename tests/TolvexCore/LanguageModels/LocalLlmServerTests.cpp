@@ -6,8 +6,8 @@
 
 #include <system_error>
 
-#include "Foundation/ModelError.hpp"
 #include "Text/Regex.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
-#include "Foundation/NetworkErrors.hpp"
+#include "Net/NetworkErrors.hpp"
 
 namespace tolvex {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Foundation/MemorySecrets.hpp"
-#include "Foundation/SettingsStore.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "support/TestPaths.hpp"
 
 // The cloud access holder is never set in this test program, so its address and pass are empty here; the tests

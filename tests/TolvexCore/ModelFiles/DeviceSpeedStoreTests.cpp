@@ -69,6 +69,7 @@ TEST(DeviceSpeed, DatesAreInternetDateTimes) {
         {"2025-03-04T05:06:07Z", base},
         {"2025-03-04T06:06:07+01:00", base},
         {"2025-03-04T00:36:07-04:30", base},
+        {"2025-03-04T06:06:07+0100", base},
         {"2025-03-04 05:06:07Z", std::nullopt},
         {"2025-03-04T05:06:07", std::nullopt},
         {"2025-03-04T05:06:07.500Z", std::nullopt},

@@ -292,12 +292,5 @@ TEST(DiagnosticsProgress, Share) {
     EXPECT_EQ((DiagnosticsProgress{2, 8, voiceGpu}.share()), 0.25);
 }
 
-TEST(DeviceDiagnostics, Median) {
-    EXPECT_EQ(DeviceDiagnostics::median({}), 0);
-    EXPECT_EQ(DeviceDiagnostics::median({3, 1, 2}), 2);
-    EXPECT_EQ(DeviceDiagnostics::median({4, 1, 3, 2}), 2.5);
-    EXPECT_EQ(DeviceDiagnostics::median({7}), 7);
-}
-
 }  // namespace
 }  // namespace tolvex

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
-#include "Foundation/ModelError.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex::test {
 

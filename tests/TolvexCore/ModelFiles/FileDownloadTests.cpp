@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "Cloud/Crypto.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Data/Crypto.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/MemorySecrets.hpp"
-#include "Foundation/ModelError.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Texts/ModelError.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 

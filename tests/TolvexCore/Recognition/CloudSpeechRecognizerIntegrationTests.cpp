@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
-#include "Foundation/Subprocess.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Processes/Subprocess.hpp"
+#include "Texts/ModelError.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"

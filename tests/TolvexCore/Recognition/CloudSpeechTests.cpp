@@ -9,10 +9,10 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeechLoad.hpp"
 #include "Text/Base64.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "Concurrency/ManualClock.hpp"
-#include "Foundation/ModelError.hpp"
-#include "Foundation/NetworkErrors.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -14,14 +14,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "Concurrency/TaskContext.hpp"
-#include "Foundation/HTTP.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/ModelError.hpp"
-#include "LanguageModels/FreePort.hpp"
+#include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Processes/FreePort.hpp"
+#include "Texts/ModelError.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
-#include "Foundation/HelperBinaries.hpp"
-#include "Foundation/PortListeners.hpp"
+#include "Processes/PortListeners.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 

@@ -8,8 +8,8 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
-#include "Foundation/MemorySecrets.hpp"
-#include "Foundation/SettingsStore.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

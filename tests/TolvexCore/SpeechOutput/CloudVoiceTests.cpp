@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Concurrency/Task.hpp"
-#include "Foundation/ModelError.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 namespace {

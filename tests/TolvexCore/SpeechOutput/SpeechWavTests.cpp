@@ -7,7 +7,7 @@
 #include <fstream>
 #include <limits>
 
-#include "Foundation/AtomicFile.hpp"
+#include "Data/AtomicFile.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

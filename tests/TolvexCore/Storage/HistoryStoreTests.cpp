@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Concurrency/ManualClock.hpp"
-#include "Storage/InternetDate.hpp"
+#include "Text/InternetDate.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

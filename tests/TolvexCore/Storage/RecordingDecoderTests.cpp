@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Foundation/ModelError.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Concurrency/Task.hpp"
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Graphemes.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "support/TestPaths.hpp"

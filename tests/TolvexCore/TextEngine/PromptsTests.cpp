@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/SharedData.hpp"
+#include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

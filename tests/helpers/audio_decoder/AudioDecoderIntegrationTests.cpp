@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "Foundation/Subprocess.hpp"
+#include "Processes/Subprocess.hpp"
 #include "Storage/AacFileWriter.hpp"
 #include "support/TestPaths.hpp"
 

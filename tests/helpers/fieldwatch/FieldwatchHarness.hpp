@@ -1,7 +1,6 @@
 #pragma once
 
-// What fieldwatch's integration tests share: the program with its pipes, the test application, and
-// base64 for the typing commands.
+// What fieldwatch's integration tests share: the program with its pipes and the test application.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -22,6 +21,7 @@
 
 #include "Platform/Process.hpp"
 #include "Platform/ProcessInfo.hpp"
+#include "Text/Base64.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
@@ -32,28 +32,6 @@ namespace tolvex::test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-inline constexpr std::string_view base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-inline std::string base64(std::string_view bytes) {
-    constexpr auto alphabet = base64Alphabet;
-    std::string result;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) result += alphabet[(n >> shift) & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        result += alphabet[(n >> 18) & 63];
-        result += alphabet[(n >> 12) & 63];
-        result += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
-        result += '=';
-    }
-    return result;
-}
 
 // fieldwatch, started with pipes on its standard input and output, in the test's environment.
 class FieldwatchProcess {
@@ -237,7 +215,7 @@ public:
                 continue;
             }
             words >> encoded;
-            state.text = decode(encoded);
+            state.text = text::decodeBase64(encoded).value_or(std::string());
             result = state;
         }
         return result;
@@ -268,23 +246,6 @@ private:
             if (line.rfind(prefix, 0) == 0) return line;
         }
         return std::nullopt;
-    }
-
-    static std::string decode(const std::string& text) {
-        std::string bytes;
-        unsigned buffer = 0;
-        int bits = 0;
-        for (char c : text) {
-            const auto at = base64Alphabet.find(c);
-            if (at == std::string_view::npos) break;
-            buffer = (buffer << 6) | static_cast<unsigned>(at);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                bytes += static_cast<char>((buffer >> bits) & 0xFF);
-            }
-        }
-        return bytes;
     }
 
     std::filesystem::path output_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RunLoop.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::fieldwatch {
 namespace {
@@ -45,8 +46,7 @@ TEST(RunLoop, TimersFireByTheirDueTimeAndCancelledOnesNever) {
     running.loop.after(10ms, [&] { fired.push_back("early"); });
     const auto cancelled = running.loop.after(30ms, [&] { fired.push_back("cancelled"); });
     running.loop.cancel(cancelled);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    test::waitFor([&] { return done.load(); }, 5s);
     running.loop.sync([] {});
     EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
 }
@@ -55,15 +55,14 @@ TEST(RunLoop, RepeatingTimersRepeatUntilCancelled) {
     RunningLoop running;
     std::atomic<int> count{0};
     const auto timer = running.loop.every(1ms, 1ms, [&] { ++count; });
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (count < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    test::waitFor([&] { return count >= 3; }, 5s);
     EXPECT_GE(count, 3);
     running.loop.sync([&] { running.loop.cancel(timer); });
     const int after = count;
     // The loop goes on for another 20 ms of timers without the cancelled one.
     std::atomic<bool> later{false};
     running.loop.after(20ms, [&] { later = true; });
-    while (!later && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    test::waitFor([&] { return later.load(); }, 5s);
     EXPECT_EQ(count, after);
 }
 
@@ -80,8 +79,7 @@ TEST(RunLoop, AWatchedDescriptorWakesTheLoop) {
         });
     });
     ASSERT_EQ(write(fds[1], "x", 1), 1);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!readable && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    test::waitFor([&] { return readable.load(); }, 5s);
     EXPECT_TRUE(readable);
     running.loop.sync([&] { running.loop.unwatch(); });
     close(fds[0]);

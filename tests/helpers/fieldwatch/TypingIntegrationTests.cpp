@@ -30,7 +30,7 @@ struct Typing {
     }
 
     void type(int backspaces, const std::string& text) {
-        fieldwatch.send("TYPE:" + std::to_string(backspaces) + ":" + base64(text));
+        fieldwatch.send("TYPE:" + std::to_string(backspaces) + ":" + text::encodeBase64(text));
     }
 
     std::string transcript() { return fieldwatch.transcript() + "--- app:\n" + app.log(); }
@@ -90,13 +90,13 @@ TEST(FieldwatchTyping, ReplaceRangeSelectsTypesAndPlacesTheCaret) {
     Typing typing({"--field", "line", "--text", "a\xF0\x9F\x98\x80 hello world"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
     // "world" starts at unit 10: the emoji counts two.
-    typing.fieldwatch.send("REPLACE_RANGE:10:5:0:3:" + base64("there"));
+    typing.fieldwatch.send("REPLACE_RANGE:10:5:0:3:" + text::encodeBase64("there"));
     EXPECT_TRUE(typing.app.waitForText("line", "a\xF0\x9F\x98\x80 hello there")) << typing.transcript();
     EXPECT_TRUE(waitFor([&] { return typing.app.field("line")->cursor == 3; })) << typing.transcript();
 
     // Without a range: backspaces at the caret (after the emoji) and typing; a negative count types nothing.
-    typing.fieldwatch.send("REPLACE_RANGE:0:0:-1:-1:" + base64("never"));
-    typing.fieldwatch.send("REPLACE_RANGE:0:0:1:-1:" + base64("b"));
+    typing.fieldwatch.send("REPLACE_RANGE:0:0:-1:-1:" + text::encodeBase64("never"));
+    typing.fieldwatch.send("REPLACE_RANGE:0:0:1:-1:" + text::encodeBase64("b"));
     EXPECT_TRUE(typing.app.waitForText("line", "ab hello there")) << typing.transcript();
 }
 

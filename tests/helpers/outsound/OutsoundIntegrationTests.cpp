@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -20,7 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SpeechOutput/SpeechPCM.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/TestPaths.hpp"
 
@@ -31,32 +32,9 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::ChildProcess;
 
-constexpr auto waitLimit = 10s;
 constexpr double outputRate = 16000;
 
 const std::filesystem::path outsoundProgram = test::helperDir() / "outsound";
-
-// Polls `condition` every 10 ms until it holds or `limit` passes; answers whether it held.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = waitLimit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-std::vector<float> floatsOf(const std::string& bytes) {
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-std::string bytesOf(const std::vector<float>& samples) {
-    std::string bytes(samples.size() * sizeof(float), '\0');
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
-}
 
 std::vector<float> sine(double frequency, double rate, double seconds, double amplitude) {
     std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
@@ -64,21 +42,6 @@ std::vector<float> sine(double frequency, double rate, double seconds, double am
         samples[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
     }
     return samples;
-}
-
-std::string base64(const std::string& bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t block = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) block |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) block |= static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[(block >> 18) & 63];
-        text += alphabet[(block >> 12) & 63];
-        text += i + 1 < bytes.size() ? alphabet[(block >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[block & 63] : '=';
-    }
-    return text;
 }
 
 // The amplitude of the `frequency` component of `samples` (a Goertzel filter over the whole window).
@@ -125,7 +88,7 @@ std::span<const float> lastSeconds(const std::vector<float>& samples, double sec
 // A tone file of 48 kHz mono floats, long enough to outlast any test.
 std::filesystem::path toneFile(const test::TempDir& folder, double frequency) {
     const auto file = folder / ("tone-" + std::to_string(static_cast<int>(frequency)) + ".raw");
-    std::ofstream(file, std::ios::binary) << bytesOf(sine(frequency, 48000, 60, 0.5));
+    std::ofstream(file, std::ios::binary) << SpeechPCM::bytes(sine(frequency, 48000, 60, 0.5));
     return file;
 }
 
@@ -181,7 +144,7 @@ public:
     }
 
     pid_t pid() const { return process_->pid(); }
-    std::vector<float> samples() const { return floatsOf(test::readFile(output_)); }
+    std::vector<float> samples() const { return SpeechPCM::floats(test::readFile(output_)); }
     std::string errorText() const { return test::readFile(errors_); }
 
     std::vector<json> events() const {
@@ -202,12 +165,12 @@ public:
     }
 
     testing::AssertionResult waitForEvent(const json& event) const {
-        if (eventually([&] { return hasEvent(event); })) return testing::AssertionSuccess();
+        if (test::waitFor([&] { return hasEvent(event); })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no " << event.dump() << " in:\n" << errorText();
     }
 
     testing::AssertionResult waitForStart() const {
-        if (eventually([&] {
+        if (test::waitFor([&] {
                 for (const auto& event : events()) {
                     if (event.value("type", "") == "started") return true;
                 }
@@ -221,13 +184,13 @@ public:
     // Waits until the capture holds `seconds` more than now.
     testing::AssertionResult waitForMoreSamples(double seconds) const {
         const auto target = samples().size() + static_cast<std::size_t>(seconds * outputRate);
-        if (eventually([&] { return samples().size() >= target; })) return testing::AssertionSuccess();
+        if (test::waitFor([&] { return samples().size() >= target; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the capture stalled at " << samples().size() << " samples";
     }
 
     // Waits until the last half second of the capture holds `frequency` at about `amplitude`.
     testing::AssertionResult waitForTone(double frequency, double amplitude) const {
-        if (eventually([&] {
+        if (test::waitFor([&] {
                 const auto all = samples();
                 const auto window = lastSeconds(all, 0.5);
                 return window.size() == 8000 && std::abs(amplitudeAt(window, frequency, outputRate) - amplitude) <
@@ -240,7 +203,7 @@ public:
 
     // Its exit status, once it has ended by itself.
     std::optional<int> waitForExit() {
-        if (!eventually([&] { return !process_->running(); })) return std::nullopt;
+        if (!test::waitFor([&] { return !process_->running(); })) return std::nullopt;
         return process_->wait();
     }
 
@@ -277,14 +240,14 @@ protected:
     }
 
     testing::AssertionResult waitForVolume(const std::string& name, pa_volume_t volume) const {
-        if (eventually([&] { return volumeOf(name) == volume; })) return testing::AssertionSuccess();
+        if (test::waitFor([&] { return volumeOf(name) == volume; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << name << " did not reach volume " << volume << ": "
                                            << sinkInputs().dump();
     }
 
     std::unique_ptr<ChildProcess> playTone(double frequency, const std::string& name) {
         auto player = std::make_unique<ChildProcess>("pacat", pacatArguments(toneFile(folder_, frequency), name));
-        EXPECT_TRUE(eventually([&] { return volumeOf(name).has_value(); })) << name << " does not play";
+        EXPECT_TRUE(test::waitFor([&] { return volumeOf(name).has_value(); })) << name << " does not play";
         return player;
     }
 
@@ -336,15 +299,15 @@ TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
                                       "--channels=1 --latency-msec=20 > \"$0\"",
                                 (folder_ / "monitor.raw").string()});
     // Until the recorder runs, nothing it could miss is played.
-    ASSERT_TRUE(eventually([&] { return test::readFile(folder_ / "monitor.raw").size() > 3200; }));
+    ASSERT_TRUE(test::waitFor([&] { return test::readFile(folder_ / "monitor.raw").size() > 3200; }));
 
-    outsound.send({{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 2.0, 0.4)))}});
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 2.0, 0.4))}});
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
     ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
 
     // The output heard the speech at its gain (0.4 × 1.15); the capture heard nothing at all.
-    const auto heard = floatsOf(test::readFile(folder_ / "monitor.raw"));
+    const auto heard = SpeechPCM::floats(test::readFile(folder_ / "monitor.raw"));
     double loudest = 0;
     for (std::size_t start = 0; start + 8000 <= heard.size(); start += 4000) {
         loudest = std::max(loudest, amplitudeAt(std::span(heard).subspan(start, 8000), 440, outputRate));
@@ -360,7 +323,7 @@ TEST_F(OutsoundTest, LeavesOutTheSoundOfTheProgramThatStartedIt) {
     for (const auto& argument : pacatArguments(tone, "parent")) player.push_back(argument);
     OutsoundRun outsound(folder_, {}, player);
     ASSERT_TRUE(outsound.waitForStart());
-    ASSERT_TRUE(eventually([&] { return volumeOf("parent").has_value(); }));
+    ASSERT_TRUE(test::waitFor([&] { return volumeOf("parent").has_value(); }));
     outsound.send({{"type", "duck"}, {"enabled", true}});
     ASSERT_TRUE(outsound.waitForMoreSamples(1.5));
     EXPECT_LT(rms(lastSeconds(outsound.samples(), 1.0)), 1e-4);
@@ -481,7 +444,7 @@ TEST_F(OutsoundTest, StopSpeakEmptiesTheQueueAndWithoutCaptureNothingIsWritten) 
     OutsoundRun outsound(folder_, {"--no-capture"});
     ASSERT_TRUE(outsound.waitForStart());
     // Twenty seconds of speech, sent as a line in CR LF.
-    const json play{{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 20.0, 0.3)))}};
+    const json play{{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 20.0, 0.3))}};
     outsound.sendRaw(play.dump() + "\r\n");
     ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
     const auto stopped = std::chrono::steady_clock::now();
@@ -500,12 +463,12 @@ TEST_F(OutsoundTest, WithoutAnOutputForSpeechItKeepsRunningAndEndsWhenOneAppears
     test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
     OutsoundRun outsound(folder_);
     ASSERT_TRUE(outsound.waitForStart());
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(test::waitFor([&] {
         return test::readFile(state / "Tolvex" / "debug.log").find("[outsound] no speech output") != std::string::npos;
     })) << test::readFile(state / "Tolvex" / "debug.log");
 
     // Speech is ignored (the speaking state stays false) while capture goes on.
-    outsound.send({{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 1.0, 0.3)))}});
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 1.0, 0.3))}});
     ASSERT_TRUE(outsound.waitForMoreSamples(0.5));
     EXPECT_EQ(outsound.events().size(), 1u) << outsound.errorText();
 

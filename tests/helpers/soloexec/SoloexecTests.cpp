@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Foundation/Subprocess.hpp"
 #include "Platform/Process.hpp"
+#include "Processes/Subprocess.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"

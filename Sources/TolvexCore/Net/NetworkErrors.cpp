@@ -1,0 +1,112 @@
+#include "Net/NetworkErrors.hpp"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "Net/UrlParts.hpp"
+
+namespace tolvex {
+
+TransferFailure::TransferFailure(CURLcode code, bool stopRequested, int osErrno)
+    : code_(code), stopRequested_(stopRequested), osErrno_(osErrno) {}
+
+UrlError TransferFailure::urlError() const {
+    if (stopRequested_) return UrlError::cancelled;
+    switch (code_) {
+        case CURLE_OPERATION_TIMEDOUT: return UrlError::timedOut;
+        case CURLE_COULDNT_RESOLVE_HOST: return UrlError::cannotFindHost;
+        case CURLE_COULDNT_CONNECT:
+            return osErrno_ == ENETUNREACH || osErrno_ == ENETDOWN ? UrlError::notConnectedToInternet
+                                                                   : UrlError::cannotConnectToHost;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:  // a connection or stream that HTTP/2 reset: as lost as a dropped connection
+        case CURLE_HTTP2_STREAM: return UrlError::networkConnectionLost;
+        case CURLE_SSL_CONNECT_ERROR: return UrlError::secureConnectionFailed;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return UrlError::serverCertificateUntrusted;
+        default: return UrlError::other;
+    }
+}
+
+const char* TransferFailure::what() const noexcept { return curl_easy_strerror(code_); }
+
+namespace NetworkErrors {
+
+namespace {
+
+std::mutex localizerLock;
+std::optional<Localizer> installed;  // guarded by localizerLock
+
+const Localizer& builtInEnglish() {
+    static const Localizer english(UITexts{{"en",
+                                            {
+                                                {"net.timeout", "{host} did not respond in time."},
+                                                {"net.unreachable",
+                                                 "No route to {host}. Check the address and the network connection."},
+                                                {"net.notFound", "Host {host} not found. Check the address."},
+                                                {"net.generic", "Cannot connect to {host}: {reason}"},
+                                            }}},
+                                   UILanguage::en);
+    return english;
+}
+
+// The URL's host (and explicit port), else its whole text, else empty.
+std::string hostPart(const std::optional<std::string>& url) {
+    if (!url) return {};
+    const auto parsed = RequestUrl::parse(*url);
+    if (!parsed || !parsed->host || parsed->host->empty()) return *url;
+    auto host = *parsed->host;
+    if (parsed->port) host.append(":").append(*parsed->port);
+    return host;
+}
+
+std::string_view keyFor(UrlError error) {
+    switch (error) {
+        case UrlError::timedOut: return "net.timeout";
+        case UrlError::cannotFindHost: return "net.notFound";
+        case UrlError::cannotConnectToHost:
+        case UrlError::notConnectedToInternet:
+        case UrlError::networkConnectionLost: return "net.unreachable";
+        default: return "net.generic";
+    }
+}
+
+}  // namespace
+
+std::optional<Localizer> localizer() {
+    std::lock_guard guard(localizerLock);
+    return installed;
+}
+
+void setLocalizer(std::optional<Localizer> localizer) {
+    std::lock_guard guard(localizerLock);
+    installed = std::move(localizer);
+}
+
+std::string describe(const std::exception& error, const std::optional<std::string>& url) {
+    auto failure = dynamic_cast<const TransferFailure*>(&error);
+    auto key = keyFor(failure ? failure->urlError() : UrlError::other);
+    TextParams params{{"host", hostPart(url)}};
+    if (key == "net.generic") params["reason"] = error.what();
+    auto current = localizer();
+    return current ? (*current)(key, params) : builtInEnglish()(key, params);
+}
+
+bool isPrivateHost(std::string_view host) {
+    if (host.ends_with(".local")) return true;
+    in_addr address{};
+    if (inet_pton(AF_INET, std::string(host).c_str(), &address) != 1) return false;
+    auto first = reinterpret_cast<const unsigned char*>(&address.s_addr);
+    return first[0] == 10 || (first[0] == 172 && first[1] >= 16 && first[1] <= 31) ||
+           (first[0] == 192 && first[1] == 168) || (first[0] == 169 && first[1] == 254);
+}
+
+}  // namespace NetworkErrors
+
+}  // namespace tolvex

@@ -1,0 +1,42 @@
+#include "Processes/ServerPort.hpp"
+
+#include "Platform/ProcessTable.hpp"
+#include "Processes/PortListeners.hpp"
+
+#include <algorithm>
+
+namespace tolvex::ServerPort {
+
+Wait awaitListener(int port, const platform::Process& child, Clock::Instant until, std::stop_token stop,
+                   Clock& clock) {
+    for (int round = 0;; ++round) {
+        if (!child.isRunning()) return PortListeners::isHeld(port) ? Wait::taken : Wait::exited;
+        const bool familyListens = PortListeners::anyListens(PortListeners::family(child.pid()), port);
+        if (round == 0 || familyListens || round % fullCheckEvery == 0) {
+            if (auto found = owner(port, child.pid())) return *found;
+        }
+        if (clock.now() > until) return Wait::timeout;
+        clock.sleepFor(pause, stop);
+    }
+}
+
+std::optional<Wait> owner(int port, pid_t child) {
+    const auto listeners = PortListeners::pids(port);
+    if (listeners.empty()) return std::nullopt;
+    const bool allOwn = std::all_of(listeners.begin(), listeners.end(),
+                                    [child](pid_t pid) { return PortListeners::descends(pid, child); });
+    return allOwn ? Wait::own : Wait::taken;
+}
+
+bool stillServes(int port, const platform::Process& process) {
+    if (!process.isRunning()) return false;
+    const auto family = PortListeners::family(process.pid());
+    for (pid_t pid : family) {
+        const auto stat = platform::ProcessTable::stat(pid);
+        if (stat && (stat->state == 'T' || stat->state == 't')) return false;
+    }
+    // Asked before every request: only the family's descriptors are read, not every process on the machine.
+    return PortListeners::heldOnlyBy(family, port);
+}
+
+}  // namespace tolvex::ServerPort

@@ -1,0 +1,460 @@
+#include "Settings/SettingsStore.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+#include "App/DebugEnvironment.hpp"
+#include "Data/AtomicFile.hpp"
+#include "Data/FileBytes.hpp"
+#include "Data/PrivateFiles.hpp"
+#include "Settings/SettingsSeal.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using nlohmann::json;
+
+// The deepest nesting of arrays and objects in a JSON text; brackets inside strings do not count.
+int nestingOf(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The settings in the file; nothing when there is no readable file or it holds no JSON object. A
+// file too large or too deeply nested for settings is not parsed at all: both would only come from
+// damage or another program, and either could exhaust the memory or the stack.
+std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
+    std::string bytes;
+    try {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        if (!error && size > SettingsStore::maxFileBytes) throw std::length_error("settings file too large");
+        bytes = readFileBytes(file);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        moveAside(file, std::chrono::system_clock::now());
+        return std::nullopt;
+    }
+    json parsed = nestingOf(bytes) > SettingsStore::maxNesting ? json() : json::parse(bytes, nullptr, false);
+    if (parsed.is_object()) return std::move(parsed.get_ref<SettingsMap&>());
+    // Failures are ignored: the defaults then apply until the next save.
+    moveAside(file, std::chrono::system_clock::now());
+    return std::nullopt;
+}
+
+// Pretty-printed with sorted keys, atomically, owner-only.
+void writeSettingsFile(const std::filesystem::path& file, const SettingsMap& settings) {
+    if (file.has_parent_path()) createPrivateFolder(file.parent_path());
+    writeFileAtomically(file, json(settings).dump(2) + "\n", 0600);
+}
+
+// Refuses changes that could never be written: text that is not valid UTF-8. Nothing is changed then.
+void requireValidText(const SettingsMap& changes) {
+    for (const auto& [key, value] : changes) {
+        try {
+            (void)value.dump();
+        } catch (const json::type_error&) {
+            const auto name = json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+            throw std::invalid_argument("The setting " + name +
+                                        " holds text that is not valid UTF-8; nothing was saved.");
+        }
+    }
+}
+
+std::string joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::optional<json> valueOf(const SettingsMap& map, std::string_view key) {
+    auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace
+
+SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
+    : std::runtime_error("These API keys could not be deleted from the keyring and are kept: " + joined(names)),
+      names_(std::move(names)) {}
+
+SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
+                             std::shared_ptr<SecretStorage> seal)
+    : url_(std::move(url)), defaults_(std::move(defaults)), secrets_(std::move(secrets)), seal_(std::move(seal)) {
+    std::lock_guard guard(lock_);
+    auto [rest, found] = SettingsSecrets::split(readSettingsFile(url_).value_or(SettingsMap{}));
+
+    // API keys still in the file move into the secret store; the ones it refuses stay in memory.
+    Secrets inFile;
+    bool moved = false;
+    for (const auto& [name, text] : found) {
+        if (text.empty()) continue;
+        inFile[name] = text;
+        if (secrets_->set(text, name)) {
+            moved = true;
+        } else {
+            unsaved_.insert(name);
+        }
+    }
+    if (moved) {
+        try {
+            writeSettingsFile(url_, rest);
+        } catch (const std::exception&) {
+            // The keys stay in the old file until the next successful write.
+        }
+    }
+
+    auto kept = secrets_->all();
+    secretsUnread_ = !kept;
+    values_ = SettingsSecrets::merge(SettingsSecrets::merge(std::move(rest), kept.value_or(Secrets{})), inFile);
+    checkSeals();
+}
+
+SettingsMap SettingsStore::all() const {
+    std::lock_guard guard(lock_);
+    return effective();
+}
+
+SettingsMap SettingsStore::effective() const {
+    SettingsMap result = defaults_;
+    for (const auto& [key, value] : values_) result[key] = value;
+    result.erase(std::string(SettingsSeal::sealsKey));
+    for (const auto& key : ignored_) {
+        if (auto fallback = valueOf(defaults_, key)) {
+            result[key] = *fallback;
+        } else {
+            result.erase(key);
+        }
+    }
+    for (const auto& [key, value] : overrides_) result[key] = value;
+
+    // Stored provider entries replace the default entries of the same id, whole.
+    auto defaultConfigs = defaults_.find("providerConfigs");
+    auto storedConfigs = values_.find("providerConfigs");
+    if (defaultConfigs != defaults_.end() && defaultConfigs->second.is_object() && storedConfigs != values_.end() &&
+        storedConfigs->second.is_object()) {
+        json merged = defaultConfigs->second;
+        for (const auto& [id, entry] : storedConfigs->second.items()) merged[id] = entry;
+        result["providerConfigs"] = std::move(merged);
+    }
+    return result;
+}
+
+std::optional<json> SettingsStore::operator[](std::string_view key) const {
+    if (key == "providerConfigs") return valueOf(all(), key);
+    if (key == SettingsSeal::sealsKey) return std::nullopt;
+    std::lock_guard guard(lock_);
+    if (auto overridden = valueOf(overrides_, key)) return overridden;
+    if (!ignored_.contains(key)) {
+        if (auto stored = valueOf(values_, key)) return stored;
+    }
+    return valueOf(defaults_, key);
+}
+
+std::optional<std::string> SettingsStore::string(std::string_view key) const {
+    auto value = (*this)[key];
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+bool SettingsStore::boolean(std::string_view key) const {
+    auto value = (*this)[key];
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    return value->is_number() && value->get<double>() == 1.0;
+}
+
+std::optional<double> SettingsStore::number(std::string_view key) const {
+    auto value = (*this)[key];
+    if (!value) return std::nullopt;
+    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+    if (value->is_number()) return value->get<double>();
+    return std::nullopt;
+}
+
+std::int64_t SettingsStore::integer(std::string_view key, std::int64_t fallback,
+                                    SettingsNumber::Range<std::int64_t> range) const {
+    return SettingsNumber::integer((*this)[key], fallback, range);
+}
+
+bool SettingsStore::isStored(std::string_view key) const {
+    std::lock_guard guard(lock_);
+    return values_.find(key) != values_.end() && !ignored_.contains(key);
+}
+
+void SettingsStore::overrideForDebugging(SettingsMap overrides) {
+    std::lock_guard guard(lock_);
+    overrides_ = std::move(overrides);
+}
+
+std::set<std::string> SettingsStore::changedOutside() const {
+    std::lock_guard guard(lock_);
+    return {outside_.begin(), outside_.end()};
+}
+
+std::set<std::string> SettingsStore::unsavedSecrets() const {
+    std::lock_guard guard(lock_);
+    return unsaved_;
+}
+
+bool SettingsStore::recheckSeals() {
+    std::lock_guard serial(secretsLock_);
+    std::lock_guard guard(lock_);
+    const bool secretsArrived = secretsUnread_ && readMissingSecrets();
+    if (!sealUnreachable_ && pendingSeal_.empty()) return secretsArrived;
+    const auto ignoredBefore = ignored_;
+    const auto outsideBefore = outside_;
+    checkSeals();
+    return secretsArrived || ignored_ != ignoredBefore || outside_ != outsideBefore;
+}
+
+void SettingsStore::save(const SettingsMap& changes) {
+    requireValidText(changes);
+    std::lock_guard serial(secretsLock_);
+    Secrets before;
+    Secrets changed;
+    {
+        std::lock_guard guard(lock_);
+        before = SettingsSecrets::split(values_).secrets;
+        changed = changedSecrets(changes);
+    }
+    // The keyring may ask the user to unlock it: the state stays readable meanwhile.
+    const auto outcome = storeSecrets(changed);
+
+    std::lock_guard guard(lock_);
+    for (const auto& [key, value] : changes) {
+        if (key != SettingsSeal::sealsKey) values_[key] = value;
+    }
+    applySecretOutcome(outcome, before);
+    reseal(changes);
+    if (!overrides_.empty()) {
+        for (const auto& change : changes) overrides_.erase(change.first);
+    } else {
+        writeStored();
+    }
+    if (!outcome.kept.empty()) throw KeysKept(outcome.kept);
+}
+
+// Lock held. The API keys that the changes set to another text (an empty one to delete), remove
+// with their provider entry, or that an earlier save could not store.
+Secrets SettingsStore::changedSecrets(const SettingsMap& changes) const {
+    SettingsMap next = values_;
+    for (const auto& [key, value] : changes) next[key] = value;
+    const Secrets before = SettingsSecrets::split(values_).secrets;
+    Secrets after = SettingsSecrets::split(std::move(next)).secrets;
+    Secrets changed;
+    for (const auto& [name, text] : after) {
+        const auto old = before.find(name);
+        const bool wasEmpty = old == before.end() || old->second.empty();
+        if (text.empty() && wasEmpty) continue;  // nothing to delete
+        if (wasEmpty || old->second != text || unsaved_.contains(name)) changed[name] = text;
+    }
+    for (const auto& [name, text] : before) {
+        if (!after.contains(name) && !text.empty()) changed[name] = "";
+    }
+    return changed;
+}
+
+// secretsLock_ held, lock_ not. Writes (or, for an empty text, deletes) each key; after the first
+// refusal the others are not tried, so a locked keyring is asked once per save.
+SettingsStore::SecretOutcome SettingsStore::storeSecrets(const Secrets& changed) {
+    SecretOutcome outcome;
+    bool refused = false;
+    for (const auto& [name, text] : changed) {
+        const bool deleting = text.empty();
+        if (!refused) refused = !(deleting ? secrets_->remove(name) : secrets_->set(text, name));
+        (refused ? (deleting ? outcome.kept : outcome.unsaved) : outcome.stored).insert(name);
+    }
+    return outcome;
+}
+
+// Lock held, the changes already in values_. A key that could not be deleted goes back to its old
+// text; a refused write stays in memory and is reported as unsaved.
+void SettingsStore::applySecretOutcome(const SecretOutcome& outcome, const Secrets& before) {
+    Secrets restored;
+    for (const auto& name : outcome.kept) {
+        if (const auto old = before.find(name); old != before.end()) restored[name] = old->second;
+    }
+    values_ = SettingsSecrets::merge(std::move(values_), restored);
+    for (const auto& name : outcome.stored) unsaved_.erase(name);
+    for (const auto& name : outcome.kept) unsaved_.erase(name);
+    unsaved_.insert(outcome.unsaved.begin(), outcome.unsaved.end());
+}
+
+std::optional<SettingsMap> SettingsStore::environmentOverrides(bool development) {
+    if (!development) return std::nullopt;
+    auto text = DebugEnvironment::value("TOLVEX_SETTINGS");
+    if (!text) return std::nullopt;
+    json parsed = json::parse(*text, nullptr, false);
+    if (!parsed.is_object() || parsed.empty()) return std::nullopt;
+    return std::move(parsed.get_ref<SettingsMap&>());
+}
+
+// Lock held. Writes the settings without the API keys, which only ever go to the secret store.
+void SettingsStore::writeStored() { writeSettingsFile(url_, SettingsSecrets::split(values_).rest); }
+
+// Lock held. Writes made by the seal steps: none while overrides are in force, failures ignored
+// (the seals reach the file with the next successful save).
+void SettingsStore::writeStoredQuietly() {
+    if (!overrides_.empty()) return;
+    try {
+        writeStored();
+    } catch (const std::exception&) {
+    }
+}
+
+// Lock held. Puts in the API keys the secret store holds and memory lacks (a key saved meanwhile
+// wins); true when any came in.
+bool SettingsStore::readMissingSecrets() {
+    auto kept = secrets_->all();
+    if (!kept) return false;
+    secretsUnread_ = false;
+    const Secrets present = SettingsSecrets::split(values_).secrets;
+    Secrets missing;
+    for (const auto& [name, text] : *kept) {
+        if (!present.contains(name)) missing[name] = text;
+    }
+    if (missing.empty()) return false;
+    values_ = SettingsSecrets::merge(std::move(values_), missing);
+    return true;
+}
+
+// Lock held. The stored seals when they are an object of texts, else none.
+SettingsMap SettingsStore::currentSeals() const {
+    auto found = values_.find(SettingsSeal::sealsKey);
+    if (found == values_.end() || !found->second.is_object()) return {};
+    for (const auto& seal : found->second) {
+        if (!seal.is_string()) return {};
+    }
+    return found->second.get<SettingsMap>();
+}
+
+// Lock held, sealKey_ known. Seals the stored value of `key` into `seals` (removes its seal when
+// none can be made).
+void SettingsStore::sealInto(SettingsMap& seals, const std::string& key) const {
+    if (auto seal = SettingsSeal::sign(key, values_.at(key), *sealKey_)) {
+        seals[key] = *seal;
+    } else {
+        seals.erase(key);
+    }
+}
+
+// Lock held. Decides which protected values are honoured; finds or makes the seal key.
+void SettingsStore::checkSeals() {
+    ignored_.clear();
+    outside_.clear();
+    sealUnreachable_ = false;
+
+    // Only a stored value that differs from its default needs a seal.
+    std::vector<std::string> candidates;
+    for (std::string_view key : SettingsSeal::protectedKeys) {
+        auto stored = valueOf(values_, key);
+        if (stored && valueOf(defaults_, key) != stored) candidates.emplace_back(key);
+    }
+    std::erase_if(pendingSeal_, [this](const auto& entry) { return valueOf(values_, entry.first) != entry.second; });
+
+    const SecretLookup lookup = seal_->lookup(std::string(SettingsSeal::keyAccount));
+    if (lookup.kind == SecretLookup::Kind::unreachable) {
+        sealUnreachable_ = true;
+        for (const auto& key : candidates) {
+            if (!pendingSeal_.contains(key)) ignored_.insert(key);
+        }
+        return;
+    }
+
+    if (lookup.kind == SecretLookup::Kind::found && SettingsSeal::isUsableKey(lookup.text)) {
+        sealKey_ = lookup.text;
+        SettingsMap seals = currentSeals();
+        if (!pendingSeal_.empty()) {
+            for (const auto& entry : pendingSeal_) sealInto(seals, entry.first);
+            values_[std::string(SettingsSeal::sealsKey)] = seals;
+            pendingSeal_.clear();
+            writeStoredQuietly();
+        }
+        for (const auto& key : candidates) {
+            auto seal = seals.find(key);
+            const auto given = seal == seals.end() ? std::nullopt : std::optional(seal->second.get<std::string>());
+            if (!SettingsSeal::holds(given, key, values_.at(key), *sealKey_)) {
+                ignored_.insert(key);
+                outside_.insert(key);
+            }
+        }
+        return;
+    }
+
+    // No key, or one that can never seal anything: make a new one. Until it is stored nothing can
+    // be checked, so the stored values are taken as they are.
+    std::optional<std::string> key;
+    try {
+        key = SettingsSeal::newKey();
+    } catch (const std::runtime_error&) {
+    }
+    if (!key || !seal_->set(*key, std::string(SettingsSeal::keyAccount))) {
+        sealUnreachable_ = !pendingSeal_.empty();
+        return;
+    }
+    sealKey_ = key;
+    pendingSeal_.clear();
+    SettingsMap seals = currentSeals();
+    for (const auto& candidate : candidates) sealInto(seals, candidate);
+    values_[std::string(SettingsSeal::sealsKey)] = seals;
+    if (!candidates.empty()) writeStoredQuietly();
+}
+
+// Lock held, the changes already in values_. Seals every protected key among the changes; a value
+// that cannot be sealed now is honoured and waits in pendingSeal_. A save never makes a key.
+void SettingsStore::reseal(const SettingsMap& changes) {
+    if (!sealKey_) {
+        const SecretLookup lookup = seal_->lookup(std::string(SettingsSeal::keyAccount));
+        if (lookup.kind == SecretLookup::Kind::found && SettingsSeal::isUsableKey(lookup.text)) sealKey_ = lookup.text;
+    }
+    SettingsMap seals = currentSeals();
+    for (std::string_view name : SettingsSeal::protectedKeys) {
+        const std::string key(name);
+        if (!changes.contains(key)) continue;
+        ignored_.erase(key);
+        outside_.erase(key);
+        const auto seal = sealKey_ ? SettingsSeal::sign(key, values_.at(key), *sealKey_) : std::nullopt;
+        if (seal) {
+            seals[key] = *seal;
+            pendingSeal_.erase(key);
+        } else {
+            seals.erase(key);
+            pendingSeal_[key] = values_.at(key);
+            sealUnreachable_ = true;
+        }
+    }
+    if (!seals.empty()) values_[std::string(SettingsSeal::sealsKey)] = seals;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "Settings/SecretStorage.hpp"
+#include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+
+// Every user setting: config.json over the shipped defaults, debugging overrides on top.
+// API keys live in a secret store, never in the file: a key the store refuses or cannot reach is
+// kept in memory for this run and reported by unsavedSecrets(); a key that could not be deleted
+// there is kept as it was and the save says so (KeysKept). The stored values of the privacy
+// settings are sealed (see SettingsSeal): one whose seal does not hold reads as its default and is
+// reported by changedOutside().
+//
+// Any thread may call. One mutex guards the state and is never held while a save waits on the
+// secret store (which may ask the user to unlock it), so readers never wait on the keyring; a
+// second mutex keeps the calls into the secret stores one at a time. The stores call nobody back.
+class SettingsStore {
+public:
+    // A save that could not delete these API keys from the secret store: they are kept as they were,
+    // so that a deleted key never comes back at the next start. The other changes were saved.
+    class KeysKept : public std::runtime_error {
+    public:
+        explicit KeysKept(std::set<std::string> names);
+        const std::set<std::string>& names() const { return names_; }
+
+    private:
+        std::set<std::string> names_;
+    };
+
+    // Files larger than this, or nested deeper, are not read (they are moved aside like any unreadable file).
+    static constexpr std::size_t maxFileBytes = std::size_t{8} << 20;
+    static constexpr int maxNesting = 64;
+
+    // Loads the file; never fails. A file that is not a JSON object is moved aside to
+    // "<name>.bad-<UTC time>" and the defaults apply. API keys found in the file move into
+    // `secrets`. Both stores are required; `seal` holds the seal key.
+    SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
+                  std::shared_ptr<SecretStorage> seal);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    const std::filesystem::path& url() const { return url_; }
+
+    // The effective settings: defaults, stored values over them (a refused protected value put
+    // back to its default), overrides over those; "providerConfigs" merged per provider id.
+    // Never holds "settingsSeals".
+    SettingsMap all() const;
+
+    // The effective value of one key.
+    std::optional<nlohmann::json> operator[](std::string_view key) const;
+
+    std::optional<std::string> string(std::string_view key) const;  // when a text
+    bool boolean(std::string_view key) const;                        // true for true and for the number 1
+    std::optional<double> number(std::string_view key) const;        // a number; a boolean as 1 or 0
+    std::int64_t integer(std::string_view key, std::int64_t fallback,
+                         SettingsNumber::Range<std::int64_t> range) const;
+
+    // Whether the user has a stored value for the key that is honoured.
+    bool isStored(std::string_view key) const;
+
+    // Replaces the debugging overrides. While any is in force nothing writes the file.
+    void overrideForDebugging(SettingsMap overrides);
+
+    // Protected keys whose stored value failed its seal: changed by another program.
+    std::set<std::string> changedOutside() const;
+
+    // Secret names (such as "cloudApiKey" or "providerConfigs.<id>.apiKey") of API keys that the
+    // secret store refused or could not be reached for; they live in memory only.
+    std::set<std::string> unsavedSecrets() const;
+
+    // Runs the seal check again when it could not finish earlier, and reads the API keys again
+    // when the secret store could not be read at load. True when what the settings read changed.
+    bool recheckSeals();
+
+    // Stores the changes (never "settingsSeals"; no key is removed) and writes the file. Only the
+    // API keys that changed (or are still unsaved) go to the secret store, and after its first
+    // failure no further key is tried in this save. Throws std::invalid_argument, changing nothing,
+    // when a value holds text that is not valid UTF-8; KeysKept when an emptied key could not be
+    // deleted; otherwise when the folder cannot be made or the file written, the changes staying
+    // in memory.
+    void save(const SettingsMap& changes);
+
+    // The object in TOLVEX_SETTINGS when `development` and it parses as a non-empty object.
+    static std::optional<SettingsMap> environmentOverrides(bool development);
+
+private:
+    // What a save did in the secret store.
+    struct SecretOutcome {
+        std::set<std::string> stored;   // written or deleted
+        std::set<std::string> unsaved;  // a write refused: kept in memory
+        std::set<std::string> kept;     // a deletion refused: the old key stays
+    };
+
+    SettingsMap effective() const;
+    Secrets changedSecrets(const SettingsMap& changes) const;
+    SecretOutcome storeSecrets(const Secrets& changed);
+    void applySecretOutcome(const SecretOutcome& outcome, const Secrets& before);
+    void writeStored();
+    void writeStoredQuietly();
+    bool readMissingSecrets();
+    SettingsMap currentSeals() const;
+    void sealInto(SettingsMap& seals, const std::string& key) const;
+    void checkSeals();
+    void reseal(const SettingsMap& changes);
+
+    const std::filesystem::path url_;
+    const SettingsMap defaults_;
+    const std::shared_ptr<SecretStorage> secrets_;
+    const std::shared_ptr<SecretStorage> seal_;
+
+    std::mutex secretsLock_;  // taken before lock_, never after it
+    mutable std::mutex lock_;
+    SettingsMap values_;     // the file's settings with the API keys put back, plus every change
+    SettingsMap overrides_;
+    std::optional<std::string> sealKey_;
+    std::set<std::string, std::less<>> ignored_;  // protected keys whose stored value is refused
+    std::set<std::string, std::less<>> outside_;  // refused because the seal failed
+    bool sealUnreachable_ = false;                // a recheck is due
+    SettingsMap pendingSeal_;                     // saved while no seal could be made
+    std::set<std::string> unsaved_;
+    bool secretsUnread_ = false;                  // the secret store could not be read at load
+};
+
+}  // namespace tolvex

@@ -1,0 +1,80 @@
+#include "Settings/SharedData.hpp"
+
+#include "Data/FileBytes.hpp"
+#include "Platform/ProcessInfo.hpp"
+
+#ifndef TOLVEX_SOURCE_RESOURCES_DIR
+#error "TOLVEX_SOURCE_RESOURCES_DIR must be defined by the build"
+#endif
+
+namespace tolvex {
+
+namespace {
+
+using nlohmann::json;
+
+bool isObjectOfTexts(const json& value) {
+    if (!value.is_object()) return false;
+    for (const auto& entry : value) {
+        if (!entry.is_string()) return false;
+    }
+    return true;
+}
+
+// The member `key` of `object` when `accepts` it, else `fallback`.
+template <typename Check>
+json member(const json& object, const char* key, Check accepts, json fallback) {
+    auto found = object.find(key);
+    if (found == object.end() || !accepts(*found)) return fallback;
+    return *found;
+}
+
+}  // namespace
+
+SharedData::SharedData(const std::filesystem::path& file) {
+    json parsed = json::parse(readFileBytes(file));
+    if (!parsed.is_object()) throw FileCorruptError(file.string() + " does not hold a JSON object");
+    root_ = std::move(parsed);
+}
+
+std::filesystem::path SharedData::resourceFile() {
+    if (auto programs = platform::ProcessInfo::executableFolder()) {
+        auto installed = (*programs / ".." / "share" / "tolvex" / "shared.json").lexically_normal();
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(installed, ignored)) return installed;
+    }
+    return std::filesystem::path(TOLVEX_SOURCE_RESOURCES_DIR) / "shared.json";
+}
+
+json SharedData::presets() const {
+    return member(root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
+}
+
+json SharedData::texts() const {
+    auto isTables = [](const json& value) {
+        if (!value.is_object()) return false;
+        for (const auto& table : value) {
+            if (!isObjectOfTexts(table)) return false;
+        }
+        return true;
+    };
+    return member(root_, "i18n", isTables, json::object());
+}
+
+json SharedData::cloudPresets() const {
+    auto isArrayOfObjects = [](const json& value) {
+        if (!value.is_array()) return false;
+        for (const auto& entry : value) {
+            if (!entry.is_object()) return false;
+        }
+        return true;
+    };
+    return member(presets(), "CLOUD_PRESETS", isArrayOfObjects, json::array());
+}
+
+json SharedData::defaultSettings() const {
+    return member(presets(), "DEFAULT_SETTINGS", [](const json& value) { return value.is_object(); },
+                  json::object());
+}
+
+}  // namespace tolvex

@@ -1,0 +1,94 @@
+#include "Texts/Localizer.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "Text/CodePoints.hpp"
+#include "Texts/NumberFormatter.hpp"
+#include "Texts/PluralRules.hpp"
+
+namespace tolvex {
+
+namespace {
+
+std::optional<std::string> lookup(const UITexts& texts, std::string_view language, std::string_view key) {
+    auto table = texts.find(language);
+    if (table == texts.end()) return std::nullopt;
+    auto found = table->second.find(key);
+    if (found == table->second.end()) return std::nullopt;
+    return found->second;
+}
+
+bool isPlaceholderName(std::string_view name) {
+    bool valid = true;
+    text::forEachCodePoint(name, [&](text::CodePoint point) {
+        valid = valid && (point.value == U'_' || text::isLetter(point.value) || text::isDigit(point.value));
+    });
+    return valid;
+}
+
+std::string fillPlaceholders(std::string_view templateText, const TextParams& params) {
+    if (params.empty()) return std::string(templateText);
+    std::string filled;
+    std::size_t at = 0;
+    while (true) {
+        auto open = templateText.find('{', at);
+        if (open == std::string_view::npos) break;
+        auto close = templateText.find('}', open + 1);
+        if (close == std::string_view::npos) break;
+        filled.append(templateText.substr(at, open - at));
+        auto name = templateText.substr(open + 1, close - open - 1);
+        auto value = params.find(name);
+        if (value != params.end() && isPlaceholderName(name)) {
+            filled.append(value->second);
+        } else {
+            filled.append(templateText.substr(open, close - open + 1));
+        }
+        at = close + 1;
+    }
+    filled.append(templateText.substr(at));
+    return filled;
+}
+
+UITexts textsOf(const nlohmann::json& json) {
+    UITexts texts;
+    if (!json.is_object()) return texts;
+    for (const auto& [language, table] : json.items()) {
+        if (!table.is_object()) continue;
+        auto& into = texts[language];
+        for (const auto& [key, text] : table.items()) {
+            if (text.is_string()) into.emplace(key, text.get<std::string>());
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+Localizer::Localizer(UITexts texts, UILanguage locale)
+    : texts_(std::make_shared<const UITexts>(std::move(texts))), locale_(locale) {}
+
+Localizer::Localizer(const nlohmann::json& texts, UILanguage locale) : Localizer(textsOf(texts), locale) {}
+
+std::optional<std::string> Localizer::text(std::string_view key) const {
+    if (auto found = lookup(*texts_, rawValue(locale_), key)) return found;
+    return lookup(*texts_, rawValue(UILanguage::en), key);
+}
+
+bool Localizer::has(std::string_view key) const { return text(key).has_value(); }
+
+std::string Localizer::operator()(std::string_view key, const TextParams& params) const {
+    auto found = text(key);
+    return fillPlaceholders(found ? *found : key, params);
+}
+
+std::string Localizer::plural(std::string_view key, std::int64_t count, TextParams params) const {
+    if (!params.contains("n")) {
+        auto written = NumberFormatter(tag(locale_)).format(count);
+        params["n"] = written ? *written : std::to_string(count);
+    }
+    std::string form = std::string(key) + "." + std::string(PluralRules::category(locale_, count));
+    if (!has(form)) form = std::string(key) + ".other";
+    return (*this)(form, params);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Texts/UILanguage.hpp"
+
+namespace tolvex {
+
+// The UI texts: language code → text key → text.
+using UITextTable = std::map<std::string, std::string, std::less<>>;
+using UITexts = std::map<std::string, UITextTable, std::less<>>;
+
+// Named values for the "{name}" placeholders of a text, each in its textual form (callers write
+// integers in plain decimal, e.g. with std::to_string).
+using TextParams = std::map<std::string, std::string, std::less<>>;
+
+// Looks up UI texts by dotted key ("err.whisperStart") in the current interface language, then in
+// English, and shows the key itself when neither knows it. A value: copies share the text tables,
+// which never change, so copies are cheap and may be used on any thread.
+class Localizer {
+public:
+    Localizer(UITexts texts, UILanguage locale);
+    // Over the UI texts of the shared data (SharedData::texts()); entries that are not texts are skipped.
+    Localizer(const nlohmann::json& texts, UILanguage locale);
+
+    const UITexts& texts() const { return *texts_; }
+    UILanguage locale() const { return locale_; }
+    void setLocale(UILanguage locale) { locale_ = locale; }
+
+    // The raw text of a key in the current language, else in English; none when neither has it.
+    std::optional<std::string> text(std::string_view key) const;
+    bool has(std::string_view key) const;
+
+    // The text of a key (the key itself when there is none) with its placeholders filled.
+    // With no parameters the template comes back unchanged; a placeholder whose name is not in
+    // `params`, or holds anything but letters, digits and "_", stays as written.
+    std::string operator()(std::string_view key, const TextParams& params = {}) const;
+
+    // The plural form of a key for a count: the text of key + "." + the count's plural category in
+    // the current language, else of key + ".other". Unless `params` holds "n", "n" is the count as
+    // the language writes it in decimal style ("1,234" in English).
+    std::string plural(std::string_view key, std::int64_t count, TextParams params = {}) const;
+
+private:
+    std::shared_ptr<const UITexts> texts_;
+    UILanguage locale_;
+};
+
+}  // namespace tolvex

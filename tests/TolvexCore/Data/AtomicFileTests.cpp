@@ -1,0 +1,117 @@
+#include "Data/AtomicFile.hpp"
+
+#include "support/TestPaths.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+namespace tolvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Sets the process umask for one test and restores it.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+TEST(AtomicFile, CreatesAndReplacesContentsLeavingNoTemporaryFiles) {
+    test::TempDir dir;
+    const fs::path file = dir / "config.json";
+    writeFileAtomically(file, "first, longer contents");
+    EXPECT_EQ(test::readFile(file), "first, longer contents");
+    writeFileAtomically(file, "second");
+    EXPECT_EQ(test::readFile(file), "second");
+    writeFileAtomically(file, "");
+    EXPECT_EQ(test::readFile(file), "");
+    std::string large(5 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
+    writeFileAtomically(file, large);
+    EXPECT_EQ(test::readFile(file), large);
+    EXPECT_THAT(namesIn(dir.path()), UnorderedElementsAre("config.json"));
+}
+
+TEST(AtomicFile, AppliesTheModeExactlyWhateverTheUmask) {
+    test::TempDir dir;
+    const fs::path file = dir / "secret";
+    {
+        ScopedUmask mask(0);
+        writeFileAtomically(file, "a", 0600);
+        EXPECT_EQ(test::fileMode(file), 0600u);
+    }
+    {
+        ScopedUmask mask(077);
+        writeFileAtomically(file, "b", 0644);
+        EXPECT_EQ(test::fileMode(file), 0644u);
+        writeFileAtomically(file, "c", 0600);
+        EXPECT_EQ(test::fileMode(file), 0600u);
+    }
+}
+
+TEST(AtomicFile, WithoutAModeANewFileFollowsTheUmask) {
+    test::TempDir dir;
+    ScopedUmask mask(022);
+    writeFileAtomically(dir / "plain", "x");
+    EXPECT_EQ(test::fileMode(dir / "plain"), 0644u);
+}
+
+TEST(AtomicFile, MissingFolderFailsAndCreatesNothing) {
+    test::TempDir dir;
+    const fs::path file = dir / "missing" / "file.json";
+    try {
+        writeFileAtomically(file, "x", 0600);
+        FAIL() << "wrote into a missing folder";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+        EXPECT_THAT(error.what(), HasSubstr(file.string()));
+    }
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(AtomicFile, TargetThatIsAFolderFailsAndStaysUntouched) {
+    test::TempDir dir;
+    const fs::path target = dir / "taken";
+    fs::create_directory(target);
+    std::ofstream(target / "inside") << "kept";
+    try {
+        writeFileAtomically(target, "x");
+        FAIL() << "replaced a folder";
+    } catch (const std::system_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(target.string()));
+    }
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(test::readFile(target / "inside"), "kept");
+    EXPECT_THAT(namesIn(dir.path()), UnorderedElementsAre("taken"));
+}
+
+TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+    test::TempDir dir;
+    std::ofstream(dir / "elsewhere") << "original";
+    fs::create_symlink(dir / "elsewhere", dir / "link");
+    writeFileAtomically(dir / "link", "new");
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(test::readFile(dir / "link"), "new");
+    EXPECT_EQ(test::readFile(dir / "elsewhere"), "original");
+}
+
+}  // namespace
+}  // namespace tolvex

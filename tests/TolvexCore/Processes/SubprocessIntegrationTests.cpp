@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Task.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "Processes/Subprocess.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempDir;
+
+const std::filesystem::path shell = "/bin/sh";
+constexpr Subprocess::Seconds longTimeout{60};
+
+std::vector<std::string> script(const std::string& text) { return {"-c", text}; }
+
+// Runs `work` and answers the SubprocessError it throws (a failure when it throws nothing or something else).
+template <class Work>
+std::optional<SubprocessError> subprocessError(Work&& work) {
+    try {
+        work();
+    } catch (const SubprocessError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no SubprocessError";
+    return std::nullopt;
+}
+
+struct FailureCase {
+    const char* what;
+    const char* script;
+    int status;
+    const char* description;
+};
+
+class RunFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailure, ReportsTheStatusAndTheChildsLastWords) {
+    const auto& c = GetParam();
+    auto error = subprocessError([&] { Subprocess::run(shell, script(c.script), longTimeout, std::nullopt); });
+    ASSERT_TRUE(error) << c.what;
+    EXPECT_EQ(error->status(), c.status) << c.what;
+    EXPECT_EQ(error->description(), c.description) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailure,
+    testing::Values(FailureCase{"exit 2 after four lines", "printf 'a\\nb\\nc\\nd\\n'; exit 2", 2, "b c d"},
+                    FailureCase{"standard error shares the pipe", "echo out; echo err >&2; exit 3", 3, "out err"},
+                    FailureCase{"a silent failure", "exit 1", 1, "exit 1"},
+                    FailureCase{"killed", "kill -9 $$", 9, "stopped by signal 9"},
+                    FailureCase{"killed after a word", "echo last words; kill -9 $$", 9,
+                                "stopped by signal 9\nlast words"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Subprocess, RunSucceedsOnExitZero) {
+    EXPECT_NO_THROW(Subprocess::run(shell, script("echo fine"), longTimeout, std::nullopt));
+}
+
+TEST(Subprocess, TimeoutTerminatesTheChildAndSaysSoWithTheTail) {
+    ManualClock clock;
+    TempDir folder;
+    auto run = Task<void>::spawn([&] {
+        Subprocess::run(shell, script("echo warming up; echo $$ > " + (folder / "ready").string() + "; exec sleep 60"),
+                        Subprocess::Seconds(1.5), std::nullopt, {}, clock);
+    });
+    ASSERT_TRUE(test::readPid(folder / "ready"));
+    clock.waitForSleepers(1);
+    clock.advance(1500ms);
+    auto error = subprocessError([&] { run.get(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), -1);
+    EXPECT_EQ(error->output(), "timed out after 1 s\nwarming up");
+}
+
+TEST(Subprocess, ATimeoutRacingTheExitCompletesOnceEitherWay) {
+    std::vector<Task<void>> runs;
+    for (int i = 0; i < 20; ++i)
+        runs.push_back(Task<void>::spawn([] { Subprocess::run("/bin/true", {}, Subprocess::Seconds(0), std::nullopt); }));
+    for (auto& run : runs) {
+        try {
+            run.get();
+        } catch (const SubprocessError& error) {
+            EXPECT_EQ(error.description(), "timed out after 0 s");
+        }
+    }
+}
+
+TEST(Subprocess, OutputDataAcceptsExactlyTheLimit) {
+    EXPECT_EQ(Subprocess::outputData(shell, script("printf 0123456789"), longTimeout, std::nullopt, std::nullopt, 10),
+              "0123456789");
+    auto error = subprocessError([] {
+        Subprocess::outputData(shell, script("printf 0123456789X"), longTimeout, std::nullopt, std::nullopt, 10);
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), -1);
+    EXPECT_EQ(error->output(), "more than 10 bytes of output");
+}
+
+TEST(Subprocess, OverflowTerminatesAChildThatWouldWriteForever) {
+    auto error = subprocessError(
+        [] { Subprocess::outputData("/usr/bin/yes", {}, longTimeout, std::nullopt, std::nullopt, 1000); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->output(), "more than 1000 bytes of output");
+}
+
+TEST(Subprocess, OutputDataFailureCarriesTheTailOfStandardErrorOnly) {
+    auto error = subprocessError([] {
+        Subprocess::outputData(shell, script("echo result; echo broken >&2; exit 4"), longTimeout, std::nullopt,
+                               std::nullopt, 100);
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 4);
+    EXPECT_EQ(error->output(), "broken");
+}
+
+TEST(Subprocess, OutputReplacesInvalidUtf8) {
+    EXPECT_EQ(Subprocess::output(shell, script("printf '\\377ok'"), longTimeout, std::nullopt, std::nullopt),
+              "\xEF\xBF\xBDok");
+}
+
+TEST(Subprocess, InputReachesTheChildAndIsClosed) {
+    std::string big(1 << 20, 'x');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    EXPECT_EQ(Subprocess::output("/bin/cat", {}, longTimeout, std::nullopt, std::string("hello")), "hello");
+    EXPECT_EQ(Subprocess::outputData("/bin/cat", {}, longTimeout, std::nullopt, big, 2 << 20), big);
+}
+
+TEST(Subprocess, AChildThatExitsWithoutReadingItsInputDoesNotDisturbTheRun) {
+    // The write fails with EPIPE; SIGPIPE must not end the app.
+    const std::string big(4 << 20, 'x');
+    EXPECT_EQ(Subprocess::outputData("/bin/true", {}, longTimeout, std::nullopt, big, 100), "");
+}
+
+TEST(Subprocess, EnvironmentIsInheritedOrExactlyTheOneGiven) {
+    test::ScopedEnv mark("TOLVEX_TEST_MARK", "inherited");
+    EXPECT_EQ(Subprocess::output(shell, script("printf %s \"$TOLVEX_TEST_MARK\""), longTimeout, std::nullopt,
+                                 std::nullopt),
+              "inherited");
+    EXPECT_EQ(Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{}, std::nullopt), "");
+    EXPECT_EQ(Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{{"ONLY", "this"}},
+                                 std::nullopt),
+              "ONLY=this\n");
+}
+
+TEST(Subprocess, AMissingProgramFailsWithTheLaunchError) {
+    try {
+        Subprocess::run("/nonexistent/program", {}, longTimeout, std::nullopt);
+        FAIL() << "no launch error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+    }
+    EXPECT_THROW(Subprocess::spawn("/nonexistent/program", {}, std::nullopt), std::system_error);
+}
+
+TEST(Subprocess, ThroughSoloexecAMissingProgramIsStatus127WithItsLine) {
+    const auto command = Subprocess::disclaimed("/nonexistent/program", {});
+    ASSERT_EQ(command.executable.filename(), "soloexec");
+    auto error = subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 127);
+    EXPECT_EQ(error->output(), "soloexec: /nonexistent/program: No such file or directory");
+}
+
+TEST(Subprocess, ThroughSoloexecTheProgramsResultComesThrough) {
+    const auto command = Subprocess::disclaimed(shell, script("echo through; exit 6"));
+    auto error = subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 6);
+    EXPECT_EQ(error->output(), "through");
+}
+
+TEST(Subprocess, CancelledBeforeTheLaunchNothingStarts) {
+    std::stop_source stop;
+    stop.request_stop();
+    // Were it launched, the missing program would fail with a launch error instead.
+    EXPECT_THROW(Subprocess::run("/nonexistent/program", {}, longTimeout, std::nullopt, stop.get_token()),
+                 CancellationError);
+}
+
+TEST(Subprocess, CancelledAfterTheLaunchTheChildGetsSigtermAndTheCallWaitsForItsEnd) {
+    TempDir folder;
+    const auto ready = folder / "ready";
+    const auto marker = folder / "marker";
+    auto run = Task<void>::spawn([&](std::stop_token stop) {
+        Subprocess::run(shell,
+                        script("trap 'echo term > " + marker.string() + "; exit 5' TERM; echo $$ > " +
+                               ready.string() + "; while :; do :; done"),
+                        longTimeout, std::nullopt, stop);
+    });
+    const auto child = test::readPid(ready);
+    ASSERT_TRUE(child);
+    run.cancel();
+    EXPECT_THROW(run.get(), CancellationError);
+    EXPECT_EQ(test::readFile(marker), "term\n");  // the trap ran before the call returned
+    EXPECT_TRUE(test::processGone(*child));
+}
+
+TEST(Subprocess, AGrandchildHoldingTheOutputPipeDelaysTheResultOnlyByTheDrain) {
+    TempDir folder;
+    const auto started = std::chrono::steady_clock::now();
+    Subprocess::run(shell, script("sleep 30 & echo $! > " + (folder / "grandchild").string() + "; echo done"),
+                    longTimeout, std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, Subprocess::drainLimit);
+    EXPECT_LT(took, 20s);
+    if (auto grandchild = test::readPid(folder / "grandchild")) kill(*grandchild, SIGKILL);
+}
+
+TEST(Subprocess, AFinishedChildIsReapedAtOnce) {
+    TempDir folder;
+    Subprocess::run(shell, script("echo $$ > " + (folder / "pid").string()), longTimeout, std::nullopt);
+    const auto pid = test::readPid(folder / "pid");
+    ASSERT_TRUE(pid);
+    EXPECT_FALSE(platform::ProcessTable::stat(*pid));  // not even a zombie
+
+    auto server = Subprocess::spawn("/bin/sleep", {"60"}, std::nullopt);
+    ASSERT_TRUE(server->isRunning());
+    server->signal(SIGKILL);
+    const auto termination = server->waitUntilExit();
+    EXPECT_EQ(termination.reason, platform::Process::Reason::uncaughtSignal);
+    EXPECT_EQ(termination.status, SIGKILL);
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_FALSE(platform::ProcessTable::stat(server->pid()));
+}
+
+TEST(Subprocess, ASpawnedServerHasNullStreamsAndNoneOfTheAppsDescriptors) {
+    TempDir folder;
+    const auto listing = folder / "fds";
+    // While a run holds pipes open, so that there are descriptors of ours to leak.
+    auto busy = Task<void>::spawn([] { Subprocess::run("/bin/sleep", {"1"}, longTimeout, std::nullopt); });
+    auto server = Subprocess::spawn(shell, script("(for fd in /proc/$$/fd/*; do readlink $fd; done) > " +
+                                                  listing.string() + ".tmp; mv " + listing.string() + ".tmp " +
+                                                  listing.string()),
+                                    std::nullopt);
+    server->waitUntilExit();
+    busy.get();
+    const auto text = test::readFile(listing);
+    EXPECT_EQ(text.substr(0, 30), "/dev/null\n/dev/null\n/dev/null\n");
+    EXPECT_EQ(text.find("pidfd"), std::string::npos) << text;
+    EXPECT_EQ(text.find("eventpoll"), std::string::npos) << text;
+}
+
+TEST(Subprocess, TerminateAllKillsWhatIgnoresSigtermWithItsDescendantsAndSparesTheRest) {
+    TempDir folder;
+    auto stubborn = Subprocess::spawn(
+        shell, script("trap '' TERM; sleep 600 & echo $! > " + (folder / "grandchild").string() + "; wait"),
+        std::nullopt);
+    auto polite = Subprocess::spawn("/bin/sleep", {"600"}, std::nullopt);
+    const auto grandchild = test::readPid(folder / "grandchild");
+    ASSERT_TRUE(grandchild);
+
+    const auto started = std::chrono::steady_clock::now();
+    Subprocess::terminateAll();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, Subprocess::terminateGrace);
+
+    const auto polite_end = polite->waitUntilExit();
+    EXPECT_EQ(polite_end.status, SIGTERM);  // ended on SIGTERM, never killed
+    const auto stubborn_end = stubborn->waitUntilExit();
+    EXPECT_EQ(stubborn_end.reason, platform::Process::Reason::uncaughtSignal);
+    EXPECT_EQ(stubborn_end.status, SIGKILL);
+    EXPECT_TRUE(test::waitFor([&] { return test::processGone(*grandchild); }));
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "Settings/SharedData.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using nlohmann::json;
+using test::TempDir;
+
+class SharedDataTest : public testing::Test {
+protected:
+    SharedData load(const std::string& text) {
+        std::ofstream(folder / "shared.json") << text;
+        return SharedData(folder / "shared.json");
+    }
+    TempDir folder;
+};
+
+TEST_F(SharedDataTest, FilesThatCannotBeUsedThrow) {
+    EXPECT_THROW(SharedData(folder / "missing.json"), std::system_error);
+    EXPECT_THROW(load("{\"presets\": "), json::parse_error);
+    EXPECT_THROW(load("[1, 2]"), FileCorruptError);
+    EXPECT_THROW(load("\"text\""), FileCorruptError);
+}
+
+TEST_F(SharedDataTest, KeepsTheWholeTopLevelObject) {
+    auto data = load(R"({"tts": {"MIN_TTS_RATE": 0.7}, "extra": [1]})");
+    EXPECT_EQ(data.root(), json::parse(R"({"tts": {"MIN_TTS_RATE": 0.7}, "extra": [1]})"));
+}
+
+struct ReaderCase {
+    const char* what;
+    const char* file;
+    json presets;
+    json texts;
+    json cloudPresets;
+    json defaultSettings;
+};
+
+class SharedDataReaders : public SharedDataTest, public testing::WithParamInterface<ReaderCase> {};
+
+// A member of the wrong shape anywhere inside counts as missing as a whole.
+TEST_P(SharedDataReaders, FallBackWhenAMemberHasTheWrongShape) {
+    const auto& c = GetParam();
+    auto data = load(c.file);
+    EXPECT_EQ(data.presets(), c.presets) << c.what;
+    EXPECT_EQ(data.texts(), c.texts) << c.what;
+    EXPECT_EQ(data.cloudPresets(), c.cloudPresets) << c.what;
+    EXPECT_EQ(data.defaultSettings(), c.defaultSettings) << c.what;
+}
+
+const json emptyObject = json::object();
+const json emptyArray = json::array();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedDataReaders,
+    testing::Values(
+        ReaderCase{"empty file object", "{}", emptyObject, emptyObject, emptyArray, emptyObject},
+        ReaderCase{"well formed",
+                   R"({"presets": {"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]},
+                       "i18n": {"en": {"k": "v"}, "de": {}}})",
+                   json::parse(R"({"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]})"),
+                   json::parse(R"({"en": {"k": "v"}, "de": {}})"), json::parse(R"([{"id": "tolvex"}])"),
+                   json::parse(R"({"a": 1})")},
+        ReaderCase{"presets not an object", R"({"presets": [1]})", emptyObject, emptyObject, emptyArray,
+                   emptyObject},
+        ReaderCase{"a number among one language's texts",
+                   R"({"i18n": {"en": {"k": "v"}, "pl": {"k": "v", "n": 3}}})", emptyObject, emptyObject,
+                   emptyArray, emptyObject},
+        ReaderCase{"a language table that is not an object", R"({"i18n": {"en": "text"}})", emptyObject,
+                   emptyObject, emptyArray, emptyObject},
+        ReaderCase{"one cloud preset is a text",
+                   R"({"presets": {"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]}})",
+                   json::parse(R"({"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]})"), emptyObject, emptyArray,
+                   emptyObject},
+        ReaderCase{"default settings not an object", R"({"presets": {"DEFAULT_SETTINGS": []}})",
+                   json::parse(R"({"DEFAULT_SETTINGS": []})"), emptyObject, emptyArray, emptyObject}));
+
+// The file the app ships has every member the settings store and the UI text lookup rely on.
+TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
+    SharedData data(SharedData::resourceFile());
+    EXPECT_EQ(SharedData::resourceFile(), test::sourceDir() / "resources" / "shared.json");
+
+    const json defaults = data.defaultSettings();
+    for (const char* key : {"interpreterSaveSessions", "interpreterRecordAudio", "dictationSystemPrompt",
+                            "dictationTerms", "dictationWishes", "whisperIdleMinutes", "supertonicIdleMinutes",
+                            "localLlmIdleMinutes", "cloudApiKey", "ollamaApiKey", "apiKey", "providerConfigs"}) {
+        EXPECT_TRUE(defaults.contains(key)) << key;
+    }
+
+    const json presets = data.cloudPresets();
+    auto tolvex =
+        std::find_if(presets.begin(), presets.end(), [](const json& p) { return p.value("id", "") == "tolvex"; });
+    ASSERT_NE(tolvex, presets.end());
+    EXPECT_TRUE(tolvex->value("baseUrl", "").starts_with("https://cloud.tolvex.app/"));
+    EXPECT_FALSE(tolvex->value("defaultModel", "").empty());
+
+    const json styles = data.presets().value("STYLE_PRESETS", json::object());
+    for (const char* style : {"direct", "strict", "formal", "scientific", "casual"}) {
+        ASSERT_TRUE(styles.contains(style)) << style;
+        EXPECT_FALSE(styles[style].value("systemPrompt", "").empty()) << style;
+        EXPECT_FALSE(styles[style].value("grammarPrompt", "").empty()) << style;
+    }
+
+    EXPECT_TRUE(data.texts().contains("en"));
+}
+
+}  // namespace
+}  // namespace tolvex

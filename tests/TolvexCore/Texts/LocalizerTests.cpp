@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Texts/Localizer.hpp"
+
+namespace tolvex {
+namespace {
+
+const UITexts sampleTexts{
+    {"en",
+     {{"greet", "Hello, {name}!"},
+      {"only.en", "English only"},
+      {"items.one", "{n} item"},
+      {"items.other", "{n} items"},
+      {"fallback.other", "{n} things"}}},
+    {"de", {{"greet", "Hallo, {name}!"}, {"items.one", "{n} Eintrag"}, {"items.other", "{n} Einträge"}}},
+    {"ru", {{"files.one", "{n} файл"}, {"files.few", "{n} файла"}, {"files.many", "{n} файлов"}}},
+};
+
+TEST(Localizer, LooksUpTheCurrentLanguageThenEnglishThenTheKey) {
+    Localizer german(sampleTexts, UILanguage::de);
+    EXPECT_EQ(german.text("greet"), "Hallo, {name}!");
+    EXPECT_EQ(german.text("only.en"), "English only");
+    EXPECT_EQ(german.text("nowhere"), std::nullopt);
+    EXPECT_TRUE(german.has("only.en"));
+    EXPECT_FALSE(german.has("nowhere"));
+    EXPECT_EQ(german("only.en"), "English only");
+    EXPECT_EQ(german("nowhere"), "nowhere");
+    EXPECT_EQ(german("nowhere.{name}", {{"name", "x"}}), "nowhere.x");
+
+    // A language without a table of its own reads English.
+    Localizer japanese(sampleTexts, UILanguage::ja);
+    EXPECT_EQ(japanese("greet", {{"name", "Aiko"}}), "Hello, Aiko!");
+
+    german.setLocale(UILanguage::en);
+    EXPECT_EQ(german.locale(), UILanguage::en);
+    EXPECT_EQ(german("greet", {{"name", "Ann"}}), "Hello, Ann!");
+}
+
+TEST(Localizer, ReadsTheSharedDataShapeAndSkipsEntriesThatAreNotTexts) {
+    auto texts = nlohmann::json::parse(R"({"en": {"a": "A", "n": 5}, "de": {"a": "Ä"}, "fr": "not a table"})");
+    Localizer french(texts, UILanguage::fr);
+    EXPECT_EQ(french("a"), "A");
+    EXPECT_EQ(french("n"), "n");
+    EXPECT_EQ(Localizer(texts, UILanguage::de)("a"), "Ä");
+    EXPECT_EQ(Localizer(nlohmann::json::array(), UILanguage::en)("a"), "a");
+}
+
+struct FillCase {
+    const char* templateText;
+    TextParams params;
+    const char* expected;
+};
+
+class Placeholders : public testing::TestWithParam<FillCase> {};
+
+// The template is a key no table knows, so the key itself is filled.
+TEST_P(Placeholders, AreFilledOnlyWhenNamedAndWellFormed) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Localizer(UITexts{}, UILanguage::en)(c.templateText, c.params), c.expected);
+}
+
+const char* hostTemplate = "Host {host} not found. Check the address.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placeholders,
+    testing::Values(
+        FillCase{hostTemplate, {{"host", "10.0.0.1"}}, "Host 10.0.0.1 not found. Check the address."},
+        FillCase{hostTemplate, {}, hostTemplate}, FillCase{hostTemplate, {{"other", "x"}}, hostTemplate},
+        FillCase{"{a} and {b", {{"a", "1"}, {"b", "2"}}, "1 and {b"},
+        FillCase{"{a} then { b", {{"a", "1"}, {"b", "2"}}, "1 then { b"},
+        FillCase{"{a b}", {{"a b", "x"}}, "{a b}"}, FillCase{"{{a}}", {{"a", "1"}, {"{a", "2"}}, "{{a}}"},
+        FillCase{"}{a}{a}", {{"a", "1"}}, "}11"}, FillCase{"{größe_2}", {{"größe_2", "7"}}, "7"},
+        FillCase{"{a-b}", {{"a-b", "x"}}, "{a-b}"}, FillCase{"{a}", {{"a", "{a}"}}, "{a}"},
+        FillCase{"{x}{y}", {{"x", "{y}"}, {"y", "2"}}, "{y}2"}, FillCase{"", {{"a", "1"}}, ""}));
+
+struct PluralCase {
+    UILanguage language;
+    const char* key;
+    std::int64_t count;
+    TextParams params;
+    const char* expected;
+};
+
+class Plurals : public testing::TestWithParam<PluralCase> {};
+
+TEST_P(Plurals, PickTheFormOfTheCountsCategory) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Localizer(sampleTexts, c.language).plural(c.key, c.count, c.params), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Plurals,
+    testing::Values(PluralCase{UILanguage::ru, "files", 21, {}, "21 файл"},
+                    PluralCase{UILanguage::ru, "files", 22, {}, "22 файла"},
+                    PluralCase{UILanguage::ru, "files", 25, {}, "25 файлов"},
+                    PluralCase{UILanguage::ru, "files", 11, {}, "11 файлов"},
+                    PluralCase{UILanguage::en, "items", 0, {}, "0 items"},
+                    PluralCase{UILanguage::en, "items", -1, {}, "-1 item"},
+                    // "n" is written as the language writes numbers, unless the caller gives it.
+                    PluralCase{UILanguage::en, "items", 1234, {}, "1,234 items"},
+                    PluralCase{UILanguage::de, "items", 1234, {}, "1.234 Einträge"},
+                    PluralCase{UILanguage::en, "items", 1234, {{"n", "many"}}, "many items"},
+                    // A missing form falls back to ".other", then to that key's name.
+                    PluralCase{UILanguage::en, "fallback", 1, {}, "1 things"},
+                    PluralCase{UILanguage::en, "missing", 1, {}, "missing.other"},
+                    PluralCase{UILanguage::ru, "items", 3, {}, "3 items"}));
+
+}  // namespace
+}  // namespace tolvex
