@@ -41,38 +41,20 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "Platform/FFmpegHandles.hpp"
+
 namespace {
+
+using namespace tolvex::platform;
 
 static_assert(std::endian::native == std::endian::little, "samples are written in the host's byte order");
 
 constexpr int exitUnreadable = 1;
 constexpr int exitUsage = 2;
 
-std::string ffmpegReason(int code) {
-    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, reason, sizeof reason);
-    return reason;
-}
-
 void check(int code, const std::string& what) {
     if (code < 0) throw std::runtime_error(what + ": " + ffmpegReason(code));
 }
-
-struct InputClose {
-    void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
 
 // Receives mono samples in order; answers false when it wants no more.
 using Sink = std::function<bool(const float* samples, std::int64_t count)>;

@@ -18,27 +18,14 @@ extern "C" {
 
 #include "Data/AtomicFile.hpp"
 #include "Data/Wav.hpp"
+#include "Platform/FFmpegHandles.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex::SpeechWav {
 
 namespace {
 
-struct InputClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
+using namespace platform;
 
 // Appends the first channel of a decoded frame as floats; false for a sample format that is not plain PCM.
 bool appendFirstChannel(const AVFrame& frame, std::vector<float>& samples) {

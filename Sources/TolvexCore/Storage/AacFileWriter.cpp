@@ -19,40 +19,23 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "Platform/FFmpegHandles.hpp"
+
 namespace tolvex {
 
 namespace {
 
+using namespace platform;
+
 // FFmpeg reports errno values negated and its own failures as tags; the latter count as I/O errors.
 std::system_error ffmpegError(int code, const std::string& what) {
-    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, reason, sizeof reason);
     const int error = code < 0 && code > -4096 ? -code : EIO;
-    return std::system_error(error, std::generic_category(), what + ": " + reason);
+    return std::system_error(error, std::generic_category(), what + ": " + platform::ffmpegReason(code));
 }
 
 void check(int code, const std::string& what) {
     if (code < 0) throw ffmpegError(code, what);
 }
-
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FormatFree {
-    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
-};
-struct IOFree {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
 
 // The muxer writes through our own descriptor, so that the file gets its mode at creation.
 int writeToFd(void* opaque, uint8_t* data, int size) {
