@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -92,7 +94,33 @@ TEST(ServerPort, APortAnotherProgramListensOnIsTakenInTheFirstRound) {
     auto child = sleeper();
     EXPECT_EQ(ServerPort::awaitListener(port, *child, in(-1s)), Wait::taken);
     EXPECT_EQ(ServerPort::owner(port, child->pid()), Wait::taken);
-    EXPECT_EQ(PortListeners::pids(port), std::vector<pid_t>{getpid()});
+    EXPECT_EQ(PortListeners::listeners(port).pids, std::vector<pid_t>{getpid()});
+}
+
+// While it lives, this thread looks at /proc as an ordinary user, who may not read the descriptors of a process
+// that is not its own (root would see through everything).
+class OrdinaryUser {
+public:
+    OrdinaryUser() : previous_(setfsuid(nobody)) {}
+    ~OrdinaryUser() { setfsuid(previous_); }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    static constexpr uid_t nobody = 65534;
+    const int previous_;
+};
+
+TEST(ServerPort, APortHeldByAProcessWhoseDescriptorsCannotBeReadIsTaken) {
+    TempDir folder;
+    const int port = test::freeLocalPort();
+    auto outsider = listener(port, {"--unreadable", "--ready", (folder / "ready").string()});
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(folder / "ready"); }));
+    auto child = sleeper();
+    OrdinaryUser user;
+    ASSERT_FALSE(PortListeners::listens(outsider->pid(), port));  // the outsider really is hidden
+    EXPECT_EQ(ServerPort::owner(port, child->pid()), Wait::taken);
+    EXPECT_EQ(ServerPort::awaitListener(port, *child, in(-1s)), Wait::taken);
 }
 
 TEST(ServerPort, AChildThatEndedIsExitedOrTakenByWhoHoldsThePort) {
