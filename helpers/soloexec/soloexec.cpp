@@ -9,6 +9,8 @@
 //   SIGTERM and so stops the program the same way. The parent is watched through a pidfd; PR_SET_PDEATHSIG is
 //   not used, because it fires when the thread that forked soloexec ends, and the app starts children from
 //   worker threads.
+// - The program starts with SIGCHLD at its default action even when soloexec inherited it ignored, and soloexec
+//   resets it for itself too: an ignored SIGCHLD would make the kernel reap the program and lose its status.
 // - soloexec exits with the program's exit code, or ends by the program's signal.
 // Own failures, each with its exit code: 64 no program named; 71 spawn attributes unavailable; 127 the program
 // cannot be started; 70 waiting for the program failed. (Linux has no responsibility for privacy permissions to
@@ -152,6 +154,7 @@ int main(int argc, char** argv) {
     }
     const pid_t parent = getppid();
     const char* program = argv[1];
+    signal(SIGCHLD, SIG_DFL);
 
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return 71;

@@ -108,6 +108,46 @@ TEST(Soloexec, SigtermReachesTheWholeGroupFollowedBySigcont) {
     EXPECT_NE(text.find("program-cont"), std::string::npos) << text;
 }
 
+// Kills a process group when it goes out of scope.
+struct GroupKill {
+    pid_t group;
+    ~GroupKill() { kill(-group, SIGKILL); }
+};
+
+struct Forwarded {
+    int number;
+    const char* name;
+};
+
+class SoloexecForwarding : public testing::TestWithParam<Forwarded> {};
+
+TEST_P(SoloexecForwarding, PassesTheSignalOnFollowedBySigcont) {
+    TempDir folder;
+    const auto log = (folder / "log").string();
+    const std::string name = GetParam().name;
+    // The program ends with 0 once it has seen both signals.
+    const std::string program = "trap 's=1; echo " + name + " >> " + log + "' " + name +
+                                "; trap 'c=1; echo CONT >> " + log + "' CONT; echo $$ > " +
+                                (folder / "pid").string() +
+                                "; while [ -z \"$s\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
+    auto launcher = startSoloexec({"/bin/sh", "-c", program});
+    const auto group = test::readPid(folder / "pid");
+    ASSERT_TRUE(group);
+    const GroupKill cleanUp{*group};  // the program ends with the test even when nothing was passed on
+    launcher->signal(GetParam().number);
+    const auto end = launcher->waitUntilExit();
+    EXPECT_EQ(end.reason, Process::Reason::exit);
+    EXPECT_EQ(end.status, 0);
+    const auto text = test::readFile(log);
+    EXPECT_NE(text.find(name + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CONT\n"), std::string::npos) << text;
+}
+
+// SIGTERM: SigtermReachesTheWholeGroupFollowedBySigcont.
+INSTANTIATE_TEST_SUITE_P(Signals, SoloexecForwarding,
+                         testing::Values(Forwarded{SIGINT, "INT"}, Forwarded{SIGHUP, "HUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Soloexec, AProgramIgnoringSigtermIsKilledFiveSecondsAfterTheFirstOne) {
     TempDir folder;
     auto launcher =
@@ -159,6 +199,21 @@ unsigned long long signalBits(const std::string& status, const std::string& name
 }
 
 unsigned long long bit(int signal) { return 1ULL << (signal - 1); }
+
+TEST(Soloexec, AnInheritedIgnoredSigchldLosesNoExitCode) {
+    TempDir folder;
+    // soloexec inherits the ignored SIGCHLD; the program records its own signal state and exits with 3. The test
+    // takes SIGCHLD back at once, long before soloexec can end.
+    const auto previous = signal(SIGCHLD, SIG_IGN);
+    test::ChildProcess launcher(soloexec,
+                                {"/bin/sh", "-c", "cat /proc/self/status > \"$0\"; sleep 0.2; exit 3",
+                                 (folder / "status").string()},
+                                {.environment = {}, .output = folder / "output"});
+    signal(SIGCHLD, previous);
+    EXPECT_EQ(launcher.wait(), 3) << test::readFile(folder / "output");
+    const auto status = test::readFile(folder / "status");
+    EXPECT_FALSE(signalBits(status, "SigIgn") & bit(SIGCHLD)) << status;
+}
 
 TEST(Soloexec, TheProgramStartsWithSoloexecsMaskAndDefaultTerminationSignals) {
     TempDir folder;
