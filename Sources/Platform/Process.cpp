@@ -64,11 +64,17 @@ std::shared_ptr<Process> Process::launch(const Options& options, Pipes* pipes) {
     } else {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    // Whatever the launching thread blocks, the child starts with no signal blocked, so that SIGTERM reaches it.
-    sigset_t none;
+    // Descriptors that a library opened without close-on-exec (libcurl's sockets, for one) stay with the app.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // Whatever the app ignores or the launching thread blocks, the child starts with every signal at its default
+    // action and none blocked: SIGTERM reaches it, and no inherited ignored SIGCHLD makes its children vanish
+    // without a status.
+    sigset_t none, all;
     sigemptyset(&none);
+    sigfillset(&all);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> argv{options.executable.string()};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());

@@ -18,8 +18,9 @@ namespace tolvex::platform {
 
 // A child process started with posix_spawn and held through a pidfd, so a signal never reaches a process that
 // merely reuses its id. It is reaped by the FdWatcher thread the moment it ends (waitid on its pidfd, never a
-// wait for any child), even when nobody holds its handle any more. Every descriptor the parent opens for it is
-// close-on-exec, so no other child inherits them.
+// wait for any child), even when nobody holds its handle any more. The child holds only its three standard
+// streams, and starts with every signal at its default action and none blocked. Every descriptor the parent opens
+// for it is close-on-exec, so no other child inherits them.
 class Process {
 public:
     using Environment = std::map<std::string, std::string>;

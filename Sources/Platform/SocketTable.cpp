@@ -138,29 +138,30 @@ std::vector<std::uint64_t> listenersByProc(int port) {
     return inodes;
 }
 
-bool holdsAny(pid_t pid, const std::vector<std::uint64_t>& inodes) {
-    if (pid <= 0 || inodes.empty()) return false;
+std::vector<std::uint64_t> held(pid_t pid, const std::vector<std::uint64_t>& inodes) {
+    std::vector<std::uint64_t> found;
+    if (pid <= 0 || inodes.empty()) return found;
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
+    if (dirFd < 0) return found;
     DIR* directory = fdopendir(dirFd);
     if (!directory) {
         close(dirFd);
-        return false;
+        return found;
     }
-    bool found = false;
-    while (!found) {
-        const dirent* entry = readdir(directory);
-        if (!entry) break;
+    while (const dirent* entry = readdir(directory)) {
         if (entry->d_name[0] == '.') continue;
         char link[64];
         const ssize_t length = readlinkat(dirFd, entry->d_name, link, sizeof link);
         std::uint64_t inode = 0;
-        if (length > 0 && socketInode(std::string_view(link, static_cast<std::size_t>(length)), inode))
-            found = std::find(inodes.begin(), inodes.end(), inode) != inodes.end();
+        if (length > 0 && socketInode(std::string_view(link, static_cast<std::size_t>(length)), inode) &&
+            std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+            found.push_back(inode);
     }
     closedir(directory);
     return found;
 }
+
+bool holdsAny(pid_t pid, const std::vector<std::uint64_t>& inodes) { return !held(pid, inodes).empty(); }
 
 }  // namespace tolvex::platform::SocketTable

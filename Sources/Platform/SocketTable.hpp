@@ -23,6 +23,9 @@ std::vector<std::uint64_t> listeners(int port);
 std::optional<std::vector<std::uint64_t>> listenersByNetlink(int port);
 std::vector<std::uint64_t> listenersByProc(int port);
 
+// Those of these socket inodes that `pid` holds a descriptor of; none when its descriptors cannot be read.
+std::vector<std::uint64_t> held(pid_t pid, const std::vector<std::uint64_t>& inodes);
+
 // Whether `pid` holds a descriptor of one of these socket inodes.
 bool holdsAny(pid_t pid, const std::vector<std::uint64_t>& inodes);
 

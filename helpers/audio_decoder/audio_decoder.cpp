@@ -17,11 +17,20 @@
 // padding of the last packet. The frame count that --info prints is therefore exactly what --decode
 // returns, and equals what a writer put into the file.
 //
+// Only local regular files are read, and only as MP4 (m4a): FFmpeg would otherwise take a path as a URL of any
+// protocol it knows (the network, concat:, playlists) and wait forever on a FIFO, a device or a silent server.
+// Such a path is unreadable like a missing file.
+//
 // Exit codes: 0 done (--info also when some files could not be read); 1 --decode could not read
 // the file; 2 bad arguments.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +65,24 @@ void check(int code, const std::string& what) {
     if (code < 0) throw std::runtime_error(what + ": " + ffmpegReason(code));
 }
 
+// Opens `path` when it is a local regular file; FFmpeg then reads that very file through /proc/self/fd, so it
+// cannot be swapped for something else in between.
+int openRegularFile(const std::string& path) {
+    const auto refuse = [&](const std::string& reason) {
+        return std::runtime_error("cannot open " + path + ": " + reason);
+    };
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) throw refuse(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw refuse("not a regular file");
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never waits, whatever it meets
+    if (fd < 0) throw refuse(std::strerror(errno));
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        throw refuse("not a regular file");
+    }
+    return fd;
+}
+
 // Receives mono samples in order; answers false when it wants no more.
 using Sink = std::function<bool(const float* samples, std::int64_t count)>;
 
@@ -63,8 +90,15 @@ using Sink = std::function<bool(const float* samples, std::int64_t count)>;
 class MonoDecoder {
 public:
     explicit MonoDecoder(const std::string& path) {
+        const int fd = openRegularFile(path);
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
         AVFormatContext* opened = nullptr;
-        check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
+        const int result = avformat_open_input(&opened, ("file:/proc/self/fd/" + std::to_string(fd)).c_str(),
+                                               av_find_input_format("mp4"), &options);
+        av_dict_free(&options);
+        close(fd);
+        check(result, "cannot open " + path);
         input_.reset(opened);
         check(avformat_find_stream_info(input_.get(), nullptr), "cannot read " + path);
         const AVCodec* codec = nullptr;

@@ -8,13 +8,20 @@
 // - When the process that started soloexec ends, or has ended before soloexec looked, soloexec sends itself
 //   SIGTERM and so stops the program the same way. The parent is watched through a pidfd; PR_SET_PDEATHSIG is
 //   not used, because it fires when the thread that forked soloexec ends, and the app starts children from
-//   worker threads.
+//   worker threads, and it cannot see a death that came before it was set.
+// - The app names its own process id in TOLVEX_SOLOEXEC_PARENT. A parent that died before soloexec started has
+//   handed soloexec to another process, which is not always init (under systemd --user it is a subreaper that
+//   lives on); so when the parent at start is not the one named, the app is gone and the program is not started.
+//   The entry is removed from the environment the program gets.
+// - The program starts with SIGCHLD at its default action even when soloexec inherited it ignored, and soloexec
+//   resets it for itself too: an ignored SIGCHLD would make the kernel reap the program and lose its status.
 // - soloexec exits with the program's exit code, or ends by the program's signal.
-// Own failures, each with its exit code: 64 no program named; 71 spawn attributes unavailable; 127 the program
-// cannot be started; 70 waiting for the program failed. (Linux has no responsibility for privacy permissions to
-// disclaim, so the step that would do so does nothing.)
+// Own failures, each with its exit code: 64 no program named; 69 the app that started it is gone; 71 spawn
+// attributes unavailable; 127 the program cannot be started; 70 waiting for the program failed. (Linux has no
+// responsibility for privacy permissions to disclaim, so the step that would do so does nothing.)
 
 #include <errno.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,6 +39,7 @@ extern char** environ;
 namespace {
 
 constexpr unsigned killDelaySeconds = 5;
+constexpr char parentVariable[] = "TOLVEX_SOLOEXEC_PARENT";
 
 // Shared with the signal handlers. The main flow writes `child` only while the handlers cannot run.
 volatile sig_atomic_t child = 0;   // the program; 0 before it starts and after it has been reaped
@@ -81,6 +89,18 @@ void install(int number, void (*handler)(int), const sigset_t& blockedWhileRunni
 }
 
 void terminateSelf() { kill(getpid(), SIGTERM); }
+
+// The process that started soloexec: the one named in the environment (the entry is removed, so the program never
+// sees it), else the current parent.
+pid_t startingParent() {
+    const char* named = getenv(parentVariable);
+    if (!named) return getppid();
+    char* end = nullptr;
+    const long pid = strtol(named, &end, 10);
+    const bool valid = *named != '\0' && *end == '\0' && pid > 1 && pid <= INT_MAX;
+    unsetenv(parentVariable);
+    return valid ? static_cast<pid_t>(pid) : getppid();
+}
 
 // Waits until the program ends; tells it to end when soloexec's parent ends meanwhile, or is gone already.
 void watch(pid_t parent, pid_t pid) {
@@ -150,8 +170,13 @@ int main(int argc, char** argv) {
         fputs("usage: soloexec <program> [arguments…]\n", stderr);
         return 64;
     }
-    const pid_t parent = getppid();
+    const pid_t parent = startingParent();
     const char* program = argv[1];
+    if (getppid() != parent) {
+        fprintf(stderr, "soloexec: the process that started it (%d) has ended\n", static_cast<int>(parent));
+        return 69;
+    }
+    signal(SIGCHLD, SIG_DFL);
 
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return 71;

@@ -132,21 +132,19 @@ bool isNewer(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture architecture) {
-    if (feed.downloads) {
-        const auto found = feed.downloads->find(std::string(rawValue(architecture)));
-        if (found != feed.downloads->end()) return found->second;
-    }
-    if (architecture == MacArchitecture::arm64) return feed.url;
-    return std::nullopt;
+    // Linux names the processors as uname does.
+    const std::string key = architecture == MacArchitecture::arm64 ? "linux-aarch64" : "linux-x86_64";
+    if (!feed.downloads) return std::nullopt;
+    const auto found = feed.downloads->find(key);
+    if (found == feed.downloads->end()) return std::nullopt;
+    return found->second;
 }
 
-std::string downloadPath(const std::optional<std::string>& version, MacArchitecture architecture) {
-    const std::string suffix = std::string(pkgSuffix(architecture)) + ".pkg";
-    return version ? "/download/Tolvex-" + *version + "-" + suffix : "/download/Tolvex-" + suffix;
+std::string downloadPath(const std::optional<std::string>& version) {
+    return version ? "/download/linux/" + *version : "/download/linux";
 }
 
-bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site,
-                   MacArchitecture architecture) {
+bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site) {
     const auto address = UrlParts::parse(download);
     const auto siteParts = UrlParts::parse(site);
     const auto hasHost = [](const std::optional<UrlParts>& parts) {
@@ -156,15 +154,14 @@ bool isOwnDownload(std::string_view download, std::string_view version, std::str
         text::lowercased(*address->host) != text::lowercased(*siteParts->host))
         return false;
     if (address->port || address->user || address->password || address->query || address->fragment) return false;
-    return address->path == downloadPath(std::string(version), architecture) ||
-           address->path == downloadPath(std::nullopt, architecture);
+    return address->path == downloadPath(std::string(version)) || address->path == downloadPath(std::nullopt);
 }
 
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
                                     std::string_view site, MacArchitecture architecture) {
     if (!isNewer(feed.version, current) || tooOld(feed.minimumSystem, system)) return std::nullopt;
     auto address = download(feed, architecture);
-    if (!address || !isOwnDownload(*address, feed.version, site, architecture)) return std::nullopt;
+    if (!address || !isOwnDownload(*address, feed.version, site)) return std::nullopt;
     auto offered = feed;
     offered.url = std::move(*address);
     return offered;

@@ -14,13 +14,17 @@
 
 namespace tolvex {
 
-// The update feed the maker's site publishes: the newest release, where its packages are, and its notes. Read
-// from a JSON object whose keys are the field names; "version" and "url" are required texts, a value of the wrong
-// type makes the whole feed unreadable, unknown keys are ignored. Absent fields are left out when written.
+// The update feed the maker's site publishes: the newest release, where to get it, and its notes. Read from a
+// JSON object whose keys are the field names; "version" and "url" are required texts, a value of the wrong type
+// makes the whole feed unreadable, unknown keys are ignored. Absent fields are left out when written.
+//
+// The same feed serves the macOS app, whose packages are `url` and the `downloads` entries "arm64" and "x86_64";
+// those are never offered here. The Linux release has entries of its own in `downloads`: "linux-x86_64" and
+// "linux-aarch64", each the address of the download page on our site to open in the browser.
 struct UpdateFeed {
     std::string version;
-    std::string url;                                              // also the arm64 package without `downloads`
-    std::optional<std::map<std::string, std::string>> downloads;  // by processor: "arm64", "x86_64"
+    std::string url;                                              // the macOS package for Apple silicon
+    std::optional<std::map<std::string, std::string>> downloads;  // by key: "linux-x86_64", "linux-aarch64", …
     std::optional<bool> security;                                 // a security release
     std::optional<std::map<std::string, std::string>> notes;      // by two-letter UI language; "en" the fallback
     // The oldest system the release runs on. On Linux it counts only in the form "<distribution> <version>" (the
@@ -63,19 +67,18 @@ std::optional<UpdateFeed> fetch(const std::string& address, std::stop_token stop
 // Whether version `a` is newer than `b`, comparing dot-separated whole numbers (a piece that is not one is 0).
 bool isNewer(std::string_view a, std::string_view b);
 
-// arm64: the "arm64" download, else the feed's url. x86_64: the "x86_64" download only.
+// The feed's Linux entry for the processor: "linux-x86_64" or "linux-aarch64". Never a macOS package.
 std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture architecture);
 
-// "/download/Tolvex-<version>-<processor>.pkg", or "/download/Tolvex-<processor>.pkg" without a version.
-std::string downloadPath(const std::optional<std::string>& version, MacArchitecture architecture);
+// The Linux download page: "/download/linux/<version>", or "/download/linux" without a version.
+std::string downloadPath(const std::optional<std::string>& version);
 
 // Whether `download` is an https address on the site's host (letter case aside) with no port, user, password,
-// query or fragment, and exactly one of the two package paths of `version`.
-bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site,
-                   MacArchitecture architecture);
+// query or fragment, and exactly one of the two download page paths of `version`.
+bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site);
 
 // The feed to offer: newer than `current`, not above `system` when its minimumSystem names that distribution,
-// with a download for the processor on the own site, which replaces its url. None otherwise.
+// with a Linux entry for the processor that is a page of the own site, which replaces its url. None otherwise.
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
                                     std::string_view site, MacArchitecture architecture);
 

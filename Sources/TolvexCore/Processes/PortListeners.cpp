@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 namespace tolvex::PortListeners {
 
@@ -50,13 +51,19 @@ bool heldOnlyBy(const std::vector<pid_t>& pids, int port) {
     });
 }
 
-std::vector<pid_t> pids(int listeningOn) {
-    std::vector<pid_t> result;
-    const auto inodes = SocketTable::listeners(listeningOn);
+Listeners listeners(int port) {
+    Listeners result;
+    const auto inodes = SocketTable::listeners(port);
     if (inodes.empty()) return result;  // no socket listens: no process needs to be looked at
+    std::set<std::uint64_t> seen;
     for (pid_t pid : allPids()) {
-        if (SocketTable::holdsAny(pid, inodes)) result.push_back(pid);
+        const auto held = SocketTable::held(pid, inodes);
+        if (held.empty()) continue;
+        result.pids.push_back(pid);
+        seen.insert(held.begin(), held.end());
     }
+    result.unseen =
+        std::any_of(inodes.begin(), inodes.end(), [&](std::uint64_t inode) { return !seen.contains(inode); });
     return result;
 }
 

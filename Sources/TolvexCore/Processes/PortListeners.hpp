@@ -27,9 +27,15 @@ bool anyListens(const std::vector<pid_t>& pids, int port);
 // descriptors are read, so this is cheap; a socket of theirs that an outsider holds as well is not noticed.
 bool heldOnlyBy(const std::vector<pid_t>& pids, int port);
 
-// All processes that listen on `port`, in process-listing order. Costly: every process on the machine is looked
-// at, unless nothing listens on the port at all.
-std::vector<pid_t> pids(int listeningOn);
+// Who listens on a port: the processes seen holding its listening sockets, in process-listing order, and whether
+// some listening socket is held by no process whose descriptors could be read (another user's process, say).
+struct Listeners {
+    std::vector<pid_t> pids;
+    bool unseen = false;
+};
+
+// Costly: every process on the machine is looked at, unless nothing listens on the port at all.
+Listeners listeners(int port);
 
 // Whether `ancestor` is `pid` itself or one of its ancestors (looked for at most ancestorSteps parents up).
 bool descends(pid_t pid, pid_t ancestor);

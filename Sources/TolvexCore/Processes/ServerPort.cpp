@@ -21,9 +21,11 @@ Wait awaitListener(int port, const platform::Process& child, Clock::Instant unti
 }
 
 std::optional<Wait> owner(int port, pid_t child) {
-    const auto listeners = PortListeners::pids(port);
-    if (listeners.empty()) return std::nullopt;
-    const bool allOwn = std::all_of(listeners.begin(), listeners.end(),
+    const auto listeners = PortListeners::listeners(port);
+    // A listener whose holder we may not look at is never the child's: our own children can always be read.
+    if (listeners.unseen) return Wait::taken;
+    if (listeners.pids.empty()) return std::nullopt;
+    const bool allOwn = std::all_of(listeners.pids.begin(), listeners.pids.end(),
                                     [child](pid_t pid) { return PortListeners::descends(pid, child); });
     return allOwn ? Wait::own : Wait::taken;
 }

@@ -36,7 +36,8 @@ inline constexpr int fullCheckEvery = 5;
 Wait awaitListener(int port, const platform::Process& child, Clock::Instant until, std::stop_token stop = {},
                    Clock& clock = Clock::real());
 
-// own or taken by the listeners of `port`; absent when nothing listens on it.
+// own or taken by the listeners of `port`; absent when nothing listens on it. A listener held by a process
+// whose descriptors cannot be read (another user's) makes the port taken.
 std::optional<Wait> owner(int port, pid_t child);
 
 // Whether the process still runs, no process of its family is stopped (a suspended server cannot answer), and

@@ -4,6 +4,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Platform/FdWatcher.hpp"
+#include "Platform/ProcessInfo.hpp"
 #include "Processes/OutputTail.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -42,6 +43,16 @@ Tracking& tracking() {
     return state;
 }
 
+// What a child gets as its environment. soloexec is also told the app's process id, which it takes out again
+// before it starts the program: a different parent at its start tells it that the app has died already.
+std::optional<Subprocess::Environment> childEnvironment(const std::filesystem::path& executable,
+                                                        const std::optional<Subprocess::Environment>& environment) {
+    if (executable.filename() != "soloexec") return environment;
+    auto result = environment.value_or(platform::ProcessInfo::environment());
+    result[Subprocess::soloexecParentVariable] = std::to_string(getpid());
+    return result;
+}
+
 // What one run knows about how it ends, shared by the call, its timeout and its cancellation.
 class Ending {
 public:
@@ -49,7 +60,9 @@ public:
     std::shared_ptr<Process> launch(const Process::Options& options, Process::Pipes& pipes) {
         std::lock_guard lock(mutex_);
         if (cancelled_) return nullptr;
-        process_ = Process::launch(options, &pipes);
+        auto withEnvironment = options;
+        withEnvironment.environment = childEnvironment(options.executable, options.environment);
+        process_ = Process::launch(withEnvironment, &pipes);
         Subprocess::track(process_);  // lock order: this lock, then the tracking lock
         return process_;
     }
@@ -335,7 +348,7 @@ std::string Subprocess::output(const std::filesystem::path& executable, const st
 std::shared_ptr<Process> Subprocess::spawn(const std::filesystem::path& executable,
                                            const std::vector<std::string>& arguments,
                                            const std::optional<Environment>& environment) {
-    auto process = Process::launch({executable, arguments, environment});
+    auto process = Process::launch({executable, arguments, childEnvironment(executable, environment)});
     track(process);
     return process;
 }

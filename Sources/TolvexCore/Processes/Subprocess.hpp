@@ -84,6 +84,12 @@ public:
     // Adds a process the caller launched itself to the list that terminateAll() stops; ended ones leave the list.
     static void track(std::shared_ptr<Process> process);
 
+    // Whenever run(), outputData(), output() or spawn() starts a program named "soloexec", this entry of its
+    // environment names the app's process id: a soloexec whose parent at its start is another process knows that
+    // the app has died already (even under a subreaper, which would otherwise hide that), and starts nothing.
+    // soloexec removes the entry before it starts the program.
+    static constexpr const char* soloexecParentVariable = "TOLVEX_SOLOEXEC_PARENT";
+
     // Sends SIGTERM to every tracked process that still runs, waits up to terminateGrace for them to end, then
     // kills each one left and all its descendants (listed before anything is killed). Blocks the caller.
     static void terminateAll(Clock& clock = Clock::real());

@@ -16,16 +16,23 @@ using json = nlohmann::json;
 constexpr const char* site = "https://tolvex.app";
 const Updates::System ubuntu{"ubuntu", "24.04"};
 
+// A feed as the site publishes it for both apps: the macOS packages, and a Linux page for x86_64 only.
 UpdateFeed feed(const std::string& version = "2.0") {
-    return {version,      "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg",
-            std::nullopt, std::nullopt,
-            std::nullopt, std::nullopt};
+    return {version,
+            "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg",
+            std::map<std::string, std::string>{
+                {"arm64", "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg"},
+                {"x86_64", "https://tolvex.app/download/Tolvex-" + version + "-x86_64.pkg"},
+                {"linux-x86_64", "https://tolvex.app/download/linux/" + version}},
+            std::nullopt,
+            std::nullopt,
+            std::nullopt};
 }
 
-UpdateFeed linuxFeed(const std::string& version = "2.0") {
+// The same feed without any Linux entry.
+UpdateFeed macFeed(const std::string& version = "2.0") {
     auto result = feed(version);
-    result.downloads =
-        std::map<std::string, std::string>{{"x86_64", "https://tolvex.app/download/Tolvex-" + version + "-x86_64.pkg"}};
+    result.downloads->erase("linux-x86_64");
     return result;
 }
 
@@ -48,68 +55,75 @@ TEST(UpdatesIsNewer, ComparesDotSeparatedNumbers) {
     for (const auto& c : cases) EXPECT_EQ(Updates::isNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
 
-TEST(UpdatesDownload, ChoosesThePackageOfTheProcessor) {
-    auto withoutDownloads = feed();
-    EXPECT_EQ(Updates::download(withoutDownloads, MacArchitecture::arm64), withoutDownloads.url);
-    EXPECT_EQ(Updates::download(withoutDownloads, MacArchitecture::x86_64), std::nullopt);
-    auto both = linuxFeed();
-    both.downloads->emplace("arm64", "https://tolvex.app/download/Tolvex-arm64.pkg");
-    EXPECT_EQ(Updates::download(both, MacArchitecture::arm64), "https://tolvex.app/download/Tolvex-arm64.pkg");
-    EXPECT_EQ(Updates::download(both, MacArchitecture::x86_64), "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg");
-    EXPECT_EQ(Updates::downloadPath("2.0", MacArchitecture::x86_64), "/download/Tolvex-2.0-x86_64.pkg");
-    EXPECT_EQ(Updates::downloadPath(std::nullopt, MacArchitecture::arm64), "/download/Tolvex-arm64.pkg");
+TEST(UpdatesDownload, ChoosesTheLinuxEntryOfTheProcessorAndNeverAMacPackage) {
+    auto both = feed();
+    both.downloads->emplace("linux-aarch64", "https://tolvex.app/download/linux");
+    EXPECT_EQ(Updates::download(both, MacArchitecture::x86_64), "https://tolvex.app/download/linux/2.0");
+    EXPECT_EQ(Updates::download(both, MacArchitecture::arm64), "https://tolvex.app/download/linux");
+    EXPECT_EQ(Updates::download(feed(), MacArchitecture::arm64), std::nullopt) << "not the url, nor arm64";
+    EXPECT_EQ(Updates::download(macFeed(), MacArchitecture::x86_64), std::nullopt) << "not the x86_64 package";
+    auto bare = macFeed();
+    bare.downloads.reset();
+    EXPECT_EQ(Updates::download(bare, MacArchitecture::arm64), std::nullopt);
+    EXPECT_EQ(Updates::downloadPath("2.0"), "/download/linux/2.0");
+    EXPECT_EQ(Updates::downloadPath(std::nullopt), "/download/linux");
 }
 
-TEST(UpdatesOwnDownload, AcceptsOnlyThePackagePathsOnTheSitesHost) {
-    const auto arch = MacArchitecture::x86_64;
+TEST(UpdatesOwnDownload, AcceptsOnlyTheDownloadPagesOnTheSitesHost) {
     for (const char* address :
-         {"https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "https://TOLVEX.app/download/Tolvex-2.0-x86_64.pkg",
-          "https://tolvex.app/download/Tolvex-x86_64.pkg"})
-        EXPECT_TRUE(Updates::isOwnDownload(address, "2.0", site, arch)) << address;
-    EXPECT_TRUE(
-        Updates::isOwnDownload("https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "2.0", "http://Tolvex.App", arch))
+         {"https://tolvex.app/download/linux/2.0", "https://TOLVEX.app/download/linux/2.0",
+          "https://tolvex.app/download/linux"})
+        EXPECT_TRUE(Updates::isOwnDownload(address, "2.0", site)) << address;
+    EXPECT_TRUE(Updates::isOwnDownload("https://tolvex.app/download/linux/2.0", "2.0", "http://Tolvex.App"))
         << "the site's scheme is not looked at";
     for (const char* address : {
-             "http://tolvex.app/download/Tolvex-2.0-x86_64.pkg",
-             "https://tolvex.app:443/download/Tolvex-2.0-x86_64.pkg",
-             "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg?x=1",
-             "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg#x",
-             "https://user@tolvex.app/download/Tolvex-2.0-x86_64.pkg",
-             "https://evil.example/download/Tolvex-2.0-x86_64.pkg",
-             "https://tolvex.app.evil.example/download/Tolvex-2.0-x86_64.pkg",
+             "http://tolvex.app/download/linux/2.0",
+             "https://tolvex.app:443/download/linux/2.0",
+             "https://tolvex.app/download/linux/2.0?x=1",
+             "https://tolvex.app/download/linux/2.0#x",
+             "https://user@tolvex.app/download/linux/2.0",
+             "https://evil.example/download/linux/2.0",
+             "https://tolvex.app.evil.example/download/linux/2.0",
+             "https://tolvex.app/download/linux/1.9",
+             "https://tolvex.app/download/linux/",
+             "https://tolvex.app/download/Linux/2.0",
+             "https://tolvex.app/download/../download/linux/2.0",
+             "https://tolvex.app/download/linu%78/2.0",
+             "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg",
              "https://tolvex.app/download/Tolvex-2.0-arm64.pkg",
-             "https://tolvex.app/download/Tolvex-1.9-x86_64.pkg",
-             "https://tolvex.app/download/Other-2.0-x86_64.pkg",
-             "https://tolvex.app/download/../download/Tolvex-2.0-x86_64.pkg",
-             "https://tolvex.app/download/Tolvex-2.0-x86%5F64.pkg",
-             "tolvex.app/download/Tolvex-2.0-x86_64.pkg",
+             "https://tolvex.app/download/linux/Tolvex-2.0-x86_64.pkg",
+             "tolvex.app/download/linux/2.0",
          })
-        EXPECT_FALSE(Updates::isOwnDownload(address, "2.0", site, arch)) << address;
-    EXPECT_FALSE(
-        Updates::isOwnDownload("https://tolvex.app/download/Tolvex-2.0-x86_64.pkg", "2.0", "tolvex.app", arch));
+        EXPECT_FALSE(Updates::isOwnDownload(address, "2.0", site)) << address;
+    EXPECT_FALSE(Updates::isOwnDownload("https://tolvex.app/download/linux/2.0", "2.0", "tolvex.app"));
 }
 
-TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnPackage) {
+TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnLinuxPage) {
     const auto arch = MacArchitecture::x86_64;
-    const auto offered = Updates::available(linuxFeed("2.0"), "1.9", ubuntu, site, arch);
+    const auto offered = Updates::available(feed("2.0"), "1.9", ubuntu, site, arch);
     ASSERT_TRUE(offered);
-    EXPECT_EQ(offered->url, "https://tolvex.app/download/Tolvex-2.0-x86_64.pkg");
+    EXPECT_EQ(offered->url, "https://tolvex.app/download/linux/2.0");
     EXPECT_EQ(offered->version, "2.0");
-    EXPECT_EQ(offered->downloads, linuxFeed("2.0").downloads);
+    EXPECT_EQ(offered->downloads, feed("2.0").downloads);
 
-    EXPECT_EQ(Updates::available(linuxFeed("2.0"), "2.0", ubuntu, site, arch), std::nullopt);
-    EXPECT_EQ(Updates::available(linuxFeed("2.0"), "2.1", ubuntu, site, arch), std::nullopt);
-    EXPECT_EQ(Updates::available(feed("2.0"), "1.0", ubuntu, site, arch), std::nullopt) << "no x86_64 package";
-    EXPECT_TRUE(Updates::available(feed("2.0"), "1.0", ubuntu, site, MacArchitecture::arm64));
-    auto foreign = linuxFeed("2.0");
-    foreign.downloads->at("x86_64") = "https://mirror.example/download/Tolvex-2.0-x86_64.pkg";
+    EXPECT_EQ(Updates::available(feed("2.0"), "2.0", ubuntu, site, arch), std::nullopt);
+    EXPECT_EQ(Updates::available(feed("2.0"), "2.1", ubuntu, site, arch), std::nullopt);
+    EXPECT_EQ(Updates::available(feed("2.0"), "1.0", ubuntu, site, MacArchitecture::arm64), std::nullopt)
+        << "no aarch64 entry: the macOS package is never the fallback";
+    for (const auto architecture : MacArchitectures::allCases)
+        EXPECT_EQ(Updates::available(macFeed("2.0"), "1.0", ubuntu, site, architecture), std::nullopt);
+    auto foreign = feed("2.0");
+    foreign.downloads->at("linux-x86_64") = "https://mirror.example/download/linux/2.0";
     EXPECT_EQ(Updates::available(foreign, "1.0", ubuntu, site, arch), std::nullopt);
+    auto package = feed("2.0");
+    package.downloads->at("linux-x86_64") = package.downloads->at("x86_64");
+    EXPECT_EQ(Updates::available(package, "1.0", ubuntu, site, arch), std::nullopt);
 }
 
 TEST(UpdatesAvailable, MinimumSystemCountsOnlyOnTheDistributionItNames) {
     const auto arch = MacArchitecture::x86_64;
     auto withMinimum = [](const std::string& minimum) {
-        auto result = linuxFeed("2.0");
+        auto result = feed("2.0");
         result.minimumSystem = minimum;
         return result;
     };
@@ -133,7 +147,9 @@ TEST(UpdateFeed, DecodesStrictlyAndWritesOnlyPresentFields) {
     auto written = json(*decoded);
     EXPECT_FALSE(written.contains("unknown"));
     EXPECT_EQ(UpdateFeed::decode(written), decoded);
-    EXPECT_EQ(json(feed("1.0")), (json{{"version", "1.0"}, {"url", feed("1.0").url}}));
+    auto bare = feed("1.0");
+    bare.downloads.reset();
+    EXPECT_EQ(json(bare), (json{{"version", "1.0"}, {"url", bare.url}}));
 
     for (const char* text :
          {R"({"version":"2.0"})", R"({"url":"u"})", R"({"version":2,"url":"u"})",

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
@@ -92,7 +97,33 @@ TEST(ServerPort, APortAnotherProgramListensOnIsTakenInTheFirstRound) {
     auto child = sleeper();
     EXPECT_EQ(ServerPort::awaitListener(port, *child, in(-1s)), Wait::taken);
     EXPECT_EQ(ServerPort::owner(port, child->pid()), Wait::taken);
-    EXPECT_EQ(PortListeners::pids(port), std::vector<pid_t>{getpid()});
+    EXPECT_EQ(PortListeners::listeners(port).pids, std::vector<pid_t>{getpid()});
+}
+
+// While it lives, this thread looks at /proc as an ordinary user, who may not read the descriptors of a process
+// that is not its own (root would see through everything).
+class OrdinaryUser {
+public:
+    OrdinaryUser() : previous_(setfsuid(nobody)) {}
+    ~OrdinaryUser() { setfsuid(previous_); }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    static constexpr uid_t nobody = 65534;
+    const int previous_;
+};
+
+TEST(ServerPort, APortHeldByAProcessWhoseDescriptorsCannotBeReadIsTaken) {
+    TempDir folder;
+    const int port = test::freeLocalPort();
+    auto outsider = listener(port, {"--unreadable", "--ready", (folder / "ready").string()});
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(folder / "ready"); }));
+    auto child = sleeper();
+    OrdinaryUser user;
+    ASSERT_FALSE(PortListeners::listens(outsider->pid(), port));  // the outsider really is hidden
+    EXPECT_EQ(ServerPort::owner(port, child->pid()), Wait::taken);
+    EXPECT_EQ(ServerPort::awaitListener(port, *child, in(-1s)), Wait::taken);
 }
 
 TEST(ServerPort, AChildThatEndedIsExitedOrTakenByWhoHoldsThePort) {
@@ -188,16 +219,36 @@ TEST(ServerEnd, KillsAServerThatIgnoresSigtermWithOldAndNewWorkers) {
     EXPECT_TRUE(test::waitFor([&] { return test::processGone(*worker1) && test::processGone(*worker2); }));
 }
 
-TEST(ServerEnd, AServerThatEndsInTimeIsNeverKilled) {
+// A sleeper that has process id `pid`, made by setting the kernel's last given id just below it; absent when
+// this user may not set it, or when other processes keep taking the id first for a second.
+std::optional<Started> sleeperWithId(pid_t pid) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(10ms);
+        const platform::UniqueFd last(open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC));
+        const auto below = std::to_string(pid - 1);
+        if (!last || write(last.get(), below.data(), below.size()) != static_cast<ssize_t>(below.size()))
+            return std::nullopt;
+        auto started = sleeper();
+        if (started->pid() == pid) return started;
+    }
+    return std::nullopt;
+}
+
+TEST(ServerEnd, AServerThatEndsInTimeIsNeverKilledNorIsANewcomerWithItsId) {
     ManualClock clock;
     SerialQueue queue(clock);
     const int port = test::freeLocalPort();
     auto server = listener(port);
-    ASSERT_TRUE(ServerEnd::killIfStillThere(server->pid(), 5s, queue));
+    const pid_t id = server->pid();
+    ASSERT_TRUE(ServerEnd::killIfStillThere(id, 5s, queue));
     server->terminate();
     EXPECT_EQ(server->waitUntilExit().status, SIGTERM);
+    std::this_thread::sleep_for(20ms);  // start times are counted in clock ticks: the newcomer's is a later one
+    auto newcomer = sleeperWithId(id);
+    if (!newcomer) GTEST_SKIP() << "the next process id cannot be chosen here";
     clock.advance(5s);
     queue.sync([] {});
+    EXPECT_FALSE(test::waitFor([&] { return !(*newcomer)->isRunning(); }, 500ms));
 }
 
 TEST(ServerEnd, NothingIsScheduledForAProcessThatIsGone) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,9 +15,12 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Platform/UniqueFd.hpp"
 #include "Processes/Subprocess.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/ScriptedHttpServer.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -237,21 +244,112 @@ TEST(Subprocess, AFinishedChildIsReapedAtOnce) {
     EXPECT_FALSE(platform::ProcessTable::stat(server->pid()));
 }
 
-TEST(Subprocess, ASpawnedServerHasNullStreamsAndNoneOfTheAppsDescriptors) {
+// The entries of /proc/<pid>/fd, each with what it points at.
+std::map<std::string, std::string> descriptors(pid_t pid) {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code ignored;
+        result[entry.path().filename().string()] = std::filesystem::read_symlink(entry.path(), ignored).string();
+    }
+    return result;
+}
+
+// The classic signals (1 to 31) of one "Sig...:" line of /proc/<pid>/status. The C library keeps its own
+// real-time signals ignored in every child.
+unsigned long long signalBits(pid_t pid, const std::string& name) {
+    const auto status = test::readFile("/proc/" + std::to_string(pid) + "/status");
+    const auto at = status.find("\n" + name + ":");
+    return at == std::string::npos ? ~0ULL : std::stoull(status.substr(at + name.size() + 2), nullptr, 16) & 0x7fffffff;
+}
+
+// While it lives, the app ignores what a desktop app may ignore and blocks a few signals on this thread.
+class UnusualSignals {
+public:
+    UnusualSignals() {
+        for (int number : ignored) previous_.emplace_back(number, signal(number, SIG_IGN));
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int number : {SIGTERM, SIGUSR2}) sigaddset(&blocked, number);
+        pthread_sigmask(SIG_BLOCK, &blocked, &mask_);
+    }
+    ~UnusualSignals() {
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+        for (const auto& [number, handler] : previous_) signal(number, handler);
+    }
+    UnusualSignals(const UnusualSignals&) = delete;
+    UnusualSignals& operator=(const UnusualSignals&) = delete;
+
+private:
+    static constexpr int ignored[] = {SIGPIPE, SIGCHLD, SIGINT, SIGHUP, SIGQUIT, SIGUSR1};
+    std::vector<std::pair<int, sighandler_t>> previous_;
+    sigset_t mask_;
+};
+
+struct LaunchWay {
+    const char* what;
+    // Runs `arguments` of the shell as this way does, until the child ends.
+    std::function<void(const std::vector<std::string>& arguments)> run;
+};
+
+class ChildStart : public testing::TestWithParam<LaunchWay> {};
+
+TEST_P(ChildStart, HoldsOnlyItsStandardStreamsWithDefaultSignals) {
     TempDir folder;
-    const auto listing = folder / "fds";
-    // While a run holds pipes open, so that there are descriptors of ours to leak.
-    auto busy = Task<void>::spawn([] { Subprocess::run("/bin/sleep", {"1"}, longTimeout, std::nullopt); });
-    auto server = Subprocess::spawn(shell, script("(for fd in /proc/$$/fd/*; do readlink $fd; done) > " +
-                                                  listing.string() + ".tmp; mv " + listing.string() + ".tmp " +
-                                                  listing.string()),
-                                    std::nullopt);
+    test::ScriptedHttpServer server;
+    server.on("GET", "/kept", test::ScriptedHttpServer::reply(200, "kept"));
+    const auto session = HTTP::shared().freshSession();
+    ASSERT_EQ(session->data({.url = server.url("/kept")}, {}).body, "kept");  // its connection stays open
+    const platform::UniqueFd file(open((folder / "open").c_str(), O_WRONLY | O_CREAT, 0600));
+    const platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_TRUE(file && socket);
+
+    std::optional<pid_t> pid;
+    {
+        UnusualSignals unusual;
+        auto child = Task<void>::spawn([&] {
+            GetParam().run(script("echo $$ > " + (folder / "pid").string() + "; exec sleep 600"));
+        });
+        pid = test::readPid(folder / "pid");
+        if (pid) {
+            // What sleep opens while it starts (the locale's files) is closed again soon; inherited ones stay.
+            test::waitFor([&] { return descriptors(*pid).size() == 3; });
+            EXPECT_EQ(descriptors(*pid).size(), 3u) << testing::PrintToString(descriptors(*pid));
+            EXPECT_EQ(signalBits(*pid, "SigIgn"), 0u);
+            EXPECT_EQ(signalBits(*pid, "SigBlk"), 0u);
+            kill(*pid, SIGKILL);
+        } else {
+            Subprocess::terminateAll();  // so that the wait below ends
+        }
+        child.get();
+    }
+    ASSERT_TRUE(pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChildStart,
+    testing::Values(
+        LaunchWay{"run",
+                  [](const auto& arguments) {
+                      EXPECT_THROW(Subprocess::run(shell, arguments, longTimeout, std::nullopt), SubprocessError);
+                  }},
+        LaunchWay{"output",
+                  [](const auto& arguments) {
+                      EXPECT_THROW(Subprocess::output(shell, arguments, longTimeout, std::nullopt, std::nullopt),
+                                   SubprocessError);
+                  }},
+        LaunchWay{"spawn", [](const auto& arguments) {
+                      Subprocess::spawn(shell, arguments, std::nullopt)->waitUntilExit();
+                  }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Subprocess, ASpawnedServerHasNullStreams) {
+    const std::map<std::string, std::string> nulls{{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
+    auto server = Subprocess::spawn("/bin/sleep", {"600"}, std::nullopt);
+    test::waitFor([&] { return descriptors(server->pid()) == nulls; });  // once sleep has closed its locale files
+    const auto held = descriptors(server->pid());
+    server->signal(SIGKILL);
     server->waitUntilExit();
-    busy.get();
-    const auto text = test::readFile(listing);
-    EXPECT_EQ(text.substr(0, 30), "/dev/null\n/dev/null\n/dev/null\n");
-    EXPECT_EQ(text.find("pidfd"), std::string::npos) << text;
-    EXPECT_EQ(text.find("eventpoll"), std::string::npos) << text;
+    EXPECT_EQ(held, nulls);
 }
 
 TEST(Subprocess, TerminateAllKillsWhatIgnoresSigtermWithItsDescendantsAndSparesTheRest) {

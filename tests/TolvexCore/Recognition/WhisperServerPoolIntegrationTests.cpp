@@ -14,7 +14,7 @@ namespace tolvex {
 namespace {
 
 bool nobodyListens(int port) {
-    return test::waitFor([&] { return PortListeners::pids(port).empty(); });
+    return test::waitFor([&] { return PortListeners::listeners(port).pids.empty(); });
 }
 
 TEST(WhisperServerPoolIntegrationTest, ReplacedAndReleasedServersEnd) {
@@ -28,7 +28,7 @@ TEST(WhisperServerPoolIntegrationTest, ReplacedAndReleasedServersEnd) {
 
     auto old = pool.acquire(binary, model, vad, 2);
     const int oldPort = old->start();
-    ASSERT_FALSE(PortListeners::pids(oldPort).empty());
+    ASSERT_FALSE(PortListeners::listeners(oldPort).pids.empty());
 
     gpu = true;  // another device: the loaded server is replaced and its process ended
     auto fresh = pool.acquire(binary, model, vad, 2);

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Platform/UniqueFd.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Storage/AacFileWriter.hpp"
+#include "support/FreePort.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -38,9 +46,10 @@ protected:
         return file;
     }
 
-    static std::string run(const std::vector<std::string>& arguments) {
-        return Subprocess::outputData(test::helperDir() / "audio_decoder", arguments, Subprocess::Seconds(60),
-                                      std::nullopt, std::nullopt, 1LL << 30);
+    static std::string run(const std::vector<std::string>& arguments,
+                           Subprocess::Seconds timeout = Subprocess::Seconds(60)) {
+        return Subprocess::outputData(test::helperDir() / "audio_decoder", arguments, timeout, std::nullopt,
+                                      std::nullopt, 1LL << 30);
     }
 
     static int exitStatus(const std::vector<std::string>& arguments) {
@@ -150,6 +159,70 @@ TEST_F(AudioDecoderTest, AnEmptyRecordingIsReadableButHasNoInfo) {
     const fs::path file = write("empty.m4a", 0);
     EXPECT_EQ(run({"--info", file.string(), file.string()}), "\n\n");
 }
+
+// A path that is not a local regular file, made in `dir`; `recording` is a real one, `silentPort` a local port
+// that accepts connections and never answers.
+struct ForeignPath {
+    const char* what;
+    std::function<std::string(const fs::path& dir, const fs::path& recording, int silentPort)> make;
+};
+
+class NotALocalFile : public AudioDecoderTest, public testing::WithParamInterface<ForeignPath> {};
+
+TEST_P(NotALocalFile, NeverHangsInfoGivesItAnEmptyLineAndDecodeFailsWithALine) {
+    const auto recording = write("recording.m4a", 1'000);
+    const platform::UniqueFd silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int port = test::freeLocalPort();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(bind(silent.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent.get(), 4), 0);
+    const std::string path = GetParam().make(dir.path(), recording, port);
+    constexpr Subprocess::Seconds quick{10};
+
+    const auto answer = lines(run({"--info", path, recording.string()}, quick));
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0], "");
+    EXPECT_EQ(nlohmann::json::parse(answer[1]), (nlohmann::json{{"frames", 1'000}, {"rate", 16'000}}));
+
+    try {
+        run({"--decode", path}, quick);
+        ADD_FAILURE() << "decoded";
+    } catch (const SubprocessError& error) {
+        EXPECT_EQ(error.status(), 1);
+        EXPECT_NE(error.output().find("audio_decoder: cannot open " + path + ": "), std::string::npos)
+            << error.output();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotALocalFile,
+    testing::Values(
+        ForeignPath{"Fifo",
+                    [](const fs::path& dir, const fs::path&, int) {
+                        const auto fifo = dir / "fifo.m4a";
+                        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                        return fifo.string();
+                    }},
+        ForeignPath{"Device", [](const fs::path&, const fs::path&, int) { return std::string("/dev/zero"); }},
+        ForeignPath{"Url",
+                    [](const fs::path&, const fs::path&, int port) {
+                        return "http://127.0.0.1:" + std::to_string(port) + "/recording.m4a";
+                    }},
+        ForeignPath{"Concat",
+                    [](const fs::path&, const fs::path& recording, int) {
+                        return "concat:" + recording.string() + "|" + recording.string();
+                    }},
+        ForeignPath{"Playlist",
+                    [](const fs::path& dir, const fs::path& recording, int) {
+                        const auto list = dir / "list.m3u8";
+                        std::ofstream(list) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n"
+                                            << recording.string() << "\n#EXT-X-ENDLIST\n";
+                        return list.string();
+                    }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace tolvex

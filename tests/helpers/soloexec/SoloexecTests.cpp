@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Process.hpp"
+#include "Platform/ProcessInfo.hpp"
 #include "Processes/Subprocess.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
@@ -108,6 +109,46 @@ TEST(Soloexec, SigtermReachesTheWholeGroupFollowedBySigcont) {
     EXPECT_NE(text.find("program-cont"), std::string::npos) << text;
 }
 
+// Kills a process group when it goes out of scope.
+struct GroupKill {
+    pid_t group;
+    ~GroupKill() { kill(-group, SIGKILL); }
+};
+
+struct Forwarded {
+    int number;
+    const char* name;
+};
+
+class SoloexecForwarding : public testing::TestWithParam<Forwarded> {};
+
+TEST_P(SoloexecForwarding, PassesTheSignalOnFollowedBySigcont) {
+    TempDir folder;
+    const auto log = (folder / "log").string();
+    const std::string name = GetParam().name;
+    // The program ends with 0 once it has seen both signals.
+    const std::string program = "trap 's=1; echo " + name + " >> " + log + "' " + name +
+                                "; trap 'c=1; echo CONT >> " + log + "' CONT; echo $$ > " +
+                                (folder / "pid").string() +
+                                "; while [ -z \"$s\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
+    auto launcher = startSoloexec({"/bin/sh", "-c", program});
+    const auto group = test::readPid(folder / "pid");
+    ASSERT_TRUE(group);
+    const GroupKill cleanUp{*group};  // the program ends with the test even when nothing was passed on
+    launcher->signal(GetParam().number);
+    const auto end = launcher->waitUntilExit();
+    EXPECT_EQ(end.reason, Process::Reason::exit);
+    EXPECT_EQ(end.status, 0);
+    const auto text = test::readFile(log);
+    EXPECT_NE(text.find(name + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CONT\n"), std::string::npos) << text;
+}
+
+// SIGTERM: SigtermReachesTheWholeGroupFollowedBySigcont.
+INSTANTIATE_TEST_SUITE_P(Signals, SoloexecForwarding,
+                         testing::Values(Forwarded{SIGINT, "INT"}, Forwarded{SIGHUP, "HUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Soloexec, AProgramIgnoringSigtermIsKilledFiveSecondsAfterTheFirstOne) {
     TempDir folder;
     auto launcher =
@@ -140,17 +181,6 @@ TEST(Soloexec, WhenItsParentEndsTheProgramIsTold) {
     EXPECT_TRUE(test::waitFor([&] { return test::readFile(folder / "term") == "term\n"; }));
 }
 
-TEST(Soloexec, AParentThatIsAlreadyGoneTellsTheProgramAtOnce) {
-    TempDir folder;
-    // The shell ends at once; the program would sleep for ten minutes unless told to end.
-    auto parent = Process::launch(
-        {"/bin/sh", {"-c", "\"$0\" /bin/sleep 600 & echo $! > \"$1\"", soloexec.string(), (folder / "soloexec").string()}});
-    parent->waitUntilExit();
-    const auto launcher = test::readPid(folder / "soloexec");
-    ASSERT_TRUE(launcher);
-    EXPECT_TRUE(test::waitFor([&] { return test::processGone(*launcher); }));
-}
-
 // The bits of one "Sig...:" line of /proc/<pid>/status.
 unsigned long long signalBits(const std::string& status, const std::string& name) {
     const auto at = status.find(name + ":");
@@ -159,6 +189,51 @@ unsigned long long signalBits(const std::string& status, const std::string& name
 }
 
 unsigned long long bit(int signal) { return 1ULL << (signal - 1); }
+
+TEST(Soloexec, AnAppThatDiedBeforeItStartedUnderASubreaperMeansTheProgramNeverStarts) {
+    TempDir folder;
+    // The "app" leaves a shell behind that waits until the app is gone, then starts soloexec naming the app, as
+    // the app does. soloexec's parent is then the subreaper, which lives on.
+    const std::string app =
+        "app=$$; (while kill -0 $app 2>/dev/null; do sleep 0.01; done; "
+        "TOLVEX_SOLOEXEC_PARENT=$app exec \"$0\" /bin/sh -c 'echo started > \"$0\"' \"$1\" 2> \"$2\") &";
+    const auto subreaper = platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_subreaper";
+    test::ChildProcess session(subreaper, {"/bin/sh", "-c", app, soloexec.string(), (folder / "started").string(),
+                                           (folder / "error").string()});
+    EXPECT_EQ(session.wait(), 0);  // every process below it has ended
+    EXPECT_FALSE(std::filesystem::exists(folder / "started"));
+    EXPECT_NE(test::readFile(folder / "error").find("soloexec: the process that started it ("), std::string::npos)
+        << test::readFile(folder / "error");
+}
+
+TEST(Soloexec, StartedByTheAppItIsToldTheAppsIdWhichTheProgramNeverSees) {
+    TempDir folder;
+    const auto env = (folder / "env").string();
+    test::StartedProcess launcher(Subprocess::spawn(
+        soloexec, {"/bin/sh", "-c", "env > " + env + ".tmp; mv " + env + ".tmp " + env + "; exec sleep 600"},
+        Subprocess::Environment{{"KEPT", "1"}}));
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(env); }));
+    const auto told = test::readFile("/proc/" + std::to_string(launcher->pid()) + "/environ");
+    EXPECT_EQ(told, std::string("KEPT=1\0TOLVEX_SOLOEXEC_PARENT=", 30) + std::to_string(getpid()) + '\0');
+    const auto seen = test::readFile(env);
+    EXPECT_NE(seen.find("KEPT=1\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("TOLVEX_SOLOEXEC_PARENT"), std::string::npos) << seen;
+}
+
+TEST(Soloexec, AnInheritedIgnoredSigchldLosesNoExitCode) {
+    TempDir folder;
+    // soloexec inherits the ignored SIGCHLD; the program records its own signal state and exits with 3. The test
+    // takes SIGCHLD back at once, long before soloexec can end.
+    const auto previous = signal(SIGCHLD, SIG_IGN);
+    test::ChildProcess launcher(soloexec,
+                                {"/bin/sh", "-c", "cat /proc/self/status > \"$0\"; sleep 0.2; exit 3",
+                                 (folder / "status").string()},
+                                {.environment = {}, .output = folder / "output"});
+    signal(SIGCHLD, previous);
+    EXPECT_EQ(launcher.wait(), 3) << test::readFile(folder / "output");
+    const auto status = test::readFile(folder / "status");
+    EXPECT_FALSE(signalBits(status, "SigIgn") & bit(SIGCHLD)) << status;
+}
 
 TEST(Soloexec, TheProgramStartsWithSoloexecsMaskAndDefaultTerminationSignals) {
     TempDir folder;

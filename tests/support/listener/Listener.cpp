@@ -1,14 +1,16 @@
 // tolvex_test_listener: a stand-in server for the port and process-usage tests.
 //
-//   tolvex_test_listener [--port N] [--ipv6-only] [--delay-ms N] [--map FILE] [--ready FILE]
+//   tolvex_test_listener [--port N] [--ipv6-only] [--delay-ms N] [--map FILE] [--unreadable] [--ready FILE]
 //
 // After --delay-ms it listens on 127.0.0.1:N (with --ipv6-only on [::1]:N, IPv6 only), maps FILE read-only and
-// touches every page of it, then creates the --ready file and waits until a signal ends it.
+// touches every page of it, then creates the --ready file and waits until a signal ends it. With --unreadable it
+// makes itself non-dumpable, so that /proc shows its descriptors to root only, as for another user's process.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     int delayMs = 0;
     const char* mapFile = nullptr;
     const char* readyFile = nullptr;
+    bool unreadable = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -78,10 +81,12 @@ int main(int argc, char** argv) {
         else if (option == "--delay-ms") delayMs = std::atoi(value), ++i;
         else if (option == "--map") mapFile = value, ++i;
         else if (option == "--ready") readyFile = value, ++i;
+        else if (option == "--unreadable") unreadable = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     if (port > 0) listenOn(port, ipv6Only);
     if (mapFile) mapAndTouch(mapFile);
+    if (unreadable && prctl(PR_SET_DUMPABLE, 0) != 0) fail("prctl");
     if (readyFile) close(open(readyFile, O_CREAT | O_WRONLY, 0644));
     for (;;) pause();
 }
