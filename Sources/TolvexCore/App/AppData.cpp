@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include "App/AppPaths.hpp"
 #include "Platform/UserFolders.hpp"
 
@@ -26,15 +28,39 @@ std::int64_t allocated(const fs::path& path) {
     return total;
 }
 
+// A name that makes an entry of the folder it is appended to, never that folder itself or a
+// place outside it.
+bool isEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+fs::path entry(const fs::path& folder, std::string_view name) {
+    if (!isEntryName(name)) throw std::invalid_argument("not a folder name of its own: \"" + std::string(name) + '"');
+    return folder / name;
+}
+
+// The app's own locations are entries of the shared folders that locations() puts them in.
+bool isAppsOwn(const fs::path& location) {
+    if (!location.is_absolute() || location != location.lexically_normal()) return false;
+    if (!isEntryName(location.filename().string())) return false;
+    const fs::path user = home();
+    const fs::path parent = location.parent_path();
+    for (const fs::path& shared : {platform::UserFolders::dataHome(user), platform::UserFolders::stateHome(user),
+                                   platform::UserFolders::cacheHome(user)}) {
+        if (parent == shared.lexically_normal()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 fs::path home() { return platform::UserFolders::home(); }
 
 std::vector<fs::path> locations(const fs::path& home, std::string_view bundleId, std::string_view folder) {
     return {
-        platform::UserFolders::dataHome(home) / folder,
+        entry(platform::UserFolders::dataHome(home), folder),
         AppPaths::logs(home),
-        platform::UserFolders::cacheHome(home) / bundleId,
+        entry(platform::UserFolders::cacheHome(home), bundleId),
     };
 }
 
@@ -50,6 +76,10 @@ std::vector<std::string> deleteAll(const std::vector<fs::path>& locations,
     for (const auto& location : locations) {
         std::error_code error;
         if (fs::symlink_status(location, error).type() == fs::file_type::not_found) continue;
+        if (!isAppsOwn(location)) {
+            failed.push_back(location.string());
+            continue;
+        }
         fs::remove_all(location, error);
         if (error) failed.push_back(location.string());
     }

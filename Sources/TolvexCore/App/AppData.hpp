@@ -20,6 +20,8 @@ std::filesystem::path home();
 //   2. the debug log's folder     <state home>/Tolvex (fixed, whatever `folder` is)
 //   3. the cache folder           <cache home>/<bundleId>
 // The settings file of the defaults domain is not among them; deleteAll removes it by domain.
+// Throws std::invalid_argument for a name that is empty, "." or "..", or holds a "/": the location
+// would be the shared folder itself or lie outside it.
 std::vector<std::filesystem::path> locations(const std::filesystem::path& home, std::string_view bundleId,
                                              std::string_view folder);
 
@@ -30,7 +32,9 @@ std::int64_t size(const std::vector<std::filesystem::path>& of);
 
 // Removes each location that exists (a folder with everything in it; a symbolic link is
 // removed itself, never followed), then the defaults domain's settings file when a domain is
-// given. Answers the paths that could not be removed, in the order of the locations.
+// given. Only the app's own locations go: an entry of the data, state or cache home (as
+// locations() makes them); anything else, a shared folder above all, is left and answered as
+// not removed. Answers the paths that could not be removed, in the order of the locations.
 std::vector<std::string> deleteAll(const std::vector<std::filesystem::path>& locations,
                                    const std::optional<std::string>& defaultsDomain);
 

@@ -1,6 +1,7 @@
 #include "App/AppPaths.hpp"
 
 #include "App/DebugEnvironment.hpp"
+#include "Data/PrivateFiles.hpp"
 #include "Platform/UserFolders.hpp"
 
 namespace tolvex {
@@ -50,8 +51,11 @@ bool AppPaths::detail::adoptSettings(const std::filesystem::path& base, std::str
     // The target's presence is what makes this happen at most once.
     if (fs::exists(target, error) || error) return false;
     if (!fs::exists(source, error) || error) return false;
-    fs::create_directories(folder, error);
-    if (error) return false;
+    try {
+        createPrivateFolder(folder);  // the data folder holds the user's texts and speech: owner only
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
     if (!fs::copy_file(source, target, error) || error) return false;
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
     return !error;

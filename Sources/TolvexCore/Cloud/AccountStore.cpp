@@ -23,7 +23,11 @@ AccountStore::AccountStore(std::shared_ptr<SecretStorage> secrets, std::optional
 std::optional<AccountStore::Account> AccountStore::account() {
     std::lock_guard lock(lock_);
     auto record = readRecord();
-    if (!record || belongsElsewhere(*record)) return std::nullopt;
+    if (!record || belongsElsewhere(*record)) {
+        // A credential this store cannot take into the keychain is not left in the clear either.
+        if (fileHoldsClearCredential()) deleteFile();
+        return std::nullopt;
+    }
     if (record->session == inKeychain) {
         if (secrets_) {
             const auto lookup = secrets_->lookup(entry);
@@ -56,7 +60,7 @@ void AccountStore::forget() {
     std::lock_guard lock(lock_);
     const auto record = readRecord();
     if (secrets_) secrets_->remove(entry);
-    if (!record || !belongsElsewhere(*record)) deleteFile();
+    if (!record || !belongsElsewhere(*record) || fileHoldsClearCredential()) deleteFile();
 }
 
 std::optional<AccountStore::Account> AccountStore::readRecord() const {
@@ -64,11 +68,20 @@ std::optional<AccountStore::Account> AccountStore::readRecord() const {
     try {
         const auto json = nlohmann::json::parse(readFileBytes(*file_));
         Account record{json.at("email").get<std::string>(), json.at("session").get<std::string>(), std::nullopt};
-        if (const auto service = json.find("service"); service != json.end() && !service->is_null())
-            record.service = service->get<std::string>();
+        if (json.contains("service")) record.service = json.at("service").get<std::string>();
         return record;
     } catch (const std::exception&) {
         return std::nullopt;
+    }
+}
+
+bool AccountStore::fileHoldsClearCredential() const {
+    if (!file_) return false;
+    try {
+        const auto session = nlohmann::json::parse(readFileBytes(*file_)).at("session").get<std::string>();
+        return !session.empty() && session != inKeychain;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

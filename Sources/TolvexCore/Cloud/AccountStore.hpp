@@ -41,18 +41,22 @@ public:
     // The stored account with its credential; none when there is none, it belongs to another service base, or
     // the keychain no longer has the credential (the file is then deleted). While the keychain cannot be read
     // the session is the marker and the file stays. A file that still holds a credential in the clear has it
-    // moved into the secret storage (or, when that refuses, loses the file): the file never keeps it.
+    // moved into the secret storage (or, when that refuses, loses the file): the file never keeps it. A file
+    // that is not read (damaged, a "service" that is not text, another service base) and still holds one is
+    // deleted.
     std::optional<Account> account();
 
     // The credential into the secret storage and the record with the marker into the file; when the secret
     // storage refuses (or there is none) the file is deleted instead, so that no older account comes back.
     void save(const Account& account);
 
-    // Removes the credential and the file; a file of another service base is kept.
+    // Removes the credential and the file; a file of another service base is kept unless it holds a credential
+    // in the clear.
     void forget();
 
 private:
     std::optional<Account> readRecord() const;
+    bool fileHoldsClearCredential() const;  // a "session" that is neither empty nor the marker
     bool writeRecord(const Account& record) const;  // true when written
     void deleteFile() const;
     bool belongsElsewhere(const Account& record) const;

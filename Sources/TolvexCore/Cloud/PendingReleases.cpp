@@ -14,6 +14,14 @@ namespace {
 
 const std::string entry(PendingReleases::pendingEntry);
 
+// Puts `release` at the end of `list`, in place of every entry with the same kind and secret.
+void queue(std::vector<PendingRelease>& list, const PendingRelease& release) {
+    std::erase_if(list, [&](const PendingRelease& queued) {
+        return queued.kind == release.kind && queued.secret == release.secret;
+    });
+    list.push_back(release);
+}
+
 }  // namespace
 
 namespace PendingReleaseFormat {
@@ -61,21 +69,24 @@ PendingReleases::PendingReleases(std::shared_ptr<SecretStorage> secrets, std::op
 
 std::vector<PendingRelease> PendingReleases::all() {
     std::lock_guard lock(lock_);
-    return read();
+    return read().list;
 }
 
 void PendingReleases::add(const PendingRelease& release) {
     std::lock_guard lock(lock_);
-    auto list = read();
-    std::erase_if(list, [&](const PendingRelease& queued) {
-        return queued.kind == release.kind && queued.secret == release.secret;
-    });
-    list.push_back(release);
-    write(list);
+    auto listing = read();
+    if (!listing.whole) {
+        // Writing now would drop the stored list: hold the entry until the list can be read again.
+        queue(unsaved_, release);
+        return;
+    }
+    queue(listing.list, release);
+    if (write(listing.list)) unsaved_.clear();
 }
 
 void PendingReleases::removeAll() {
     std::lock_guard lock(lock_);
+    unsaved_.clear();
     write({});
 }
 
@@ -92,37 +103,43 @@ void PendingReleases::retry(std::string_view service, std::chrono::system_clock:
     }
 }
 
-std::vector<PendingRelease> PendingReleases::read() const {
-    std::vector<PendingRelease> list;
+PendingReleases::Listing PendingReleases::read() const {
+    Listing listing;
+    auto& list = listing.list;
     if (secrets_) {
         const auto stored = secrets_->all();
-        if (stored) {
-            if (const auto item = stored->find(entry); item != stored->end())
-                list = PendingReleaseFormat::decode(item->second).value_or(std::vector<PendingRelease>{});
+        if (!stored) {
+            listing.whole = false;
+        } else if (const auto item = stored->find(entry); item != stored->end()) {
+            list = PendingReleaseFormat::decode(item->second).value_or(std::vector<PendingRelease>{});
         }
     }
-    if (!file_) return list;
-    std::optional<std::vector<PendingRelease>> older;
-    try {
-        older = PendingReleaseFormat::decode(readFileBytes(*file_));
-    } catch (const std::exception&) {
-        return list;
+    if (file_) {
+        std::optional<std::vector<PendingRelease>> older;
+        try {
+            older = PendingReleaseFormat::decode(readFileBytes(*file_));
+        } catch (const std::exception&) {
+            // A missing or unreadable older file adds nothing.
+        }
+        for (auto& release : older.value_or(std::vector<PendingRelease>{}))
+            if (std::find(list.begin(), list.end(), release) == list.end()) list.push_back(std::move(release));
     }
-    for (auto& release : older.value_or(std::vector<PendingRelease>{}))
-        if (std::find(list.begin(), list.end(), release) == list.end()) list.push_back(std::move(release));
-    return list;
+    for (const auto& release : unsaved_) queue(list, release);
+    return listing;
 }
 
-void PendingReleases::write(const std::vector<PendingRelease>& list) const {
+bool PendingReleases::write(const std::vector<PendingRelease>& list) const {
     if (list.empty()) {
         if (secrets_) secrets_->remove(entry);
         deleteFile();
-        return;
+        return true;
     }
     const auto text = PendingReleaseFormat::encode(list);
-    if (!text) return;
+    if (!text) return false;
     // A refused write loses the change: the older list stays where it was, and nothing goes to a file.
-    if (secrets_ && secrets_->set(*text, entry)) deleteFile();
+    if (!secrets_ || !secrets_->set(*text, entry)) return false;
+    deleteFile();
+    return true;
 }
 
 void PendingReleases::deleteFile() const {
@@ -133,9 +150,11 @@ void PendingReleases::deleteFile() const {
 
 void PendingReleases::remove(const PendingRelease& release) {
     std::lock_guard lock(lock_);
-    auto list = read();
-    std::erase(list, release);
-    write(list);
+    std::erase(unsaved_, release);
+    auto listing = read();
+    if (!listing.whole) return;  // the stored entry stays and is sent again by a later pass
+    std::erase(listing.list, release);
+    if (write(listing.list)) unsaved_.clear();
 }
 
 }  // namespace tolvex

@@ -47,8 +47,9 @@ struct PendingRelease {
 // The outbox of sign-outs that could not reach the account service: kept in the secret storage under the name
 // "pending" as a JSON list, sent again by retry() until the service answers, the entry is older than 90 days, or
 // everything is removed. A list left in an older file is read and merged, never written: credentials never go
-// to a file. No operation reports a failure. Every read-modify-write holds the outbox's lock; no request is sent
-// while it is held.
+// to a file. A list that could not be read is never overwritten: what is added meanwhile is held for this run and
+// stored with the next list read whole. No operation reports a failure. Every read-modify-write holds the outbox's
+// lock; no request is sent while it is held.
 class PendingReleases {
 public:
     static constexpr std::chrono::seconds keep{90 * 86400};  // how long a queued sign-out lives
@@ -60,7 +61,8 @@ public:
     // `secrets` null: nothing can be stored. `file`: the older list, read only. Nothing is read at creation.
     PendingReleases(std::shared_ptr<SecretStorage> secrets, std::optional<std::filesystem::path> file);
 
-    // The stored list: the secret storage's, then the file's entries not already in it.
+    // The stored list: the secret storage's, then the file's entries not already in it, then those held for this
+    // run.
     std::vector<PendingRelease> all();
 
     // Queues `release` at the end, replacing every entry with the same kind and secret.
@@ -75,14 +77,21 @@ public:
     void retry(std::string_view service, std::chrono::system_clock::time_point now, const Sender& send);
 
 private:
-    std::vector<PendingRelease> read() const;
-    void write(const std::vector<PendingRelease>& list) const;
+    // `whole` false when the secret storage could not be read: `list` then lacks what it holds.
+    struct Listing {
+        std::vector<PendingRelease> list;
+        bool whole = true;
+    };
+
+    Listing read() const;
+    bool write(const std::vector<PendingRelease>& list) const;  // true when stored
     void deleteFile() const;
     void remove(const PendingRelease& release);
 
     const std::shared_ptr<SecretStorage> secrets_;
     const std::optional<std::filesystem::path> file_;
     std::mutex lock_;
+    std::vector<PendingRelease> unsaved_;  // added while the stored list could not be read
 };
 
 // The stored form of the outbox: a JSON array of {"kind", "secret", "service", "since"} with whole seconds in UTC.

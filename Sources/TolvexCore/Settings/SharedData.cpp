@@ -1,11 +1,9 @@
 #include "Settings/SharedData.hpp"
 
+#include <stdexcept>
+
 #include "Data/FileBytes.hpp"
 #include "Platform/ProcessInfo.hpp"
-
-#ifndef TOLVEX_SOURCE_RESOURCES_DIR
-#error "TOLVEX_SOURCE_RESOURCES_DIR must be defined by the build"
-#endif
 
 namespace tolvex {
 
@@ -38,12 +36,9 @@ SharedData::SharedData(const std::filesystem::path& file) {
 }
 
 std::filesystem::path SharedData::resourceFile() {
-    if (auto programs = platform::ProcessInfo::executableFolder()) {
-        auto installed = (*programs / ".." / "share" / "tolvex" / "shared.json").lexically_normal();
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(installed, ignored)) return installed;
-    }
-    return std::filesystem::path(TOLVEX_SOURCE_RESOURCES_DIR) / "shared.json";
+    const auto programs = platform::ProcessInfo::executableFolder();
+    if (!programs) throw std::runtime_error("cannot tell the folder of the running program");
+    return (*programs / ".." / "share" / "tolvex" / "shared.json").lexically_normal();
 }
 
 json SharedData::presets() const {

@@ -23,8 +23,11 @@ public:
     // not an object.
     explicit SharedData(const std::filesystem::path& file);
 
-    // The shared.json the app uses: <folder of the running program>/../share/tolvex/shared.json
-    // when that file exists (an installed app), else the one in the source tree's resources folder.
+    // The shared.json the app uses: <folder of the running program>/../share/tolvex/shared.json, and
+    // nothing else, whether it is there or not. The build tree is laid out the same way (its
+    // share/tolvex links to the source tree's resources), so that a program never reads a folder
+    // that only the machine it was built on has. Throws std::runtime_error when the running
+    // program's folder cannot be told.
     static std::filesystem::path resourceFile();
 
     // The file's top-level object.

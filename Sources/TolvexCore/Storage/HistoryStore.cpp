@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 
 #include "App/DebugLog.hpp"
 #include "Data/AtomicFile.hpp"
@@ -129,7 +130,7 @@ std::vector<HistoryEntry>& HistoryStore::load() {
         bytes = readFileBytes(file_);
     } catch (const std::system_error& error) {
         if (error.code() != std::errc::no_such_file_or_directory) {
-            fileNotFullyRead_ = true;
+            fileNotFullyRead_ = unreadToTell_ = true;
             const auto message = [&] { return std::string("cannot read the history: ") + error.what(); };
             debugLog("history", message, true);
         }
@@ -137,7 +138,7 @@ std::vector<HistoryEntry>& HistoryStore::load() {
     }
     const json parsed = json::parse(bytes, nullptr, false);
     if (!parsed.is_array()) {
-        fileNotFullyRead_ = true;
+        fileNotFullyRead_ = unreadToTell_ = true;
         return *cache_;
     }
     for (const json& item : parsed) {
@@ -147,6 +148,7 @@ std::vector<HistoryEntry>& HistoryStore::load() {
             fileNotFullyRead_ = true;
         }
     }
+    unreadToTell_ = fileNotFullyRead_;
     if (fileNotFullyRead_) {
         debugLog("history", [] { return std::string("skipped history entries that cannot be read"); }, true);
     }
@@ -234,7 +236,7 @@ void HistoryStore::remove(std::string_view id) {
 void HistoryStore::clear() {
     std::lock_guard guard(lock_);
     cache_.emplace();
-    fileNotFullyRead_ = false;
+    fileNotFullyRead_ = unreadToTell_ = false;
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {
@@ -246,6 +248,12 @@ bool HistoryStore::prune(int days) {
     std::lock_guard guard(lock_);
     const std::size_t before = load().size();
     return pruneCache(days).size() != before;
+}
+
+bool HistoryStore::takeUnreadNotice() {
+    std::lock_guard guard(lock_);
+    load();
+    return std::exchange(unreadToTell_, false);
 }
 
 }  // namespace tolvex

@@ -77,6 +77,10 @@ public:
     // Drops what is too old or too many; true when anything was dropped.
     bool prune(int days);
 
+    // True once after the history file could not be read in full (loading it first when needed), so that the
+    // app tells the user once that the history is incomplete and what was not read is kept aside.
+    bool takeUnreadNotice();
+
 private:
     std::vector<HistoryEntry>& load();
     std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
@@ -88,6 +92,7 @@ private:
     std::mutex lock_;
     std::optional<std::vector<HistoryEntry>> cache_;
     bool fileNotFullyRead_ = false;
+    bool unreadToTell_ = false;
 };
 
 }  // namespace tolvex

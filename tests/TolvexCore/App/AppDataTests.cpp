@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "App/AppData.hpp"
 #include "support/TestPaths.hpp"
@@ -131,36 +132,75 @@ TEST_F(AppDataTest, DeleteAllOfMissingLocationsStillClearsTheDefaults) {
 
 TEST_F(AppDataTest, DeleteAllWithoutDomainLeavesTheDefaults) {
     const fs::path defaults = AppData::defaultsFile("com.tolvex.test");
+    const fs::path data = home / ".local/share/data";
     write(defaults, 10);
-    write(home / "data/file", 10);
-    EXPECT_TRUE(AppData::deleteAll({home / "data"}, std::nullopt).empty());
-    EXPECT_FALSE(fs::exists(home / "data"));
+    write(data / "file", 10);
+    EXPECT_TRUE(AppData::deleteAll({data}, std::nullopt).empty());
+    EXPECT_FALSE(fs::exists(data));
     EXPECT_TRUE(fs::exists(defaults));
 }
 
 TEST_F(AppDataTest, DeleteAllNeverFollowsLinksOutOfALocation) {
     TempDir outside;
+    const fs::path data = home / ".local/share/data";
+    const fs::path linkLocation = home / ".cache/link-location";
     write(outside / "keep/file", 10);
-    write(home / "data/own", 10);
-    fs::create_directory_symlink(outside / "keep", home / "data/link-inside");
-    fs::create_directory_symlink(outside / "keep", home / "link-location");
+    write(data / "own", 10);
+    fs::create_directory_symlink(outside / "keep", data / "link-inside");
+    fs::create_directories(linkLocation.parent_path());
+    fs::create_directory_symlink(outside / "keep", linkLocation);
 
-    EXPECT_TRUE(AppData::deleteAll({home / "data", home / "link-location"}, std::nullopt).empty());
-    EXPECT_FALSE(fs::exists(home / "data"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(home / "link-location")));
+    EXPECT_TRUE(AppData::deleteAll({data, linkLocation}, std::nullopt).empty());
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linkLocation)));
     EXPECT_TRUE(fs::exists(outside / "keep/file"));
 }
 
 TEST_F(AppDataTest, DeleteAllAnswersWhatItCouldNotRemoveAndGoesOn) {
-    // A file of /proc cannot be removed, not even by root.
+    // A file of /proc cannot be removed, not even by root; as an entry of the data home it counts as the app's.
+    ScopedEnv dataHome("XDG_DATA_HOME", "/proc/self");
     const fs::path stuck = "/proc/self/comm";
-    write(home / "first/file", 10);
-    write(home / "last/file", 10);
+    const fs::path first = home / ".cache/first";
+    const fs::path last = home / ".local/state/last";
+    write(first / "file", 10);
+    write(last / "file", 10);
 
-    const auto failed = AppData::deleteAll({home / "first", home / "missing", stuck, home / "last"}, std::nullopt);
+    const auto failed = AppData::deleteAll({first, home / ".cache/missing", stuck, last}, std::nullopt);
     EXPECT_EQ(failed, std::vector<std::string>{stuck.string()});
-    EXPECT_FALSE(fs::exists(home / "first"));
-    EXPECT_FALSE(fs::exists(home / "last"));
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(last));
+}
+
+TEST_F(AppDataTest, LocationsRefuseANameThatIsNotAnEntryOfItsOwn) {
+    for (const char* name : {"", ".", "..", "a/b", "/", "../Tolvex"}) {
+        EXPECT_THROW(AppData::locations(home.path(), "com.tolvex.app", name), std::invalid_argument) << name;
+        EXPECT_THROW(AppData::locations(home.path(), name, "Tolvex"), std::invalid_argument) << name;
+    }
+}
+
+TEST_F(AppDataTest, DeleteAllLeavesEverythingThatIsNotTheAppsOwn) {
+    const fs::path own = home / ".local/share/Tolvex";
+    write(own / "config.json", 10);
+    write(home / "Documents/letter.txt", 10);
+    write(home / ".local/share/other-app/file", 10);
+    write(home / ".cache/com.tolvex.app/file", 10);
+    const fs::path notOwn[] = {
+        home.path(),                       // the home folder
+        home / ".local",                   // above the shared folders
+        home / ".local/share",             // the data home itself
+        home / ".cache/",                  // the cache home, spelt as a folder
+        home / "Documents",                // not where the app keeps anything
+        own / "..",                        // the data home again, through the app's folder
+        home / ".local/share/Tolvex/../other-app",
+    };
+    for (const fs::path& location : notOwn) {
+        EXPECT_EQ(AppData::deleteAll({location}, std::nullopt), std::vector<std::string>{location.string()})
+            << location;
+        EXPECT_TRUE(fs::exists(home / "Documents/letter.txt")) << location;
+        EXPECT_TRUE(fs::exists(own / "config.json")) << location;
+        EXPECT_TRUE(fs::exists(home / ".local/share/other-app/file")) << location;
+        EXPECT_TRUE(fs::exists(home / ".cache/com.tolvex.app/file")) << location;
+    }
 }
 
 }  // namespace

@@ -115,9 +115,12 @@ TEST_F(AdoptSettings, CopiesOnceWithOwnerOnlyMode) {
     const fs::path target = base / "Dev/config.json";
     write(source, "{\"theme\":\"dark\"}", 0644);
 
+    const mode_t previousMask = ::umask(022);
     EXPECT_TRUE(AppPaths::detail::adoptSettings(base.path(), "Customer", "Dev"));
+    ::umask(previousMask);
     EXPECT_EQ(test::readFile(target), "{\"theme\":\"dark\"}");
     EXPECT_EQ(test::fileMode(target), 0600u);
+    EXPECT_EQ(test::fileMode(base / "Dev"), 0700u) << "the data folder it creates is the owner's only";
 
     write(source, "{\"theme\":\"light\"}");
     EXPECT_FALSE(AppPaths::detail::adoptSettings(base.path(), "Customer", "Dev"));

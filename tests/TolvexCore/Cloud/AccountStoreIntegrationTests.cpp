@@ -48,7 +48,11 @@ TEST_F(KeyringTest, WithoutASecretServiceNothingIsKept) {
     PendingReleases outbox(std::make_shared<KeychainSecrets>(KeychainSecrets::releaseService),
                            folder / "pending-release.json");
     outbox.add({PendingRelease::Kind::session, "s", service, std::chrono::system_clock::now()});
-    EXPECT_TRUE(outbox.all().empty());
+    EXPECT_EQ(outbox.all().size(), 1u) << "held for this run, to be sent by its passes";
+    EXPECT_TRUE(PendingReleases(std::make_shared<KeychainSecrets>(KeychainSecrets::releaseService),
+                                folder / "pending-release.json")
+                    .all()
+                    .empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "pending-release.json"));
 }
 

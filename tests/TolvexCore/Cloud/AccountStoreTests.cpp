@@ -105,6 +105,32 @@ TEST_F(AccountStoreTest, UnreadableFilesAndEmptySessionsReadAsNoAccount) {
     EXPECT_EQ(noFile.account(), std::nullopt);
 }
 
+TEST_F(AccountStoreTest, AServiceThatIsNotTextIsRefusedEvenNull) {
+    secrets->set("cred", "session");
+    writeFile(R"({"email":"a@b.c","session":"keychain","service":null})");
+    EXPECT_EQ(store.account(), std::nullopt);
+    EXPECT_EQ(AccountStore(secrets, file, std::nullopt).account(), std::nullopt);
+}
+
+TEST_F(AccountStoreTest, AFileThatIsNotReadNeverKeepsACredentialInTheClear) {
+    const char* files[] = {
+        R"({"email":"a@b.c","session":"plain-credential","service":null})",
+        R"({"email":"a@b.c","session":"plain-credential","service":7})",
+        R"({"session":"plain-credential"})",
+        R"({"email":"a@b.c","session":"plain-credential","service":"https://other.example"})",
+    };
+    for (const char* text : files) {
+        writeFile(text);
+        EXPECT_EQ(store.account(), std::nullopt) << text;
+        EXPECT_FALSE(std::filesystem::exists(file)) << text;
+        EXPECT_EQ(keychainSession(), std::nullopt) << "nobody's credential moves into this store: " << text;
+
+        writeFile(text);
+        store.forget();
+        EXPECT_FALSE(std::filesystem::exists(file)) << text;
+    }
+}
+
 TEST_F(AccountStoreTest, ARefusedSaveDeletesTheFile) {
     store.save({"a@b.c", "first", std::nullopt});
     secrets->setRefuse(true);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,28 @@ struct ScriptedSender {
             return answers.at(asked.size() - 1);
         };
     }
+};
+
+// The keychain store whose next reads fail while writes still go through, as when one of its items cannot be
+// read for a moment.
+class FailingReads final : public SecretStorage {
+public:
+    explicit FailingReads(std::shared_ptr<MemorySecrets> store) : store_(std::move(store)) {}
+
+    int failingReads = 0;
+
+    std::optional<Secrets> all() override {
+        if (failingReads == 0) return store_->all();
+        --failingReads;
+        return std::nullopt;
+    }
+    bool set(const std::string& value, const std::string& name) override { return store_->set(value, name); }
+    bool remove(const std::string& name) override { return store_->remove(name); }
+    void removeAll() override { store_->removeAll(); }
+    SecretLookup lookup(const std::string& name) override { return store_->lookup(name); }
+
+private:
+    std::shared_ptr<MemorySecrets> store_;
 };
 
 class PendingReleasesTest : public testing::Test {
@@ -121,6 +144,52 @@ TEST_F(PendingReleasesTest, ARefusedWriteKeepsTheOlderListAndWritesNoFile) {
     outbox.add(release("B"));
     EXPECT_EQ(secretsOf(outbox.all()), (std::vector<std::string>{"A"}));
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(PendingReleasesTest, AFailedReadNeverDropsTheStoredList) {
+    struct Case {
+        const char* name;
+        std::function<void(bool)> failReads;
+    };
+    auto failing = std::make_shared<FailingReads>(secrets);
+    PendingReleases outboxOverFailingReads{failing, file};
+    const Case cases[] = {
+        {"a locked keychain", [&](bool fail) { secrets->setLocked(fail); }},
+        {"a read that fails while writes work", [&](bool fail) { failing->failingReads = fail ? 1 : 0; }},
+    };
+    for (const auto& [name, failReads] : cases) {
+        SCOPED_TRACE(name);
+        auto& queue = std::string_view(name).starts_with("a locked") ? outbox : outboxOverFailingReads;
+        queue.removeAll();
+        queue.add(release("A"));
+        queue.add(release("B"));
+        failReads(true);
+        queue.add(release("C"));
+        failReads(false);
+        EXPECT_EQ(PendingReleaseFormat::decode(secrets->stored().at("pending")),
+                  (std::vector<PendingRelease>{release("A"), release("B")}));
+        EXPECT_EQ(secretsOf(queue.all()), (std::vector<std::string>{"A", "B", "C"}));
+
+        queue.add(release("D"));  // the next list read whole takes the held entry along
+        EXPECT_EQ(secretsOf(*PendingReleaseFormat::decode(secrets->stored().at("pending"))),
+                  (std::vector<std::string>{"A", "B", "C", "D"}));
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(PendingReleasesTest, ARemovalThatCannotReadTheListKeepsTheOthers) {
+    auto failing = std::make_shared<FailingReads>(secrets);
+    PendingReleases queue{failing, file};
+    queue.add(release("A"));
+    queue.add(release("B"));
+    ScriptedSender sender{{ReleaseAnswer::done, ReleaseAnswer::unreachable}, {}};
+    queue.retry(here, start, [&](const ReleaseRequest& request) {
+        failing->failingReads = 1;  // the removal after this answer cannot read the list
+        return sender.sender()(request);
+    });
+    EXPECT_EQ(sender.asked.size(), 2u);
+    failing->failingReads = 0;  // B was unreachable: no removal read the list after it
+    EXPECT_EQ(secretsOf(queue.all()), (std::vector<std::string>{"A", "B"})) << "A is sent again by a later pass";
 }
 
 TEST_F(PendingReleasesTest, WithoutSecretStorageOnlyTheFileIsSeen) {

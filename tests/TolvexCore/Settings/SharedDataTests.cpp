@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The file the app ships has every member the settings store and the UI text lookup rely on.
 TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
     SharedData data(SharedData::resourceFile());
-    EXPECT_EQ(SharedData::resourceFile(), test::sourceDir() / "resources" / "shared.json");
+    // The build tree's share/tolvex is a link to the source tree's resources.
+    EXPECT_TRUE(std::filesystem::equivalent(SharedData::resourceFile(), test::sourceDir() / "resources/shared.json"));
 
     const json defaults = data.defaultSettings();
     for (const char* key : {"interpreterSaveSessions", "interpreterRecordAudio", "dictationSystemPrompt",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "Concurrency/ManualClock.hpp"
@@ -210,6 +211,52 @@ TEST_F(HistoryStoreTest, AFileThatIsNotAHistoryReadsAsEmptyAndIsKeptAside) {
         EXPECT_TRUE(std::filesystem::exists(folder / "history.json.bad-2026-01-31T12-00-00Z")) << text;
         EXPECT_EQ(HistoryStore(folder.path(), clock).entries(30).size(), 1u) << text;
     }
+}
+
+TEST_F(HistoryStoreTest, TellsOnceThatTheFileCouldNotBeReadInFull) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: no history file at all
+        bool told;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, false},
+        {"a whole history", R"([{"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"}])",
+         false},
+        {"one entry that cannot be read",
+         R"([{"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"},{"id":"b"}])",
+         true},
+        {"not JSON", "[{\"id\":", true},
+    };
+    for (const auto& [name, file, told] : cases) {
+        SCOPED_TRACE(name);
+        test::TempDir folder;
+        if (file) std::ofstream(folder / "history.json") << *file;
+        HistoryStore history(folder.path(), clock);
+        EXPECT_EQ(history.takeUnreadNotice(), told);
+        EXPECT_FALSE(history.takeUnreadNotice()) << "told once";
+        history.add(entry("new", Kind::dictation, "", "added"), 30);
+        EXPECT_FALSE(HistoryStore(folder.path(), clock).takeUnreadNotice()) << "what was not read is aside now";
+    }
+}
+
+TEST_F(HistoryStoreTest, AFileThatCannotBeOpenedIsToldAndKeptAside) {
+    std::filesystem::create_directory(dir / "history.json");  // reading it fails, as an I/O error would
+    std::ofstream(dir / "history.json" / "inside") << "kept";
+    HistoryStore history = store();
+    history.add(entry("new", Kind::dictation, "", "added"), 30);
+    EXPECT_TRUE(history.takeUnreadNotice());
+    ASSERT_EQ(asideFiles().size(), 1u);
+    EXPECT_EQ(test::readFile(asideFiles()[0] / "inside"), "kept");
+    EXPECT_EQ(ids(HistoryStore(dir.path(), clock).entries(30)), (std::vector<std::string>{"new"}));
+}
+
+TEST_F(HistoryStoreTest, ClearingTheHistoryEndsTheNotice) {
+    writeFile("not a history");
+    HistoryStore history = store();
+    history.entries(30);
+    history.clear();
+    EXPECT_FALSE(history.takeUnreadNotice());
 }
 
 TEST_F(HistoryStoreTest, RemoveRewritesTheHistoryEvenForAnUnknownId) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Storage/RecordingDecoder.hpp"
 #include "Storage/SegmentedAudioWriter.hpp"
+#include "Platform/ProcessInfo.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/Sweep.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -15,19 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using RecordingDecoder::Info;
-
-// A logarithmic sine sweep from 100 Hz to 4 kHz at half scale.
-std::vector<float> sweep(std::size_t count, double rate) {
-    std::vector<float> samples(count);
-    const double duration = static_cast<double>(count) / rate;
-    const double growth = std::log(4'000.0 / 100.0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double phase = 2 * M_PI * 100.0 * duration / growth * (std::exp(growth * t / duration) - 1);
-        samples[i] = static_cast<float>(0.5 * std::sin(phase));
-    }
-    return samples;
-}
+using test::sweep;
 
 // The ratio of signal to error power in decibels.
 double snrDecibels(const std::vector<float>& original, const std::vector<float>& decoded) {
@@ -37,6 +30,19 @@ double snrDecibels(const std::vector<float>& original, const std::vector<float>&
         error += (double(decoded[i]) - original[i]) * (double(decoded[i]) - original[i]);
     }
     return 10 * std::log10(signal / error);
+}
+
+// Where `original` begins in `decoded`: the shift, up to two AAC frames, that matches its first second best.
+std::size_t recordingStart(const std::vector<float>& original, const std::vector<float>& decoded) {
+    constexpr std::size_t window = 16'000, mostShift = 2'048;
+    std::size_t best = 0;
+    double bestError = INFINITY;
+    for (std::size_t shift = 0; shift <= mostShift && shift + window <= decoded.size(); ++shift) {
+        double error = 0;
+        for (std::size_t i = 0; i < window; ++i) error += std::pow(double(decoded[shift + i]) - original[i], 2);
+        if (error < bestError) bestError = error, best = shift;
+    }
+    return best;
 }
 
 class RecordingRoundTripTest : public ::testing::Test {
@@ -104,6 +110,34 @@ TEST_F(RecordingRoundTripTest, FullPartsHoldExactlyTheSegmentAndTheNextPartTheRe
     const auto tail = RecordingDecoder::decode(first, 2'879'000, std::nullopt);
     ASSERT_TRUE(tail);
     EXPECT_EQ(tail->samples.size(), 1'000u);
+}
+
+TEST_F(RecordingRoundTripTest, APartBeingWrittenSurvivesAKilledRecorderUpToItsLastSeconds) {
+    constexpr double rate = 16'000, seconds = 20, mayLose = 3;
+    const fs::path first = dir / "3000.m4a", ready = dir / "ready";
+    {
+        test::ChildProcess recorder(platform::ProcessInfo::executableFolder().value() / "tolvex_test_recorder",
+                                    {first.string(), std::to_string(seconds), "--hold", ready.string()});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(ready) && recorder.running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(fs::exists(ready)) << "the recorder did not get its samples written";
+    }  // killed with its part open, as a crash of the app would leave it
+
+    const auto info = RecordingDecoder::infos({first}).at(0);
+    ASSERT_TRUE(info) << "the part left behind cannot be read";
+    const auto left = RecordingDecoder::decode(first, 0, info->frames);
+    ASSERT_TRUE(left);
+    // Fragments cannot tell a reader to skip the encoder's priming, so the recording starts a little way in.
+    const std::vector<float> original = sweep(static_cast<std::size_t>(seconds * rate), rate);
+    const std::size_t shift = recordingStart(original, left->samples);
+    const std::size_t kept = left->samples.size() - shift;
+    EXPECT_GE(kept, static_cast<std::size_t>((seconds - mayLose) * rate));
+    EXPECT_LE(kept, original.size());
+    const std::vector<float> recorded(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(kept));
+    const std::vector<float> back(left->samples.begin() + static_cast<std::ptrdiff_t>(shift), left->samples.end());
+    EXPECT_GT(snrDecibels(recorded, back), 15.0) << "what is left is the recording's beginning";
 }
 
 TEST_F(RecordingRoundTripTest, AnEmptyPartHasNoInfoAndTheOthersKeepTheirs) {
