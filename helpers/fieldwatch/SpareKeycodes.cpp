@@ -41,18 +41,30 @@ bool SpareKeycodes::open() {
     return display_ != nullptr;
 }
 
-void SpareKeycodes::setMapping(unsigned keycode, std::uint32_t keysym) {
-    KeySym symbol = keysym;
-    XChangeKeyboardMapping(display_, static_cast<int>(keycode), 1, &symbol, 1);
+void SpareKeycodes::setMapping(unsigned keycode, const std::vector<std::uint32_t>& keysyms) {
+    std::vector<KeySym> symbols(keysyms.begin(), keysyms.end());
+    if (symbols.empty()) symbols.push_back(NoSymbol);
+    XChangeKeyboardMapping(display_, static_cast<int>(keycode), static_cast<int>(symbols.size()), symbols.data(), 1);
     XSync(display_, False);
 }
 
-unsigned SpareKeycodes::keycodeFor(std::uint32_t keysym, double now) {
+std::map<unsigned, SpareKeycodes::Loan>::iterator SpareKeycodes::reusableLoan() {
+    auto oldest = loans_.end();
+    for (auto it = loans_.begin(); it != loans_.end(); ++it) {
+        if (it->second.received && (oldest == loans_.end() || it->second.lastUse < oldest->second.lastUse)) {
+            oldest = it;
+        }
+    }
+    return oldest;
+}
+
+unsigned SpareKeycodes::keycodeFor(const std::vector<std::uint32_t>& keysyms, double now) {
     std::lock_guard lock(mutex_);
     if (!open() || spares_.empty()) return 0;
     for (auto& [keycode, loan] : loans_) {
-        if (loan.keysym == keysym) {
+        if (loan.keysyms == keysyms) {
             loan.lastUse = now;
+            loan.received = false;
             return keycode;
         }
     }
@@ -61,14 +73,24 @@ unsigned SpareKeycodes::keycodeFor(std::uint32_t keysym, double now) {
     unsigned keycode = 0;
     if (unused != spares_.end()) {
         keycode = *unused;
+    } else if (const auto reusable = reusableLoan(); reusable != loans_.end()) {
+        keycode = reusable->first;
     } else {
-        keycode = std::min_element(loans_.begin(), loans_.end(), [](const auto& a, const auto& b) {
-                      return a.second.lastUse < b.second.lastUse;
-                  })->first;
+        return 0;
     }
-    setMapping(keycode, keysym);
-    loans_[keycode] = {keysym, now};
+    setMapping(keycode, keysyms);
+    loans_[keycode] = {keysyms, now, false};
     return keycode;
+}
+
+bool SpareKeycodes::any() {
+    std::lock_guard lock(mutex_);
+    return open() && !spares_.empty();
+}
+
+void SpareKeycodes::confirmReceived() {
+    std::lock_guard lock(mutex_);
+    for (auto& [keycode, loan] : loans_) loan.received = true;
 }
 
 bool SpareKeycodes::lends(unsigned keycode) {
@@ -79,18 +101,18 @@ bool SpareKeycodes::lends(unsigned keycode) {
 void SpareKeycodes::restoreIdle(double now) {
     std::lock_guard lock(mutex_);
     for (auto it = loans_.begin(); it != loans_.end();) {
-        if (now - it->second.lastUse < spareIdleSeconds) {
+        if (!it->second.received || now - it->second.lastUse < spareIdleSeconds) {
             ++it;
             continue;
         }
-        setMapping(it->first, NoSymbol);
+        setMapping(it->first, {});
         it = loans_.erase(it);
     }
 }
 
 void SpareKeycodes::restoreAll() {
     std::lock_guard lock(mutex_);
-    for (const auto& [keycode, loan] : loans_) setMapping(keycode, NoSymbol);
+    for (const auto& [keycode, loan] : loans_) setMapping(keycode, {});
     loans_.clear();
 }
 

@@ -64,8 +64,11 @@ DesktopFixture::~DesktopFixture() {
 }
 
 void DesktopFixture::startDisplay() {
+    // Without -noreset the server starts afresh whenever its last client leaves, forgetting the keyboard
+    // layout and locks that a test set up, as a desktop session never does.
     xvfb_ = std::make_unique<ChildProcess>(
-        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
         ChildProcess::Options{.environment = {}, .output = root_ / "xvfb.log"});
     // Xvfb writes its display number once it accepts connections.
     const auto deadline = std::chrono::steady_clock::now() + startLimit;
