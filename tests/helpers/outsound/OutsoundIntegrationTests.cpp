@@ -407,6 +407,35 @@ TEST_F(OutsoundTest, LeavesAVolumeChangedWhileDuckingAsItWasSet) {
     EXPECT_EQ(volumeOf("tone"), 30000u);
 }
 
+// The sound server remembers each program's volume (module-stream-restore, on every desktop) and gives it to
+// the program's next stream: ducking must never leave the lowered volume there.
+TEST_F(OutsoundTest, AStreamRestartedWhileDuckingGetsTheUsersLevelBackAndKeepsIt) {
+    pulse_.pactl({"load-module", "module-stream-restore"});
+    const pa_volume_t userVolume = 40000;
+    auto music = playTone(1000, "music");
+    pulse_.pactl({"set-sink-input-volume", indexOf("music"), std::to_string(userVolume)});
+    ASSERT_TRUE(waitForVolume("music", userVolume));
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    outsound.send({{"type", "duck"}, {"enabled", true}});
+    const pa_volume_t lowered = pa_sw_volume_multiply(userVolume, duckedVolume);
+    ASSERT_TRUE(waitForVolume("music", lowered));
+
+    // The player starts its next track on a new stream while ducking is on.
+    music.reset();
+    ASSERT_TRUE(eventually([&] { return streamOf("music").is_null(); }));
+    music = playTone(1000, "music");
+    EXPECT_TRUE(waitForVolume("music", lowered));
+    outsound.send({{"type", "duck"}, {"enabled", false}});
+    EXPECT_TRUE(waitForVolume("music", userVolume));
+
+    // And the track after that, with ducking over.
+    music.reset();
+    ASSERT_TRUE(eventually([&] { return streamOf("music").is_null(); }));
+    music = playTone(1000, "music");
+    EXPECT_EQ(volumeOf("music"), userVolume);
+}
+
 struct EndCase {
     const char* what;
     std::function<void(OutsoundRun&, const test::PulseAudioFixture&)> end;
