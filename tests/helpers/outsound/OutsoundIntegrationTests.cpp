@@ -354,6 +354,34 @@ TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
     EXPECT_LT(rms(captured), 1e-4);
 }
 
+// While there is nothing to say the speech stream is corked, so that the sound device can suspend.
+TEST_F(OutsoundTest, TheSpeechStreamIsCorkedWhileThereIsNothingToSay) {
+    pulse_.pactl({"load-module", "module-suspend-on-idle", "timeout=1"});
+    const auto speechCorked = [&]() -> std::optional<bool> {
+        for (const auto& input : sinkInputs()) {
+            if (input["properties"].value("media.name", "") == "Tolvex speech") return input["corked"].get<bool>();
+        }
+        return std::nullopt;
+    };
+    const auto outputSuspended = [&] {
+        for (const auto& sink : pulse_.pactlJson({"list", "sinks"})) {
+            if (sink["name"] == "one") return sink["state"] == "SUSPENDED";
+        }
+        return false;
+    };
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    EXPECT_TRUE(eventually([&] { return speechCorked() == true; })) << sinkInputs().dump();
+    EXPECT_TRUE(eventually(outputSuspended));
+
+    outsound.send({{"type", "play_pcm"}, {"pcm", base64(bytesOf(sine(440, 48000, 1.0, 0.4)))}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
+    EXPECT_TRUE(eventually([&] { return speechCorked() == false; })) << sinkInputs().dump();
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
+    EXPECT_TRUE(eventually([&] { return speechCorked() == true; })) << sinkInputs().dump();
+    EXPECT_TRUE(eventually(outputSuspended));
+}
+
 TEST_F(OutsoundTest, LeavesOutTheSoundOfTheProgramThatStartedIt) {
     const auto tone = toneFile(folder_, 1000);
     std::vector<std::string> player{"pacat"};
