@@ -5,6 +5,7 @@
 // standard output. Ends with status 0 at QUIT or at the end of its input.
 
 #include <X11/Xlib.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,9 +58,39 @@ void checkTypingPause(SharedState& state, AtspiThread& atspi, Inspector& inspect
     }
 }
 
+sigset_t endingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+    return signals;
+}
+
+// Every thread inherits the blocked signals; one of them waits for these. An ignored signal would be discarded
+// before it could be waited for (a shell ignores SIGINT for the programs it starts in the background).
+void blockEndingSignals() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+    const sigset_t signals = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// A signal that ends the program gives the spare keycodes back first, then ends it as the signal would.
+void giveBackSparesOnEndingSignals(SpareKeycodes& spares) {
+    std::thread([&spares] {
+        const sigset_t signals = endingSignals();
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        spares.restoreAll();
+        signal(received, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        raise(received);
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    blockEndingSignals();
     XInitThreads();
     XSetErrorHandler(ignoreXError);
     signal(SIGPIPE, SIG_IGN);
@@ -91,6 +122,8 @@ int main(int argc, char** argv) {
 
     RunLoop loop;
     SpareKeycodes spares;
+    spares.reclaimLeftovers();
+    giveBackSparesOnEndingSignals(spares);
     EventTap tap(state, loop, spares, {[&] { return target.inFront(); }, [] { return Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     Typing typing({"--field", "line", "--text", "="});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
-    constexpr unsigned long euro = 0x010020AC;
+    constexpr unsigned long euro = XK_EuroSign;
     constexpr unsigned long grinning = 0x0101F600;
     ASSERT_FALSE(keyboardMakes(euro));
     typing.type(0, "\xE2\x82\xAC");
@@ -172,6 +172,42 @@ TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     typing.fieldwatch.send("QUIT");
     EXPECT_EQ(typing.fieldwatch.exitStatus(), 0);
     EXPECT_FALSE(keyboardMakes(grinning));
+}
+
+class FieldwatchEndingSignal : public testing::TestWithParam<int> {};
+
+// A signal that ends fieldwatch gives the lent keycodes back before it goes.
+TEST_P(FieldwatchEndingSignal, GivesTheSpareKeycodesBack) {
+    Typing typing({"--field", "line", "--text", "="});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(0, "€");
+    ASSERT_TRUE(typing.app.waitForText("line", "=€")) << typing.transcript();
+    ASSERT_TRUE(keyboardMakes(XK_EuroSign));
+    ::kill(typing.fieldwatch.pid(), GetParam());
+    EXPECT_EQ(typing.fieldwatch.exitStatus(), 128 + GetParam());
+    EXPECT_FALSE(keyboardMakes(XK_EuroSign));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FieldwatchEndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The keycodes that a killed fieldwatch left lent are given back by the next one when it starts.
+TEST(FieldwatchTyping, TheNextStartGivesBackTheSpareKeycodesOfAKilledOne) {
+    Typing typing({"--field", "line", "--text", "="});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(0, "€");
+    ASSERT_TRUE(typing.app.waitForText("line", "=€")) << typing.transcript();
+    const auto record =
+        typing.desktop.folder() / "runtime" / ("tolvex-fieldwatch-" + std::to_string(typing.fieldwatch.pid()) + ".json");
+    ASSERT_TRUE(std::filesystem::exists(record));
+    ::kill(typing.fieldwatch.pid(), SIGKILL);
+    ASSERT_TRUE(typing.fieldwatch.exitStatus());
+    ASSERT_TRUE(keyboardMakes(XK_EuroSign));
+
+    FieldwatchProcess next;
+    EXPECT_TRUE(next.nextOfType("ready"));
+    EXPECT_FALSE(keyboardMakes(XK_EuroSign));
+    EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 TEST(FieldwatchTyping, BackspacesComeFirstAndLineBreaksBecomeSpaces) {
