@@ -40,9 +40,8 @@ void CommandLoop::run() {
         }
     }
     std::free(buffer);
-    parts_.spares.restoreAll();
-    std::fflush(stdout);
-    _exit(0);
+    // The main thread ends the program, as for QUIT.
+    parts_.loop.stop();
 }
 
 bool CommandLoop::perform(const Command& command) {

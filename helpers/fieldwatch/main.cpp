@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "AccessibilityBus.hpp"
+#include "AccessibilitySwitch.hpp"
 #include "AtspiThread.hpp"
 #include "CommandLoop.hpp"
 #include "EventTap.hpp"
@@ -73,14 +73,20 @@ void blockEndingSignals() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-// A signal that ends the program gives the spare keycodes back first, then ends it as the signal would.
-void giveBackSparesOnEndingSignals(SpareKeycodes& spares) {
-    std::thread([&spares] {
+// What fieldwatch changed on the desktop goes back as it was: the spare keycodes and the accessibility switch.
+void leaveDesktopAsFound(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
+    spares.restoreAll();
+    accessibility.restore();
+}
+
+// A signal that ends the program leaves the desktop as it was first, then ends it as the signal would.
+void leaveDesktopOnEndingSignals(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
+    std::thread([&spares, &accessibility] {
         const sigset_t signals = endingSignals();
         int received = 0;
         while (sigwait(&signals, &received) != 0) {
         }
-        spares.restoreAll();
+        leaveDesktopAsFound(spares, accessibility);
         signal(received, SIG_DFL);
         pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
         raise(received);
@@ -106,12 +112,18 @@ int main(int argc, char** argv) {
     // Linux has no input-monitoring permission to ask for.
     if (argc > 1 && std::strcmp(argv[1], "--request-input-monitoring") == 0) return 0;
 
+    RunLoop loop;
+    SpareKeycodes spares;
+    AccessibilitySwitch accessibility;
+    leaveDesktopOnEndingSignals(spares, accessibility);
+    spares.reclaimLeftovers();
+
     std::unique_ptr<Workspace> workspace;
     AtspiThread atspi([&] {
         // Toolkits publish their trees only while the session's accessibility is on; Qt reads the switch
         // when an application starts, so it is turned on now, not only when an application is inspected.
-        AccessibilityBus::enable();
-        workspace = std::make_unique<Workspace>(state.includeParent);
+        accessibility.turnOn();
+        workspace = std::make_unique<Workspace>(state.includeParent, accessibility);
         workspace->connect();
     });
     Inspector inspector(state, *workspace, atspi);
@@ -120,10 +132,6 @@ int main(int argc, char** argv) {
     const bool trusted = Trust::accessibility();
     if (!trusted) Output::line("{\"type\":\"need_permission\"}");
 
-    RunLoop loop;
-    SpareKeycodes spares;
-    spares.reclaimLeftovers();
-    giveBackSparesOnEndingSignals(spares);
     EventTap tap(state, loop, spares, {[&] { return target.inFront(); }, [] { return Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();
@@ -134,7 +142,7 @@ int main(int argc, char** argv) {
     Output::line(std::string("{\"type\":\"ready\",\"isTrusted\":") + (trusted ? "1" : "0") + "}");
     loop.run();
     // The other threads may still be at work: end without running destructors under them.
-    spares.restoreAll();
+    leaveDesktopAsFound(spares, accessibility);
     std::fflush(stdout);
     _exit(0);
 }

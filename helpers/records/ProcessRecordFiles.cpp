@@ -70,6 +70,11 @@ void ProcessRecordFiles::remove(pid_t pid) const {
     std::filesystem::remove(file(pid), ignored);
 }
 
+bool ProcessRecordFiles::exists(pid_t pid) const {
+    std::error_code ignored;
+    return std::filesystem::exists(file(pid), ignored);
+}
+
 std::vector<std::pair<pid_t, std::string>> ProcessRecordFiles::leftovers(pid_t self) const {
     std::vector<std::pair<pid_t, std::string>> result;
     std::error_code error;

@@ -26,6 +26,7 @@ public:
     // Replaces the record of process `pid` atomically (mode 0600); false when it could not be written.
     bool save(pid_t pid, std::string_view text) const;
     void remove(pid_t pid) const;
+    bool exists(pid_t pid) const;
 
     // The texts of the records of processes of this program that no longer run (`self` counts as not running:
     // a record under its pid is an earlier process's). Files that are not regular files of this user or are
