@@ -28,6 +28,7 @@
 #include "TargetApp.hpp"
 #include "Trust.hpp"
 #include "Workspace.hpp"
+#include "X11Desktop.hpp"
 
 namespace {
 
@@ -71,6 +72,14 @@ void blockEndingSignals() {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
     const sigset_t signals = endingSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// Whether the application of the last inspection holds the keyboard focus, by X alone: the Tab and Escape
+// decisions are made while the keyboard is frozen by their key grab, and the accessibility bus can be busy
+// for seconds with an application that does not answer.
+bool targetHasKeyboardFocus(const SharedState& state, X11Desktop& desktop) {
+    const pid_t target = state.targetAppPid;
+    return target > 0 && desktop.frontPid() == target;
 }
 
 // What fieldwatch changed on the desktop goes back as it was: the spare keycodes and the accessibility switch.
@@ -132,7 +141,9 @@ int main(int argc, char** argv) {
     const bool trusted = Trust::accessibility();
     if (!trusted) Output::line("{\"type\":\"need_permission\"}");
 
-    EventTap tap(state, loop, spares, {[&] { return target.inFront(); }, [] { return Trust::accessibility(); }});
+    X11Desktop keyboardFocus;  // the main thread's own connection
+    EventTap tap(state, loop, spares,
+                 {[&] { return targetHasKeyboardFocus(state, keyboardFocus); }, [] { return Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();
 
