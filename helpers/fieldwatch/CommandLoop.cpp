@@ -69,7 +69,7 @@ bool CommandLoop::perform(const Command& command) {
 }
 
 Typist& CommandLoop::typist() {
-    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(parts_.spares);
+    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(parts_.spares, parts_.state.injected);
     return *typist_;
 }
 

@@ -80,7 +80,7 @@ bool isPingAnswer(Display* display, const XEvent& event, long token) {
 
 }  // namespace
 
-Typist::Typist(SpareKeycodes& spares) : spares_(spares) {
+Typist::Typist(SpareKeycodes& spares, InjectedKeys& injected) : spares_(spares), injected_(injected) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     int event = 0;
@@ -116,10 +116,15 @@ bool Typist::drainEvents(long pingToken) {
 void Typist::tap(const Stroke& stroke) {
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const bool pressShift = stroke.shifted && shift != 0;
-    if (pressShift) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display_, stroke.keycode, True, CurrentTime);
-    XTestFakeKeyEvent(display_, stroke.keycode, False, CurrentTime);
-    if (pressShift) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    if (pressShift) key(shift, true);
+    key(stroke.keycode, true);
+    key(stroke.keycode, false);
+    if (pressShift) key(shift, false);
+}
+
+void Typist::key(unsigned keycode, bool press) {
+    if (press) injected_.pressed(keycode, secondsNow());
+    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
 }
 
 std::optional<Stroke> Typist::spareStroke(char32_t character) {
@@ -205,21 +210,19 @@ std::vector<unsigned> Typist::missingModifierKeys(unsigned mask) {
 
 void Typist::replay(const std::vector<HeldKey>& keys) {
     if (!display_) return;
-    for (const HeldKey& key : keys) {
-        const auto modifiers = missingModifierKeys(key.modifiers);
-        for (unsigned modifier : modifiers) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
-        XTestFakeKeyEvent(display_, key.keycode, True, CurrentTime);
-        XTestFakeKeyEvent(display_, key.keycode, False, CurrentTime);
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-            XTestFakeKeyEvent(display_, *it, False, CurrentTime);
-        }
+    for (const HeldKey& held : keys) {
+        const auto modifiers = missingModifierKeys(held.modifiers);
+        for (unsigned modifier : modifiers) key(modifier, true);
+        key(held.keycode, true);
+        key(held.keycode, false);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
     }
     XSync(display_, False);
 }
 
 void Typist::pass(unsigned keycode, bool press) {
     if (!display_) return;
-    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+    key(keycode, press);
     XFlush(display_);
 }
 

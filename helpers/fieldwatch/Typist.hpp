@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InjectedKeys.hpp"
 #include "KeyHold.hpp"
 #include "KeyboardLayout.hpp"
 #include "SpareKeycodes.hpp"
@@ -21,7 +22,8 @@ namespace tolvex::fieldwatch {
 
 class Typist {
 public:
-    explicit Typist(SpareKeycodes& spares);
+    // Every press it sends is noted in `injected`, so that the watcher knows it as its own.
+    Typist(SpareKeycodes& spares, InjectedKeys& injected);
     ~Typist();
     Typist(const Typist&) = delete;
     Typist& operator=(const Typist&) = delete;
@@ -50,10 +52,12 @@ private:
     // _NET_WM_PING only after them. An application that does not answer within a second is not waited for.
     void awaitReceived();
     void tap(const Stroke& stroke);
+    void key(unsigned keycode, bool press);
     // The first keycode of each modifier bit that is not in effect now and that `mask` asks for.
     std::vector<unsigned> missingModifierKeys(unsigned mask);
 
     SpareKeycodes& spares_;
+    InjectedKeys& injected_;
     Display* display_ = nullptr;
     std::unique_ptr<KeyboardLayout> layout_;
     bool sparesUsed_ = false;  // since the application last confirmed what it received

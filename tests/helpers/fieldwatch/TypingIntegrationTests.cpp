@@ -242,6 +242,19 @@ TEST(FieldwatchTyping, ATabThatAcceptsTheGhostIsSwallowedAndReported) {
     EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
 }
 
+// Other programs type through XTest too (on-screen keyboards, software KVMs, xdotool): only what fieldwatch
+// typed itself is its own.
+TEST(FieldwatchTyping, ATabFromAnotherXTestProgramAcceptsTheGhost) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    ChildProcess xdotool("xdotool", {"key", "Tab"});
+    ASSERT_EQ(xdotool.wait(), 0);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(0, "def");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+}
+
 TEST(FieldwatchTyping, ATabForAnotherApplicationReachesIt) {
     Typing typing({"--field", "line", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
