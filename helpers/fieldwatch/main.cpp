@@ -105,7 +105,6 @@ void leaveDesktopOnEndingSignals(SpareKeycodes& spares, AccessibilitySwitch& acc
 }  // namespace
 
 int main(int argc, char** argv) {
-    blockEndingSignals();
     XInitThreads();
     XSetErrorHandler(ignoreXError);
     signal(SIGPIPE, SIG_IGN);
@@ -121,6 +120,7 @@ int main(int argc, char** argv) {
     // Linux has no input-monitoring permission to ask for.
     if (argc > 1 && std::strcmp(argv[1], "--request-input-monitoring") == 0) return 0;
 
+    blockEndingSignals();  // before any thread starts
     RunLoop loop;
     SpareKeycodes spares;
     AccessibilitySwitch accessibility;
