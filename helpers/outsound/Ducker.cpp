@@ -24,6 +24,7 @@ void Ducker::setFactor(std::optional<double> factor) {
             if (isOther_(input)) lower(input);
         }
     } else {
+        loweredPrograms_.clear();
         std::vector<std::uint32_t> indices;
         for (const auto& [index, entry] : entries_) indices.push_back(index);
         for (const auto index : indices) restore(index);
@@ -83,15 +84,27 @@ void Ducker::lower(const SinkInput& input) {
     if (added) {
         entry.name = input.name;
         entry.restoreId = input.restoreId;
-        entry.original = input.volume;
+        entry.original = programLevel(input);
     } else if (entry.state != State::restoring && entry.factor == factor) {
         return;
     }
     entry.factor = factor;
     entry.lowered = DuckLevel::lowered(entry.original, factor);
+    if (!entry.restoreId.empty()) loweredPrograms_[entry.restoreId] = {entry.original, entry.lowered};
     entry.state = State::lowering;
     entry.listedLowered = false;
     send(input.index, entry.lowered, false);
+}
+
+// A program's new stream that starts at the level this ducking gave its earlier stream got it from the
+// server's memory, before the program's own level was written back there: its own level is the earlier one's.
+pa_cvolume Ducker::programLevel(const SinkInput& input) const {
+    const auto known = loweredPrograms_.find(input.restoreId);
+    if (input.restoreId.empty() || known == loweredPrograms_.end() ||
+        !pa_cvolume_equal(&input.volume, &known->second.lowered)) {
+        return input.volume;
+    }
+    return known->second.original;
 }
 
 bool Ducker::changedElsewhere(const Entry& entry, const SinkInput& input) {

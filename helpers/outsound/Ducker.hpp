@@ -70,6 +70,7 @@ private:
     };
 
     void lower(const SinkInput& input);
+    pa_cvolume programLevel(const SinkInput& input) const;
     void restore(std::uint32_t index);
     static bool changedElsewhere(const Entry& entry, const SinkInput& input);
     void send(std::uint32_t index, const pa_cvolume& volume, bool restoring);
@@ -96,6 +97,12 @@ private:
         pa_cvolume volume;
     };
     std::list<Remembered> remembering_;  // volumes to write back once the server's memory has been read
+
+    struct Levels {
+        pa_cvolume original;
+        pa_cvolume lowered;
+    };
+    std::map<std::string, Levels> loweredPrograms_;  // by the server's name for the program, while ducking
 };
 
 }  // namespace tolvex::outsound
