@@ -37,10 +37,10 @@ bool AccessibilityBus::reachable() {
     return true;
 }
 
-bool AccessibilityBus::enabled() {
+std::optional<bool> AccessibilityBus::enabled() {
     GVariant* reply =
         call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", statusInterface, "IsEnabled"));
-    if (!reply) return false;
+    if (!reply) return std::nullopt;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
     const bool on = value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
@@ -49,9 +49,9 @@ bool AccessibilityBus::enabled() {
     return on;
 }
 
-void AccessibilityBus::enable() {
+void AccessibilityBus::setEnabled(bool on) {
     GVariant* reply = call("org.freedesktop.DBus.Properties", "Set",
-                           g_variant_new("(ssv)", statusInterface, "IsEnabled", g_variant_new_boolean(TRUE)));
+                           g_variant_new("(ssv)", statusInterface, "IsEnabled", g_variant_new_boolean(on)));
     if (reply) g_variant_unref(reply);
 }
 

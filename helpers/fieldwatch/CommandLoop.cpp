@@ -40,9 +40,8 @@ void CommandLoop::run() {
         }
     }
     std::free(buffer);
-    parts_.spares.restoreAll();
-    std::fflush(stdout);
-    _exit(0);
+    // The main thread ends the program, as for QUIT.
+    parts_.loop.stop();
 }
 
 bool CommandLoop::perform(const Command& command) {
@@ -70,7 +69,7 @@ bool CommandLoop::perform(const Command& command) {
 }
 
 Typist& CommandLoop::typist() {
-    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(parts_.spares);
+    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(parts_.spares, parts_.state.injected);
     return *typist_;
 }
 

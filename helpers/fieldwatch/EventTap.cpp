@@ -116,14 +116,14 @@ bool EventTap::turnOn(std::string& failure) {
     display_ = display;
     tabKeycode_ = XKeysymToKeycode(display_, XK_Tab);
     escapeKeycode_ = XKeysymToKeycode(display_, XK_Escape);
-    findOwnDevices();
+    findDevices();
     loadModifierMap();
     // Keys already down count for the modifiers of the next ones.
     char keys[32] = {};
     XQueryKeymap(display_, keys);
     for (unsigned keycode = 0; keycode < 256; ++keycode) down_[keycode] = (keys[keycode / 8] >> (keycode % 8)) & 1;
     selectRawEvents(true);
-    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(spares_);
+    if (!typist_ || !typist_->available()) typist_ = std::make_unique<Typist>(spares_, state_.injected);
     loop_.watch(ConnectionNumber(display_), [this] { readEvents(); });
     return true;
 }
@@ -138,7 +138,7 @@ void EventTap::turnOff() {
     swallowed_.clear();
 }
 
-void EventTap::findOwnDevices() {
+void EventTap::findDevices() {
     int pointer = 0;
     XIGetClientPointer(display_, None, &pointer);
     int count = 0;
@@ -152,10 +152,7 @@ void EventTap::findOwnDevices() {
     for (int i = 0; i < count; ++i) {
         const XIDeviceInfo& device = devices[i];
         if (device.use == XISlaveKeyboard && device.attachment == keyboard && endsWith(device.name, "XTEST keyboard")) {
-            ownKeyboard_ = device.deviceid;
-        }
-        if (device.use == XISlavePointer && device.attachment == pointer && endsWith(device.name, "XTEST pointer")) {
-            ownPointer_ = device.deviceid;
+            xtestKeyboard_ = device.deviceid;
         }
     }
     XIFreeDeviceInfo(devices);
@@ -240,7 +237,7 @@ bool EventTap::grabKey(unsigned keycode, const std::vector<unsigned>& modifiers,
 void EventTap::onHierarchyChanged() {
     if (tabGrabbed_) grabKey(tabKeycode_, tabModifiers(), false);
     if (escapeGrabbed_) grabKey(escapeKeycode_, {XIAnyModifier}, false);
-    findOwnDevices();
+    findDevices();
     if (tabWanted_) tabGrabbed_ = grabKey(tabKeycode_, tabModifiers(), true);
     if (escapeWanted_) escapeGrabbed_ = grabKey(escapeKeycode_, {XIAnyModifier}, true);
 }
@@ -256,7 +253,7 @@ void EventTap::grabKeyboards(bool on) {
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count; ++i) {
         const int device = devices[i].deviceid;
-        if (devices[i].use != XISlaveKeyboard || device == ownKeyboard_) continue;
+        if (devices[i].use != XISlaveKeyboard || device == xtestKeyboard_) continue;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)];
         XIEventMask mask = keyMask(bits, device);
         if (XIGrabDevice(display_, device, DefaultRootWindow(display_), CurrentTime, None, XIGrabModeAsync,
@@ -292,7 +289,7 @@ void EventTap::handle(XEvent& event) {
         }
         case XI_RawButtonPress: {
             const auto* raw = static_cast<XIRawEvent*>(cookie.data);
-            onRawButton(static_cast<unsigned>(raw->detail), raw->sourceid);
+            onRawButton(static_cast<unsigned>(raw->detail));
             break;
         }
         case XI_HierarchyChanged: {
@@ -317,13 +314,14 @@ void EventTap::onRawKey(unsigned keycode, int source, bool press) {
     if (keycode >= down_.size()) return;
     if (!press) {
         down_[keycode] = false;
+        if (source == xtestKeyboard_) state_.injected.released(keycode, secondsNow());
         return;
     }
     const unsigned modifiers = trackedModifierMask();
     down_[keycode] = true;
     // Modifier keys only change how later keys read; alone they are no typing.
     if (isModifierKey(keycode)) return;
-    if (source == ownKeyboard_) return noteTyping();
+    if (isOwnPress(source, keycode)) return noteTyping();
     // Keys that a passive grab takes are handled when the grab reports them.
     const bool plain = (modifiers & ~(LockMask | numLockMask_)) == 0;
     if (keycode == tabKeycode_ && tabGrabbed_ && plain) return;
@@ -331,8 +329,12 @@ void EventTap::onRawKey(unsigned keycode, int source, bool press) {
     keyDown(keycode, modifiers, false);
 }
 
-void EventTap::onRawButton(unsigned button, int source) {
-    if (source == ownPointer_ || (button != leftButton && button != rightButton)) return;
+bool EventTap::isOwnPress(int source, unsigned keycode) {
+    return source == xtestKeyboard_ && state_.injected.isOwnPress(keycode, secondsNow());
+}
+
+void EventTap::onRawButton(unsigned button) {
+    if (button != leftButton && button != rightButton) return;
     click();
 }
 
@@ -347,7 +349,7 @@ void EventTap::onGrabbedKey(int device, int source, unsigned keycode, unsigned m
         return;
     }
     bool swallow = false;
-    if (source == ownKeyboard_) {
+    if (isOwnPress(source, keycode)) {
         noteTyping();
     } else {
         swallow = keyDown(keycode, modifierMask, true);

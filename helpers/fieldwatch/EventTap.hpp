@@ -17,7 +17,8 @@ typedef struct _XDisplay Display;
 union _XEvent;
 
 // Watches the user's keys and clicks while the inline assistant needs them, through XInput2 raw events on
-// the root window. Events whose source is the XTEST keyboard are fieldwatch's own typing. Keys it may have
+// the root window. A key press from the XTEST keyboard is fieldwatch's own typing when fieldwatch sent that
+// keycode a moment ago (InjectedKeys); other programs that type through XTest are the user's. Keys it may have
 // to swallow are taken with synchronous passive grabs, replayed to the application when they are not for
 // the assistant: Tab (no modifiers, Lock and NumLock aside) while a ghost text is shown, Escape (any
 // modifiers) while a ghost text or card is shown. After an accepting Tab the user's keyboards are grabbed
@@ -48,7 +49,8 @@ public:
 private:
     bool turnOn(std::string& failure);
     void turnOff();
-    void findOwnDevices();
+    // The master keyboards, and the XTEST keyboard that our typing goes through.
+    void findDevices();
     void loadModifierMap();
     void selectRawEvents(bool on);
     void updateGrabs();
@@ -61,7 +63,8 @@ private:
     void readEvents();
     void handle(_XEvent& event);
     void onRawKey(unsigned keycode, int source, bool press);
-    void onRawButton(unsigned button, int source);
+    void onRawButton(unsigned button);
+    bool isOwnPress(int source, unsigned keycode);
     void onGrabbedKey(int device, int source, unsigned keycode, unsigned modifierMask, bool press, unsigned long time);
     void onHeldKeyboardKey(unsigned keycode, bool press);
 
@@ -87,8 +90,7 @@ private:
 
     Display* display_ = nullptr;
     int opcode_ = 0;
-    int ownKeyboard_ = -1;  // the XTEST keyboard our typing comes from
-    int ownPointer_ = -1;
+    int xtestKeyboard_ = -1;  // the XTEST keyboard our typing comes from, with other programs' XTest typing
     unsigned tabKeycode_ = 0;
     unsigned escapeKeycode_ = 0;
     unsigned numLockMask_ = 0;

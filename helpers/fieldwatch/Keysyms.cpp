@@ -4,18 +4,6 @@
 
 namespace tolvex::fieldwatch {
 
-namespace {
-
-constexpr std::uint32_t unicodeKeysymBase = 0x01000000;
-
-bool isLatin1Printable(char32_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF); }
-
-}  // namespace
-
-std::uint32_t keysymForCodePoint(char32_t codePoint) {
-    return isLatin1Printable(codePoint) ? codePoint : unicodeKeysymBase + codePoint;
-}
-
 KeyKind keyKindOfKeysym(std::uint32_t keysym) {
     switch (keysym) {
         case XK_Tab:

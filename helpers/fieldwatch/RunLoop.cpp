@@ -88,24 +88,32 @@ void RunLoop::drainWake() {
     [[maybe_unused]] auto ignored = read(wakeFd_, &count, sizeof count);
 }
 
-std::vector<RunLoop::Job> RunLoop::takeDue() {
+RunLoop::Due RunLoop::takeDue() {
     std::lock_guard lock(mutex_);
-    std::vector<Job> due = std::exchange(jobs_, {});
+    Due due{std::exchange(jobs_, {}), {}};
     const auto now = Clock::now();
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        Timer& timer = it->second;
-        if (timer.due > now) {
-            ++it;
-        } else if (timer.interval) {
-            due.push_back(timer.job);
-            timer.due = now + *timer.interval;
-            ++it;
-        } else {
-            due.push_back(std::move(timer.job));
-            it = timers_.erase(it);
-        }
+    for (const auto& [id, timer] : timers_) {
+        if (timer.due <= now) due.timers.push_back(id);
     }
     return due;
+}
+
+void RunLoop::fire(TimerId id) {
+    Job job;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = timers_.find(id);
+        if (found == timers_.end()) return;
+        Timer& timer = found->second;
+        if (timer.interval) {
+            job = timer.job;
+            timer.due = Clock::now() + *timer.interval;
+        } else {
+            job = std::move(timer.job);
+            timers_.erase(found);
+        }
+    }
+    job();
 }
 
 int RunLoop::pollTimeoutMs() {
@@ -124,7 +132,9 @@ void RunLoop::run() {
             std::lock_guard lock(mutex_);
             if (stopped_) return;
         }
-        for (auto& job : takeDue()) job();
+        Due due = takeDue();
+        for (auto& job : due.jobs) job();
+        for (TimerId timer : due.timers) fire(timer);
         if (onReadable_) onReadable_();
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {watchedFd_, POLLIN, 0}};
         const int count = watchedFd_ >= 0 ? 2 : 1;

@@ -50,8 +50,16 @@ private:
     TimerId add(Duration delay, std::optional<Duration> interval, Job job);
     void wake();
     void drainWake();
-    // The jobs and timers due now, taken out of the queues; repeating timers are put back.
-    std::vector<Job> takeDue();
+    struct Due {
+        std::vector<Job> jobs;
+        std::vector<TimerId> timers;
+    };
+
+    // The posted jobs, taken out of their queue, and the timers due now.
+    Due takeDue();
+    // Runs a timer taken as due unless a job of the same round cancelled it; a one-shot timer is removed,
+    // a repeating one is due again an interval later.
+    void fire(TimerId id);
     int pollTimeoutMs();
 
     std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "InjectedKeys.hpp"
 #include "KeyHold.hpp"
 
 // The state shared by fieldwatch's threads. Each flag and id is one word read and written whole; the held
@@ -22,6 +23,7 @@ struct SharedState {
     std::atomic<pid_t> targetAppPid{0};   // the application in front at the last inspection
     bool includeParent = false;
     KeyHold hold;
+    InjectedKeys injected;
 };
 
 // Now in seconds on the steady clock.

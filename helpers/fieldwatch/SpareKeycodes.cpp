@@ -1,8 +1,12 @@
 #include "SpareKeycodes.hpp"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace tolvex::fieldwatch {
 
@@ -26,7 +30,41 @@ std::vector<unsigned> keycodesWithoutSymbols(Display* display) {
     return free;
 }
 
+// {"display": ":0", "keycodes": {"200": [keysym, ...], ...}}
+std::string encodedRecord(const std::string& display, const std::map<unsigned, std::vector<std::uint32_t>>& lent) {
+    nlohmann::json keycodes = nlohmann::json::object();
+    for (const auto& [keycode, keysyms] : lent) keycodes[std::to_string(keycode)] = keysyms;
+    return nlohmann::json{{"display", display}, {"keycodes", keycodes}}.dump();
+}
+
+// The keycodes a record lends on `display` with what they make; empty for a record of another display or one
+// that does not decode.
+std::map<unsigned, std::vector<std::uint32_t>> lentIn(const std::string& text, const std::string& display) {
+    std::map<unsigned, std::vector<std::uint32_t>> lent;
+    const auto record = nlohmann::json::parse(text, nullptr, false);
+    if (!record.is_object() || record.value("display", "") != display) return lent;
+    const auto keycodes = record.find("keycodes");
+    if (keycodes == record.end() || !keycodes->is_object()) return lent;
+    for (const auto& [name, keysyms] : keycodes->items()) {
+        unsigned keycode = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), keycode);
+        if (error != std::errc() || end != name.data() + name.size() || keycode > 255 || !keysyms.is_array()) continue;
+        std::vector<std::uint32_t> values;
+        for (const auto& keysym : keysyms) {
+            if (keysym.is_number_unsigned()) values.push_back(keysym.get<std::uint32_t>());
+        }
+        if (!values.empty() && values.size() == keysyms.size()) lent[keycode] = std::move(values);
+    }
+    return lent;
+}
+
 }  // namespace
+
+SpareKeycodes::SpareKeycodes(std::optional<helpers::ProcessRecordFiles> records) : records_(std::move(records)) {}
+
+std::optional<helpers::ProcessRecordFiles> SpareKeycodes::recordsInRuntimeFolder() {
+    return helpers::ProcessRecordFiles::inRuntimeFolder("tolvex-fieldwatch-");
+}
 
 SpareKeycodes::~SpareKeycodes() {
     restoreAll();
@@ -41,18 +79,30 @@ bool SpareKeycodes::open() {
     return display_ != nullptr;
 }
 
-void SpareKeycodes::setMapping(unsigned keycode, std::uint32_t keysym) {
-    KeySym symbol = keysym;
-    XChangeKeyboardMapping(display_, static_cast<int>(keycode), 1, &symbol, 1);
+void SpareKeycodes::setMapping(unsigned keycode, const std::vector<std::uint32_t>& keysyms) {
+    std::vector<KeySym> symbols(keysyms.begin(), keysyms.end());
+    if (symbols.empty()) symbols.push_back(NoSymbol);
+    XChangeKeyboardMapping(display_, static_cast<int>(keycode), static_cast<int>(symbols.size()), symbols.data(), 1);
     XSync(display_, False);
 }
 
-unsigned SpareKeycodes::keycodeFor(std::uint32_t keysym, double now) {
+std::map<unsigned, SpareKeycodes::Loan>::iterator SpareKeycodes::reusableLoan() {
+    auto oldest = loans_.end();
+    for (auto it = loans_.begin(); it != loans_.end(); ++it) {
+        if (it->second.received && (oldest == loans_.end() || it->second.lastUse < oldest->second.lastUse)) {
+            oldest = it;
+        }
+    }
+    return oldest;
+}
+
+unsigned SpareKeycodes::keycodeFor(const std::vector<std::uint32_t>& keysyms, double now) {
     std::lock_guard lock(mutex_);
     if (!open() || spares_.empty()) return 0;
     for (auto& [keycode, loan] : loans_) {
-        if (loan.keysym == keysym) {
+        if (loan.keysyms == keysyms) {
             loan.lastUse = now;
+            loan.received = false;
             return keycode;
         }
     }
@@ -61,14 +111,26 @@ unsigned SpareKeycodes::keycodeFor(std::uint32_t keysym, double now) {
     unsigned keycode = 0;
     if (unused != spares_.end()) {
         keycode = *unused;
+    } else if (const auto reusable = reusableLoan(); reusable != loans_.end()) {
+        keycode = reusable->first;
     } else {
-        keycode = std::min_element(loans_.begin(), loans_.end(), [](const auto& a, const auto& b) {
-                      return a.second.lastUse < b.second.lastUse;
-                  })->first;
+        return 0;
     }
-    setMapping(keycode, keysym);
-    loans_[keycode] = {keysym, now};
+    // Recorded before it is lent, so that no kill can leave it lent unrecorded.
+    loans_[keycode] = {keysyms, now, false};
+    saveRecord();
+    setMapping(keycode, keysyms);
     return keycode;
+}
+
+bool SpareKeycodes::any() {
+    std::lock_guard lock(mutex_);
+    return open() && !spares_.empty();
+}
+
+void SpareKeycodes::confirmReceived() {
+    std::lock_guard lock(mutex_);
+    for (auto& [keycode, loan] : loans_) loan.received = true;
 }
 
 bool SpareKeycodes::lends(unsigned keycode) {
@@ -79,19 +141,59 @@ bool SpareKeycodes::lends(unsigned keycode) {
 void SpareKeycodes::restoreIdle(double now) {
     std::lock_guard lock(mutex_);
     for (auto it = loans_.begin(); it != loans_.end();) {
-        if (now - it->second.lastUse < spareIdleSeconds) {
+        if (!it->second.received || now - it->second.lastUse < spareIdleSeconds) {
             ++it;
             continue;
         }
-        setMapping(it->first, NoSymbol);
+        setMapping(it->first, {});
         it = loans_.erase(it);
     }
+    saveRecord();
 }
 
 void SpareKeycodes::restoreAll() {
     std::lock_guard lock(mutex_);
-    for (const auto& [keycode, loan] : loans_) setMapping(keycode, NoSymbol);
+    for (const auto& [keycode, loan] : loans_) setMapping(keycode, {});
     loans_.clear();
+    saveRecord();
+}
+
+void SpareKeycodes::reclaimLeftovers() {
+    std::lock_guard lock(mutex_);
+    if (!records_ || !open()) return;
+    for (const auto& [pid, text] : records_->leftovers(::getpid())) {
+        for (const auto& [keycode, keysyms] : lentIn(text, DisplayString(display_))) {
+            if (makes(keycode, keysyms)) setMapping(keycode, {});
+        }
+        records_->remove(pid);
+    }
+    spares_ = keycodesWithoutSymbols(display_);
+}
+
+bool SpareKeycodes::makes(unsigned keycode, const std::vector<std::uint32_t>& keysyms) {
+    int minimum = 0;
+    int maximum = 0;
+    XDisplayKeycodes(display_, &minimum, &maximum);
+    if (static_cast<int>(keycode) < minimum || static_cast<int>(keycode) > maximum) return false;
+    int perKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &perKeycode);
+    if (!symbols) return false;
+    const bool same = perKeycode >= static_cast<int>(keysyms.size()) &&
+                      std::equal(keysyms.begin(), keysyms.end(), symbols,
+                                 [](std::uint32_t lent, KeySym now) { return lent == now; });
+    XFree(symbols);
+    return same;
+}
+
+void SpareKeycodes::saveRecord() {
+    if (!records_ || !display_) return;
+    if (loans_.empty()) {
+        records_->remove(::getpid());
+        return;
+    }
+    std::map<unsigned, std::vector<std::uint32_t>> lent;
+    for (const auto& [keycode, loan] : loans_) lent[keycode] = loan.keysyms;
+    records_->save(::getpid(), encodedRecord(DisplayString(display_), lent));
 }
 
 }  // namespace tolvex::fieldwatch

@@ -21,6 +21,8 @@ bool Trust::xinput2Present() {
     return present;
 }
 
-bool Trust::accessibility() { return AccessibilityBus::reachable() && AccessibilityBus::enabled() && xinput2Present(); }
+bool Trust::accessibility() {
+    return AccessibilityBus::reachable() && AccessibilityBus::enabled().value_or(false) && xinput2Present();
+}
 
 }  // namespace tolvex::fieldwatch

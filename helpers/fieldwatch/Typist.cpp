@@ -5,10 +5,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "Keysyms.hpp"
 #include "SharedState.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Utf16.hpp"
@@ -21,14 +23,64 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto chunkPause = 2500us;
+constexpr auto pingLimit = 1s;
 constexpr auto backspacePause = 3ms;
 
 // The modifiers a held key is replayed with: Shift, Control, Alt, Super and AltGr (not the locks).
 constexpr unsigned replayedModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask | Mod5Mask;
 
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The focus window, or its nearest ancestor, that answers _NET_WM_PING; None without one.
+Window pingableFocusWindow(Display* display) {
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(display, &window, &revert);
+    const Window root = DefaultRootWindow(display);
+    const Atom pingAtom = atom(display, "_NET_WM_PING");
+    while (window != None && window != PointerRoot && window != root) {
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool pingable = false;
+        if (XGetWMProtocols(display, window, &protocols, &count)) {
+            pingable = std::find(protocols, protocols + count, pingAtom) != protocols + count;
+            XFree(protocols);
+        }
+        if (pingable) return window;
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned childCount = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &childCount)) break;
+        if (children) XFree(children);
+        window = parent;
+    }
+    return None;
+}
+
+// The token stands in the timestamp field, which the answer carries back unchanged.
+void sendPing(Display* display, Window window, long token) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atom(display, "_NET_WM_PING"));
+    event.xclient.data.l[1] = token;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool isPingAnswer(Display* display, const XEvent& event, long token) {
+    return token != 0 && event.type == ClientMessage && event.xclient.message_type == atom(display, "WM_PROTOCOLS") &&
+           event.xclient.data.l[0] == static_cast<long>(atom(display, "_NET_WM_PING")) &&
+           event.xclient.data.l[1] == token;
+}
+
 }  // namespace
 
-Typist::Typist(SpareKeycodes& spares) : spares_(spares) {
+Typist::Typist(SpareKeycodes& spares, InjectedKeys& injected) : spares_(spares), injected_(injected) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     int event = 0;
@@ -40,53 +92,89 @@ Typist::Typist(SpareKeycodes& spares) : spares_(spares) {
         return;
     }
     display_ = display;
+    layout_ = std::make_unique<KeyboardLayout>(display_);
+    // Applications answer pings to the root window.
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
 }
 
 Typist::~Typist() {
+    layout_.reset();
     if (display_) XCloseDisplay(display_);
 }
 
-void Typist::refreshMapping() {
+bool Typist::drainEvents(long pingToken) {
+    bool answered = false;
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+        answered = answered || isPingAnswer(display_, event, pingToken);
     }
-}
-
-std::optional<Typist::Stroke> Typist::layoutStroke(std::uint32_t keysym) {
-    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
-    if (keycode == 0) return std::nullopt;
-    if (XkbKeycodeToKeysym(display_, keycode, 0, 0) == keysym) return Stroke{keycode, false};
-    if (XkbKeycodeToKeysym(display_, keycode, 0, 1) == keysym) return Stroke{keycode, true};
-    return std::nullopt;
+    return answered;
 }
 
 void Typist::tap(const Stroke& stroke) {
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const bool pressShift = stroke.shifted && shift != 0;
-    if (pressShift) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-    XTestFakeKeyEvent(display_, stroke.keycode, True, CurrentTime);
-    XTestFakeKeyEvent(display_, stroke.keycode, False, CurrentTime);
-    if (pressShift) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    if (pressShift) key(shift, true);
+    key(stroke.keycode, true);
+    key(stroke.keycode, false);
+    if (pressShift) key(shift, false);
+}
+
+void Typist::key(unsigned keycode, bool press) {
+    if (press) injected_.pressed(keycode, secondsNow());
+    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+}
+
+std::optional<Stroke> Typist::spareStroke(char32_t character) {
+    for (const auto& levels : spareKeyLevels(character)) {
+        unsigned keycode = spares_.keycodeFor(levels, secondsNow());
+        if (keycode == 0 && sparesUsed_) {
+            awaitReceived();
+            keycode = spares_.keycodeFor(levels, secondsNow());
+        }
+        if (keycode == 0) return std::nullopt;
+        sparesUsed_ = true;
+        layout_->refresh();
+        if (const auto stroke = layout_->strokeOn(keycode, character)) return stroke;
+    }
+    return std::nullopt;
+}
+
+void Typist::typeCharacter(char32_t character) {
+    // A spare found in the mapping is typed as a spare, so that it stays lent while it is used.
+    auto stroke = layout_->strokeFor(character, [this](unsigned keycode) { return spares_.lends(keycode); });
+    if (!stroke) stroke = spareStroke(character);
+    if (stroke) tap(*stroke);
 }
 
 void Typist::type(const std::u16string& text) {
     if (!display_ || text.empty()) return;
-    refreshMapping();
+    drainEvents();
+    layout_->refresh();
     for (const auto& chunk : typingChunks(text)) {
-        text::forEachCodePoint(text::fromUtf16(chunk), [&](const text::CodePoint& point) {
-            const std::uint32_t keysym = keysymForCodePoint(point.value);
-            // A spare found in the mapping is typed as a spare, so that it stays lent while it is used.
-            if (auto stroke = layoutStroke(keysym); stroke && !spares_.lends(stroke->keycode)) {
-                tap(*stroke);
-            } else if (const unsigned spare = spares_.keycodeFor(keysym, secondsNow())) {
-                tap({spare, false});
-            }
-        });
+        text::forEachCodePoint(text::fromUtf16(chunk),
+                               [&](const text::CodePoint& point) { typeCharacter(point.value); });
         XSync(display_, False);
         std::this_thread::sleep_for(chunkPause);
     }
+    // The spares may be given back or lent anew once the application has what was typed with them.
+    if (sparesUsed_) awaitReceived();
+}
+
+void Typist::awaitReceived() {
+    if (const Window window = pingableFocusWindow(display_); window != None) {
+        const long token = ++pings_;
+        sendPing(display_, window, token);
+        const auto deadline = std::chrono::steady_clock::now() + pingLimit;
+        while (!drainEvents(token) && std::chrono::steady_clock::now() < deadline) {
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, 10);
+        }
+    }
+    spares_.confirmReceived();
+    sparesUsed_ = false;
 }
 
 void Typist::backspaces(int count) {
@@ -122,21 +210,19 @@ std::vector<unsigned> Typist::missingModifierKeys(unsigned mask) {
 
 void Typist::replay(const std::vector<HeldKey>& keys) {
     if (!display_) return;
-    for (const HeldKey& key : keys) {
-        const auto modifiers = missingModifierKeys(key.modifiers);
-        for (unsigned modifier : modifiers) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
-        XTestFakeKeyEvent(display_, key.keycode, True, CurrentTime);
-        XTestFakeKeyEvent(display_, key.keycode, False, CurrentTime);
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-            XTestFakeKeyEvent(display_, *it, False, CurrentTime);
-        }
+    for (const HeldKey& held : keys) {
+        const auto modifiers = missingModifierKeys(held.modifiers);
+        for (unsigned modifier : modifiers) key(modifier, true);
+        key(held.keycode, true);
+        key(held.keycode, false);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
     }
     XSync(display_, False);
 }
 
 void Typist::pass(unsigned keycode, bool press) {
     if (!display_) return;
-    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+    key(keycode, press);
     XFlush(display_);
 }
 

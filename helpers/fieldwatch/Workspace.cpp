@@ -44,7 +44,8 @@ FrontApplication describe(AtspiElement application, pid_t pid) {
 
 }  // namespace
 
-Workspace::Workspace(bool includeParent) : includeParent_(includeParent), parentPid_(getppid()) {}
+Workspace::Workspace(bool includeParent, AccessibilitySwitch& accessibility)
+    : includeParent_(includeParent), parentPid_(getppid()), accessibility_(accessibility) {}
 
 Workspace::~Workspace() {
     if (listener_) g_object_unref(listener_);
@@ -96,7 +97,7 @@ AtspiElement Workspace::focusedElement(const std::optional<FrontApplication>& fr
     const ApplicationTimeout timeout;
     if (front->pid != enhancedPid_) {
         enhancedPid_ = front->pid;
-        AccessibilityBus::enable();
+        accessibility_.turnOn();
     }
     AtspiElement element = lastFocused_;
     if (!element || element.pid() != front->pid || !element.hasState(ATSPI_STATE_FOCUSED)) {

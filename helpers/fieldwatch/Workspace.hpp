@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "AccessibilitySwitch.hpp"
 #include "AtspiElement.hpp"
 #include "X11Desktop.hpp"
 
@@ -24,7 +25,7 @@ struct FrontApplication {
 class Workspace {
 public:
     // `includeParent`: the process that started fieldwatch may be inspected.
-    explicit Workspace(bool includeParent);
+    Workspace(bool includeParent, AccessibilitySwitch& accessibility);
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -54,6 +55,7 @@ private:
 
     bool includeParent_;
     pid_t parentPid_;
+    AccessibilitySwitch& accessibility_;
     bool connected_ = false;
     pid_t enhancedPid_ = 0;
     AtspiElement lastFocused_;

@@ -5,6 +5,7 @@
 // standard output. Ends with status 0 at QUIT or at the end of its input.
 
 #include <X11/Xlib.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "AccessibilityBus.hpp"
+#include "AccessibilitySwitch.hpp"
 #include "AtspiThread.hpp"
 #include "CommandLoop.hpp"
 #include "EventTap.hpp"
@@ -27,6 +28,7 @@
 #include "TargetApp.hpp"
 #include "Trust.hpp"
 #include "Workspace.hpp"
+#include "X11Desktop.hpp"
 
 namespace {
 
@@ -57,6 +59,49 @@ void checkTypingPause(SharedState& state, AtspiThread& atspi, Inspector& inspect
     }
 }
 
+sigset_t endingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+    return signals;
+}
+
+// Every thread inherits the blocked signals; one of them waits for these. An ignored signal would be discarded
+// before it could be waited for (a shell ignores SIGINT for the programs it starts in the background).
+void blockEndingSignals() {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+    const sigset_t signals = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// Whether the application of the last inspection holds the keyboard focus, by X alone: the Tab and Escape
+// decisions are made while the keyboard is frozen by their key grab, and the accessibility bus can be busy
+// for seconds with an application that does not answer.
+bool targetHasKeyboardFocus(const SharedState& state, X11Desktop& desktop) {
+    const pid_t target = state.targetAppPid;
+    return target > 0 && desktop.frontPid() == target;
+}
+
+// What fieldwatch changed on the desktop goes back as it was: the spare keycodes and the accessibility switch.
+void leaveDesktopAsFound(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
+    spares.restoreAll();
+    accessibility.restore();
+}
+
+// A signal that ends the program leaves the desktop as it was first, then ends it as the signal would.
+void leaveDesktopOnEndingSignals(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
+    std::thread([&spares, &accessibility] {
+        const sigset_t signals = endingSignals();
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        leaveDesktopAsFound(spares, accessibility);
+        signal(received, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        raise(received);
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,12 +120,19 @@ int main(int argc, char** argv) {
     // Linux has no input-monitoring permission to ask for.
     if (argc > 1 && std::strcmp(argv[1], "--request-input-monitoring") == 0) return 0;
 
+    blockEndingSignals();  // before any thread starts
+    RunLoop loop;
+    SpareKeycodes spares;
+    AccessibilitySwitch accessibility;
+    leaveDesktopOnEndingSignals(spares, accessibility);
+    spares.reclaimLeftovers();
+
     std::unique_ptr<Workspace> workspace;
     AtspiThread atspi([&] {
         // Toolkits publish their trees only while the session's accessibility is on; Qt reads the switch
         // when an application starts, so it is turned on now, not only when an application is inspected.
-        AccessibilityBus::enable();
-        workspace = std::make_unique<Workspace>(state.includeParent);
+        accessibility.turnOn();
+        workspace = std::make_unique<Workspace>(state.includeParent, accessibility);
         workspace->connect();
     });
     Inspector inspector(state, *workspace, atspi);
@@ -89,9 +141,9 @@ int main(int argc, char** argv) {
     const bool trusted = Trust::accessibility();
     if (!trusted) Output::line("{\"type\":\"need_permission\"}");
 
-    RunLoop loop;
-    SpareKeycodes spares;
-    EventTap tap(state, loop, spares, {[&] { return target.inFront(); }, [] { return Trust::accessibility(); }});
+    X11Desktop keyboardFocus;  // the main thread's own connection
+    EventTap tap(state, loop, spares,
+                 {[&] { return targetHasKeyboardFocus(state, keyboardFocus); }, [] { return Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();
 
@@ -101,7 +153,7 @@ int main(int argc, char** argv) {
     Output::line(std::string("{\"type\":\"ready\",\"isTrusted\":") + (trusted ? "1" : "0") + "}");
     loop.run();
     // The other threads may still be at work: end without running destructors under them.
-    spares.restoreAll();
+    leaveDesktopAsFound(spares, accessibility);
     std::fflush(stdout);
     _exit(0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "outsound/SinkInput.hpp"
+#include "records/ProcessRecordFiles.hpp"
 
 namespace tolvex::outsound {
 
@@ -59,9 +60,9 @@ public:
     std::vector<std::pair<pid_t, DuckRecord>> leftovers(pid_t self) const;
 
 private:
-    std::filesystem::path file(pid_t pid) const;
+    explicit DuckRecordFiles(helpers::ProcessRecordFiles files);
 
-    std::filesystem::path folder_;
+    helpers::ProcessRecordFiles files_;
 };
 
 }  // namespace tolvex::outsound

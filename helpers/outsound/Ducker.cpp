@@ -24,6 +24,7 @@ void Ducker::setFactor(std::optional<double> factor) {
             if (isOther_(input)) lower(input);
         }
     } else {
+        loweredPrograms_.clear();
         std::vector<std::uint32_t> indices;
         for (const auto& [index, entry] : entries_) indices.push_back(index);
         for (const auto index : indices) restore(index);
@@ -39,7 +40,11 @@ void Ducker::seen(const SinkInput& input) {
     } else if (found->second.state == State::lowered && changedElsewhere(found->second, input)) {
         entries_.erase(found);
     } else {
-        if (pa_cvolume_equal(&input.volume, &found->second.lowered)) found->second.listedLowered = true;
+        auto& entry = found->second;
+        if (!entry.listedLowered && pa_cvolume_equal(&input.volume, &entry.lowered)) {
+            entry.listedLowered = true;
+            keepRememberedVolume(entry);
+        }
         return;
     }
     save();
@@ -78,15 +83,28 @@ void Ducker::lower(const SinkInput& input) {
     auto& entry = found->second;
     if (added) {
         entry.name = input.name;
-        entry.original = input.volume;
+        entry.restoreId = input.restoreId;
+        entry.original = programLevel(input);
     } else if (entry.state != State::restoring && entry.factor == factor) {
         return;
     }
     entry.factor = factor;
     entry.lowered = DuckLevel::lowered(entry.original, factor);
+    if (!entry.restoreId.empty()) loweredPrograms_[entry.restoreId] = {entry.original, entry.lowered};
     entry.state = State::lowering;
     entry.listedLowered = false;
     send(input.index, entry.lowered, false);
+}
+
+// A program's new stream that starts at the level this ducking gave its earlier stream got it from the
+// server's memory, before the program's own level was written back there: its own level is the earlier one's.
+pa_cvolume Ducker::programLevel(const SinkInput& input) const {
+    const auto known = loweredPrograms_.find(input.restoreId);
+    if (input.restoreId.empty() || known == loweredPrograms_.end() ||
+        !pa_cvolume_equal(&input.volume, &known->second.lowered)) {
+        return input.volume;
+    }
+    return known->second.original;
 }
 
 bool Ducker::changedElsewhere(const Entry& entry, const SinkInput& input) {
@@ -154,6 +172,38 @@ void Ducker::save() const {
     DuckRecord record{server_, {}};
     for (const auto& [index, entry] : entries_) record.inputs.push_back({index, entry.name, entry.original, entry.lowered});
     files_->save(self_, record);
+}
+
+// The server saves a stream's new volume as the program's before it tells its clients: once the lowering is
+// listed, writing back the stream's own volume comes after that save.
+void Ducker::keepRememberedVolume(const Entry& entry) {
+    if (entry.restoreId.empty()) return;
+    auto& request = remembering_.emplace_back(Remembered{this, entry.restoreId, entry.original});
+    auto* operation = pa_ext_stream_restore_read(connection_.context(), onRemembered, &request);
+    if (operation) {
+        pa_operation_unref(operation);
+    } else {
+        remembering_.pop_back();
+    }
+}
+
+// Reads the remembered entries one by one (none when the server remembers nothing); the one of the stream is
+// written back with the stream's own volume, keeping its output and mute state.
+void Ducker::onRemembered(pa_context* context, const pa_ext_stream_restore_info* info, int eol, void* data) {
+    auto& request = *static_cast<Remembered*>(data);
+    if (eol != 0) {
+        request.owner->remembering_.remove_if([&request](const Remembered& item) { return &item == &request; });
+        return;
+    }
+    if (!info || !info->name || request.restoreId != info->name ||
+        info->channel_map.channels != request.volume.channels) {
+        return;
+    }
+    pa_ext_stream_restore_info remembered = *info;
+    remembered.volume = request.volume;
+    if (auto* operation = pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, &remembered, 1, 0, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+    }
 }
 
 }  // namespace tolvex::outsound

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pulse/ext-stream-restore.h>
 #include <pulse/pulseaudio.h>
 #include <sys/types.h>
 
@@ -19,8 +20,11 @@ namespace tolvex::outsound {
 // Lowers the streams of other programs while speech plays: each one's own volume times the duck factor,
 // streams that start meanwhile included, and puts the volumes back exactly when ducking ends. A volume that
 // someone else changed while lowered is theirs and is left alone. The lowered streams are kept in a record
-// file until their volumes are back, so that the next start can restore them after a crash. The server's
-// volume changes are immediate: the lowering has no ramp. All with the mainloop lock held.
+// file until their volumes are back, so that the next start can restore them after a crash. A server that
+// remembers each program's volume for its next streams takes the lowered one as the program's new volume: the
+// program's own volume is written back there as soon as the lowering shows, so that a stream the program
+// starts anew begins at the user's level. The server's volume changes are immediate: the lowering has no
+// ramp. All with the mainloop lock held.
 class Ducker {
 public:
     Ducker(PulseConnection& connection, const SinkInputs& inputs, std::function<bool(const SinkInput&)> isOther,
@@ -47,6 +51,7 @@ private:
 
     struct Entry {
         std::string name;
+        std::string restoreId;
         pa_cvolume original{};
         pa_cvolume lowered{};
         double factor = 1;
@@ -65,12 +70,16 @@ private:
     };
 
     void lower(const SinkInput& input);
+    pa_cvolume programLevel(const SinkInput& input) const;
     void restore(std::uint32_t index);
     static bool changedElsewhere(const Entry& entry, const SinkInput& input);
     void send(std::uint32_t index, const pa_cvolume& volume, bool restoring);
     void finish(const Request& request, bool success);
     static void onDone(pa_context* context, int success, void* request);
     void save() const;
+    // Puts the stream's own volume back into the server's memory of the program's volume.
+    void keepRememberedVolume(const Entry& entry);
+    static void onRemembered(pa_context* context, const pa_ext_stream_restore_info* info, int eol, void* request);
 
     PulseConnection& connection_;
     const SinkInputs& inputs_;
@@ -81,6 +90,19 @@ private:
     std::optional<double> factor_;
     std::map<std::uint32_t, Entry> entries_;
     std::list<Request> requests_;  // volume changes the server has not answered yet
+
+    struct Remembered {
+        Ducker* owner;
+        std::string restoreId;
+        pa_cvolume volume;
+    };
+    std::list<Remembered> remembering_;  // volumes to write back once the server's memory has been read
+
+    struct Levels {
+        pa_cvolume original;
+        pa_cvolume lowered;
+    };
+    std::map<std::string, Levels> loweredPrograms_;  // by the server's name for the program, while ducking
 };
 
 }  // namespace tolvex::outsound

@@ -16,6 +16,9 @@ struct SinkInput {
     std::string name;                  // of the program playing it (the stream's own name when unknown)
     std::optional<pid_t> processId;    // of the program playing it, when the server knows
     pa_cvolume volume{};
+    // Under which name the server remembers the program's volume for its next streams (module-stream-restore);
+    // empty when it does not.
+    std::string restoreId;
 };
 
 // Whether a stream belongs to another program: not outsound's own speech stream (`ownStream`), and not played

@@ -30,7 +30,9 @@ bool SpeechPlayer::start(PulseConnection::Duration limit) {
     buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferTime, &speechFormat));
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+    corked_ = true;
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
         fail(connection_.error());
         return false;
     }
@@ -51,7 +53,19 @@ std::optional<std::uint32_t> SpeechPlayer::streamIndex() const {
 void SpeechPlayer::play(std::span<const float> samples) {
     if (!playing_) return;
     ring_.push(samples);
-    if (!playing_) ring_.clear();  // the stream ended meanwhile: nothing may stay waiting
+    PulseConnection::Lock lock(connection_);
+    if (!playing_) {
+        ring_.clear();  // the stream ended meanwhile: nothing may stay waiting
+        return;
+    }
+    cork(false);
+}
+
+void SpeechPlayer::cork(bool corked) {
+    silenceWritten_ = 0;
+    if (corked == corked_) return;
+    corked_ = corked;
+    if (auto* operation = pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(operation);
 }
 
 void SpeechPlayer::stop() {
@@ -83,11 +97,18 @@ void SpeechPlayer::fail(int error) {
 }
 
 void SpeechPlayer::onWrite(pa_stream* stream, size_t bytes, void* self) {
+    auto& player = *static_cast<SpeechPlayer*>(self);
     void* data = nullptr;
     if (pa_stream_begin_write(stream, &data, &bytes) < 0 || !data) return;
     const std::size_t count = bytes / sizeof(float);
-    static_cast<SpeechPlayer*>(self)->ring_.pull({static_cast<float*>(data), count});
+    const std::size_t speech = player.ring_.pull({static_cast<float*>(data), count});
     pa_stream_write(stream, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+    if (speech > 0) {
+        player.silenceWritten_ = 0;
+        return;
+    }
+    player.silenceWritten_ += count * sizeof(float);
+    if (player.silenceWritten_ >= pa_usec_to_bytes(bufferTime, &speechFormat)) player.cork(true);
 }
 
 void SpeechPlayer::onStateChange(pa_stream* stream, void* self) {

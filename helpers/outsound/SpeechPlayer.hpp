@@ -13,8 +13,10 @@
 namespace tolvex::outsound {
 
 // Plays the app's speech: a playback stream of 48 kHz mono floats on the default output, fed from the speech
-// ring (silence when nothing waits). When the stream cannot be made, or the server ends it, speech is ignored
-// and the speaking state stays false.
+// ring. The stream is corked while there is nothing to say, so that the output device can suspend: it starts
+// corked, plays when speech comes, and is corked again once the silence after the speech has filled the
+// server's buffer (the speech before it has then been heard). When the stream cannot be made, or the server
+// ends it, speech is ignored and the speaking state stays false.
 class SpeechPlayer {
 public:
     static constexpr std::uint32_t rate = 48000;
@@ -28,7 +30,7 @@ public:
     // The stream's index on the server, once it plays (with the lock held).
     std::optional<std::uint32_t> streamIndex() const;
 
-    // From any thread, without the lock.
+    // From any thread but the mainloop's, without the lock.
     void play(std::span<const float> samples);
     void stop();
     bool speaking() const;
@@ -40,11 +42,15 @@ private:
     static void onWrite(pa_stream* stream, size_t bytes, void* self);
     static void onStateChange(pa_stream* stream, void* self);
     void fail(int error);
+    void cork(bool corked);
 
     PulseConnection& connection_;
     SpeechRing ring_;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> playing_{false};
+    // With the lock held.
+    bool corked_ = true;
+    std::size_t silenceWritten_ = 0;  // bytes of silence written since the last speech
 };
 
 }  // namespace tolvex::outsound

@@ -26,7 +26,7 @@ std::size_t SpeechRing::push(std::span<const float> samples) {
     return count;
 }
 
-void SpeechRing::pull(std::span<float> out) {
+std::size_t SpeechRing::pull(std::span<float> out) {
     std::lock_guard lock(mutex_);
     const std::size_t count = std::min(out.size(), count_);
     const std::size_t first = std::min(count, capacity - readPosition_);
@@ -35,6 +35,7 @@ void SpeechRing::pull(std::span<float> out) {
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), 0.0f);
     readPosition_ = (readPosition_ + count) % capacity;
     count_ -= count;
+    return count;
 }
 
 void SpeechRing::clear() {

@@ -20,8 +20,8 @@ public:
     // Adds as many samples as there is room for; answers how many that was.
     std::size_t push(std::span<const float> samples);
 
-    // Fills `out` with the samples next in line and silence after them.
-    void pull(std::span<float> out);
+    // Fills `out` with the samples next in line and silence after them; answers how many samples it took.
+    std::size_t pull(std::span<float> out);
 
     // Drops everything waiting.
     void clear();

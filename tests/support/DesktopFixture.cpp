@@ -49,6 +49,9 @@ DesktopFixture::DesktopFixture() {
                                                              {"XDG_STATE_HOME", (root_ / "state").string()},
                                                              {"XDG_RUNTIME_DIR", (root_ / "runtime").string()}};
     for (const auto& [name, value] : variables) environment_.push_back(std::make_unique<ScopedEnv>(name, value));
+    // Settings persist in a key file of the session's own configuration folder, as on a desktop (where they
+    // persist too), never in the user's.
+    environment_.push_back(std::make_unique<ScopedEnv>("GSETTINGS_BACKEND", "keyfile"));
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"}) {
         environment_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     }
@@ -64,8 +67,11 @@ DesktopFixture::~DesktopFixture() {
 }
 
 void DesktopFixture::startDisplay() {
+    // Without -noreset the server starts afresh whenever its last client leaves, forgetting the keyboard
+    // layout and locks that a test set up, as a desktop session never does.
     xvfb_ = std::make_unique<ChildProcess>(
-        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
         ChildProcess::Options{.environment = {}, .output = root_ / "xvfb.log"});
     // Xvfb writes its display number once it accepts connections.
     const auto deadline = std::chrono::steady_clock::now() + startLimit;
@@ -81,11 +87,10 @@ void DesktopFixture::startDisplay() {
 }
 
 void DesktopFixture::startAccessibilityBus() {
-    // The launcher keeps the session's accessibility switch in GSettings: in memory here, never in the
-    // user's settings.
+    // The launcher keeps the session's accessibility switch in GSettings (the session's key file).
     accessibility_ = std::make_unique<ChildProcess>(
         accessibilityBusLauncher(), std::vector<std::string>{},
-        ChildProcess::Options{.environment = {{"GSETTINGS_BACKEND", "memory"}}, .output = root_ / "at-spi.log"});
+        ChildProcess::Options{.environment = {}, .output = root_ / "at-spi.log"});
     const std::string limit = std::to_string(std::chrono::seconds(startLimit).count());
     run("gdbus", {"wait", "--session", "--timeout", limit, "org.a11y.Bus"},
         "the accessibility bus launcher did not take its name");

@@ -44,6 +44,17 @@ TEST(FieldwatchInspection, ReportsTheFocusedFieldsTextCursorAndSelection) {
     EXPECT_GT((*context)["caretH"].get<double>(), 1);
 }
 
+TEST(FieldwatchInspection, TheFontIsReportedByItsFamilyNameAndSize) {
+    Session session({"--field", "text", "--text", "hello"});
+    auto context = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    // Qt quotes the family as a style sheet would; the name is what is inside.
+    const std::string family = context->value("fontFamily", "");
+    EXPECT_FALSE(family.empty()) << context->dump();
+    EXPECT_EQ(family.find_first_of("'\""), std::string::npos) << family;
+    EXPECT_GT(context->value("fontSize", 0.0), 0) << context->dump();
+}
+
 TEST(FieldwatchInspection, PositionsCountUtf16UnitsAcrossSurrogatePairs) {
     // The caret after "a😀", then "b😀" selected.
     Session session({"--field", "text", "--text", emojiText, "--cursor", "3"});

@@ -57,15 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Control-Backspace deletes", KeyKind::backspace, control, ghostInFront, KeyAction::keystroke}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(Keysyms, LatinOneKeepsItsValueEverythingElseIsAUnicodeKeysym) {
-    EXPECT_EQ(keysymForCodePoint(U'a'), static_cast<std::uint32_t>(XK_a));
-    EXPECT_EQ(keysymForCodePoint(U' '), static_cast<std::uint32_t>(XK_space));
-    EXPECT_EQ(keysymForCodePoint(U'\u00E9'), static_cast<std::uint32_t>(XK_eacute));
-    EXPECT_EQ(keysymForCodePoint(U'\u00A0'), static_cast<std::uint32_t>(XK_nobreakspace));
-    EXPECT_EQ(keysymForCodePoint(U'\u20AC'), 0x010020ACu);
-    EXPECT_EQ(keysymForCodePoint(U'\U0001F600'), 0x0101F600u);
-}
-
 TEST(Keysyms, TheWatchedKeysAreKnownByTheirUnshiftedKeysym) {
     EXPECT_EQ(keyKindOfKeysym(XK_Tab), KeyKind::tab);
     EXPECT_EQ(keyKindOfKeysym(XK_ISO_Left_Tab), KeyKind::tab);

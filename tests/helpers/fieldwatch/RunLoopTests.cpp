@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,45 @@ TEST(RunLoop, RepeatingTimersRepeatUntilCancelled) {
     test::waitFor([&] { return later.load(); }, 5s);
     EXPECT_EQ(count, after);
 }
+
+// A job of a round cancels a timer that is due in the same round: the cancelled timer must not run.
+struct CancelInRound {
+    const char* name;
+    bool cancelFromTimer;  // else from a posted job
+    bool repeating;
+};
+
+class RunLoopCancelInRound : public testing::TestWithParam<CancelInRound> {};
+
+TEST_P(RunLoopCancelInRound, TheCancelledTimerDoesNotRun) {
+    const CancelInRound& round = GetParam();
+    RunLoop loop;
+    std::vector<std::string> ran;
+    RunLoop::TimerId victim = 0;
+    const auto cancelVictim = [&] {
+        ran.push_back("canceller");
+        loop.cancel(victim);
+    };
+    // Everything is queued before the loop runs, so the first round takes all of it at once; the canceller
+    // comes first (posted jobs run before timers, older timers before newer ones).
+    if (round.cancelFromTimer) {
+        loop.after(0ms, cancelVictim);
+    } else {
+        loop.post(cancelVictim);
+    }
+    const auto victimJob = [&] { ran.push_back("victim"); };
+    victim = round.repeating ? loop.every(0ms, 1h, victimJob) : loop.after(0ms, victimJob);
+    loop.after(0ms, [&] { loop.stop(); });
+    loop.run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"canceller"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunLoopCancelInRound,
+                         testing::Values(CancelInRound{"OneShotByPostedJob", false, false},
+                                         CancelInRound{"OneShotByTimer", true, false},
+                                         CancelInRound{"RepeatingByPostedJob", false, true},
+                                         CancelInRound{"RepeatingByTimer", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunLoop, AWatchedDescriptorWakesTheLoop) {
     RunningLoop running;

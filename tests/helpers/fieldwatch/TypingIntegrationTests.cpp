@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -19,11 +20,53 @@ bool keyboardMakes(unsigned long keysym) {
     return found;
 }
 
+// The layouts of the display's keyboard, the active group and Caps Lock, as the user left them.
+struct Keyboard {
+    std::string layouts = "us";
+    int group = 0;
+    bool capsLock = false;
+
+    bool operator==(const Keyboard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Keyboard& keyboard) {
+    return out << keyboard.layouts << " group " << keyboard.group << (keyboard.capsLock ? " Caps Lock" : "");
+}
+
+// The active group and Caps Lock of the core keyboard now.
+Keyboard keyboardState(const std::string& layouts) {
+    Keyboard keyboard{layouts};
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return keyboard;
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    keyboard.group = state.locked_group;
+    keyboard.capsLock = (state.locked_mods & LockMask) != 0;
+    XCloseDisplay(display);
+    return keyboard;
+}
+
+// Sets the display's keyboard as the user has it; true when it took.
+bool setKeyboard(const DesktopFixture& desktop, const Keyboard& keyboard) {
+    ChildProcess setxkbmap("setxkbmap", {"-layout", keyboard.layouts},
+                           {.environment = {}, .output = desktop.folder() / "setxkbmap.log"});
+    if (setxkbmap.wait() != 0) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(keyboard.group));
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, keyboard.capsLock ? LockMask : 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return keyboardState(keyboard.layouts) == keyboard;
+}
+
 // The test application with one field in focus, fieldwatch with the field inspected (so that it knows the
-// target application), and the user at the keyboard.
+// target application), and the user at the keyboard, set up as `keyboard` says before the application starts.
 struct Typing {
-    explicit Typing(const std::vector<std::string>& appArguments)
-        : app(desktop, appArguments), fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}}) {
+    explicit Typing(const std::vector<std::string>& appArguments, const Keyboard& keyboard = {})
+        : keyboardSet(setKeyboard(desktop, keyboard)),
+          app(desktop, appArguments),
+          fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}}) {
         EXPECT_TRUE(fieldwatch.nextOfType("ready"));
         inspected = fieldwatch.inspectUntil(hasText);
         user.focus(app.window());
@@ -38,6 +81,7 @@ struct Typing {
     std::string debugLog() const { return readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
 
     DesktopFixture desktop;
+    bool keyboardSet;
     TestApp app;
     FieldwatchProcess fieldwatch;
     std::optional<json> inspected;
@@ -61,10 +105,61 @@ TEST(FieldwatchTyping, TypesTextOutsideTheLayoutAndSurrogatePairs) {
     EXPECT_EQ((*context)["cursor"], 15);
 }
 
+// 120 distinct CJK ideographs, more than there are spare keycodes.
+std::string distinctIdeographs() {
+    std::u32string ideographs;
+    for (char32_t i = 0; i < 120; ++i) ideographs += static_cast<char32_t>(0x4E00 + i * 37);
+    std::string utf8;
+    for (char32_t c : ideographs) {
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return utf8;
+}
+
+const std::string russian = "Съешь же ещё этих мягких французских булок, да выпей чаю.";
+const std::string latin = " Hello World, Grüße!";
+const std::string emoji = " 😀👍";
+
+struct KeyboardCase {
+    const char* name;
+    Keyboard keyboard;
+    std::string text;
+};
+
+void PrintTo(const KeyboardCase& test, std::ostream* out) { *out << test.name << " (" << test.keyboard << ")"; }
+
+class FieldwatchTypingKeyboards : public testing::TestWithParam<KeyboardCase> {};
+
+// Whatever the layout group and Caps Lock, the field receives exactly the text, and the keyboard is left as
+// the user had it.
+TEST_P(FieldwatchTypingKeyboards, TheFieldGetsExactlyTheText) {
+    const KeyboardCase& test = GetParam();
+    Typing typing({"--field", "line", "--text", "="}, test.keyboard);
+    ASSERT_TRUE(typing.keyboardSet) << readFile(typing.desktop.folder() / "setxkbmap.log");
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(0, test.text);
+    EXPECT_TRUE(typing.app.waitForText("line", "=" + test.text, 20s))
+        << "got: " << (typing.app.field("line") ? typing.app.field("line")->text : "") << "\n"
+        << typing.transcript();
+    EXPECT_EQ(keyboardState(test.keyboard.layouts), test.keyboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldwatchTypingKeyboards,
+    testing::Values(KeyboardCase{"CapsLockOff", {"us", 0, false}, latin + " " + russian + emoji},
+                    KeyboardCase{"CapsLockOn", {"us", 0, true}, latin + " " + russian + emoji},
+                    KeyboardCase{"SecondLayoutFirstGroup", {"us,ru", 0, false}, latin + " " + russian + emoji},
+                    KeyboardCase{"SecondLayoutSecondGroup", {"us,ru", 1, false}, latin + " " + russian + emoji},
+                    KeyboardCase{"SecondGroupWithCapsLock", {"us,ru", 1, true}, latin + " " + russian + emoji},
+                    KeyboardCase{"ManyDistinctIdeographs", {"us", 0, false}, distinctIdeographs()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     Typing typing({"--field", "line", "--text", "="});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
-    constexpr unsigned long euro = 0x010020AC;
+    constexpr unsigned long euro = XK_EuroSign;
     constexpr unsigned long grinning = 0x0101F600;
     ASSERT_FALSE(keyboardMakes(euro));
     typing.type(0, "\xE2\x82\xAC");
@@ -77,6 +172,42 @@ TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     typing.fieldwatch.send("QUIT");
     EXPECT_EQ(typing.fieldwatch.exitStatus(), 0);
     EXPECT_FALSE(keyboardMakes(grinning));
+}
+
+class FieldwatchEndingSignal : public testing::TestWithParam<int> {};
+
+// A signal that ends fieldwatch gives the lent keycodes back before it goes.
+TEST_P(FieldwatchEndingSignal, GivesTheSpareKeycodesBack) {
+    Typing typing({"--field", "line", "--text", "="});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(0, "€");
+    ASSERT_TRUE(typing.app.waitForText("line", "=€")) << typing.transcript();
+    ASSERT_TRUE(keyboardMakes(XK_EuroSign));
+    ::kill(typing.fieldwatch.pid(), GetParam());
+    EXPECT_EQ(typing.fieldwatch.exitStatus(), 128 + GetParam());
+    EXPECT_FALSE(keyboardMakes(XK_EuroSign));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FieldwatchEndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The keycodes that a killed fieldwatch left lent are given back by the next one when it starts.
+TEST(FieldwatchTyping, TheNextStartGivesBackTheSpareKeycodesOfAKilledOne) {
+    Typing typing({"--field", "line", "--text", "="});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.type(0, "€");
+    ASSERT_TRUE(typing.app.waitForText("line", "=€")) << typing.transcript();
+    const auto record =
+        typing.desktop.folder() / "runtime" / ("tolvex-fieldwatch-" + std::to_string(typing.fieldwatch.pid()) + ".json");
+    ASSERT_TRUE(std::filesystem::exists(record));
+    ::kill(typing.fieldwatch.pid(), SIGKILL);
+    ASSERT_TRUE(typing.fieldwatch.exitStatus());
+    ASSERT_TRUE(keyboardMakes(XK_EuroSign));
+
+    FieldwatchProcess next;
+    EXPECT_TRUE(next.nextOfType("ready"));
+    EXPECT_FALSE(keyboardMakes(XK_EuroSign));
+    EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 TEST(FieldwatchTyping, BackspacesComeFirstAndLineBreaksBecomeSpaces) {
@@ -108,6 +239,19 @@ TEST(FieldwatchTyping, ATabThatAcceptsTheGhostIsSwallowedAndReported) {
     ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
     typing.type(0, "def");
     // Had the Tab reached the editor, it would stand before "def".
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+}
+
+// Other programs type through XTest too (on-screen keyboards, software KVMs, xdotool): only what fieldwatch
+// typed itself is its own.
+TEST(FieldwatchTyping, ATabFromAnotherXTestProgramAcceptsTheGhost) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    ChildProcess xdotool("xdotool", {"key", "Tab"});
+    ASSERT_EQ(xdotool.wait(), 0);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(0, "def");
     EXPECT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
 }
 

@@ -317,6 +317,34 @@ TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
     EXPECT_LT(rms(captured), 1e-4);
 }
 
+// While there is nothing to say the speech stream is corked, so that the sound device can suspend.
+TEST_F(OutsoundTest, TheSpeechStreamIsCorkedWhileThereIsNothingToSay) {
+    pulse_.pactl({"load-module", "module-suspend-on-idle", "timeout=1"});
+    const auto speechCorked = [&]() -> std::optional<bool> {
+        for (const auto& input : sinkInputs()) {
+            if (input["properties"].value("media.name", "") == "Tolvex speech") return input["corked"].get<bool>();
+        }
+        return std::nullopt;
+    };
+    const auto outputSuspended = [&] {
+        for (const auto& sink : pulse_.pactlJson({"list", "sinks"})) {
+            if (sink["name"] == "one") return sink["state"] == "SUSPENDED";
+        }
+        return false;
+    };
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    EXPECT_TRUE(test::waitFor([&] { return speechCorked() == true; })) << sinkInputs().dump();
+    EXPECT_TRUE(test::waitFor(outputSuspended));
+
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(sine(440, 48000, 1.0, 0.4))}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
+    EXPECT_TRUE(test::waitFor([&] { return speechCorked() == false; })) << sinkInputs().dump();
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
+    EXPECT_TRUE(test::waitFor([&] { return speechCorked() == true; })) << sinkInputs().dump();
+    EXPECT_TRUE(test::waitFor(outputSuspended));
+}
+
 TEST_F(OutsoundTest, LeavesOutTheSoundOfTheProgramThatStartedIt) {
     const auto tone = toneFile(folder_, 1000);
     std::vector<std::string> player{"pacat"};
@@ -368,6 +396,35 @@ TEST_F(OutsoundTest, LeavesAVolumeChangedWhileDuckingAsItWasSet) {
     outsound.closeInput();
     ASSERT_EQ(outsound.waitForExit(), 0);
     EXPECT_EQ(volumeOf("tone"), 30000u);
+}
+
+// The sound server remembers each program's volume (module-stream-restore, on every desktop) and gives it to
+// the program's next stream: ducking must never leave the lowered volume there.
+TEST_F(OutsoundTest, AStreamRestartedWhileDuckingGetsTheUsersLevelBackAndKeepsIt) {
+    pulse_.pactl({"load-module", "module-stream-restore"});
+    const pa_volume_t userVolume = 40000;
+    auto music = playTone(1000, "music");
+    pulse_.pactl({"set-sink-input-volume", indexOf("music"), std::to_string(userVolume)});
+    ASSERT_TRUE(waitForVolume("music", userVolume));
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    outsound.send({{"type", "duck"}, {"enabled", true}});
+    const pa_volume_t lowered = pa_sw_volume_multiply(userVolume, duckedVolume);
+    ASSERT_TRUE(waitForVolume("music", lowered));
+
+    // The player starts its next track on a new stream while ducking is on.
+    music.reset();
+    ASSERT_TRUE(test::waitFor([&] { return streamOf("music").is_null(); }));
+    music = playTone(1000, "music");
+    EXPECT_TRUE(waitForVolume("music", lowered));
+    outsound.send({{"type", "duck"}, {"enabled", false}});
+    EXPECT_TRUE(waitForVolume("music", userVolume));
+
+    // And the track after that, with ducking over.
+    music.reset();
+    ASSERT_TRUE(test::waitFor([&] { return streamOf("music").is_null(); }));
+    music = playTone(1000, "music");
+    EXPECT_EQ(volumeOf("music"), userVolume);
 }
 
 struct EndCase {
