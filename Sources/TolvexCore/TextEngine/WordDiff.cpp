@@ -112,7 +112,9 @@ void alignMiddles(std::vector<DiffOp>& ops, const std::vector<Token>& a, std::si
     emitAll(ops, DiffOp::Kind::ins, b, bBegin + j, bEnd);
 }
 
-std::int64_t product(std::size_t m, std::size_t n) { return static_cast<std::int64_t>(m) * static_cast<std::int64_t>(n); }
+std::int64_t product(std::size_t m, std::size_t n) {
+    return static_cast<std::int64_t>(m) * static_cast<std::int64_t>(n);
+}
 
 std::vector<DiffOp> diff(const std::vector<Token>& a, const std::vector<Token>& b) {
     std::size_t prefix = 0;

@@ -38,7 +38,8 @@ TEST(TextAssist, ScriptsCountLettersAndTheMainScriptHoldsMoreThanHalf) {
 TEST(TextAssist, LanguageCodesHaveTheirScripts) {
     struct Case { std::string code; WritingScript script; };
     for (const auto& [code, script] : {
-             Case{"ru", WritingScript::cyrillic}, Case{"uk", WritingScript::cyrillic}, Case{"bg", WritingScript::cyrillic},
+             Case{"ru", WritingScript::cyrillic}, Case{"uk", WritingScript::cyrillic},
+             Case{"bg", WritingScript::cyrillic},
              Case{"el", WritingScript::greek}, Case{"ar", WritingScript::arabic}, Case{"hi", WritingScript::devanagari},
              Case{"ko", WritingScript::hangul}, Case{"ja", WritingScript::japanese}, Case{"zh", WritingScript::latin},
              Case{"en", WritingScript::latin}, Case{"", WritingScript::latin},

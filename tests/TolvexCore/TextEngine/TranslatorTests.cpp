@@ -58,6 +58,7 @@ struct Resolution {
     bool credential;
     json settings;
     std::string assist, dictation, interpreter, main;
+    bool emptyCatalogue = false;
 };
 
 TEST_F(TranslatorTest, ResolvesEachFeaturesProvider) {
@@ -101,7 +102,14 @@ TEST_F(TranslatorTest, ResolvesEachFeaturesProvider) {
         {"an unknown model id is the catalogue's first", true,
          {{"apiProvider", "local"}, {"assistProvider", "Пётр 🚀"}, {"localLlmModel", "gone"}},
          "local", "local", "local", "local"},
+        {"an empty catalogue has no local model", true,
+         {{"apiProvider", "local"}, {"assistProvider", "local"}, {"interpreterProvider", "local"}},
+         "cloud", "cloud", "cloud", "cloud", true},
+        {"an empty catalogue without credential", false, {{"apiProvider", "cloud"}, {"assistProvider", "cloud"}},
+         "local", "local", "local", "local", true},
     };
+    const LocalLlmCatalog noEntries(std::vector<LocalLlmModel>{});
+    LocalLlmModelManager noModels{noEntries, modelsDir.path(), HttpConfiguration{}, false};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         WithCredential credential(test.credential);
@@ -109,7 +117,8 @@ TEST_F(TranslatorTest, ResolvesEachFeaturesProvider) {
         SettingsStore settings(caseFolder / "config.json", {}, std::make_shared<MemorySecrets>(),
                                std::make_shared<MemorySecrets>());
         settings.save(test.settings.get<SettingsMap>());
-        Translator translator(shared, settings, &models, [](const LocalLlmModel&) { return EngineDevice::cpu; });
+        Translator translator(shared, settings, test.emptyCatalogue ? &noModels : &models,
+                              [](const LocalLlmModel&) { return EngineDevice::cpu; });
         EXPECT_EQ(translator.assistProvider(), test.assist);
         EXPECT_EQ(translator.dictationProvider(), test.dictation);
         EXPECT_EQ(translator.interpreterProvider(), test.interpreter);

@@ -110,7 +110,8 @@ TEST(WordDiff, InvariantsHoldOverRandomPairs) {
     const auto randomText = [&] {
         std::string text;
         const int length = std::uniform_int_distribution(0, 12)(random);
-        for (int k = 0; k < length; ++k) text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+        for (int k = 0; k < length; ++k) text += pieces[piece(random)];
         return text;
     };
     for (int round = 0; round < 500; ++round) {
