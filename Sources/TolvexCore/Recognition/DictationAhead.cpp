@@ -1,11 +1,6 @@
 #include "Recognition/DictationAhead.hpp"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
@@ -41,33 +36,8 @@ std::string_view lastCharacter(std::string_view text) {
     return text.substr(bounds[bounds.size() - 2]);
 }
 
-// Word tokens of CJK text by the ICU word breaker (Japanese rules when kana are present) that hold a letter or
-// a number.
-std::size_t cjkWords(std::string_view text) {
-    bool kana = false;
-    text::forEachCodePoint(text, [&](text::CodePoint point) { kana = kana || (point.value >= 0x3040 && point.value <= 0x30FF); });
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaker(
-        icu::BreakIterator::createWordInstance(kana ? icu::Locale::getJapanese() : icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return 0;
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    breaker->setText(unicode);
-    std::size_t count = 0;
-    for (int32_t start = breaker->first(), end = breaker->next(); end != icu::BreakIterator::DONE;
-         start = end, end = breaker->next()) {
-        for (int32_t i = start; i < end; i = unicode.moveIndex32(i, 1)) {
-            const UChar32 c = unicode.char32At(i);
-            if (text::isLetter(static_cast<char32_t>(c)) || text::isNumber(static_cast<char32_t>(c))) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
-
 std::size_t words(std::string_view text) {
-    if (CJK::contains(text)) return cjkWords(text);
+    if (CJK::contains(text)) return CJK::words(text).size();
     std::size_t count = 0;
     bool inWord = false;
     for (const auto character : characters(text)) {

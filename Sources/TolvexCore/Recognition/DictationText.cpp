@@ -116,7 +116,6 @@ constexpr std::u32string_view openers = U"([{«“„‘‚¿¡\"'/-–—";
 constexpr std::u32string_view closers = U".,;:!?)]}»”’…%";
 constexpr std::u32string_view trailingClosers = U"\"'»”’)]";
 constexpr std::u32string_view endMarks = U".!?…。！？।؟:;";
-constexpr std::u32string_view cjkSentenceEnds = U"。！？";
 
 // Byte offset of the first character (grapheme) whose first scalar is a letter or a number; npos when none.
 std::size_t firstLetterOrNumber(std::string_view text) {
@@ -204,7 +203,7 @@ std::string Dictation::glue(const std::optional<std::string>& before, std::strin
     if (text::isWhitespace(a) || text::isWhitespace(b)) return "";
     if (isOneOf(a, openers) || isOneOf(b, closers)) return "";
     if (CJK::isCJK(a) && CJK::isCJK(b)) return "";
-    if (isOneOf(a, cjkSentenceEnds)) return "";
+    if (isOneOf(a, CJK::sentenceEnds)) return "";
     return " ";
 }
 

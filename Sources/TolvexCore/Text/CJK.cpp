@@ -1,8 +1,71 @@
 #include "Text/CJK.hpp"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <stdexcept>
+
 #include "Text/CodePoints.hpp"
+#include "Text/Regex.hpp"
+#include "Text/Utf16.hpp"
 
 namespace tolvex::CJK {
+
+namespace {
+
+bool isKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
+
+bool containsKana(std::string_view text) {
+    bool kana = false;
+    text::forEachCodePoint(text, [&](text::CodePoint point) { kana = kana || isKana(point.value); });
+    return kana;
+}
+
+bool isLetterOrNumber(char32_t c) {
+    const auto scalar = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) ||
+           u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool holdsLetterOrNumber(std::string_view text) {
+    bool found = false;
+    text::forEachCodePoint(text, [&](text::CodePoint point) { found = found || isLetterOrNumber(point.value); });
+    return found;
+}
+
+struct Span {
+    std::size_t begin = 0;  // bytes
+    std::size_t end = 0;
+};
+
+// The byte spans of the word pieces that ICU's word breaker finds (its rule status says word, not space or
+// punctuation).
+std::vector<Span> wordSpans(std::string_view text, const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaker(icu::BreakIterator::createWordInstance(locale, status));
+    if (U_FAILURE(status)) throw std::runtime_error("ICU word break rules unavailable");
+    const text::Utf16WithOffsets utf16 = text::toUtf16WithOffsets(text);
+    const icu::UnicodeString unicode(utf16.units.data(), static_cast<int32_t>(utf16.units.size()));
+    breaker->setText(unicode);
+    std::vector<Span> spans;
+    for (int32_t start = breaker->first(), end = breaker->next(); end != icu::BreakIterator::DONE;
+         start = end, end = breaker->next()) {
+        if (breaker->getRuleStatus() == UBRK_WORD_NONE) continue;
+        spans.push_back({utf16.byteOffsets[static_cast<std::size_t>(start)],
+                         utf16.byteOffsets[static_cast<std::size_t>(end)]});
+    }
+    return spans;
+}
+
+const text::Regex& letterRun() {
+    static const text::Regex pattern(R"([\p{L}\p{N}]+)");
+    return pattern;
+}
+
+}  // namespace
 
 bool isCJK(char32_t c) {
     return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
@@ -32,6 +95,32 @@ std::string join(const std::vector<std::string>& texts) {
         result += piece;
     }
     return result;
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> found;
+    if (!contains(text)) {
+        for (const auto& match : letterRun().allMatches(text)) found.push_back(match.text());
+        return found;
+    }
+    const icu::Locale& locale = containsKana(text) ? icu::Locale::getJapanese() : icu::Locale::getRoot();
+    for (const Span& span : wordSpans(text, locale)) {
+        const auto word = text.substr(span.begin, span.end - span.begin);
+        if (holdsLetterOrNumber(word)) found.emplace_back(word);
+    }
+    return found;
+}
+
+std::vector<std::string> tokens(std::string_view text) {
+    std::vector<std::string> found;
+    std::size_t previousEnd = 0;
+    for (const Span& span : wordSpans(text, icu::Locale::getJapanese())) {
+        if (span.begin > previousEnd) found.emplace_back(text.substr(previousEnd, span.begin - previousEnd));
+        found.emplace_back(text.substr(span.begin, span.end - span.begin));
+        previousEnd = span.end;
+    }
+    if (previousEnd < text.size()) found.emplace_back(text.substr(previousEnd));
+    return found;
 }
 
 }  // namespace tolvex::CJK

@@ -186,7 +186,6 @@ std::optional<double> Prompts::scriptShare(std::string_view text, std::string_vi
 std::optional<UntranslatedIssue> Prompts::untranslatedIssue(std::string_view answer, std::string_view targetCode) {
     static const text::Regex ukrainianMisfits("[ыэъёЫЭЪЁ]");
     static const text::Regex russianMisfits("[іїєґІЇЄҐ]");
-    static const text::Regex bulgarianMisfits("[ыэёЫЭЁ]");
     // A stand-alone run of three or more lower-case Latin letters: not part of a name, a file name or an address.
     static const text::Regex latinWord(R"((?<![\p{L}\d@./\\_-])[a-z]{3,}(?![\p{L}\d@./\\_-]))");
 
@@ -197,10 +196,15 @@ std::optional<UntranslatedIssue> Prompts::untranslatedIssue(std::string_view ans
     if (share && *share < 0.5) return UntranslatedIssue::wrongLanguage;
     if (key == "uk" && ukrainianMisfits.search(text)) return UntranslatedIssue::wrongLanguage;
     if (key == "ru" && russianMisfits.search(text)) return UntranslatedIssue::wrongLanguage;
-    if (key == "bg" && bulgarianMisfits.search(text)) return UntranslatedIssue::wrongLanguage;
+    if (key == "bg" && hasRussianLetters(text)) return UntranslatedIssue::wrongLanguage;
     if (key != "ru" && key != "uk") return std::nullopt;
     if (latinWord.search(text)) return UntranslatedIssue::latinWords;
     return std::nullopt;
+}
+
+bool Prompts::hasRussianLetters(std::string_view text) {
+    static const text::Regex russianLetters("[ыэёЫЭЁ]");
+    return russianLetters.search(text);
 }
 
 std::string Prompts::untranslatedReminder(UntranslatedIssue issue, std::string_view targetCode) const {

@@ -88,6 +88,9 @@ struct Prompts {
     // The share of the text's alphabetic scalars that lie in the target's script (Latin for codes without a
     // script of their own); none below 20 letters.
     static std::optional<double> scriptShare(std::string_view text, std::string_view targetCode);
+
+    // Whether the text holds one of ы, э, ё (either case): letters that Russian has and Ukrainian and Bulgarian lack.
+    static bool hasRussianLetters(std::string_view text);
 };
 
 }  // namespace tolvex

@@ -135,6 +135,12 @@ std::vector<SmartChunker::Part> SmartChunker::parts(std::string_view input) cons
     return parts;
 }
 
+std::vector<std::string> SmartChunker::split(std::string_view text) const {
+    std::vector<std::string> texts;
+    for (auto& part : parts(text)) texts.push_back(std::move(part.text));
+    return texts;
+}
+
 std::string SmartChunker::join(const std::vector<std::string>& answers, const std::vector<Part>& parts) {
     static const Part beyondParts{"", " "};
     std::string result;

@@ -28,6 +28,9 @@ struct SmartChunker {
     // most maxChars each. A sentence is cut only when it alone is too long.
     std::vector<Part> parts(std::string_view text) const;
 
+    // The texts of `parts`, in order.
+    std::vector<std::string> split(std::string_view text) const;
+
     // The answers for `parts`, in order, trimmed and joined: blank answers are left out; between two kept answers
     // go the line breaks of the earlier part's separator (at most two), or one space where it has white space but
     // no line break, or where it is empty after a CJK sentence end; no space between two CJK characters.

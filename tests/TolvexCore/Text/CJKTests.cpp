@@ -33,5 +33,44 @@ TEST(CJK, JoinPutsASpaceOnlyWhereTheSeamNeedsOne) {
     }
 }
 
+TEST(CJK, SentenceEndsAreTheThreeFullWidthMarks) {
+    EXPECT_EQ(CJK::sentenceEnds, U"。！？");
+    EXPECT_EQ(CJK::sentenceEnds.find(U'.'), std::u32string_view::npos);
+}
+
+TEST(CJK, WordsAreLetterRunsOrTheWordBreakersPiecesWithALetterOrNumber) {
+    using Words = std::vector<std::string>;
+    struct Case { std::string text; Words words; };
+    for (const auto& [text, words] : {
+             Case{"I don't know, well-known 42!", {"I", "don", "t", "know", "well", "known", "42"}},
+             Case{"Привет, мир! Ёлка 2024 👍", {"Привет", "мир", "Ёлка", "2024"}},
+             Case{"안녕하세요 세계", {"안녕하세요", "세계"}},
+             Case{"...  —", {}},
+             Case{"", {}},
+             Case{"我们今天去北京。", {"我们", "今天", "去", "北京"}},
+             Case{"東京に行きます！", {"東京", "に", "行き", "ます"}},
+             Case{"３月に１２３個、OK 😀。", {"３", "月", "に", "１２３", "個", "OK"}},
+         }) {
+        EXPECT_EQ(CJK::words(text), words) << text;
+    }
+}
+
+TEST(CJK, TokensJoinBackToTheText) {
+    using Tokens = std::vector<std::string>;
+    struct Case { std::string text; Tokens tokens; };
+    for (const auto& [text, tokens] : {
+             Case{"  東京に行きます。", {"  ", "東京", "に", "行き", "ます", "。"}},
+             Case{"Hello, world 😀", {"Hello", ", ", "world", " 😀"}},
+             Case{"Да, я иду.", {"Да", ", ", "я", " ", "иду", "."}},
+             Case{"私は学生です", {"私", "は", "学生", "です"}},
+             Case{"", {}},
+         }) {
+        EXPECT_EQ(CJK::tokens(text), tokens) << text;
+        std::string joined;
+        for (const auto& token : CJK::tokens(text)) joined += token;
+        EXPECT_EQ(joined, text);
+    }
+}
+
 }  // namespace
 }  // namespace tolvex

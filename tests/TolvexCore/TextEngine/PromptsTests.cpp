@@ -154,5 +154,16 @@ TEST(Prompts, RemindersNameTheTargetLanguage) {
               "Russian, keeping only proper and brand names.");
 }
 
+TEST(Prompts, RussianLettersAreYeryEAndYoInEitherCase) {
+    struct Case { std::string text; bool russian; };
+    for (const auto& [text, russian] : {
+             Case{"мы", true}, Case{"ЭТО", true}, Case{"ёж", true}, Case{"Ёлка", true}, Case{"ВЫ", true},
+             Case{"съезд", false},  // ъ is Bulgarian too
+             Case{"Привіт, як справи?", false}, Case{"Здравей 👋", false}, Case{"yes 日本", false}, Case{"", false},
+         }) {
+        EXPECT_EQ(Prompts::hasRussianLetters(text), russian) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tolvex

@@ -105,5 +105,22 @@ TEST(SmartChunker, JoinSkipsBlankAnswersAndSpacesAnswersBeyondTheParts) {
     EXPECT_EQ(SmartChunker::join({"ab", "cd"}, Parts{{"ab", ""}, {"cd", ""}}), "abcd");
 }
 
+TEST(SmartChunker, SplitGivesThePartsTexts) {
+    using Texts = std::vector<std::string>;
+    struct Case { int maxChars; std::string text; Texts texts; };
+    for (const auto& [maxChars, text, texts] : {
+             Case{10, "  \n ", {}},
+             Case{10, " Привет! ", {"Привет!"}},
+             Case{4, "A. B. C.", {"A.", "B.", "C."}},
+             Case{20, "Step 1. Mix well. Serve.", {"Step 1. Mix well.", "Serve."}},
+             Case{6, "東京です。大阪です。", {"東京です。", "大阪です。"}},
+             Case{5, "😀😀😀", {"😀😀", "😀"}},
+         }) {
+        const SmartChunker chunker(maxChars);
+        EXPECT_EQ(chunker.split(text), texts) << text;
+        EXPECT_EQ(chunker.split(text), textsOf(chunker.parts(text))) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tolvex

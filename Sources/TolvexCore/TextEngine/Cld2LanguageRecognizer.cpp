@@ -1,0 +1,50 @@
+#include "TextEngine/Cld2LanguageRecognizer.hpp"
+
+// CLD2's header uses FILE without including the header that declares it.
+#include <cstdio>
+
+#include <cld2/public/compact_lang_det.h>
+
+#include <algorithm>
+
+#include "Text/LossyUtf8.hpp"
+
+namespace tolvex {
+
+namespace {
+
+std::string codeOf(CLD2::Language language) {
+    const std::string code = CLD2::LanguageCode(language);
+    if (code == "iw") return "he";
+    if (code == "jw") return "jv";
+    if (code == "zh-Hant") return "zh";
+    return code;
+}
+
+}  // namespace
+
+const LanguageRecognizer& defaultLanguageRecognizer() {
+    static const Cld2LanguageRecognizer recognizer;
+    return recognizer;
+}
+
+std::optional<LanguageHypothesis> Cld2LanguageRecognizer::bestHypothesis(std::string_view text,
+                                                                         const std::vector<std::string>& codes) const {
+    // CLD2 reads only well-formed UTF-8.
+    const std::string utf8 = lossyUtf8(text);
+    CLD2::Language languages[3];
+    int percents[3];
+    int textBytes = 0;
+    bool reliable = false;
+    CLD2::ExtDetectLanguageSummary(utf8.data(), static_cast<int>(utf8.size()), true, languages, percents, &textBytes,
+                                   &reliable);
+    for (int k = 0; k < 3; ++k) {
+        if (languages[k] == CLD2::UNKNOWN_LANGUAGE) continue;
+        std::string code = codeOf(languages[k]);
+        if (!codes.empty() && std::ranges::find(codes, code) == codes.end()) continue;
+        return LanguageHypothesis{std::move(code), percents[k] / 100.0};
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,275 @@
+#include "TextEngine/TextAssist.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <set>
+
+#include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Regex.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/WordDiff.hpp"
+
+namespace tolvex::TextAssist {
+
+namespace {
+
+struct ScriptRange {
+    char32_t first;
+    char32_t last;
+    WritingScript script;
+};
+
+// The first range that holds a letter gives its script.
+constexpr std::array scriptRanges{
+    ScriptRange{0x0041, 0x024F, WritingScript::latin},      ScriptRange{0x1E00, 0x1EFF, WritingScript::latin},
+    ScriptRange{0x0400, 0x052F, WritingScript::cyrillic},   ScriptRange{0x0370, 0x03FF, WritingScript::greek},
+    ScriptRange{0x0600, 0x06FF, WritingScript::arabic},     ScriptRange{0x1F00, 0x1FFF, WritingScript::greek},
+    ScriptRange{0xFE70, 0xFEFF, WritingScript::arabic},     ScriptRange{0xFB50, 0xFDFF, WritingScript::arabic},
+    ScriptRange{0x0750, 0x077F, WritingScript::arabic},     ScriptRange{0x0900, 0x097F, WritingScript::devanagari},
+    ScriptRange{0xAC00, 0xD7AF, WritingScript::hangul},     ScriptRange{0x3130, 0x318F, WritingScript::hangul},
+    ScriptRange{0x1100, 0x11FF, WritingScript::hangul},     ScriptRange{0x3040, 0x30FF, WritingScript::japanese},
+    ScriptRange{0x3400, 0x4DBF, WritingScript::japanese},   ScriptRange{0x4E00, 0x9FFF, WritingScript::japanese},
+    ScriptRange{0xFF66, 0xFF9F, WritingScript::japanese},
+};
+
+bool isAlphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+std::optional<WritingScript> scriptOf(char32_t letter) {
+    for (const ScriptRange& range : scriptRanges)
+        if (letter >= range.first && letter <= range.last) return range.script;
+    return std::nullopt;
+}
+
+bool holdsAny(std::string_view text, std::u32string_view letters) {
+    bool found = false;
+    text::forEachCodePoint(text, [&](text::CodePoint point) {
+        found = found || letters.find(point.value) != std::u32string_view::npos;
+    });
+    return found;
+}
+
+// Lower-case letter sets that tell Ukrainian and Russian apart.
+constexpr std::u32string_view ukrainianLetters = U"іїєґ";
+constexpr std::u32string_view russianLetters = U"ыэъё";        // for a change of language
+constexpr std::u32string_view russianTestLetters = U"ыэё";     // for the language test (Bulgarian has ъ)
+
+const std::set<std::string>& russianWords() {
+    static const std::set<std::string> words{"и", "что", "это", "еще", "ещё", "как", "его", "когда", "только"};
+    return words;
+}
+
+const std::set<std::string>& ukrainianWords() {
+    static const std::set<std::string> words{"що", "це", "коли", "тільки", "його"};
+    return words;
+}
+
+// The words of a lower-cased text: the pieces between characters that are not letters.
+std::set<std::string> wordSet(std::string_view lower) {
+    std::set<std::string> words;
+    std::string word;
+    text::forEachCodePoint(lower, [&](text::CodePoint point) {
+        if (text::isLetter(point.value)) {
+            word.append(lower.substr(point.offset, point.length));
+        } else if (!word.empty()) {
+            words.insert(std::move(word));
+            word.clear();
+        }
+    });
+    if (!word.empty()) words.insert(std::move(word));
+    return words;
+}
+
+bool bringsWordOf(const std::set<std::string>& newWords, const std::set<std::string>& language) {
+    return std::ranges::any_of(newWords, [&](const std::string& word) { return language.contains(word); });
+}
+
+enum class Alphabet { latin, cyrillic, other };
+
+// Only Latin letters, only Cyrillic letters, or neither or both.
+Alphabet alphabetOf(std::string_view text) {
+    static const text::Regex latin(R"(\p{Script=Latin})");
+    static const text::Regex cyrillic(R"(\p{Script=Cyrillic})");
+    const bool hasLatin = latin.search(text);
+    const bool hasCyrillic = cyrillic.search(text);
+    if (hasLatin == hasCyrillic) return Alphabet::other;
+    return hasLatin ? Alphabet::latin : Alphabet::cyrillic;
+}
+
+bool isOneOf(std::string_view character, std::initializer_list<std::string_view> set) {
+    return std::ranges::find(set, character) != set.end();
+}
+
+// The first and the last character (grapheme) of a text with at least two.
+std::optional<std::pair<std::string_view, std::string_view>> ends(std::string_view text) {
+    const auto bounds = text::graphemeBoundaries(text);
+    if (bounds.size() < 3) return std::nullopt;
+    return std::pair{text.substr(0, bounds[1]), text.substr(bounds[bounds.size() - 2])};
+}
+
+std::string withoutMatches(const std::string& text, const text::Regex& pattern) { return pattern.replaceAll(text, ""); }
+
+}  // namespace
+
+namespace WritingScripts {
+
+WritingScript of(std::string_view code) {
+    if (code == "ru" || code == "uk" || code == "bg") return WritingScript::cyrillic;
+    if (code == "el") return WritingScript::greek;
+    if (code == "ar") return WritingScript::arabic;
+    if (code == "hi") return WritingScript::devanagari;
+    if (code == "ko") return WritingScript::hangul;
+    if (code == "ja") return WritingScript::japanese;
+    return WritingScript::latin;
+}
+
+}  // namespace WritingScripts
+
+ScriptCounts scripts(std::string_view text) {
+    ScriptCounts found;
+    text::forEachCodePoint(text, [&](text::CodePoint point) {
+        if (!isAlphabetic(point.value)) return;
+        ++found.letters;
+        if (const auto script = scriptOf(point.value)) ++found.counts[*script];
+    });
+    return found;
+}
+
+std::optional<WritingScript> mainScript(std::string_view text) {
+    const ScriptCounts found = scripts(text);
+    for (const auto& [script, count] : found.counts)
+        if (count * 2 > found.letters) return script;
+    return std::nullopt;
+}
+
+bool isWritten(std::string_view text, std::string_view code) {
+    const WritingScript script = WritingScripts::of(code);
+    const ScriptCounts found = scripts(text);
+    const auto counted = found.counts.find(script);
+    const std::size_t inScript = counted != found.counts.end() ? counted->second : 0;
+    if (script == WritingScript::latin ? inScript != found.letters : inScript * 10 < found.letters * 6) return false;
+    const std::string lower = text::lowercased(text);
+    const bool ukrainian = holdsAny(lower, ukrainianLetters);
+    const bool russian = holdsAny(lower, russianTestLetters);
+    if (code == "uk") return ukrainian;
+    if (code == "ru") return russian && !ukrainian;
+    if (code == "bg") return !ukrainian && !russian;
+    return true;
+}
+
+std::optional<std::string> languageOfScript(std::string_view text) {
+    switch (mainScript(text).value_or(WritingScript::latin)) {
+        case WritingScript::greek: return "el";
+        case WritingScript::arabic: return "ar";
+        case WritingScript::devanagari: return "hi";
+        case WritingScript::hangul: return "ko";
+        case WritingScript::japanese: return "ja";
+        case WritingScript::latin:
+        case WritingScript::cyrillic: break;
+    }
+    return std::nullopt;
+}
+
+bool mixesScripts(std::string_view text) { return scripts(text).counts.size() > 1; }
+
+bool changesScript(std::string_view original, std::string_view corrected) {
+    const auto before = mainScript(original);
+    if (!before) return false;
+    const auto after = mainScript(corrected);
+    return after && *after != *before;
+}
+
+bool changesLanguage(std::string_view original, std::string_view corrected, const std::vector<std::string>& among,
+                     const LanguageRecognizer& recognizer) {
+    const std::string before = text::lowercased(original);
+    const std::string after = text::lowercased(corrected);
+    const bool ukrainianBefore = holdsAny(before, ukrainianLetters) && !holdsAny(before, russianLetters);
+    const bool russianBefore = holdsAny(before, russianLetters) && !holdsAny(before, ukrainianLetters);
+    if (ukrainianBefore && holdsAny(after, russianLetters)) return true;
+    if (russianBefore && holdsAny(after, ukrainianLetters)) return true;
+
+    const std::set<std::string> oldWords = wordSet(before);
+    std::set<std::string> newWords;
+    std::ranges::set_difference(wordSet(after), oldWords, std::inserter(newWords, newWords.end()));
+    if (ukrainianBefore && bringsWordOf(newWords, russianWords())) return true;
+    if (russianBefore && bringsWordOf(newWords, ukrainianWords())) return true;
+
+    const auto languageBefore = AssistEngine::sureLanguageCode(original, among, recognizer);
+    if (!languageBefore) return false;
+    const auto languageAfter = AssistEngine::sureLanguageCode(corrected, among, recognizer);
+    return languageAfter && *languageAfter != *languageBefore;
+}
+
+std::string revertScriptSwaps(std::string_view original, std::string_view corrected) {
+    const std::vector<DiffOp> runs = diffTokens(original, corrected);
+    std::string result;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const DiffOp& run = runs[k];
+        if (run.kind != DiffOp::Kind::del) {
+            result += run.text;
+            continue;
+        }
+        if (k + 1 == runs.size() || runs[k + 1].kind != DiffOp::Kind::ins) continue;
+        const Alphabet deleted = alphabetOf(run.text);
+        const Alphabet inserted = alphabetOf(runs[k + 1].text);
+        if (deleted != Alphabet::other && inserted != Alphabet::other && deleted != inserted) {
+            result += run.text;  // the original spelling wins
+            ++k;
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> normalizeDictationCleanup(std::string_view original, std::string_view answer) {
+    const std::string cleaned = text::trimmed(cleanModelText(answer, original));
+    const std::string dictated = text::trimmed(original);
+    if (cleaned.empty() || dictated.empty()) return std::nullopt;
+    const auto dictatedLength = static_cast<double>(text::graphemeCount(dictated));
+    const double ratio = static_cast<double>(text::graphemeCount(cleaned)) / dictatedLength;
+    if (ratio < 0.35 || ratio > 20.0 / dictatedLength + 1.4) return std::nullopt;
+    return cleaned;
+}
+
+std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original) {
+    using text::Regex;
+    using text::RegexOption;
+    static const Regex thinkBlock(R"(<think[\s\S]*?</think>)", RegexOption::caseInsensitive);
+    static const Regex thoughtBlock(R"(<thought[\s\S]*?</thought>)", RegexOption::caseInsensitive);
+    static const Regex thinkTail(R"(^[\s\S]*</think>)", RegexOption::caseInsensitive);
+    static const Regex openingFence(R"(^```[a-z]*\s*)", RegexOption::caseInsensitive);
+    static const Regex closingFence(R"(\s*```$)");
+    static const Regex openingTag(R"(^<text>\s*)", RegexOption::caseInsensitive);
+    static const Regex closingTag(R"(\s*</text>$)", RegexOption::caseInsensitive);
+    static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
+                                   RegexOption::caseInsensitive);
+
+    std::string cleaned(reply);
+    for (const Regex* reasoning : {&thinkBlock, &thoughtBlock, &thinkTail})
+        cleaned = withoutMatches(cleaned, *reasoning);
+    cleaned = text::trimmed(cleaned);
+    cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingFence), closingFence));
+    cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingTag), closingTag));
+    cleaned = withoutMatches(cleaned, answerLabel);
+    const auto quotes = ends(cleaned);
+    if (quotes && !isQuoted(original) && isOneOf(quotes->first, {"\"", "«", "“", "'", "`"}) &&
+        isOneOf(quotes->second, {"\"", "»", "”", "'", "`"})) {
+        const std::size_t inner = cleaned.size() - quotes->first.size() - quotes->second.size();
+        cleaned = cleaned.substr(quotes->first.size(), inner);
+    }
+    return text::trimmed(cleaned);
+}
+
+bool isQuoted(std::optional<std::string_view> candidate) {
+    if (!candidate) return false;
+    const std::string trimmed = text::trimmed(*candidate);
+    const auto quotes = ends(trimmed);
+    return quotes && isOneOf(quotes->first, {"\"", "«", "“", "„", "'", "`", "‚"}) &&
+           isOneOf(quotes->second, {"\"", "»", "”", "“", "'", "`", "‘", "’"});
+}
+
+}  // namespace tolvex::TextAssist

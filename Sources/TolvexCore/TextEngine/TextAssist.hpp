@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TextEngine/LanguageRecognizer.hpp"
+
+// Guards against what models do to a text they were asked to correct: answer in another language, write words in
+// another alphabet, wrap the answer in reasoning, labels or quotation marks, or rewrite far too much. All pure;
+// any thread may call them.
+namespace tolvex::TextAssist {
+
+// The alphabet of a letter by fixed Unicode ranges. Chinese ideographs count as japanese.
+enum class WritingScript { latin, cyrillic, greek, arabic, devanagari, hangul, japanese };
+
+namespace WritingScripts {
+
+// "ru", "uk", "bg" → cyrillic; "el" greek; "ar" arabic; "hi" devanagari; "ko" hangul; "ja" japanese; any other
+// code latin.
+WritingScript of(std::string_view code);
+
+}  // namespace WritingScripts
+
+// The letters of a text (its scalars with the Unicode Alphabetic property) and how many of them each script holds;
+// letters outside every script are counted only as letters.
+struct ScriptCounts {
+    std::map<WritingScript, std::size_t> counts;  // only scripts seen
+    std::size_t letters = 0;
+};
+ScriptCounts scripts(std::string_view text);
+
+// The script holding more than half of all letters; none without letters or such a script.
+std::optional<WritingScript> mainScript(std::string_view text);
+
+// Whether the text is plausibly written in the language: at least 60 % of its letters in the language's script
+// (every letter for Latin-script languages), and for "uk", "ru" and "bg" the letters that tell them apart.
+bool isWritten(std::string_view text, std::string_view code);
+
+// The language that the text's main script implies: "el", "ar", "hi", "ko" or "ja"; none for Latin, Cyrillic or
+// no main script.
+std::optional<std::string> languageOfScript(std::string_view text);
+
+// Whether letters of more than one script occur.
+bool mixesScripts(std::string_view text);
+
+// Whether both texts have a main script and the two differ.
+bool changesScript(std::string_view original, std::string_view corrected);
+
+// Whether the correction moved to another language: Ukrainian and Russian by their own letters and words, then by
+// the recogniser's sure reading of both texts among the codes.
+bool changesLanguage(std::string_view original, std::string_view corrected, const std::vector<std::string>& among,
+                     const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
+
+// The corrected text with every word that only changed alphabet (Latin ↔ Cyrillic) put back as the original had it.
+std::string revertScriptSwaps(std::string_view original, std::string_view corrected);
+
+// The cleaned answer to a dictation clean-up, trimmed, when its length is plausible against the dictated text:
+// at least 35 % of it and at most 20 / length + 1.4 times it (in characters); else none.
+std::optional<std::string> normalizeDictationCleanup(std::string_view original, std::string_view answer);
+
+// A model reply without reasoning blocks, code fences, <text> tags, an answer label and, unless the original was
+// quoted itself, the quotation marks around it.
+std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original = std::nullopt);
+
+// Whether the trimmed text opens with one of " « “ „ ' ` ‚ and closes with one of " » ” “ ' ` ‘ ’.
+bool isQuoted(std::optional<std::string_view> text);
+
+}  // namespace tolvex::TextAssist

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "LanguageModels/CloudClient.hpp"
+#include "LanguageModels/LocalLlmClient.hpp"
+#include "LanguageModels/LocalLlmServer.hpp"
+#include "Settings/SharedData.hpp"
+#include "TextEngine/Prompts.hpp"
+
+namespace tolvex {
+
+class LocalLlmModelManager;
+class SettingsStore;
+
+// The front of every language-model task: owns the cloud client and the local llama-server client and tells which
+// of the two serves a feature right now. Provider ids from the settings ("default", "local", "cloud",
+// "cloud:tolvex"; anything else counts as "default") resolve to "local" or "cloud" from the current settings, the
+// chosen local model's installation and the cloud credential, read afresh on every call. Any thread may use it.
+class Translator {
+public:
+    // Given a provider id, a client to use instead of the built-in one, or nullptr.
+    using ClientOverride = std::function<ModelClient*(const std::string& provider)>;
+
+    // `models` is used when given (it must outlive the translator), else the translator makes its own over the
+    // shared catalogue in the models folder's "llm". `device` picks where the local server runs a model.
+    Translator(SharedData shared, SettingsStore& settings, LocalLlmModelManager* models,
+               LocalLlmServer::DeviceChoice device);
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+    ~Translator();
+
+    // The client for a resolved provider id: "local" gives the local client, every other id the cloud client; no id
+    // means mainProvider(). The override, when set and it gives a client, comes first.
+    ModelClient& client(const std::optional<std::string>& provider = std::nullopt);
+
+    std::string assistProvider() const;       // the inline assistant, completions, proofreading, grammar
+    std::string dictationProvider() const;    // dictation clean-up; the assistant's unless set otherwise
+    std::string interpreterProvider() const;  // the interpreter's translations
+    std::string mainProvider() const;         // the text pages and every call that names no provider
+
+    struct Label {
+        std::string source;
+        std::string model;  // always empty
+        friend bool operator==(const Label&, const Label&) = default;
+    };
+    // "Tolvex Offline" for "local"; else the Tolvex cloud preset's name, or "Tolvex Cloud".
+    Label providerLabel(const std::string& provider) const;
+    Label providerLabel() const { return providerLabel(mainProvider()); }
+
+    // Whether the provider's client (mainProvider's without one) can be reached. Never throws.
+    bool checkConnection(const std::optional<std::string>& provider = std::nullopt, std::stop_token stop = {});
+
+    // Stops the local server; the next local request starts it again.
+    void shutdown();
+
+    // Set before the first request, if at all.
+    void setClientOverride(ClientOverride clientOverride) { clientOverride_ = std::move(clientOverride); }
+    const ClientOverride& clientOverride() const { return clientOverride_; }
+
+    const SharedData& shared() const { return shared_; }
+    SettingsStore& settings() const { return settings_; }
+    const Prompts& prompts() const { return prompts_; }
+    CloudClient& cloud() { return cloud_; }
+    LocalLlmClient& local() { return *local_; }
+
+private:
+    std::string resolve(const std::optional<std::string>& provider, bool needsInstruct) const;
+
+    SharedData shared_;
+    SettingsStore& settings_;
+    Prompts prompts_;
+    CloudClient cloud_;
+    std::unique_ptr<LocalLlmModelManager> ownModels_;
+    LocalLlmModelManager& models_;
+    std::unique_ptr<LocalLlmServer> server_;
+    std::unique_ptr<LocalLlmClient> local_;
+    ClientOverride clientOverride_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvex {
+
+// One run of a word diff: text that stayed, was removed or was added.
+struct DiffOp {
+    enum class Kind { same, del, ins };
+
+    Kind kind = Kind::same;
+    std::string text;  // one or more tokens; never empty
+
+    friend bool operator==(const DiffOp&, const DiffOp&) = default;
+};
+
+// The runs that turn `original` into `corrected`, token by token: words (letters, digits, apostrophes and hyphens),
+// runs of white space and single other characters. Tokens are compared under canonical equivalence; a `same` run
+// carries the original's spelling. The `same` and `del` runs spell the original, the `same` and `ins` runs the
+// corrected text, and no two neighbouring runs share a kind. The last pair diffed is remembered, so drawing the same
+// texts again costs two comparisons. Any thread may call it.
+std::vector<DiffOp> diffTokens(std::string_view original, std::string_view corrected);
+
+}  // namespace tolvex

@@ -1,0 +1,197 @@
+#include "TextEngine/TextAssist.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeLanguageRecognizer.hpp"
+
+namespace tolvex {
+namespace {
+
+using TextAssist::WritingScript;
+using test::FakeLanguageRecognizer;
+
+TEST(TextAssist, ScriptsCountLettersAndTheMainScriptHoldsMoreThanHalf) {
+    struct Case { std::string text; std::size_t letters; std::optional<WritingScript> main; bool mixes; };
+    for (const auto& [text, letters, main, mixes] : {
+             Case{"Hello αβ world", 12, WritingScript::latin, true},
+             Case{"abc αβγδ", 7, WritingScript::greek, true},
+             Case{"abc αβγ", 6, std::nullopt, true},  // exactly half is not more than half
+             Case{"1234 !!!", 0, std::nullopt, false},
+             Case{"", 0, std::nullopt, false},
+             Case{"Привет, мир 👋", 9, WritingScript::cyrillic, false},
+             Case{"Ἀθῆναι", 6, WritingScript::greek, false},
+             Case{"مرحبا", 5, WritingScript::arabic, false},
+             Case{"कमल", 3, WritingScript::devanagari, false},
+             Case{"안녕하세요", 5, WritingScript::hangul, false},
+             Case{"東京です", 4, WritingScript::japanese, false},
+             Case{"我爱北京", 4, WritingScript::japanese, false},
+             Case{"ｱｲｳ", 3, WritingScript::japanese, false},
+             Case{"שלום abc", 7, std::nullopt, false},  // Hebrew letters belong to no script
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TextAssist::scripts(text).letters, letters);
+        EXPECT_EQ(TextAssist::mainScript(text), main);
+        EXPECT_EQ(TextAssist::mixesScripts(text), mixes);
+    }
+}
+
+TEST(TextAssist, LanguageCodesHaveTheirScripts) {
+    struct Case { std::string code; WritingScript script; };
+    for (const auto& [code, script] : {
+             Case{"ru", WritingScript::cyrillic}, Case{"uk", WritingScript::cyrillic},
+             Case{"bg", WritingScript::cyrillic},
+             Case{"el", WritingScript::greek}, Case{"ar", WritingScript::arabic}, Case{"hi", WritingScript::devanagari},
+             Case{"ko", WritingScript::hangul}, Case{"ja", WritingScript::japanese}, Case{"zh", WritingScript::latin},
+             Case{"en", WritingScript::latin}, Case{"", WritingScript::latin},
+         }) {
+        EXPECT_EQ(TextAssist::WritingScripts::of(code), script) << code;
+    }
+    struct Language { std::string text; std::optional<std::string> code; };
+    for (const auto& [text, code] : {
+             Language{"Καλημέρα", "el"}, Language{"مرحبا", "ar"}, Language{"कमल", "hi"}, Language{"안녕", "ko"},
+             Language{"東京", "ja"}, Language{"Привет", std::nullopt}, Language{"Hello", std::nullopt},
+             Language{"42", std::nullopt},
+         }) {
+        EXPECT_EQ(TextAssist::languageOfScript(text), code) << text;
+    }
+}
+
+TEST(TextAssist, IsWrittenChecksScriptShareAndTellingLetters) {
+    struct Case { std::string text, code; bool written; };
+    for (const auto& [text, code, written] : {
+             Case{"Вы это видели", "ru", true},
+             Case{"Привет как дела", "ru", false},  // no ы, э, ё
+             Case{"Ёж и її", "ru", false},          // a Ukrainian letter too
+             Case{"Привіт, як справи", "uk", true},
+             Case{"Привет как дела", "uk", false},
+             Case{"Здравей, как си", "bg", true},
+             Case{"Ёлка", "bg", false},
+             Case{"abcde фывап", "ru", false},   // 5 of 10 Cyrillic fails the 60 % share
+             Case{"abcd фывапр", "ru", true},    // 6 of 10 passes
+             Case{"Hello world 😀", "en", true},
+             Case{"Hello мир", "en", false},     // a Latin-script language wants every letter Latin
+             Case{"1234 !!!", "en", true},
+             Case{"我爱北京", "zh", false},     // Chinese counts as Latin-script: ideographs never pass
+             Case{"東京です", "ja", true},
+             Case{"Καλημέρα", "el", true},
+         }) {
+        EXPECT_EQ(TextAssist::isWritten(text, code), written) << text << " in " << code;
+    }
+}
+
+TEST(TextAssist, ChangesScriptOnlyBetweenTwoMainScripts) {
+    struct Case { std::string original, corrected; bool changes; };
+    for (const auto& [original, corrected, changes] : {
+             Case{"Hello world", "Привет мир", true},
+             Case{"Привет мир", "Привет, мир!", false},
+             Case{"1234", "Привет", false},          // no main script before
+             Case{"Hello", "1234 ✓", false},         // none after
+             Case{"東京です", "Tokyo desu", true},
+         }) {
+        EXPECT_EQ(TextAssist::changesScript(original, corrected), changes) << original << " → " << corrected;
+    }
+}
+
+TEST(TextAssist, ChangesLanguageByLettersThenNewWordsThenTheRecognizer) {
+    const FakeLanguageRecognizer recognizer({
+        {"Hello my dear friend", {{"en", 0.95}}},
+        {"Hallo mein lieber Freund", {{"de", 0.95}}},
+        {"Hello my dear friends", {{"en", 0.9}}},
+        {"Hallo mein lieber Freundchen", {{"de", 0.69}}},
+    });
+    const std::vector<std::string> codes{"en", "de", "ru", "uk"};
+    struct Case { std::string original, corrected; bool changes; };
+    for (const auto& [original, corrected, changes] : {
+             Case{"Я її бачив", "Я её видел", true},            // Ukrainian original, Russian letters
+             Case{"Мы это видели", "Ми це бачили і", true},      // Russian original, Ukrainian letters
+             Case{"Я її бачу, бо люблю", "Я її бачу, что люблю", true},  // a Russian word comes in
+             Case{"Вы это знаете", "Вы это знаете, коли", true},  // a Ukrainian word comes in
+             Case{"Я її бачу", "Я її бачу, бо люблю", false},     // only Ukrainian words fixed
+             Case{"Hello my dear friend", "Hallo mein lieber Freund", true},
+             Case{"Hello my dear friend", "Hello my dear friends", false},
+             Case{"Hello my dear friend", "Hallo mein lieber Freundchen", false},  // not sure of the correction
+             Case{"Hello", "Hallo mein lieber Freund", false},   // too short to be sure of the original
+         }) {
+        EXPECT_EQ(TextAssist::changesLanguage(original, corrected, codes, recognizer), changes)
+            << original << " → " << corrected;
+    }
+}
+
+TEST(TextAssist, LetterAndWordTestsDecideWithoutTheRecognizer) {
+    const FakeLanguageRecognizer recognizer;
+    EXPECT_TRUE(TextAssist::changesLanguage("Я її бачив там", "Я её видел там", {}, recognizer));
+    EXPECT_TRUE(TextAssist::changesLanguage("Я її бачив там", "Я її бачив там и", {}, recognizer));
+    EXPECT_EQ(recognizer.calls(), 0);
+}
+
+TEST(TextAssist, RevertScriptSwapsPutsBackWordsThatOnlyChangedAlphabet) {
+    struct Case { std::string original, corrected, reverted; };
+    for (const auto& [original, corrected, reverted] : {
+             Case{"Я купил iPhone вчера", "Я купил айфон вчера", "Я купил iPhone вчера"},
+             Case{"Открой Telegram, пожалуйста", "Открой Телеграм, пожалуйста", "Открой Telegram, пожалуйста"},
+             Case{"Это компьютер", "Это computer", "Это компьютер"},
+             Case{"I like teh cat", "I like the cat", "I like the cat"},   // Latin for Latin stays
+             Case{"I like the big cat", "I like the cat", "I like the cat"},  // a plain deletion stays deleted
+             Case{"Привет мир", "Привет, мир 😀", "Привет, мир 😀"},
+             Case{"", "", ""},
+         }) {
+        EXPECT_EQ(TextAssist::revertScriptSwaps(original, corrected), reverted) << original << " → " << corrected;
+    }
+}
+
+TEST(TextAssist, DictationCleanupMustHaveAPlausibleLength) {
+    struct Case { std::string original, answer; std::optional<std::string> cleaned; };
+    const std::string ten = "abcdefghij";
+    for (const auto& [original, answer, cleaned] : {
+             Case{"abcd", std::string(25, 'x'), std::string(25, 'x')},  // 4 characters allow 25 (ratio 6.4)
+             Case{"abcd", std::string(26, 'x'), std::nullopt},
+             Case{ten, std::string(34, 'y'), std::string(34, 'y')},
+             Case{ten, std::string(35, 'y'), std::nullopt},
+             Case{std::string(100, 'a'), std::string(35, 'b'), std::string(35, 'b')},
+             Case{std::string(100, 'a'), std::string(34, 'b'), std::nullopt},  // under 35 %
+             Case{"  привет мир  ", "<think>hm</think> «Привет, мир.» ", "Привет, мир."},
+             Case{"日本語です", "日本語です。", "日本語です。"},
+             Case{"   ", "text", std::nullopt},
+             Case{"text", " \n", std::nullopt},
+         }) {
+        EXPECT_EQ(TextAssist::normalizeDictationCleanup(original, answer), cleaned) << original << " → " << answer;
+    }
+}
+
+TEST(TextAssist, CleanModelTextStripsReasoningFencesTagsLabelsAndQuotes) {
+    struct Case { std::string reply; std::optional<std::string> original; std::string cleaned; };
+    for (const auto& [reply, original, cleaned] : {
+             Case{"<think>Let me see.</think>\n«Привет»", "Привет", "Привет"},
+             Case{"<think>Let me see.</think>\n«Привет»", "«Привет»", "«Привет»"},
+             Case{"<THINK>a</THINK><thought>b</thought>Hello", std::nullopt, "Hello"},
+             Case{"the user wants a fix.\n</think>\nHello there", std::nullopt, "Hello there"},  // opening cut off
+             Case{"Corrected: Hello", std::nullopt, "Hello"},
+             Case{"ИСПРАВЛЕННЫЙ ТЕКСТ :  Привет", std::nullopt, "Привет"},
+             Case{"```markdown\nHello 😀\n```", std::nullopt, "Hello 😀"},
+             Case{"```\n東京です\n```", std::nullopt, "東京です"},
+             Case{"<text> Hello </text>", std::nullopt, "Hello"},
+             Case{"\"Hello\"", std::nullopt, "Hello"},
+             Case{"“Hello”", "„Hallo“", "“Hello”"},   // the original was quoted itself
+             Case{"'a'", std::nullopt, "a"},
+             Case{"\"", std::nullopt, "\""},          // one character is no pair of quotes
+             Case{"„Hallo“", std::nullopt, "„Hallo“"},  // „ does not open a reply's quotes
+             Case{"  plain  ", std::nullopt, "plain"},
+         }) {
+        EXPECT_EQ(TextAssist::cleanModelText(reply, original), cleaned) << reply;
+    }
+}
+
+TEST(TextAssist, IsQuotedHasItsOwnOpeningAndClosingSets) {
+    struct Case { std::optional<std::string> text; bool quoted; };
+    for (const auto& [text, quoted] : {
+             Case{std::nullopt, false}, Case{"", false}, Case{" \" ", false},
+             Case{"„Hallo“", true}, Case{"“Hello“", true}, Case{"«Привет»", true}, Case{"‚ja‘", true},
+             Case{" 'x' \n", true}, Case{"`code`", true}, Case{"\"😀\"", true},
+             Case{"»nein«", false}, Case{"“Hello", false}, Case{"Hello”", false}, Case{"”Hello“", false},
+         }) {
+        EXPECT_EQ(TextAssist::isQuoted(text), quoted) << text.value_or("(none)");
+    }
+}
+
+}  // namespace
+}  // namespace tolvex

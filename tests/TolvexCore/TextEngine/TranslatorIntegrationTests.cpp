@@ -1,0 +1,83 @@
+// The translator against a stand-in cloud on a local port and the real llama-server (built by scripts/setup) on the
+// tiny random-weight model, started through soloexec.
+#include "TextEngine/Translator.hpp"
+
+#include <gtest/gtest.h>
+
+#include "App/HelperBinaries.hpp"
+#include "Cloud/CloudAccess.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/FreePort.hpp"
+#include "support/ModelFileFixtures.hpp"
+
+namespace tolvex {
+namespace {
+
+const test::ScopedEnv noProxy("no_proxy", "*");
+
+LocalLlmCatalog tinyCatalog() {
+    LocalLlmModel model;
+    model.id = "tiny";
+    model.name = "Tiny";
+    const auto file = test::modelsDir() / "tiny-random.gguf";
+    model.files = {{file.filename().string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), {}}};
+    return LocalLlmCatalog({model});
+}
+
+class TranslatorIntegrationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        HelperBinaries::directory = test::helperDir();
+        ASSERT_TRUE(std::filesystem::exists(test::modelsDir() / "tiny-random.gguf")) << "run scripts/setup";
+        models = std::make_unique<LocalLlmModelManager>(tinyCatalog(), test::modelsDir(), HttpConfiguration{}, false);
+        translator = std::make_unique<Translator>(test::sharedDataWith(json::object()), store, models.get(),
+                                                  [](const LocalLlmModel&) { return EngineDevice::cpu; });
+    }
+
+    void TearDown() override { CloudAccess::set("", std::nullopt); }
+
+    using json = nlohmann::json;
+    test::TempDir folder;
+    SettingsStore store{
+        folder / "config.json", {}, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
+    std::unique_ptr<LocalLlmModelManager> models;
+    std::unique_ptr<Translator> translator;
+};
+
+TEST_F(TranslatorIntegrationTest, ConnectionCheckReachesTheCloudAndNeverThrows) {
+    test::FakeChatServer cloud{"/model/v1"};
+    store.save({{"apiProvider", "cloud"}});
+    CloudAccess::set(cloud.rootUrl(), "pass");
+    EXPECT_TRUE(translator->checkConnection());
+    EXPECT_TRUE(translator->checkConnection("cloud"));
+    cloud.setModels(401, R"({"error": "no"})");
+    EXPECT_FALSE(translator->checkConnection("cloud"));
+
+    CloudAccess::set("http://127.0.0.1:" + std::to_string(test::freeLocalPort()), "pass");
+    bool reached = true;
+    EXPECT_NO_THROW(reached = translator->checkConnection());
+    EXPECT_FALSE(reached);
+}
+
+TEST_F(TranslatorIntegrationTest, ShutdownStopsTheLocalServerAndTheNextRequestStartsIt) {
+    store.save({{"localLlmModel", "tiny"}});
+    ASSERT_EQ(translator->mainProvider(), "local");
+    ModelClient& local = translator->client();
+    EXPECT_NO_THROW(local.chatCompletion("Be brief.", "Hello", {}, 4, 0.0, RequestPriority::user, {}));
+    LocalLlmServer& server = translator->local().server();
+    EXPECT_TRUE(server.isRunning());
+
+    translator->shutdown();
+    EXPECT_FALSE(server.isRunning());
+
+    EXPECT_NO_THROW(local.chatCompletion("Be brief.", "Hello", {}, 4, 0.0, RequestPriority::user, {}));
+    EXPECT_TRUE(server.isRunning());
+    translator->shutdown();
+    EXPECT_FALSE(server.isRunning());
+}
+
+}  // namespace
+}  // namespace tolvex

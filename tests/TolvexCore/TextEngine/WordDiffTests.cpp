@@ -1,0 +1,126 @@
+#include "TextEngine/WordDiff.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Text/Normalization.hpp"
+
+namespace tolvex {
+namespace {
+
+using Kind = DiffOp::Kind;
+using Ops = std::vector<DiffOp>;
+
+}  // namespace
+
+// Readable runs in failure messages.
+void PrintTo(const DiffOp& op, std::ostream* out) {
+    static const char* const kinds[] = {"same", "del", "ins"};
+    *out << kinds[static_cast<int>(op.kind)] << " \"" << op.text << "\"";
+}
+
+namespace {
+
+std::string spelled(const Ops& ops, Kind other) {
+    std::string text;
+    for (const auto& op : ops)
+        if (op.kind == Kind::same || op.kind == other) text += op.text;
+    return text;
+}
+
+// The same and del runs spell the original, the same and ins runs the correction (both up to canonical
+// equivalence, since a same run keeps the original's spelling); runs are never empty and never share a kind with
+// their neighbour.
+void expectInvariants(const std::string& original, const std::string& corrected, const Ops& ops) {
+    EXPECT_EQ(spelled(ops, Kind::del), original);
+    EXPECT_EQ(text::composed(spelled(ops, Kind::ins)), text::composed(corrected));
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        EXPECT_FALSE(ops[k].text.empty());
+        if (k > 0) {
+            EXPECT_NE(ops[k].kind, ops[k - 1].kind);
+        }
+    }
+}
+
+TEST(WordDiff, EdgeCases) {
+    struct Case { std::string original, corrected; Ops ops; };
+    const std::string cafeDecomposed = "cafe\u0301";
+    for (const auto& [original, corrected, ops] : {
+             Case{"", "", {}},
+             Case{"", "Hello", {{Kind::ins, "Hello"}}},
+             Case{"Hello", "", {{Kind::del, "Hello"}}},
+             Case{"Hello, world", "Hello, world", {{Kind::same, "Hello, world"}}},
+             Case{"a b", "a c", {{Kind::same, "a "}, {Kind::del, "b"}, {Kind::ins, "c"}}},
+             Case{"a  b", "a b", {{Kind::same, "a"}, {Kind::del, "  "}, {Kind::ins, " "}, {Kind::same, "b"}}},
+             // Apostrophes and hyphens belong to words: the whole word is replaced.
+             Case{"I don't know", "I dont know", {{Kind::same, "I "}, {Kind::del, "don't"}, {Kind::ins, "dont"},
+                                                  {Kind::same, " know"}}},
+             Case{"a well-known fact", "a well known fact",
+                  {{Kind::same, "a "}, {Kind::del, "well-known"}, {Kind::ins, "well"}, {Kind::same, " "},
+                   {Kind::ins, "known "}, {Kind::same, "fact"}}},
+             Case{"x, y", "x; y", {{Kind::same, "x"}, {Kind::del, ","}, {Kind::ins, ";"}, {Kind::same, " y"}}},
+             Case{"a -- b", "a - b", {{Kind::same, "a "}, {Kind::del, "--"}, {Kind::ins, "-"}, {Kind::same, " b"}}},
+             Case{"Привет мир", "Привет, мир", {{Kind::same, "Привет"}, {Kind::ins, ","}, {Kind::same, " мир"}}},
+             Case{"我爱你。", "我爱他。", {{Kind::del, "我爱你"}, {Kind::ins, "我爱他"}, {Kind::same, "。"}}},
+             Case{"ok 👍 done", "ok 🎉 done", {{Kind::same, "ok "}, {Kind::del, "👍"}, {Kind::ins, "🎉"},
+                                             {Kind::same, " done"}}},
+             // Canonically equivalent tokens are the same; the run keeps the original's spelling.
+             Case{"\u00C5 ok", "\u212B ok", {{Kind::same, "\u00C5 ok"}}},
+             // A decomposed é is a letter token and a mark token, so it is no longer the word café.
+             Case{"café", cafeDecomposed, {{Kind::del, "café"}, {Kind::ins, cafeDecomposed}}},
+         }) {
+        SCOPED_TRACE(original + " → " + corrected);
+        const Ops found = diffTokens(original, corrected);
+        EXPECT_EQ(found, ops);
+        expectInvariants(original, corrected, found);
+    }
+}
+
+TEST(WordDiff, MiddlesBeyondTheTableBoundAreOneDeletionAndOneInsertion) {
+    // 2,000 tokens each: the first and the last differ, so neither prefix nor suffix helps.
+    std::string body;
+    for (int k = 0; k < 999; ++k) body += ",a";
+    const std::string original = "x" + body + ",";
+    const std::string corrected = "y" + body + ";";
+    EXPECT_EQ(diffTokens(original, corrected), (Ops{{Kind::del, original}, {Kind::ins, corrected}}));
+}
+
+TEST(WordDiff, LargeInputsKeepTheirCommonSuffix) {
+    std::string body;
+    for (int k = 0; k < 1500; ++k) body += " w";
+    const Ops found = diffTokens("x" + body, "y" + body);
+    EXPECT_EQ(found, (Ops{{Kind::del, "x"}, {Kind::ins, "y"}, {Kind::same, body}}));
+}
+
+TEST(WordDiff, RepeatedPairGivesTheSameRunsAndAnotherPairReplacesTheMemo) {
+    const Ops first = diffTokens("один два", "один три");
+    EXPECT_EQ(diffTokens("один два", "один три"), first);
+    EXPECT_EQ(diffTokens("a", "b"), (Ops{{Kind::del, "a"}, {Kind::ins, "b"}}));
+    EXPECT_EQ(diffTokens("один два", "один три"), first);
+    EXPECT_EQ(first, (Ops{{Kind::same, "один "}, {Kind::del, "два"}, {Kind::ins, "три"}}));
+}
+
+TEST(WordDiff, InvariantsHoldOverRandomPairs) {
+    const std::vector<std::string> pieces{"a", "b", "слово", "é", "e\u0301", " ", "  ", "\n", ",", "-", "'", "日本",
+                                          "。", "😀", "\u212B", "\u00C5", "don't", "1"};
+    std::mt19937 random(27);
+    const auto randomText = [&] {
+        std::string text;
+        const int length = std::uniform_int_distribution(0, 12)(random);
+        std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+        for (int k = 0; k < length; ++k) text += pieces[piece(random)];
+        return text;
+    };
+    for (int round = 0; round < 500; ++round) {
+        const std::string original = randomText();
+        const std::string corrected = randomText();
+        SCOPED_TRACE(original + " → " + corrected);
+        expectInvariants(original, corrected, diffTokens(original, corrected));
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
