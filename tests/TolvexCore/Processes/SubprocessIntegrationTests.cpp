@@ -311,8 +311,13 @@ TEST_P(ChildStart, HoldsOnlyItsStandardStreamsWithDefaultSignals) {
         });
         pid = test::readPid(folder / "pid");
         if (pid) {
-            // What sleep opens while it starts (the locale's files) is closed again soon; inherited ones stay.
-            test::waitFor([&] { return descriptors(*pid).size() == 3; });
+            // What sleep opens while it starts (the loader's libraries, the locale's files) is closed again once it
+            // sleeps; inherited descriptors stay. Before the exec the shell itself holds only the three.
+            test::waitFor([&] {
+                const auto stat = platform::ProcessTable::stat(*pid);
+                return test::readFile("/proc/" + std::to_string(*pid) + "/comm") == "sleep\n" && stat &&
+                       stat->state == 'S' && descriptors(*pid).size() == 3;
+            });
             EXPECT_EQ(descriptors(*pid).size(), 3u) << testing::PrintToString(descriptors(*pid));
             EXPECT_EQ(signalBits(*pid, "SigIgn"), 0u);
             EXPECT_EQ(signalBits(*pid, "SigBlk"), 0u);
