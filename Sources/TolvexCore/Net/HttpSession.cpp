@@ -10,6 +10,8 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Net/NetworkErrors.hpp"
+#include "Net/UrlParts.hpp"
+#include "Text/CaseMapping.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -42,20 +44,14 @@ bool isInterim(const HttpResponse& response) {
     return response.status < 200 || (isRedirect(response.status) && response.header("Location"));
 }
 
-// Where a URL's requests go: scheme, host and port, as curl normalises them; none for what it cannot parse.
+// Where a URL's requests go: scheme, host and port (the scheme's own when none is written); none when libcurl
+// cannot read the URL.
 std::optional<std::string> originOf(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    std::string origin;
-    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
-        char* value = nullptr;
-        if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK || !value) return std::nullopt;
-        std::string text(value);
-        curl_free(value);
-        for (auto& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        origin += text + "|";
-    }
-    return origin;
+    const auto parsed = RequestUrl::parse(url);
+    if (!parsed || !parsed->scheme || !parsed->host) return std::nullopt;
+    const auto scheme = text::lowercased(*parsed->scheme);
+    const auto port = parsed->port.value_or(scheme == "https" ? "443" : scheme == "http" ? "80" : "");
+    return scheme + "|" + text::lowercased(*parsed->host) + "|" + port;
 }
 
 // Headers that carry nothing secret; only these go along to another origin.
