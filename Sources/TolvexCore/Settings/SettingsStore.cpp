@@ -246,7 +246,7 @@ void SettingsStore::save(const SettingsMap& changes) {
     {
         std::lock_guard guard(lock_);
         before = SettingsSecrets::split(values_).secrets;
-        changed = changedSecrets(changes);
+        changed = changedSecrets(changes, before);
     }
     // The keyring may ask the user to unlock it: the state stays readable meanwhile.
     const auto outcome = storeSecrets(changed);
@@ -266,11 +266,10 @@ void SettingsStore::save(const SettingsMap& changes) {
 }
 
 // Lock held. The API keys that the changes set to another text (an empty one to delete), remove
-// with their provider entry, or that an earlier save could not store.
-Secrets SettingsStore::changedSecrets(const SettingsMap& changes) const {
+// with their provider entry, or that an earlier save could not store; `before` holds the keys as they are now.
+Secrets SettingsStore::changedSecrets(const SettingsMap& changes, const Secrets& before) const {
     SettingsMap next = values_;
     for (const auto& [key, value] : changes) next[key] = value;
-    const Secrets before = SettingsSecrets::split(values_).secrets;
     Secrets after = SettingsSecrets::split(std::move(next)).secrets;
     Secrets changed;
     for (const auto& [name, text] : after) {

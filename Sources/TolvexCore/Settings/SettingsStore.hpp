@@ -106,7 +106,7 @@ private:
     };
 
     SettingsMap effective() const;
-    Secrets changedSecrets(const SettingsMap& changes) const;
+    Secrets changedSecrets(const SettingsMap& changes, const Secrets& before) const;
     SecretOutcome storeSecrets(const Secrets& changed);
     void applySecretOutcome(const SecretOutcome& outcome, const Secrets& before);
     void writeStored();
