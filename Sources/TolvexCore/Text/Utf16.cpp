@@ -74,6 +74,17 @@ std::string fromUtf16(std::u16string_view utf16) {
     return out;
 }
 
+std::string utf16Suffix(std::string_view utf8, std::size_t utf16Offset) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (units >= utf16Offset) return std::string(utf8.substr(at));
+        const CodePoint point = codePointAt(utf8, at);
+        units += unitsOf(point.value);
+        at += point.length;
+    }
+    return {};
+}
+
 std::string utf16Substring(std::string_view utf8, std::size_t location, std::size_t length) {
     std::size_t begin = utf16OffsetToByteOffset(utf8, location);
     std::size_t end = utf16OffsetToByteOffset(utf8, location + std::min(length, SIZE_MAX - location));

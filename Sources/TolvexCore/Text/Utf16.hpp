@@ -26,6 +26,11 @@ std::string fromUtf16(std::u16string_view utf16);
 // past the end gives what remains, a location past the end the empty text.
 std::string utf16Substring(std::string_view utf8, std::size_t location, std::size_t length);
 
+// The text from UTF-16 unit `utf16Offset` to its end. Unlike the conversions above, an offset between the two
+// units of a surrogate pair moves forward past the pair, so the result never holds more units than the text has
+// after the offset; an offset past the end gives the empty text.
+std::string utf16Suffix(std::string_view utf8, std::size_t utf16Offset);
+
 // The UTF-16 form together with, for every unit position 0...units.size(), the byte offset of the
 // code point that position falls in (the byte length at the end). Maps many UTF-16 positions of a
 // long text to bytes in constant time each.

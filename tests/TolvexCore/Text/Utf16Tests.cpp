@@ -52,6 +52,15 @@ TEST(Utf16, SubstringsByUtf16RangeAreClamped) {
     }
 }
 
+TEST(Utf16, SuffixesMovePastAPairTheyWouldSplit) {
+    struct Case { std::size_t utf16; std::string suffix; };
+    for (const auto& [utf16, suffix] : {Case{0, mixed}, Case{2, "\u20ac\U0001F600b"}, Case{3, "\U0001F600b"},
+                                        Case{4, "b"},  // between the surrogates of 😀: past it
+                                        Case{5, "b"}, Case{6, ""}, Case{SIZE_MAX, ""}}) {
+        EXPECT_EQ(utf16Suffix(mixed, utf16), suffix) << "UTF-16 offset " << utf16;
+    }
+}
+
 TEST(Utf16, AdjacentRangesCoverTheTextWithoutOverlap) {
     // Whatever the cut point, the two sides rejoin to the whole text.
     for (std::size_t cut = 0; cut <= 6; ++cut)
