@@ -10,9 +10,12 @@
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/JSCompat.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
+#include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/TokenPatterns.hpp"
 #include "TextEngine/WordDiff.hpp"
 
 namespace tolvex::TextAssist {
@@ -113,6 +116,43 @@ std::optional<std::pair<std::string_view, std::string_view>> ends(std::string_vi
 }
 
 std::string withoutMatches(const std::string& text, const text::Regex& pattern) { return pattern.replaceAll(text, ""); }
+
+// The text without white space other than line breaks at either end.
+std::string trimmedWithinLine(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    text::forEachCodePoint(text, [&](text::CodePoint point) {
+        if (text::isWhitespace(point.value) && !text::isNewline(point.value)) return;
+        begin = std::min(begin, point.offset);
+        end = point.offset + point.length;
+    });
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+std::size_t wordCount(std::string_view text) { return tokenRegex().allMatches(text).size(); }
+
+// The lower-cased letters and digits of a text, one character each.
+std::vector<std::string> letterCharacters(std::string_view text) {
+    static const text::Regex others = JSCompat::regex(R"([^\p{L}\p{N}]+)");
+    const std::string letters = withoutMatches(text::lowercased(text, "en_US_POSIX"), others);
+    const std::vector<std::size_t> bounds = text::graphemeBoundaries(letters);
+    std::vector<std::string> characters;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+        characters.push_back(letters.substr(bounds[k], bounds[k + 1] - bounds[k]));
+    return characters;
+}
+
+// Whether a correction changes few enough words of the original, or else keeps close enough to its letters.
+bool isSmallChange(const std::string& original, const std::string& corrected) {
+    std::size_t changed = 0;
+    for (const DiffOp& run : diffTokens(original, corrected))
+        if (run.kind != DiffOp::Kind::same) changed += wordCount(run.text);
+    const std::size_t allowed = (wordCount(original) * 6 + 4) / 5;  // 1.2 times the words, rounded up
+    if (changed <= std::max<std::size_t>(4, allowed)) return true;
+    const std::vector<std::string> letters = letterCharacters(original);
+    if (letters.empty()) return false;
+    return editDistance(letters, letterCharacters(corrected)) * 4 <= letters.size();
+}
 
 }  // namespace
 
@@ -233,6 +273,34 @@ std::optional<std::string> normalizeDictationCleanup(std::string_view original, 
     const double ratio = static_cast<double>(text::graphemeCount(cleaned)) / dictatedLength;
     if (ratio < 0.35 || ratio > 20.0 / dictatedLength + 1.4) return std::nullopt;
     return cleaned;
+}
+
+std::optional<std::string> normalizeCorrection(std::string_view original, std::string_view answer) {
+    static const text::Regex lineBreaks = JSCompat::regex(R"([\r\n]+)");
+    static const text::Regex finalPunctuation = JSCompat::regex("[.!?…]$");
+    static const text::Regex quotationMarks = JSCompat::regex("[\"«»“”„]");
+    static const text::Regex spaceRuns = JSCompat::regex(" {2,}");
+
+    const std::string reply = lineBreaks.replaceAll(cleanModelText(answer, original), " ");
+    if (reply.empty()) return std::nullopt;
+    const std::string lead(original.substr(0, original.size() - text::trimmedStart(original).size()));
+    const std::string trail(original.substr(text::trimmedEnd(original).size()));
+    const std::string checked = text::trimmed(original);
+    std::string corrected = text::trimmed(reply);
+    if (checked.empty() || corrected == checked) return std::nullopt;
+    if (whitespaceRunRegex().replaceAll(corrected, " ") == whitespaceRunRegex().replaceAll(checked, " "))
+        return std::nullopt;
+    // A message still being written has no final period, so one the model adds is no correction.
+    if (!finalPunctuation.search(checked) && corrected.ends_with('.') && !corrected.ends_with(".."))
+        corrected.pop_back();
+    if (!quotationMarks.search(checked))
+        corrected = trimmedWithinLine(spaceRuns.replaceAll(withoutMatches(corrected, quotationMarks), " "));
+    corrected = revertScriptSwaps(checked, corrected);
+    if (corrected == checked) return std::nullopt;
+    const double ratio =
+        static_cast<double>(text::utf16Length(corrected)) / static_cast<double>(text::utf16Length(checked));
+    if (ratio < 0.6 || ratio > 1.6 || !isSmallChange(checked, corrected)) return std::nullopt;
+    return lead + corrected + trail;
 }
 
 std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original) {

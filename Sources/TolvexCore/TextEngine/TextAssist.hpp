@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,29 @@ std::string revertScriptSwaps(std::string_view original, std::string_view correc
 // The cleaned answer to a dictation clean-up, trimmed, when its length is plausible against the dictated text:
 // at least 35 % of it and at most 20 / length + 1.4 times it (in characters); else none.
 std::optional<std::string> normalizeDictationCleanup(std::string_view original, std::string_view answer);
+
+// The accepted proofreading of `original`, with the original's white space around it: the answer cleaned, with
+// only spacing, a final period or quotation marks of its own refused as changes, words moved to the other alphabet
+// put back, and refused when its length or the words it changes are out of proportion; else none.
+std::optional<std::string> normalizeCorrection(std::string_view original, std::string_view answer);
+
+// The Levenshtein distance of two sequences (characters, code units): each insertion, deletion and substitution
+// costs 1.
+template <class Sequence>
+std::size_t editDistance(const Sequence& a, const Sequence& b) {
+    std::vector<std::size_t> previous(b.size() + 1);
+    std::vector<std::size_t> current(b.size() + 1);
+    std::iota(previous.begin(), previous.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
 
 // A model reply without reasoning blocks, code fences, <text> tags, an answer label and, unless the original was
 // quoted itself, the quotation marks around it.

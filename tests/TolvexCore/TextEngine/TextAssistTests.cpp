@@ -193,5 +193,56 @@ TEST(TextAssist, IsQuotedHasItsOwnOpeningAndClosingSets) {
     }
 }
 
+TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
+    struct Case { std::string name, original, answer; std::optional<std::string> accepted; };
+    const std::vector<Case> cases{
+        {"a fixed word", "I recieve it yesterday", "I received it yesterday", "I received it yesterday"},
+        {"the original's white space around it", "\n  i recieve it\t", "I receive it", "\n  I receive it\t"},
+        {"the answer cleaned first", "i recieve it", "<think>hmm</think>Corrected: \"I receive it\"",
+         "I receive it"},
+        {"line breaks of the answer become spaces", "i see it now", "I see\r\nit now", "I see it now"},
+        {"spacing only", "I like  cats", "I like cats", std::nullopt},
+        {"line breaks only", "one two three", "one two\nthree", std::nullopt},
+        {"unchanged", " hello there ", "hello there", std::nullopt},
+        {"an empty answer", "hello there", "<think>all fine</think>", std::nullopt},
+        {"a blank original", "  \n ", "Hello", std::nullopt},
+        {"a final period only", "how are you", "how are you.", std::nullopt},
+        {"a final period is dropped from a fix", "how are you", "How are you.", "How are you"},
+        {"a final period is kept after final punctuation", "I go home.", "I went home.", "I went home."},
+        {"an ellipsis is kept", "wait for me", "Wait for me..", "Wait for me.."},
+        {"«» only", "он сказал привет", "он сказал «привет»", std::nullopt},
+        {"«» dropped from a fix", "он сказал превет мне", "он сказал «привет» мне", "он сказал привет мне"},
+        {"quotation marks kept when the original has some", "he said \"hi\" to me", "He said «hi» to me",
+         "He said «hi» to me"},
+        {"a word moved to Latin letters is put back", "я купил новый айфон вчера", "я купила новый iPhone вчера",
+         "я купила новый айфон вчера"},
+        {"too long: ratio above 1.6", "ok fine", "OK, fine, I will do it tomorrow", std::nullopt},
+        {"too short: ratio below 0.6", "this is a rather long sentence", "this is long", std::nullopt},
+        {"10 words, 12 changed", "one two three four five six seven eight nine ten",
+         "uno dos tres cuatro cinco seis seven eight nine ten", "uno dos tres cuatro cinco seis seven eight nine ten"},
+        {"10 words, 13 changed, letters far apart", "one two three four five six seven eight nine ten",
+         "uno dos tres cuatro cinco seis siete seven eight nine ten", std::nullopt},
+        {"10 words, 13 changed, letters close", "teh quik brwn fox jumpd ovr the lazy any one",
+         "the quick brown fox jumped over the lazy anyone", "the quick brown fox jumped over the lazy anyone"},
+        {"4 words, 5 changed: allowed is rounded up", "cat sat on mat", "dog sat on a rug", "dog sat on a rug"},
+        {"3 words, 4 changed", "cat sat mat", "dog sat rug", "dog sat rug"},
+        {"3 words, 5 changed, letters far apart", "cat sat mat", "dog sat on rug", std::nullopt},
+        {"1 word, 4 changed", "xxxxxxxxxx", "yy zz wwww", "yy zz wwww"},
+        {"1 word, 5 changed, letters far apart", "xxxxxxxxxx", "yy zz ww vv", std::nullopt},
+        {"no letters to compare", "1 2 3 4 5 6 7 8 9 10", "10 9 8 7 6 5 4 3 2 1 0", std::nullopt},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;
+}
+
+TEST(TextAssist, EditDistanceCountsWholeElements) {
+    using Characters = std::vector<std::string>;
+    EXPECT_EQ(TextAssist::editDistance(Characters{}, Characters{"a", "b"}), 2u);
+    EXPECT_EQ(TextAssist::editDistance(Characters{"a", "b"}, Characters{}), 2u);
+    EXPECT_EQ(TextAssist::editDistance(Characters{"к", "о", "т"}, Characters{"к", "и", "т", "ы"}), 2u);
+    EXPECT_EQ(TextAssist::editDistance(Characters{"👍🏽", "a"}, Characters{"👍", "a"}), 1u);  // one character each
+    EXPECT_EQ(TextAssist::editDistance(std::u16string(u"kitten"), std::u16string(u"sitting")), 3u);
+}
+
 }  // namespace
 }  // namespace tolvex
