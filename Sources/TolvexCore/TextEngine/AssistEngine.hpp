@@ -1,20 +1,100 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/SerialQueue.hpp"
+#include "Net/RequestLimiter.hpp"
+#include "Settings/SettingsSecrets.hpp"
+#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/BoundedCache.hpp"
+#include "TextEngine/GhostSuggestion.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
 namespace tolvex {
 
-// The assistant's reading of a text's language: a language counts only when the recogniser is sure (10 letters and
-// a probability of 0.7). Maps go from language code to the name that prompts use. Any thread may call them.
+class Translator;
+
+// The one object through which the inline assistant (completion at the caret, proofreading), dictation clean-up and
+// free instructions put short requests to a language model. It owns what they share: a cooldown per provider id
+// after a rate limit, one visible status with a change callback, a count of refused or failed requests, and the
+// caches of proofreading and completion answers.
+//
+// Failures never reach the callers as errors: a refused or failed request gives no answer and shows only in
+// status() and failures(). Every request takes a stop token; a CancellationError passes through only when that
+// token was stopped. Any thread may call at any time; no lock is held across a model call or a callback.
+//
+// The static members read a text's language for the assistant: a language counts only when the recogniser is sure
+// (10 letters and a probability of 0.7). Maps go from language code to the name that prompts use.
 class AssistEngine {
 public:
     using LanguageNames = std::map<std::string, std::string>;
+    using StatusCallback = std::function<void(const AssistStatus&)>;
+    // A line to correct in, its correction (none to keep it) out.
+    using LineFix = std::function<std::optional<std::string>(const std::string& line)>;
+
+    // The fixed system texts of completion and proofreading requests.
+    static const std::string_view completionPrompt;
+    static const std::string_view proofreadPrompt;
+
+    // `clock` times cooldowns and the status reset after them; both it and the translator must outlive the engine.
+    explicit AssistEngine(Translator& translator, Clock& clock = Clock::real(),
+                          const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
+    ~AssistEngine();
+    AssistEngine(const AssistEngine&) = delete;
+    AssistEngine& operator=(const AssistEngine&) = delete;
+
+    AssistStatus status() const;
+    std::int64_t failures() const;  // refused and failed requests so far; only grows
+
+    // Called with the new status on every real change, on the thread that changed it, after the lock is released.
+    void setOnStatusChange(StatusCallback callback);
+
+    // Turns an `error` status into `ok` (the model choice changed); any other status stays.
+    void clearError();
+
+    // "apiProvider|assistProvider|localLlmModel|activeCloudPreset" with the settings' values (missing: empty).
+    static std::string modelChoice(const SettingsMap& settings);
+
+    // Whether completion is possible: the assistant's model follows chat instructions.
+    bool canComplete() const;
+
+    // The instant correction of a common typo at the caret; no model involved.
+    static std::optional<GhostSuggestion> quickComplete(std::string_view before, std::string_view after);
+
+    // Ghost text for the caret between `before` and `after`: automatic after white space or inside a word being
+    // typed, or anywhere when the user asked (`onDemand`).
+    std::optional<GhostSuggestion> complete(std::string_view before, std::string_view after, bool onDemand,
+                                            std::stop_token stop);
+
+    // The minimal correction of `text` (with its own white space around it), or none when there is nothing to
+    // correct, the answer was refused or the request failed. `unfinishedWord` is the word still being typed at its
+    // end (empty when none); `fresh` skips reading the cache, not writing it; no `provider` means the assistant's.
+    std::optional<std::string> proofread(std::string_view text, std::string_view unfinishedWord,
+                                         RequestPriority priority, bool fresh,
+                                         const std::optional<std::string>& provider, std::stop_token stop);
+
+    // The corrected text before the caret, while the user types; the word being typed must end it.
+    std::optional<std::string> proofreadAtCursor(std::string_view before, std::string_view after,
+                                                 std::stop_token stop);
+
+    // The text with each corrected line replaced, always asking the model; none when no line changed.
+    std::optional<std::string> proofreadLines(std::string_view text, RequestPriority priority, std::stop_token stop);
+
+    // The text rebuilt with `fix` applied to each non-blank line, one after another, line breaks kept (CR LF is one
+    // break); none when no line changed. An exception of `fix` passes through.
+    static std::optional<std::string> fixLines(std::string_view text, const LineFix& fix);
+
+    // Remembers the text as needing no correction (the user dismissed a suggestion).
+    void markCorrect(std::string_view text);
 
     // The two-letter code of the text's language among `codes` (any when empty) when sure; else none.
     static std::optional<std::string> sureLanguageCode(std::string_view text, const std::vector<std::string>& codes,
@@ -43,6 +123,36 @@ public:
     static bool leavesSpokenLanguage(std::string_view text, const std::optional<std::string>& spoken,
                                      const std::vector<std::string>& codes,
                                      const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
+
+private:
+    using Request = std::function<std::string()>;
+
+    static std::vector<std::string> codesOf(const LanguageNames& names);
+
+    // Runs `request` unless the provider is cooling down; on failure counts it and sets the status.
+    std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);
+    void fail(const std::string& provider, std::string_view message);
+    void endCooldown(Clock::Instant until);
+    void setStatus(const AssistStatus& status);
+
+    // The model's raw completion answer for the user text, from the cache when asked before.
+    std::optional<std::string> askCompletion(RequestPriority priority, const std::string& user,
+                                             std::stop_token stop);
+    std::optional<std::optional<std::string>> cached(const std::string& key) const;
+
+    Translator& translator_;
+    Clock& clock_;
+    const LanguageRecognizer& recognizer_;
+
+    mutable std::mutex lock_;
+    std::map<std::string, Clock::Instant> cooldownUntil_;  // entries are overwritten, never removed
+    BoundedCache<std::optional<std::string>> cache_{200};  // proofreading: the correction, or none when correct
+    BoundedCache<std::string> completions_{60};           // keyed by the whole user text of the request
+    AssistStatus status_ = AssistStatus::ok();
+    std::int64_t failures_ = 0;
+    StatusCallback onStatusChange_;
+
+    SerialQueue queue_;  // the status resets after cooldowns; last, so its jobs end before the fields they use
 };
 
 }  // namespace tolvex

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
+#include "Text/Graphemes.hpp"
+#include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
 
 using test::FakeLanguageRecognizer;
+using test::ScriptedModelClient;
 using Codes = std::vector<std::string>;
 
 const AssistEngine::LanguageNames names{{"en", "English"}, {"ru", "Russian"}, {"de", "German"}, {"el", "Greek"},
@@ -126,6 +135,212 @@ TEST(AssistEngine, DetectLanguageNeedsOnlyAnEvenChance) {
     EXPECT_EQ(detectLanguage("Chinese", recognizer), "zh");
     EXPECT_EQ(detectLanguage("", recognizer), std::nullopt);
     EXPECT_EQ(recognizer.lastCodes(), Codes{});
+}
+
+// The guarded run, seen through proofreading: each request asks the model unless its provider is cooling down.
+class AssistEngineRun : public test::AssistEngineTest {
+protected:
+    // A proofreading request to the provider that always asks the model (no cache read).
+    std::optional<std::string> ask(const std::string& provider, std::stop_token stop = {}) {
+        return engine.proofread("i recieve it yesterday", "", RequestPriority::user, true, provider, stop);
+    }
+
+    std::size_t callCount() const { return calls().size(); }
+
+    static constexpr std::string_view tooManyRequests = "429 Too Many Requests";
+};
+
+TEST_F(AssistEngineRun, AnswersSetOkAndFailuresSetTheErrorCutTo300Characters) {
+    const std::string longMessage = "Ошибка сервера: " + std::string(400, 'x');
+    client.enqueue({answer("I received it yesterday"), failure("Server error (500)"), failure(longMessage)});
+    EXPECT_EQ(ask("cloud"), "I received it yesterday");
+    EXPECT_EQ(engine.status(), AssistStatus::ok());
+    EXPECT_EQ(engine.failures(), 0);
+
+    EXPECT_EQ(ask("cloud"), std::nullopt);
+    EXPECT_EQ(engine.status(), AssistStatus::error("Server error (500)"));
+    EXPECT_EQ(ask("cloud"), std::nullopt);
+    EXPECT_EQ(engine.status(), AssistStatus::error(text::graphemePrefix(longMessage, 300)));
+    EXPECT_EQ(engine.failures(), 2);
+    EXPECT_EQ(callCount(), 3u);  // an error is no cooldown
+}
+
+TEST_F(AssistEngineRun, RateLimitsCoolTheProviderDownForTheWaitTheMessageNames) {
+    struct Case { std::string message; long long seconds; };
+    for (const auto& [message, seconds] : {
+             Case{"Resource exhausted (429). Please retry in 12.3s.", 13},
+             Case{"RESOURCE_EXHAUSTED: retryDelay: 45s", 45},
+             Case{"Rate limit reached, retry in 7200 s", 3600},
+             Case{"429 Too Many Requests", 60},
+             Case{"Quota exceeded, retry after 30s", 60},
+             Case{"RATE LIMIT", 60},
+         }) {
+        SCOPED_TRACE(message);
+        AssistEngine fresh(translator, clock, recognizer);
+        const std::size_t before = callCount();
+        client.enqueue({failure(message)});
+        const Clock::Instant start = clock.now();
+        EXPECT_EQ(fresh.proofread("i recieve it", "", RequestPriority::user, true, "cloud", {}), std::nullopt);
+        EXPECT_EQ(fresh.status(), AssistStatus::rateLimited(start + std::chrono::seconds(seconds)));
+        clock.advance(std::chrono::seconds(seconds - 1));
+        EXPECT_EQ(fresh.proofread("i recieve it", "", RequestPriority::user, true, "cloud", {}), std::nullopt);
+        EXPECT_EQ(callCount(), before + 1);  // refused without asking
+        EXPECT_EQ(fresh.failures(), 2);
+        clock.advance(std::chrono::seconds(1));
+        fresh.proofread("i recieve it", "", RequestPriority::user, true, "cloud", {});
+        EXPECT_EQ(callCount(), before + 2);
+    }
+    AssistEngine fresh(translator, clock, recognizer);
+    client.enqueue({failure("14290 rows could not be read")});
+    fresh.proofread("i recieve it", "", RequestPriority::user, true, "cloud", {});
+    EXPECT_EQ(fresh.status(), AssistStatus::error("14290 rows could not be read"));
+}
+
+TEST_F(AssistEngineRun, TheCallbackHearsEachRealChangeOnce) {
+    std::vector<AssistStatus> heard;
+    engine.setOnStatusChange([&](const AssistStatus& status) {
+        EXPECT_EQ(engine.status(), status);  // called with the lock released
+        heard.push_back(status);
+    });
+    client.enqueue({answer("x"), failure("timed out"), failure("timed out"), failure("refused"), answer("x"),
+                    failure(std::string(tooManyRequests)), answer("x")});
+    for (int k = 0; k < 6; ++k) ask("cloud");
+    const Clock::Instant until = clock.now() + std::chrono::seconds(60);
+    ask("local");
+    EXPECT_EQ(heard, (std::vector{AssistStatus::error("timed out"), AssistStatus::error("refused"), AssistStatus::ok(),
+                                  AssistStatus::rateLimited(until), AssistStatus::ok()}));
+}
+
+TEST_F(AssistEngineRun, ACloudCooldownDoesNotRefuseLocal) {
+    client.enqueue({failure(std::string(tooManyRequests)), answer("I received it yesterday")});
+    ask("cloud");
+    EXPECT_TRUE(engine.status().isRateLimited());
+    EXPECT_EQ(ask("local"), "I received it yesterday");
+    EXPECT_EQ(engine.status(), AssistStatus::ok());
+    EXPECT_EQ(ask("cloud"), std::nullopt);
+    EXPECT_EQ(callCount(), 2u);
+    EXPECT_EQ(providers, (std::vector<std::string>{"cloud", "local"}));
+    EXPECT_EQ(engine.failures(), 2);
+}
+
+TEST_F(AssistEngineRun, RefusedRequestsCountAndLeaveTheStatus) {
+    client.enqueue({failure(std::string(tooManyRequests))});
+    ask("cloud");
+    const AssistStatus limited = engine.status();
+    int changes = 0;
+    engine.setOnStatusChange([&](const AssistStatus&) { ++changes; });
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(ask("cloud"), std::nullopt);
+    EXPECT_EQ(engine.failures(), 4);
+    EXPECT_EQ(engine.status(), limited);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(callCount(), 1u);
+}
+
+TEST_F(AssistEngineRun, TheStatusReturnsToOkAfterTheWait) {
+    client.enqueue({failure("429: retry in 10s")});
+    ask("cloud");
+    std::atomic<int> changes = 0;
+    engine.setOnStatusChange([&](const AssistStatus& status) {
+        EXPECT_EQ(status, AssistStatus::ok());
+        ++changes;
+    });
+    clock.advance(std::chrono::seconds(9));
+    EXPECT_TRUE(engine.status().isRateLimited());  // the reset is not due yet, so it cannot have run
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(test::waitFor([&] { return engine.status().isOk(); }));
+    EXPECT_TRUE(test::waitFor([&] { return changes == 1; }));
+}
+
+TEST_F(AssistEngineRun, AnEarlierResetMaySetOkWhileALaterCooldownStillRefuses) {
+    client.enqueue({failure("429: retry in 10s"), failure("429: retry in 60s")});
+    ask("cloud");
+    clock.advance(std::chrono::seconds(5));
+    ask("local");
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(test::waitFor([&] { return engine.status().isOk(); }));
+    EXPECT_EQ(ask("local"), std::nullopt);
+    EXPECT_EQ(callCount(), 2u);
+    ask("cloud");
+    EXPECT_EQ(callCount(), 3u);
+}
+
+// The reset of one cooldown is held up in its callback, so a later cooldown's status outlives its own time.
+TEST_F(AssistEngineRun, ARequestAfterTheCooldownReachesTheModelWhileTheStatusStillReadsRateLimited) {
+    const std::thread::id testThread = std::this_thread::get_id();
+    Promise<void> release;
+    std::atomic<bool> held = false;
+    engine.setOnStatusChange([&](const AssistStatus&) {
+        if (std::this_thread::get_id() == testThread || held.exchange(true)) return;
+        release.wait({});
+    });
+    client.enqueue({failure("429: retry in 10s"), failure("429: retry in 1s"), answer("I received it yesterday")});
+    ask("first");
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(test::waitFor([&] { return held.load(); }));  // the first reset runs, and waits
+    ask("second");
+    const AssistStatus limited = engine.status();
+    EXPECT_TRUE(limited.isRateLimited());
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(engine.status(), limited);
+    EXPECT_EQ(ask("second"), "I received it yesterday");
+    EXPECT_EQ(engine.status(), AssistStatus::ok());
+    release.resolve();
+}
+
+TEST_F(AssistEngineRun, ClearErrorTurnsOnlyAnErrorIntoOk) {
+    std::vector<AssistStatus> heard;
+    engine.setOnStatusChange([&](const AssistStatus& status) { heard.push_back(status); });
+    engine.clearError();
+    EXPECT_TRUE(heard.empty());
+
+    client.enqueue({failure(std::string(tooManyRequests))});
+    ask("cloud");
+    heard.clear();
+    engine.clearError();
+    EXPECT_TRUE(engine.status().isRateLimited());
+    EXPECT_TRUE(heard.empty());
+
+    client.enqueue({failure("refused")});
+    ask("local");
+    heard.clear();
+    engine.clearError();
+    engine.clearError();
+    EXPECT_EQ(engine.status(), AssistStatus::ok());
+    EXPECT_EQ(heard, std::vector{AssistStatus::ok()});
+}
+
+TEST_F(AssistEngineRun, OnlyTheCallersOwnStopPassesACancellationThrough) {
+    client.closeGate();
+    std::stop_source stop;
+    auto waiting = Task<std::optional<std::string>>::spawn([&] { return ask("cloud", stop.get_token()); });
+    ASSERT_TRUE(client.waitForWaiting(1));
+    stop.request_stop();
+    EXPECT_THROW(waiting.get(), CancellationError);
+    EXPECT_EQ(engine.failures(), 0);
+    EXPECT_EQ(engine.status(), AssistStatus::ok());
+
+    // Work that the caller did not stop is a failure like any other.
+    client.openGate();
+    client.enqueue({ScriptedModelClient::Reply::failure(CancellationError())});
+    EXPECT_EQ(ask("cloud"), std::nullopt);
+    EXPECT_EQ(engine.failures(), 1);
+    EXPECT_EQ(engine.status(), AssistStatus::error("cancelled"));
+}
+
+TEST_F(AssistEngineRun, TheModelChoiceJoinsFourSettings) {
+    EXPECT_EQ(AssistEngine::modelChoice({}), "|||");
+    EXPECT_EQ(AssistEngine::modelChoice({{"apiProvider", "cloud"}, {"assistProvider", "local"},
+                                         {"localLlmModel", "qwen-3"}, {"activeCloudPreset", "tolvex"},
+                                         {"other", "x"}}),
+              "cloud|local|qwen-3|tolvex");
+    EXPECT_EQ(AssistEngine::modelChoice({{"assistProvider", 5}, {"activeCloudPreset", true}}), "|5||true");
+}
+
+TEST_F(AssistEngineRun, CanCompleteNeedsALocalModelThatFollowsInstructions) {
+    EXPECT_EQ(translator.assistProvider(), "local");
+    EXPECT_TRUE(engine.canComplete());
+    useModel("plain");
+    EXPECT_FALSE(engine.canComplete());
 }
 
 }  // namespace

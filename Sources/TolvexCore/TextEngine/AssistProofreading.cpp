@@ -1,0 +1,126 @@
+#include "TextEngine/AssistEngine.hpp"
+
+#include <algorithm>
+
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/JSCompat.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/TextAssist.hpp"
+#include "TextEngine/Translator.hpp"
+
+// Proofreading: the engine's request for a minimal correction of a short text, accepted only when it is a small
+// correction of the same text in the same language and script.
+namespace tolvex {
+
+namespace {
+
+// Keys of checks made while the last word is still being typed.
+constexpr std::string_view typingPrefix = "typing:";
+constexpr int leastProofreadTokens = 400;
+
+}  // namespace
+
+const std::string_view AssistEngine::proofreadPrompt =
+    "You are a careful proofreader. Check every word and every clause of the user's text and fix only real "
+    "mistakes: spelling and typos in each word, grammar, agreement, punctuation (in particular missing commas "
+    "between clauses, after greetings and around a repeated Russian \"и … и …\") and capital letters at the start "
+    "of sentences.\n"
+    "Examples:\n"
+    "\"привет как дела\" → \"Привет, как дела\"\n"
+    "\"я незнаю что ему ответить\" → \"Я не знаю, что ему ответить\"\n"
+    "\"мы купили и хлеб и молоко\" → \"Мы купили и хлеб, и молоко\"\n"
+    "\"я думаю що це гарна ідея\" → \"Я думаю, що це гарна ідея\"\n"
+    "\"nie wiem czy przyjde jutro\" → \"Nie wiem, czy przyjdę jutro\"\n"
+    "\"i recieve it yesterday\" → \"I received it yesterday\"\n"
+    "Rules:\n"
+    "- Keep the author's wording, word order, language, tone, slang and emoji. Do not rephrase, shorten, translate "
+    "or answer the text.\n"
+    "- The text may mix languages (such as Russian with English words, product or brand names). Check every word in "
+    "its own language and keep it in the language and alphabet it is written in; never translate, transliterate or "
+    "swap words between languages.\n"
+    "- Do not add quotation marks, emphasis or any other stylistic change.\n"
+    "- The text may be an unfinished message: do not add a final period; add \"?\" only to a sentence that is "
+    "clearly a question.\n"
+    "- Return ONLY the corrected text, without quotes, tags or comments. If there are no mistakes, return the text "
+    "exactly as it is.";
+
+std::optional<std::string> AssistEngine::proofread(std::string_view text, std::string_view unfinishedWord,
+                                                   RequestPriority priority, bool fresh,
+                                                   const std::optional<std::string>& provider, std::stop_token stop) {
+    const std::string chosen = provider.value_or(translator_.assistProvider());
+    const std::string checked = text::trimmed(text);
+    const bool typing = !unfinishedWord.empty();
+    const std::string key = typing ? std::string(typingPrefix) + checked : checked;
+    if (!fresh) {
+        if (auto known = cached(key)) return *known;
+        // Known correct without the word being typed: not worth asking while that word grows.
+        const auto whole = typing ? cached(checked) : std::nullopt;
+        if (whole && !*whole) return std::nullopt;
+    }
+    if (chosen == "local" && !translator_.local().isInstruct()) return std::nullopt;
+
+    const LanguageNames& names = translator_.prompts().languageNames;
+    const std::string system = std::string(proofreadPrompt) + languageRule(checked, names, recognizer_);
+    std::string user = "<text>" + checked + "</text>";
+    if (typing)
+        user += "\nThe last word \"" + std::string(unfinishedWord) +
+                "\" may still be being typed: keep it exactly as written, and do not end the text before it.";
+    const int tokens = std::max(leastProofreadTokens, 2 * static_cast<int>(text::graphemeCount(text)));
+    const auto answer = guarded(
+        chosen,
+        [&] { return translator_.client(chosen).chatCompletion(system, user, {}, tokens, 0, priority, stop); }, stop);
+    if (!answer) return std::nullopt;
+
+    auto corrected = TextAssist::normalizeCorrection(text, *answer);
+    if (corrected && (TextAssist::changesScript(checked, *corrected) ||
+                      TextAssist::changesLanguage(checked, *corrected, codesOf(names), recognizer_)))
+        corrected.reset();
+    const std::lock_guard held(lock_);
+    cache_.store(key, corrected);
+    if (corrected) cache_.store(text::trimmed(*corrected), std::nullopt);  // an accepted correction is correct
+    return corrected;
+}
+
+std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view before, std::string_view after,
+                                                           std::stop_token stop) {
+    static const text::Regex word = JSCompat::regex(R"([\p{L}\p{N}]+)");
+    const PartialWordSplit split = TextAssist::splitTrailingPartialWord(before, after);
+    if (word.allMatches(before).size() < 2) return std::nullopt;
+    auto corrected = proofread(before, split.partial, RequestPriority::proofread, false, std::nullopt, stop);
+    if (corrected && !split.partial.empty() && !TextAssist::endsWithWord(*corrected, split.partial))
+        return std::nullopt;
+    return corrected;
+}
+
+std::optional<std::string> AssistEngine::proofreadLines(std::string_view text, RequestPriority priority,
+                                                        std::stop_token stop) {
+    return fixLines(text, [&](const std::string& line) { return proofread(line, "", priority, true, std::nullopt, stop); });
+}
+
+std::optional<std::string> AssistEngine::fixLines(std::string_view text, const LineFix& fix) {
+    std::string output;
+    std::string line;
+    bool changed = false;
+    const auto endLine = [&] {
+        const auto fixed = text::isBlank(line) ? std::nullopt : fix(line);
+        output += fixed.value_or(line);
+        changed = changed || fixed.has_value();
+        line.clear();
+    };
+    const std::vector<std::size_t> bounds = text::graphemeBoundaries(text);
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+        const std::string_view character = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
+        if (!text::isNewline(text::codePointAt(character, 0).value)) {
+            line += character;
+            continue;
+        }
+        endLine();
+        output += character;  // a CR LF pair is one character, so one break
+    }
+    endLine();
+    if (!changed) return std::nullopt;
+    return output;
+}
+
+}  // namespace tolvex

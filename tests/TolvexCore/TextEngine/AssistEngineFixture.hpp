@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Concurrency/ManualClock.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Translator.hpp"
+#include "support/FakeLanguageRecognizer.hpp"
+#include "support/ModelFileFixtures.hpp"
+#include "support/ScriptedModelClient.hpp"
+
+namespace tolvex::test {
+
+// An assist engine over a translator whose every provider answers from one scripted client, on a manual clock.
+// Without a cloud credential the assistant's provider is "local": the installed model "chat" follows instructions,
+// "plain" does not.
+class AssistEngineTest : public testing::Test {
+protected:
+    using Hypotheses = std::map<std::string, FakeLanguageRecognizer::Hypotheses>;
+
+    explicit AssistEngineTest(Hypotheses languages = {}) : recognizer(std::move(languages)) {
+        for (const char* name : {"chat.gguf", "plain.gguf"}) writeFile(modelsDir / name, "GGUF");
+        useModel("chat");
+        translator.setClientOverride([this](const std::string& provider) -> ModelClient* {
+            const std::lock_guard held(providersMutex);
+            providers.push_back(provider);
+            return &client;
+        });
+    }
+
+    void useModel(const std::string& id) { settings.save({{"localLlmModel", id}}); }
+
+    static LocalLlmModel model(const std::string& id, bool instruct) {
+        LocalLlmModel made;
+        made.id = id;
+        made.name = id;
+        made.files = {{id + ".gguf", 4, std::nullopt}};
+        made.instruct = instruct;
+        return made;
+    }
+
+    std::vector<ScriptedModelClient::Call> calls() const { return client.calls(); }
+
+    static ScriptedModelClient::Reply answer(std::string text) { return ScriptedModelClient::Reply::answer(text); }
+    static ScriptedModelClient::Reply failure(std::string message) {
+        return ScriptedModelClient::Reply::failure(ModelError(std::move(message)));
+    }
+
+    TempDir folder;
+    TempDir modelsDir;
+    SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
+                           std::make_shared<MemorySecrets>()};
+    SharedData shared = sharedDataWith(
+        {{"interpreter", {{"LANGUAGE_NAMES_EN", {{"en", "English"}, {"ru", "Russian"}, {"uk", "Ukrainian"}}}}}});
+    LocalLlmModelManager models{LocalLlmCatalog({model("chat", true), model("plain", false)}), modelsDir.path(),
+                                HttpConfiguration{}, false};
+    Translator translator{shared, settings, &models, [](const LocalLlmModel&) { return EngineDevice::cpu; }};
+    ScriptedModelClient client;
+    std::mutex providersMutex;
+    std::vector<std::string> providers;  // the provider ids asked for a client, in order
+    ManualClock clock;
+    FakeLanguageRecognizer recognizer;
+    AssistEngine engine{translator, clock, recognizer};
+};
+
+}  // namespace tolvex::test
