@@ -147,16 +147,16 @@ void AssistEngine::fail(const std::string& provider, std::string_view message) {
         cooldownUntil_[provider] = until;
     }
     setStatus(AssistStatus::rateLimited(until));
-    queue_.asyncAfter(wait, [this, until] { endCooldown(until); });
+    queue_.asyncAfter(wait, [this] { endCooldown(); });
 }
 
-// A later, longer cooldown may have replaced the status meanwhile: this still shows `ok` once this run's own wait
-// is over, while the later cooldown goes on refusing requests until its time.
-void AssistEngine::endCooldown(Clock::Instant until) {
+// Runs when one run's wait is over. A later, longer cooldown may have replaced the status meanwhile: the status
+// still shows `ok`, while that cooldown goes on refusing requests until its time.
+void AssistEngine::endCooldown() {
     StatusCallback callback;
     {
         const std::lock_guard held(lock_);
-        if (!status_.isRateLimited() || clock_.now() < until) return;
+        if (!status_.isRateLimited()) return;
         status_ = AssistStatus::ok();
         callback = onStatusChange_;
     }

@@ -132,7 +132,7 @@ private:
     // Runs `request` unless the provider is cooling down; on failure counts it and sets the status.
     std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);
     void fail(const std::string& provider, std::string_view message);
-    void endCooldown(Clock::Instant until);
+    void endCooldown();
     void setStatus(const AssistStatus& status);
 
     // The model's raw completion answer for the user text, from the cache when asked before.

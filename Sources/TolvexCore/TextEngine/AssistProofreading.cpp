@@ -95,7 +95,9 @@ std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view befo
 
 std::optional<std::string> AssistEngine::proofreadLines(std::string_view text, RequestPriority priority,
                                                         std::stop_token stop) {
-    return fixLines(text, [&](const std::string& line) { return proofread(line, "", priority, true, std::nullopt, stop); });
+    return fixLines(text, [&](const std::string& line) {
+        return proofread(line, "", priority, true, std::nullopt, stop);
+    });
 }
 
 std::optional<std::string> AssistEngine::fixLines(std::string_view text, const LineFix& fix) {

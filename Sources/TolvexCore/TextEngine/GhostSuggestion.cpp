@@ -270,7 +270,8 @@ std::string matchCase(std::string_view source, std::string_view target) {
     if (first.value > 0xFFFF || !capital) return std::string(target);
     const text::CodePoint targetFirst = text::codePointAt(target, 0);
     if (targetFirst.value > 0xFFFF) return std::string(target);
-    return text::uppercased(target.substr(0, targetFirst.length), posix) + std::string(target.substr(targetFirst.length));
+    return text::uppercased(target.substr(0, targetFirst.length), posix) +
+           std::string(target.substr(targetFirst.length));
 }
 
 std::optional<GhostSuggestion> localTypoGhost(std::string_view before, std::string_view after) {

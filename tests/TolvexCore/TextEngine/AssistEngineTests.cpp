@@ -264,6 +264,16 @@ TEST_F(AssistEngineRun, AnEarlierResetMaySetOkWhileALaterCooldownStillRefuses) {
     EXPECT_EQ(callCount(), 3u);
 }
 
+TEST_F(AssistEngineRun, AResetLeavesAnErrorThatCameAfterItsRateLimit) {
+    client.enqueue({failure("429: retry in 10s"), failure("429: retry in 20s"), failure("refused")});
+    ask("a");
+    ask("b");
+    ask("c");
+    clock.advance(std::chrono::seconds(10));
+    clock.waitForSleepers(1);  // the first reset has run: the queue waits for the second
+    EXPECT_EQ(engine.status(), AssistStatus::error("refused"));
+}
+
 // The reset of one cooldown is held up in its callback, so a later cooldown's status outlives its own time.
 TEST_F(AssistEngineRun, ARequestAfterTheCooldownReachesTheModelWhileTheStatusStillReadsRateLimited) {
     const std::thread::id testThread = std::this_thread::get_id();
