@@ -51,7 +51,9 @@ UChar32 firstScalar(std::string_view character) {
 
 bool isPunctuation(std::string_view character) { return (U_GET_GC_MASK(firstScalar(character)) & U_GC_P_MASK) != 0; }
 
-bool isWhiteSpace(std::string_view character) { return text::isWhitespace(static_cast<char32_t>(firstScalar(character))); }
+bool isWhiteSpace(std::string_view character) {
+    return text::isWhitespace(static_cast<char32_t>(firstScalar(character)));
+}
 
 bool isLetterOrNumber(std::string_view character) {
     const UChar32 scalar = firstScalar(character);

@@ -74,7 +74,8 @@ TEST(OneAtATime, OperationsRunOneAfterAnotherInTheOrderTheyCame) {
     constexpr int followers = 6;
     std::vector<std::future<std::string>> waiting;
     for (int k = 1; k <= followers; ++k) {
-        waiting.push_back(std::async(std::launch::async, [&, k] { return runner.run(operation(std::to_string(k), false)); }));
+        waiting.push_back(
+            std::async(std::launch::async, [&, k] { return runner.run(operation(std::to_string(k), false)); }));
         ASSERT_TRUE(test::waitFor([&] { return runner.waitingCount() == static_cast<std::size_t>(k); }));
     }
     EXPECT_EQ(journal.events(), std::vector<std::string>{"start 0"});

@@ -83,8 +83,8 @@ TEST(ClipboardBudget, KeptFirstTypesAreReadFirstAndTheRestStopsAtTheFirstThatDoe
 
 TEST(ClipboardBudget, UnreadableTypesAreLeftOutWithoutMakingTheSaveIncomplete) {
     FakeClipboard clipboard({{{"text/plain", 5}}, {}, {{"image/png", 7}}});
-    const auto saved = ClipboardBudget::save({{"text/plain", "text/uri-list"}, {"image/png", "text/html"}, {"image/png"}},
-                                             ClipboardBudget::cap, clipboard.reader());
+    const Types types = {{"text/plain", "text/uri-list"}, {"image/png", "text/html"}, {"image/png"}};
+    const auto saved = ClipboardBudget::save(types, ClipboardBudget::cap, clipboard.reader());
     EXPECT_EQ(savedTypes(saved), (Types{{"text/plain"}, {}, {"image/png"}}));
     EXPECT_TRUE(saved.complete);
     EXPECT_TRUE(saved.restorable);

@@ -23,7 +23,7 @@ std::string keysymName(const std::string& name) {
     };
     if (const auto found = named.find(name); found != named.end()) return found->second;
     if (name.starts_with("num")) return "KP_" + name.substr(3);
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return std::string(1, static_cast<char>(name[0] - 'A' + 'a'));
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return std::string(1, static_cast<char>(name[0] + 32));
     return name;  // digits, F1 to F12, Return, Tab, Escape, Delete, Home, End and the arrows
 }
 

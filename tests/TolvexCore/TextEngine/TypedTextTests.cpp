@@ -10,7 +10,8 @@ TEST(TypedText, ControlCharactersDropOutOrBecomeTheirTypableForm) {
     struct Case { std::string text, keystrokes, paste; };
     for (const auto& [text, keystrokes, paste] : {
              Case{"a\tb\u0085c", "a b\nc", "a\tb\u0085c"},
-             Case{"ring\a, escape\x1b, delete\x7f, C1\u0090.", "ring, escape, delete, C1.", "ring, escape, delete, C1."},
+             Case{"bell\a, escape\x1b.", "bell, escape.", "bell, escape."},
+             Case{"delete\x7f, C1\u0090.", "delete, C1.", "delete, C1."},
              Case{"nul\0!"s, "nul!", "nul!"},
              Case{"line\r\nfeed", "line\r\nfeed", "line\r\nfeed"},
              Case{"key\uF700\uF8FF.", "key.", "key\uF700\uF8FF."},
