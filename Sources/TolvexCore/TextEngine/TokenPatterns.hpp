@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Text/Regex.hpp"
+
+namespace tolvex {
+
+// A token of the text assistant: a letter or digit followed by letters, digits, apostrophes (U+0027, U+2019) and
+// hyphens. Compiled once, on first use.
+const text::Regex& tokenRegex();
+
+// A run of ECMAScript white space. Compiled once, on first use.
+const text::Regex& whitespaceRunRegex();
+
+}  // namespace tolvex
