@@ -28,7 +28,7 @@ std::string identityOf(const std::filesystem::path& path, EngineDevice device) {
 LocalLlmServer::LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::chrono::duration<double> idleMinute,
                                std::function<int()> pickPort, DeviceChoice device,
                                std::function<Environment()> environment, ProgramPath llamaServer, Launcher disclaim,
-                               Clock& clock)
+                               Clock& clock, ServerPort::Check stillServes)
     : apiKey_(ServerProcess::bearerKey()),
       idleMinutes_(std::move(idleMinutes)),
       idleMinute_(idleMinute),
@@ -38,6 +38,7 @@ LocalLlmServer::LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::c
       disclaim_(std::move(disclaim)),
       device_(std::move(device)),
       clock_(clock),
+      stillServes_(std::move(stillServes)),
       idleQueue_(clock) {}
 
 LocalLlmServer::~LocalLlmServer() { stop(); }
@@ -161,7 +162,7 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
         if (ready_ != launch || !runningLocked()) continue;
         const auto process = process_;
         lock.unlock();
-        const bool serves = ServerPort::stillServes(port, *process);
+        const bool serves = stillServes_(port, *process);
         lock.lock();
         if (ready_ != launch) continue;
         if (serves && runningLocked()) return port;

@@ -17,6 +17,7 @@
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "Processes/ServerLaunch.hpp"
+#include "Processes/ServerPort.hpp"
 #include "Processes/Subprocess.hpp"
 
 namespace tolvex {
@@ -46,11 +47,11 @@ public:
     // as one. `idleMinute` is the length of one idle minute (60 s in the app). `device` chooses the device of each
     // model. Empty `environment` and `llamaServer` take the defaults: the debug environment snapshot, and
     // "llama-server" in the helper folder. `disclaim` puts soloexec in front of the program. `clock` times the
-    // start's deadline and pauses and the idle countdown.
+    // start's deadline and pauses and the idle countdown. `stillServes` checks a running server before each reuse.
     LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::chrono::duration<double> idleMinute,
                    std::function<int()> pickPort, DeviceChoice device, std::function<Environment()> environment = {},
                    ProgramPath llamaServer = {}, Launcher disclaim = Subprocess::disclaimed,
-                   Clock& clock = Clock::real());
+                   Clock& clock = Clock::real(), ServerPort::Check stillServes = ServerPort::stillServes);
     // Ends the process (forced kill after 5 s if it lingers) without waiting for it, and the pending work.
     ~LocalLlmServer();
     LocalLlmServer(const LocalLlmServer&) = delete;
@@ -99,6 +100,7 @@ private:
     const Launcher disclaim_;
     const DeviceChoice device_;
     Clock& clock_;
+    const ServerPort::Check stillServes_;
 
     mutable std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;       // guarded by mutex_

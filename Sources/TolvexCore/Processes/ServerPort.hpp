@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -43,5 +44,8 @@ std::optional<Wait> owner(int port, pid_t child);
 // Whether the process still runs, no process of its family is stopped (a suspended server cannot answer), and
 // its family owns the port.
 bool stillServes(int port, const platform::Process& process);
+
+// The check a server manager runs before it reuses its server: stillServes, unless the manager is given another.
+using Check = std::function<bool(int port, const platform::Process& process)>;
 
 }  // namespace tolvex::ServerPort

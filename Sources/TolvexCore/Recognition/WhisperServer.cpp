@@ -70,7 +70,7 @@ const std::map<std::string, std::string>& WhisperLanguages::names() {
 
 WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads,
                              bool gpu, std::function<int()> pickPort, std::function<Environment()> environment,
-                             Dictation::Launcher disclaim, Clock& clock)
+                             Dictation::Launcher disclaim, Clock& clock, ServerPort::Check stillServes)
     : binary_(std::move(binary)),
       modelPath_(std::move(modelPath)),
       vadPath_(std::move(vadPath)),
@@ -80,7 +80,8 @@ WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath
       pickPort_(std::move(pickPort)),
       environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
       disclaim_(std::move(disclaim)),
-      clock_(clock) {}
+      clock_(clock),
+      stillServes_(std::move(stillServes)) {}
 
 // Releasing the last hold on the readiness work waits for it to end, so that it never outlives this object.
 WhisperServer::~WhisperServer() { stop(); }
@@ -124,7 +125,7 @@ int WhisperServer::start(std::stop_token stop) {
         const auto process = process_;
         lock.unlock();
         const int port = launch->wait(stop, [&] { forget(launch); });
-        const bool serves = ServerPort::stillServes(port, *process);
+        const bool serves = stillServes_(port, *process);
         lock.lock();
         if (ready_ != launch) continue;
         if (serves) return port;

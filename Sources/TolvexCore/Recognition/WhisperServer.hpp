@@ -14,6 +14,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Processes/ServerLaunch.hpp"
+#include "Processes/ServerPort.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
@@ -42,10 +43,12 @@ public:
     static constexpr std::size_t detectSamples = 480000;
 
     // Starts nothing. `environment` gives the snapshot the child's environment is cut from (the debug
-    // environment by default); `disclaim` puts soloexec in front of the program by default.
+    // environment by default); `disclaim` puts soloexec in front of the program by default; `stillServes` checks
+    // a running server before each reuse.
     WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads, bool gpu,
                   std::function<int()> pickPort, std::function<Environment()> environment = {},
-                  Dictation::Launcher disclaim = Subprocess::disclaimed, Clock& clock = Clock::real());
+                  Dictation::Launcher disclaim = Subprocess::disclaimed, Clock& clock = Clock::real(),
+                  ServerPort::Check stillServes = ServerPort::stillServes);
     // Ends the process (without waiting for it) and the readiness work.
     ~WhisperServer();
     WhisperServer(const WhisperServer&) = delete;
@@ -101,6 +104,7 @@ private:
     const std::function<Environment()> environment_;
     const Dictation::Launcher disclaim_;
     Clock& clock_;
+    const ServerPort::Check stillServes_;
 
     std::mutex mutex_;
     std::shared_ptr<platform::Process> process_;  // guarded by mutex_

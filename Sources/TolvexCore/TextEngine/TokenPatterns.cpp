@@ -5,12 +5,12 @@
 namespace tolvex {
 
 const text::Regex& tokenRegex() {
-    static const text::Regex pattern = JSCompat::regex(R"([\p{L}\p{N}][\p{L}\p{N}'’-]*)");
+    static const text::Regex pattern = JSCompat::regex("[\\p{L}\\p{N}][\\p{L}\\p{N}'’-]*");
     return pattern;
 }
 
 const text::Regex& whitespaceRunRegex() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s+)");
+    static const text::Regex pattern = JSCompat::regex("\\s+");
     return pattern;
 }
 

@@ -2,14 +2,13 @@
 
 #include "Text/Regex.hpp"
 
-// The word patterns that the assistant's text rules share. Each is compiled on its first use and shared, read-only,
-// by every thread for the life of the process.
 namespace tolvex {
 
-// One word: a letter or digit followed by letters, digits, apostrophes (' and ’) and hyphens.
+// A token of the text assistant: a letter or digit followed by letters, digits, apostrophes (U+0027, U+2019) and
+// hyphens. Compiled once, on first use.
 const text::Regex& tokenRegex();
 
-// A run of white space (the ECMAScript set of JSCompat::isWhitespace).
+// A run of ECMAScript white space. Compiled once, on first use.
 const text::Regex& whitespaceRunRegex();
 
 }  // namespace tolvex

@@ -20,6 +20,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
 #include "Texts/ModelError.hpp"
+#include "support/CheckMeeting.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
@@ -268,7 +269,8 @@ constexpr const char* failing = "import sys\nsys.exit(1)\n";
 
 class StandInTest : public ::testing::Test {
 protected:
-    std::unique_ptr<LocalLlmServer> make(Clock& clock = Clock::real()) {
+    std::unique_ptr<LocalLlmServer> make(Clock& clock = Clock::real(),
+                                         ServerPort::Check stillServes = ServerPort::stillServes) {
         return std::make_unique<LocalLlmServer>(
             [this] { return minutes_.load(); }, 10s,
             [this] {
@@ -284,7 +286,7 @@ protected:
                 all.insert(all.end(), args.begin(), args.end());
                 return Subprocess::Command{"/usr/bin/python3", all};
             },
-            clock);
+            clock, std::move(stillServes));
     }
 
     std::optional<pid_t> pidOf(const std::string& name) { return test::readPid(dir_ / (name + ".pid")); }
@@ -322,6 +324,17 @@ TEST_F(StandInTest, StoppedServerIsReplacedAtTheNextUse) {
     EXPECT_NE(second, first);
     EXPECT_EQ(picks_.load(), 2);
     EXPECT_TRUE(test::waitFor([&] { return test::processGone(*pid); }));  // SIGCONT let it act on SIGTERM
+}
+
+TEST_F(StandInTest, ConcurrentReusesCheckThePortAtTheSameTime) {
+    test::CheckMeeting meeting(2);
+    auto server = make(Clock::real(), meeting.check());
+    const int port = server->ensureRunning(modelWith(false), "/models/ready.gguf");
+    auto other = Task<int>::spawn([&] { return server->ensureRunning(modelWith(false), "/models/ready.gguf"); });
+    EXPECT_EQ(server->ensureRunning(modelWith(false), "/models/ready.gguf"), port);
+    EXPECT_EQ(other.get(), port);
+    EXPECT_EQ(meeting.met(), 2);
+    EXPECT_EQ(picks_.load(), 1);
 }
 
 TEST_F(StandInTest, StopCancelsAStartThatOthersWaitFor) {

@@ -22,6 +22,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
 #include "Texts/ModelError.hpp"
+#include "support/CheckMeeting.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
@@ -219,14 +220,19 @@ class WhisperStandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         answer("{}", 200);
-        server_ = std::make_unique<WhisperServer>(
+        server_ = make();
+    }
+
+    std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServerPort::stillServes) {
+        return std::make_unique<WhisperServer>(
             "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
             [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
             [this](const std::filesystem::path&, const std::vector<std::string>& args) {
                 std::vector<std::string> all{"-c", standIn, out_.string()};
                 all.insert(all.end(), args.begin(), args.end());
                 return Subprocess::Command{"/usr/bin/python3", all};
-            });
+            },
+            Clock::real(), std::move(stillServes));
     }
 
     void answer(const std::string& body, int status) {
@@ -244,6 +250,16 @@ protected:
     std::filesystem::path out_ = dir_ / "request";
     std::unique_ptr<WhisperServer> server_;
 };
+
+TEST_F(WhisperStandInTest, ConcurrentReusesCheckThePortAtTheSameTime) {
+    test::CheckMeeting meeting(2);
+    server_ = make(meeting.check());
+    const int port = server_->start();
+    auto other = Task<int>::spawn([&] { return server_->start(); });
+    EXPECT_EQ(server_->start(), port);
+    EXPECT_EQ(other.get(), port);
+    EXPECT_EQ(meeting.met(), 2);
+}
 
 TEST_F(WhisperStandInTest, MultipartRequestHasTheFileAndTheFields) {
     answer("  (Music) hello  world ", 200);

@@ -1,0 +1,23 @@
+#include "TextEngine/GrammarSource.hpp"
+
+#include "Text/Trim.hpp"
+
+namespace tolvex {
+
+GrammarSource GrammarSource::of(std::optional<std::string_view> value, std::string_view selected) {
+    if (value && value->empty()) value.reset();
+    if (!text::isBlank(selected)) return {std::string(selected), value && *value == selected};
+    return {std::string(value.value_or("")), value.has_value()};
+}
+
+void QuickWindowSource::translation(std::string source) {
+    text = std::move(source);
+    wholeField = false;
+}
+
+void QuickWindowSource::grammar(const GrammarSource& source) {
+    text = source.text;
+    wholeField = source.replacesWholeField;
+}
+
+}  // namespace tolvex
