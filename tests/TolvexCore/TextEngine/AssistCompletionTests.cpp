@@ -8,15 +8,6 @@ namespace {
 
 using test::ScriptedModelClient;
 
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
-        lines.emplace_back(text.substr(start, end - start));
-    lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 // The user text of a completion request.
 std::string asked(std::string_view context, std::string_view hint) {
     return "Text before the cursor:\n<text>" + std::string(context) + "</text>\n" + std::string(hint);
@@ -50,7 +41,7 @@ protected:
 };
 
 TEST_F(AssistCompletion, TheSystemTextFollowsItsLineStructure) {
-    const std::vector<std::string> lines = linesOf(AssistEngine::completionPrompt);
+    const std::vector<std::string> lines = test::linesOf(AssistEngine::completionPrompt);
     ASSERT_EQ(lines.size(), 23u);
     EXPECT_EQ(lines[0], "You are an autocomplete engine inside a text field. The user is typing.");
     EXPECT_TRUE(lines[1].ends_with("Reply with ONE line:"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
@@ -16,6 +17,16 @@
 #include "support/ScriptedModelClient.hpp"
 
 namespace tolvex::test {
+
+// The lines of a fixed prompt, the last one included even when empty.
+inline std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+        lines.emplace_back(text.substr(start, end - start));
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
 
 // An assist engine over a translator whose every provider answers from one scripted client, on a manual clock.
 // Without a cloud credential the assistant's provider is "local": the installed model "chat" follows instructions,

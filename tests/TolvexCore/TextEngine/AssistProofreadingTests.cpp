@@ -6,15 +6,6 @@
 namespace tolvex {
 namespace {
 
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
-        lines.emplace_back(text.substr(start, end - start));
-    lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 std::string typingLine(const std::string& word) {
     return "\nThe last word \"" + word + "\" may still be being typed: keep it exactly as written, and do not end the "
            "text before it.";
@@ -34,7 +25,7 @@ protected:
 };
 
 TEST_F(AssistProofreading, TheSystemTextFollowsItsLineStructure) {
-    const std::vector<std::string> lines = linesOf(AssistEngine::proofreadPrompt);
+    const std::vector<std::string> lines = test::linesOf(AssistEngine::proofreadPrompt);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_TRUE(lines[0].starts_with("You are a careful proofreader."));
     EXPECT_EQ(lines[1], "Examples:");
