@@ -32,6 +32,10 @@ struct BuildCase {
     std::function<void(AppStateFixture& fixture, test::CountingState& state)> check;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AppStateBuildCases : public AppStateFixture, public testing::WithParamInterface<BuildCase> {};
 
 // Secret stores in memory, one per service, with the services asked for in order.
