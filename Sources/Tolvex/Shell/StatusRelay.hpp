@@ -25,13 +25,13 @@ public:
     void setTarget(AppState* state) { target_ = state; }
 
     // Any thread; each returns at once.
-    void send(const LocalLlmStatus& status);
-    void sendWhisper(const WhisperModelStatus& status);
-    void sendSupertonic(const SupertonicStatus& status);
+    void send(const LocalLlmStatus& status) const;
+    void sendWhisper(const WhisperModelStatus& status) const;
+    void sendSupertonic(const SupertonicStatus& status) const;
 
 private:
     template <class Apply>
-    void post(Apply apply);
+    void post(Apply apply) const;
 
     const std::shared_ptr<MainQueue> main_;
     QPointer<AppState> target_;  // read and written on the main thread only
