@@ -12,6 +12,7 @@
 #include "Kit/APopupList.hpp"
 #include "Kit/ThemeHub.hpp"
 #include "Net/NetworkErrors.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Shell/AppState.hpp"
@@ -398,6 +399,38 @@ TEST_F(AppStateFixture, StrainReportsFromAnyThreadLandOnTheMainQueueWhileTheStat
     state->watchCapacity({CapacityStrain::Task::memory, 1});
     state.reset();
     EXPECT_EQ(main->drain(), 1u);
+}
+
+}  // namespace
+}  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+// The shipped shared data carries the texts and the defaults the state reads.
+TEST_F(AppStateFixture, TheShippedSharedDataHasTheTextsAndDefaultsTheStateReads) {
+    const auto state = make();
+    for (const char* key : {"ws.search", "tray.gb", "voice.mb", "settings.notSaved"})
+        EXPECT_TRUE(state->t().text(key)) << key;
+    const auto defaults = state->shared().defaultSettings();
+    for (const char* key : {"targetLanguage", "interpreterTargetLang", "sourceLanguage", "dictationLanguage",
+                            "interpreterSourceLang", "dictationExtraLanguages", "assistProvider", "dictationProvider",
+                            "interpreterProvider", "interpreterTtsProvider", "welcomeDone", "theme", "uiSkin",
+                            "activeStyle", "grammarStyle", "historyDays"})
+        EXPECT_TRUE(defaults.contains(key)) << key;
+    EXPECT_EQ(state->format(2'000'000), "2 MB");
+}
+
+TEST_F(AppStateFixture, TheWelcomeIsDueUntilItIsDone) {
+    const struct {
+        nlohmann::json done;
+        bool due;
+    } cases[] = {{true, false}, {false, true}, {"true", true}, {1, true}};
+    for (const auto& c : cases) {
+        writeConfig({{"welcomeDone", c.done}});
+        const auto state = make();
+        EXPECT_EQ(WelcomeWindowController(*state).isDue(), c.due) << c.done;
+    }
 }
 
 }  // namespace
