@@ -6,4 +6,6 @@ QuickHUDController::QuickHUDController(AppState& state) : state_(state) {}
 
 void QuickHUDController::showTranslation(const std::string&, const std::optional<std::string>&) {}
 
+void QuickHUDController::showGrammar(const GrammarSource&) {}
+
 }  // namespace tolvex

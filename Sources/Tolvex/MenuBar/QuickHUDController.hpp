@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "TextEngine/GrammarSource.hpp"
+
 namespace tolvex {
 
 class AppState;
@@ -18,6 +20,7 @@ public:
     std::function<void()> onSettings = [] {};
 
     virtual void showTranslation(const std::string& text, const std::optional<std::string>& target);
+    virtual void showGrammar(const GrammarSource& source);
 
 protected:
     AppState& state_;
