@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "Platform/Pidfd.hpp"
@@ -62,13 +63,13 @@ std::string environmentOf(pid_t pid) {
     return ProcessTable::read("/proc/" + std::to_string(pid) + "/environ", maxRead).value_or("");
 }
 
-bool carriesMarker(const std::string& environment) {
-    const std::string entry = std::string(EngineEnvironment::serverMarker) + "=1";
-    std::size_t start = 0;
-    while (start < environment.size()) {
-        const auto end = std::min(environment.find('\0', start), environment.size());
-        if (environment.compare(start, end - start, entry) == 0) return true;
-        start = end + 1;
+bool carriesMarker(std::string_view environment) {
+    const std::string_view name = EngineEnvironment::serverMarker;
+    while (!environment.empty()) {
+        const auto end = std::min(environment.find('\0'), environment.size());
+        const auto entry = environment.substr(0, end);
+        if (entry.size() == name.size() + 2 && entry.starts_with(name) && entry.ends_with("=1")) return true;
+        environment.remove_prefix(std::min(end + 1, environment.size()));
     }
     return false;
 }
