@@ -52,6 +52,14 @@ T* object(int i) {
 const PairingClient::Code code{"ABC", "poll", "https://tolvex.app/pair#ABC", "2030-01-01T00:00:00Z"};
 const double nan = std::nan("");
 
+UpdateFeed feed(bool security) {
+    UpdateFeed feed;
+    feed.version = "2.0";
+    feed.url = "u";
+    if (security) feed.security = true;
+    return feed;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Members, ChangeRule,
     testing::Values(
@@ -121,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"pairCode", &AppState::pairCodeChanged, [](AppState& s) { s.setPairCode(code); },
                    [](AppState& s) { s.setPairCode(code); }, [](AppState& s) { s.setPairCode(std::nullopt); }, 2},
         ChangeCase{"update", &AppState::updateChanged,
-                   [](AppState& s) { s.setUpdate(UpdateFeed{.version = "2.0", .url = "u"}); },
-                   [](AppState& s) { s.setUpdate(UpdateFeed{.version = "2.0", .url = "u"}); },
-                   [](AppState& s) { s.setUpdate(UpdateFeed{.version = "2.0", .url = "u", .security = true}); }, 2}),
+                   [](AppState& s) { s.setUpdate(feed(false)); },
+                   [](AppState& s) { s.setUpdate(feed(false)); },
+                   [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every assignment to the settings counter runs the model-choice check, told or not.
@@ -221,7 +229,10 @@ TEST_F(Relay, OnlyTheChosenModelJustInstalledClearsTheAssistError) {
 }
 
 TEST_F(Relay, AModelReplacedByItsNewerFilesForgetsItsSpeedRecords) {
-    DeviceSpeed speed{.engine = ModelEngine::translation, .model = chosen, .figure = 1.2, .runs = 5};
+    DeviceSpeed speed;
+    speed.model = chosen;
+    speed.figure = 1.2;
+    speed.runs = 5;
     state->deviceSpeeds().record(speed);
     const auto& relay = *state->statusRelay();
     relay.send(status(chosen, true, false));

@@ -14,7 +14,6 @@
 
 #include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
-#include "Processes/EngineEnvironment.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestPaths.hpp"
 
@@ -128,7 +127,7 @@ protected:
 
 TEST_F(ServerReaperTest, EndsTheLeftoversOfTheModelsFolderAndNothingElse) {
     const auto models = (dir / "models").string();
-    const std::string marker = std::string(EngineEnvironment::serverMarker) + "=1";
+    const std::string marker = "TOLVEX_LOCAL_SERVER=1";  // what the app's server launches set
     // A server that ignores SIGTERM and has a child; one of another folder; one without our marker (the user's
     // own); one whose names are only in its environment.
     const auto pids = leaveBehind({

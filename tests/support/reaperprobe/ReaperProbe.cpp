@@ -12,14 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "Processes/EngineEnvironment.hpp"
 #include "Processes/ServerReaper.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 64;
     const std::string models = argv[1];
     const std::string model = models + "/whisper/model.bin";
-    const std::string marker = std::string(tolvex::EngineEnvironment::serverMarker) + "=1";
+    const std::string marker = "TOLVEX_LOCAL_SERVER=1";
     int input[2];
     if (pipe(input) != 0) return 71;
     const pid_t own = fork();
