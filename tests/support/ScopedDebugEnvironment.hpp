@@ -20,7 +20,10 @@ class ScopedDebugEnvironment {
 public:
     using Variable = std::pair<std::string, std::optional<std::string>>;
 
-    explicit ScopedDebugEnvironment(std::initializer_list<Variable> variables) {
+    explicit ScopedDebugEnvironment(std::initializer_list<Variable> variables)
+        : ScopedDebugEnvironment(std::vector<Variable>(variables)) {}
+
+    explicit ScopedDebugEnvironment(const std::vector<Variable>& variables) {
         for (const auto& [name, value] : platform::ProcessInfo::environment()) {
             if (name.starts_with("TOLVEX_")) saved_.push_back(std::make_unique<ScopedEnv>(name, value));
         }

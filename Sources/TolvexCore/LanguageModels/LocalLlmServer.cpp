@@ -136,6 +136,7 @@ std::shared_ptr<platform::Process> LocalLlmServer::spawn(const LocalLlmModel& mo
     const auto command = disclaim_(*program, arguments(path, port, launchDevice_, model.instruct));
     auto environment = EngineEnvironment::of(environment_());
     environment["LLAMA_API_KEY"] = apiKey_;
+    environment[std::string(EngineEnvironment::serverMarker)] = "1";
     process_ = Subprocess::spawn(command.executable, command.arguments, environment);
     return process_;
 }

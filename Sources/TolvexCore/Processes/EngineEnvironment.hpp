@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 13> kept{
     "HOME", "PATH", "TMPDIR", "USER", "LOGNAME", "SHELL", "LANG", "__CF_USER_TEXT_ENCODING",
     "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
 
+// Set to "1" in the environment of every local server the app starts, so that a server left behind by an earlier
+// run can be told from one the user started (ServerReaper).
+inline constexpr std::string_view serverMarker = "TOLVEX_LOCAL_SERVER";
+
 // The further name every helper started through forHelper() receives.
 inline constexpr std::string_view bundleIdentifier = "__CFBundleIdentifier";
 

@@ -108,6 +108,7 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
     const auto command = disclaim_(binary_, args);
     auto environment = EngineEnvironment::of(environment_());
     environment["WHISPER_API_KEY"] = apiKey_;
+    environment[std::string(EngineEnvironment::serverMarker)] = "1";
     return Subprocess::spawn(command.executable, command.arguments, environment);
 }
 

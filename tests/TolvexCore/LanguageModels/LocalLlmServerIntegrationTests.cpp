@@ -141,13 +141,15 @@ TEST_F(LlamaServerTest, StartsThroughSoloexecWithTheKeyAndReusesTheProcess) {
     expected.insert(expected.begin(), (test::helperDir() / "llama-server").string());
     EXPECT_EQ(commands[0].arguments, expected);
 
-    // The server itself runs with exactly those arguments and only the kept variables plus its key.
+    // The server itself runs with exactly those arguments and only the kept variables plus its key and the mark of
+    // the app's servers.
     const auto pid = llamaServerOn(port);
     ASSERT_TRUE(pid);
     EXPECT_EQ(procList(*pid, "cmdline"), expected);
     Args environment = procList(*pid, "environ");
     std::sort(environment.begin(), environment.end());
-    EXPECT_EQ(environment, (Args{"HOME=/root", "LC_ALL=C", "LLAMA_API_KEY=" + server->apiKey(), "PATH=/usr/bin:/bin"}));
+    EXPECT_EQ(environment, (Args{"HOME=/root", "LC_ALL=C", "LLAMA_API_KEY=" + server->apiKey(), "PATH=/usr/bin:/bin",
+                            "TOLVEX_LOCAL_SERVER=1"}));
 
     EXPECT_EQ(status(port, "/health"), 200);
     EXPECT_EQ(status(port, "/v1/models"), 401);

@@ -1,0 +1,20 @@
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+
+namespace tolvex {
+
+InterpreterWindowController::InterpreterWindowController(AppState& state, InterpreterService& interpreter)
+    : state_(state), interpreter_(interpreter) {}
+
+void InterpreterWindowController::toggle() {}
+
+namespace InterpreterViews {
+
+Kind current(AppState&) {
+    return Kind::window;
+}
+
+void show(Kind, AppState&) {}
+
+}  // namespace InterpreterViews
+
+}  // namespace tolvex

@@ -1,0 +1,7 @@
+#include "Kit/SkinWindows.hpp"
+
+namespace tolvex::SkinWindows {
+
+void restyleAll() {}
+
+}  // namespace tolvex::SkinWindows

@@ -1,0 +1,10 @@
+#include "Kit/ThemeHub.hpp"
+
+namespace tolvex {
+
+ThemeHub& ThemeHub::shared() {
+    static ThemeHub hub;
+    return hub;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,9 @@
+#include "MainWindow/SettingsSection.hpp"
+
+namespace tolvex::SettingsSections {
+
+SettingsSection of(SettingsTab) {
+    return SettingsSection::translate;
+}
+
+}  // namespace tolvex::SettingsSections

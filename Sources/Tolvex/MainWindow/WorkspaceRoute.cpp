@@ -1,0 +1,7 @@
+#include "MainWindow/WorkspaceRoute.hpp"
+
+namespace tolvex {
+
+void WorkspaceRoute::openSettings(SettingsSection, const std::optional<std::string>&) {}
+
+}  // namespace tolvex

@@ -1,0 +1,7 @@
+#include "Settings/ModelDiagnostics.hpp"
+
+namespace tolvex {
+
+ModelDiagnostics::ModelDiagnostics(ModelDeviceResolver& devices) : devices_(devices) {}
+
+}  // namespace tolvex

@@ -1,0 +1,81 @@
+#include "Shell/AppEnvironment.hpp"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include "App/AppPaths.hpp"
+#include "Cloud/DeviceIdentity.hpp"
+#include "Texts/UILanguage.hpp"
+
+namespace tolvex {
+
+const AppServices& AppServices::live() {
+    static const AppServices services;
+    return services;
+}
+
+bool AppServices::liveAppIsActive() {
+    return qGuiApp != nullptr && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void AppServices::liveOpen(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+std::string AppServices::liveDeviceLabel() {
+    return DeviceIdentity::label();
+}
+
+void AppServices::liveApplyUILanguage(const std::optional<std::string>& language) {
+    UILanguages::applyToSystem(language);
+}
+
+void AppServices::liveSetAppearance(std::optional<Appearance>) {
+    // The UI kit's theme takes the appearance; until it exists there is nothing to set.
+}
+
+std::optional<AccountGrant> AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,
+                                                             const std::string& version, const std::string& service,
+                                                             std::stop_token stop) {
+    return AccountClient::exchange(code, verifier, DeviceIdentity::fingerprint(), version, std::nullopt, service,
+                                   std::move(stop));
+}
+
+AccountRefresh AppServices::liveAccountGrants(const std::string& session, const std::string& version,
+                                              const std::string& service, std::stop_token stop) {
+    return AccountClient::grants(session, DeviceIdentity::fingerprint(), version, service, std::move(stop));
+}
+
+std::optional<PairingClient::Code> AppServices::livePairStart(const std::string& service, std::stop_token stop) {
+    return PairingClient::start(DeviceIdentity::fingerprint(), DeviceIdentity::label(), service, std::move(stop));
+}
+
+PairingClient::Polled AppServices::livePairPoll(const std::string& code, const std::string& version,
+                                                const std::string& service, std::stop_token stop) {
+    return PairingClient::poll(code, DeviceIdentity::fingerprint(), version, service, std::move(stop));
+}
+
+PairingClient::Link AppServices::livePairLinked(const std::string& session, const std::string& service,
+                                                std::stop_token stop) {
+    return PairingClient::linked(session, service, std::move(stop));
+}
+
+ReleaseAnswer AppServices::liveAccountSignOut(const std::string& session, const std::string& service,
+                                              std::stop_token stop) {
+    return AccountClient::signOut(session, DeviceIdentity::fingerprint(), service, std::move(stop));
+}
+
+std::optional<UpdateFeed> AppServices::liveFetchFeed(const std::string& address, const std::string&,
+                                                     std::stop_token stop) {
+    // The site matters only when the feed's download is judged (Updates::available), not for the fetch.
+    return Updates::fetch(address, std::move(stop));
+}
+
+AppEnvironment AppEnvironment::live() {
+    AppEnvironment environment;
+    environment.support = AppPaths::support();
+    return environment;
+}
+
+}  // namespace tolvex

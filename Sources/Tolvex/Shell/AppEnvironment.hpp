@@ -1,0 +1,105 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "Cloud/AccountGrant.hpp"
+#include "Cloud/AccountStore.hpp"
+#include "Cloud/AccountClient.hpp"
+#include "Cloud/PairingClient.hpp"
+#include "Cloud/Updates.hpp"
+#include "Settings/SecretStorage.hpp"
+#include "Settings/SharedData.hpp"
+
+namespace tolvex {
+
+// The light or dark look the app can be set to; none follows the system.
+enum class Appearance { light, dark };
+
+// Every call the app state makes to the platform or the network on its behalf, each replaceable: a record built
+// from its defaults does the real work, and a substitute names only the members it replaces. The members marked
+// "main thread" are called there; the others block their caller until the answer, with `stop` cancelling.
+// `version` is the app's version and `service` the account service base address.
+struct AppServices {
+    // Main thread: whether the app is the active one.
+    std::function<bool()> appIsActive = liveAppIsActive;
+    // Main thread: opens the address in the desktop's handler; the outcome is not reported.
+    std::function<void(const std::string& url)> open = liveOpen;
+    // The readable name of this machine.
+    std::function<std::string()> deviceLabel = liveDeviceLabel;
+    // Hands the stored interface-language choice (none: the system's) to the toolkit.
+    std::function<void(const std::optional<std::string>& language)> applyUILanguage = liveApplyUILanguage;
+    // Main thread: the app's appearance; none follows the system.
+    std::function<void(std::optional<Appearance> appearance)> setAppearance = liveSetAppearance;
+
+    // The account and pairing calls; all but pairLinked send this machine's fingerprint as the device.
+    std::function<std::optional<AccountGrant>(const std::string& code, const std::string& verifier,
+                                              const std::string& version, const std::string& service,
+                                              std::stop_token stop)>
+        accountExchange = liveAccountExchange;
+    std::function<AccountRefresh(const std::string& session, const std::string& version, const std::string& service,
+                                 std::stop_token stop)>
+        accountGrants = liveAccountGrants;
+    std::function<std::optional<PairingClient::Code>(const std::string& service, std::stop_token stop)> pairStart =
+        livePairStart;
+    std::function<PairingClient::Polled(const std::string& code, const std::string& version,
+                                        const std::string& service, std::stop_token stop)>
+        pairPoll = livePairPoll;
+    std::function<PairingClient::Link(const std::string& session, const std::string& service, std::stop_token stop)>
+        pairLinked = livePairLinked;
+    std::function<ReleaseAnswer(const std::string& session, const std::string& service, std::stop_token stop)>
+        accountSignOut = liveAccountSignOut;
+    // The update feed at `address`; `site` is the site the offered download must belong to.
+    std::function<std::optional<UpdateFeed>(const std::string& address, const std::string& site,
+                                            std::stop_token stop)>
+        fetchFeed = liveFetchFeed;
+
+    // The record whose every member does the real work.
+    static const AppServices& live();
+
+    static bool liveAppIsActive();
+    static void liveOpen(const std::string& url);
+    static std::string liveDeviceLabel();
+    static void liveApplyUILanguage(const std::optional<std::string>& language);
+    static void liveSetAppearance(std::optional<Appearance> appearance);
+    static std::optional<AccountGrant> liveAccountExchange(const std::string& code, const std::string& verifier,
+                                                           const std::string& version, const std::string& service,
+                                                           std::stop_token stop);
+    static AccountRefresh liveAccountGrants(const std::string& session, const std::string& version,
+                                            const std::string& service, std::stop_token stop);
+    static std::optional<PairingClient::Code> livePairStart(const std::string& service, std::stop_token stop);
+    static PairingClient::Polled livePairPoll(const std::string& code, const std::string& version,
+                                              const std::string& service, std::stop_token stop);
+    static PairingClient::Link livePairLinked(const std::string& session, const std::string& service,
+                                              std::stop_token stop);
+    static ReleaseAnswer liveAccountSignOut(const std::string& session, const std::string& service,
+                                            std::stop_token stop);
+    static std::optional<UpdateFeed> liveFetchFeed(const std::string& address, const std::string& site,
+                                                   std::stop_token stop);
+};
+
+// Where the app's files live and what the app state is built with. Every field can be given another value, so a
+// state can be built over other folders, without the keyring and with substitute services.
+struct AppEnvironment {
+    // The secret store of a keyring service; none names the API keys' service.
+    using SecretsFactory = std::function<std::shared_ptr<SecretStorage>(const std::optional<std::string>& service)>;
+
+    std::filesystem::path support;                        // config.json, the history and the device speeds
+    std::optional<std::filesystem::path> models{};        // none: ModelPaths::models()
+    std::optional<std::filesystem::path> deviceSpeeds{};  // none: DeviceSpeedStore::fileName in `support`
+    std::optional<std::filesystem::path> sessions{};      // none: TOLVEX_SESSIONS_DIR, else the data root's folder
+    bool keychain = true;                                 // false: secrets are kept in memory only
+    std::optional<SecretsFactory> secrets{};              // none: the desktop's Secret Service
+    std::optional<SharedData> shared{};                   // none: the shared.json the app carries
+    bool backgroundWork = true;  // whether building the state may start downloads and removals
+    AppServices services;
+
+    // The data folder, the keyring, shared.json and the live services.
+    static AppEnvironment live();
+};
+
+}  // namespace tolvex

@@ -1,0 +1,513 @@
+#include "Shell/AppState.hpp"
+
+#include <QPointer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "App/AppInfo.hpp"
+#include "App/AppPaths.hpp"
+#include "App/BuildKind.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
+#include "App/MacArchitecture.hpp"
+#include "Interpreter/InterpreterModels.hpp"
+#include "Kit/APopupList.hpp"
+#include "Kit/SkinWindows.hpp"
+#include "Kit/ThemeHub.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
+#include "ModelFiles/ModelDevicePolicy.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Settings/KeychainSecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Shell/StatusRelay.hpp"
+#include "Texts/NumberFormatter.hpp"
+#include "Texts/UILanguage.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// The session of an account that TOLVEX_ACCOUNT makes up: never a credential of the service.
+constexpr std::string_view debugAccountSession = "debug-account-session";
+
+bool set(std::string_view name) {
+    return DebugEnvironment::value(name).has_value();
+}
+
+std::optional<std::string> text(const SettingsMap& settings, const std::string& key) {
+    const auto found = settings.find(key);
+    if (found == settings.end() || !found->second.is_string()) return std::nullopt;
+    return found->second.get<std::string>();
+}
+
+// The engine's model choice as the assist engine tells it apart: provider, assistant provider, local model and
+// cloud preset, each as printed, joined with "|".
+std::string assistModelChoiceOf(const SettingsMap& settings) {
+    std::string choice;
+    for (const char* key : {"apiProvider", "assistProvider", "localLlmModel", "activeCloudPreset"}) {
+        if (!choice.empty() || key != std::string_view("apiProvider")) choice += '|';
+        const auto found = settings.find(key);
+        if (found == settings.end()) continue;
+        choice += found->second.is_string() ? found->second.get<std::string>() : found->second.dump();
+    }
+    return choice;
+}
+
+std::vector<Language> languagesOf(const SharedData& shared) {
+    const auto presets = shared.presets();
+    const auto list = presets.find("SUPPORTED_LANGUAGES");
+    if (list == presets.end() || !list->is_array()) return {};
+    std::vector<Language> languages;
+    for (const auto& entry : *list) {
+        if (!entry.is_object()) return {};
+        Language language;
+        for (auto [key, field] : {std::pair{"code", &language.code}, {"name", &language.name}, {"flag", &language.flag}}) {
+            const auto value = entry.find(key);
+            if (value == entry.end()) continue;
+            if (!value->is_string()) return {};
+            *field = value->get<std::string>();
+        }
+        languages.push_back(std::move(language));
+    }
+    return languages;
+}
+
+}  // namespace
+
+SharedData AppState::readShared(const std::filesystem::path& file) {
+    try {
+        return SharedData(file);
+    } catch (const std::exception& error) {
+        const std::string message =
+            "shared.json is missing from the app or cannot be read: " + file.string() + " (" + error.what() + ")";
+        debugLog("AppState", [&] { return message; }, true);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::abort();
+    }
+}
+
+std::string AppState::serviceURL() {
+    return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
+}
+
+AppState::AppState(AppEnvironment environment)
+    : environment_(std::move(environment)),
+      main_(MainQueue::shared()),
+      modelsDir_(environment_.models.value_or(ModelPaths::models())),
+      shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
+      t_(shared_.texts(), UILanguage::en) {
+    // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
+    voiceMarker_ = std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId,
+                                                    modelsDir_ / "supertonic-3-coreml-cache", true,
+                                                    LocalCapacity::shared());
+    const auto& support = environment_.support;
+    history_ = std::make_unique<HistoryStore>(support);
+    const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
+    sessions_ = std::make_unique<InterpreterSessionStore>(
+        environment_.sessions   ? *environment_.sessions
+        : sessionsDir           ? std::filesystem::path(*sessionsDir)
+                                : ModelPaths::dataRoot() / "interpreter-sessions");
+    // The settings store needs both of its stores: without the keyring they keep the secrets in memory.
+    auto apiKeys = environment_.keychain ? secretStore(std::nullopt) : std::make_shared<MemorySecrets>();
+    auto seal = environment_.keychain ? secretStore(std::string(KeychainSecrets::settingsService))
+                                      : std::make_shared<MemorySecrets>();
+    settings_ = std::make_unique<SettingsStore>(support / "config.json",
+                                                shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal);
+    if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development))
+        settings_->overrideForDebugging(std::move(*overrides));
+    pendingReleases_ = std::make_unique<PendingReleases>(
+        secretStore(std::string(KeychainSecrets::releaseService)), support / "pending-release.json");
+    accountStore_ = std::make_unique<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
+                                                   support / "account.json", serviceURL());
+    account_ = accountStore_->account();
+    if (const auto debugAccount = DebugEnvironment::value("TOLVEX_ACCOUNT")) {
+        account_.reset();
+        if (!debugAccount->empty())
+            account_ = AccountStore::Account{*debugAccount, std::string(debugAccountSession), std::nullopt};
+    }
+
+    relay_ = std::make_shared<StatusRelay>(main_);
+    localModels_ = std::make_unique<LocalLlmModelManager>(
+        LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
+        [relay = relay_](const LocalLlmStatus& status) { relay->send(status); });
+    deviceSpeeds_ = std::make_unique<DeviceSpeedStore>(
+        environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
+    modelDevices_ = std::make_unique<ModelDeviceResolver>(
+        *deviceSpeeds_,
+        [settings = settings_.get()](ModelEngine engine) {
+            return settings->string(ModelEngines::settingKey(engine));
+        },
+        MacArchitectures::build);
+    translator_ = std::make_unique<Translator>(
+        shared_, *settings_, localModels_.get(),
+        [devices = modelDevices_.get()](const LocalLlmModel& model) {
+            return devices->starting(ModelEngine::translation, model.id);
+        });
+    ttsRates_ = SpeechVoices::rates(shared_);
+    whisperModels_ = std::make_unique<WhisperModelManager>(
+        shared_, modelsDir_ / "whisper",
+        [relay = relay_](const WhisperModelStatus& status) { relay->sendWhisper(status); });
+    supertonicModels_ = std::make_unique<SupertonicModelManager>(
+        modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
+        [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
+    supertonic_ = std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId,
+                                                   modelsDir_ / "supertonic-3-coreml-cache", false,
+                                                   LocalCapacity::shared());
+    const auto voiceIdle =
+        static_cast<int>(settings_->integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes));
+    main_->post([self = QPointer(this), voiceIdle] {
+        if (self) self->supertonic_->setIdleMinutes(voiceIdle);
+    });
+    main_->post([self = QPointer(this)] {
+        if (self) self->voiceMarker_->setIdleMinutes(1);
+    });
+    whisperPool_ = std::make_unique<WhisperServerPool>(
+        [settings = settings_.get()] { return whisperIdleMinutes(*settings); },
+        [devices = modelDevices_.get(), model = whisperModels_->model().name] {
+            return devices->starting(ModelEngine::recognition, model) == EngineDevice::gpu;
+        },
+        WhisperServerPool::defaultFactory, Clock::real(), main_);
+    diagnostics_ = std::make_unique<ModelDiagnostics>(*modelDevices_);
+    diagnostics_->offersWindow = environment_.backgroundWork;
+    languages_ = languagesOf(shared_);
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    APopupList::setSearchPrompt(t_("ws.search"));
+
+    relay_->setTarget(this);
+    const bool snapshot = set("TOLVEX_SNAPSHOT");
+    if (!snapshot) migrate(environment_.backgroundWork);
+    diagnostics_->state = this;
+    for (const auto& model : localModels_->catalog().models) localStatus_[model.id] = localModels_->status(model.id);
+    if (!snapshot && environment_.backgroundWork) {
+        retiredRemoval_ = Task<void>::spawn(
+            [models = localModels_.get(), dir = modelsDir_, support = AppPaths::support(),
+             keychain = environment_.keychain ? secretStore(std::string(KeychainSecrets::mlxService)) : nullptr] {
+                models->removeRetired();
+                RetiredMlx::remove(dir, support / "models", false, keychain.get());
+            });
+    }
+    setWhisperStatus(whisperModels_->status());
+    setSupertonicStatus(supertonicModels_->status());
+    if (environment_.backgroundWork && supertonicModels_->onlyWatermarkMissing()) {
+        main_->post([self = QPointer(this)] {
+            if (self)
+                self->watermarkDownload_ =
+                    Task<void>::spawn([models = self->supertonicModels_.get()] { models->download(true); });
+        });
+    }
+}
+
+AppState::~AppState() = default;
+
+std::shared_ptr<SecretStorage> AppState::secretStore(const std::optional<std::string>& service) const {
+    if (!environment_.keychain) return nullptr;
+    if (environment_.secrets) return (*environment_.secrets)(service);
+    return std::make_shared<KeychainSecrets>(service.value_or(std::string(KeychainSecrets::apiKeysService)));
+}
+
+// --- Observed members ---
+
+template <class T>
+void AppState::assign(T& member, T value, void (AppState::*changed)()) {
+    const bool same = member == value;
+    member = std::move(value);
+    if (!same) Q_EMIT(this->*changed)();
+}
+
+void AppState::setLocalStatus(std::map<std::string, LocalLlmStatus> statuses) {
+    assign(localStatus_, std::move(statuses), &AppState::localStatusChanged);
+}
+
+void AppState::setWhisperStatus(const WhisperModelStatus& status) {
+    assign(whisperStatus_, status, &AppState::whisperStatusChanged);
+}
+
+void AppState::setSupertonicStatus(const SupertonicStatus& status) {
+    assign(supertonicStatus_, status, &AppState::supertonicStatusChanged);
+}
+
+void AppState::setDictation(DictationService* service) {
+    dictation_ = service;
+    Q_EMIT dictationChanged();
+}
+
+void AppState::setInterpreter(InterpreterService* service) {
+    interpreter_ = service;
+    Q_EMIT interpreterChanged();
+}
+
+void AppState::setInterpreterWindow(InterpreterWindowController* controller) {
+    assign(interpreterWindow_, controller, &AppState::interpreterWindowChanged);
+}
+
+void AppState::setInlineAssist(InlineAssistService* service) {
+    inlineAssist_ = service;
+    Q_EMIT inlineAssistChanged();
+}
+
+void AppState::setHistoryVersion(std::int64_t version) {
+    assign(historyVersion_, version, &AppState::historyVersionChanged);
+}
+
+void AppState::setSessionsVersion(std::int64_t version) {
+    assign(sessionsVersion_, version, &AppState::sessionsVersionChanged);
+}
+
+void AppState::setSettingsVersion(std::int64_t version) {
+    assign(settingsVersion_, version, &AppState::settingsVersionChanged);
+    checkAssistModelChoice();
+}
+
+void AppState::setDictated(Dictated dictated) {
+    assign(dictated_, std::move(dictated), &AppState::dictatedChanged);
+}
+
+void AppState::setSkin(Skin skin) {
+    assign(skin_, skin, &AppState::skinChanged);
+}
+
+void AppState::setAccount(std::optional<AccountStore::Account> account) {
+    assign(account_, std::move(account), &AppState::accountChanged);
+}
+
+void AppState::setAccountResult(std::optional<AccountResult> result) {
+    assign(accountResult_, std::move(result), &AppState::accountResultChanged);
+}
+
+void AppState::setPairCode(std::optional<PairingClient::Code> code) {
+    assign(pairCode_, std::move(code), &AppState::pairCodeChanged);
+}
+
+void AppState::setPairFailed(bool failed) {
+    assign(pairFailed_, failed, &AppState::pairFailedChanged);
+}
+
+void AppState::setCapacityStrain(std::optional<CapacityStrain> strain) {
+    assign(capacityStrain_, strain, &AppState::capacityStrainChanged);
+}
+
+void AppState::setUpdate(std::optional<UpdateFeed> update) {
+    assign(update_, std::move(update), &AppState::updateChanged);
+}
+
+void AppState::setUpdateCheck(UpdateCheck check) {
+    assign(updateCheck_, check, &AppState::updateCheckChanged);
+}
+
+void AppState::setSettingsSaveError(std::optional<std::string> error) {
+    assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
+}
+
+// --- Saving ---
+
+bool AppState::save(const SettingsMap& changes) {
+    bool written = true;
+    try {
+        settings_->save(changes);
+    } catch (const SettingsStore::KeysKept&) {
+        // config.json was written; only API keys that could not be deleted stay as they were.
+    } catch (const std::exception& error) {
+        written = false;
+        debugLog("AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
+        setSettingsSaveError(t_("settings.notSaved", {{"reason", error.what()}}));
+    }
+    if (written) setSettingsSaveError(std::nullopt);
+    setSettingsVersion(settingsVersion_ + 1);
+    return written;
+}
+
+void AppState::checkAssistModelChoice() {
+    auto choice = assistModelChoiceOf(settings_->all());
+    if (assistModelChoice_ == choice) return;
+    assistModelChoice_ = std::move(choice);
+    clearAssistError();
+}
+
+void AppState::clearAssistError() {
+    // The assist engine keeps no error yet.
+}
+
+// --- Reports ---
+
+void AppState::localModelReported(const LocalLlmStatus& status) {
+    const auto earlier = localStatus_.find(status.modelId);
+    const bool known = earlier != localStatus_.end();
+    if (status.installed && known && !earlier->second.installed) {
+        const auto& chosen = localModels_->catalog().model(settings_->string("localLlmModel"));
+        if (chosen.id == status.modelId) clearAssistError();
+    }
+    if (!status.outdated && known && earlier->second.outdated)
+        deviceSpeeds_->forget(ModelEngine::translation, status.modelId);
+    localStatus_[status.modelId] = status;
+    Q_EMIT localStatusChanged();
+}
+
+void AppState::watchCapacity(const CapacityStrain& strain) {
+    main_->post([self = QPointer(this), strain] {
+        if (self) self->setCapacityStrain(strain);
+    });
+}
+
+// --- Helpers ---
+
+std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& settings) {
+    if (auto forced = DebugEnvironment::value("TOLVEX_UI_LANGUAGE")) return forced;
+    return settings.string("uiLanguage");
+}
+
+void AppState::reloadLocale() {
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    Q_EMIT tChanged();
+    NetworkErrors::setLocalizer(t_);
+    APopupList::setSearchPrompt(t_("ws.search"));
+    Q_EMIT ThemeHub::shared().localeChanged();
+    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->string("uiLanguage"));
+}
+
+void AppState::applyTheme() {
+    const auto theme = settings_->string("theme");
+    environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
+                                        : theme == "dark" ? std::optional(Appearance::dark)
+                                                          : std::nullopt);
+    const Skin skin = Skins::from(settings_->string("uiSkin"));
+    if (Skins::current() == skin && skin_ == skin) return;
+    Skins::setCurrent(skin);
+    setSkin(skin);
+    SkinWindows::restyleAll();
+}
+
+TranslationStyle AppState::activeStyle() const {
+    const auto raw = settings_->string("activeStyle");
+    return raw ? TranslationStyles::fromRawValue(*raw).value_or(TranslationStyle::formal) : TranslationStyle::formal;
+}
+
+TranslationStyle AppState::grammarStyle() const {
+    const auto raw = settings_->string("grammarStyle");
+    return raw ? TranslationStyles::fromRawValue(*raw).value_or(TranslationStyle::direct) : TranslationStyle::direct;
+}
+
+bool AppState::translationOnGpu() const {
+    const auto& model = localModels_->catalog().model(settings_->string("localLlmModel"));
+    return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;
+}
+
+std::string AppState::decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const {
+    NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
+    formatter.fractionDigits(minimumFractionDigits, maximumFractionDigits);
+    if (auto formatted = formatter.format(value)) return *formatted;
+    return nlohmann::json(value).dump();
+}
+
+std::string AppState::format(std::uint64_t bytes) const {
+    if (bytes > 999'999'999) {
+        NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
+        formatter.fractionDigits(0, 1);
+        return t_("tray.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
+    }
+    return t_("voice.mb", {{"n", std::to_string(std::llround(static_cast<double>(bytes) / 1e6))}});
+}
+
+int AppState::historyDays() const {
+    return static_cast<int>(settings_->integer("historyDays", 30, {1, 365}));
+}
+
+void AppState::finishAccountSignIn(const std::string&) {}
+
+void AppState::ensureSpeechDetector() {}
+
+// --- Migrations ---
+
+void AppState::migrate(bool downloads) {
+    dropRemovedLanguages();
+    dropLlmApi();
+    draftOffOnce();
+    extraVoiceOffOnce(downloads);
+    moveVoiceDeviceOnce();
+    oneInterpreterChoiceOnce();
+}
+
+void AppState::dropRemovedLanguages() {
+    std::set<std::string> supported;
+    for (const auto& language : languages_) supported.insert(language.code);
+    const auto defaults = shared_.defaultSettings();
+    SettingsMap patch;
+    for (const char* key : {"targetLanguage", "interpreterTargetLang"}) {
+        const auto value = settings_->string(key);
+        if (value && supported.contains(*value)) continue;
+        const auto fallback = defaults.find(key);
+        patch[key] = fallback != defaults.end() ? *fallback : nlohmann::json("ru");
+    }
+    for (const char* key : {"sourceLanguage", "dictationLanguage", "interpreterSourceLang"}) {
+        const auto value = settings_->string(key);
+        if (value && (*value == "auto" || supported.contains(*value))) continue;
+        patch[key] = "auto";
+    }
+    if (const auto extra = (*settings_)["dictationExtraLanguages"];
+        extra && extra->is_array() && std::all_of(extra->begin(), extra->end(), [](const auto& e) {
+            return e.is_string();
+        })) {
+        nlohmann::json kept = nlohmann::json::array();
+        for (const auto& entry : *extra)
+            if (supported.contains(entry.get<std::string>())) kept.push_back(entry);
+        if (kept.size() != extra->size()) patch["dictationExtraLanguages"] = kept;
+    }
+    if (patch.empty()) return;
+    try {
+        settings_->save(patch);
+    } catch (const std::exception&) {
+        // Tried again at the next start.
+    }
+}
+
+void AppState::dropLlmApi() {
+    const auto all = settings_->all();
+    SettingsMap patch;
+    const auto provider = text(all, "apiProvider");
+    if (provider != "local" && !(provider == "cloud" && text(all, "activeCloudPreset").value_or("tolvex") == "tolvex")) {
+        patch["apiProvider"] = "local";
+        patch["activeCloudPreset"] = "tolvex";
+    }
+    const std::string ownPreset = std::string(cloudPresetPrefix) + "tolvex";
+    for (const char* key : {"assistProvider", "dictationProvider", "interpreterProvider"}) {
+        const auto value = text(all, key).value_or("");
+        if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset)
+            continue;
+        patch[key] = "default";
+    }
+    if (!patch.empty()) save(patch);
+}
+
+void AppState::draftOffOnce() {
+    if (settings_->boolean("interpreterDraftOffApplied")) return;
+    save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
+}
+
+void AppState::extraVoiceOffOnce(bool downloads) {
+    if (settings_->boolean("interpreterExtraVoiceOffApplied")) return;
+    const bool wasCloud = settings_->string("interpreterTtsProvider") == "cloud";
+    save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
+    const auto welcomeDone = (*settings_)["welcomeDone"];
+    const bool welcomed = welcomeDone && welcomeDone->is_boolean() && welcomeDone->get<bool>();
+    if (downloads && wasCloud && welcomed && !supertonicModels_->isInstalled())
+        voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });
+}
+
+void AppState::moveVoiceDeviceOnce() {
+    const auto moved = ModelDevicePolicy::migrate(
+        [this](std::string_view key) { return settings_->isStored(key); },
+        [this](std::string_view key) { return settings_->string(key); });
+    if (moved.empty()) return;
+    SettingsMap patch;
+    for (const auto& [key, value] : moved) patch[key] = value;
+    save(patch);
+}
+
+void AppState::oneInterpreterChoiceOnce() {
+    const auto patch = InterpreterModels::migrate(settings_->all());
+    if (!patch.empty()) save(patch);
+}
+
+}  // namespace tolvex

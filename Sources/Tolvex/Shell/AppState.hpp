@@ -1,0 +1,311 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "App/Skin.hpp"
+#include "Cloud/AccountSignIn.hpp"
+#include "Cloud/AccountStore.hpp"
+#include "Cloud/PairingClient.hpp"
+#include "Cloud/PendingReleases.hpp"
+#include "Cloud/Updates.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/Task.hpp"
+#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/DeviceSpeedStore.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "ModelFiles/ModelDeviceResolver.hpp"
+#include "Onboarding/AccountResult.hpp"
+#include "Recognition/WhisperModelManager.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "Settings/SharedData.hpp"
+#include "Shell/AppEnvironment.hpp"
+#include "SpeechOutput/SpeechVoices.hpp"
+#include "SpeechOutput/SupertonicModelManager.hpp"
+#include "SpeechOutput/VoicegenServer.hpp"
+#include "Storage/HistoryStore.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Prompts.hpp"
+#include "TextEngine/Translator.hpp"
+#include "Texts/Language.hpp"
+#include "Texts/Localizer.hpp"
+#include "MainWindow/WorkspaceRoute.hpp"
+#include "Settings/ModelDiagnostics.hpp"
+
+namespace tolvex {
+
+class DictationService;
+class InlineAssistService;
+class InterpreterService;
+class InterpreterWindowController;
+class StatusRelay;
+class TeleprompterController;
+
+// The app's one central state, built once from its environment and kept for the life of the process: the stores
+// and engines of the core, the replaceable services, and back-references to the services and windows the shell
+// makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
+// only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
+// The three counters (settings, history, sessions) only ever grow by one.
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    using Language = tolvex::Language;
+
+    // The last dictated text; its id grows by one per dictation, so the same text twice still changes it.
+    struct Dictated {
+        std::int64_t id = 0;
+        std::string text;
+        bool operator==(const Dictated&) const = default;
+    };
+
+    // The texts of the main window's translate and correct pages, kept while their views come and go.
+    struct MainDraft {
+        std::string source, result, grammarSource, grammarResult, grammarChecked;
+    };
+
+    enum class UpdateCheck { idle, checking, upToDate, failed };
+
+    // Builds the state in its fixed order (see the constructor). The main queue must be installed.
+    explicit AppState(AppEnvironment environment);
+    ~AppState() override;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // shared.json at `file`; a file that is missing or unreadable stops the process with a message naming it.
+    static SharedData readShared(const std::filesystem::path& file);
+    // The account service: TOLVEX_SERVICE_URL in a development build, else the product's.
+    static std::string serviceURL();
+
+    // --- Constant members ---
+    const SharedData& shared() const { return shared_; }
+    SettingsStore& settings() const { return *settings_; }
+    Translator& translator() const { return *translator_; }
+    const std::vector<Language>& languages() const { return languages_; }
+    SpeechVoices::RateRange ttsRates() const { return ttsRates_; }
+    LocalLlmModelManager& localModels() const { return *localModels_; }
+    WhisperModelManager& whisperModels() const { return *whisperModels_; }
+    WhisperServerPool& whisperPool() const { return *whisperPool_; }
+    DeviceSpeedStore& deviceSpeeds() const { return *deviceSpeeds_; }
+    ModelDeviceResolver& modelDevices() const { return *modelDevices_; }
+    ModelDiagnostics& diagnostics() const { return *diagnostics_; }
+    AssistEngine& assist() { return assist_; }
+    SupertonicModelManager& supertonicModels() const { return *supertonicModels_; }
+    VoicegenServer& supertonic() const { return *supertonic_; }
+    VoicegenServer& voiceMarker() const { return *voiceMarker_; }
+    InterpreterSessionStore& sessions() const { return *sessions_; }
+    HistoryStore& history() const { return *history_; }
+    WorkspaceRoute& workspace() { return workspace_; }
+    const AppServices& services() const { return environment_.services; }
+    PendingReleases& pendingReleases() const { return *pendingReleases_; }
+    AccountStore& accountStore() const { return *accountStore_; }
+    // The folder of the model files: the environment's, else the default one.
+    const std::filesystem::path& modelsDir() const { return modelsDir_; }
+    // The relay of the model managers' reports.
+    const std::shared_ptr<StatusRelay>& statusRelay() const { return relay_; }
+
+    // --- Observed members ---
+    // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
+    const Localizer& t() const { return t_; }
+    const std::map<std::string, LocalLlmStatus>& localStatus() const { return localStatus_; }
+    void setLocalStatus(std::map<std::string, LocalLlmStatus> statuses);
+    const WhisperModelStatus& whisperStatus() const { return whisperStatus_; }
+    void setWhisperStatus(const WhisperModelStatus& status);
+    const SupertonicStatus& supertonicStatus() const { return supertonicStatus_; }
+    void setSupertonicStatus(const SupertonicStatus& status);
+    // Back-references set by the shell; every assignment is told, the same object too (the interpreter window:
+    // only a change of object).
+    DictationService* dictation() const { return dictation_; }
+    void setDictation(DictationService* service);
+    InterpreterService* interpreter() const { return interpreter_; }
+    void setInterpreter(InterpreterService* service);
+    InterpreterWindowController* interpreterWindow() const { return interpreterWindow_; }
+    void setInterpreterWindow(InterpreterWindowController* controller);
+    InlineAssistService* inlineAssist() const { return inlineAssist_; }
+    void setInlineAssist(InlineAssistService* service);
+    std::int64_t historyVersion() const { return historyVersion_; }
+    void setHistoryVersion(std::int64_t version);
+    std::int64_t sessionsVersion() const { return sessionsVersion_; }
+    void setSessionsVersion(std::int64_t version);
+    // Every assignment also runs the assist engine's model-choice check, told or not.
+    std::int64_t settingsVersion() const { return settingsVersion_; }
+    void setSettingsVersion(std::int64_t version);
+    const Dictated& dictated() const { return dictated_; }
+    void setDictated(Dictated dictated);
+    Skin skin() const { return skin_; }
+    void setSkin(Skin skin);
+    const std::optional<AccountStore::Account>& account() const { return account_; }
+    void setAccount(std::optional<AccountStore::Account> account);
+    const std::optional<AccountResult>& accountResult() const { return accountResult_; }
+    void setAccountResult(std::optional<AccountResult> result);
+    const std::optional<PairingClient::Code>& pairCode() const { return pairCode_; }
+    void setPairCode(std::optional<PairingClient::Code> code);
+    bool pairFailed() const { return pairFailed_; }
+    void setPairFailed(bool failed);
+    const std::optional<CapacityStrain>& capacityStrain() const { return capacityStrain_; }
+    void setCapacityStrain(std::optional<CapacityStrain> strain);
+    const std::optional<UpdateFeed>& update() const { return update_; }
+    void setUpdate(std::optional<UpdateFeed> update);
+    UpdateCheck updateCheck() const { return updateCheck_; }
+    void setUpdateCheck(UpdateCheck check);
+    // "settings.notSaved" with the reason while the last settings write failed; none after a good one.
+    const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
+
+    // --- Plain members ---
+    TeleprompterController* teleprompter = nullptr;
+    MainDraft mainDraft;
+    bool accountRefreshing = false;
+    std::chrono::system_clock::time_point lastAccountGrants = std::chrono::system_clock::time_point::min();
+    std::function<void()> mainWindowOpener = [] {};
+    std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
+    std::optional<AccountSignIn::Request> accountRequest;
+    std::vector<AccountSignIn::Request> accountRequestsBefore;
+    std::int64_t pairShown = 0;
+    // The assist engine's model choice last seen by the settings counter.
+    const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
+
+    // Writes the changes to config.json and bumps settingsVersion. Answers whether the file was written; when it
+    // was not, the changes stay in memory, settingsSaveError says why and a settings interface keeps its draft.
+    bool save(const SettingsMap& changes);
+
+    // A local model's status from the relay: a chosen model that has just been installed clears the assist error,
+    // a model that has just been replaced by its newer files forgets its speed records; the entry is always told.
+    void localModelReported(const LocalLlmStatus& status);
+    // Records a strain report from any thread on the main thread, while the state exists.
+    void watchCapacity(const CapacityStrain& strain);
+
+    // --- Helpers ---
+    // TOLVEX_UI_LANGUAGE as it is, else the text of "uiLanguage".
+    static std::optional<std::string> uiLanguageSetting(const SettingsStore& settings);
+    // Takes the interface language from the settings anew and tells everyone who shows texts.
+    void reloadLocale();
+    // Applies "theme" and "uiSkin".
+    void applyTheme();
+    TranslationStyle activeStyle() const;   // "activeStyle", else formal
+    TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
+    // Whether the chosen local model runs on the GPU.
+    bool translationOnGpu() const;
+    // The number in the interface language with min ... max fraction digits.
+    std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
+    // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
+    std::string format(std::uint64_t bytes) const;
+    // "historyDays" within 1 ... 365, else 30.
+    int historyDays() const;
+
+    // --- Members of later work ---
+    // Completes the cloud-account sign-in from a "tolvex://account" address. Stand-in: nothing yet.
+    virtual void finishAccountSignIn(const std::string& url);
+    // Brings the voice-activity detector in line with the settings. Stand-in: nothing yet.
+    virtual void ensureSpeechDetector();
+
+Q_SIGNALS:
+    void tChanged();
+    void localStatusChanged();
+    void whisperStatusChanged();
+    void supertonicStatusChanged();
+    void dictationChanged();
+    void interpreterChanged();
+    void interpreterWindowChanged();
+    void inlineAssistChanged();
+    void historyVersionChanged();
+    void sessionsVersionChanged();
+    void settingsVersionChanged();
+    void dictatedChanged();
+    void skinChanged();
+    void accountChanged();
+    void accountResultChanged();
+    void pairCodeChanged();
+    void pairFailedChanged();
+    void capacityStrainChanged();
+    void updateChanged();
+    void updateCheckChanged();
+    void settingsSaveErrorChanged();
+
+protected:
+    // Clears the assist engine's error, so that an error of a former model choice no longer shows.
+    virtual void clearAssistError();
+
+private:
+    std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
+    void checkAssistModelChoice();
+    void setSettingsSaveError(std::optional<std::string> error);
+    template <class T>
+    void assign(T& member, T value, void (AppState::*changed)());
+
+    // The settings migrations, run at every start unless TOLVEX_SNAPSHOT is set.
+    void migrate(bool downloads);
+    void dropRemovedLanguages();
+    void dropLlmApi();
+    void draftOffOnce();
+    void extraVoiceOffOnce(bool downloads);
+    void moveVoiceDeviceOnce();
+    void oneInterpreterChoiceOnce();
+
+    const AppEnvironment environment_;
+    const std::shared_ptr<MainQueue> main_;
+    std::filesystem::path modelsDir_;
+    SharedData shared_;
+    std::unique_ptr<HistoryStore> history_;
+    std::unique_ptr<InterpreterSessionStore> sessions_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<PendingReleases> pendingReleases_;
+    std::unique_ptr<AccountStore> accountStore_;
+    std::shared_ptr<StatusRelay> relay_;
+    std::unique_ptr<LocalLlmModelManager> localModels_;
+    std::unique_ptr<DeviceSpeedStore> deviceSpeeds_;
+    std::unique_ptr<ModelDeviceResolver> modelDevices_;
+    std::unique_ptr<Translator> translator_;
+    SpeechVoices::RateRange ttsRates_;
+    std::unique_ptr<WhisperModelManager> whisperModels_;
+    std::unique_ptr<SupertonicModelManager> supertonicModels_;
+    std::unique_ptr<VoicegenServer> supertonic_;
+    std::unique_ptr<VoicegenServer> voiceMarker_;
+    AssistEngine assist_;
+    std::unique_ptr<WhisperServerPool> whisperPool_;
+    std::unique_ptr<ModelDiagnostics> diagnostics_;
+    std::vector<Language> languages_;
+    WorkspaceRoute workspace_;
+    Localizer t_;
+
+    std::map<std::string, LocalLlmStatus> localStatus_;
+    WhisperModelStatus whisperStatus_;
+    SupertonicStatus supertonicStatus_;
+    DictationService* dictation_ = nullptr;
+    InterpreterService* interpreter_ = nullptr;
+    InterpreterWindowController* interpreterWindow_ = nullptr;
+    InlineAssistService* inlineAssist_ = nullptr;
+    std::int64_t historyVersion_ = 0;
+    std::int64_t sessionsVersion_ = 0;
+    std::int64_t settingsVersion_ = 0;
+    Dictated dictated_;
+    Skin skin_ = Skin::aurora;
+    std::optional<AccountStore::Account> account_;
+    std::optional<AccountResult> accountResult_;
+    std::optional<PairingClient::Code> pairCode_;
+    bool pairFailed_ = false;
+    std::optional<CapacityStrain> capacityStrain_;
+    std::optional<UpdateFeed> update_;
+    UpdateCheck updateCheck_ = UpdateCheck::idle;
+    std::optional<std::string> settingsSaveError_;
+    std::optional<std::string> assistModelChoice_;
+
+    // Work started while the state was built; each is stopped and waited for when the state goes.
+    Task<void> voiceDownload_;
+    Task<void> retiredRemoval_;
+    Task<void> watermarkDownload_;
+};
+
+}  // namespace tolvex

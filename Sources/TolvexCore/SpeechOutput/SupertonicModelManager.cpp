@@ -1,0 +1,29 @@
+#include "SpeechOutput/SupertonicModelManager.hpp"
+
+#include <utility>
+
+namespace tolvex {
+
+std::vector<SupertonicFile> Supertonic::files() {
+    return {};
+}
+
+SupertonicModelManager::SupertonicModelManager(std::filesystem::path dir, HttpConfiguration configuration,
+                                               std::vector<SupertonicFile> files, OnChange onChange)
+    : dir_(std::move(dir)), configuration_(configuration), files_(std::move(files)), onChange_(std::move(onChange)) {}
+
+SupertonicStatus SupertonicModelManager::status() const {
+    return {};
+}
+
+bool SupertonicModelManager::isInstalled() const {
+    return false;
+}
+
+bool SupertonicModelManager::onlyWatermarkMissing() const {
+    return false;
+}
+
+void SupertonicModelManager::download(bool) {}
+
+}  // namespace tolvex

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Net/HttpSession.hpp"
+
+namespace tolvex {
+
+// One downloadable file of the local voice.
+struct SupertonicFile {
+    std::string name;  // path inside the model folder
+    std::int64_t bytes = 0;
+    std::string sha256;
+    std::string repo;
+    std::string revision;
+    std::optional<std::string> remote{};
+    std::optional<std::string> compiledMarker{};
+
+    bool operator==(const SupertonicFile&) const = default;
+};
+
+// The local voice model's catalogue.
+namespace Supertonic {
+
+inline constexpr std::string_view modelId = "supertonic-3";  // also the model folder's name
+inline constexpr std::int64_t totalBytes = 460'245'568;
+
+// The model's files. Stand-in: no file is listed yet.
+std::vector<SupertonicFile> files();
+
+}  // namespace Supertonic
+
+// What the interface shows of the voice model.
+struct SupertonicStatus {
+    bool installed = false;
+    bool downloading = false;
+    std::int64_t received = 0;
+    std::int64_t total = Supertonic::totalBytes;
+    std::int64_t sizeOnDisk = 0;
+    std::optional<std::string> error{};
+
+    bool operator==(const SupertonicStatus&) const = default;
+};
+
+// The files of the local voice and its watermark model in one folder. Stand-in: it keeps its arguments, reports
+// nothing, downloads nothing, and answers that nothing is installed.
+class SupertonicModelManager {
+public:
+    using OnChange = std::function<void(const SupertonicStatus&)>;
+
+    SupertonicModelManager(std::filesystem::path dir, HttpConfiguration configuration,
+                           std::vector<SupertonicFile> files, OnChange onChange);
+    virtual ~SupertonicModelManager() = default;
+    SupertonicModelManager(const SupertonicModelManager&) = delete;
+    SupertonicModelManager& operator=(const SupertonicModelManager&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    virtual SupertonicStatus status() const;
+    virtual bool isInstalled() const;
+    virtual bool onlyWatermarkMissing() const;
+    // Blocks until the download of every file (or only the watermark model) has ended.
+    virtual void download(bool markerOnly);
+
+private:
+    const std::filesystem::path dir_;
+    const HttpConfiguration configuration_;
+    const std::vector<SupertonicFile> files_;
+    const OnChange onChange_;
+};
+
+}  // namespace tolvex

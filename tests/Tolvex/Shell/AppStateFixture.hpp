@@ -1,0 +1,109 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Shell/AppState.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex::test {
+
+// An app state whose clearing of the assist error is counted.
+class CountingState : public AppState {
+public:
+    using AppState::AppState;
+    int cleared = 0;
+
+public:
+    void clearAssistError() override { ++cleared; }
+};
+
+// What a substitute services record was asked.
+struct ServiceCalls {
+    std::vector<std::optional<std::string>> uiLanguages;
+    std::vector<std::optional<Appearance>> appearances;
+};
+
+// A state over a fresh temporary folder, a manual main queue, no keyring, no background work and recording
+// services; the shipped shared data unless a test gives its own. The development switches of the state are unset
+// unless `variables` sets them.
+class AppStateFixture : public testing::Test {
+public:
+    AppStateFixture() { MainQueue::install(main); }
+    ~AppStateFixture() override { MainQueue::install(nullptr); }
+
+    std::filesystem::path support() const { return dir / "support"; }
+
+    AppEnvironment environment() {
+        AppEnvironment environment;
+        environment.support = support();
+        environment.models = dir / "models";
+        environment.deviceSpeeds = dir / "device-speed.json";
+        environment.sessions = dir / "sessions";
+        environment.keychain = false;
+        environment.shared = SharedData(SharedData::resourceFile());
+        environment.backgroundWork = false;
+        environment.services.applyUILanguage = [this](const std::optional<std::string>& language) {
+            calls.uiLanguages.push_back(language);
+        };
+        environment.services.setAppearance = [this](std::optional<Appearance> appearance) {
+            calls.appearances.push_back(appearance);
+        };
+        environment.services.open = [](const std::string&) {};
+        return environment;
+    }
+
+    // The development switches for the next state: every one the state reads is unset unless named here.
+    void switches(std::initializer_list<ScopedDebugEnvironment::Variable> variables) {
+        debug.reset();
+        std::vector<ScopedDebugEnvironment::Variable> all{{"TOLVEX_SNAPSHOT", std::nullopt},
+                                                          {"TOLVEX_SETTINGS", std::nullopt},
+                                                          {"TOLVEX_ACCOUNT", std::nullopt},
+                                                          {"TOLVEX_SESSIONS_DIR", std::nullopt},
+                                                          {"TOLVEX_UI_LANGUAGE", std::nullopt},
+                                                          {"TOLVEX_SERVICE_URL", std::nullopt},
+                                                          {"TOLVEX_DATA_ROOT", std::nullopt}};
+        all.insert(all.end(), variables.begin(), variables.end());
+        debug = std::make_unique<ScopedDebugEnvironment>(all);
+    }
+
+    std::unique_ptr<CountingState> make(AppEnvironment environment) {
+        if (!debug) switches({});
+        return std::make_unique<CountingState>(std::move(environment));
+    }
+    std::unique_ptr<CountingState> make() { return make(environment()); }
+
+    void writeConfig(const nlohmann::json& config) {
+        std::filesystem::create_directories(support());
+        std::ofstream(support() / "config.json") << config.dump();
+    }
+
+    nlohmann::json config() const {
+        std::ifstream file(support() / "config.json");
+        return file ? nlohmann::json::parse(file) : nlohmann::json::object();
+    }
+
+    // A shared data file of the given top level, read back.
+    SharedData sharedOf(const nlohmann::json& root) {
+        const auto file = dir / ("shared-" + std::to_string(++sharedFiles) + ".json");
+        std::ofstream(file) << root.dump();
+        return SharedData(file);
+    }
+
+    TempDir dir;
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    ServiceCalls calls;
+    std::unique_ptr<ScopedDebugEnvironment> debug;
+    int sharedFiles = 0;
+};
+
+}  // namespace tolvex::test

@@ -1,0 +1,437 @@
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "Kit/APopupList.hpp"
+#include "Kit/ThemeHub.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/KeychainSecrets.hpp"
+#include "Settings/MemorySecrets.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using nlohmann::json;
+using test::AppStateFixture;
+
+// What one edge case of building the state needs, and what it checks.
+struct BuildCase {
+    const char* name;
+    std::vector<test::ScopedDebugEnvironment::Variable> switches;
+    // Prepares the folder and the environment before the state is built.
+    std::function<void(AppStateFixture& fixture, AppEnvironment& environment)> prepare;
+    std::function<void(AppStateFixture& fixture, test::CountingState& state)> check;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppStateBuildCases : public AppStateFixture, public testing::WithParamInterface<BuildCase> {};
+
+// Secret stores in memory, one per service, with the services asked for in order.
+struct RecordingSecrets {
+    std::vector<std::optional<std::string>> asked;
+    std::map<std::string, std::shared_ptr<MemorySecrets>> stores;
+
+    AppEnvironment::SecretsFactory factory() {
+        return [this](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
+            asked.push_back(service);
+            auto& store = stores[service.value_or("")];
+            if (!store) store = std::make_shared<MemorySecrets>();
+            return store;
+        };
+    }
+};
+
+RecordingSecrets recordingSecrets;
+
+TEST_P(AppStateBuildCases, BuildsAsTheEnvironmentSays) {
+    const auto& c = GetParam();
+    std::vector<test::ScopedDebugEnvironment::Variable> all{{"TOLVEX_SNAPSHOT", std::nullopt},
+                                                            {"TOLVEX_SETTINGS", std::nullopt},
+                                                            {"TOLVEX_ACCOUNT", std::nullopt},
+                                                            {"TOLVEX_SESSIONS_DIR", std::nullopt},
+                                                            {"TOLVEX_UI_LANGUAGE", std::nullopt},
+                                                            {"TOLVEX_SERVICE_URL", std::nullopt}};
+    all.insert(all.end(), c.switches.begin(), c.switches.end());
+    debug = std::make_unique<test::ScopedDebugEnvironment>(all);
+    recordingSecrets = {};
+    auto environment = this->environment();
+    if (c.prepare) c.prepare(*this, environment);
+    auto state = make(std::move(environment));
+    c.check(*this, *state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppStateBuildCases,
+    testing::Values(
+        BuildCase{"keychain_false_gives_no_secret_store_whatever_the_factory",
+                  {},
+                  [](AppStateFixture&, AppEnvironment& environment) {
+                      environment.secrets = recordingSecrets.factory();
+                  },
+                  [](AppStateFixture& fixture, test::CountingState& state) {
+                      EXPECT_TRUE(recordingSecrets.asked.empty());
+                      // The settings keep an API key in memory, never in the file.
+                      ASSERT_TRUE(state.save({{"cloudApiKey", "sk-секрет-🔑"}}));
+                      EXPECT_EQ(state.settings().string("cloudApiKey"), "sk-секрет-🔑");
+                      EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
+                      // The account store keeps nothing across starts, and writes no session.
+                      state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
+                      EXPECT_FALSE(state.accountStore().account());
+                      for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
+                          std::ifstream file(entry.path());
+                          const std::string content((std::istreambuf_iterator<char>(file)), {});
+                          EXPECT_EQ(content.find("session-secret"), std::string::npos) << entry.path();
+                      }
+                  }},
+        BuildCase{"keychain_true_asks_the_factory_for_each_service",
+                  {},
+                  [](AppStateFixture&, AppEnvironment& environment) {
+                      environment.keychain = true;
+                      environment.secrets = recordingSecrets.factory();
+                  },
+                  [](AppStateFixture&, test::CountingState&) {
+                      EXPECT_EQ(recordingSecrets.asked,
+                                (std::vector<std::optional<std::string>>{
+                                    std::nullopt, std::string(KeychainSecrets::settingsService),
+                                    std::string(KeychainSecrets::releaseService),
+                                    std::string(KeychainSecrets::accountService)}));
+                  }},
+        BuildCase{"snapshot_runs_no_migration_but_reads_the_statuses",
+                  {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
+                  [](AppStateFixture& fixture, AppEnvironment&) {
+                      fixture.writeConfig({{"targetLanguage", "xx"}});
+                  },
+                  [](AppStateFixture& fixture, test::CountingState& state) {
+                      EXPECT_EQ(fixture.config(), json({{"targetLanguage", "xx"}}));
+                      EXPECT_EQ(state.settingsVersion(), 0);
+                      EXPECT_EQ(state.whisperStatus(), state.whisperModels().status());
+                      EXPECT_EQ(state.localStatus().size(), state.localModels().catalog().models.size());
+                  }},
+        BuildCase{"background_work_false_starts_no_removal_and_offers_no_window",
+                  {},
+                  [](AppStateFixture& fixture, AppEnvironment&) {
+                      std::filesystem::create_directories(fixture.dir / "models/mlx_env");
+                  },
+                  [](AppStateFixture& fixture, test::CountingState& state) {
+                      EXPECT_FALSE(state.diagnostics().offersWindow);
+                      EXPECT_TRUE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
+                  }},
+        BuildCase{"background_work_true_removes_the_retired_environment_from_the_models_folder",
+                  {},
+                  [](AppStateFixture& fixture, AppEnvironment& environment) {
+                      environment.backgroundWork = true;
+                      std::filesystem::create_directories(fixture.dir / "models/mlx_env");
+                      std::ofstream(fixture.dir / "models/mlx_env.digest") << "x";
+                  },
+                  [](AppStateFixture& fixture, test::CountingState& state) {
+                      EXPECT_TRUE(state.diagnostics().offersWindow);
+                      for (int i = 0; i < 500 && std::filesystem::exists(fixture.dir / "models/mlx_env"); ++i)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                      EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
+                      EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env.digest"));
+                  }},
+        BuildCase{"empty_account_switch_signs_out_for_the_run",
+                  {{"TOLVEX_ACCOUNT", ""}},
+                  [](AppStateFixture& fixture, AppEnvironment& environment) {
+                      environment.keychain = true;
+                      environment.secrets = recordingSecrets.factory();
+                      AccountStore(recordingSecrets.factory()(std::string(KeychainSecrets::accountService)),
+                                   fixture.support() / "account.json", AppState::serviceURL())
+                          .save({"ana@example.org", "session-1", AppState::serviceURL()});
+                  },
+                  [](AppStateFixture&, test::CountingState& state) {
+                      EXPECT_TRUE(state.accountStore().account());  // still saved
+                      EXPECT_FALSE(state.account());
+                  }},
+        BuildCase{"account_switch_names_the_account",
+                  {{"TOLVEX_ACCOUNT", "анна@example.org"}},
+                  nullptr,
+                  [](AppStateFixture&, test::CountingState& state) {
+                      ASSERT_TRUE(state.account());
+                      EXPECT_EQ(state.account()->email, "анна@example.org");
+                      EXPECT_FALSE(state.account()->session.empty());
+                      EXPECT_FALSE(state.account()->service);
+                  }},
+        BuildCase{"invalid_settings_switch_is_ignored",
+                  {{"TOLVEX_SETTINGS", "{\"theme\": "}},
+                  [](AppStateFixture& fixture, AppEnvironment&) { fixture.writeConfig({{"theme", "light"}}); },
+                  [](AppStateFixture&, test::CountingState& state) {
+                      EXPECT_EQ(state.settings().string("theme"), "light");
+                  }},
+        BuildCase{"settings_switch_overrides_the_stored_value",
+                  {{"TOLVEX_SETTINGS", "{\"theme\": \"dark\"}"}},
+                  [](AppStateFixture& fixture, AppEnvironment&) { fixture.writeConfig({{"theme", "light"}}); },
+                  [](AppStateFixture&, test::CountingState& state) {
+                      EXPECT_EQ(state.settings().string("theme"), "dark");
+                  }},
+        BuildCase{"sessions_folder_of_the_environment_wins_over_the_switch",
+                  {{"TOLVEX_SESSIONS_DIR", "/tmp/elsewhere"}},
+                  nullptr,
+                  [](AppStateFixture& fixture, test::CountingState& state) {
+                      EXPECT_EQ(state.sessions().dir(), fixture.dir / "sessions");
+                  }},
+        BuildCase{"sessions_switch_names_the_folder_when_the_environment_does_not",
+                  {{"TOLVEX_SESSIONS_DIR", "/tmp/сессии"}},
+                  [](AppStateFixture&, AppEnvironment& environment) { environment.sessions.reset(); },
+                  [](AppStateFixture&, test::CountingState& state) {
+                      EXPECT_EQ(state.sessions().dir(), std::filesystem::path("/tmp/сессии"));
+                  }},
+        BuildCase{"first_save_clears_the_assist_error_later_ones_only_on_a_new_model_choice",
+                  {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
+                  nullptr,
+                  [](AppStateFixture&, test::CountingState& state) {
+                      EXPECT_FALSE(state.assistModelChoice());
+                      state.save({{"theme", "dark"}});
+                      EXPECT_EQ(state.cleared, 1);
+                      EXPECT_EQ(state.assistModelChoice(), "cloud|default||tolvex");
+                      state.save({{"theme", "light"}});
+                      EXPECT_EQ(state.cleared, 1);
+                      state.save({{"assistProvider", "local"}});
+                      EXPECT_EQ(state.cleared, 2);
+                      EXPECT_EQ(state.assistModelChoice(), "cloud|local||tolvex");
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The voice-model manager and both speech-server clients take the voice model and its cache from the one models
+// folder that the environment names.
+TEST_F(AppStateFixture, TheVoiceFoldersLieInTheEnvironmentsModelsFolder) {
+    auto environment = this->environment();
+    environment.models = dir / "другие модели";
+    const auto state = make(std::move(environment));
+    const auto models = dir / "другие модели";
+    EXPECT_EQ(state->supertonicModels().dir(), models / "supertonic-3");
+    for (const VoicegenServer* server : {&state->supertonic(), &state->voiceMarker()}) {
+        EXPECT_EQ(server->modelDir(), models / "supertonic-3");
+        EXPECT_EQ(server->cacheDir(), models / "supertonic-3-coreml-cache");
+    }
+    EXPECT_TRUE(state->voiceMarker().markOnly());
+    EXPECT_FALSE(state->supertonic().markOnly());
+    EXPECT_EQ(state->modelsDir(), models);
+    EXPECT_EQ(state->whisperModels().dir(), models / "whisper");
+    EXPECT_EQ(state->localModels().baseDir(), models / "llm");
+}
+
+TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
+    writeConfig({{"supertonicIdleMinutes", 20000}});
+    const auto state = make();
+    EXPECT_EQ(state->voiceMarker().idleMinutes(), 10);
+    main->drain();
+    EXPECT_EQ(state->supertonic().idleMinutes(), 10080);
+    EXPECT_EQ(state->voiceMarker().idleMinutes(), 1);
+}
+
+// A failed write keeps the change in memory and says so until the next good write; the counter goes up either way.
+TEST_F(AppStateFixture, ASaveThatCannotWriteConfigJsonAnswersFalseAndSaysWhy) {
+    const auto state = make();
+    int told = 0;
+    QObject::connect(state.get(), &AppState::settingsSaveErrorChanged, [&] { ++told; });
+    const auto version = state->settingsVersion();
+    // A folder with something in it where the file goes: not even root can replace it.
+    std::filesystem::remove(support() / "config.json");
+    std::filesystem::create_directories(support() / "config.json/keep");
+
+    EXPECT_FALSE(state->save({{"theme", "dark"}}));
+    EXPECT_EQ(state->settingsVersion(), version + 1);
+    EXPECT_EQ(state->settings().string("theme"), "dark");
+    ASSERT_TRUE(state->settingsSaveError());
+    EXPECT_TRUE(state->settingsSaveError()->starts_with("The settings could not be saved: ")) << *state->settingsSaveError();
+    EXPECT_EQ(told, 1);
+
+    std::filesystem::remove_all(support() / "config.json");
+    EXPECT_TRUE(state->save({{"theme", "light"}}));
+    EXPECT_FALSE(state->settingsSaveError());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(config().value("theme", ""), "light");
+}
+
+TEST_F(AppStateFixture, MissingSharedDataStopsWithAMessageNamingTheFile) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(AppState::readShared(dir / "нет" / "shared.json"), "нет/shared.json");
+}
+
+TEST_F(AppStateFixture, LanguagesComeFromTheSharedData) {
+    auto environment = this->environment();
+    environment.shared = sharedOf({{"presets",
+                                    {{"SUPPORTED_LANGUAGES",
+                                      {{{"code", "uk"}, {"name", "Ukrainian"}, {"flag", "🇺🇦"}},
+                                       {{"code", "ja"}, {"name", "Japanese"}}}}}}});
+    const auto state = make(std::move(environment));
+    EXPECT_EQ(state->languages(),
+              (std::vector<Language>{{"uk", "Ukrainian", "🇺🇦"}, {"ja", "Japanese", ""}}));
+}
+
+// --- Helpers ---
+
+class AppStateHelpers : public AppStateFixture {
+protected:
+    std::unique_ptr<test::CountingState> stateWith(const json& config) {
+        writeConfig(config);
+        auto environment = this->environment();
+        environment.shared = sharedOf({{"i18n",
+                                        {{"en", {{"ws.search", "Search"}, {"tray.gb", "{n} GB"}, {"voice.mb", "{n} MB"}}},
+                                         {"de", {{"ws.search", "Suchen"}, {"tray.gb", "{n} GB"}}}}}});
+        return make(std::move(environment));
+    }
+};
+
+TEST_F(AppStateHelpers, ThemeGivesTheAppearance) {
+    const struct {
+        json theme;
+        std::optional<Appearance> appearance;
+    } cases[] = {{"light", Appearance::light}, {"dark", Appearance::dark}, {"system", std::nullopt},
+                 {"Dark", std::nullopt},       {nullptr, std::nullopt}};
+    for (const auto& c : cases) {
+        calls = {};
+        const auto state = stateWith(c.theme.is_null() ? json::object() : json{{"theme", c.theme}});
+        state->applyTheme();
+        EXPECT_EQ(calls.appearances, std::vector<std::optional<Appearance>>{c.appearance}) << c.theme;
+    }
+}
+
+TEST_F(AppStateHelpers, SkinIsTakenByItsExactNameAndRestyledOnlyOnAChange) {
+    Skins::setCurrent(Skin::aurora);
+    const auto indigo = stateWith({{"uiSkin", "Indigo"}});
+    indigo->applyTheme();
+    EXPECT_EQ(indigo->skin(), Skin::aurora);
+
+    const auto state = stateWith({{"uiSkin", "graphite"}});
+    int told = 0;
+    QObject::connect(state.get(), &AppState::skinChanged, [&] { ++told; });
+    state->applyTheme();
+    state->applyTheme();
+    EXPECT_EQ(state->skin(), Skin::graphite);
+    EXPECT_EQ(Skins::current(), Skin::graphite);
+    EXPECT_EQ(told, 1);
+    // Another writer changed the shared skin: the state's own stays, the shared one comes back.
+    Skins::setCurrent(Skin::indigo);
+    state->applyTheme();
+    EXPECT_EQ(Skins::current(), Skin::graphite);
+    EXPECT_EQ(told, 1);
+    Skins::setCurrent(Skin::aurora);
+}
+
+TEST_F(AppStateHelpers, StylesFallBackWhenMissingOrUnknown) {
+    const auto missing = stateWith(json::object());
+    EXPECT_EQ(missing->activeStyle(), TranslationStyle::formal);
+    EXPECT_EQ(missing->grammarStyle(), TranslationStyle::direct);
+    const auto set = stateWith({{"activeStyle", "casual"}, {"grammarStyle", "strict"}});
+    EXPECT_EQ(set->activeStyle(), TranslationStyle::casual);
+    EXPECT_EQ(set->grammarStyle(), TranslationStyle::strict);
+    const auto odd = stateWith({{"activeStyle", "Casual"}, {"grammarStyle", 3}});
+    EXPECT_EQ(odd->activeStyle(), TranslationStyle::formal);
+    EXPECT_EQ(odd->grammarStyle(), TranslationStyle::direct);
+}
+
+TEST_F(AppStateHelpers, BytesAreMegabytesBelowOneGigabyte) {
+    const auto state = stateWith({{"uiLanguage", "en"}});
+    state->reloadLocale();
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {{999'999'999, "1000 MB"}, {1'000'000'000, "1 GB"}, {1'500'000, "2 MB"},
+                 {0, "0 MB"},              {1'260'000'000, "1.3 GB"}, {499'999, "0 MB"}};
+    for (const auto& c : cases) EXPECT_EQ(state->format(c.bytes), c.text) << c.bytes;
+
+    state->save({{"uiLanguage", "de"}});
+    state->reloadLocale();
+    EXPECT_EQ(state->format(1'260'000'000), "1,3 GB");
+    EXPECT_EQ(state->decimal(0.5, 1, 2), "0,5");
+    EXPECT_EQ(state->decimal(1234.5678, 0, 2), "1234,57");
+}
+
+TEST_F(AppStateHelpers, ReloadLocaleTellsEveryoneAndHandsTheChoiceToTheSystem) {
+    const auto state = stateWith({{"uiLanguage", "de"}});
+    int told = 0, kit = 0;
+    QObject::connect(state.get(), &AppState::tChanged, [&] { ++told; });
+    const auto connection = QObject::connect(&ThemeHub::shared(), &ThemeHub::localeChanged, [&] { ++kit; });
+    state->reloadLocale();
+    state->reloadLocale();
+    QObject::disconnect(connection);
+    EXPECT_EQ(state->t().locale(), UILanguage::de);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(kit, 2);
+    EXPECT_EQ(APopupList::searchPrompt(), "Suchen");
+    ASSERT_TRUE(NetworkErrors::localizer());
+    EXPECT_EQ(NetworkErrors::localizer()->locale(), UILanguage::de);
+    EXPECT_EQ(calls.uiLanguages, (std::vector<std::optional<std::string>>{"de", "de"}));
+    NetworkErrors::setLocalizer(std::nullopt);
+}
+
+TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
+    switches({{"TOLVEX_UI_LANGUAGE", "de"}});
+    const auto state = stateWith({{"uiLanguage", "en"}});
+    EXPECT_EQ(state->t().locale(), UILanguage::de);
+    state->reloadLocale();
+    EXPECT_EQ(state->t().locale(), UILanguage::de);
+    EXPECT_TRUE(calls.uiLanguages.empty());
+    EXPECT_EQ(AppState::uiLanguageSetting(state->settings()), "de");
+    NetworkErrors::setLocalizer(std::nullopt);
+}
+
+TEST_F(AppStateHelpers, HistoryDaysAreKeptWithinAYear) {
+    const struct {
+        json value;
+        int days;
+    } cases[] = {{0, 1}, {1000, 365}, {"x", 30}, {7.5, 8}, {true, 30}};
+    for (const auto& c : cases) EXPECT_EQ(stateWith({{"historyDays", c.value}})->historyDays(), c.days) << c.value;
+}
+
+TEST_F(AppStateFixture, StrainReportsFromAnyThreadLandOnTheMainQueueWhileTheStateExists) {
+    auto state = make();
+    std::thread([&] { state->watchCapacity({CapacityStrain::Task::voice, 1.5}); }).join();
+    EXPECT_FALSE(state->capacityStrain());
+    main->drain();
+    EXPECT_EQ(state->capacityStrain(), (CapacityStrain{CapacityStrain::Task::voice, 1.5}));
+
+    state->watchCapacity({CapacityStrain::Task::memory, 1});
+    state.reset();
+    EXPECT_EQ(main->drain(), 1u);
+}
+
+}  // namespace
+}  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+// The shipped shared data carries the texts and the defaults the state reads.
+TEST_F(AppStateFixture, TheShippedSharedDataHasTheTextsAndDefaultsTheStateReads) {
+    const auto state = make();
+    for (const char* key : {"ws.search", "tray.gb", "voice.mb", "settings.notSaved"})
+        EXPECT_TRUE(state->t().text(key)) << key;
+    const auto defaults = state->shared().defaultSettings();
+    for (const char* key : {"targetLanguage", "interpreterTargetLang", "sourceLanguage", "dictationLanguage",
+                            "interpreterSourceLang", "dictationExtraLanguages", "assistProvider", "dictationProvider",
+                            "interpreterProvider", "interpreterTtsProvider", "welcomeDone", "theme", "uiSkin",
+                            "activeStyle", "grammarStyle", "historyDays"})
+        EXPECT_TRUE(defaults.contains(key)) << key;
+    EXPECT_EQ(state->format(2'000'000), "2 MB");
+}
+
+TEST_F(AppStateFixture, TheWelcomeIsDueUntilItIsDone) {
+    const struct {
+        nlohmann::json done;
+        bool due;
+    } cases[] = {{true, false}, {false, true}, {"true", true}, {1, true}};
+    for (const auto& c : cases) {
+        writeConfig({{"welcomeDone", c.done}});
+        const auto state = make();
+        EXPECT_EQ(WelcomeWindowController(*state).isDue(), c.due) << c.done;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
