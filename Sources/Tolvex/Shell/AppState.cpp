@@ -43,19 +43,6 @@ std::optional<std::string> text(const SettingsMap& settings, const std::string& 
     return found->second.get<std::string>();
 }
 
-// The engine's model choice as the assist engine tells it apart: provider, assistant provider, local model and
-// cloud preset, each as printed, joined with "|".
-std::string assistModelChoiceOf(const SettingsMap& settings) {
-    std::string choice;
-    for (const char* key : {"apiProvider", "assistProvider", "localLlmModel", "activeCloudPreset"}) {
-        if (!choice.empty() || key != std::string_view("apiProvider")) choice += '|';
-        const auto found = settings.find(key);
-        if (found == settings.end()) continue;
-        choice += found->second.is_string() ? found->second.get<std::string>() : found->second.dump();
-    }
-    return choice;
-}
-
 std::vector<Language> languagesOf(const SharedData& shared) {
     const auto presets = shared.presets();
     const auto list = presets.find("SUPPORTED_LANGUAGES");
@@ -146,6 +133,7 @@ AppState::AppState(AppEnvironment environment)
         [devices = modelDevices_.get()](const LocalLlmModel& model) {
             return devices->starting(ModelEngine::translation, model.id);
         });
+    assist_ = std::make_unique<AssistEngine>(*translator_);
     ttsRates_ = SpeechVoices::rates(shared_);
     whisperModels_ = std::make_unique<WhisperModelManager>(
         shared_, modelsDir_ / "whisper",
@@ -320,15 +308,13 @@ bool AppState::save(const SettingsMap& changes) {
 }
 
 void AppState::checkAssistModelChoice() {
-    auto choice = assistModelChoiceOf(settings_->all());
+    auto choice = AssistEngine::modelChoice(settings_->all());
     if (assistModelChoice_ == choice) return;
     assistModelChoice_ = std::move(choice);
     clearAssistError();
 }
 
-void AppState::clearAssistError() {
-    // The assist engine keeps no error yet.
-}
+void AppState::clearAssistError() { assist_->clearError(); }
 
 // --- Reports ---
 

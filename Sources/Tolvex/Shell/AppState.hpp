@@ -102,7 +102,7 @@ public:
     DeviceSpeedStore& deviceSpeeds() const { return *deviceSpeeds_; }
     ModelDeviceResolver& modelDevices() const { return *modelDevices_; }
     ModelDiagnostics& diagnostics() const { return *diagnostics_; }
-    AssistEngine& assist() { return assist_; }
+    AssistEngine& assist() { return *assist_; }
     SupertonicModelManager& supertonicModels() const { return *supertonicModels_; }
     VoicegenServer& supertonic() const { return *supertonic_; }
     VoicegenServer& voiceMarker() const { return *voiceMarker_; }
@@ -273,7 +273,7 @@ private:
     std::unique_ptr<SupertonicModelManager> supertonicModels_;
     std::unique_ptr<VoicegenServer> supertonic_;
     std::unique_ptr<VoicegenServer> voiceMarker_;
-    AssistEngine assist_;
+    std::unique_ptr<AssistEngine> assist_;
     std::unique_ptr<WhisperServerPool> whisperPool_;
     std::unique_ptr<ModelDiagnostics> diagnostics_;
     std::vector<Language> languages_;
