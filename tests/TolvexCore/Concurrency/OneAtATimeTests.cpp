@@ -84,7 +84,9 @@ TEST(OneAtATime, OperationsRunOneAfterAnotherInTheOrderTheyCame) {
     EXPECT_EQ(first.get(), "0");
     std::vector<std::string> expected;
     for (int k = 0; k <= followers; ++k) {
-        if (k > 0) EXPECT_EQ(waiting[k - 1].get(), std::to_string(k));
+        if (k > 0) {
+            EXPECT_EQ(waiting[k - 1].get(), std::to_string(k));
+        }
         expected.push_back("start " + std::to_string(k));
         expected.push_back("end " + std::to_string(k));
     }
