@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -252,10 +253,16 @@ TEST(ServerEnd, AServerThatEndsInTimeIsNeverKilledNorIsANewcomerWithItsId) {
 }
 
 TEST(ServerEnd, NothingIsScheduledForAProcessThatIsGone) {
-    auto gone = Started(Subprocess::spawn("/bin/true", {}, std::nullopt));
-    gone->waitUntilExit();
-    EXPECT_FALSE(ServerEnd::killIfStillThere(gone->pid(), 5s));
+    // The child stays unreaped while it is looked at: a reaped child's id may already name another process, which
+    // the look would rightly find running (and schedule to kill).
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(gone), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(ServerEnd::killIfStillThere(gone, 5s));
     EXPECT_FALSE(ServerEnd::killIfStillThere(0, 5s));
+    ::waitpid(gone, nullptr, 0);
 }
 
 TEST(ProcessStamp, NamesOneProcessByItsStartTime) {
