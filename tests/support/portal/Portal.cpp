@@ -34,7 +34,7 @@ public:
 
     void answer() {
         hold_ = false;
-        for (const auto& reply : held_) connection().send(reply);
+        for (const auto& reply : held_) QDBusConnection::sessionBus().send(reply);
         held_.clear();
     }
 
