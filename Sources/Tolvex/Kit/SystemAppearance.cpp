@@ -32,6 +32,8 @@ SystemAppearance::SystemAppearance(QDBusConnection bus, QObject* parent) : QObje
 
 void SystemAppearance::start() {
     if (!bus_.isConnected()) return;
+    // The slot's argument type must be known by name before the connection, or its signals never reach it.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(service, path, interface, "SettingChanged", this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     auto ask = QDBusMessage::createMethodCall(service, path, interface, "Read");

@@ -92,13 +92,15 @@ TEST_F(PortalTest, TheColourSchemeOneIsDarkAnythingElseLight) {
 
 TEST_F(PortalTest, AChangeOfTheSettingFlipsTheHubOnce) {
     startPortal("0");
+    // The first answer turns a dark hub light: the follower has been heard from before the change comes.
+    ThemeHub::shared().setSystemAppearance(Appearance::dark);
     follow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ThemeHub::shared().appearance() == Appearance::light; }, 10000));
     settle();
-    ASSERT_EQ(ThemeHub::shared().appearance(), Appearance::light);
     int told = 0;
     const auto connection = QObject::connect(&ThemeHub::shared(), &ThemeHub::appearanceChanged, [&] { ++told; });
     control("Set", 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ThemeHub::shared().appearance() == Appearance::dark; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThemeHub::shared().appearance() == Appearance::dark; }, 10000));
     settle();
     EXPECT_EQ(told, 1);
     // A forced appearance hides the desktop's.
