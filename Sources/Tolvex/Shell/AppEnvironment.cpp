@@ -6,6 +6,7 @@
 
 #include "App/AppPaths.hpp"
 #include "Cloud/DeviceIdentity.hpp"
+#include "Kit/ThemeHub.hpp"
 #include "Texts/UILanguage.hpp"
 
 namespace tolvex {
@@ -31,8 +32,10 @@ void AppServices::liveApplyUILanguage(const std::optional<std::string>& language
     UILanguages::applyToSystem(language);
 }
 
-void AppServices::liveSetAppearance(std::optional<Appearance>) {
-    // The UI kit's theme takes the appearance; until it exists there is nothing to set.
+void AppServices::liveSetAppearance(std::optional<Appearance> appearance) {
+    // The desktop's appearance is followed from the first theme application on, for when none is forced.
+    ThemeHub::shared().followSystem();
+    ThemeHub::shared().setAppearance(appearance);
 }
 
 std::optional<AccountGrant> AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,

@@ -12,13 +12,11 @@
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/Updates.hpp"
+#include "Kit/Appearance.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
 
 namespace tolvex {
-
-// The light or dark look the app can be set to; none follows the system.
-enum class Appearance { light, dark };
 
 // Every call the app state makes to the platform or the network on its behalf, each replaceable: a record built
 // from its defaults does the real work, and a substitute names only the members it replaces. The members marked

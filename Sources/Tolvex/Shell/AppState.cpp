@@ -80,6 +80,14 @@ std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }
 
+std::string AppState::buildSite() {
+    return DebugEnvironment::value("TOLVEX_SITE_URL").value_or(std::string(AppInfo::website));
+}
+
+void AppState::openURL(const std::string& url) {
+    environment_.services.open(url);
+}
+
 AppState::AppState(AppEnvironment environment)
     : environment_(std::move(environment)),
       main_(MainQueue::shared()),

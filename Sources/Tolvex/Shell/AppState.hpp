@@ -21,6 +21,7 @@
 #include "Cloud/Updates.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
+#include "Kit/KitContext.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
@@ -59,7 +60,7 @@ class TeleprompterController;
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
 // The three counters (settings, history, sessions) only ever grow by one.
-class AppState : public QObject {
+class AppState : public QObject, public KitContext {
     Q_OBJECT
 
 public:
@@ -89,12 +90,14 @@ public:
     static SharedData readShared(const std::filesystem::path& file);
     // The account service: TOLVEX_SERVICE_URL in a development build, else the product's.
     static std::string serviceURL();
+    // The product site: TOLVEX_SITE_URL in a development build, else the product's.
+    static std::string buildSite();
 
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
     SettingsStore& settings() const { return *settings_; }
     Translator& translator() const { return *translator_; }
-    const std::vector<Language>& languages() const { return languages_; }
+    const std::vector<Language>& languages() const override { return languages_; }
     SpeechVoices::RateRange ttsRates() const { return ttsRates_; }
     LocalLlmModelManager& localModels() const { return *localModels_; }
     WhisperModelManager& whisperModels() const { return *whisperModels_; }
@@ -119,7 +122,7 @@ public:
 
     // --- Observed members ---
     // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
-    const Localizer& t() const { return t_; }
+    const Localizer& t() const override { return t_; }
     const std::map<std::string, LocalLlmStatus>& localStatus() const { return localStatus_; }
     void setLocalStatus(std::map<std::string, LocalLlmStatus> statuses);
     const WhisperModelStatus& whisperStatus() const { return whisperStatus_; }
@@ -186,6 +189,11 @@ public:
     void localModelReported(const LocalLlmStatus& status);
     // Records a strain report from any thread on the main thread, while the state exists.
     void watchCapacity(const CapacityStrain& strain);
+
+    // --- What the UI kit asks of the app ---
+    std::string site() const override { return buildSite(); }
+    // Through the services' open.
+    void openURL(const std::string& url) override;
 
     // --- Helpers ---
     // TOLVEX_UI_LANGUAGE as it is, else the text of "uiLanguage".

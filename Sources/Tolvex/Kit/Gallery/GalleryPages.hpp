@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tolvex {
+
+class KitContext;
+
+// One page of the gallery: a family of kit controls.
+struct GalleryPage {
+    std::string name;
+    std::function<QWidget*(KitContext& context)> build;
+};
+
+// Every page, in the gallery's order.
+const std::vector<GalleryPage>& galleryPages();
+// The page of that name; null when there is none.
+const GalleryPage* galleryPage(const std::string& name);
+
+// The page of colours, backgrounds and the rounded, bordered and pill shapes.
+QWidget* foundationPage(KitContext& context);
+
+}  // namespace tolvex

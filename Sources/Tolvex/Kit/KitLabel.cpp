@@ -1,0 +1,71 @@
+#include "Kit/KitLabel.hpp"
+
+#include <QPainter>
+
+#include <climits>
+
+#include "Kit/Fonts.hpp"
+#include "Kit/Look.hpp"
+
+namespace tolvex {
+
+KitLabel::KitLabel(std::string text, QWidget* parent) : QWidget(parent) {
+    setFont(kit::font(13));
+    setText(std::move(text));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    kit::followTheme(this);
+}
+
+void KitLabel::setText(std::string text) {
+    text_ = std::move(text);
+    shown_ = QString::fromStdString(text_);
+    updateGeometry();
+    update();
+}
+
+void KitLabel::setColour(std::optional<DynColor> colour) {
+    colour_ = colour;
+    update();
+}
+
+void KitLabel::setWrapping(bool wrapping) {
+    wrapping_ = wrapping;
+    auto policy = sizePolicy();
+    policy.setHeightForWidth(wrapping);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+void KitLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+int KitLabel::flags() const {
+    return static_cast<int>(alignment_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+QSize KitLabel::sizeHint() const {
+    const auto metrics = fontMetrics();
+    return {metrics.horizontalAdvance(shown_), metrics.height()};
+}
+
+QSize KitLabel::minimumSizeHint() const {
+    if (wrapping_) return {0, fontMetrics().height()};
+    // One line elides: it may shrink to the ellipsis.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().height()};
+}
+
+int KitLabel::heightForWidth(int width) const {
+    return fontMetrics().boundingRect(QRect(0, 0, width, INT_MAX), flags(), shown_).height();
+}
+
+void KitLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(kit::resolve(colour_.value_or(kit::foregroundOf(this)), this));
+    const QString text = wrapping_ ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, width());
+    painter.drawText(rect(), flags(), text);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+#include "Kit/DynColor.hpp"
+
+namespace tolvex {
+
+// The kit's text: the caller's text exactly as written (never rich text, never a link or an image), in the kit font,
+// in a colour of its own or the inherited foreground. One line elides at the tail; wrapped text breaks at words.
+class KitLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KitLabel(std::string text = {}, QWidget* parent = nullptr);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    // None: the foreground inherited from the widgets around it.
+    void setColour(std::optional<DynColor> colour);
+    void setWrapping(bool wrapping);
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrapping_; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int flags() const;
+
+    std::string text_;
+    QString shown_;
+    std::optional<DynColor> colour_;
+    bool wrapping_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,108 @@
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "Kit/A.hpp"
+#include "Kit/KitLabel.hpp"
+#include "Kit/RoundedGround.hpp"
+#include "Kit/Shapes.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::painted;
+using test::near;
+
+class Shapes : public test::KitFixture {};
+
+const auto fill = DynColor::srgb(0x0000FF);
+const auto border = DynColor::srgb(0xFF0000);
+
+TEST(ShapeGeometry, TheBorderLiesInsideTheShape) {
+    struct Case {
+        QRectF rect;
+        double radius, width;
+        QRectF line;
+        double lineRadius;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 20}, 100, 1, {0.5, 0.5, 39, 19}, 9.5},  // a capsule: the radius clamps to 10
+        {{0, 0, 40, 20}, 6, 2, {1, 1, 38, 18}, 5},
+        {{0, 0, 40, 20}, 0.4, 4, {2, 2, 36, 16}, 0},         // below half the width: square inner corners
+        {{0, 0, 20, 40}, 100, 1, {0.5, 0.5, 19, 39}, 9.5},
+    };
+    for (const auto& entry : cases) {
+        const auto line = kit::borderLine(entry.rect, entry.radius, entry.width);
+        EXPECT_EQ(line.rect, entry.line);
+        EXPECT_DOUBLE_EQ(line.radius, entry.lineRadius);
+    }
+    EXPECT_DOUBLE_EQ(kit::clampedRadius({0, 0, 40, 20}, 100), 10);
+    EXPECT_DOUBLE_EQ(kit::clampedRadius({0, 0, 40, 20}, -3), 0);
+}
+
+TEST_F(Shapes, ARoundedGroundWithAHugeRadiusIsACapsule) {
+    RoundedGround ground(fill, border, 100, 1);
+    ground.resize(40, 20);
+    const auto image = painted(ground);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);    // outside the corner
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(39, 19).alpha(), 0);
+    EXPECT_TRUE(near(image.pixelColor(20, 10), QColor(0, 0, 255)));   // the centre is filled
+    EXPECT_TRUE(near(image.pixelColor(20, 0), QColor(255, 0, 0), 10));  // the border along the top edge
+    EXPECT_TRUE(near(image.pixelColor(20, 1), QColor(0, 0, 255), 10));
+    // At the middle of the round end the curve leaves a trace of the fill in the pixel.
+    EXPECT_TRUE(near(image.pixelColor(0, 10), QColor(255, 0, 0), 32));
+}
+
+TEST_F(Shapes, ABorderWiderThanTwiceTheRadiusHasSquareInnerCorners) {
+    RoundedGround ground(fill, border, 0.4, 4);
+    ground.resize(40, 20);
+    const auto image = painted(ground);
+    EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(255, 0, 0), 10));  // the inner corner of the stroke
+    EXPECT_TRUE(near(image.pixelColor(4, 4), QColor(0, 0, 255), 10));
+}
+
+TEST_F(Shapes, WithoutABorderOnlyTheFillShowsAndClicksPassThrough) {
+    RoundedGround ground(fill, std::nullopt, 6, 1);
+    ground.resize(40, 20);
+    EXPECT_TRUE(near(painted(ground).pixelColor(20, 0), QColor(0, 0, 255)));
+    EXPECT_TRUE(ground.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(Shapes, BorderedAndPillLieUnderTheViewsOwnPainting) {
+    KitLabel bordered("██");
+    bordered.resize(80, 30);
+    kit::bordered(&bordered, fill, 8, border);
+    auto image = painted(bordered);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    EXPECT_TRUE(near(image.pixelColor(40, 0), QColor(255, 0, 0), 10));
+    EXPECT_TRUE(near(image.pixelColor(70, 15), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(image.pixelColor(bordered.sizeHint().width() / 2, 15), QColor(0x14, 0x13, 0x1A), 8));
+
+    KitLabel pill;
+    pill.resize(80, 20);
+    kit::pill(&pill, fill, border);
+    image = painted(pill);
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);  // the radius follows the height: 10
+    EXPECT_TRUE(near(image.pixelColor(0, 10), QColor(255, 0, 0), 32));
+    EXPECT_TRUE(near(image.pixelColor(40, 10), QColor(0, 0, 255)));
+}
+
+TEST_F(Shapes, ASoftShadowIsFullUnderTheShapeAndFadesOutward) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        kit::paintSoftShadow(painter, QRectF(30, 30, 40, 40), 6, QColor(0, 0, 0, 128), 12, QPointF(0, 4));
+    }
+    const auto alpha = [&](int x, int y) { return image.pixelColor(x, y).alpha(); };
+    EXPECT_NEAR(alpha(50, 54), 128, 3);
+    EXPECT_GT(alpha(50, 76), alpha(50, 82));
+    EXPECT_GT(alpha(50, 82), 0);
+    EXPECT_EQ(alpha(50, 88), 0);
+    EXPECT_EQ(alpha(5, 5), 0);
+}
+
+}  // namespace
+}  // namespace tolvex
