@@ -76,6 +76,10 @@ SharedData AppState::readShared(const std::filesystem::path& file) {
     }
 }
 
+std::string AppState::buildSite() {
+    return DebugEnvironment::value("TOLVEX_SITE_URL").value_or(std::string(AppInfo::website));
+}
+
 std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }

@@ -89,6 +89,8 @@ public:
     static SharedData readShared(const std::filesystem::path& file);
     // The account service: TOLVEX_SERVICE_URL in a development build, else the product's.
     static std::string serviceURL();
+    // The website: TOLVEX_SITE_URL in a development build, else the product's.
+    static std::string buildSite();
 
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
