@@ -3,8 +3,8 @@
 //   terminate          an exception nobody catches
 //   segv               a write through a null pointer
 //   event              an exception thrown by an event handler, then a second event
-//   job <uptime> <pid file>   a helper is started and its id written; then a main-queue job throws, with the process
-//                      acting as if it had run for <uptime> seconds
+//   job <uptime> <pid file>   a helper is started and its id written; then a main-queue job throws, with the
+//                      process acting as if it had run for <uptime> seconds
 // Started with no argument at all (as a restart starts it), it prints "restarted" and ends.
 #include <QCoreApplication>
 #include <QEvent>
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         return QCoreApplication::exec();
     }
     if (fault == "job" && argc > 3) {
-        const auto helper = Subprocess::spawn("/bin/sleep", {"1000"}, std::nullopt);
+        // In a session of its own, so that only the app's own ending of its helpers can end it.
+        const auto helper = Subprocess::spawn("/usr/bin/setsid", {"sleep", "1000"}, std::nullopt);
         std::ofstream(argv[3]) << helper->pid() << "\n";
         MainQueue::shared()->post([] { throw std::runtime_error("half done"); });
         QTimer::singleShot(500, [] {
