@@ -183,7 +183,8 @@ TEST(AboutPanel, LinksArePagesOfTheSiteInTheInterfaceLanguageThatParse) {
     };
     for (const auto& c : {
              Case{UILanguage::pl, "https://tolvex.app",
-                  {{"Prywatność", QUrl("https://tolvex.app/pl/privacy")}, {"Terms", QUrl("https://tolvex.app/pl/terms")}}},
+                  {{"Prywatność", QUrl("https://tolvex.app/pl/privacy")},
+                   {"Terms", QUrl("https://tolvex.app/pl/terms")}}},
              Case{UILanguage::de, "https://tolvex.app",
                   {{"Privacy", QUrl("https://tolvex.app/privacy")}, {"Terms", QUrl("https://tolvex.app/terms")}}},
              Case{UILanguage::en, "https://tol vex.app", {}},
