@@ -1,9 +1,57 @@
 #include "MenuBar/StatusBarController.hpp"
 
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+#include "Shell/AppState.hpp"
+
 namespace tolvex {
 
-StatusBarController::StatusBarController(AppState& state) : state_(state) {}
+namespace {
 
-void StatusBarController::rebuild() {}
+// The app's mark until it has a drawn one: a white "T" on a rounded blue square.
+QIcon trayIcon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x2f, 0x6f, 0xeb));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(pixmap.rect().adjusted(2, 2, -2, -2), 14, 14);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(44);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, "T");
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+StatusBarController::StatusBarController(AppState& state)
+    : onQuit([] { QCoreApplication::quit(); }),
+      state_(state),
+      menu_(std::make_unique<QMenu>()),
+      tray_(std::make_unique<QSystemTrayIcon>(trayIcon())) {
+    tray_->setToolTip("Tolvex");
+    tray_->setContextMenu(menu_.get());
+    rebuild();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        std::fprintf(stderr, "Tolvex: the desktop has no system tray yet; the icon shows when one appears\n");
+    tray_->show();
+}
+
+StatusBarController::~StatusBarController() = default;
+
+void StatusBarController::rebuild() {
+    menu_->clear();
+    QAction* quit = menu_->addAction(QString::fromStdString(state_.t()("tray.quit")));
+    QObject::connect(quit, &QAction::triggered, quit, [this] { onQuit(); });
+}
 
 }  // namespace tolvex

@@ -76,12 +76,12 @@ SharedData AppState::readShared(const std::filesystem::path& file) {
     }
 }
 
-std::string AppState::serviceURL() {
-    return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
-}
-
 std::string AppState::buildSite() {
     return DebugEnvironment::value("TOLVEX_SITE_URL").value_or(std::string(AppInfo::website));
+}
+
+std::string AppState::serviceURL() {
+    return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }
 
 void AppState::openURL(const std::string& url) {

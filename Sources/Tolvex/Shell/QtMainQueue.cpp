@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Shell/ExceptionGuard.hpp"
+
 namespace tolvex {
 
 QtMainQueue::QtMainQueue() : receiver_(new QObject) {}
@@ -11,7 +13,11 @@ QtMainQueue::~QtMainQueue() {
 }
 
 void QtMainQueue::post(std::function<void()> job) {
-    QMetaObject::invokeMethod(receiver_, std::move(job), Qt::QueuedConnection);
+    // A job that throws stopped half-way through its work: the guard decides what happens to the app.
+    const auto run = [job = std::move(job)] {
+        if (const auto error = catchException(job)) ExceptionGuard::jobFailed(error);
+    };
+    QMetaObject::invokeMethod(receiver_, run, Qt::QueuedConnection);
 }
 
 }  // namespace tolvex

@@ -7,8 +7,8 @@
 namespace tolvex {
 
 // The app's main queue: each job becomes a queued call on the Qt event loop of the thread that made the queue
-// (the main thread), so jobs run in posting order while the loop runs. Posting is safe from any thread; the queue
-// is made and destroyed on the main thread.
+// (the main thread), so jobs run in posting order while the loop runs. An exception that escapes a job goes to
+// ExceptionGuard::jobFailed. Posting is safe from any thread; the queue is made and destroyed on the main thread.
 class QtMainQueue final : public MainQueue {
 public:
     QtMainQueue();

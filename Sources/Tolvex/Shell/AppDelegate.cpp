@@ -1,0 +1,237 @@
+#include "Shell/AppDelegate.hpp"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include "Dictation/DictationService.hpp"
+#include "Dictation/MacText.hpp"
+#include "InlineAssist/InlineAssistService.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/DockIcon.hpp"
+#include "MainWindow/MainWindowController.hpp"
+#include "MainWindow/SettingsSection.hpp"
+#include "MenuBar/QuickHUDController.hpp"
+#include "MenuBar/StatusBarController.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/SettingsWindowController.hpp"
+#include "Shell/AppState.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// Whether the window is the active one and its focus is in a multi-line text editor that takes input.
+bool editorFocused(QWidget* window) {
+    if (!window || !window->isActiveWindow()) return false;
+    QWidget* focused = window->focusWidget();
+    if (const auto* text = qobject_cast<QTextEdit*>(focused)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<QPlainTextEdit*>(focused)) return !plain->isReadOnly();
+    return false;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    const QPointer self(this);
+    const auto weakly = [self](auto member) {
+        return [self, member](auto&&... arguments) {
+            if (self) ((*self).*member)(std::forward<decltype(arguments)>(arguments)...);
+        };
+    };
+    launch_.reapServers();
+    state_ = launch_.makeState();
+    AppState& state = *state_;
+    state.reloadLocale();
+    resolveDictationLanguages();
+    launch_.installMenu(state.t(), {.settings = weakly(&AppDelegate::openSettings),
+                                    .checkForUpdates = weakly(&AppDelegate::checkForUpdates),
+                                    .quit = [] { QCoreApplication::quit(); }});
+    mainWindow_ = std::make_unique<MainWindowController>(state);
+    hud_ = std::make_unique<QuickHUDController>(state);
+    hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    settingsWindow_ = std::make_unique<SettingsWindowController>(state);
+    settingsWindow_->onSaved = weakly(&AppDelegate::settingsSaved);
+    state.onSettingsSaved = weakly(&AppDelegate::settingsSaved);
+    state.mainWindowOpener = weakly(&AppDelegate::showMainWindow);
+    AboutPanel::shared().present = [self](const QTextDocument&) {
+        if (!self) return;
+        self->launch_.activate();
+        self->state_->workspace().openSettings(SettingsSection::about, std::nullopt);
+        self->state_->mainWindowOpener();
+    };
+    settingsWindow_->openInMain = [self](std::optional<SettingsTab> tab, std::optional<std::string> panel) {
+        if (!self) return;
+        const auto section = tab ? SettingsSections::of(*tab) : SettingsSection::translate;
+        self->state_->workspace().openSettings(section, panel);
+        self->showMainWindow();
+    };
+    welcomeWindow_ = std::make_unique<WelcomeWindowController>(state);
+    welcomeWindow_->onClosed = [self](const std::set<std::string>& keys) {
+        if (!self) return;
+        if (!keys.empty()) self->settingsSaved(keys);
+        if (!self->launch_.snapshotDir() && !MacText::system.isTrusted())
+            self->launch_.askForAccessibility(self->state_->t());
+    };
+    state.applyTheme();
+    LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
+        if (state) state->watchCapacity(strain);
+    });
+    memoryPressure_ = memoryPressureSource([](bool critical) {
+        LocalCapacity::shared().recordMemoryPressure(critical);
+    });
+
+    dictation_ = launch_.makeDictation(state);
+    state.setDictation(dictation_.get());
+    dictation_->mainWindowFocused = [self] {
+        if (!self) return false;
+        QWidget* window = self->mainWindow_->window();
+        return window && window->isActiveWindow();
+    };
+    dictation_->insertIntoMainWindow = [self](const std::string& text) {
+        if (self) self->state_->setDictated({self->state_->dictated().id + 1, text});
+    };
+    dictation_->openVoiceSettings = [self] {
+        if (self) self->settingsWindow_->show(SettingsTab::voice, false, std::nullopt);
+    };
+    interpreter_ = launch_.makeInterpreter(state);
+    state.setInterpreter(interpreter_.get());
+    launch_.removeOrphanRecordings(state.sessions());
+    interpreterWindow_ = std::make_unique<InterpreterWindowController>(state, *interpreter_);
+    state.setInterpreterWindow(interpreterWindow_.get());
+    interpreterWindow_->openInMainWindow = [self] {
+        if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
+    };
+    teleprompter_ = std::make_unique<TeleprompterController>(state, *interpreter_);
+    state.teleprompter = teleprompter_.get();
+    interpreterWindow_->openSettings = [self](SettingsTab tab) {
+        if (self) self->settingsWindow_->show(tab, false, std::nullopt);
+    };
+    interpreterWindow_->openModels = [self] {
+        if (self) self->settingsWindow_->show(SettingsTab::provider, true, std::nullopt);
+    };
+    inlineAssist_ = std::make_unique<InlineAssistService>(state);
+    state.setInlineAssist(inlineAssist_.get());
+    inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
+    inlineAssist_->onPermissionNeeded = weakly(&AppDelegate::permissionNeeded);
+
+    statusBar_ = launch_.makeStatusBar(state);
+    const auto showSettings = [self] {
+        if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
+    };
+    statusBar_->onSettings = showSettings;
+    hud_->onSettings = showSettings;
+    mainWindow_->onSettings = [self](SettingsTab tab) {
+        if (self) self->settingsWindow_->show(tab, false, std::nullopt);
+    };
+    statusBar_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    statusBar_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
+    statusBar_->onGrammar = weakly(&AppDelegate::grammar);
+    statusBar_->onInterpreter = [self] {
+        if (self) self->interpreterWindow_->toggle();
+    };
+    statusBar_->onDictation = [self] {
+        if (self) self->dictation_->toggle(std::nullopt);
+    };
+
+    startDueChecks();
+    applySettings();
+    DockIcon::load(state.settings());
+    DockIcon::updateDock(nullptr);
+    if (!launchLinks_.empty()) {
+        MainQueue::shared()->post([self, links = std::exchange(launchLinks_, {})] {
+            if (!self) return;
+            for (const auto& link : links) self->openLink(link);
+        });
+    }
+    if (const auto folder = launch_.snapshotDir()) {
+        launch_.debugMode(*this, *folder);
+        return;
+    }
+    launchTaskStarted_ = true;
+    QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
+}
+
+void AppDelegate::runLaunchTask() {
+    launch_.warmUpDictation(*dictation_);
+    if (welcomeWindow_->isDue()) {
+        welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
+    } else if (!MacText::system.isTrusted()) {
+        launch_.askForAccessibility(state_->t());
+    }
+}
+
+void AppDelegate::startDueChecks() {
+    launch_.every(dueCheckSeconds, [self = QPointer(this)] {
+        if (self && self->runDueChecks_) self->runDueChecks_();
+    });
+    if (launch_.snapshotDir()) return;
+    pruneHistory();
+    dailyCheck_ = DueCheck(updateEverySeconds);
+    runDueChecks_ = [this] {
+        pruneHistory();
+        if (dailyCheck_.last && dailyCheck_.take(launch_.now())) startBackgroundUpdate();
+    };
+    launch_.after(firstUpdateSeconds, [self = QPointer(this)] {
+        if (self && self->dailyCheck_.take(self->launch_.now())) self->startBackgroundUpdate();
+    });
+}
+
+void AppDelegate::pruneHistory() {
+    if (!state_) return;
+    if (state_->history().prune(state_->historyDays())) state_->setHistoryVersion(state_->historyVersion() + 1);
+}
+
+void AppDelegate::showMainWindow() { mainWindow_->show(); }
+
+void AppDelegate::open(const std::vector<QUrl>& links) {
+    if (!state_) {
+        launchLinks_.insert(launchLinks_.end(), links.begin(), links.end());
+        return;
+    }
+    for (const auto& link : links) openLink(link);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (interpreter_) interpreter_->stop();
+    if (inlineAssist_) inlineAssist_->stop();
+    launch_.terminateHelpers();
+}
+
+// --- Members of later work ---
+
+void AppDelegate::resolveDictationLanguages() {}
+
+void AppDelegate::applySettings() {}
+
+void AppDelegate::settingsSaved(const std::set<std::string>&) {}
+
+void AppDelegate::openSettings() {}
+
+void AppDelegate::permissionNeeded() {}
+
+void AppDelegate::quickTranslate() {}
+
+void AppDelegate::grammar() {}
+
+void AppDelegate::checkForUpdates() {}
+
+void AppDelegate::openLink(const QUrl&) {}
+
+void AppDelegate::reopen() {}
+
+void AppDelegate::startBackgroundUpdate() {}
+
+std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)>) { return nullptr; }
+
+}  // namespace tolvex

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "App/DueCheck.hpp"
+#include "Shell/AppLaunch.hpp"
+
+namespace tolvex {
+
+class MainWindowController;
+class QuickHUDController;
+class WelcomeWindowController;
+class InterpreterWindowController;
+
+// The app's composition root: when launching finishes it builds the one app state, creates every window controller
+// and service, wires them to each other, starts the periodic checks and applies the settings. It lives as long as
+// the process and owns everything it creates. Main thread only; every callback it installs elsewhere holds it
+// weakly. Its calls outside itself go through the launch record.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double dueCheckSeconds = 600;
+    static constexpr double updateEverySeconds = 14'400;
+    static constexpr double firstUpdateSeconds = 20;
+
+    explicit AppDelegate(AppLaunch launch);
+    ~AppDelegate() override;
+
+    // The start-up sequence; runs once.
+    void applicationDidFinishLaunching();
+    // Links the app was asked to open: kept until the state exists, then each goes to openLink().
+    void open(const std::vector<QUrl>& links);
+    // The end of the process: the interpreter and the inline assistant stop, every helper is ended.
+    void applicationWillTerminate();
+
+    const AppLaunch& launch() const { return launch_; }
+    AppState* state() const { return state_.get(); }
+    StatusBarController* statusBar() const { return statusBar_.get(); }
+    MainWindowController* mainWindow() const { return mainWindow_.get(); }
+    QuickHUDController* hud() const { return hud_.get(); }
+    SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
+    WelcomeWindowController* welcomeWindow() const { return welcomeWindow_.get(); }
+    DictationService* dictation() const { return dictation_.get(); }
+    InterpreterService* interpreter() const { return interpreter_.get(); }
+    InterpreterWindowController* interpreterWindow() const { return interpreterWindow_.get(); }
+    InlineAssistService* inlineAssist() const { return inlineAssist_.get(); }
+    const std::vector<QUrl>& launchLinks() const { return launchLinks_; }
+    const DueCheck& dailyCheck() const { return dailyCheck_; }
+    bool launchTaskStarted() const { return launchTaskStarted_; }
+
+    // --- Members of later work (settings, hotkeys, quit, links, updates); stand-ins do nothing ---
+    virtual void resolveDictationLanguages();
+    virtual void applySettings();
+    virtual void settingsSaved(const std::set<std::string>& keys);
+    virtual void openSettings();
+    virtual void permissionNeeded();
+    virtual void quickTranslate();
+    virtual void grammar();
+    virtual void checkForUpdates();
+    // One link that reached the app after start.
+    virtual void openLink(const QUrl& link);
+    // The app was started again without a link.
+    virtual void reopen();
+    // The background update check with its offer.
+    virtual void startBackgroundUpdate();
+    // The source of the system's memory-pressure reports, kept alive by the delegate; none yet.
+    static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
+
+protected:
+    // Prunes the history to "historyDays"; a removal bumps the history version.
+    virtual void pruneHistory();
+
+private:
+    void startDueChecks();
+    void runLaunchTask();
+    void showMainWindow();
+
+    const AppLaunch launch_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<StatusBarController> statusBar_;
+    std::unique_ptr<MainWindowController> mainWindow_;
+    std::unique_ptr<QuickHUDController> hud_;
+    std::unique_ptr<SettingsWindowController> settingsWindow_;
+    std::unique_ptr<WelcomeWindowController> welcomeWindow_;
+    std::unique_ptr<DictationService> dictation_;
+    std::unique_ptr<InterpreterService> interpreter_;
+    std::unique_ptr<InterpreterWindowController> interpreterWindow_;
+    std::unique_ptr<class TeleprompterController> teleprompter_;
+    std::unique_ptr<InlineAssistService> inlineAssist_;
+    std::vector<QUrl> launchLinks_;
+    DueCheck dailyCheck_{updateEverySeconds};
+    std::function<void()> runDueChecks_;
+    bool launchTaskStarted_ = false;
+    std::unique_ptr<QObject> memoryPressure_;
+};
+
+}  // namespace tolvex

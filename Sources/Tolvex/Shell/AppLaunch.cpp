@@ -1,0 +1,114 @@
+#include "Shell/AppLaunch.hpp"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <thread>
+
+#include "App/AppPaths.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "Dictation/AudioRecorder.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Dictation/HotkeyCenter.hpp"
+#include "InlineAssist/InlineAssistService.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "MenuBar/StatusBarController.hpp"
+#include "Processes/ServerReaper.hpp"
+#include "Processes/Subprocess.hpp"
+#include "Settings/SettingsWindowController.hpp"
+#include "Shell/AppState.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+
+namespace tolvex {
+
+namespace {
+
+int milliseconds(double seconds) { return static_cast<int>(seconds * 1000); }
+
+}  // namespace
+
+std::unique_ptr<AppState> AppLaunch::liveMakeState() {
+    return std::make_unique<AppState>(AppEnvironment::live());
+}
+
+std::unique_ptr<StatusBarController> AppLaunch::liveMakeStatusBar(AppState& state) {
+    return std::make_unique<StatusBarController>(state);
+}
+
+std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {
+    return std::make_unique<DictationService>(state, std::make_shared<AudioRecorder>());
+}
+
+std::unique_ptr<InterpreterService> AppLaunch::liveMakeInterpreter(AppState& state) {
+    return std::make_unique<InterpreterService>(state, std::make_shared<AudioRecorder>());
+}
+
+void AppLaunch::liveReapServers() { ServerReaper::reap(ModelPaths::models()); }
+
+HotkeyCenter& AppLaunch::liveHotkeys() { return HotkeyCenter::shared(); }
+
+void AppLaunch::liveStartWatcher(InlineAssistService& service) { service.start(); }
+
+void AppLaunch::liveWarmUpDictation(DictationService& service) { service.warmUp(); }
+
+void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
+    // The store lives as long as the app state, which lives until the process ends.
+    std::thread([&sessions] { sessions.removeOrphanRecordings(); }).detach();
+}
+
+std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
+
+// The self-check harness takes over here; it does not exist yet.
+void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
+
+// X11 grants every application access to the others' text: there is nothing to ask for.
+void AppLaunch::liveAskForAccessibility(const Localizer&) {}
+
+void AppLaunch::liveEvery(double seconds, Action action) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, std::move(action));
+    timer->start(milliseconds(seconds));
+}
+
+void AppLaunch::liveAfter(double seconds, Action action) {
+    QTimer::singleShot(milliseconds(seconds), qApp, std::move(action));
+}
+
+void AppLaunch::liveActivate() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow()) {
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+void AppLaunch::liveBringBack(const std::vector<QWidget*>& windows) {
+    for (QWidget* window : windows) {
+        if (window->isMinimized()) window->showNormal();
+        else if (!window->isVisible()) window->show();
+    }
+    if (!windows.empty()) liveMakeKeyAndOrderFront(windows.front());
+    liveActivate();
+}
+
+void AppLaunch::liveMakeKeyAndOrderFront(QWidget* window) {
+    window->raise();
+    window->activateWindow();
+}
+
+void AppLaunch::liveAskToCloseSettings(SettingsWindowController& settings, std::function<void(bool)> then) {
+    settings.requestClose(std::move(then));
+}
+
+void AppLaunch::liveReplyToTerminate(bool quit) {
+    if (quit) QCoreApplication::quit();
+}
+
+// Telling a quit sent by another program from the user's own is a rule of the quit that comes later.
+bool AppLaunch::liveQuitAskedByAnotherProgram() { return false; }
+
+void AppLaunch::liveTerminateHelpers() { Subprocess::terminateAll(); }
+
+}  // namespace tolvex

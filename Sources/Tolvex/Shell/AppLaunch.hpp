@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Dictation/DictationService.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "MenuBar/StatusBarController.hpp"
+#include "Shell/AppMenu.hpp"
+#include "Texts/Localizer.hpp"
+
+class QWidget;
+
+namespace tolvex {
+
+class AppDelegate;
+class AppState;
+class HotkeyCenter;
+class InlineAssistService;
+class InterpreterSessionStore;
+class SettingsWindowController;
+
+// Every call the app delegate makes outside itself at start, for the periodic checks, the permission prompts and
+// at quit, each replaceable: a record built with its defaults does the real work, and a caller that builds the
+// delegate may replace any member. Every member is called on the main thread.
+struct AppLaunch {
+    using Action = std::function<void()>;
+
+    std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
+    std::function<std::unique_ptr<StatusBarController>(AppState& state)> makeStatusBar = liveMakeStatusBar;
+    std::function<std::unique_ptr<DictationService>(AppState& state)> makeDictation = liveMakeDictation;
+    std::function<std::unique_ptr<InterpreterService>(AppState& state)> makeInterpreter = liveMakeInterpreter;
+    // Ends the local servers an earlier run left behind.
+    Action reapServers = liveReapServers;
+    std::function<void(const Localizer& t, const AppMenu::Actions& actions)> installMenu = AppMenu::install;
+    std::function<HotkeyCenter&()> hotkeys = liveHotkeys;
+    std::function<void(InlineAssistService& service)> startWatcher = liveStartWatcher;
+    std::function<void(DictationService& service)> warmUpDictation = liveWarmUpDictation;
+    // Starts the removal in the background and returns at once.
+    std::function<void(InterpreterSessionStore& sessions)> removeOrphanRecordings = liveRemoveOrphanRecordings;
+    // TOLVEX_SNAPSHOT: the folder of a self-check run; none in a shipped build.
+    std::function<std::optional<std::string>()> snapshotDir = liveSnapshotDir;
+    std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = liveDebugMode;
+    std::chrono::milliseconds launchPause = std::chrono::seconds(1);
+    // X11 asks no permission for reading other applications' text or for watching keys: the grant is always there.
+    Action requestTrust = [] {};
+    std::function<void(const Localizer& t)> askForAccessibility = liveAskForAccessibility;
+    std::function<bool()> listenAccessGranted = [] { return true; };
+    Action requestListenAccess = [] {};
+    std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+    // A repeating timer that runs the action on the main thread, never stopped; a single one after that many seconds.
+    std::function<void(double seconds, Action action)> every = liveEvery;
+    std::function<void(double seconds, Action action)> after = liveAfter;
+    Action activate = liveActivate;
+    // A desktop of X11 has no hidden application to show again.
+    Action unhideApp = [] {};
+    // Shows each window again (restored when minimised, else shown when hidden), then raises the first one.
+    std::function<void(const std::vector<QWidget*>& windows)> bringBack = liveBringBack;
+    std::function<void(QWidget* window)> makeKeyAndOrderFront = liveMakeKeyAndOrderFront;
+    std::function<void(SettingsWindowController& settings, std::function<void(bool mayClose)> then)>
+        askToCloseSettings = liveAskToCloseSettings;
+    // Answers a quit that waited: true quits now, false keeps running.
+    std::function<void(bool quit)> replyToTerminate = liveReplyToTerminate;
+    std::function<bool()> quitAskedByAnotherProgram = liveQuitAskedByAnotherProgram;
+    // Ends every tracked child process.
+    Action terminateHelpers = liveTerminateHelpers;
+
+    static std::unique_ptr<AppState> liveMakeState();
+    static std::unique_ptr<StatusBarController> liveMakeStatusBar(AppState& state);
+    static std::unique_ptr<DictationService> liveMakeDictation(AppState& state);
+    static std::unique_ptr<InterpreterService> liveMakeInterpreter(AppState& state);
+    static void liveReapServers();
+    static HotkeyCenter& liveHotkeys();
+    static void liveStartWatcher(InlineAssistService& service);
+    static void liveWarmUpDictation(DictationService& service);
+    static void liveRemoveOrphanRecordings(InterpreterSessionStore& sessions);
+    static std::optional<std::string> liveSnapshotDir();
+    static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
+    static void liveAskForAccessibility(const Localizer& t);
+    static void liveEvery(double seconds, Action action);
+    static void liveAfter(double seconds, Action action);
+    static void liveActivate();
+    static void liveBringBack(const std::vector<QWidget*>& windows);
+    static void liveMakeKeyAndOrderFront(QWidget* window);
+    static void liveAskToCloseSettings(SettingsWindowController& settings, std::function<void(bool)> then);
+    static void liveReplyToTerminate(bool quit);
+    static bool liveQuitAskedByAnotherProgram();
+    static void liveTerminateHelpers();
+};
+
+}  // namespace tolvex

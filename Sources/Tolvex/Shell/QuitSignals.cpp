@@ -1,0 +1,48 @@
+#include "Shell/QuitSignals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+namespace tolvex {
+
+namespace {
+
+int writeEnd = -1;
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    (void)!::write(writeEnd, &byte, 1);
+}
+
+}  // namespace
+
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    writeEnd = pipe_[1];
+    auto* notifier = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT}) ::sigaction(number, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals() {
+    for (const int number : {SIGTERM, SIGINT}) ::signal(number, SIG_DFL);
+    writeEnd = -1;
+    for (const int end : pipe_) {
+        if (end >= 0) ::close(end);
+    }
+}
+
+}  // namespace tolvex

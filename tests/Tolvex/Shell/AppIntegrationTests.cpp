@@ -1,0 +1,130 @@
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ProcessInfo.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/DesktopFixture.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path program() {
+    return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex";
+}
+
+std::string windowClass(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return "";
+    std::string name = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
+// Whether a window of class `inner` lies somewhere inside a window of class `outer`.
+bool nestedIn(Display* display, Window window, const std::string& inner, const std::string& outer, bool inside) {
+    const std::string name = windowClass(display, window);
+    if (inside && name == inner) return true;
+    inside = inside || name == outer;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) found = nestedIn(display, children[i], inner, outer, inside);
+    if (children) XFree(children);
+    return found;
+}
+
+std::vector<pid_t> family(pid_t pid) {
+    std::vector<pid_t> all;
+    for (const pid_t child : platform::ProcessTable::children(pid)) {
+        all.push_back(child);
+        for (const pid_t below : family(child)) all.push_back(below);
+    }
+    return all;
+}
+
+// The program on a private desktop with a tray, with the debug log on; this process adopts orphans, as a session
+// manager does.
+class AppOnDesktop : public testing::Test {
+protected:
+    AppOnDesktop() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~AppOnDesktop() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+
+    int start(const std::vector<std::string>& arguments) {
+        test::ChildProcess second(program(), arguments, options("second.txt"));
+        return second.wait();
+    }
+    test::ChildProcess::Options options(const std::string& output) {
+        // The test process runs Qt offscreen; the program runs as on a desktop.
+        return {.environment = {{"TOLVEX_DEBUG", "1"}, {"QT_QPA_PLATFORM", "xcb"}},
+                .output = desktop.folder() / output};
+    }
+    std::string debugLog() const { return test::readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
+
+    test::DesktopFixture desktop;
+};
+
+TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
+    // A server an earlier run left behind: its names point into the models folder, and it carries the marker.
+    const auto models = desktop.folder() / "data" / "Tolvex" / "models";
+    const auto leftoverPid = desktop.folder() / "leftover.pid";
+    test::ChildProcess("sh", {"-c", "TOLVEX_LOCAL_SERVER=1 sh -c 'sleep 1000' llama-server -m " + models.string() +
+                                        "/llm/x.gguf & echo $! > " + leftoverPid.string()})
+        .wait();
+    const auto leftover = test::readPid(leftoverPid);
+    ASSERT_TRUE(leftover);
+
+    test::ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"},
+                              {.environment = {}, .output = desktop.folder() / "trayer.txt"});
+    test::ChildProcess app(program(), {}, options("app.txt"));
+    const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 20s))
+        << test::readFile(desktop.folder() / "app.txt");
+
+    Display* display = XOpenDisplay(desktop.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto inTray = [&] { return nestedIn(display, DefaultRootWindow(display), "Tolvex", "trayer", false); };
+    EXPECT_TRUE(test::waitFor(inTray, 10s))
+        << test::readFile(desktop.folder() / "app.txt") << test::readFile(desktop.folder() / "trayer.txt");
+    XCloseDisplay(display);
+    EXPECT_TRUE(test::waitFor([&] {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        return test::processGone(*leftover);
+    }));
+
+    EXPECT_EQ(start({"tolvex://account?x=1"}), 0);
+    EXPECT_EQ(start({"https://example.org/"}), 0);
+    EXPECT_TRUE(test::waitFor([&] { return debugLog().find("scheme \"https\"") != std::string::npos; }));
+    const std::string log = debugLog();
+    EXPECT_NE(log.find("a link for the host \"account\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("x=1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("example.org"), std::string::npos) << log;
+
+    const auto children = family(app.pid());
+    kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+    for (const pid_t child : children) EXPECT_TRUE(test::processGone(child)) << child;
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+}  // namespace
+}  // namespace tolvex

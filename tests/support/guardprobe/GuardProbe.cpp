@@ -1,0 +1,83 @@
+// Stands for the app in the exception guard's tests: it prepares the process as the app does, then meets the fault
+// its first argument names. Its data folder is the environment's, so the test reads the exception log it leaves.
+//   terminate          an exception nobody catches
+//   segv               a write through a null pointer
+//   event              an exception thrown by an event handler, then a second event
+//   job <uptime> <pid file>   a helper is started and its id written; then a main-queue job throws, with the
+//                      process acting as if it had run for <uptime> seconds
+// Started with no argument at all (as a restart starts it), it prints "restarted" and ends.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Processes/Subprocess.hpp"
+#include "Shell/ProcessStart.hpp"
+#include "Shell/QtMainQueue.hpp"
+#include "Shell/TolvexApplication.hpp"
+
+namespace {
+
+using namespace tolvex;
+
+class Throwing : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) throw std::runtime_error("событие не обработано 🙈");
+        return QObject::event(event);
+    }
+};
+
+[[noreturn]] void uncaught() {
+    throw std::logic_error("nobody catches this");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1) {
+        std::printf("restarted\n");
+        return 0;
+    }
+    const std::string fault = argv[1];
+    const double uptime = fault == "job" && argc > 2 ? std::stod(argv[2]) : 0;
+    ProcessStart::prepare(argv[0], std::chrono::steady_clock::now() -
+                                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(uptime)));
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (fault == "terminate") uncaught();
+    if (fault == "segv") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TolvexApplication application(argc, argv);
+    MainQueue::install(std::make_shared<QtMainQueue>());
+    if (fault == "event") {
+        Throwing receiver;
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QTimer::singleShot(50, [] {
+            std::printf("went on\n");
+            QCoreApplication::quit();
+        });
+        return QCoreApplication::exec();
+    }
+    if (fault == "job" && argc > 3) {
+        // In a session of its own, so that only the app's own ending of its helpers can end it.
+        const auto helper = Subprocess::spawn("/usr/bin/setsid", {"sleep", "1000"}, std::nullopt);
+        std::ofstream(argv[3]) << helper->pid() << "\n";
+        MainQueue::shared()->post([] { throw std::runtime_error("half done"); });
+        QTimer::singleShot(500, [] {
+            std::printf("went on\n");
+            QCoreApplication::quit();
+        });
+        return QCoreApplication::exec();
+    }
+    std::fprintf(stderr, "unknown fault\n");
+    return 2;
+}
