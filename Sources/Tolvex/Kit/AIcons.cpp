@@ -17,7 +17,7 @@ namespace tolvex::AIcons {
 const std::vector<Entry>& paths() {
     static const std::vector<Entry> table = {
         {"translate", GLYPH LETTER_A},
-        {"correct", PENCIL "M7 13l4 4"},
+        {"correct", PENCIL "M6 14l4 4M8 12l4 4"},
         {"mic", MIC STAND},
         {"micoff", MIC STAND "M3 3l18 18"},
         {"interp", "M3 12h2M8 9v6M12 5v14M16 8v8M20 10.5v3"},
