@@ -3,7 +3,7 @@
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}};
+    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}};
     return pages;
 }
 

@@ -23,5 +23,7 @@ const GalleryPage* galleryPage(const std::string& name);
 
 // The page of colours, backgrounds and the rounded, bordered and pill shapes.
 QWidget* foundationPage(KitContext& context);
+// The contact sheet of the named icons and the system symbols at three sizes, light and dark side by side.
+QWidget* iconsPage(KitContext& context);
 
 }  // namespace tolvex
