@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace tolvex {

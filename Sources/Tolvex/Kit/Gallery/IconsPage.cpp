@@ -52,13 +52,6 @@ private:
     Drawing draw_;
 };
 
-KitLabel* heading(const std::string& text) {
-    auto* label = new KitLabel(text);
-    label->setFont(kit::font(15, kit::FontWeight::semibold));
-    label->setColour(A::fg);
-    return label;
-}
-
 QWidget* grid(std::vector<QWidget*> cells) {
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
@@ -77,7 +70,7 @@ QWidget* sheet(Appearance appearance) {
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(10);
 
-    layout->addWidget(heading(appearance == Appearance::dark ? "Icons, dark" : "Icons, light"));
+    layout->addWidget(galleryHeading(appearance == Appearance::dark ? "Icons, dark" : "Icons, light"));
     std::vector<QWidget*> icons;
     for (const auto& [name, path] : AIcons::paths()) {
         icons.push_back(new SheetCell(std::string(name), [name](QPainter& painter, const QRectF& frame,
@@ -87,7 +80,7 @@ QWidget* sheet(Appearance appearance) {
     }
     layout->addWidget(grid(icons));
 
-    layout->addWidget(heading("Symbols"));
+    layout->addWidget(galleryHeading("Symbols"));
     std::vector<QWidget*> symbols;
     for (const auto& symbol : kit::Symbols::all()) {
         symbols.push_back(new SheetCell(symbol.name, [name = symbol.name](QPainter& painter, const QRectF& frame,
