@@ -1,7 +1,5 @@
 #include "Kit/SVGPathShape.hpp"
 
-#include <QString>
-#include <QTextBoundaryFinder>
 #include <QTransform>
 
 #include <algorithm>
@@ -12,63 +10,59 @@
 #include <utility>
 #include <vector>
 
+#include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
+
 namespace tolvex {
 
 namespace {
 
+const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+
 struct Token {
-    QString text;
+    std::string text;
     bool isNumber = false;
     double value = 0;
 };
 
 // A number is the whole token as the C library reads it in the C locale, whatever the process locale says.
 // (from_chars would refuse "+5" and so change which tokens are numbers.) An overflowing exponent reads as infinity.
-Token makeToken(QString text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+Token makeToken(std::string text) {
     Token token{std::move(text)};
-    const auto bytes = token.text.toUtf8();
-    if (bytes.isEmpty() || QChar::isSpace(token.text.front().unicode())) return token;
+    if (isspace_l(static_cast<unsigned char>(token.text.front()), cLocale)) return token;
     char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale);
-    if (end == bytes.constData() + bytes.size()) {
+    const double value = strtod_l(token.text.c_str(), &end, cLocale);
+    if (end == token.text.c_str() + token.text.size()) {
         token.isNumber = true;
         token.value = value;
     }
     return token;
 }
 
-char32_t firstCodePoint(QStringView character) {
-    if (character.size() > 1 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
-        return QChar::surrogateToUcs4(character[0], character[1]);
-    return character[0].unicode();
-}
-
 // Letters stand alone (a lowercase "e" belongs to a number's exponent); spaces and commas only separate; a minus
 // starts a new number unless it follows an "e"; a second full stop starts a new number. Everything else, tabs and
 // line breaks included, stays inside the token.
 std::vector<Token> tokenise(std::string_view text) {
-    const auto string = QString::fromUtf8(text.data(), qsizetype(text.size()));
     std::vector<Token> tokens;
-    QString buffer;
+    std::string buffer;
     const auto flush = [&] {
-        if (!buffer.isEmpty()) tokens.push_back(makeToken(std::exchange(buffer, QString())));
+        if (!buffer.empty()) tokens.push_back(makeToken(std::exchange(buffer, std::string())));
     };
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, string);
-    qsizetype start = 0;
-    for (auto end = characters.toNextBoundary(); end > start; start = end, end = characters.toNextBoundary()) {
-        const QStringView character = QStringView(string).mid(start, end - start);
-        if (QChar::isLetter(firstCodePoint(character)) && character != u"e") {
+    const auto boundaries = text::graphemeBoundaries(text);
+    for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        const auto character = text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]);
+        if (text::isLetter(text::codePointAt(character, 0).value) && character != "e") {
             flush();
-            tokens.push_back(makeToken(character.toString()));
-        } else if (character == u" " || character == u",") {
+            tokens.push_back(makeToken(std::string(character)));
+        } else if (character == " " || character == ",") {
             flush();
-        } else if (character == u"-") {
-            if (!buffer.isEmpty() && !buffer.endsWith(u'e')) flush();
+        } else if (character == "-") {
+            if (!buffer.empty() && buffer.back() != 'e') flush();
             buffer += character;
-        } else if (character == u"." && buffer.contains(u'.')) {
+        } else if (character == "." && buffer.find('.') != std::string::npos) {
             flush();
-            buffer = QStringLiteral(".");
+            buffer.assign(1, '.');
         } else {
             buffer += character;
         }
@@ -76,6 +70,19 @@ std::vector<Token> tokenise(std::string_view text) {
     flush();
     return tokens;
 }
+
+// The command in force: its upper-case form, and whether it is relative (its first character is lowercase: the
+// same when lower-cased, changed when upper-cased).
+struct Command {
+    std::string name;
+    bool relative = false;
+
+    static Command of(std::string_view token) {
+        const auto first = token.substr(0, text::graphemeByteOffset(token, 1));
+        const bool lower = text::lowercased(first) == first && text::uppercased(first) != first;
+        return {text::uppercased(token), lower};
+    }
+};
 
 bool finite(QPointF point) { return std::isfinite(point.x()) && std::isfinite(point.y()); }
 
@@ -88,9 +95,9 @@ public:
             if (tokens_[index_].isNumber) {
                 // Z reads nothing, so a number after it would repeat Z forever: the reading ends, as SVG's error
                 // rule has it.
-                if (command_ == u"Z" || command_ == u"z") break;
+                if (command_.name == "Z") break;
             } else {
-                command_ = tokens_[index_++].text;
+                command_ = Command::of(tokens_[index_++].text);
             }
             if (!step()) break;
         }
@@ -100,41 +107,41 @@ public:
 private:
     // Acts on the command in force; false when its operands run past the last token, which ends the reading.
     bool step() {
-        const bool relative = QChar::isLower(firstCodePoint(command_));
-        const auto name = command_.toUpper();
+        const bool relative = command_.relative;
+        const auto& name = command_.name;
         const auto origin = relative ? current_ : QPointF();
-        if (name == u"M") {
+        if (name == "M") {
             if (!has(2)) return false;
             const auto point = origin + readPoint();
-            command_ = relative ? QStringLiteral("l") : QStringLiteral("L");
+            command_ = {"L", relative};
             if (finite(point)) {
                 path_.moveTo(point);
                 current_ = start_ = point;
             }
             cubic_ = false;
-        } else if (name == u"L") {
+        } else if (name == "L") {
             if (!has(2)) return false;
             lineTo(origin + readPoint());
-        } else if (name == u"H") {
+        } else if (name == "H") {
             if (!has(1)) return false;
             lineTo({origin.x() + operand(), current_.y()});
-        } else if (name == u"V") {
+        } else if (name == "V") {
             if (!has(1)) return false;
             lineTo({current_.x(), origin.y() + operand()});
-        } else if (name == u"C") {
+        } else if (name == "C") {
             if (!has(6)) return false;
             const auto first = origin + readPoint();
             const auto second = origin + readPoint();
             curveTo(first, second, origin + readPoint());
-        } else if (name == u"S") {
+        } else if (name == "S") {
             if (!has(4)) return false;
             const auto first = cubic_ ? 2 * current_ - lastControl_ : current_;
             const auto second = origin + readPoint();
             curveTo(first, second, origin + readPoint());
-        } else if (name == u"A") {
+        } else if (name == "A") {
             if (!has(7)) return false;
             arc(relative);
-        } else if (name == u"Z") {
+        } else if (name == "Z") {
             path_.closeSubpath();
             current_ = start_;
             cubic_ = false;
@@ -227,7 +234,7 @@ private:
 
     std::vector<Token> tokens_;
     size_t index_ = 0;
-    QString command_ = QStringLiteral("M");
+    Command command_{"M", false};
     QPointF current_, start_, lastControl_;
     bool cubic_ = false;
     QPainterPath path_;
