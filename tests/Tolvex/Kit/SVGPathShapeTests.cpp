@@ -66,6 +66,9 @@ const Case cases[] = {
     {"M1\t2 3 4", {{move, 0, 3}}},                      // a tab stays inside its token, which is then no number
     {"M1 2ж3L5 6", {{move, 1, 2}, {line, 5, 6}}},     // a Cyrillic letter is an unknown command
     {"M1 2😀3 4", {{move, 1, 0}}},                      // an emoji is part of a token that is no number
+    {"M1 1 . 5L2 2", {{move, 1, 1}, {line, 2, 2}}},      // a lone full stop is an unknown command too
+    // Commands compare in upper case and are relative when lowercase: the long s upper-cases to S.
+    {"M1 1ſ1 1 2 2", {{move, 1, 1}, {curve, 1, 1}, {data, 2, 2}, {data, 3, 3}}},
 
     // Text no reader should stop on: a number after Z ends the reading, and so do operands cut off.
     {"M1 2L3 4Z5 6L7 8", {{move, 1, 2}, {line, 3, 4}, {line, 1, 2}}},
