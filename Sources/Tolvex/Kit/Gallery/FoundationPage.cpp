@@ -58,10 +58,6 @@ KitLabel* label(const std::string& text, double points, kit::FontWeight weight, 
     return label;
 }
 
-KitLabel* heading(const std::string& text) {
-    return label(text, 15, kit::FontWeight::semibold, A::fg);
-}
-
 // A named swatch: the colour above its name.
 QWidget* namedSwatch(DynColor colour, std::string_view name) {
     auto* cell = new QWidget;
@@ -137,26 +133,26 @@ QWidget* foundationPage(KitContext&) {
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(10);
 
-    layout->addWidget(heading("A tokens"));
+    layout->addWidget(galleryHeading("A tokens"));
     layout->addWidget(swatchGrid(aTokenCount, 9, [](int i) {
         const auto token = static_cast<AToken>(i);
         return namedSwatch(token, A::name(token));
     }));
     layout->addSpacing(8);
-    layout->addWidget(heading("SkinColors of the current skin"));
+    layout->addWidget(galleryHeading("SkinColors of the current skin"));
     layout->addWidget(swatchGrid(skinFieldCount, 10, [](int i) {
         const auto field = static_cast<SkinField>(i);
         return namedSwatch(SkinColors::current()[field], SkinColors::name(field));
     }));
     layout->addSpacing(8);
 
-    layout->addWidget(heading("Backgrounds"));
+    layout->addWidget(galleryHeading("Backgrounds"));
     layout->addWidget(row({tile(new ABackground, "ABackground"), tile(new SkinBackdrop, "SkinBackdrop"),
                            tile(new VisualEffectBackground(kit::metrics::underWindowBackground),
                                 "VisualEffectBackground")}));
     layout->addSpacing(8);
 
-    layout->addWidget(heading("Shapes"));
+    layout->addWidget(galleryHeading("Shapes"));
     const auto& colours = SkinColors::current();
     auto* bordered = padded("Bordered", colours.fg, 28);
     kit::bordered(bordered, colours.sunken, kit::metrics::radii().control, colours.line);

@@ -1,10 +1,21 @@
 #include "Kit/Gallery/GalleryPages.hpp"
 
+#include "Kit/A.hpp"
+#include "Kit/Fonts.hpp"
+#include "Kit/KitLabel.hpp"
+
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}};
+    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}};
     return pages;
+}
+
+KitLabel* galleryHeading(const std::string& text) {
+    auto* label = new KitLabel(text);
+    label->setFont(kit::font(15, kit::FontWeight::semibold));
+    label->setColour(A::fg);
+    return label;
 }
 
 const GalleryPage* galleryPage(const std::string& name) {

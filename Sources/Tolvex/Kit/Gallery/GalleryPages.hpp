@@ -9,6 +9,7 @@ class QWidget;
 namespace tolvex {
 
 class KitContext;
+class KitLabel;
 
 // One page of the gallery: a family of kit controls.
 struct GalleryPage {
@@ -21,7 +22,12 @@ const std::vector<GalleryPage>& galleryPages();
 // The page of that name; null when there is none.
 const GalleryPage* galleryPage(const std::string& name);
 
+// A section heading of a page.
+KitLabel* galleryHeading(const std::string& text);
+
 // The page of colours, backgrounds and the rounded, bordered and pill shapes.
 QWidget* foundationPage(KitContext& context);
+// The contact sheet of the named icons and the system symbols at three sizes, light and dark side by side.
+QWidget* iconsPage(KitContext& context);
 
 }  // namespace tolvex
