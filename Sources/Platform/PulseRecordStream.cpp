@@ -27,7 +27,8 @@ int PulseRecordStream::open(const std::optional<std::string>& source, Format for
     pa_buffer_attr buffer{};
     buffer.maxlength = UINT32_MAX;
     buffer.tlength = buffer.prebuf = buffer.minreq = UINT32_MAX;  // playback fields: the server's choice
-    buffer.fragsize = format.fragmentFrames * static_cast<std::uint32_t>(sizeof(float));
+    buffer.fragsize = format.chunkFrames * static_cast<std::uint32_t>(sizeof(float));
+    chunkFrames_ = format.chunkFrames;
     // Without a name the server records its default source, and moves the recording when the default changes.
     if (pa_stream_connect_record(stream_, source ? source->c_str() : nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) <
         0) {
@@ -64,22 +65,30 @@ void PulseRecordStream::release() {
     pa_stream_unref(stream_);
     stream_ = nullptr;
     recording_ = false;
+    pending_.clear();
 }
 
+// The server hands over whatever its source had ready, often less than a chunk.
 void PulseRecordStream::onRead(pa_stream* stream, std::size_t, void* self) {
     auto& recording = *static_cast<PulseRecordStream*>(self);
+    auto& pending = recording.pending_;
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;
         std::size_t bytes = 0;
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-        if (data) {
-            recording.listener_.samples(std::span(static_cast<const float*>(data), bytes / sizeof(float)));
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+        const auto* samples = static_cast<const float*>(data);
+        if (samples) {
+            pending.insert(pending.end(), samples, samples + bytes / sizeof(float));
         } else {
-            recording.silence_.assign(bytes / sizeof(float), 0.0f);  // a gap in the recording: silence of its length
-            recording.listener_.samples(recording.silence_);
+            pending.resize(pending.size() + bytes / sizeof(float), 0.0f);  // a gap: silence of its length
         }
         pa_stream_drop(stream);
     }
+    std::size_t used = 0;
+    for (; pending.size() - used >= recording.chunkFrames_; used += recording.chunkFrames_) {
+        recording.listener_.samples(std::span(pending).subspan(used, recording.chunkFrames_));
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 void PulseRecordStream::onStateChange(pa_stream* stream, void* self) {

@@ -13,8 +13,8 @@
 
 namespace tolvex::platform {
 
-// A recording of one source of the sound server as mono 32-bit floats at the rate the caller asks for; the server
-// converts whatever the source delivers. Its events come on the connection's mainloop thread with the mainloop lock
+// A recording of one source of the sound server as mono 32-bit floats at the rate the caller asks for, handed over in
+// chunks of one length; the server converts whatever the source delivers. Its events come on the connection's mainloop thread with the mainloop lock
 // held: they must be short and must not call into the stream or the connection.
 class PulseRecordStream {
 public:
@@ -27,7 +27,7 @@ public:
 
     struct Format {
         std::uint32_t rate;
-        std::uint32_t fragmentFrames;  // how much the server gathers before it hands a chunk over
+        std::uint32_t chunkFrames;  // the length of every chunk; the server asks its sources for such fragments too
     };
 
     PulseRecordStream(PulseConnection& connection, Listener listener);
@@ -53,7 +53,8 @@ private:
     Listener listener_;
     pa_stream* stream_ = nullptr;
     bool recording_ = false;  // reached the ready state
-    std::vector<float> silence_;
+    std::size_t chunkFrames_ = 0;
+    std::vector<float> pending_;  // received, not yet a whole chunk
 };
 
 }  // namespace tolvex::platform

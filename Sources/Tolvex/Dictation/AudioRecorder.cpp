@@ -24,8 +24,8 @@ namespace {
 using platform::PulseConnection;
 namespace PulseSources = platform::PulseSources;
 
-// About 85 ms, as 4096 frames at 48 kHz: the levels keep the pace of a hardware input's buffers.
-constexpr std::uint32_t fragmentFrames = 4096 * Dictation::sampleRate / 48000;
+// Chunks of about 85 ms, as 4096 frames at 48 kHz: the levels keep the pace of a hardware input's buffers.
+constexpr std::uint32_t chunkFrames = 4096 * Dictation::sampleRate / 48000;
 
 // A start's deadline is what its caller waits for. This only bounds the lane's own waits, beyond the 30 s after
 // which the server library gives up on an unanswered request by itself.
@@ -181,7 +181,7 @@ void AudioRecorder::startEngine(Lane& lane, const std::optional<std::string>& de
         *lane.connection, platform::PulseRecordStream::Listener{
                               [this, token](std::span<const float> chunk) { deliver(chunk, token); },
                               [this, &lane] { interrupted(lane); }});
-    const int code = stream->open(source, {Dictation::sampleRate, fragmentFrames}, serverLimit);
+    const int code = stream->open(source, {Dictation::sampleRate, chunkFrames}, serverLimit);
     if (code != 0) {
         lane.changed = true;
         throw ModelError(PulseConnection::describe(code));
