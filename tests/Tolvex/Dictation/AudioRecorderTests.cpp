@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Holds every start body on the lane until released (or, should the test fail first, for ten seconds).
+// Holds every start body on the lane until released (or, should the test fail first, for a minute).
 class HeldStarts {
 public:
     explicit HeldStarts(AudioRecorder& recorder) {
@@ -28,7 +28,7 @@ public:
                 std::lock_guard guard(mutex_);
                 uids_.push_back(uid);
             }
-            released_.wait_for(10s);
+            released_.wait_for(60s);
         };
     }
     ~HeldStarts() { release(); }
