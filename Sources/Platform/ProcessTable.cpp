@@ -117,6 +117,13 @@ std::string executablePath(pid_t pid) {
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+std::string commandName(pid_t pid) {
+    if (pid <= 0) return {};
+    auto name = read(processFolder(pid) + "/comm").value_or(std::string());
+    if (name.ends_with('\n')) name.pop_back();
+    return name;
+}
+
 std::string commandLine(pid_t pid, std::size_t limit) {
     if (pid <= 0) return {};
     return read(processFolder(pid) + "/cmdline", limit).value_or(std::string());

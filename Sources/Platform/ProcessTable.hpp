@@ -38,6 +38,9 @@ std::vector<pid_t> children(pid_t pid);
 // The program file of `pid` (/proc/<pid>/exe); empty when it cannot be read.
 std::string executablePath(pid_t pid);
 
+// The kernel's name of `pid`'s command (/proc/<pid>/comm, at most 15 bytes); empty when it cannot be read.
+std::string commandName(pid_t pid);
+
 // The first `limit` bytes of /proc/<pid>/cmdline: every argument followed by a zero byte; empty when unreadable.
 std::string commandLine(pid_t pid, std::size_t limit);
 

@@ -8,8 +8,8 @@
 
 namespace tolvex::outsound {
 
-Ducker::Ducker(PulseConnection& connection, const SinkInputs& inputs, std::function<bool(const SinkInput&)> isOther,
-               std::optional<DuckRecordFiles> files, std::string server)
+Ducker::Ducker(platform::PulseConnection& connection, const SinkInputs& inputs,
+               std::function<bool(const SinkInput&)> isOther, std::optional<DuckRecordFiles> files, std::string server)
     : connection_(connection),
       inputs_(inputs),
       isOther_(std::move(isOther)),
@@ -59,12 +59,12 @@ float Ducker::gain(std::uint32_t index) const {
     return found == entries_.end() ? 1.0f : found->second.gain;
 }
 
-void Ducker::restoreAll(PulseConnection::Duration limit) {
+void Ducker::restoreAll(platform::PulseConnection::Duration limit) {
     setFactor(std::nullopt);
     connection_.waitUntil([this] { return entries_.empty(); }, limit);
 }
 
-void Ducker::restoreLeftovers(PulseConnection::Duration limit) {
+void Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
     if (!files_) return;
     const auto current = inputs_.all();
     for (const auto& [pid, record] : files_->leftovers(self_)) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "outsound/DuckRecord.hpp"
-#include "outsound/PulseConnection.hpp"
+#include "Platform/PulseConnection.hpp"
 #include "outsound/SinkInputs.hpp"
 
 namespace tolvex::outsound {
@@ -27,8 +27,8 @@ namespace tolvex::outsound {
 // ramp. All with the mainloop lock held.
 class Ducker {
 public:
-    Ducker(PulseConnection& connection, const SinkInputs& inputs, std::function<bool(const SinkInput&)> isOther,
-           std::optional<DuckRecordFiles> files, std::string server);
+    Ducker(platform::PulseConnection& connection, const SinkInputs& inputs,
+           std::function<bool(const SinkInput&)> isOther, std::optional<DuckRecordFiles> files, std::string server);
 
     // Starts (a factor) or ends (nullopt) the lowering.
     void setFactor(std::optional<double> factor);
@@ -41,10 +41,10 @@ public:
     float gain(std::uint32_t index) const;
 
     // Ends the lowering and waits up to `limit` for the volumes to be back; the record goes once they are.
-    void restoreAll(PulseConnection::Duration limit);
+    void restoreAll(platform::PulseConnection::Duration limit);
 
     // Puts back what killed outsound processes left lowered, as their records say, and drops those records.
-    void restoreLeftovers(PulseConnection::Duration limit);
+    void restoreLeftovers(platform::PulseConnection::Duration limit);
 
 private:
     enum class State { lowering, lowered, restoring };
@@ -81,7 +81,7 @@ private:
     void keepRememberedVolume(const Entry& entry);
     static void onRemembered(pa_context* context, const pa_ext_stream_restore_info* info, int eol, void* request);
 
-    PulseConnection& connection_;
+    platform::PulseConnection& connection_;
     const SinkInputs& inputs_;
     std::function<bool(const SinkInput&)> isOther_;
     std::optional<DuckRecordFiles> files_;

@@ -46,7 +46,7 @@ Outsound::Outsound(bool capture)
 bool Outsound::start() {
     const int code = connection_.connect(serverLimit);
     if (code != 0) return fail("Could not create the system audio tap", code);
-    PulseConnection::Lock lock(connection_);
+    platform::PulseConnection::Lock lock(connection_);
     connection_.onLost([this] { outputChanged(); });
     if (!readServer() || facts_.format.rate == 0) return fail("Could not read the tap format", connection_.error());
     player_->start(serverLimit);
@@ -94,7 +94,7 @@ void Outsound::finish() {
     }
     writes_.reset();
     {
-        PulseConnection::Lock lock(connection_);
+        platform::PulseConnection::Lock lock(connection_);
         if (ducker_) ducker_->restoreAll(restoreLimit);
         if (streams_) streams_->stopAll();
         player_->close();
@@ -223,7 +223,7 @@ void Outsound::post(Command command) {
 
 void Outsound::carryOut(const Command& command) {
     if (const auto* duck = std::get_if<DuckCommand>(&command)) {
-        PulseConnection::Lock lock(connection_);
+        platform::PulseConnection::Lock lock(connection_);
         ducker_->setFactor(DuckLevel::factor(duck->enabled, duck->volume));
     } else if (const auto* play = std::get_if<PlayCommand>(&command)) {
         if (!play->bytes) return;

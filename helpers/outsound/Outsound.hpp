@@ -15,7 +15,7 @@
 #include "outsound/Command.hpp"
 #include "outsound/Ducker.hpp"
 #include "outsound/EventWriter.hpp"
-#include "outsound/PulseConnection.hpp"
+#include "Platform/PulseConnection.hpp"
 #include "outsound/SinkInputs.hpp"
 #include "outsound/SpeechPlayer.hpp"
 
@@ -73,7 +73,7 @@ private:
 
     const bool capture_;
     EventWriter events_;
-    PulseConnection connection_;
+    platform::PulseConnection connection_;
     std::unique_ptr<SinkInputs> inputs_;
     std::unique_ptr<SpeechPlayer> player_;
     std::unique_ptr<Ducker> ducker_;

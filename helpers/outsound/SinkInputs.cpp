@@ -1,35 +1,24 @@
 #include "outsound/SinkInputs.hpp"
 
-#include <charconv>
-#include <cstring>
+#include "Platform/PulseStreams.hpp"
 
 namespace tolvex::outsound {
 
 namespace {
 
-std::optional<pid_t> processIdOf(const pa_proplist* properties) {
-    const char* text = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID);
-    if (!text) return std::nullopt;
-    pid_t pid = 0;
-    const char* end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, pid);
-    if (error != std::errc() || last != end || pid <= 0) return std::nullopt;
-    return pid;
-}
-
 SinkInput sinkInputOf(const pa_sink_input_info& info) {
     const char* program = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_NAME);
     const char* restoreId = pa_proplist_gets(info.proplist, "module-stream-restore.id");
     return SinkInput{info.index, info.sink, program ? program : (info.name ? info.name : ""),
-                     processIdOf(info.proplist), info.volume, restoreId ? restoreId : ""};
+                     platform::PulseStreams::processIdOf(info.proplist), info.volume, restoreId ? restoreId : ""};
 }
 
 }  // namespace
 
-SinkInputs::SinkInputs(PulseConnection& connection, Listener listener)
+SinkInputs::SinkInputs(platform::PulseConnection& connection, Listener listener)
     : connection_(connection), listener_(std::move(listener)) {}
 
-bool SinkInputs::load(PulseConnection::Duration limit) {
+bool SinkInputs::load(platform::PulseConnection::Duration limit) {
     listed_ = false;
     auto* operation = pa_context_get_sink_input_info_list(connection_.context(), onList, this);
     return connection_.complete(operation, limit) && listed_;

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "outsound/PulseConnection.hpp"
+#include "Platform/PulseConnection.hpp"
 #include "outsound/SinkInput.hpp"
 
 namespace tolvex::outsound {
@@ -21,10 +21,10 @@ public:
         std::function<void(std::uint32_t)> gone;     // a stream ended
     };
 
-    SinkInputs(PulseConnection& connection, Listener listener);
+    SinkInputs(platform::PulseConnection& connection, Listener listener);
 
     // Reads every stream now playing, waiting up to `limit`; false when the server did not answer.
-    bool load(PulseConnection::Duration limit);
+    bool load(platform::PulseConnection::Duration limit);
 
     // Asks the server about one stream again (after it changed, or to learn whether it still exists).
     void refresh(std::uint32_t index);
@@ -40,7 +40,7 @@ private:
     static void onInfo(pa_context* context, const pa_sink_input_info* info, int eol, void* self);
     void store(const pa_sink_input_info& info);
 
-    PulseConnection& connection_;
+    platform::PulseConnection& connection_;
     Listener listener_;
     std::map<std::uint32_t, SinkInput> inputs_;
     bool listed_ = false;  // the answer to load() is complete

@@ -15,9 +15,9 @@ constexpr pa_sample_spec speechFormat{PA_SAMPLE_FLOAT32LE, SpeechPlayer::rate, 1
 
 }  // namespace
 
-SpeechPlayer::SpeechPlayer(PulseConnection& connection) : connection_(connection) {}
+SpeechPlayer::SpeechPlayer(platform::PulseConnection& connection) : connection_(connection) {}
 
-bool SpeechPlayer::start(PulseConnection::Duration limit) {
+bool SpeechPlayer::start(platform::PulseConnection::Duration limit) {
     stream_ = pa_stream_new(connection_.context(), "Tolvex speech", &speechFormat, nullptr);
     if (!stream_) {
         fail(connection_.error());
@@ -53,7 +53,7 @@ std::optional<std::uint32_t> SpeechPlayer::streamIndex() const {
 void SpeechPlayer::play(std::span<const float> samples) {
     if (!playing_) return;
     ring_.push(samples);
-    PulseConnection::Lock lock(connection_);
+    platform::PulseConnection::Lock lock(connection_);
     if (!playing_) {
         ring_.clear();  // the stream ended meanwhile: nothing may stay waiting
         return;
@@ -70,7 +70,7 @@ void SpeechPlayer::cork(bool corked) {
 
 void SpeechPlayer::stop() {
     ring_.clear();
-    PulseConnection::Lock lock(connection_);
+    platform::PulseConnection::Lock lock(connection_);
     // What the server holds already is dropped too.
     if (playing_) {
         if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "outsound/PulseConnection.hpp"
+#include "Platform/PulseConnection.hpp"
 #include "outsound/SpeechRing.hpp"
 
 namespace tolvex::outsound {
@@ -21,11 +21,11 @@ class SpeechPlayer {
 public:
     static constexpr std::uint32_t rate = 48000;
 
-    explicit SpeechPlayer(PulseConnection& connection);
+    explicit SpeechPlayer(platform::PulseConnection& connection);
 
     // With the lock held: makes the stream and waits up to `limit` until it plays; false (noted in the debug
     // log) when there is no speech.
-    bool start(PulseConnection::Duration limit);
+    bool start(platform::PulseConnection::Duration limit);
 
     // The stream's index on the server, once it plays (with the lock held).
     std::optional<std::uint32_t> streamIndex() const;
@@ -44,7 +44,7 @@ private:
     void fail(int error);
     void cork(bool corked);
 
-    PulseConnection& connection_;
+    platform::PulseConnection& connection_;
     SpeechRing ring_;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> playing_{false};

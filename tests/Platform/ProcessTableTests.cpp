@@ -45,6 +45,10 @@ TEST(ProcessTableRead, SeesThisProcessAndItsParent) {
     ASSERT_FALSE(commandLine.empty());
     EXPECT_EQ(commandLine.back(), '\0');  // every argument ends with a zero byte
     EXPECT_EQ(ProcessTable::commandLine(getpid(), 3), commandLine.substr(0, 3));
+    // The kernel keeps the first 15 bytes of the program's file name, without the line feed of the file.
+    EXPECT_EQ(ProcessTable::commandName(getpid()),
+              std::filesystem::read_symlink("/proc/self/exe").filename().string().substr(0, 15));
+    EXPECT_EQ(ProcessTable::commandName(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/PulseAudioFixture.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -67,5 +68,11 @@ nlohmann::json PulseAudioFixture::pactlJson(const std::vector<std::string>& argu
 }
 
 std::string PulseAudioFixture::log() const { return readFile(root_ / "pulseaudio.log"); }
+
+void PulseAudioFixture::stopDaemon() { ::kill(daemon_->pid(), SIGSTOP); }
+
+void PulseAudioFixture::continueDaemon() { ::kill(daemon_->pid(), SIGCONT); }
+
+void PulseAudioFixture::killDaemon() { daemon_->stop(); }
 
 }  // namespace tolvex::test

@@ -35,6 +35,13 @@ public:
     // The daemon's log so far.
     std::string log() const;
 
+    // Freezes the daemon (SIGSTOP), so that it takes connections and requests but answers none.
+    void stopDaemon();
+    // Lets a frozen daemon run on (SIGCONT).
+    void continueDaemon();
+    // Kills the daemon (its whole process group) and waits until it is gone; the fixture has no server after.
+    void killDaemon();
+
 private:
     TempDir root_;
     std::filesystem::path runtime_;

@@ -78,6 +78,7 @@ const UITextTable& english() {
         {"err.sessionDeleted", "The session was deleted."},
         {"err.noMicInput", "No microphone input."},
         {"err.inputKeepsChanging", "The microphone input keeps changing."},
+        {"err.micNotAnswering", "The microphone did not answer. Try again, or choose another input."},
     };
     return table;
 }

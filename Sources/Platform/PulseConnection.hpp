@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
-namespace tolvex::outsound {
+namespace tolvex::platform {
 
 // The connection to the sound server, served by a mainloop thread of its own. Every call into the server's
 // client library happens with the mainloop lock held: from the mainloop's own callbacks, or inside a Lock.
@@ -40,6 +41,12 @@ public:
     pa_context* context() const { return context_; }
     int error() const;
 
+    // The client library's words for one of its error codes.
+    static std::string describe(int code);
+
+    // With the lock held: connected and not failed since.
+    bool ready() const;
+
     // With the lock held: waits until `done` answers true, the connection fails or `limit` passes, and
     // answers `done()`. Whatever `done` watches must call wake() when it changes.
     bool waitUntil(const std::function<bool()>& done, Duration limit);
@@ -65,4 +72,4 @@ private:
     bool closing_ = false;
 };
 
-}  // namespace tolvex::outsound
+}  // namespace tolvex::platform

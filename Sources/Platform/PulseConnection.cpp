@@ -1,8 +1,8 @@
-#include "outsound/PulseConnection.hpp"
+#include "Platform/PulseConnection.hpp"
 
 #include <pulse/rtclock.h>
 
-namespace tolvex::outsound {
+namespace tolvex::platform {
 
 namespace {
 
@@ -46,13 +46,20 @@ int PulseConnection::connect(Duration limit) {
     started_ = true;
     Lock lock(*this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return error();
-    if (waitUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, limit)) return 0;
+    if (waitUntil([this] { return ready(); }, limit)) return 0;
     return failed() ? error() : PA_ERR_TIMEOUT;
 }
 
 void PulseConnection::onLost(std::function<void()> lost) { lost_ = std::move(lost); }
 
 int PulseConnection::error() const { return pa_context_errno(context_); }
+
+std::string PulseConnection::describe(int code) {
+    const char* text = pa_strerror(code);
+    return text ? text : "error " + std::to_string(code);
+}
+
+bool PulseConnection::ready() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
 
 bool PulseConnection::failed() const {
     const auto state = pa_context_get_state(context_);
@@ -101,4 +108,4 @@ void PulseConnection::onStateChange(pa_context* context, void* self) {
     connection.wake();
 }
 
-}  // namespace tolvex::outsound
+}  // namespace tolvex::platform

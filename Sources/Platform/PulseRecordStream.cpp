@@ -1,0 +1,108 @@
+#include "Platform/PulseRecordStream.hpp"
+
+#include <cstdint>
+
+namespace tolvex::platform {
+
+namespace {
+
+bool ended(pa_stream_state_t state) { return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED; }
+
+}  // namespace
+
+PulseRecordStream::PulseRecordStream(PulseConnection& connection, Listener listener)
+    : connection_(connection), listener_(std::move(listener)) {}
+
+PulseRecordStream::~PulseRecordStream() { close(); }
+
+int PulseRecordStream::open(const std::optional<std::string>& source, Format format,
+                            PulseConnection::Duration limit) {
+    PulseConnection::Lock lock(connection_);
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format.rate, 1};
+    stream_ = pa_stream_new(connection_.context(), "Tolvex microphone", &spec, nullptr);
+    if (!stream_) return connection_.error();
+    pa_stream_set_state_callback(stream_, onStateChange, this);
+    pa_stream_set_read_callback(stream_, onRead, this);
+    pa_stream_set_moved_callback(stream_, onMoved, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = UINT32_MAX;
+    buffer.tlength = buffer.prebuf = buffer.minreq = UINT32_MAX;  // playback fields: the server's choice
+    buffer.fragsize = format.chunkFrames * static_cast<std::uint32_t>(sizeof(float));
+    chunkFrames_ = format.chunkFrames;
+    // Without a name the server records its default source, and moves the recording when the default changes.
+    if (pa_stream_connect_record(stream_, source ? source->c_str() : nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) <
+        0) {
+        const int code = connection_.error();
+        release();
+        return code;
+    }
+    const bool settled = connection_.waitUntil(
+        [this] {
+            const auto state = pa_stream_get_state(stream_);
+            return state == PA_STREAM_READY || ended(state);
+        },
+        limit);
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        recording_ = true;
+        return 0;
+    }
+    const int code = settled ? connection_.error() : PA_ERR_TIMEOUT;
+    release();
+    return code != 0 ? code : PA_ERR_UNKNOWN;
+}
+
+void PulseRecordStream::close() {
+    PulseConnection::Lock lock(connection_);
+    release();
+}
+
+void PulseRecordStream::release() {
+    if (!stream_) return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    recording_ = false;
+    pending_.clear();
+}
+
+// The server hands over whatever its source had ready, often less than a chunk.
+void PulseRecordStream::onRead(pa_stream* stream, std::size_t, void* self) {
+    auto& recording = *static_cast<PulseRecordStream*>(self);
+    auto& pending = recording.pending_;
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+        const auto* samples = static_cast<const float*>(data);
+        if (samples) {
+            pending.insert(pending.end(), samples, samples + bytes / sizeof(float));
+        } else {
+            pending.resize(pending.size() + bytes / sizeof(float), 0.0f);  // a gap: silence of its length
+        }
+        pa_stream_drop(stream);
+    }
+    std::size_t used = 0;
+    for (; pending.size() - used >= recording.chunkFrames_; used += recording.chunkFrames_) {
+        recording.listener_.samples(std::span(pending).subspan(used, recording.chunkFrames_));
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void PulseRecordStream::onStateChange(pa_stream* stream, void* self) {
+    auto& recording = *static_cast<PulseRecordStream*>(self);
+    recording.connection_.wake();
+    if (recording.recording_ && ended(pa_stream_get_state(stream))) {
+        recording.recording_ = false;
+        recording.listener_.interrupted();
+    }
+}
+
+void PulseRecordStream::onMoved(pa_stream*, void* self) {
+    auto& recording = *static_cast<PulseRecordStream*>(self);
+    if (recording.recording_) recording.listener_.interrupted();
+}
+
+}  // namespace tolvex::platform
