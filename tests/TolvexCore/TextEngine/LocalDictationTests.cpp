@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Settings/SharedData.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/Trim.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
@@ -99,6 +103,38 @@ TEST(LocalDictation, CollapsedEmphasisIsRestoredWhereTheCountsFit) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(LocalDictation::keepEmphasis(test.part, test.cleaned), test.result) << test.name;
+}
+
+// Both lists ship in lower case, the codes among the offered languages, with amount words for each of them.
+TEST(LocalDictation, TheShippedListsAreLowerCaseAndForTheOfferedLanguages) {
+    const json presets = SharedData(SharedData::resourceFile()).presets();
+    std::set<std::string> offered;
+    for (const auto& language : presets.at("SUPPORTED_LANGUAGES")) offered.insert(language.at("code"));
+    ASSERT_EQ(offered.size(), 30u);
+
+    const json& asSaid = presets.at("DICTATION_NUMBERS_AS_SAID");
+    const json& amounts = presets.at("DICTATION_AMOUNT_WORDS");
+    ASSERT_TRUE(asSaid.is_array() && !asSaid.empty());
+    ASSERT_TRUE(amounts.is_array() && !amounts.empty());
+    for (const auto& code : asSaid) EXPECT_TRUE(offered.contains(code.get<std::string>())) << code;
+    for (const auto& word : amounts) {
+        const std::string text = word.get<std::string>();
+        EXPECT_FALSE(text::isBlank(text));
+        EXPECT_EQ(text, text::lowercased(text)) << text;
+    }
+
+    const SharedData shipped(SharedData::resourceFile());
+    struct Case { std::string part; Code language; std::string hints; };
+    for (const auto& [part, language, hints] : {
+             Case{"двадцать пять процентов", "ru", wordsLine},
+             Case{"двадцать пять процентов", std::nullopt, digitsLine},
+             Case{"twenty five percent on the third of march", "en", digitsLine},
+             Case{"zwanzig Euro", "de", digitsLine},
+             Case{"百分之二十", "zh", digitsLine},
+             Case{"nothing to count here", "en", ""},
+         }) {
+        EXPECT_EQ(LocalDictation::hints(part, language, shipped), hints) << part;
+    }
 }
 
 }  // namespace
