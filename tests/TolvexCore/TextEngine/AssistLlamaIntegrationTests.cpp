@@ -80,6 +80,7 @@ protected:
     std::unique_ptr<AssistEngine> engine;
 };
 
+// One test for all of it: a second server starting beside this one would slow both down.
 TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhateverComes) {
     open(true);
     ASSERT_EQ(translator->dictationProvider(), "local");
@@ -98,17 +99,18 @@ TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhatev
     EXPECT_EQ(engine->status(), AssistStatus::ok());
     EXPECT_EQ(engine->failures(), 0);
 
-    // Completion and grammar sample at 0.2. The random weights then now and again yield bytes that are no UTF-8,
-    // which the server's own reading of its output refuses with a 500; any other refusal would be ours.
+    // Completion samples at 0.2. The random weights then now and again yield bytes that are no UTF-8, which the
+    // server's own reading of its output refuses with a 500; any other refusal would be ours.
     engine->complete("I hope you are ", "", true, {});
     const auto status = engine->status();
     if (const auto* error = std::get_if<AssistStatus::Error>(&status.value)) {
         EXPECT_TRUE(isServerOutputRefusal(error->message)) << error->message;
     }
+
     try {
         translator->fixGrammar("i recieve it yesterday and we was happy about it.");
     } catch (const ModelError& error) {
-        // Run to the token cap, the halves are cut off too.
+        // Run to the token cap, the halves are cut off too. The grammar job samples at 0.2 as well.
         if (error.key() != "err.cutOff") {
             EXPECT_TRUE(isServerOutputRefusal(error.what())) << error.what();
         }
