@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
@@ -57,6 +58,17 @@ protected:
         translator = std::make_unique<Translator>(SharedData(SharedData::resourceFile()), settings, models.get(),
                                                   [](const LocalLlmModel&) { return EngineDevice::cpu; });
         engine = std::make_unique<AssistEngine>(*translator, clock);
+        engine->setOnStatusChange([this](const AssistStatus& status) {
+            if (const auto* error = std::get_if<AssistStatus::Error>(&status.value)) {
+                const std::lock_guard held(errorsMutex);
+                errors += error->message + "\n";
+            }
+        });
+    }
+
+    std::string errorsSoFar() {
+        const std::lock_guard held(errorsMutex);
+        return errors;
     }
 
     std::optional<std::string> clean() {
@@ -78,6 +90,8 @@ protected:
     std::unique_ptr<LocalLlmModelManager> models;
     std::unique_ptr<Translator> translator;
     std::unique_ptr<AssistEngine> engine;
+    std::mutex errorsMutex;
+    std::string errors;  // every error status, one a line
 };
 
 // One test for all of it: a second server starting beside this one would slow both down.
@@ -96,8 +110,8 @@ TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhatev
     if (corrected) {
         EXPECT_NE(*corrected, "i recieve it yesterday");
     }
+    EXPECT_EQ(engine->failures(), 0) << errorsSoFar();
     EXPECT_EQ(engine->status(), AssistStatus::ok());
-    EXPECT_EQ(engine->failures(), 0);
 
     // Completion samples at 0.2. The random weights then now and again yield bytes that are no UTF-8, which the
     // server's own reading of its output refuses with a 500; any other refusal would be ours.
