@@ -17,6 +17,7 @@ struct TaskContext {
     int tryCount = 0;                    // both 0 when none is bound
     bool measuring = false;              // a speed check runs: its timings never count as strain
     std::shared_ptr<const ServicePrompt> servicePrompt;  // the cloud service prompt of a request, when bound
+    bool appRulesOnly = false;  // the dictation clean-up keeps to the app's own prompt: no service prompt is sent
     std::vector<std::string> dictationTerms;             // the user's dictation terms for a local recogniser
     int voiceChainBefore = 0;  // the cloud voice's attempt chain: attempts already spent on the same speech
     int voiceChainAfter = 0;   // and attempts that may still follow

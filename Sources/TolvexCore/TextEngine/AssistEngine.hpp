@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/SerialQueue.hpp"
+#include "Concurrency/TaskContext.hpp"
 #include "Net/RequestLimiter.hpp"
 #include "Settings/SettingsSecrets.hpp"
 #include "TextEngine/AssistStatus.hpp"
@@ -96,6 +98,32 @@ public:
     // Remembers the text as needing no correction (the user dismissed a suggestion).
     void markCorrect(std::string_view text);
 
+    // The written form of a finished dictation: the text cut into parts, each cleaned by the model with its own
+    // hints and checked, a part whose answer fails a check or whose request fails kept as dictated, the parts joined
+    // again. None when the text is blank, when the local provider's model does not follow instructions, or when no
+    // part was cleaned. `systemPrompt` is the clean-up prompt for the provider; no `provider` means the
+    // translator's dictationProvider(); `language` is the spoken language when the caller knows it. A stopped
+    // `stop` during a request throws CancellationError; nothing else is thrown.
+    std::optional<std::string> cleanDictation(std::string_view text, const std::string& systemPrompt,
+                                              const std::optional<std::string>& provider,
+                                              const std::optional<std::string>& language,
+                                              const std::vector<std::string>& terms, std::string_view wishes,
+                                              std::stop_token stop);
+
+    // The model's answer to a free instruction, exactly as the client returned it; none when the provider is cooling
+    // down or the request failed. The request is tagged with `feature`; no `provider` means "cloud". A stopped
+    // `stop` throws CancellationError; nothing else is thrown.
+    std::optional<std::string> interpret(const std::string& systemPrompt, const std::string& request,
+                                         const std::optional<std::string>& provider, ModelFeature feature,
+                                         std::stop_token stop);
+
+    // Whether the calling work keeps dictation clean-up to the app's own prompt (no service prompt goes to the
+    // cloud); false unless an AppRulesOnlyScope is bound.
+    static bool appRulesOnly();
+
+    // Binds appRulesOnly() to the calling thread's work, and to the tasks it spawns, for the scope's lifetime.
+    class AppRulesOnlyScope;
+
     // The two-letter code of the text's language among `codes` (any when empty) when sure; else none.
     static std::optional<std::string> sureLanguageCode(std::string_view text, const std::vector<std::string>& codes,
                                                        const LanguageRecognizer& recognizer =
@@ -140,6 +168,10 @@ private:
                                              std::stop_token stop);
     std::optional<std::optional<std::string>> cached(const std::string& key) const;
 
+    struct DictationJob;
+    // One part of a clean-up: the accepted, cleaned text, or none to keep the part as dictated.
+    std::optional<std::string> cleanPart(const DictationJob& job, const std::string& part, std::stop_token stop);
+
     Translator& translator_;
     Clock& clock_;
     const LanguageRecognizer& recognizer_;
@@ -153,6 +185,14 @@ private:
     StatusCallback onStatusChange_;
 
     SerialQueue queue_;  // the status resets after cooldowns; last, so its jobs end before the fields they use
+};
+
+class AssistEngine::AppRulesOnlyScope {
+public:
+    explicit AppRulesOnlyScope(bool appRulesOnly = true);
+
+private:
+    TaskContext::Scope scope_;
 };
 
 }  // namespace tolvex

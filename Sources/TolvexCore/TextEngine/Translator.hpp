@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "LanguageModels/CloudClient.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
@@ -51,6 +53,20 @@ public:
     Label providerLabel(const std::string& provider) const;
     Label providerLabel() const { return providerLabel(mainProvider()); }
 
+    // The request translated by mainProvider()'s client, which cuts it into parts and reports their progress and
+    // the streamed text; a request without a system prompt gets its style's effective prompt. Throws what the
+    // client throws.
+    std::string translate(TranslationRequest request, const ProgressHandler& onProgress = {},
+                          const DeltaHandler& onDelta = {}, std::stop_token stop = {});
+
+    // The text with its grammar corrected by assistProvider(), in parts of at most 3750 UTF-16 units corrected one
+    // after another, optionally in a style, joined with the input's spacing. `onProgress` hears of each part before
+    // it is worked on. Throws CancellationError, "err.localNotDownloaded" (the local model is not installed),
+    // "err.localNotInstruct" (it does not follow instructions), and what the client and wholeAnswer() throw, such
+    // as "err.cutOff".
+    std::string fixGrammar(std::string_view text, const std::optional<TranslationStyle>& style = std::nullopt,
+                           const ProgressHandler& onProgress = {}, std::stop_token stop = {});
+
     // Whether the provider's client (mainProvider's without one) can be reached. Never throws.
     bool checkConnection(const std::optional<std::string>& provider = std::nullopt, std::stop_token stop = {});
 
@@ -69,6 +85,8 @@ public:
 
 private:
     std::string resolve(const std::optional<std::string>& provider, bool needsInstruct) const;
+    // Throws when the local model cannot correct text: it is not installed, or it does not follow instructions.
+    void checkLocalCorrects() const;
 
     SharedData shared_;
     SettingsStore& settings_;

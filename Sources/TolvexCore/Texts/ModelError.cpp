@@ -59,6 +59,9 @@ const UITextTable& english() {
         {"err.diskFull", "There is not enough free disk space for the download. Free some space and try again."},
         {"err.localNotDownloaded",
          "The local model is not downloaded. Download it in Settings \u2192 Models \u2192 Tolvex Offline."},
+        {"err.localNotInstruct",
+         "The chosen offline model cannot follow instructions, so it cannot correct text. Choose another model in "
+         "Settings \u2192 Models \u2192 Tolvex Offline."},
         {"err.localHttp", "The local model answered with an error ({status}): {message}"},
         {"err.localCutOff", "The local model\u2019s translation was cut off. Make the text shorter."},
         {"err.localStartTimeout", "The local model did not start in time."},

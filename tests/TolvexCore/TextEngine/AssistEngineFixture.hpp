@@ -30,12 +30,14 @@ inline std::vector<std::string> linesOf(std::string_view text) {
 
 // An assist engine over a translator whose every provider answers from one scripted client, on a manual clock.
 // Without a cloud credential the assistant's provider is "local": the installed model "chat" follows instructions,
-// "plain" does not.
+// "plain" does not. `presets` become the shared data's presets.
 class AssistEngineTest : public testing::Test {
 protected:
     using Hypotheses = std::map<std::string, FakeLanguageRecognizer::Hypotheses>;
 
-    explicit AssistEngineTest(Hypotheses languages = {}) : recognizer(std::move(languages)) {
+    explicit AssistEngineTest(Hypotheses languages = {}, const nlohmann::json& presets = nlohmann::json::object())
+        : shared(sharedDataWith({{"interpreter", {{"LANGUAGE_NAMES_EN", languageNames}}}, {"presets", presets}})),
+          recognizer(std::move(languages)) {
         for (const char* name : {"chat.gguf", "plain.gguf"}) writeFile(modelsDir / name, "GGUF");
         useModel("chat");
         translator.setClientOverride([this](const std::string& provider) -> ModelClient* {
@@ -63,12 +65,13 @@ protected:
         return ScriptedModelClient::Reply::failure(ModelError(std::move(message)));
     }
 
+    inline static const nlohmann::json languageNames{{"en", "English"}, {"ru", "Russian"}, {"uk", "Ukrainian"}};
+
     TempDir folder;
     TempDir modelsDir;
     SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
                            std::make_shared<MemorySecrets>()};
-    SharedData shared = sharedDataWith(
-        {{"interpreter", {{"LANGUAGE_NAMES_EN", {{"en", "English"}, {"ru", "Russian"}, {"uk", "Ukrainian"}}}}}});
+    SharedData shared;
     LocalLlmModelManager models{LocalLlmCatalog({model("chat", true), model("plain", false)}), modelsDir.path(),
                                 HttpConfiguration{}, false};
     Translator translator{shared, settings, &models, [](const LocalLlmModel&) { return EngineDevice::cpu; }};

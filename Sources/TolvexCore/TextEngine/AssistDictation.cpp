@@ -1,0 +1,128 @@
+#include "TextEngine/AssistEngine.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "Recognition/DictationText.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "Text/Utf16.hpp"
+#include "TextEngine/DictationTerms.hpp"
+#include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/ServicePrompt.hpp"
+#include "TextEngine/SmartChunker.hpp"
+#include "TextEngine/TextAssist.hpp"
+#include "TextEngine/Translator.hpp"
+
+// Dictation clean-up: the engine's requests that turn dictated text into written text, part by part, keeping every
+// part whose answer fails a check as it was dictated.
+namespace tolvex {
+
+namespace {
+
+constexpr int partCharacters = 3750;
+constexpr int leastCleanupTokens = 400;
+
+constexpr std::string_view marksLine =
+    "\nThis text came without punctuation: put in the capital letters, the commas and each sentence's final mark (a "
+    "question ends with a question mark).";
+
+TaskContext withAppRulesOnly(bool appRulesOnly) {
+    auto context = TaskContext::current();
+    context.appRulesOnly = appRulesOnly;
+    return context;
+}
+
+}  // namespace
+
+// What every part of one clean-up shares.
+struct AssistEngine::DictationJob {
+    std::string systemPrompt;
+    std::string provider;
+    bool local = false;
+    std::optional<std::string> language;
+    std::vector<std::string> terms;
+    std::string wishes;
+    LanguageNames names;
+    std::vector<std::string> codes;
+};
+
+bool AssistEngine::appRulesOnly() { return TaskContext::current().appRulesOnly; }
+
+AssistEngine::AppRulesOnlyScope::AppRulesOnlyScope(bool appRulesOnly) : scope_(withAppRulesOnly(appRulesOnly)) {}
+
+std::optional<std::string> AssistEngine::cleanDictation(std::string_view text, const std::string& systemPrompt,
+                                                        const std::optional<std::string>& provider,
+                                                        const std::optional<std::string>& language,
+                                                        const std::vector<std::string>& terms,
+                                                        std::string_view wishes, std::stop_token stop) {
+    const std::string dictated = text::trimmed(text);
+    if (dictated.empty()) return std::nullopt;
+    const std::string chosen = provider.value_or(translator_.dictationProvider());
+    if (chosen == "local" && !translator_.local().isInstruct()) return std::nullopt;
+    const LanguageNames& names = translator_.prompts().languageNames;
+    const DictationJob job{.systemPrompt = systemPrompt,
+                           .provider = chosen,
+                           .local = chosen.starts_with("local"),
+                           .language = language,
+                           .terms = terms,
+                           .wishes = std::string(wishes),
+                           .names = names,
+                           .codes = codesOf(names)};
+
+    const std::vector<SmartChunker::Part> parts = SmartChunker(partCharacters).parts(dictated);
+    std::vector<std::string> results;
+    bool cleaned = false;
+    for (const auto& part : parts) {
+        auto accepted = cleanPart(job, part.text, stop);
+        cleaned = cleaned || accepted.has_value();
+        results.push_back(accepted ? std::move(*accepted) : part.text);
+    }
+    if (!cleaned) return std::nullopt;
+    return SmartChunker::join(results, parts);
+}
+
+std::optional<std::string> AssistEngine::cleanPart(const DictationJob& job, const std::string& part,
+                                                   std::stop_token stop) {
+    const auto hint = dictationHint(job.language, sureLanguageCode(part, job.codes, recognizer_), job.codes);
+    const auto name = hint ? job.names.find(*hint) : job.names.end();
+    const std::string languageLine = name == job.names.end() ? "" : "\nThe text is in " + name->second +
+                                                                        ": return it in " + name->second +
+                                                                        ", never translate it.";
+    const std::string marks = Dictation::lacksMarks(part) ? std::string(marksLine) : "";
+    const std::string termsLine = DictationTerms::line(job.terms);
+    const std::string wishesLine = job.local ? "" : DictationWishes::line(job.wishes);
+    const std::string localHints = job.local ? LocalDictation::hints(part, hint, translator_.shared()) : "";
+
+    const std::string system = job.systemPrompt + termsLine + wishesLine + marks;
+    const std::string user =
+        "<text>" + part + "</text>" + languageLine + localHints + marks + (job.local ? termsLine : "");
+    const int tokens = std::max(leastCleanupTokens, 2 * static_cast<int>(text::graphemeCount(part)));
+
+    // The part's own service prompt, or none, in place of whatever the caller bound.
+    TaskContext context = TaskContext::current();
+    context.servicePrompt.reset();
+    if (!job.local && !appRulesOnly())
+        context.servicePrompt = std::make_shared<const ServicePrompt>(ServicePrompt{
+            "dictation", job.terms, job.wishes, !marks.empty(), static_cast<int>(text::utf16Length(marks))});
+    std::optional<std::string> answer;
+    {
+        const TaskContext::Scope bound(std::move(context));
+        answer = guarded(
+            job.provider,
+            [&] {
+                return translator_.client(job.provider)
+                    .chatCompletion(system, user, {}, tokens, 0, RequestPriority::user, stop);
+            },
+            stop);
+    }
+    if (!answer) return std::nullopt;
+
+    const auto written = TextAssist::normalizeDictationCleanup(part, *answer);
+    if (!written || TextAssist::changesLanguage(part, *written, job.codes, recognizer_) ||
+        leavesSpokenLanguage(*written, job.language, job.codes, recognizer_))
+        return std::nullopt;
+    return LocalDictation::keepEmphasis(part, *written);
+}
+
+}  // namespace tolvex

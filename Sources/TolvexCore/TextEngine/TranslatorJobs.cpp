@@ -1,0 +1,76 @@
+#include "TextEngine/Translator.hpp"
+
+#include <cmath>
+
+#include "Concurrency/Errors.hpp"
+#include "LanguageModels/CloudClient.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "Text/Utf16.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/PromptSettings.hpp"
+#include "TextEngine/SmartChunker.hpp"
+
+// The whole jobs of the text pages: translating a text, and correcting its grammar part by part.
+namespace tolvex {
+
+namespace {
+
+constexpr int grammarPartCharacters = 3750;
+constexpr int grammarExtraTokens = 512;
+constexpr double grammarTemperature = 0.2;
+
+constexpr std::string_view grammarRequest = "Correct this text as the instructions say:\n\n";
+constexpr std::string_view styleHeader = "\n\nStyle (it takes precedence over keeping the author's tone): ";
+
+int percentBefore(std::size_t index, std::size_t count) {
+    return static_cast<int>(std::lround(100.0 * static_cast<double>(index) / static_cast<double>(count)));
+}
+
+}  // namespace
+
+std::string Translator::translate(TranslationRequest request, const ProgressHandler& onProgress,
+                                  const DeltaHandler& onDelta, std::stop_token stop) {
+    if (!request.systemPrompt)
+        request.systemPrompt =
+            PromptSettings::effective(EditablePrompt::forStyle(request.style), settings_.all(), shared_);
+    return client().translate(request, onProgress, onDelta, std::move(stop));
+}
+
+void Translator::checkLocalCorrects() const {
+    if (!local_->isReady()) throw ModelError::keyed("err.localNotDownloaded");
+    if (!local_->isInstruct()) throw ModelError::keyed("err.localNotInstruct");
+}
+
+std::string Translator::fixGrammar(std::string_view text, const std::optional<TranslationStyle>& style,
+                                   const ProgressHandler& onProgress, std::stop_token stop) {
+    const std::string provider = assistProvider();
+    const std::vector<SmartChunker::Part> parts = SmartChunker(grammarPartCharacters).parts(text);
+
+    const EditablePrompt grammar{EditablePrompt::Kind::grammar};
+    std::string base = PromptSettings::effective(grammar, settings_.all(), shared_);
+    // Language hints fit the built-in prompt only; a prompt of the user's own is sent as it is.
+    const bool builtInPrompt = base == PromptSettings::builtIn(grammar, shared_);
+    if (style) base += std::string(styleHeader) + PromptSettings::grammarStyle(*style, shared_);
+
+    std::vector<std::string> corrected;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const std::string& part = parts[index].text;
+        if (stop.stop_requested()) throw CancellationError();
+        if (onProgress)
+            onProgress({static_cast<int>(index) + 1, static_cast<int>(parts.size()),
+                        percentBefore(index, parts.size()), part});
+        if (provider == "local") checkLocalCorrects();
+        ModelClient& chosen = client(provider);
+        const std::string system =
+            builtInPrompt ? base + AssistEngine::languageRule(part, prompts_.languageNames) : base;
+        const PartAsker ask = [&](const std::string& piece) {
+            const int tokens = static_cast<int>(text::utf16Length(piece)) + grammarExtraTokens;
+            return chosen.chatAnswer(system, std::string(grammarRequest) + piece, tokens, grammarTemperature,
+                                     RequestPriority::user, stop);
+        };
+        corrected.push_back(wholeAnswer(part, 0, ask, stop));
+    }
+    return SmartChunker::join(corrected, parts);
+}
+
+}  // namespace tolvex
