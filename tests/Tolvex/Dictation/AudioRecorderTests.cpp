@@ -136,6 +136,7 @@ TEST(AudioRecorderStart, AStartStoppedBehindABusyLaneLeavesNoEarlierRecording) {
     recorder.appendSamples(std::vector<float>(1600, 0.25f));  // the previous dictation
     HeldStarts held(recorder);
     auto busy = startInBackground(recorder, std::nullopt, true);
+    ASSERT_TRUE(test::waitFor([&] { return held.uids().size() == 1; }));  // the first body holds the lane
     auto next = startInBackground(recorder, std::nullopt, false);
     clock.waitForSleepers(2);  // both wait for their bodies
     const auto returned = recorder.stop();
