@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Dictation/DictationService.hpp"
+#include "Dictation/HotkeyCenter.hpp"
 #include "Dictation/MacText.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -19,9 +20,12 @@
 #include "MenuBar/StatusBarController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppState.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
+#include "Texts/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -54,9 +58,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     AppState& state = *state_;
     state.reloadLocale();
     resolveDictationLanguages();
-    launch_.installMenu(state.t(), {.settings = weakly(&AppDelegate::openSettings),
-                                    .checkForUpdates = weakly(&AppDelegate::checkForUpdates),
-                                    .quit = [] { QCoreApplication::quit(); }});
+    installMenu();
     mainWindow_ = std::make_unique<MainWindowController>(state);
     hud_ = std::make_unique<QuickHUDController>(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
@@ -162,6 +164,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
 }
 
+void AppDelegate::installMenu() {
+    const QPointer self(this);
+    const auto settings = [self] {
+        if (self) self->openSettings();
+    };
+    const auto checkForUpdates = [self] {
+        if (self) self->checkForUpdates();
+    };
+    launch_.installMenu(state_->t(), {.settings = settings,
+                                      .checkForUpdates = checkForUpdates,
+                                      .quit = [] { QCoreApplication::quit(); }});
+}
+
 void AppDelegate::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
     if (welcomeWindow_->isDue()) {
@@ -210,15 +225,90 @@ void AppDelegate::applicationWillTerminate() {
 
 // --- Members of later work ---
 
-void AppDelegate::resolveDictationLanguages() {}
+void AppDelegate::resolveDictationLanguages() {
+    SettingsStore& settings = state_->settings();
+    if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
+    const auto current = settings.string("dictationLanguage").value_or("auto");
+    if (!current.empty() && current != "auto") return;
+    std::vector<std::string> supported;
+    for (const auto& language : state_->languages()) supported.push_back(language.code);
+    const auto [main, extra] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
+    SettingsMap values{{"dictationLanguage", main}, {"dictationExtraLanguages", extra}};
+    for (const auto* key : {"targetLanguage", "interpreterTargetLang"}) {
+        if (!settings.isStored(key)) values[key] = main;
+    }
+    // The state and the views are still being built: nobody is told, and a failed write only costs a new guess.
+    try {
+        settings.save(values);
+    } catch (const std::exception&) {
+    }
+}
 
-void AppDelegate::applySettings() {}
+void AppDelegate::applySettings() {
+    HotkeyCenter& hotkeys = launch_.hotkeys();
+    hotkeys.paused.clear();
+    hotkeys.releaseAll();
+    if (!inlineAssist_->isRunning()) launch_.startWatcher(*inlineAssist_);
+    inlineAssist_->syncAutomatic();
 
-void AppDelegate::settingsSaved(const std::set<std::string>&) {}
+    const QPointer self(this);
+    const auto bind = [&](const char* name, std::function<void(AppDelegate&)> action) {
+        hotkeys.bind(name, state_->settings().string(name), [self, action = std::move(action)] {
+            if (self) action(*self);
+        });
+    };
+    if (dictation_->isAvailable()) {
+        bind("dictationHotkey", [](AppDelegate& d) { d.dictation_->toggle(std::nullopt); });
+    }
+    bind("hotkey", [](AppDelegate& d) { d.quickTranslate(); });
+    bind("grammarHotkey", [](AppDelegate& d) { d.grammar(); });
+    bind("inlineCheckHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("proofread"); });
+    bind("inlineCompleteHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("complete"); });
+    bind("interpreterHotkey", [](AppDelegate& d) { d.interpreterWindow_->toggle(); });
+    bind("interpreterMuteHotkey", [](AppDelegate& d) {
+        d.interpreter_->setInputMuted(!d.interpreter_->inputMuted());
+    });
+}
 
-void AppDelegate::openSettings() {}
+void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
+    AppState& state = *state_;
+    if (keys.contains("historyDays")) pruneHistory();
+    state.reloadLocale();
+    state.setSettingsVersion(state.settingsVersion() + 1);
+    installMenu();
+    statusBar_->rebuild();
+    applySettings();
+    state.whisperPool().settingsChanged();
+    const auto minutes = state.settings().integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes);
+    const QPointer self(this);
+    MainQueue::shared()->post([self, minutes] {
+        if (self) self->state_->supertonic().setIdleMinutes(static_cast<int>(minutes));
+    });
+    interpreter_->syncSettings();
+    if (keys.contains("dictationEnabled")) launch_.warmUpDictation(*dictation_);
+    state.ensureSpeechDetector();
+    if (keys.contains("localLlmIdleMinutes")) {
+        // The running server's idle countdown starts again, now with the new minutes; a stopped one stays stopped.
+        MainQueue::shared()->post([self] {
+            if (!self || !self->launch_.localServerRunning(*self->state_)) return;
+            self->launch_.touchLocalServer(*self->state_);
+        });
+    }
+}
 
-void AppDelegate::permissionNeeded() {}
+void AppDelegate::openSettings() { settingsWindow_->show(std::nullopt, false, std::nullopt); }
+
+void AppDelegate::permissionNeeded() {
+    if (welcomeWindow_->isDue()) return;
+    if (!MacText::system.isTrusted()) {
+        launch_.requestTrust();
+        return;
+    }
+    if (askedInputMonitoring_ || launch_.listenAccessGranted() || launch_.snapshotDir()) return;
+    askedInputMonitoring_ = true;
+    launch_.requestListenAccess();
+    settingsWindow_->show(SettingsTab::permissions, false, std::nullopt);
+}
 
 void AppDelegate::quickTranslate() {}
 

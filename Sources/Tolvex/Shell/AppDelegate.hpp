@@ -80,6 +80,7 @@ protected:
     virtual void pruneHistory();
 
 private:
+    void installMenu();
     void startDueChecks();
     void runLaunchTask();
     void showMainWindow();
@@ -100,6 +101,8 @@ private:
     DueCheck dailyCheck_{updateEverySeconds};
     std::function<void()> runDueChecks_;
     bool launchTaskStarted_ = false;
+    // The input-monitoring prompt and the jump to the permissions tab happen once per run.
+    bool askedInputMonitoring_ = false;
     std::unique_ptr<QObject> memoryPressure_;
 };
 

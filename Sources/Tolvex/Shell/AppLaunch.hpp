@@ -40,6 +40,9 @@ struct AppLaunch {
     std::function<HotkeyCenter&()> hotkeys = liveHotkeys;
     std::function<void(InlineAssistService& service)> startWatcher = liveStartWatcher;
     std::function<void(DictationService& service)> warmUpDictation = liveWarmUpDictation;
+    // The translator's local language-model server: whether it runs, and a fresh start of its idle countdown.
+    std::function<bool(AppState& state)> localServerRunning = liveLocalServerRunning;
+    std::function<void(AppState& state)> touchLocalServer = liveTouchLocalServer;
     // Starts the removal in the background and returns at once.
     std::function<void(InterpreterSessionStore& sessions)> removeOrphanRecordings = liveRemoveOrphanRecordings;
     // TOLVEX_SNAPSHOT: the folder of a self-check run; none in a shipped build.
@@ -77,6 +80,8 @@ struct AppLaunch {
     static HotkeyCenter& liveHotkeys();
     static void liveStartWatcher(InlineAssistService& service);
     static void liveWarmUpDictation(DictationService& service);
+    static bool liveLocalServerRunning(AppState& state);
+    static void liveTouchLocalServer(AppState& state);
     static void liveRemoveOrphanRecordings(InterpreterSessionStore& sessions);
     static std::optional<std::string> liveSnapshotDir();
     static void liveDebugMode(AppDelegate& delegate, const std::string& folder);

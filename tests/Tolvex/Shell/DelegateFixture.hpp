@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Desktop/Hotkey.hpp"
+#include "Dictation/HotkeyCenter.hpp"
+#include "Dictation/MacText.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "MenuBar/StatusBarController.hpp"
+#include "Shell/AppDelegate.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+
+namespace tolvex::test {
+
+// Every fake below writes what it is asked into one list of steps, in the order asked.
+using Steps = std::vector<std::string>;
+
+// A hotkey centre that keeps each binding's action; an accelerator that does not parse is a failed binding.
+class RecordingHotkeys : public HotkeyCenter {
+public:
+    explicit RecordingHotkeys(Steps& steps) : steps_(steps) {}
+
+    void bind(const std::string& name, const std::optional<std::string>& accelerator,
+              std::function<void()> action) override {
+        steps_.push_back("bind " + name + " " + accelerator.value_or("-"));
+        if (accelerator && !Hotkey::parse(*accelerator)) problems_[name] = "invalid";
+        else actions[name] = std::move(action);
+    }
+    void releaseAll() override {
+        steps_.push_back("releaseAll");
+        actions.clear();
+        problems_.clear();
+    }
+
+    std::map<std::string, std::function<void()>> actions;
+
+private:
+    Steps& steps_;
+};
+
+class FakeDictation : public DictationService {
+public:
+    FakeDictation(AppState& state, Steps& steps) : DictationService(state, nullptr), steps_(steps) {}
+    bool isAvailable() const override { return available; }
+    void toggle(std::optional<bool>) override { steps_.push_back("dictation toggle"); }
+    bool available = false;
+
+private:
+    Steps& steps_;
+};
+
+class FakeInterpreter : public InterpreterService {
+public:
+    FakeInterpreter(AppState& state, Steps& steps) : InterpreterService(state, nullptr), steps_(steps) {}
+    bool inputMuted() const override { return muted; }
+    void setInputMuted(bool value) override { steps_.push_back(value ? "mute" : "unmute"); }
+    void syncSettings() override { steps_.push_back("syncSettings"); }
+    bool muted = false;
+
+private:
+    Steps& steps_;
+};
+
+class FakeStatusBar : public StatusBarController {
+public:
+    FakeStatusBar(AppState& state, Steps& steps) : StatusBarController(state), steps_(steps) {}
+    void rebuild() override { steps_.push_back("rebuild"); }
+
+private:
+    Steps& steps_;
+};
+
+class RecordingState : public CountingState {
+public:
+    RecordingState(AppEnvironment environment, Steps& steps) : CountingState(std::move(environment)), steps_(steps) {}
+    void ensureSpeechDetector() override { steps_.push_back("ensureSpeechDetector"); }
+
+private:
+    Steps& steps_;
+};
+
+// The real delegate, with its pruning and its text actions recorded.
+class ShellDelegate : public AppDelegate {
+public:
+    ShellDelegate(AppLaunch launch, Steps& steps) : AppDelegate(std::move(launch)), steps_(steps) {}
+    void quickTranslate() override { steps_.push_back("quickTranslate"); }
+    void grammar() override { steps_.push_back("grammar"); }
+    void pruneHistory() override {
+        steps_.push_back("pruneHistory");
+        AppDelegate::pruneHistory();
+    }
+
+private:
+    Steps& steps_;
+};
+
+// A launched delegate whose services and launch-record members are fakes that record into `steps`.
+class DelegateFixture : public AppStateFixture {
+protected:
+    DelegateFixture() = default;
+    ~DelegateFixture() override {
+        delegate.reset();
+        MacText::system = MacTextSystem{};
+    }
+
+    AppLaunch fakeLaunch() {
+        AppLaunch launch;
+        launch.reapServers = [] {};
+        launch.makeState = [this]() -> std::unique_ptr<AppState> {
+            auto environment = this->environment();
+            environment.services.applyUILanguage = [this](const auto&) { steps.push_back("reloadLocale"); };
+            if (!debug) switches({});
+            auto state = std::make_unique<RecordingState>(std::move(environment), steps);
+            QObject::connect(state.get(), &AppState::settingsVersionChanged, [this] { steps.push_back("settingsVersion"); });
+            return state;
+        };
+        launch.installMenu = [this](const Localizer&, const AppMenu::Actions&) { steps.push_back("installMenu"); };
+        launch.makeDictation = [this](AppState& state) {
+            auto made = std::make_unique<FakeDictation>(state, steps);
+            dictation = made.get();
+            return made;
+        };
+        launch.makeInterpreter = [this](AppState& state) {
+            auto made = std::make_unique<FakeInterpreter>(state, steps);
+            interpreter = made.get();
+            return made;
+        };
+        launch.makeStatusBar = [this](AppState& state) { return std::make_unique<FakeStatusBar>(state, steps); };
+        launch.removeOrphanRecordings = [](InterpreterSessionStore&) {};
+        launch.hotkeys = [this]() -> HotkeyCenter& { return hotkeys; };
+        launch.startWatcher = [this](InlineAssistService&) { steps.push_back("startWatcher"); };
+        launch.warmUpDictation = [this](DictationService&) { steps.push_back("warmUpDictation"); };
+        launch.localServerRunning = [this](AppState&) {
+            steps.push_back("localServerRunning");
+            return localServerRuns;
+        };
+        launch.touchLocalServer = [this](AppState&) { steps.push_back("touchLocalServer"); };
+        launch.every = [](double, AppLaunch::Action) {};
+        launch.after = [](double, AppLaunch::Action) {};
+        launch.snapshotDir = [this] { return snapshot; };
+        launch.debugMode = [](AppDelegate&, const std::string&) {};
+        launch.launchPause = std::chrono::milliseconds(0);
+        launch.askForAccessibility = [](const Localizer&) {};
+        launch.requestTrust = [this] { steps.push_back("requestTrust"); };
+        launch.listenAccessGranted = [this] { return listenGranted; };
+        launch.requestListenAccess = [this] { steps.push_back("requestListenAccess"); };
+        return launch;
+    }
+
+    // Launches the delegate, runs its start-up work and forgets the steps it took.
+    void launch() {
+        delegate = std::make_unique<ShellDelegate>(fakeLaunch(), steps);
+        delegate->applicationDidFinishLaunching();
+        main->drain();
+        QCoreApplication::processEvents();
+        steps.clear();
+    }
+
+    Steps steps;
+    RecordingHotkeys hotkeys{steps};
+    FakeDictation* dictation = nullptr;
+    FakeInterpreter* interpreter = nullptr;
+    bool localServerRuns = false;
+    bool listenGranted = false;
+    std::optional<std::string> snapshot;
+    std::unique_ptr<ShellDelegate> delegate;
+};
+
+}  // namespace tolvex::test
