@@ -25,6 +25,7 @@
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppState.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
+#include "Text/Trim.hpp"
 #include "Texts/UILanguage.hpp"
 
 namespace tolvex {
@@ -38,6 +39,19 @@ bool editorFocused(QWidget* window) {
     if (const auto* text = qobject_cast<QTextEdit*>(focused)) return !text->isReadOnly();
     if (const auto* plain = qobject_cast<QPlainTextEdit*>(focused)) return !plain->isReadOnly();
     return false;
+}
+
+// The text to translate: the accessibility selection, copied instead where accessibility may cut web text short;
+// without one, the selection captured once the hotkey's keys are up, else the clipboard's text.
+std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_token stop) {
+    std::string selected = text.selectedTextViaAccessibility();
+    if (!selected.empty() && text.selectionIsWebText()) {
+        if (auto copied = text.copySelection(stop); copied && !copied->empty()) selected = std::move(*copied);
+    }
+    if (!text::trimmed(selected).empty()) return selected;
+    std::string captured = text.captureSelectedText(true, stop);
+    if (!text::trimmed(captured).empty()) return captured;
+    return text.clipboardText().value_or("");
 }
 
 }  // namespace
@@ -60,7 +74,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     resolveDictationLanguages();
     installMenu();
     mainWindow_ = std::make_unique<MainWindowController>(state);
-    hud_ = std::make_unique<QuickHUDController>(state);
+    hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     settingsWindow_ = std::make_unique<SettingsWindowController>(state);
     settingsWindow_->onSaved = weakly(&AppDelegate::settingsSaved);
@@ -310,9 +324,33 @@ void AppDelegate::permissionNeeded() {
     settingsWindow_->show(SettingsTab::permissions, false, std::nullopt);
 }
 
-void AppDelegate::quickTranslate() {}
+void AppDelegate::quickTranslate() {
+    startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
+        return [selected = selectionToTranslate(text, stop)](QuickHUDController& hud) {
+            hud.showTranslation(selected, std::nullopt);
+        };
+    });
+}
 
-void AppDelegate::grammar() {}
+void AppDelegate::grammar() {
+    startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
+        const auto field = text.readActiveInputContext(stop);
+        const auto source =
+            GrammarSource::of(field.whole ? std::optional<std::string_view>(field.text) : std::nullopt, field.selected);
+        return [source](QuickHUDController& hud) { hud.showGrammar(source); };
+    });
+}
+
+void AppDelegate::startTextAction(TextAction action) {
+    std::erase_if(textActions_, [](const Task<void>& task) { return task.done(); });
+    textActions_.push_back(Task<void>::spawn([this, self = QPointer(this), action](std::stop_token stop) {
+        auto show = action(launch_.text, stop);
+        if (stop.stop_requested()) return;
+        MainQueue::shared()->post([self, show = std::move(show)] {
+            if (self) show(*self->hud_);
+        });
+    }));
+}
 
 void AppDelegate::checkForUpdates() {}
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "App/DueCheck.hpp"
+#include "Concurrency/Task.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -80,6 +81,13 @@ protected:
     virtual void pruneHistory();
 
 private:
+    // Reads text on a worker and gives what the quick panel shows of it.
+    using TextAction = std::function<std::function<void(QuickHUDController& hud)>(
+        const AppLaunch::TextCapture& text, std::stop_token stop)>;
+
+    // Runs the action on a worker of its own and shows its result on the main thread; a later press does not stop
+    // an earlier one.
+    void startTextAction(TextAction action);
     void installMenu();
     void startDueChecks();
     void runLaunchTask();
@@ -104,6 +112,8 @@ private:
     // The input-monitoring prompt and the jump to the permissions tab happen once per run.
     bool askedInputMonitoring_ = false;
     std::unique_ptr<QObject> memoryPressure_;
+    // Last, so that the captures still running are stopped and waited for before anything else goes.
+    std::vector<Task<void>> textActions_;
 };
 
 }  // namespace tolvex

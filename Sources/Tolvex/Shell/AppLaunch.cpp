@@ -36,6 +36,10 @@ std::unique_ptr<StatusBarController> AppLaunch::liveMakeStatusBar(AppState& stat
     return std::make_unique<StatusBarController>(state);
 }
 
+std::unique_ptr<QuickHUDController> AppLaunch::liveMakeHud(AppState& state) {
+    return std::make_unique<QuickHUDController>(state);
+}
+
 std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {
     return std::make_unique<DictationService>(state, std::make_shared<AudioRecorder>());
 }

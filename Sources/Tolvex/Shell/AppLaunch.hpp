@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
+#include "Dictation/MacText.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/StatusBarController.hpp"
 #include "Shell/AppMenu.hpp"
 #include "Texts/Localizer.hpp"
@@ -30,8 +32,23 @@ class SettingsWindowController;
 struct AppLaunch {
     using Action = std::function<void()>;
 
+    // Reading other applications' text for the text hotkeys; called on a worker thread, each call may block.
+    struct TextCapture {
+        std::function<std::string()> selectedTextViaAccessibility = MacText::selectedTextViaAccessibility;
+        std::function<bool()> selectionIsWebText = MacText::selectionIsWebText;
+        // A synthetic copy, the user's clipboard restored afterwards.
+        std::function<std::optional<std::string>(std::stop_token stop)> copySelection = MacText::copySelection;
+        std::function<std::string(bool waitForModifiers, std::stop_token stop)> captureSelectedText =
+            MacText::captureSelectedText;
+        std::function<std::optional<std::string>()> clipboardText = MacText::clipboardText;
+        std::function<MacText::InputContext(std::stop_token stop)> readActiveInputContext =
+            MacText::readActiveInputContext;
+    };
+
     std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
     std::function<std::unique_ptr<StatusBarController>(AppState& state)> makeStatusBar = liveMakeStatusBar;
+    std::function<std::unique_ptr<QuickHUDController>(AppState& state)> makeHud = liveMakeHud;
+    TextCapture text;
     std::function<std::unique_ptr<DictationService>(AppState& state)> makeDictation = liveMakeDictation;
     std::function<std::unique_ptr<InterpreterService>(AppState& state)> makeInterpreter = liveMakeInterpreter;
     // Ends the local servers an earlier run left behind.
@@ -74,6 +91,7 @@ struct AppLaunch {
 
     static std::unique_ptr<AppState> liveMakeState();
     static std::unique_ptr<StatusBarController> liveMakeStatusBar(AppState& state);
+    static std::unique_ptr<QuickHUDController> liveMakeHud(AppState& state);
     static std::unique_ptr<DictationService> liveMakeDictation(AppState& state);
     static std::unique_ptr<InterpreterService> liveMakeInterpreter(AppState& state);
     static void liveReapServers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "Dictation/HotkeyCenter.hpp"
 #include "Dictation/MacText.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/StatusBarController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
@@ -86,16 +88,39 @@ private:
     Steps& steps_;
 };
 
+// A quick panel that notes what it shows, and whether on the main thread.
+class FakeHud : public QuickHUDController {
+public:
+    FakeHud(AppState& state, Steps& steps) : QuickHUDController(state), steps_(steps) {}
+    void showTranslation(const std::string& text, const std::optional<std::string>& target) override {
+        steps_.push_back("translate [" + text + "]" + (target ? " to " + *target : "") + thread());
+    }
+    void showGrammar(const GrammarSource& source) override {
+        steps_.push_back("grammar [" + source.text + "]" + (source.replacesWholeField ? " whole" : "") + thread());
+    }
+
+private:
+    static std::string thread() { return QThread::currentThread() == qApp->thread() ? "" : " off the main thread"; }
+    Steps& steps_;
+};
+
 // The real delegate, with its pruning and its text actions recorded.
 class ShellDelegate : public AppDelegate {
 public:
     ShellDelegate(AppLaunch launch, Steps& steps) : AppDelegate(std::move(launch)), steps_(steps) {}
-    void quickTranslate() override { steps_.push_back("quickTranslate"); }
-    void grammar() override { steps_.push_back("grammar"); }
+    void quickTranslate() override {
+        steps_.push_back("quickTranslate");
+        if (runTextActions) AppDelegate::quickTranslate();
+    }
+    void grammar() override {
+        steps_.push_back("grammar");
+        if (runTextActions) AppDelegate::grammar();
+    }
     void pruneHistory() override {
         steps_.push_back("pruneHistory");
         AppDelegate::pruneHistory();
     }
+    bool runTextActions = false;
 
 private:
     Steps& steps_;
@@ -133,6 +158,7 @@ protected:
             return made;
         };
         launch.makeStatusBar = [this](AppState& state) { return std::make_unique<FakeStatusBar>(state, steps); };
+        launch.makeHud = [this](AppState& state) { return std::make_unique<FakeHud>(state, steps); };
         launch.removeOrphanRecordings = [](InterpreterSessionStore&) {};
         launch.hotkeys = [this]() -> HotkeyCenter& { return hotkeys; };
         launch.startWatcher = [this](InlineAssistService&) { steps.push_back("startWatcher"); };
