@@ -40,6 +40,10 @@ StatusBarController::StatusBarController(AppState& state)
       tray_(std::make_unique<QSystemTrayIcon>(trayIcon())) {
     tray_->setToolTip("Tolvex");
     tray_->setContextMenu(menu_.get());
+    const auto activated = [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger) onActivated();
+    };
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menu_.get(), activated);
     rebuild();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         std::fprintf(stderr, "Tolvex: the desktop has no system tray yet; the icon shows when one appears\n");

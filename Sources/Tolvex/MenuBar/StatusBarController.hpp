@@ -23,6 +23,8 @@ public:
     std::function<void()> onSettings = [] {};
     std::function<void()> onInterpreter = [] {};
     std::function<void()> onDictation = [] {};
+    // A click on the icon itself.
+    std::function<void()> onActivated = [] {};
     // Ends the app.
     std::function<void()> onQuit;
 

@@ -1,6 +1,7 @@
 #include "Shell/AppDelegate.hpp"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -73,10 +74,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     state.reloadLocale();
     resolveDictationLanguages();
     installMenu();
-    mainWindow_ = std::make_unique<MainWindowController>(state);
+    mainWindow_ = launch_.makeMainWindow(state);
     hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    settingsWindow_ = std::make_unique<SettingsWindowController>(state);
+    settingsWindow_ = launch_.makeSettingsWindow(state);
     settingsWindow_->onSaved = weakly(&AppDelegate::settingsSaved);
     state.onSettingsSaved = weakly(&AppDelegate::settingsSaved);
     state.mainWindowOpener = weakly(&AppDelegate::showMainWindow);
@@ -92,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         self->state_->workspace().openSettings(section, panel);
         self->showMainWindow();
     };
-    welcomeWindow_ = std::make_unique<WelcomeWindowController>(state);
+    welcomeWindow_ = launch_.makeWelcomeWindow(state);
     welcomeWindow_->onClosed = [self](const std::set<std::string>& keys) {
         if (!self) return;
         if (!keys.empty()) self->settingsSaved(keys);
@@ -123,7 +124,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     interpreter_ = launch_.makeInterpreter(state);
     state.setInterpreter(interpreter_.get());
     launch_.removeOrphanRecordings(state.sessions());
-    interpreterWindow_ = std::make_unique<InterpreterWindowController>(state, *interpreter_);
+    interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
     interpreterWindow_->openInMainWindow = [self] {
         if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
@@ -151,6 +152,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
     statusBar_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    statusBar_->onActivated = weakly(&AppDelegate::reopen);
+    statusBar_->onQuit = weakly(&AppDelegate::quit);
     statusBar_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     statusBar_->onGrammar = weakly(&AppDelegate::grammar);
     statusBar_->onInterpreter = [self] {
@@ -188,7 +191,9 @@ void AppDelegate::installMenu() {
     };
     launch_.installMenu(state_->t(), {.settings = settings,
                                       .checkForUpdates = checkForUpdates,
-                                      .quit = [] { QCoreApplication::quit(); }});
+                                      .quit = [self] {
+                                          if (self) self->quit();
+                                      }});
 }
 
 void AppDelegate::runLaunchTask() {
@@ -354,9 +359,61 @@ void AppDelegate::startTextAction(TextAction action) {
 
 void AppDelegate::checkForUpdates() {}
 
-void AppDelegate::openLink(const QUrl&) {}
+void AppDelegate::openLink(const QUrl& link) {
+    // Only the cloud sign-in comes back to the app; the system hands over no scheme but ours.
+    if (link.host() == "account") state_->finishAccountSignIn(link.toString().toStdString());
+}
 
-void AppDelegate::reopen() {}
+void AppDelegate::reopen() {
+    if (!state_) return;
+    launch_.unhideApp();
+    std::vector<QWidget*> windows;
+    for (QWidget* window : {welcomeWindow_->window(), mainWindow_->window(), interpreterWindow_->window(),
+                            settingsWindow_->window()}) {
+        if (window) windows.push_back(window);
+    }
+    if (windows.empty()) mainWindow_->show();
+    else launch_.bringBack(windows);
+}
+
+bool AppDelegate::settingsUnsaved() {
+    const SettingsDraft* draft = settingsWindow_ ? settingsWindow_->draft() : nullptr;
+    return draft && settingsWindow_->window() && !draft->changes.empty();
+}
+
+void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {
+    launch_.activate();
+    launch_.makeKeyAndOrderFront(settingsWindow_->window());
+    launch_.askToCloseSettings(*settingsWindow_, std::move(then));
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    if (!settingsUnsaved() || launch_.snapshotDir() || launch_.quitAskedByAnotherProgram()) {
+        return TerminateReply::now;
+    }
+    askToCloseSettings(launch_.replyToTerminate);
+    return TerminateReply::later;
+}
+
+bool AppDelegate::sessionMayEnd(bool mayAsk) {
+    if (mayAsk && settingsUnsaved() && !launch_.snapshotDir()) {
+        // The session manager waits for this answer; a quit signal meanwhile ends the wait and the app.
+        auto answer = std::make_shared<std::optional<bool>>();
+        auto loop = std::make_shared<QEventLoop>();
+        askToCloseSettings([answer, loop](bool quit) {
+            *answer = quit;
+            loop->quit();
+        });
+        if (!answer->has_value()) loop->exec();
+        if (answer->has_value() && !**answer) return false;
+    }
+    launch_.replyToTerminate(true);
+    return true;
+}
+
+void AppDelegate::quit() {
+    if (applicationShouldTerminate() == TerminateReply::now) launch_.replyToTerminate(true);
+}
 
 void AppDelegate::startBackgroundUpdate() {}
 

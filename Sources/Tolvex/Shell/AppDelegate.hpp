@@ -40,6 +40,15 @@ public:
     void applicationDidFinishLaunching();
     // Links the app was asked to open: kept until the state exists, then each goes to openLink().
     void open(const std::vector<QUrl>& links);
+    enum class TerminateReply { now, later };
+    // A quit request: now, or later through the launch record's replyToTerminate once unsaved settings edits are
+    // saved or discarded.
+    TerminateReply applicationShouldTerminate();
+    // A quit from the app's own menus: ends the app unless the request waits for an answer.
+    void quit();
+    // The session manager's quit at log-out: asks about unsaved settings edits only when the session allows it
+    // (`mayAsk`), and answers false to cancel the log-out; otherwise the app quits.
+    bool sessionMayEnd(bool mayAsk);
     // The end of the process: the interpreter and the inline assistant stop, every helper is ended.
     void applicationWillTerminate();
 
@@ -89,6 +98,9 @@ private:
     // an earlier one.
     void startTextAction(TextAction action);
     void installMenu();
+    bool settingsUnsaved();
+    // Brings the settings window forward and asks it to close; `then` gets whether the quit may go on.
+    void askToCloseSettings(std::function<void(bool quit)> then);
     void startDueChecks();
     void runLaunchTask();
     void showMainWindow();

@@ -13,11 +13,15 @@
 #include "Dictation/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/StatusBarController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppState.hpp"
+#include "Shell/QuitSignals.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
@@ -38,6 +42,23 @@ std::unique_ptr<StatusBarController> AppLaunch::liveMakeStatusBar(AppState& stat
 
 std::unique_ptr<QuickHUDController> AppLaunch::liveMakeHud(AppState& state) {
     return std::make_unique<QuickHUDController>(state);
+}
+
+std::unique_ptr<MainWindowController> AppLaunch::liveMakeMainWindow(AppState& state) {
+    return std::make_unique<MainWindowController>(state);
+}
+
+std::unique_ptr<SettingsWindowController> AppLaunch::liveMakeSettingsWindow(AppState& state) {
+    return std::make_unique<SettingsWindowController>(state);
+}
+
+std::unique_ptr<WelcomeWindowController> AppLaunch::liveMakeWelcomeWindow(AppState& state) {
+    return std::make_unique<WelcomeWindowController>(state);
+}
+
+std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindow(AppState& state,
+                                                                                  InterpreterService& interpreter) {
+    return std::make_unique<InterpreterWindowController>(state, interpreter);
 }
 
 std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {
@@ -114,8 +135,7 @@ void AppLaunch::liveReplyToTerminate(bool quit) {
     if (quit) QCoreApplication::quit();
 }
 
-// Telling a quit sent by another program from the user's own is a rule of the quit that comes later.
-bool AppLaunch::liveQuitAskedByAnotherProgram() { return false; }
+bool AppLaunch::liveQuitAskedByAnotherProgram() { return QuitSignals::received(); }
 
 void AppLaunch::liveTerminateHelpers() { Subprocess::terminateAll(); }
 

@@ -10,8 +10,12 @@
 #include "Dictation/DictationService.hpp"
 #include "Dictation/MacText.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/StatusBarController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppMenu.hpp"
 #include "Texts/Localizer.hpp"
 
@@ -24,7 +28,6 @@ class AppState;
 class HotkeyCenter;
 class InlineAssistService;
 class InterpreterSessionStore;
-class SettingsWindowController;
 
 // Every call the app delegate makes outside itself at start, for the periodic checks, the permission prompts and
 // at quit, each replaceable: a record built with its defaults does the real work, and a caller that builds the
@@ -48,6 +51,13 @@ struct AppLaunch {
     std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
     std::function<std::unique_ptr<StatusBarController>(AppState& state)> makeStatusBar = liveMakeStatusBar;
     std::function<std::unique_ptr<QuickHUDController>(AppState& state)> makeHud = liveMakeHud;
+    std::function<std::unique_ptr<MainWindowController>(AppState& state)> makeMainWindow = liveMakeMainWindow;
+    std::function<std::unique_ptr<SettingsWindowController>(AppState& state)> makeSettingsWindow =
+        liveMakeSettingsWindow;
+    std::function<std::unique_ptr<WelcomeWindowController>(AppState& state)> makeWelcomeWindow =
+        liveMakeWelcomeWindow;
+    std::function<std::unique_ptr<InterpreterWindowController>(AppState& state, InterpreterService& interpreter)>
+        makeInterpreterWindow = liveMakeInterpreterWindow;
     TextCapture text;
     std::function<std::unique_ptr<DictationService>(AppState& state)> makeDictation = liveMakeDictation;
     std::function<std::unique_ptr<InterpreterService>(AppState& state)> makeInterpreter = liveMakeInterpreter;
@@ -92,6 +102,11 @@ struct AppLaunch {
     static std::unique_ptr<AppState> liveMakeState();
     static std::unique_ptr<StatusBarController> liveMakeStatusBar(AppState& state);
     static std::unique_ptr<QuickHUDController> liveMakeHud(AppState& state);
+    static std::unique_ptr<MainWindowController> liveMakeMainWindow(AppState& state);
+    static std::unique_ptr<SettingsWindowController> liveMakeSettingsWindow(AppState& state);
+    static std::unique_ptr<WelcomeWindowController> liveMakeWelcomeWindow(AppState& state);
+    static std::unique_ptr<InterpreterWindowController> liveMakeInterpreterWindow(AppState& state,
+                                                                                  InterpreterService& interpreter);
     static std::unique_ptr<DictationService> liveMakeDictation(AppState& state);
     static std::unique_ptr<InterpreterService> liveMakeInterpreter(AppState& state);
     static void liveReapServers();

@@ -67,7 +67,11 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
                   true,
                   false,
                   {"bind dictationHotkey CommandOrControl+Shift+Space", "warmUpDictation", "--"}},
-             Case{"a stopped server stays stopped", {"localLlmIdleMinutes"}, false, false, {"--", "localServerRunning"}},
+             Case{"a stopped server stays stopped",
+                  {"localLlmIdleMinutes"},
+                  false,
+                  false,
+                  {"--", "localServerRunning"}},
              Case{"a running server is touched",
                   {"localLlmIdleMinutes"},
                   false,
@@ -164,8 +168,9 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(support() / "config.json");
         writeConfig(c.config);
-        switches({{"LANGUAGE", "de_DE:en_US"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
-                  {"LANG", "de_DE.UTF-8"}});
+        // Read from the environment only: the process's own locale stays as it is.
+        switches({{"LANGUAGE", std::nullopt}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"},
+                  {"LANG", std::nullopt}});
         snapshot = c.snapshot;
         launch();
         const auto stored = config();
@@ -189,7 +194,7 @@ TEST_F(AppDelegateSettingsTest, APermissionIsAskedForOnlyWhenNothingElseAsksForI
     trusted = true;
     delegate->permissionNeeded();
     delegate->permissionNeeded();
-    EXPECT_EQ(steps, Steps{"requestListenAccess"}) << "input monitoring once per run";
+    EXPECT_EQ(steps, (Steps{"requestListenAccess", "show settings permissions"})) << "input monitoring once per run";
 }
 
 TEST_F(AppDelegateSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAccessIsThere) {

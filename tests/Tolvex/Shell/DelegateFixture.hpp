@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QWidget>
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,12 @@
 #include "Dictation/HotkeyCenter.hpp"
 #include "Dictation/MacText.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/StatusBarController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
 #include "Tolvex/Shell/AppStateFixture.hpp"
@@ -83,6 +89,7 @@ class RecordingState : public CountingState {
 public:
     RecordingState(AppEnvironment environment, Steps& steps) : CountingState(std::move(environment)), steps_(steps) {}
     void ensureSpeechDetector() override { steps_.push_back("ensureSpeechDetector"); }
+    void finishAccountSignIn(const std::string& url) override { steps_.push_back("signIn " + url); }
 
 private:
     Steps& steps_;
@@ -102,6 +109,69 @@ public:
 private:
     static std::string thread() { return QThread::currentThread() == qApp->thread() ? "" : " off the main thread"; }
     Steps& steps_;
+};
+
+// The windows a test lets exist, by name: "welcome", "main", "interpreter", "settings".
+struct Windows {
+    std::set<std::string> made;
+    std::map<std::string, std::unique_ptr<QWidget>> widgets;
+
+    QWidget* of(const std::string& name) {
+        if (!made.contains(name)) return nullptr;
+        auto& widget = widgets[name];
+        if (!widget) {
+            widget = std::make_unique<QWidget>();
+            widget->setObjectName(QString::fromStdString(name));
+        }
+        return widget.get();
+    }
+};
+
+class FakeMainWindow : public MainWindowController {
+public:
+    FakeMainWindow(AppState& state, Windows& windows, Steps& steps)
+        : MainWindowController(state), windows_(windows), steps_(steps) {}
+    QWidget* window() const override { return windows_.of("main"); }
+    void show() override { steps_.push_back("show main"); }
+
+private:
+    Windows& windows_;
+    Steps& steps_;
+};
+
+class FakeSettingsWindow : public SettingsWindowController {
+public:
+    FakeSettingsWindow(AppState& state, Windows& windows, Steps& steps)
+        : SettingsWindowController(state), windows_(windows), steps_(steps) {}
+    QWidget* window() const override { return windows_.of("settings"); }
+    SettingsDraft* draft() override { return &edits; }
+    void show(std::optional<SettingsTab> tab, bool, const std::optional<std::string>&) override {
+        steps_.push_back(tab == SettingsTab::permissions ? "show settings permissions" : "show settings");
+    }
+    SettingsDraft edits;
+
+private:
+    Windows& windows_;
+    Steps& steps_;
+};
+
+class FakeWelcomeWindow : public WelcomeWindowController {
+public:
+    FakeWelcomeWindow(AppState& state, Windows& windows) : WelcomeWindowController(state), windows_(windows) {}
+    QWidget* window() const override { return windows_.of("welcome"); }
+
+private:
+    Windows& windows_;
+};
+
+class FakeInterpreterWindow : public InterpreterWindowController {
+public:
+    FakeInterpreterWindow(AppState& state, InterpreterService& interpreter, Windows& windows)
+        : InterpreterWindowController(state, interpreter), windows_(windows) {}
+    QWidget* window() const override { return windows_.of("interpreter"); }
+
+private:
+    Windows& windows_;
 };
 
 // The real delegate, with its pruning and its text actions recorded.
@@ -132,6 +202,7 @@ protected:
     DelegateFixture() = default;
     ~DelegateFixture() override {
         delegate.reset();
+        windows.widgets.clear();
         MacText::system = MacTextSystem{};
     }
 
@@ -143,7 +214,8 @@ protected:
             environment.services.applyUILanguage = [this](const auto&) { steps.push_back("reloadLocale"); };
             if (!debug) switches({});
             auto state = std::make_unique<RecordingState>(std::move(environment), steps);
-            QObject::connect(state.get(), &AppState::settingsVersionChanged, [this] { steps.push_back("settingsVersion"); });
+            const auto told = [this] { steps.push_back("settingsVersion"); };
+            QObject::connect(state.get(), &AppState::settingsVersionChanged, told);
             return state;
         };
         launch.installMenu = [this](const Localizer&, const AppMenu::Actions&) { steps.push_back("installMenu"); };
@@ -159,6 +231,36 @@ protected:
         };
         launch.makeStatusBar = [this](AppState& state) { return std::make_unique<FakeStatusBar>(state, steps); };
         launch.makeHud = [this](AppState& state) { return std::make_unique<FakeHud>(state, steps); };
+        launch.makeMainWindow = [this](AppState& state) {
+            return std::make_unique<FakeMainWindow>(state, windows, steps);
+        };
+        launch.makeSettingsWindow = [this](AppState& state) {
+            auto made = std::make_unique<FakeSettingsWindow>(state, windows, steps);
+            settingsWindow = made.get();
+            return made;
+        };
+        launch.makeWelcomeWindow = [this](AppState& state) {
+            return std::make_unique<FakeWelcomeWindow>(state, windows);
+        };
+        launch.makeInterpreterWindow = [this](AppState& state, InterpreterService& interpreter) {
+            return std::make_unique<FakeInterpreterWindow>(state, interpreter, windows);
+        };
+        launch.unhideApp = [this] { steps.push_back("unhideApp"); };
+        launch.activate = [this] { steps.push_back("activate"); };
+        launch.bringBack = [this](const std::vector<QWidget*>& shown) {
+            std::string names;
+            for (QWidget* window : shown) names += " " + window->objectName().toStdString();
+            steps.push_back("bringBack" + names);
+        };
+        launch.makeKeyAndOrderFront = [this](QWidget* window) {
+            steps.push_back("front " + window->objectName().toStdString());
+        };
+        launch.askToCloseSettings = [this](SettingsWindowController&, std::function<void(bool)> then) {
+            steps.push_back("askToCloseSettings");
+            answerSettings = std::move(then);
+        };
+        launch.replyToTerminate = [this](bool quit) { steps.push_back(quit ? "quit" : "keep running"); };
+        launch.quitAskedByAnotherProgram = [this] { return quitByAnotherProgram; };
         launch.removeOrphanRecordings = [](InterpreterSessionStore&) {};
         launch.hotkeys = [this]() -> HotkeyCenter& { return hotkeys; };
         launch.startWatcher = [this](InlineAssistService&) { steps.push_back("startWatcher"); };
@@ -193,6 +295,10 @@ protected:
     RecordingHotkeys hotkeys{steps};
     FakeDictation* dictation = nullptr;
     FakeInterpreter* interpreter = nullptr;
+    FakeSettingsWindow* settingsWindow = nullptr;
+    Windows windows;
+    std::function<void(bool quit)> answerSettings;
+    bool quitByAnotherProgram = false;
     bool localServerRuns = false;
     bool listenGranted = false;
     std::optional<std::string> snapshot;
