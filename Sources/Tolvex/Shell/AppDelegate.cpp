@@ -25,6 +25,7 @@
 #include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppState.hpp"
+#include "Shell/MemoryPressureWatch.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Text/Trim.hpp"
 #include "Texts/UILanguage.hpp"
@@ -417,6 +418,8 @@ void AppDelegate::quit() {
 
 void AppDelegate::startBackgroundUpdate() {}
 
-std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)>) { return nullptr; }
+std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)> record) {
+    return MemoryPressureWatch::start(std::move(record));
+}
 
 }  // namespace tolvex

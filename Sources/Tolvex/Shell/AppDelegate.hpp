@@ -82,7 +82,7 @@ public:
     virtual void reopen();
     // The background update check with its offer.
     virtual void startBackgroundUpdate();
-    // The source of the system's memory-pressure reports, kept alive by the delegate; none yet.
+    // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 
 protected:
