@@ -155,6 +155,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusBar_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     statusBar_->onActivated = weakly(&AppDelegate::reopen);
     statusBar_->onQuit = weakly(&AppDelegate::quit);
+    statusBar_->onCheckForUpdates = weakly(&AppDelegate::checkForUpdates);
     statusBar_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     statusBar_->onGrammar = weakly(&AppDelegate::grammar);
     statusBar_->onInterpreter = [self] {

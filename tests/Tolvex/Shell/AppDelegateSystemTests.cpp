@@ -115,3 +115,32 @@ TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileACheckRuns) {
+    using Check = AppState::UpdateCheck;
+    struct Case {
+        std::optional<std::string> version;
+        Check check;
+        StatusBarController::UpdateItem item;
+    };
+    launch();
+    AppState& state = *delegate->state();
+    for (const auto& c : {
+             Case{std::nullopt, Check::idle, {"Check for Updates…", true}},
+             Case{std::nullopt, Check::checking, {"Check for Updates…", false}},
+             Case{"2.4.1", Check::upToDate, {"Update 2.4.1 Available…", true}},
+             Case{"2.4.1", Check::checking, {"Update 2.4.1 Available…", false}},
+         }) {
+        std::optional<UpdateFeed> feed;
+        if (c.version) feed = UpdateFeed{.version = *c.version};
+        state.setUpdate(feed);
+        state.setUpdateCheck(c.check);
+        EXPECT_EQ(StatusBarController::updateItem(state), c.item) << c.version.value_or("none");
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
