@@ -419,6 +419,19 @@ void AppDelegate::quit() {
 
 void AppDelegate::startBackgroundUpdate() {}
 
+Alert AppDelegate::accessibilityAlert(const Localizer& t) {
+    return {.message = t("dialog.permTitle"),
+            .informative = t("dialog.permMessage") + "\n\n" + t("dialog.permDetail"),
+            .buttons = {{.title = t("dialog.ok")}, {.title = t("dialog.reopen")}}};
+}
+
+void AppDelegate::showAccessibilityAlert(const Localizer& t, const std::function<int(const Alert&)>& run) {
+    // The desktop has no settings page for this: asking again is all the second button can do.
+    AppLaunch::liveRequestTrust();
+    AppLaunch::liveActivate();
+    if (run(accessibilityAlert(t)) == Alert::firstButton + 1) AppLaunch::liveRequestTrust();
+}
+
 std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)> record) {
     return MemoryPressureWatch::start(std::move(record));
 }

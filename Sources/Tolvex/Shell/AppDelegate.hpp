@@ -12,6 +12,7 @@
 
 #include "App/DueCheck.hpp"
 #include "Concurrency/Task.hpp"
+#include "Shell/Alert.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -82,6 +83,11 @@ public:
     virtual void reopen();
     // The background update check with its offer.
     virtual void startBackgroundUpdate();
+    // The alert that asks for access to other applications' text.
+    static Alert accessibilityAlert(const Localizer& t);
+    // Switches the desktop's accessibility on, then shows the alert; its second button asks again.
+    static void showAccessibilityAlert(const Localizer& t,
+                                       const std::function<int(const Alert&)>& run = Alert::runModal);
     // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 

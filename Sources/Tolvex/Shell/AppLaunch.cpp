@@ -1,6 +1,9 @@
 #include "Shell/AppLaunch.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusVariant>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +23,7 @@
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Settings/SettingsWindowController.hpp"
+#include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
 #include "Shell/QuitSignals.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -91,8 +95,14 @@ std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironmen
 // The self-check harness takes over here; it does not exist yet.
 void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
 
-// X11 grants every application access to the others' text: there is nothing to ask for.
-void AppLaunch::liveAskForAccessibility(const Localizer&) {}
+void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
+
+void AppLaunch::liveRequestTrust() {
+    QDBusInterface properties("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                              QDBusConnection::sessionBus());
+    if (!properties.isValid()) return;
+    properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+}
 
 void AppLaunch::liveEvery(double seconds, Action action) {
     auto* timer = new QTimer(qApp);

@@ -76,8 +76,9 @@ struct AppLaunch {
     std::function<std::optional<std::string>()> snapshotDir = liveSnapshotDir;
     std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = liveDebugMode;
     std::chrono::milliseconds launchPause = std::chrono::seconds(1);
-    // X11 asks no permission for reading other applications' text or for watching keys: the grant is always there.
-    Action requestTrust = [] {};
+    // Switches the desktop's accessibility on, through which other applications' text is read.
+    Action requestTrust = liveRequestTrust;
+    // X11 asks no permission for watching keys: the grant is always there.
     std::function<void(const Localizer& t)> askForAccessibility = liveAskForAccessibility;
     std::function<bool()> listenAccessGranted = [] { return true; };
     Action requestListenAccess = [] {};
@@ -119,6 +120,7 @@ struct AppLaunch {
     static std::optional<std::string> liveSnapshotDir();
     static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
     static void liveAskForAccessibility(const Localizer& t);
+    static void liveRequestTrust();
     static void liveEvery(double seconds, Action action);
     static void liveAfter(double seconds, Action action);
     static void liveActivate();

@@ -144,3 +144,22 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+TEST_F(AppDelegateSystemTest, TheAccessibilityAlertAsksWithTwoPlainButtons) {
+    launch();
+    const Alert expected{
+        .message = "Tolvex needs accessibility access",
+        .informative = "To read and replace the text you select in other apps, Tolvex uses the desktop's accessibility "
+                       "interface.\n\nTolvex has switched accessibility on for this session. If text from other apps "
+                       "still does not arrive, log out and back in.",
+        .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
+        .warning = false,
+    };
+    EXPECT_EQ(AppDelegate::accessibilityAlert(delegate->state()->t()), expected);
+}
+
+}  // namespace
+}  // namespace tolvex
