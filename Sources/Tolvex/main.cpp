@@ -2,6 +2,8 @@
 // and ends.
 #include <xcb/xcb.h>
 
+#include <QSessionManager>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
         else if (const auto links = LaunchLinks::from(received); !links.empty()) delegate.open(links);
     });
     if (const auto links = LaunchLinks::from(arguments); !links.empty()) delegate.open(links);
+    const auto commitData = [&delegate](QSessionManager& session) {
+        if (!delegate.sessionMayEnd(session.allowsInteraction())) session.cancel();
+        session.release();
+    };
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, commitData);
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     TolvexApplication::exec();
     delegate.applicationWillTerminate();

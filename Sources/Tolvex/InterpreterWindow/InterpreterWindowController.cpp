@@ -5,6 +5,8 @@ namespace tolvex {
 InterpreterWindowController::InterpreterWindowController(AppState& state, InterpreterService& interpreter)
     : state_(state), interpreter_(interpreter) {}
 
+QWidget* InterpreterWindowController::window() const { return nullptr; }
+
 void InterpreterWindowController::toggle() {}
 
 namespace InterpreterViews {

@@ -5,6 +5,8 @@
 
 #include "Settings/SettingsTab.hpp"
 
+class QWidget;
+
 namespace tolvex {
 
 class AppState;
@@ -21,6 +23,8 @@ public:
     std::function<void(SettingsTab tab)> openSettings = [](SettingsTab) {};
     std::function<void()> openModels = [] {};
 
+    // The window once made; none yet.
+    virtual QWidget* window() const;
     virtual void toggle();
 
 protected:

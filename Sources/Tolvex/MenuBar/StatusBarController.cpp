@@ -40,16 +40,40 @@ StatusBarController::StatusBarController(AppState& state)
       tray_(std::make_unique<QSystemTrayIcon>(trayIcon())) {
     tray_->setToolTip("Tolvex");
     tray_->setContextMenu(menu_.get());
+    const auto activated = [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger) onActivated();
+    };
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menu_.get(), activated);
     rebuild();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         std::fprintf(stderr, "Tolvex: the desktop has no system tray yet; the icon shows when one appears\n");
     tray_->show();
+    QObject::connect(&state_, &AppState::updateChanged, menu_.get(), [this] { showUpdateItem(); });
+    QObject::connect(&state_, &AppState::updateCheckChanged, menu_.get(), [this] { showUpdateItem(); });
+}
+
+void StatusBarController::showUpdateItem() {
+    const auto item = updateItem(state_);
+    update_->setText(QString::fromStdString(item.title));
+    update_->setEnabled(item.enabled);
 }
 
 StatusBarController::~StatusBarController() = default;
 
+StatusBarController::UpdateItem StatusBarController::updateItem(const AppState& state) {
+    const bool checking = state.updateCheck() == AppState::UpdateCheck::checking;
+    if (const auto& found = state.update()) {
+        return {state.t()("upd.available", {{"version", found->version}}) + "…", !checking};
+    }
+    return {state.t()("upd.menu"), !checking};
+}
+
 void StatusBarController::rebuild() {
     menu_->clear();
+    update_ = menu_->addAction(QString());
+    QObject::connect(update_, &QAction::triggered, update_, [this] { onCheckForUpdates(); });
+    showUpdateItem();
+    menu_->addSeparator();
     QAction* quit = menu_->addAction(QString::fromStdString(state_.t()("tray.quit")));
     QObject::connect(quit, &QAction::triggered, quit, [this] { onQuit(); });
 }

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -23,18 +25,33 @@ public:
     std::function<void()> onSettings = [] {};
     std::function<void()> onInterpreter = [] {};
     std::function<void()> onDictation = [] {};
+    std::function<void()> onCheckForUpdates = [] {};
+    // A click on the icon itself.
+    std::function<void()> onActivated = [] {};
     // Ends the app.
     std::function<void()> onQuit;
 
     // Rebuilds the menu from the current settings and texts.
     virtual void rebuild();
 
+    // The update item: "upd.available" with the found version and an ellipsis while an update is known, else
+    // "upd.menu"; disabled while a check runs.
+    struct UpdateItem {
+        std::string title;
+        bool enabled = true;
+        friend bool operator==(const UpdateItem&, const UpdateItem&) = default;
+    };
+    static UpdateItem updateItem(const AppState& state);
+
 protected:
     AppState& state_;
 
 private:
+    void showUpdateItem();
+
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    QAction* update_ = nullptr;
 };
 
 }  // namespace tolvex

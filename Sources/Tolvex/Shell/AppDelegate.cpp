@@ -1,6 +1,7 @@
 #include "Shell/AppDelegate.hpp"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include "Dictation/DictationService.hpp"
+#include "Dictation/HotkeyCenter.hpp"
 #include "Dictation/MacText.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -19,9 +21,14 @@
 #include "MenuBar/StatusBarController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppState.hpp"
+#include "Shell/MemoryPressureWatch.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
+#include "Text/Trim.hpp"
+#include "Texts/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -34,6 +41,19 @@ bool editorFocused(QWidget* window) {
     if (const auto* text = qobject_cast<QTextEdit*>(focused)) return !text->isReadOnly();
     if (const auto* plain = qobject_cast<QPlainTextEdit*>(focused)) return !plain->isReadOnly();
     return false;
+}
+
+// The text to translate: the accessibility selection, copied instead where accessibility may cut web text short;
+// without one, the selection captured once the hotkey's keys are up, else the clipboard's text.
+std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_token stop) {
+    std::string selected = text.selectedTextViaAccessibility();
+    if (!selected.empty() && text.selectionIsWebText()) {
+        if (auto copied = text.copySelection(stop); copied && !copied->empty()) selected = std::move(*copied);
+    }
+    if (!text::trimmed(selected).empty()) return selected;
+    std::string captured = text.captureSelectedText(true, stop);
+    if (!text::trimmed(captured).empty()) return captured;
+    return text.clipboardText().value_or("");
 }
 
 }  // namespace
@@ -54,13 +74,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     AppState& state = *state_;
     state.reloadLocale();
     resolveDictationLanguages();
-    launch_.installMenu(state.t(), {.settings = weakly(&AppDelegate::openSettings),
-                                    .checkForUpdates = weakly(&AppDelegate::checkForUpdates),
-                                    .quit = [] { QCoreApplication::quit(); }});
-    mainWindow_ = std::make_unique<MainWindowController>(state);
-    hud_ = std::make_unique<QuickHUDController>(state);
+    installMenu();
+    mainWindow_ = launch_.makeMainWindow(state);
+    hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    settingsWindow_ = std::make_unique<SettingsWindowController>(state);
+    settingsWindow_ = launch_.makeSettingsWindow(state);
     settingsWindow_->onSaved = weakly(&AppDelegate::settingsSaved);
     state.onSettingsSaved = weakly(&AppDelegate::settingsSaved);
     state.mainWindowOpener = weakly(&AppDelegate::showMainWindow);
@@ -76,7 +94,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         self->state_->workspace().openSettings(section, panel);
         self->showMainWindow();
     };
-    welcomeWindow_ = std::make_unique<WelcomeWindowController>(state);
+    welcomeWindow_ = launch_.makeWelcomeWindow(state);
     welcomeWindow_->onClosed = [self](const std::set<std::string>& keys) {
         if (!self) return;
         if (!keys.empty()) self->settingsSaved(keys);
@@ -107,7 +125,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     interpreter_ = launch_.makeInterpreter(state);
     state.setInterpreter(interpreter_.get());
     launch_.removeOrphanRecordings(state.sessions());
-    interpreterWindow_ = std::make_unique<InterpreterWindowController>(state, *interpreter_);
+    interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
     interpreterWindow_->openInMainWindow = [self] {
         if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
@@ -135,6 +153,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
     statusBar_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    statusBar_->onActivated = weakly(&AppDelegate::reopen);
+    statusBar_->onQuit = weakly(&AppDelegate::quit);
+    statusBar_->onCheckForUpdates = weakly(&AppDelegate::checkForUpdates);
     statusBar_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     statusBar_->onGrammar = weakly(&AppDelegate::grammar);
     statusBar_->onInterpreter = [self] {
@@ -160,6 +181,21 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     launchTaskStarted_ = true;
     QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
+}
+
+void AppDelegate::installMenu() {
+    const QPointer self(this);
+    const auto settings = [self] {
+        if (self) self->openSettings();
+    };
+    const auto checkForUpdates = [self] {
+        if (self) self->checkForUpdates();
+    };
+    launch_.installMenu(state_->t(), {.settings = settings,
+                                      .checkForUpdates = checkForUpdates,
+                                      .quit = [self] {
+                                          if (self) self->quit();
+                                      }});
 }
 
 void AppDelegate::runLaunchTask() {
@@ -210,28 +246,194 @@ void AppDelegate::applicationWillTerminate() {
 
 // --- Members of later work ---
 
-void AppDelegate::resolveDictationLanguages() {}
+void AppDelegate::resolveDictationLanguages() {
+    SettingsStore& settings = state_->settings();
+    if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
+    const auto current = settings.string("dictationLanguage").value_or("auto");
+    if (!current.empty() && current != "auto") return;
+    std::vector<std::string> supported;
+    for (const auto& language : state_->languages()) supported.push_back(language.code);
+    const auto [main, extra] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
+    SettingsMap values{{"dictationLanguage", main}, {"dictationExtraLanguages", extra}};
+    for (const auto* key : {"targetLanguage", "interpreterTargetLang"}) {
+        if (!settings.isStored(key)) values[key] = main;
+    }
+    // The state and the views are still being built: nobody is told, and a failed write only costs a new guess.
+    try {
+        settings.save(values);
+    } catch (const std::exception&) {
+    }
+}
 
-void AppDelegate::applySettings() {}
+void AppDelegate::applySettings() {
+    HotkeyCenter& hotkeys = launch_.hotkeys();
+    hotkeys.paused.clear();
+    hotkeys.releaseAll();
+    if (!inlineAssist_->isRunning()) launch_.startWatcher(*inlineAssist_);
+    inlineAssist_->syncAutomatic();
 
-void AppDelegate::settingsSaved(const std::set<std::string>&) {}
+    const QPointer self(this);
+    const auto bind = [&](const char* name, std::function<void(AppDelegate&)> action) {
+        hotkeys.bind(name, state_->settings().string(name), [self, action = std::move(action)] {
+            if (self) action(*self);
+        });
+    };
+    if (dictation_->isAvailable()) {
+        bind("dictationHotkey", [](AppDelegate& d) { d.dictation_->toggle(std::nullopt); });
+    }
+    bind("hotkey", [](AppDelegate& d) { d.quickTranslate(); });
+    bind("grammarHotkey", [](AppDelegate& d) { d.grammar(); });
+    bind("inlineCheckHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("proofread"); });
+    bind("inlineCompleteHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("complete"); });
+    bind("interpreterHotkey", [](AppDelegate& d) { d.interpreterWindow_->toggle(); });
+    bind("interpreterMuteHotkey", [](AppDelegate& d) {
+        d.interpreter_->setInputMuted(!d.interpreter_->inputMuted());
+    });
+}
 
-void AppDelegate::openSettings() {}
+void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
+    AppState& state = *state_;
+    if (keys.contains("historyDays")) pruneHistory();
+    state.reloadLocale();
+    state.setSettingsVersion(state.settingsVersion() + 1);
+    installMenu();
+    statusBar_->rebuild();
+    applySettings();
+    state.whisperPool().settingsChanged();
+    const auto minutes = state.settings().integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes);
+    const QPointer self(this);
+    MainQueue::shared()->post([self, minutes] {
+        if (self) self->state_->supertonic().setIdleMinutes(static_cast<int>(minutes));
+    });
+    interpreter_->syncSettings();
+    if (keys.contains("dictationEnabled")) launch_.warmUpDictation(*dictation_);
+    state.ensureSpeechDetector();
+    if (keys.contains("localLlmIdleMinutes")) {
+        // The running server's idle countdown starts again, now with the new minutes; a stopped one stays stopped.
+        MainQueue::shared()->post([self] {
+            if (!self || !self->launch_.localServerRunning(*self->state_)) return;
+            self->launch_.touchLocalServer(*self->state_);
+        });
+    }
+}
 
-void AppDelegate::permissionNeeded() {}
+void AppDelegate::openSettings() { settingsWindow_->show(std::nullopt, false, std::nullopt); }
 
-void AppDelegate::quickTranslate() {}
+void AppDelegate::permissionNeeded() {
+    if (welcomeWindow_->isDue()) return;
+    if (!MacText::system.isTrusted()) {
+        launch_.requestTrust();
+        return;
+    }
+    if (askedInputMonitoring_ || launch_.listenAccessGranted() || launch_.snapshotDir()) return;
+    askedInputMonitoring_ = true;
+    launch_.requestListenAccess();
+    settingsWindow_->show(SettingsTab::permissions, false, std::nullopt);
+}
 
-void AppDelegate::grammar() {}
+void AppDelegate::quickTranslate() {
+    startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
+        return [selected = selectionToTranslate(text, stop)](QuickHUDController& hud) {
+            hud.showTranslation(selected, std::nullopt);
+        };
+    });
+}
+
+void AppDelegate::grammar() {
+    startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
+        const auto field = text.readActiveInputContext(stop);
+        const auto source =
+            GrammarSource::of(field.whole ? std::optional<std::string_view>(field.text) : std::nullopt, field.selected);
+        return [source](QuickHUDController& hud) { hud.showGrammar(source); };
+    });
+}
+
+void AppDelegate::startTextAction(TextAction action) {
+    std::erase_if(textActions_, [](const Task<void>& task) { return task.done(); });
+    textActions_.push_back(Task<void>::spawn([this, self = QPointer(this), action](std::stop_token stop) {
+        auto show = action(launch_.text, stop);
+        if (stop.stop_requested()) return;
+        MainQueue::shared()->post([self, show = std::move(show)] {
+            if (self) show(*self->hud_);
+        });
+    }));
+}
 
 void AppDelegate::checkForUpdates() {}
 
-void AppDelegate::openLink(const QUrl&) {}
+void AppDelegate::openLink(const QUrl& link) {
+    // Only the cloud sign-in comes back to the app; the system hands over no scheme but ours.
+    if (link.host() == "account") state_->finishAccountSignIn(link.toString().toStdString());
+}
 
-void AppDelegate::reopen() {}
+void AppDelegate::reopen() {
+    if (!state_) return;
+    launch_.unhideApp();
+    std::vector<QWidget*> windows;
+    for (QWidget* window : {welcomeWindow_->window(), mainWindow_->window(), interpreterWindow_->window(),
+                            settingsWindow_->window()}) {
+        if (window) windows.push_back(window);
+    }
+    if (windows.empty()) mainWindow_->show();
+    else launch_.bringBack(windows);
+}
+
+bool AppDelegate::settingsUnsaved() {
+    const SettingsDraft* draft = settingsWindow_ ? settingsWindow_->draft() : nullptr;
+    return draft && settingsWindow_->window() && !draft->changes.empty();
+}
+
+void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {
+    launch_.activate();
+    launch_.makeKeyAndOrderFront(settingsWindow_->window());
+    launch_.askToCloseSettings(*settingsWindow_, std::move(then));
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    if (!settingsUnsaved() || launch_.snapshotDir() || launch_.quitAskedByAnotherProgram()) {
+        return TerminateReply::now;
+    }
+    askToCloseSettings(launch_.replyToTerminate);
+    return TerminateReply::later;
+}
+
+bool AppDelegate::sessionMayEnd(bool mayAsk) {
+    if (mayAsk && settingsUnsaved() && !launch_.snapshotDir()) {
+        // The session manager waits for this answer; a quit signal meanwhile ends the wait and the app.
+        auto answer = std::make_shared<std::optional<bool>>();
+        auto loop = std::make_shared<QEventLoop>();
+        askToCloseSettings([answer, loop](bool quit) {
+            *answer = quit;
+            loop->quit();
+        });
+        if (!answer->has_value()) loop->exec();
+        if (answer->has_value() && !**answer) return false;
+    }
+    launch_.replyToTerminate(true);
+    return true;
+}
+
+void AppDelegate::quit() {
+    if (applicationShouldTerminate() == TerminateReply::now) launch_.replyToTerminate(true);
+}
 
 void AppDelegate::startBackgroundUpdate() {}
 
-std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)>) { return nullptr; }
+Alert AppDelegate::accessibilityAlert(const Localizer& t) {
+    return {.message = t("dialog.permTitle"),
+            .informative = t("dialog.permMessage") + "\n\n" + t("dialog.permDetail"),
+            .buttons = {{.title = t("dialog.ok")}, {.title = t("dialog.reopen")}}};
+}
+
+void AppDelegate::showAccessibilityAlert(const Localizer& t, const std::function<int(const Alert&)>& run) {
+    // The desktop has no settings page for this: asking again is all the second button can do.
+    AppLaunch::liveRequestTrust();
+    AppLaunch::liveActivate();
+    if (run(accessibilityAlert(t)) == Alert::firstButton + 1) AppLaunch::liveRequestTrust();
+}
+
+std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)> record) {
+    return MemoryPressureWatch::start(std::move(record));
+}
 
 }  // namespace tolvex

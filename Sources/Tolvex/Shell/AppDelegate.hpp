@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "App/DueCheck.hpp"
+#include "Concurrency/Task.hpp"
+#include "Shell/Alert.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -39,6 +41,15 @@ public:
     void applicationDidFinishLaunching();
     // Links the app was asked to open: kept until the state exists, then each goes to openLink().
     void open(const std::vector<QUrl>& links);
+    enum class TerminateReply { now, later };
+    // A quit request: now, or later through the launch record's replyToTerminate once unsaved settings edits are
+    // saved or discarded.
+    TerminateReply applicationShouldTerminate();
+    // A quit from the app's own menus: ends the app unless the request waits for an answer.
+    void quit();
+    // The session manager's quit at log-out: asks about unsaved settings edits only when the session allows it
+    // (`mayAsk`), and answers false to cancel the log-out; otherwise the app quits.
+    bool sessionMayEnd(bool mayAsk);
     // The end of the process: the interpreter and the inline assistant stop, every helper is ended.
     void applicationWillTerminate();
 
@@ -72,7 +83,12 @@ public:
     virtual void reopen();
     // The background update check with its offer.
     virtual void startBackgroundUpdate();
-    // The source of the system's memory-pressure reports, kept alive by the delegate; none yet.
+    // The alert that asks for access to other applications' text.
+    static Alert accessibilityAlert(const Localizer& t);
+    // Switches the desktop's accessibility on, then shows the alert; its second button asks again.
+    static void showAccessibilityAlert(const Localizer& t,
+                                       const std::function<int(const Alert&)>& run = Alert::runModal);
+    // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 
 protected:
@@ -80,6 +96,17 @@ protected:
     virtual void pruneHistory();
 
 private:
+    // Reads text on a worker and gives what the quick panel shows of it.
+    using TextAction = std::function<std::function<void(QuickHUDController& hud)>(
+        const AppLaunch::TextCapture& text, std::stop_token stop)>;
+
+    // Runs the action on a worker of its own and shows its result on the main thread; a later press does not stop
+    // an earlier one.
+    void startTextAction(TextAction action);
+    void installMenu();
+    bool settingsUnsaved();
+    // Brings the settings window forward and asks it to close; `then` gets whether the quit may go on.
+    void askToCloseSettings(std::function<void(bool quit)> then);
     void startDueChecks();
     void runLaunchTask();
     void showMainWindow();
@@ -100,7 +127,11 @@ private:
     DueCheck dailyCheck_{updateEverySeconds};
     std::function<void()> runDueChecks_;
     bool launchTaskStarted_ = false;
+    // The input-monitoring prompt and the jump to the permissions tab happen once per run.
+    bool askedInputMonitoring_ = false;
     std::unique_ptr<QObject> memoryPressure_;
+    // Last, so that the captures still running are stopped and waited for before anything else goes.
+    std::vector<Task<void>> textActions_;
 };
 
 }  // namespace tolvex

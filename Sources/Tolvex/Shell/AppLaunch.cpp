@@ -1,6 +1,9 @@
 #include "Shell/AppLaunch.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusVariant>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,11 +16,16 @@
 #include "Dictation/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/StatusBarController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Settings/SettingsWindowController.hpp"
+#include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
+#include "Shell/QuitSignals.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
@@ -36,6 +44,27 @@ std::unique_ptr<StatusBarController> AppLaunch::liveMakeStatusBar(AppState& stat
     return std::make_unique<StatusBarController>(state);
 }
 
+std::unique_ptr<QuickHUDController> AppLaunch::liveMakeHud(AppState& state) {
+    return std::make_unique<QuickHUDController>(state);
+}
+
+std::unique_ptr<MainWindowController> AppLaunch::liveMakeMainWindow(AppState& state) {
+    return std::make_unique<MainWindowController>(state);
+}
+
+std::unique_ptr<SettingsWindowController> AppLaunch::liveMakeSettingsWindow(AppState& state) {
+    return std::make_unique<SettingsWindowController>(state);
+}
+
+std::unique_ptr<WelcomeWindowController> AppLaunch::liveMakeWelcomeWindow(AppState& state) {
+    return std::make_unique<WelcomeWindowController>(state);
+}
+
+std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindow(AppState& state,
+                                                                                  InterpreterService& interpreter) {
+    return std::make_unique<InterpreterWindowController>(state, interpreter);
+}
+
 std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {
     return std::make_unique<DictationService>(state, std::make_shared<AudioRecorder>());
 }
@@ -52,6 +81,10 @@ void AppLaunch::liveStartWatcher(InlineAssistService& service) { service.start()
 
 void AppLaunch::liveWarmUpDictation(DictationService& service) { service.warmUp(); }
 
+bool AppLaunch::liveLocalServerRunning(AppState& state) { return state.translator().localServer().isRunning(); }
+
+void AppLaunch::liveTouchLocalServer(AppState& state) { state.translator().localServer().touch(); }
+
 void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
     // The store lives as long as the app state, which lives until the process ends.
     std::thread([&sessions] { sessions.removeOrphanRecordings(); }).detach();
@@ -62,8 +95,14 @@ std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironmen
 // The self-check harness takes over here; it does not exist yet.
 void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
 
-// X11 grants every application access to the others' text: there is nothing to ask for.
-void AppLaunch::liveAskForAccessibility(const Localizer&) {}
+void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
+
+void AppLaunch::liveRequestTrust() {
+    QDBusInterface properties("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                              QDBusConnection::sessionBus());
+    if (!properties.isValid()) return;
+    properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+}
 
 void AppLaunch::liveEvery(double seconds, Action action) {
     auto* timer = new QTimer(qApp);
@@ -106,8 +145,7 @@ void AppLaunch::liveReplyToTerminate(bool quit) {
     if (quit) QCoreApplication::quit();
 }
 
-// Telling a quit sent by another program from the user's own is a rule of the quit that comes later.
-bool AppLaunch::liveQuitAskedByAnotherProgram() { return false; }
+bool AppLaunch::liveQuitAskedByAnotherProgram() { return QuitSignals::received(); }
 
 void AppLaunch::liveTerminateHelpers() { Subprocess::terminateAll(); }
 

@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
+#include "Dictation/MacText.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
+#include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/StatusBarController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppMenu.hpp"
 #include "Texts/Localizer.hpp"
 
@@ -22,7 +28,6 @@ class AppState;
 class HotkeyCenter;
 class InlineAssistService;
 class InterpreterSessionStore;
-class SettingsWindowController;
 
 // Every call the app delegate makes outside itself at start, for the periodic checks, the permission prompts and
 // at quit, each replaceable: a record built with its defaults does the real work, and a caller that builds the
@@ -30,8 +35,30 @@ class SettingsWindowController;
 struct AppLaunch {
     using Action = std::function<void()>;
 
+    // Reading other applications' text for the text hotkeys; called on a worker thread, each call may block.
+    struct TextCapture {
+        std::function<std::string()> selectedTextViaAccessibility = MacText::selectedTextViaAccessibility;
+        std::function<bool()> selectionIsWebText = MacText::selectionIsWebText;
+        // A synthetic copy, the user's clipboard restored afterwards.
+        std::function<std::optional<std::string>(std::stop_token stop)> copySelection = MacText::copySelection;
+        std::function<std::string(bool waitForModifiers, std::stop_token stop)> captureSelectedText =
+            MacText::captureSelectedText;
+        std::function<std::optional<std::string>()> clipboardText = MacText::clipboardText;
+        std::function<MacText::InputContext(std::stop_token stop)> readActiveInputContext =
+            MacText::readActiveInputContext;
+    };
+
     std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
     std::function<std::unique_ptr<StatusBarController>(AppState& state)> makeStatusBar = liveMakeStatusBar;
+    std::function<std::unique_ptr<QuickHUDController>(AppState& state)> makeHud = liveMakeHud;
+    std::function<std::unique_ptr<MainWindowController>(AppState& state)> makeMainWindow = liveMakeMainWindow;
+    std::function<std::unique_ptr<SettingsWindowController>(AppState& state)> makeSettingsWindow =
+        liveMakeSettingsWindow;
+    std::function<std::unique_ptr<WelcomeWindowController>(AppState& state)> makeWelcomeWindow =
+        liveMakeWelcomeWindow;
+    std::function<std::unique_ptr<InterpreterWindowController>(AppState& state, InterpreterService& interpreter)>
+        makeInterpreterWindow = liveMakeInterpreterWindow;
+    TextCapture text;
     std::function<std::unique_ptr<DictationService>(AppState& state)> makeDictation = liveMakeDictation;
     std::function<std::unique_ptr<InterpreterService>(AppState& state)> makeInterpreter = liveMakeInterpreter;
     // Ends the local servers an earlier run left behind.
@@ -40,14 +67,18 @@ struct AppLaunch {
     std::function<HotkeyCenter&()> hotkeys = liveHotkeys;
     std::function<void(InlineAssistService& service)> startWatcher = liveStartWatcher;
     std::function<void(DictationService& service)> warmUpDictation = liveWarmUpDictation;
+    // The translator's local language-model server: whether it runs, and a fresh start of its idle countdown.
+    std::function<bool(AppState& state)> localServerRunning = liveLocalServerRunning;
+    std::function<void(AppState& state)> touchLocalServer = liveTouchLocalServer;
     // Starts the removal in the background and returns at once.
     std::function<void(InterpreterSessionStore& sessions)> removeOrphanRecordings = liveRemoveOrphanRecordings;
     // TOLVEX_SNAPSHOT: the folder of a self-check run; none in a shipped build.
     std::function<std::optional<std::string>()> snapshotDir = liveSnapshotDir;
     std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = liveDebugMode;
     std::chrono::milliseconds launchPause = std::chrono::seconds(1);
-    // X11 asks no permission for reading other applications' text or for watching keys: the grant is always there.
-    Action requestTrust = [] {};
+    // Switches the desktop's accessibility on, through which other applications' text is read.
+    Action requestTrust = liveRequestTrust;
+    // X11 asks no permission for watching keys: the grant is always there.
     std::function<void(const Localizer& t)> askForAccessibility = liveAskForAccessibility;
     std::function<bool()> listenAccessGranted = [] { return true; };
     Action requestListenAccess = [] {};
@@ -71,16 +102,25 @@ struct AppLaunch {
 
     static std::unique_ptr<AppState> liveMakeState();
     static std::unique_ptr<StatusBarController> liveMakeStatusBar(AppState& state);
+    static std::unique_ptr<QuickHUDController> liveMakeHud(AppState& state);
+    static std::unique_ptr<MainWindowController> liveMakeMainWindow(AppState& state);
+    static std::unique_ptr<SettingsWindowController> liveMakeSettingsWindow(AppState& state);
+    static std::unique_ptr<WelcomeWindowController> liveMakeWelcomeWindow(AppState& state);
+    static std::unique_ptr<InterpreterWindowController> liveMakeInterpreterWindow(AppState& state,
+                                                                                  InterpreterService& interpreter);
     static std::unique_ptr<DictationService> liveMakeDictation(AppState& state);
     static std::unique_ptr<InterpreterService> liveMakeInterpreter(AppState& state);
     static void liveReapServers();
     static HotkeyCenter& liveHotkeys();
     static void liveStartWatcher(InlineAssistService& service);
     static void liveWarmUpDictation(DictationService& service);
+    static bool liveLocalServerRunning(AppState& state);
+    static void liveTouchLocalServer(AppState& state);
     static void liveRemoveOrphanRecordings(InterpreterSessionStore& sessions);
     static std::optional<std::string> liveSnapshotDir();
     static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
     static void liveAskForAccessibility(const Localizer& t);
+    static void liveRequestTrust();
     static void liveEvery(double seconds, Action action);
     static void liveAfter(double seconds, Action action);
     static void liveActivate();

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -12,8 +14,11 @@ namespace tolvex {
 namespace {
 
 int writeEnd = -1;
+volatile std::sig_atomic_t signalled = 0;
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onQuitSignal(int) {
+    signalled = 1;
     const char byte = 1;
     (void)!::write(writeEnd, &byte, 1);
 }
@@ -34,11 +39,13 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : {SIGTERM, SIGINT}) ::sigaction(number, &action, nullptr);
+    for (const int number : quitSignals) ::sigaction(number, &action, nullptr);
 }
 
+bool QuitSignals::received() { return signalled != 0; }
+
 QuitSignals::~QuitSignals() {
-    for (const int number : {SIGTERM, SIGINT}) ::signal(number, SIG_DFL);
+    for (const int number : quitSignals) ::signal(number, SIG_DFL);
     writeEnd = -1;
     for (const int end : pipe_) {
         if (end >= 0) ::close(end);

@@ -82,6 +82,7 @@ public:
     const Prompts& prompts() const { return prompts_; }
     CloudClient& cloud() { return cloud_; }
     LocalLlmClient& local() { return *local_; }
+    LocalLlmServer& localServer() { return *server_; }
 
 private:
     std::string resolve(const std::optional<std::string>& provider, bool needsInstruct) const;

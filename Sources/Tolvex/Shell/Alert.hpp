@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+// A modal question as a plain value: its texts, its buttons in order and its style.
+struct Alert {
+    struct Button {
+        std::string title;
+        bool destructive = false;
+        bool enabled = true;
+        friend bool operator==(const Button&, const Button&) = default;
+    };
+
+    // The first button answers this; each later one answers one more.
+    static constexpr int firstButton = 1000;
+
+    std::string message;
+    std::string informative;
+    std::vector<Button> buttons;
+    bool warning = false;
+    friend bool operator==(const Alert&, const Alert&) = default;
+
+    // Runs the alert as a message box with plain text and answers the chosen button.
+    static int runModal(const Alert& alert);
+};
+
+}  // namespace tolvex

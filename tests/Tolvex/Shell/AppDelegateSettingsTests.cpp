@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Settings/SettingsWindowController.hpp"
+#include "Tolvex/Shell/DelegateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Steps;
+
+class AppDelegateSettingsTest : public test::DelegateFixture {
+protected:
+    // The steps that start with one of the prefixes.
+    Steps only(std::initializer_list<std::string> prefixes) const {
+        Steps kept;
+        std::copy_if(steps.begin(), steps.end(), std::back_inserter(kept), [&](const std::string& step) {
+            return std::any_of(prefixes.begin(), prefixes.end(), [&](const auto& p) { return step.starts_with(p); });
+        });
+        return kept;
+    }
+};
+
+TEST_F(AppDelegateSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
+    writeConfig({{"welcomeDone", true}, {"grammarHotkey", 5}});
+    launch();
+    delegate->settingsSaved({"historyDays"});
+    const Steps expected{
+        "pruneHistory",
+        "reloadLocale",
+        "settingsVersion",
+        "installMenu",
+        "rebuild",
+        "releaseAll",
+        "startWatcher",
+        "bind hotkey CommandOrControl+Alt+Y",
+        "bind grammarHotkey -",  // not text: no accelerator
+        "bind inlineCheckHotkey CommandOrControl+Alt+P",
+        "bind inlineCompleteHotkey CommandOrControl+Alt+C",
+        "bind interpreterHotkey CommandOrControl+Alt+I",
+        "bind interpreterMuteHotkey CommandOrControl+Alt+M",
+        "syncSettings",
+        "ensureSpeechDetector",
+    };
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLocalServer) {
+    struct Case {
+        const char* what;
+        std::set<std::string> keys;
+        bool dictationAvailable;
+        bool serverRuns;
+        Steps expected;  // the steps named below, with "--" where the main queue runs
+    };
+    launch();
+    for (const auto& c : {
+             Case{"no key", {}, false, false, {"--"}},
+             Case{"historyDays", {"historyDays"}, false, true, {"pruneHistory", "--"}},
+             Case{"dictation switched on",
+                  {"dictationEnabled"},
+                  true,
+                  false,
+                  {"bind dictationHotkey CommandOrControl+Shift+Space", "warmUpDictation", "--"}},
+             Case{"a stopped server stays stopped",
+                  {"localLlmIdleMinutes"},
+                  false,
+                  false,
+                  {"--", "localServerRunning"}},
+             Case{"a running server is touched",
+                  {"localLlmIdleMinutes"},
+                  false,
+                  true,
+                  {"--", "localServerRunning", "touchLocalServer"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        steps.clear();
+        dictation->available = c.dictationAvailable;
+        localServerRuns = c.serverRuns;
+        delegate->settingsSaved(c.keys);
+        steps.push_back("--");
+        main->drain();
+        EXPECT_EQ(only({"pruneHistory", "bind dictationHotkey", "warmUpDictation", "localServer", "touchLocal", "--"}),
+                  c.expected);
+    }
+}
+
+TEST_F(AppDelegateSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
+    launch();
+    VoicegenServer& voice = delegate->state()->supertonic();
+    struct Case {
+        nlohmann::json stored;
+        int handed;
+    };
+    for (const auto& c : {Case{20'000, 10'080}, Case{"soon", 10}, Case{-7, -1}, Case{45, 45}}) {
+        SCOPED_TRACE(c.stored.dump());
+        delegate->state()->settings().save({{"supertonicIdleMinutes", c.stored}});
+        voice.setIdleMinutes(0);
+        delegate->settingsSaved({"supertonicIdleMinutes"});
+        EXPECT_EQ(voice.idleMinutes(), 0) << "handed over later, on the main queue";
+        main->drain();
+        EXPECT_EQ(voice.idleMinutes(), c.handed);
+    }
+}
+
+TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeakly) {
+    launch();
+    dictation->available = true;
+    interpreter->muted = true;
+    delegate->applySettings();
+    struct Case {
+        const char* name;
+        std::string step;
+    };
+    for (const auto& c : {Case{"dictationHotkey", "dictation toggle"}, Case{"hotkey", "quickTranslate"},
+                          Case{"grammarHotkey", "grammar"}, Case{"interpreterMuteHotkey", "unmute"}}) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        hotkeys.actions.at(c.name)();
+        EXPECT_EQ(steps, Steps{c.step});
+    }
+    EXPECT_EQ(hotkeys.actions.size(), 7u);
+    const auto action = hotkeys.actions.at("hotkey");
+    delegate.reset();
+    steps.clear();
+    action();
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(AppDelegateSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBindingStopsNoOther) {
+    launch();
+    delegate->state()->settings().save({{"hotkey", "Nonsense+"}});
+    hotkeys.paused = {{"hotkey", "CommandOrControl+K", [] {}}};
+    delegate->applySettings();
+    EXPECT_TRUE(hotkeys.paused.empty());
+    EXPECT_EQ(hotkeys.problems(), (std::map<std::string, std::string>{{"hotkey", "invalid"}}));
+    EXPECT_EQ(only({"bind"}).size(), 6u);
+    EXPECT_TRUE(hotkeys.actions.contains("interpreterMuteHotkey"));
+}
+
+TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
+    struct Case {
+        const char* what;
+        nlohmann::json config;
+        std::optional<std::string> snapshot;
+        nlohmann::json expected;  // the four keys afterwards; null for not stored
+    };
+    const auto four = [](nlohmann::json dictation, nlohmann::json extra, nlohmann::json target,
+                         nlohmann::json interpreter) {
+        return nlohmann::json{{"dictationLanguage", dictation},
+                              {"dictationExtraLanguages", extra},
+                              {"targetLanguage", target},
+                              {"interpreterTargetLang", interpreter}};
+    };
+    for (const auto& c : {
+             Case{"first use", nlohmann::json::object(), std::nullopt, four("de", {"en"}, "de", "de")},
+             Case{"a stored target stays", {{"targetLanguage", "fr"}}, std::nullopt, four("de", {"en"}, "fr", "de")},
+             Case{"a stored language stays", {{"dictationLanguage", "es"}}, std::nullopt,
+                  four("es", nullptr, nullptr, nullptr)},
+             Case{"the harness resolves nothing", nlohmann::json::object(), "/tmp/shots",
+                  four(nullptr, nullptr, nullptr, nullptr)},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(support() / "config.json");
+        writeConfig(c.config);
+        // Read from the environment only: the process's own locale stays as it is.
+        switches({{"LANGUAGE", std::nullopt}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"},
+                  {"LANG", std::nullopt}});
+        snapshot = c.snapshot;
+        launch();
+        const auto stored = config();
+        for (const auto& [key, value] : c.expected.items()) {
+            EXPECT_EQ(stored.contains(key) ? stored[key] : nullptr, value) << key;
+        }
+        delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateSettingsTest, APermissionIsAskedForOnlyWhenNothingElseAsksForIt) {
+    writeConfig({{"welcomeDone", true}});
+    launch();
+    bool trusted = false;
+    MacText::system.isTrusted = [&] { return trusted; };
+    delegate->permissionNeeded();
+    delegate->permissionNeeded();
+    EXPECT_EQ(steps, (Steps{"requestTrust", "requestTrust"})) << "asked each time while not trusted";
+
+    steps.clear();
+    trusted = true;
+    delegate->permissionNeeded();
+    delegate->permissionNeeded();
+    EXPECT_EQ(steps, (Steps{"requestListenAccess", "show settings permissions"})) << "input monitoring once per run";
+}
+
+TEST_F(AppDelegateSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAccessIsThere) {
+    struct Case {
+        const char* what;
+        bool welcomeDone;
+        bool granted;
+        std::optional<std::string> snapshot;
+    };
+    for (const auto& c : {Case{"welcome due", false, false, std::nullopt}, Case{"granted", true, true, std::nullopt},
+                          Case{"harness", true, false, "/tmp/shots"}}) {
+        SCOPED_TRACE(c.what);
+        writeConfig({{"welcomeDone", c.welcomeDone}});
+        listenGranted = c.granted;
+        snapshot = c.snapshot;
+        launch();
+        MacText::system.isTrusted = [] { return false; };
+        if (!c.welcomeDone) delegate->permissionNeeded();
+        MacText::system.isTrusted = [] { return true; };
+        delegate->permissionNeeded();
+        EXPECT_EQ(steps, Steps{});
+        delegate.reset();
+    }
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,165 @@
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Tolvex/Shell/DelegateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Steps;
+
+class AppDelegateSystemTest : public test::DelegateFixture {};
+
+TEST_F(AppDelegateSystemTest, ASignInLinkFromAColdStartIsHandledOnceAfterStartUpAndAtOnceWhileRunning) {
+    const QUrl signIn("tolvex://account?code=Ключ");
+    delegate = std::make_unique<test::ShellDelegate>(fakeLaunch(), steps);
+    delegate->open({signIn, QUrl("tolvex://elsewhere?x=1")});
+    delegate->applicationDidFinishLaunching();
+    steps.clear();
+    main->drain();
+    main->drain();
+    EXPECT_EQ(steps, Steps{"signIn " + signIn.toString().toStdString()});
+
+    steps.clear();
+    delegate->open({QUrl("tolvex://other"), signIn});
+    EXPECT_EQ(steps, Steps{"signIn " + signIn.toString().toStdString()});
+}
+
+TEST_F(AppDelegateSystemTest, ReopenBringsBackTheWindowsThatExistElseOpensTheMainWindow) {
+    struct Case {
+        std::set<std::string> made;
+        Steps expected;
+    };
+    launch();
+    for (const auto& c : {
+             Case{{}, {"unhideApp", "show main"}},
+             Case{{"settings", "main"}, {"unhideApp", "bringBack main settings"}},
+             Case{{"settings", "interpreter", "main", "welcome"},
+                  {"unhideApp", "bringBack welcome main interpreter settings"}},
+         }) {
+        steps.clear();
+        windows.made = c.made;
+        delegate->reopen();
+        EXPECT_EQ(steps, c.expected);
+    }
+}
+
+TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) {
+    struct Case {
+        const char* what;
+        bool window;
+        bool edited;
+        std::optional<std::string> snapshot;
+        bool byAnotherProgram;
+        std::optional<bool> answer;
+        Steps expected;
+    };
+    for (const auto& c : {
+             Case{"no edits", true, false, std::nullopt, false, std::nullopt, {"quit"}},
+             Case{"edits without a window", false, true, std::nullopt, false, std::nullopt, {"quit"}},
+             Case{"cancel keeps the app",
+                  true,
+                  true,
+                  std::nullopt,
+                  false,
+                  false,
+                  {"activate", "front settings", "askToCloseSettings", "keep running"}},
+             Case{"save or discard quits",
+                  true,
+                  true,
+                  std::nullopt,
+                  false,
+                  true,
+                  {"activate", "front settings", "askToCloseSettings", "quit"}},
+             Case{"another program's quit", true, true, std::nullopt, true, std::nullopt, {"quit"}},
+             Case{"the harness", true, true, "/tmp/shots", false, std::nullopt, {"quit"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        snapshot = c.snapshot;
+        quitByAnotherProgram = c.byAnotherProgram;
+        launch();
+        windows.made = c.window ? std::set<std::string>{"settings"} : std::set<std::string>{};
+        if (c.edited) settingsWindow->edits.changes["theme"] = "dark";
+        delegate->quit();
+        if (c.answer) answerSettings(*c.answer);
+        EXPECT_EQ(steps, c.expected);
+        delegate.reset();
+        answerSettings = nullptr;
+    }
+}
+
+TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
+    launch();
+    windows.made = {"settings"};
+    settingsWindow->edits.changes["theme"] = "dark";
+    EXPECT_TRUE(delegate->sessionMayEnd(false));
+    EXPECT_EQ(steps, Steps{"quit"});
+
+    const Steps asked{"activate", "front settings", "askToCloseSettings"};
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "save or discard" : "cancel");
+        steps.clear();
+        // The question is answered while the session manager waits.
+        QTimer::singleShot(0, [this, quit] { answerSettings(quit); });
+        EXPECT_EQ(delegate->sessionMayEnd(true), quit);
+        Steps expected = asked;
+        if (quit) expected.push_back("quit");
+        EXPECT_EQ(steps, expected);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileACheckRuns) {
+    using Check = AppState::UpdateCheck;
+    struct Case {
+        std::optional<std::string> version;
+        Check check;
+        StatusBarController::UpdateItem item;
+    };
+    launch();
+    AppState& state = *delegate->state();
+    for (const auto& c : {
+             Case{std::nullopt, Check::idle, {"Check for Updates…", true}},
+             Case{std::nullopt, Check::checking, {"Check for Updates…", false}},
+             Case{"2.4.1", Check::upToDate, {"Update 2.4.1 Available…", true}},
+             Case{"2.4.1", Check::checking, {"Update 2.4.1 Available…", false}},
+         }) {
+        std::optional<UpdateFeed> feed;
+        if (c.version) feed = UpdateFeed{.version = *c.version};
+        state.setUpdate(feed);
+        state.setUpdateCheck(c.check);
+        EXPECT_EQ(StatusBarController::updateItem(state), c.item) << c.version.value_or("none");
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+TEST_F(AppDelegateSystemTest, TheAccessibilityAlertAsksWithTwoPlainButtons) {
+    launch();
+    const Alert expected{
+        .message = "Tolvex needs accessibility access",
+        .informative = "To read and replace the text you select in other apps, Tolvex uses the desktop's accessibility "
+                       "interface.\n\nTolvex has switched accessibility on for this session. If text from other apps "
+                       "still does not arrive, log out and back in.",
+        .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
+        .warning = false,
+    };
+    EXPECT_EQ(AppDelegate::accessibilityAlert(delegate->state()->t()), expected);
+}
+
+}  // namespace
+}  // namespace tolvex

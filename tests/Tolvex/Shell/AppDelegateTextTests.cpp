@@ -1,0 +1,119 @@
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "support/ProcessWatch.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Steps;
+
+// What the other application holds, and the calls made to read it.
+struct ScriptedText {
+    std::string accessibility;
+    bool web = false;
+    std::optional<std::string> copied;
+    std::string captured;
+    std::optional<std::string> clipboard;
+    MacText::InputContext field;
+
+    std::mutex lock;
+    Steps calls;
+
+    void note(const std::string& call) {
+        std::lock_guard guard(lock);
+        calls.push_back(call + (QThread::currentThread() == qApp->thread() ? " on the main thread" : ""));
+    }
+
+    AppLaunch::TextCapture capture() {
+        AppLaunch::TextCapture text;
+        text.selectedTextViaAccessibility = [this] {
+            note("accessibility");
+            return accessibility;
+        };
+        text.selectionIsWebText = [this] {
+            note("web");
+            return web;
+        };
+        text.copySelection = [this](std::stop_token) {
+            note("copy");
+            return copied;
+        };
+        text.captureSelectedText = [this](bool waitForModifiers, std::stop_token) {
+            note(waitForModifiers ? "capture after the keys" : "capture");
+            return captured;
+        };
+        text.clipboardText = [this] {
+            note("clipboard");
+            return clipboard;
+        };
+        text.readActiveInputContext = [this](std::stop_token) {
+            note("field");
+            return field;
+        };
+        return text;
+    }
+};
+
+class AppDelegateTextTest : public test::DelegateFixture {};
+
+TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnTheMainThread) {
+    struct Case {
+        const char* what;
+        bool grammar;
+        std::string accessibility;
+        bool web;
+        std::optional<std::string> copied;
+        std::string captured;
+        std::optional<std::string> clipboard;
+        MacText::InputContext field;
+        Steps calls;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"a native selection", false, "Привет, мир", false, "copy", "", "clip", {},
+         {"accessibility", "web"}, "translate [Привет, мир]"},
+        {"web text is copied", false, "日本", true, "日本語のテキスト 🙂", "", "clip", {},
+         {"accessibility", "web", "copy"}, "translate [日本語のテキスト 🙂]"},
+        {"a copy that gives nothing", false, "partial", true, std::nullopt, "", "clip", {},
+         {"accessibility", "web", "copy"}, "translate [partial]"},
+        {"spaces only are no selection", false, " \n\t ", false, std::nullopt, "  captured \n", "clip", {},
+         {"accessibility", "web", "capture after the keys"}, "translate [  captured \n]"},
+        {"nothing selected: the clipboard", false, "", false, std::nullopt, " ", "буфер", {},
+         {"accessibility", "capture after the keys", "clipboard"}, "translate [буфер]"},
+        {"nothing anywhere", false, "", false, std::nullopt, "", std::nullopt, {},
+         {"accessibility", "capture after the keys", "clipboard"}, "translate []"},
+        {"grammar of the whole field", true, "", false, std::nullopt, "", std::nullopt,
+         {"Это тест текст", "", true}, {"field"}, "grammar [Это тест текст] whole"},
+        {"grammar of the selection", true, "", false, std::nullopt, "", std::nullopt,
+         {"Это тест текст", "тест", true}, {"field"}, "grammar [тест]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedText text{c.accessibility, c.web, c.copied, c.captured, c.clipboard, c.field};
+        auto launchRecord = fakeLaunch();
+        launchRecord.text = text.capture();
+        delegate = std::make_unique<test::ShellDelegate>(std::move(launchRecord), steps);
+        delegate->applicationDidFinishLaunching();
+        delegate->runTextActions = true;
+        steps.clear();
+        c.grammar ? delegate->grammar() : delegate->quickTranslate();
+        ASSERT_TRUE(test::waitFor([&] {
+            main->drain();
+            return steps.size() == 2;
+        }));
+        EXPECT_EQ(steps, (Steps{c.grammar ? "grammar" : "quickTranslate", c.shown}));
+        delegate.reset();
+        EXPECT_EQ(text.calls, c.calls);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
