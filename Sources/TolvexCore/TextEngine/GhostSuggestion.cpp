@@ -1,6 +1,7 @@
 #include "TextEngine/GhostSuggestion.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <map>
@@ -236,7 +237,7 @@ std::optional<GhostSuggestion> ghostForWord(std::string_view before, std::string
 }  // namespace
 
 bool isWordUnit(char16_t unit) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+    if (U16_IS_SURROGATE(unit)) return false;
     if (unit == u'\'' || unit == u'-' || unit == u'\u2019') return true;
     switch (u_charType(unit)) {
         case U_UPPERCASE_LETTER:

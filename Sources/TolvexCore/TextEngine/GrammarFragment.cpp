@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unicode/utf16.h>
+
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
@@ -27,8 +29,6 @@ const text::Regex& letterRegex() {
     return pattern;
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // Every line break is a single unit of the Basic Multilingual Plane.
 bool isLineBreak(char16_t unit) { return text::isNewline(unit); }
 
@@ -115,7 +115,7 @@ std::optional<TextFragment> selectGrammarFragment(std::string_view text, long cu
     if (cursor - start > lookBehind) {
         long window = cursor - lookBehind;
         // UTF-8 cannot hold half a surrogate pair: the window begins with the next whole code point.
-        if (isLowSurrogate(field.units()[static_cast<std::size_t>(window)])) ++window;
+        if (U16_IS_TRAIL(field.units()[static_cast<std::size_t>(window)])) ++window;
         const std::size_t from = field.byteAt(window);
         const std::size_t to = field.byteAt(cursor);
         auto first = sentenceEndRegex().firstMatch(text, from, to);
@@ -157,17 +157,17 @@ ReplacementPlan planRangeReplacement(long start, std::string_view oldText, std::
         const long most = std::min(a - prefix, b - prefix);
         while (suffix < most && old(a - 1 - suffix) == after[static_cast<std::size_t>(b - 1 - suffix)]) ++suffix;
     }
-    if (prefix > 0 && isHighSurrogate(old(prefix - 1))) --prefix;
-    if (suffix > 0 && isLowSurrogate(old(a - suffix))) --suffix;
+    if (prefix > 0 && U16_IS_LEAD(old(prefix - 1))) --prefix;
+    if (suffix > 0 && U16_IS_TRAIL(old(a - suffix))) --suffix;
 
     long rangeStart = prefix;
     if (a - prefix == suffix) {
         // A pure insertion: take in one old character next to it.
         if (prefix > 0) {
-            const bool pairBefore = prefix >= 2 && isHighSurrogate(old(prefix - 2)) && isLowSurrogate(old(prefix - 1));
+            const bool pairBefore = prefix >= 2 && U16_IS_LEAD(old(prefix - 2)) && U16_IS_TRAIL(old(prefix - 1));
             rangeStart = prefix == 1 ? 0 : prefix - (pairBefore ? 2 : 1);
         } else if (suffix > 0) {
-            suffix = suffix == 1 ? 0 : suffix - (isLowSurrogate(old(a - suffix + 1)) ? 2 : 1);
+            suffix = suffix == 1 ? 0 : suffix - (U16_IS_TRAIL(old(a - suffix + 1)) ? 2 : 1);
         }
     }
     return {start + rangeStart, a - rangeStart - suffix, -1, units(after, rangeStart, b - suffix)};
