@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](AppStateFixture& fixture, test::CountingState& state) {
                       EXPECT_TRUE(state.diagnostics().offersWindow);
-                      for (int i = 0; i < 500 && std::filesystem::exists(fixture.dir / "models/mlx_env"); ++i)
+                      // The removal runs in the background: wait for its last step, the digest.
+                      const auto leftover = [&] {
+                          return std::filesystem::exists(fixture.dir / "models/mlx_env") ||
+                                 std::filesystem::exists(fixture.dir / "models/mlx_env.digest");
+                      };
+                      for (int i = 0; i < 500 && leftover(); ++i)
                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
                       EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
                       EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env.digest"));
