@@ -267,8 +267,7 @@ void AppDelegate::resolveDictationLanguages() {
 
 void AppDelegate::applySettings() {
     HotkeyCenter& hotkeys = launch_.hotkeys();
-    hotkeys.paused.clear();
-    hotkeys.releaseAll();
+    hotkeys.unbindAll();
     if (!inlineAssist_->isRunning()) launch_.startWatcher(*inlineAssist_);
     inlineAssist_->syncAutomatic();
 

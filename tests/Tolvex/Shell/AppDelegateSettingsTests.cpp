@@ -135,9 +135,11 @@ TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeak
 TEST_F(AppDelegateSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBindingStopsNoOther) {
     launch();
     delegate->state()->settings().save({{"hotkey", "Nonsense+"}});
-    hotkeys.paused = {{"hotkey", "CommandOrControl+K", [] {}}};
+    hotkeys.pause();
+    hotkeys.HotkeyCenter::bind("hotkey", "CommandOrControl+K", [] {});
+    ASSERT_EQ(hotkeys.pausedBindings().size(), 1u);
     delegate->applySettings();
-    EXPECT_TRUE(hotkeys.paused.empty());
+    EXPECT_TRUE(hotkeys.pausedBindings().empty());
     EXPECT_EQ(hotkeys.problems(), (std::map<std::string, std::string>{{"hotkey", "invalid"}}));
     EXPECT_EQ(only({"bind"}).size(), 6u);
     EXPECT_TRUE(hotkeys.actions.contains("interpreterMuteHotkey"));

@@ -1,0 +1,219 @@
+#include "Dictation/HotkeyCenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/TestPaths.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// A registrar that writes each call into a log and refuses the key codes it is told to (or everything).
+struct FakeRegistrar {
+    std::vector<std::string> log;
+    std::set<std::uint32_t> refused;
+    bool refuseAll = false;
+    HotkeyRegistrar::Ref nextRef = 100;
+
+    HotkeyRegistrar make() {
+        HotkeyRegistrar registrar;
+        registrar.registerHotkey = [this](std::uint32_t keyCode, std::uint32_t modifiers,
+                                          std::uint32_t id) -> std::optional<HotkeyRegistrar::Ref> {
+            log.push_back("register " + std::to_string(keyCode) + "/" + std::to_string(modifiers) + " #" +
+                          std::to_string(id));
+            if (refuseAll || refused.contains(keyCode)) return std::nullopt;
+            return nextRef++;
+        };
+        registrar.unregisterHotkey = [this](HotkeyRegistrar::Ref ref) { log.push_back("unregister " + std::to_string(ref)); };
+        registrar.listen = [this](auto) { log.push_back("listen"); };
+        return registrar;
+    }
+};
+
+// The center's whole bookkeeping in one line.
+std::string describe(const HotkeyCenter& center) {
+    std::string text = "refs";
+    for (const auto ref : center.refs()) text += " " + std::to_string(ref);
+    text += "; ids";
+    for (const auto id : center.actionIds()) text += " " + std::to_string(id);
+    text += "; next " + std::to_string(center.nextId());
+    text += "; escape " + (center.escapeRef() ? std::to_string(*center.escapeRef()) : std::string("-"));
+    text += "; problems";
+    for (const auto& [name, problem] : center.problems()) text += " " + name + "=" + problem;
+    text += center.isPaused() ? "; paused" : "";
+    return text;
+}
+
+struct Case {
+    std::string name;
+    std::function<void(HotkeyCenter& center, FakeRegistrar& registrar)> steps;
+    std::vector<std::string> calls;  // the registrar's log
+    std::string state;
+};
+
+const auto none = [] {};
+
+// Ctrl+K is the key code 40 with the Control mask 4096, Alt+D the key code 2 with the Option mask 2048.
+const std::vector<Case> cases = {
+    {"an absent or empty accelerator binds nothing and notes nothing",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", std::nullopt, none);
+         c.bind("grammarHotkey", "", none);
+     },
+     {}, "refs; ids; next 1; escape -; problems"},
+    {"a bound name gets the next id",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bind("grammarHotkey", " alt + d ", none);
+     },
+     {"register 40/4096 #1", "register 2/2048 #2"}, "refs 100 101; ids 1 2; next 3; escape -; problems"},
+    {"refused: taken and the id used up; unparseable: invalid without an id",
+     [](HotkeyCenter& c, FakeRegistrar& r) {
+         r.refuseAll = true;
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bind("grammarHotkey", "Ctrl+Banana", none);
+         c.bind("interpreterHotkey", "Ctrl+K+D", none);
+         c.bind("dictationHotkey", "Alt+D", none);
+     },
+     {"register 40/4096 #1", "register 2/2048 #2"},
+     "refs; ids; next 3; escape -; problems dictationHotkey=taken grammarHotkey=invalid hotkey=taken "
+     "interpreterHotkey=invalid"},
+    {"the same name twice registers both",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bind("hotkey", "Alt+D", none);
+     },
+     {"register 40/4096 #1", "register 2/2048 #2"}, "refs 100 101; ids 1 2; next 3; escape -; problems"},
+    {"unbindAll releases the named ones and keeps Escape",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bindEscape(none);
+         c.bind("grammarHotkey", "Ctrl+Banana", none);
+         c.unbindAll();
+     },
+     {"register 40/4096 #1", "register 53/0 #999999", "unregister 100"},
+     "refs; ids 999999; next 2; escape 101; problems"},
+    {"after unbindEscape the release leaves no action",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bindEscape(none);
+         c.unbindEscape();
+         c.bind("hotkey", "Ctrl+K", none);
+         c.releaseAll();
+     },
+     {"register 53/0 #999999", "unregister 100", "register 40/4096 #1", "unregister 101"},
+     "refs; ids; next 2; escape -; problems"},
+    {"bindEscape replaces an earlier Escape binding",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bindEscape(none);
+         c.bindEscape(none);
+     },
+     {"register 53/0 #999999", "unregister 100", "register 53/0 #999999"},
+     "refs; ids 999999; next 1; escape 101; problems"},
+    {"a refused Escape binds nothing",
+     [](HotkeyCenter& c, FakeRegistrar& r) {
+         r.refused = {53};
+         c.bindEscape(none);
+     },
+     {"register 53/0 #999999"}, "refs; ids; next 1; escape -; problems"},
+    {"pause twice is pause once; its problems stay while paused",
+     [](HotkeyCenter& c, FakeRegistrar& r) {
+         r.refused = {2};
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bind("grammarHotkey", "Alt+D", none);
+         c.bind("dictationHotkey", "Ctrl+Banana", none);
+         c.pause();
+         c.pause();
+     },
+     {"register 40/4096 #1", "register 2/2048 #2", "unregister 100"},
+     "refs; ids; next 3; escape -; problems dictationHotkey=invalid grammarHotkey=taken; paused"},
+    {"resume without pause does nothing",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", "Ctrl+K", none);
+         c.resume();
+     },
+     {"register 40/4096 #1"}, "refs 100; ids 1; next 2; escape -; problems"},
+    {"resume binds the paused bindings afresh, empty ones too, and recomputes the problems",
+     [](HotkeyCenter& c, FakeRegistrar& r) {
+         r.refused = {2};
+         c.bind("hotkey", "Ctrl+K", none);
+         c.bind("grammarHotkey", "Alt+D", none);
+         c.bind("inlineCheckHotkey", "", none);
+         c.pause();
+         r.refused = {40};
+         c.resume();
+         ASSERT_EQ(c.bindings().size(), 3u);
+         EXPECT_EQ(c.bindings()[2].name, "inlineCheckHotkey");
+     },
+     {"register 40/4096 #1", "register 2/2048 #2", "unregister 100", "register 40/4096 #3", "register 2/2048 #4"},
+     "refs 101; ids 4; next 5; escape -; problems hotkey=taken"},
+    {"unbindAll and new bindings during a pause: resume binds only the new ones",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bind("hotkey", "Ctrl+K", none);
+         c.pause();
+         c.unbindAll();
+         c.bind("hotkey", "Alt+D", none);
+         c.resume();
+     },
+     {"register 40/4096 #1", "unregister 100", "register 2/2048 #2"},
+     "refs 101; ids 2; next 3; escape -; problems"},
+    {"Escape survives a pause and a resume",
+     [](HotkeyCenter& c, FakeRegistrar&) {
+         c.bindEscape(none);
+         c.pause();
+         c.resume();
+     },
+     {"register 53/0 #999999"}, "refs; ids 999999; next 1; escape 100; problems"},
+};
+
+TEST(HotkeyCenter, Bookkeeping) {
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        FakeRegistrar registrar;
+        HotkeyCenter center(registrar.make(), false);
+        test.steps(center, registrar);
+        EXPECT_EQ(registrar.log, test.calls);
+        EXPECT_EQ(describe(center), test.state);
+    }
+}
+
+// A press runs the action filed under its id; an id without one does nothing. Only a listening center installs
+// its handler.
+TEST(HotkeyCenter, PressesReachTheirActions) {
+    FakeRegistrar registrar;
+    std::function<void(std::uint32_t)> handler;
+    auto live = registrar.make();
+    live.listen = [&](std::function<void(std::uint32_t)> installed) { handler = std::move(installed); };
+    {
+        HotkeyCenter center(live, true);
+        ASSERT_TRUE(handler);
+        std::vector<std::string> pressed;
+        center.bind("hotkey", "Ctrl+K", [&] { pressed.push_back("hotkey"); });
+        center.bindEscape([&] { pressed.push_back("escape"); });
+        handler(1);
+        handler(0);
+        handler(7);
+        handler(HotkeyCenter::escapeId);
+        EXPECT_EQ(pressed, (std::vector<std::string>{"hotkey", "escape"}));
+    }
+    EXPECT_FALSE(handler);  // removed with the center
+
+    FakeRegistrar unheard;
+    HotkeyCenter quiet(unheard.make(), false);
+    EXPECT_EQ(unheard.log, std::vector<std::string>{});
+}
+
+// Without a display the live registrar refuses every registration, Escape too.
+TEST(HotkeyCenter, WithoutXEveryRegistrationIsRefused) {
+    ScopedEnv display("DISPLAY", std::nullopt);
+    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    center.bind("hotkey", "Ctrl+K", none);
+    center.bindEscape(none);
+    EXPECT_EQ(describe(center), "refs; ids; next 2; escape -; problems hotkey=taken");
+}
+
+}  // namespace
+}  // namespace tolvex::test
