@@ -1,18 +1,330 @@
 #include "Dictation/DictationService.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <utility>
+
+#include "App/DebugEnvironment.hpp"
+#include "App/HelperBinaries.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Desktop/Hotkey.hpp"
+#include "Dictation/HotkeyCenter.hpp"
+#include "Processes/EngineEnvironment.hpp"
+#include "Processes/Subprocess.hpp"
+#include "Shell/AppState.hpp"
+#include "Texts/ModelError.hpp"
 
 namespace tolvex {
 
-DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder)
-    : state_(state), recorder_(std::move(recorder)) {}
+namespace {
 
-bool DictationService::isAvailable() const {
-    return false;
+using Service = DictationService;
+
+// Runs `job` on the main thread while the service lives and waits for its answer; none when the service is gone.
+// Throws CancellationError when `stop` comes first. Jobs capture by value: a cancelled waiter leaves its job behind.
+template <class Life, class Job>
+auto onMain(const std::weak_ptr<Life>& life, std::stop_token stop, Job job) -> std::optional<decltype(job(
+                                                                                   *life.lock()->service))> {
+    using Result = decltype(job(*life.lock()->service));
+    Promise<std::optional<Result>> answer;
+    MainQueue::shared()->post([life, answer, job = std::move(job)]() mutable {
+        const auto alive = life.lock();
+        answer.resolve(alive ? std::optional<Result>(job(*alive->service)) : std::nullopt);
+    });
+    return answer.wait(std::move(stop));
 }
 
-void DictationService::toggle(std::optional<bool>) {}
+std::string messageOf(const std::exception& error) {
+    if (const auto* model = dynamic_cast<const ModelError*>(&error)) return model->message();
+    return error.what();
+}
 
-void DictationService::warmUp() {}
+}  // namespace
+
+DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
+    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})) {
+    const std::weak_ptr<Life> life = life_;
+    bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
+    unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
+    finish = [life](std::vector<float>, std::int64_t run, std::stop_token stop) {
+        onMain(life, stop, [run](Service& service) {
+            if (service.run_ != run) return false;
+            service.endSession();
+            service.setPhase(Phase::idle);
+            return true;
+        });
+    };
+    if (recorder_) {
+        recorder_->setOnLevel([life](float level) {
+            if (const auto alive = life.lock()) alive->service->pushLevel(level);
+        });
+    }
+}
+
+DictationService::~DictationService() {
+    life_.reset();
+    for (auto& worker : workers_) worker.cancel();
+    workers_.clear();
+}
+
+template <class T>
+void DictationService::assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    changed();
+}
+
+void DictationService::spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work) {
+    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
+    workers_.push_back(Task<void>::spawn([life = std::weak_ptr(life_), work = std::move(work)](std::stop_token stop) {
+        try {
+            work(life, stop);
+        } catch (const CancellationError&) {
+        }
+    }));
+}
+
+bool DictationService::isAvailable() const {
+    const auto enabled = state_.settings()["dictationEnabled"];
+    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return false;
+    const WhisperModelManager& models = state_.whisperModels();
+    return state_.speechSource("dictationAsrProvider") == SpeechSource::cloud ? models.vadInstalled()
+                                                                               : models.isInstalled();
+}
+
+std::string DictationService::hotkeyLabel() const {
+    std::string label;
+    for (const auto& cap : Hotkey::keycaps(state_.settings().string("dictationHotkey").value_or(""))) label += cap;
+    return label;
+}
+
+// --- Phases ---
+
+void DictationService::toggle(std::optional<bool> intoMainWindow) {
+    switch (phase_) {
+    case Phase::recording: stop(); return;
+    case Phase::transcribing: return;
+    case Phase::idle:
+    case Phase::error: break;
+    }
+    if (starting_) return;  // dropped, not queued
+    assign(starting_, true);
+    spawn([intoMainWindow](std::weak_ptr<Life> life, std::stop_token stop) {
+        try {
+            start(life, intoMainWindow, stop);
+        } catch (const CancellationError&) {
+        }
+        onMain(life, stop, [](Service& service) {
+            service.assign(service.starting_, false);
+            return true;
+        });
+    });
+}
+
+void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool> intoMainWindow,
+                             std::stop_token stop) {
+    struct Begin {
+        std::shared_ptr<MicrophoneCapture> recorder;
+        MicrophonePermission permission;
+    };
+    const auto begin = onMain(life, stop, [](Service& service) -> std::optional<Begin> {
+        if (service.isAvailable()) return Begin{service.recorder_, service.microphonePermission};
+        service.openVoiceSettings();
+        return std::nullopt;
+    });
+    if (!begin || !*begin) return;
+    const Begin& ready = **begin;
+    if (!ready.permission.authorized() && !ready.permission.request()) {
+        onMain(life, stop, [](Service& service) {
+            service.fail(service.state_.t()("voice.noMicrophone"));
+            return true;
+        });
+        return;
+    }
+    const auto run = onMain(life, stop, [intoMainWindow](Service& service) {
+        service.prepareStart(intoMainWindow);
+        return service.run_;
+    });
+    if (!run) return;
+    try {
+        ready.recorder->start(std::nullopt, false);
+    } catch (const std::exception& error) {
+        onMain(life, stop, [message = messageOf(error), run = *run](Service& service) {
+            if (service.run_ == run) service.fail(message);
+            return true;
+        });
+        return;
+    }
+    // A cancel while the recorder started leaves it to this run to let the recorder go: no recording without a
+    // running microphone, and none that the cancel already ended.
+    onMain(life, stop, [run = *run](Service& service) {
+        if (service.run_ != run || !service.recorder_->running()) {
+            service.recorder_->stop();
+            return false;
+        }
+        service.startSession();
+        service.setPhase(Phase::recording);
+        service.bindEscape(service.cancelAction());
+        return true;
+    });
+}
+
+void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
+    const bool mainWindow = intoMainWindow ? *intoMainWindow : mainWindowFocused();
+    std::int32_t pid = 0;
+    if (!mainWindow) {
+        const auto front = MacText::system.frontmostPid();
+        pid = front && *front > 0 ? *front : MacText::lastTargetPid;
+        MacText::lastTargetPid = pid;
+    }
+    assign(target_, Target{pid, mainWindow});
+    historyField_.cancel();
+    historyField_ = mainWindow ? SharedTask<MacText::HistoryField>()
+                               : SharedTask<MacText::HistoryField>::spawn(
+                                     [pid, read = MacText::system.historyField](std::stop_token stop) {
+                                         return read(pid, stop);
+                                     });
+    restarts_.reset();
+    assign(levels_, {});
+}
+
+void DictationService::setPhase(Phase phase, std::optional<std::string> message) {
+    const Phase previous = phase_;
+    assign(phase_, phase);
+    assign(message_, std::move(message));
+    showPill(phase != Phase::idle);
+    if (phase == Phase::idle || phase == Phase::error)
+        unbindEscape();
+    else if (phase == Phase::transcribing && previous != Phase::transcribing)
+        bindEscape(cancelAction());
+}
+
+void DictationService::stop() {
+    if (phase_ != Phase::recording) return;
+    clearRecordingGuards();
+    setPhase(Phase::transcribing);
+    assign(run_, run_ + 1);
+    spawn([run = run_, recorder = recorder_, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+        recordTail(life, *recorder, clock, run, stop);
+        struct Stopped {
+            std::vector<float> samples;
+            std::function<void(std::vector<float>, std::int64_t, std::stop_token)> finish;
+        };
+        auto stopped = onMain(life, stop, [run](Service& service) -> std::optional<Stopped> {
+            if (service.run_ != run || service.phase_ != Phase::transcribing) return std::nullopt;
+            return Stopped{service.recorder_->stop(), service.finish};
+        });
+        if (stopped && *stopped) (*stopped)->finish(std::move((*stopped)->samples), run, stop);
+    });
+}
+
+// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds.
+void DictationService::recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
+                                  std::int64_t run, std::stop_token stop) {
+    if (!recorder.running()) return;
+    const std::size_t before = recorder.recordedCount();
+    const Clock::Instant begin = clock.now();
+    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
+    for (;;) {
+        if (clock.now() - begin >= limit) return;
+        clock.waitUntil(clock.now() + tailTick, stop);
+        const auto current = onMain(life, stop, [run](Service& service) { return service.run_ == run; });
+        if (!current || !*current) return;
+        if (recorder.recordedCount() > before &&
+            Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
+            return;
+    }
+}
+
+void DictationService::cancel() {
+    if (phase_ == Phase::idle) return;
+    abandonRun();
+    setPhase(Phase::idle);
+}
+
+void DictationService::fail(const std::string& message) {
+    abandonRun();
+    showError(message, errorSeconds);
+}
+
+// What a cancel and a failure share: the recorder stops and whatever works for this run drops its result.
+void DictationService::abandonRun() {
+    clearRecordingGuards();
+    if (recorder_) recorder_->stop();
+    assign(run_, run_ + 1);
+    endSession();
+}
+
+void DictationService::showError(const std::string& message, double seconds) {
+    setPhase(Phase::error, message);
+    assign(errorsShown_, errorsShown_ + 1);
+    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+        clock.waitUntil(clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
+                        stop);
+        onMain(life, stop, [shown](Service& service) {
+            if (service.phase_ != Phase::error || service.errorsShown_ != shown) return false;
+            service.setPhase(Phase::idle);
+            return true;
+        });
+    });
+}
+
+void DictationService::clearRecordingGuards() { unbindEscape(); }
+
+void DictationService::startSession() { assign(session_, session_ + 1); }
+
+void DictationService::endSession() {
+    assign(session_, session_ + 1);
+    pieces_.clear();
+    assign(cutAt_, std::int64_t{0});
+    assign(livePreview_, false);
+    assign(previewText_, std::string());
+}
+
+void DictationService::pushLevel(float level) {
+    std::shift_left(levels_.begin(), levels_.end(), 1);
+    levels_.back() = level;
+    changed();
+}
+
+std::function<void()> DictationService::cancelAction() {
+    return [life = std::weak_ptr(life_)] {
+        if (const auto alive = life.lock()) alive->service->cancel();
+    };
+}
+
+// --- Warm-up ---
+
+bool DictationService::warmUpAllowed() const {
+    return phase_ == Phase::idle && isAvailable() &&
+           state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
+           state_.whisperModels().isInstalled() && !warmedUp_;
+}
+
+void DictationService::warmUp() {
+    if (!warmUpAllowed()) return;
+    const auto program = HelperBinaries::path("whisper-cli");
+    if (!program) return;  // a later call may try again
+    assign(warmedUp_, true);
+
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_real_distribution<float> noise(-0.001f, std::nextafter(0.001f, 1.0f));
+    std::vector<float> samples(Dictation::sampleRate);
+    for (float& sample : samples) sample = noise(random);
+    const WhisperModelManager& models = state_.whisperModels();
+    const auto command = Subprocess::disclaimed(
+        *program, {"-m", (models.dir() / models.model().name).string(), "-f", "-", "-l", "en", "-t", "4", "-nt"});
+    warmUpRun_ = Task<void>::spawn([command, wav = Dictation::encodeWav(samples, Dictation::sampleRate)](
+                                       std::stop_token stop) {
+        try {
+            Subprocess::output(command.executable, command.arguments, warmUpLimit,
+                               EngineEnvironment::of(DebugEnvironment::values()), wav, stop);
+        } catch (const std::exception&) {
+        }
+    });
+}
 
 }  // namespace tolvex

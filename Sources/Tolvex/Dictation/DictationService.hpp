@@ -1,36 +1,147 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <vector>
 
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/SharedTask.hpp"
+#include "Concurrency/Task.hpp"
+#include "Dictation/AudioSeams.hpp"
+#include "Dictation/MacText.hpp"
 #include "Dictation/MicrophoneCapture.hpp"
+#include "Interpreter/InputRestarts.hpp"
+#include "Recognition/Dictation.hpp"
 
 namespace tolvex {
 
 class AppState;
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
-// Stand-in: it never dictates and is never available.
+// Main-thread state. Its blocking steps run on worker tasks that read and write the state only in short jobs on
+// the main queue; a job acts only while the service lives and the generation counter it began under still holds.
 class DictationService {
 public:
-    DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder);
-    virtual ~DictationService() = default;
+    enum class Phase { idle, recording, transcribing, error };
+
+    // Where the text goes: the app's main window, or the application with this process id.
+    struct Target {
+        std::int32_t pid = 0;
+        bool mainWindow = false;
+        friend bool operator==(const Target&, const Target&) = default;
+    };
+
+    static constexpr std::size_t levelCount = 18;
+    static constexpr double errorSeconds = 3.5;
+    static constexpr std::chrono::milliseconds tailTick{25};
+    static constexpr std::size_t tailWindow = 160'000;  // ten seconds of samples
+    static constexpr double tailQuietSeconds = 0.15;
+    static constexpr std::chrono::seconds warmUpLimit{180};
+
+    DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock = Clock::real());
+    virtual ~DictationService();
+    DictationService(const DictationService&) = delete;
+    DictationService& operator=(const DictationService&) = delete;
 
     // Set by the shell: whether the main window has the focus, inserting into it, opening the voice settings.
     std::function<bool()> mainWindowFocused = [] { return false; };
     std::function<void(const std::string& text)> insertIntoMainWindow = [](const std::string&) {};
     std::function<void()> openVoiceSettings = [] {};
+    // Shows or hides the pill; the overlay sets it.
+    std::function<void(bool shown)> showPill = [](bool) {};
+    // Escape while a run records or transcribes: the shared hotkey center's slot by default.
+    std::function<void(std::function<void()> action)> bindEscape;
+    std::function<void()> unbindEscape;
+    // Whether the microphone may be used, and asking for it; `request` may block (it runs on a worker).
+    MicrophonePermission microphonePermission;
+    // Recognises the samples of a stopped run, on a worker; it must end the run on the main thread only while
+    // `run` still equals the run it was given. The default ends the session and returns to idle.
+    std::function<void(std::vector<float> samples, std::int64_t run, std::stop_token stop)> finish;
+    // Told on the main thread whenever an observable value changed.
+    std::function<void()> changed = [] {};
 
+    // Dictation is switched on and the models it needs are present.
     virtual bool isAvailable() const;
+    // The key caps of the dictation hotkey, joined.
+    std::string hotkeyLabel() const;
     // Starts or stops a dictation; `intoMainWindow` none decides from the focus.
     virtual void toggle(std::optional<bool> intoMainWindow);
+    // Abandons the run: back to idle, whatever was under way drops its result.
+    void cancel();
+    // One whisper run over a second of near silence, once per launch, so the first dictation starts warm.
     virtual void warmUp();
+    void setPhase(Phase phase, std::optional<std::string> message = std::nullopt);
+    // Shows an error or notice for `seconds`, then returns to idle unless something newer came.
+    void showError(const std::string& message, double seconds);
+
+    // Observable state.
+    Phase phase() const { return phase_; }
+    const std::optional<std::string>& message() const { return message_; }
+    const std::string& previewText() const { return previewText_; }
+    bool livePreview() const { return livePreview_; }
+    const std::array<float, levelCount>& levels() const { return levels_; }
+    Target target() const { return target_; }
+    bool starting() const { return starting_; }
+    bool warmedUp() const { return warmedUp_; }
+    std::int64_t run() const { return run_; }
+    std::int64_t session() const { return session_; }
+    std::int64_t errorsShown() const { return errorsShown_; }
+    // The focused field of the target application, captured at start; empty for the main window.
+    const SharedTask<MacText::HistoryField>& historyField() const { return historyField_; }
+    const InputRestarts& restarts() const { return restarts_; }
 
 protected:
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> recorder_;
+
+private:
+    struct Life {
+        DictationService* service;
+    };
+
+    // Runs `work` on a worker that the service cancels and joins when it goes.
+    void spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work);
+
+    static void start(const std::weak_ptr<Life>& life, std::optional<bool> intoMainWindow, std::stop_token stop);
+    void prepareStart(std::optional<bool> intoMainWindow);
+    void stop();
+    static void recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
+                           std::int64_t run, std::stop_token stop);
+    void fail(const std::string& message);
+    void abandonRun();
+    void clearRecordingGuards();
+    void startSession();
+    void endSession();
+    void pushLevel(float level);
+    std::function<void()> cancelAction();
+    bool warmUpAllowed() const;
+    template <class T>
+    void assign(T& field, T value);
+
+    Clock& clock_;
+    std::shared_ptr<Life> life_;
+    Phase phase_ = Phase::idle;
+    std::optional<std::string> message_;
+    std::string previewText_;
+    bool livePreview_ = false;
+    std::array<float, levelCount> levels_{};
+    Target target_;
+    SharedTask<MacText::HistoryField> historyField_;
+    std::int64_t session_ = 0;
+    std::vector<Dictation::Piece> pieces_;
+    std::int64_t cutAt_ = 0;
+    bool warmedUp_ = false;
+    bool starting_ = false;
+    InputRestarts restarts_;
+    std::int64_t errorsShown_ = 0;
+    std::int64_t run_ = 0;
+    std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
+    Task<void> warmUpRun_;
 };
 
 }  // namespace tolvex

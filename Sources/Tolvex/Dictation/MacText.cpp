@@ -3,6 +3,7 @@
 namespace tolvex {
 
 MacTextSystem MacText::system;
+std::int32_t MacText::lastTargetPid = 0;
 
 std::string MacText::captureSelectedText(bool, std::stop_token) {
     return {};

@@ -80,6 +80,8 @@ struct AppServices {
                                                    std::stop_token stop);
 };
 
+class SupertonicModelManager;
+
 // Where the app's files live and what the app state is built with. Every field can be given another value, so a
 // state can be built over other folders, without the keyring and with substitute services.
 struct AppEnvironment {
@@ -94,6 +96,8 @@ struct AppEnvironment {
     std::optional<SecretsFactory> secrets{};              // none: the desktop's Secret Service
     std::optional<SharedData> shared{};                   // none: the shared.json the app carries
     bool backgroundWork = true;  // whether building the state may start downloads and removals
+    // Makes the manager of the local voice's files in a folder; none: the app's own.
+    std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     AppServices services;
 
     // The data folder, the keyring, shared.json and the live services.

@@ -146,9 +146,12 @@ AppState::AppState(AppEnvironment environment)
     whisperModels_ = std::make_unique<WhisperModelManager>(
         shared_, modelsDir_ / "whisper",
         [relay = relay_](const WhisperModelStatus& status) { relay->sendWhisper(status); });
-    supertonicModels_ = std::make_unique<SupertonicModelManager>(
-        modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
-        [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
+    supertonicModels_ =
+        environment_.supertonicModels
+            ? environment_.supertonicModels(modelsDir_ / Supertonic::modelId)
+            : std::make_unique<SupertonicModelManager>(
+                  modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
+                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
     supertonic_ = std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId,
                                                    modelsDir_ / "supertonic-3-coreml-cache", false,
                                                    LocalCapacity::shared());
@@ -409,8 +412,6 @@ int AppState::historyDays() const {
 }
 
 void AppState::finishAccountSignIn(const std::string&) {}
-
-void AppState::ensureSpeechDetector() {}
 
 // --- Migrations ---
 

@@ -216,8 +216,13 @@ public:
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address. Stand-in: nothing yet.
     virtual void finishAccountSignIn(const std::string& url);
-    // Brings the voice-activity detector in line with the settings. Stand-in: nothing yet.
+    // Starts the downloads of the small local models that cloud speech still needs, when missing: the
+    // voice-activity model for cloud recognition and the watermark model for the cloud voice.
     virtual void ensureSpeechDetector();
+    // Where the speech of the setting `key` is recognised (Dictation/SpeechSourceState.cpp).
+    SpeechSource speechSource(std::string_view key) const;
+    // The local voice that speaking needs is present: the watermark model alone for the cloud voice.
+    bool voiceReady() const;
 
 Q_SIGNALS:
     void tChanged();
@@ -314,6 +319,7 @@ private:
     Task<void> voiceDownload_;
     Task<void> retiredRemoval_;
     Task<void> watermarkDownload_;
+    Task<void> speechDetectorDownload_;
 };
 
 }  // namespace tolvex

@@ -24,6 +24,10 @@ bool SupertonicModelManager::onlyWatermarkMissing() const {
     return false;
 }
 
+bool SupertonicModelManager::markerInstalled() const {
+    return false;
+}
+
 void SupertonicModelManager::download(bool) {}
 
 }  // namespace tolvex

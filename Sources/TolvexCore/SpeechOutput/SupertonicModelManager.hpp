@@ -65,6 +65,8 @@ public:
     virtual SupertonicStatus status() const;
     virtual bool isInstalled() const;
     virtual bool onlyWatermarkMissing() const;
+    // The watermark model, all that the cloud voice needs on this machine, is present.
+    virtual bool markerInstalled() const;
     // Blocks until the download of every file (or only the watermark model) has ended.
     virtual void download(bool markerOnly);
 

@@ -1,0 +1,33 @@
+// The app state's answers about where speech runs and whether its local models are there.
+#include "Interpreter/InterpreterModels.hpp"
+#include "Shell/AppState.hpp"
+
+namespace tolvex {
+
+SpeechSource AppState::speechSource(std::string_view key) const {
+    if (key == InterpreterModels::asrKey) return InterpreterModels::recognition(settings_->all());
+    return SpeechSources::of(settings_->string(key));
+}
+
+bool AppState::voiceReady() const {
+    if (InterpreterModels::extraQuality(settings_->all())) return supertonicModels_->markerInstalled();
+    return supertonicModels_->isInstalled();
+}
+
+void AppState::ensureSpeechDetector() {
+    const bool cloud = speechSource(InterpreterModels::asrKey) == SpeechSource::cloud ||
+                       speechSource("dictationAsrProvider") == SpeechSource::cloud;
+    // A download task that has not ended yet is never replaced: that would wait for it on the main thread.
+    if (cloud && !whisperModels_->vadInstalled() && !whisperStatus_.downloading && speechDetectorDownload_.done()) {
+        speechDetectorDownload_ = Task<void>::spawn([models = whisperModels_.get()](std::stop_token stop) {
+            std::stop_callback cancel(stop, [models] { models->cancel(); });
+            models->download(true);
+        });
+    }
+    if (InterpreterModels::extraQuality(settings_->all()) && !supertonicModels_->markerInstalled() &&
+        !supertonicStatus_.downloading && watermarkDownload_.done()) {
+        watermarkDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(true); });
+    }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,234 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Texts/ModelError.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+
+namespace tolvex::test {
+
+// A recorder behind the microphone interface that records nothing by itself: the test appends the samples. Its
+// start empties the buffer first (unless keeping), can fail or be held until released, and a stop meanwhile makes
+// it return without running, as the real one does.
+class StandInRecorder final : public MicrophoneCapture {
+public:
+    bool running() const override {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+    void setOnLevel(std::function<void(float)> callback) override { onLevel = std::move(callback); }
+    void setOnSamples(std::function<void(std::span<const float>)>) override {}
+    bool keep() const override { return true; }
+    void setKeep(bool) override {}
+    void setOnInterrupted(std::function<void()>) override {}
+
+    void start(const std::optional<std::string>&, bool keepingSamples) override {
+        std::unique_lock lock(mutex_);
+        ++starts;
+        const int token = ++token_;
+        running_ = false;
+        if (!keepingSamples) samples_.clear();
+        if (failure) throw *failure;
+        if (hold) {
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !hold || token_ != token; });
+        }
+        running_ = token_ == token;
+    }
+    std::vector<float> stop() override {
+        std::lock_guard lock(mutex_);
+        ++token_;
+        running_ = false;
+        changed_.notify_all();
+        return samples_;
+    }
+
+    std::size_t recordedCount() const override {
+        std::lock_guard lock(mutex_);
+        return samples_.size();
+    }
+    std::vector<float> recordedSamples() const override {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+    std::vector<float> recordedRange(std::size_t lower, std::size_t upper) const override {
+        std::lock_guard lock(mutex_);
+        upper = std::min(upper, samples_.size());
+        lower = std::min(lower, upper);
+        return {samples_.begin() + lower, samples_.begin() + upper};
+    }
+    std::vector<float> lastSamples(std::size_t count) const override {
+        std::lock_guard lock(mutex_);
+        return {samples_.end() - std::min(count, samples_.size()), samples_.end()};
+    }
+    void clearSamples() override {
+        std::lock_guard lock(mutex_);
+        samples_.clear();
+    }
+    void appendSamples(std::span<const float> samples) override {
+        std::lock_guard lock(mutex_);
+        samples_.insert(samples_.end(), samples.begin(), samples.end());
+    }
+
+    // Holding: the next starts wait in the recorder until release() or a stop.
+    void holdStarts() {
+        std::lock_guard lock(mutex_);
+        hold = true;
+    }
+    void waitUntilHeld(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ >= count; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        hold = false;
+        changed_.notify_all();
+    }
+
+    std::optional<ModelError> failure;
+    std::function<void(float)> onLevel;
+    int starts = 0;  // read once the starts are over
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<float> samples_;
+    bool running_ = false;
+    bool hold = false;
+    int held_ = 0;
+    int token_ = 0;
+};
+
+// One tenth of a second of samples at 16 kHz: a loud tone or near silence.
+inline std::vector<float> tenth(float amplitude) {
+    std::vector<float> samples(1600);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i % 16 < 8 ? 1.0f : -1.0f) * amplitude;
+    return samples;
+}
+
+// A dictation service over an app state with dictation switched on and its models present, a stand-in recorder,
+// a manual clock and the fixture's manual main queue, whose platform functions write into `steps`. What reaches
+// `finish` is kept in `finished`.
+class DictationFixture : public AppStateFixture {
+protected:
+    struct Finished {
+        std::vector<float> samples;
+        std::int64_t run = 0;
+        Clock::Instant at;
+    };
+
+    DictationFixture() {
+        state = make();
+        fresh();
+    }
+
+    // A new recorder and service over the state, with dictation switched on and both models present.
+    void fresh() {
+        service.reset();
+        recorder = std::make_shared<StandInRecorder>();
+        state->settings().save({{"dictationEnabled", true}, {"dictationAsrProvider", "local"}});
+        installModels(true, true);
+        steps.clear();
+        escape = nullptr;
+        pill = false;
+        finished.clear();
+        service = makeService();
+    }
+    ~DictationFixture() override {
+        service.reset();
+        MacText::system = MacTextSystem{};
+        MacText::lastTargetPid = 0;
+    }
+
+    std::unique_ptr<DictationService> makeService(std::shared_ptr<MicrophoneCapture> with = nullptr) {
+        auto made = std::make_unique<DictationService>(*state, with ? with : recorder, clock);
+        made->openVoiceSettings = [this] { steps.push_back("voice settings"); };
+        made->bindEscape = [this](std::function<void()> action) {
+            steps.push_back("bind escape");
+            escape = std::move(action);
+        };
+        made->unbindEscape = [this] {
+            if (escape) steps.push_back("unbind escape");
+            escape = nullptr;
+        };
+        made->showPill = [this](bool shown) { pill = shown; };
+        made->finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token) {
+            std::lock_guard lock(finishedMutex);
+            finished.push_back({std::move(samples), run, clock.now()});
+        };
+        return made;
+    }
+
+    // Writes (or removes) a recognition model of a few bytes and the voice-activity model at its catalogue size.
+    void installModels(bool model, bool vad) {
+        const WhisperModelManager& models = state->whisperModels();
+        std::filesystem::create_directories(models.dir());
+        const auto write = [&](const WhisperFile& file, bool present, std::int64_t size) {
+            const auto path = models.dir() / file.name;
+            if (present)
+                std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(size), '\0');
+            else
+                std::filesystem::remove(path);
+        };
+        write(models.model(), model, 16);
+        write(models.vad(), vad, std::max<std::int64_t>(models.vad().size, 16));
+    }
+
+    // Runs the main queue until `done` holds, moving the clock on by `step` whenever `sleepers` workers sleep on it.
+    bool runUntil(const std::function<bool()>& done, Clock::Duration step = {}, std::size_t sleepers = 1) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < limit) {
+            main->drain();
+            if (done()) return true;
+            if (step > Clock::Duration{} && clock.sleeperCount() >= sleepers)
+                clock.advance(step);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // Lets the workers that are under way reach their next wait, running what they post.
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            main->drain();
+        }
+    }
+
+    bool recording() {
+        return runUntil([&] { return service->phase() == DictationService::Phase::recording && !service->starting(); });
+    }
+
+    std::vector<Finished> finishedRuns() {
+        std::lock_guard lock(finishedMutex);
+        return finished;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<CountingState> state;
+    std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
+    std::unique_ptr<DictationService> service;
+    std::vector<std::string> steps;
+    std::function<void()> escape;
+    bool pill = false;
+    std::mutex finishedMutex;
+    std::vector<Finished> finished;
+};
+
+}  // namespace tolvex::test

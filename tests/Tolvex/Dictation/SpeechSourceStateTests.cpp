@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Tolvex/Shell/AppStateFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// The local voice's files as a test says they are; downloads are only written down.
+class StandInVoiceModels final : public SupertonicModelManager {
+public:
+    StandInVoiceModels(const std::filesystem::path& dir, std::vector<std::string>& downloads)
+        : SupertonicModelManager(dir, HttpConfiguration{}, {}, {}), downloads_(downloads) {}
+    bool isInstalled() const override { return installed; }
+    bool markerInstalled() const override { return marker; }
+    void download(bool markerOnly) override { downloads_.push_back(markerOnly ? "marker" : "all"); }
+
+    bool installed = false;
+    bool marker = false;
+
+private:
+    std::vector<std::string>& downloads_;
+};
+
+class SpeechSourceState : public AppStateFixture {
+protected:
+    SpeechSourceState() { remake(); }
+
+    // A new state over the same folders, with a new stand-in for the voice's files.
+    void remake() {
+        state.reset();
+        auto environment = this->environment();
+        environment.supertonicModels = [this](const std::filesystem::path& dir) {
+            auto made = std::make_unique<StandInVoiceModels>(dir, downloads);
+            voice = made.get();
+            return made;
+        };
+        state = make(std::move(environment));
+    }
+
+    void settings(const SettingsMap& values) { state->settings().save(values); }
+
+    std::vector<std::string> downloads;
+    StandInVoiceModels* voice = nullptr;
+    std::unique_ptr<CountingState> state;
+};
+
+const SettingsMap localInterpreter{{"interpreterProvider", "local"}, {"interpreterTtsProvider", "local"}};
+const SettingsMap cloudInterpreter{{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "local"}};
+const SettingsMap extraQuality{{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "cloud"}};
+
+TEST_F(SpeechSourceState, WhereSpeechRuns) {
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        std::string key;
+        SpeechSource source;
+    };
+    const std::vector<Case> cases = {
+        {"dictation in the cloud", {{"dictationAsrProvider", "cloud"}}, "dictationAsrProvider", SpeechSource::cloud},
+        {"another case is local", {{"dictationAsrProvider", "Cloud"}}, "dictationAsrProvider", SpeechSource::local},
+        {"a number is local", {{"dictationAsrProvider", 1}}, "dictationAsrProvider", SpeechSource::local},
+        {"missing is local", {}, "dictationAsrProvider", SpeechSource::local},
+        {"the interpreter's own choice: cloud", cloudInterpreter, "interpreterAsrProvider", SpeechSource::cloud},
+        {"the interpreter's own choice, whatever its key says",
+         [] {
+             auto values = localInterpreter;
+             values["interpreterAsrProvider"] = "cloud";
+             return values;
+         }(),
+         "interpreterAsrProvider", SpeechSource::local},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        state->settings().save({{"dictationAsrProvider", nullptr}, {"interpreterAsrProvider", nullptr}});
+        settings(test.settings);
+        EXPECT_EQ(state->speechSource(test.key), test.source);
+    }
+}
+
+TEST_F(SpeechSourceState, VoiceReady) {
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        bool installed, marker, ready;
+    };
+    const std::vector<Case> cases = {
+        {"extra quality with the watermark alone", extraQuality, false, true, true},
+        {"extra quality without the watermark", extraQuality, true, false, false},
+        {"the local voice with the watermark alone", cloudInterpreter, false, true, false},
+        {"the local voice present", localInterpreter, true, false, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        settings(test.settings);
+        voice->installed = test.installed;
+        voice->marker = test.marker;
+        EXPECT_EQ(state->voiceReady(), test.ready);
+    }
+}
+
+// The watermark download: asked for only under extra quality, only when missing.
+TEST_F(SpeechSourceState, TheWatermarkIsFetchedOnlyForTheCloudVoice) {
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        bool marker;
+        std::vector<std::string> downloads;
+    };
+    const std::vector<Case> cases = {
+        {"extra quality, watermark missing", extraQuality, false, {"marker"}},
+        {"extra quality, watermark present", extraQuality, true, {}},
+        {"cloud interpreter with the local voice", cloudInterpreter, false, {}},
+        {"local interpreter", localInterpreter, false, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        downloads.clear();
+        settings(test.settings);
+        voice->marker = test.marker;
+        state->ensureSpeechDetector();
+        remake();  // the old state joins its download
+        EXPECT_EQ(downloads, test.downloads);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test
