@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::uint32_t numLockKeysym = 0xff7f;
 constexpr std::uint16_t modifierBits = 0xff;  // Shift, Lock, Control, Mod1 to Mod5
+constexpr int repeatWaitMs = 20;
 
 struct EventDeleter {
     void operator()(void* event) const { std::free(event); }
@@ -120,6 +121,10 @@ struct X11KeyGrabs::Connection {
     // The server repeats a held key as a release and a press with the same time: such a pair is no new press.
     void released(const xcb_key_release_event_t& event) {
         Event next(xcb_poll_for_event(xcb));
+        if (!next) {  // the pair's press may still be on its way
+            pollfd readable{xcb_get_file_descriptor(xcb), POLLIN, 0};
+            if (poll(&readable, 1, repeatWaitMs) > 0) next.reset(xcb_poll_for_event(xcb));
+        }
         if (next && kind(next) == XCB_KEY_PRESS) {
             const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(*next);
             if (press.detail == event.detail && press.time == event.time) return;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,23 +148,20 @@ TEST_F(WarmUp, ArgumentsOfTheRun) {
     EXPECT_EQ(readFile(helpers / "arguments.txt"), "-m\n" + model.string() + "\n-f\n-\n-l\nen\n-t\n4\n-nt\n");
 }
 
-// The real whisper-cli with the tiny model: it runs to its end while the service lives and leaves no child.
-TEST_F(WarmUp, TheRealProgramRunsToItsEnd) {
+// The real whisper-cli with the tiny model starts on the sound it is given; the service's end stops it and leaves
+// no child. (The tiny test model has random weights and decodes for minutes, so its natural end is not awaited.)
+TEST_F(WarmUp, TheRealProgramRunsAndLeavesNoChild) {
     HelperBinaries::directory = helperDir();
     std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin",
                                state->whisperModels().dir() / state->whisperModels().model().name,
                                std::filesystem::copy_options::overwrite_existing);
     service->warmUp();
     ASSERT_TRUE(service->warmedUp());
-    bool seen = false;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const bool running = !children().empty();
-            seen = seen || running;
-            return seen && !running;
-        },
-        std::chrono::seconds(120)));
-    EXPECT_TRUE(seen);
+    ASSERT_TRUE(waitFor([&] { return !children().empty(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(children().empty());  // still at work, not refused at once
+    service.reset();
+    EXPECT_TRUE(children().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ protected:
             return made;
         };
         state = make(std::move(environment));
+        // The voice-activity model is present, so no test here reaches for the model hub.
+        const WhisperModelManager& models = state->whisperModels();
+        std::filesystem::create_directories(models.dir());
+        std::ofstream(models.dir() / models.vad().name, std::ios::binary)
+            << std::string(static_cast<std::size_t>(models.vad().size), '\0');
     }
 
     void settings(const SettingsMap& values) { state->settings().save(values); }
