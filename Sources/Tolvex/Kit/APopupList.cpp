@@ -7,7 +7,7 @@ namespace tolvex {
 namespace {
 
 std::string& prompt() {
-    static std::string text;
+    static std::string text = "Search";
     return text;
 }
 
