@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 #include "Kit/APopupListView.hpp"
@@ -67,27 +68,32 @@ public:
     }
 
 protected:
+    // Qt closes a popup on a press outside it and then replays the press to the widget under the pointer; the
+    // panel only notes where the press went.
     void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        if (rect().contains(event->position().toPoint())) return;
-        const auto* under = QApplication::widgetAt(event->globalPosition().toPoint());
-        dismiss({Why::clickedIn, under ? under->window() : nullptr});
+        if (!rect().contains(event->position().toPoint())) {
+            const auto* under = QApplication::widgetAt(event->globalPosition().toPoint());
+            pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
+        }
+        QWidget::mousePressEvent(event);
     }
 
     void keyPressEvent(QKeyEvent* event) override {
         if (!view_ || !view_->handleKey(event->key())) QWidget::keyPressEvent(event);
     }
 
-    // Qt may close a popup on its own (the window system taking it away): that counts as elsewhere.
+    // Qt closed the popup: after a press outside, or on its own (the window system taking it away), which counts
+    // as elsewhere.
     void hideEvent(QHideEvent* event) override {
         QWidget::hideEvent(event);
-        dismiss({Why::elsewhere});
+        dismiss(pressedIn_.value_or(Reason{Why::elsewhere}));
     }
 
 private:
     QPointer<QWidget> owner_;
     QPointer<APopupListView> view_;
     std::function<void(const Reason&)> onClose_;
+    std::optional<Reason> pressedIn_;
     bool closed_ = false;
 };
 
