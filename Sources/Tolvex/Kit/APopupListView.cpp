@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -312,6 +313,27 @@ protected:
     }
 };
 
+// The scroll indicator: a thin capsule in the card's subtle colour over a clear track.
+class ScrollIndicator : public QScrollBar {
+public:
+    ScrollIndicator() : QScrollBar(Qt::Vertical) {
+        setFixedWidth(int(m::scrollIndicatorWidth));
+        kit::followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double inset = (width() - m::scrollIndicatorThickness) / 2;
+        const QRectF capsule = QRectF(handle).adjusted(inset, 2, -inset, -2);
+        kit::fillRounded(painter, capsule, kit::metrics::capsule, kit::resolve(A::subtle.opacity(0.6), this));
+    }
+};
+
 // The text field's palette: the token palette over a clear base, since the row paints the field's ground.
 void followFieldPalette(QLineEdit* field) {
     const auto refresh = [field] {
@@ -351,6 +373,7 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBar(new ScrollIndicator);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(rows_);

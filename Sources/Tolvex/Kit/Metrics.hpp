@@ -72,6 +72,8 @@ inline constexpr double titleDetailSpacing = 1;
 inline constexpr double detailFontSize = 11.5;
 inline constexpr int maxLines = 2;  // of a title and of a detail
 inline constexpr double disabledOpacity = 0.4;
+inline constexpr double scrollIndicatorWidth = 10;
+inline constexpr double scrollIndicatorThickness = 5;
 }  // namespace popupList
 
 // The corner radii of the current skin.
