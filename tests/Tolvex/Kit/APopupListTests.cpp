@@ -95,8 +95,8 @@ TEST_F(PopupListTest, ArrowsThenReturnRunTheActionAfterTheListHasClosed) {
     auto entries = recorded();
     QPointer<QWidget> shown;
     entries[1].action = [&] {
-        closedFirst = shown && !shown->isVisible() && QApplication::activePopupWidget() == nullptr && APopupList::openOwner() == nullptr &&
-                      QApplication::activeWindow() == &window_;
+        closedFirst = shown && !shown->isVisible() && QApplication::activePopupWidget() == nullptr &&
+                      APopupList::openOwner() == nullptr && QApplication::activeWindow() == &window_;
         APopupList::show(other_, recorded());  // an action may open another list
     };
     APopupList::show(anchor_, entries);

@@ -32,7 +32,8 @@ AMenuEntry entry(int id, Kind kind, std::string title, bool enabled = true, bool
 
 std::vector<AMenuEntry> items(int count, std::optional<int> checked = std::nullopt) {
     std::vector<AMenuEntry> entries;
-    for (int i = 0; i < count; ++i) entries.push_back(entry(i, Kind::item, "Item " + std::to_string(i), true, i == checked));
+    for (int i = 0; i < count; ++i)
+        entries.push_back(entry(i, Kind::item, "Item " + std::to_string(i), true, i == checked));
     return entries;
 }
 
@@ -85,7 +86,8 @@ TEST_F(PopupListViewTest, RowsHaveTheirKindsHeights) {
     auto entries = items(2);
     entries.push_back(entry(10, Kind::separator, "ignored"));
     entries[1].detail = "A second line";
-    auto wide = entry(20, Kind::item, std::string(400, 'w') + " " + std::string(400, 'x') + " " + std::string(400, 'y'));
+    const auto word = [](char letter) { return std::string(400, letter); };
+    auto wide = entry(20, Kind::item, word('w') + " " + word('x') + " " + word('y'));
     entries.push_back(wide);
     show(entries);
     EXPECT_EQ(view_->rowRect(0).height(), 30);  // the minimum

@@ -30,10 +30,14 @@ AMenuEntry row(int id, Kind kind, std::string title) {
 
 // Every kind of row: a header, a checked item with a flag, symbols, a detail, a disabled and a destructive item.
 std::vector<AMenuEntry> sampleMenu() {
-    std::vector<AMenuEntry> entries{row(0, Kind::header, "Interface language"), row(1, Kind::item, "English"),
-                                    row(2, Kind::item, "Русский"), row(3, Kind::item, "日本語"),
-                                    row(4, Kind::separator, ""), row(5, Kind::item, "Copy transcript"),
-                                    row(6, Kind::item, "Recognition on this computer"), row(7, Kind::item, "Delete recording")};
+    std::vector<AMenuEntry> entries{row(0, Kind::header, "Interface language"),
+                                    row(1, Kind::item, "English"),
+                                    row(2, Kind::item, "Русский"),
+                                    row(3, Kind::item, "日本語"),
+                                    row(4, Kind::separator, ""),
+                                    row(5, Kind::item, "Copy transcript"),
+                                    row(6, Kind::item, "Recognition on this computer"),
+                                    row(7, Kind::item, "Delete recording")};
     entries[1].flag = "🇬🇧";
     entries[1].checked = true;
     entries[2].flag = "🇷🇺";
