@@ -3,6 +3,7 @@
 // it writes that page as a PNG without showing a window.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QListWidget>
 
 #include <cstdio>
 #include <optional>
@@ -71,6 +72,13 @@ int main(int argc, char** argv) {
 
     ThemeHub::shared().followSystem();
     GalleryWindow window(context);
+    if (parser.isSet(page)) {
+        const auto& pages = galleryPages();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].name == parser.value(page).toStdString())
+                window.findChild<QListWidget*>()->setCurrentRow(static_cast<int>(i));
+        }
+    }
     SkinWindows::adopt(&window);
     window.show();
     return application.exec();
