@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "App/Skin.hpp"
 
 // The numbers of the kit's drawings, in device-independent pixels; the sizes that differ by skin are read from the
@@ -60,6 +62,32 @@ inline constexpr double dsPillKnob = 12;
 inline constexpr double dsCheckboxSide = 15;
 inline constexpr double dsCheckboxSpacing = 6;
 inline constexpr double dsCheckmarkSide = 9;
+// The small DS pieces: key cap, spinner, progress bar and callout.
+inline constexpr double kbdFont = 10;
+inline constexpr double kbdPadding = 4;
+inline constexpr double kbdMinimum = 20;
+inline double kbdRadius() {
+    return Skins::current() == Skin::graphite ? 4 : 6;
+}
+inline constexpr double spinnerStrokeStart = 0.08;
+inline constexpr double spinnerStrokeEnd = 0.8;
+inline constexpr int spinnerTurnMilliseconds = 800;
+inline double spinnerLineWidth(double size) {
+    return std::max(size * 0.125, 1.5);
+}
+inline constexpr double progressBarHeight = 4;
+inline constexpr double progressBarSeconds = 0.2;
+inline constexpr double calloutFont = 12;
+inline constexpr double calloutSpacing = 8;
+inline constexpr double calloutPadding = 10;
+inline double calloutRadius() {
+    switch (Skins::current()) {
+    case Skin::aurora: return 12;
+    case Skin::indigo: return 10;
+    case Skin::graphite: return 6;
+    }
+    return 12;
+}
 // The segmented control: sizes by DSSize like buttons, the row's padding and radii by skin, and its glide.
 inline constexpr DSMeasures dsSegmentSm{12, 6, 8, 24};
 inline constexpr DSMeasures dsSegmentMd{13, 6, 12, 28};
