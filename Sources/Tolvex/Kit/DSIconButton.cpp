@@ -46,8 +46,8 @@ void DSIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(isEnabled() ? 1.0 : kit::metrics::dsDisabledOpacity);
     const QRectF frame(rect());
-    RoundedGround::paint(painter, frame, fill, std::nullopt, kit::metrics::dsRadius(kit::metrics::dsButtonGraphiteRadius),
-                         1);
+    const double radius = kit::metrics::dsRadius(kit::metrics::dsButtonGraphiteRadius);
+    RoundedGround::paint(painter, frame, fill, std::nullopt, radius, 1);
     const double side = symbolSize();
     const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
     kit::Symbols::paint(painter, square, symbol_, kit::metrics::dsSymbolWeight, text);

@@ -143,9 +143,9 @@ void DSSwitch::paintEvent(QPaintEvent*) {
     const auto colour = [this](const DynColor& c) { return kit::resolve(c, this); };
     QColor shadow(0, 0, 0);
     shadow.setAlphaF(0.25f);
-    paintSwitch(painter, QRectF(rect()), m::dsSwitchKnob, position, layoutDirection(),
-                kit::mixed(colour(F::line), colour(F::accent), shade), kit::mixed(colour(white), colour(F::knobOn), shade),
-                shadow);
+    const QColor track = kit::mixed(colour(F::line), colour(F::accent), shade);
+    const QColor knob = kit::mixed(colour(white), colour(F::knobOn), shade);
+    paintSwitch(painter, QRectF(rect()), m::dsSwitchKnob, position, layoutDirection(), track, knob, shadow);
 }
 
 DSToggle::DSToggle(DSSwitchStyle, Binding<bool> isOn, std::string label, QWidget* parent)

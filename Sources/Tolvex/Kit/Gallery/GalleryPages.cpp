@@ -7,7 +7,7 @@
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}};
+    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}, {"ds", dsPage}};
     return pages;
 }
 
