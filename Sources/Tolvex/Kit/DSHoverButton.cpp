@@ -23,6 +23,12 @@ void DSHoverButton::leaveEvent(QEvent* event) {
     setHover(false);
 }
 
+// A button disabled under the pointer drops its hover look, and takes it again when enabled there.
+void DSHoverButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && hoverNeedsEnabled_) setHover(isEnabled() && underMouse());
+}
+
 void DSHoverButton::setHover(bool hover) {
     if (hover == hover_) return;
     hover_ = hover;

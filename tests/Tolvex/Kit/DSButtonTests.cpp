@@ -173,6 +173,16 @@ TEST_F(DSButtons, ADisabledButtonKeepsItsNormalLookUnderThePointerAtFourTenths) 
     auto expected = field(F::surface);
     expected.setAlphaF(0.4f);
     EXPECT_TRUE(near(painted(button).pixelColor(6, 16), expected));
+
+    // Disabled under the pointer, a hovered button drops its hover look; enabled again there, it takes it back.
+    button.setEnabled(true);
+    hover(button);
+    ASSERT_TRUE(button.hovered());
+    button.setEnabled(false);
+    EXPECT_FALSE(button.hovered());
+    EXPECT_TRUE(near(painted(button).pixelColor(6, 16), expected));
+    button.setEnabled(true);
+    EXPECT_TRUE(button.hovered());
 }
 
 TEST_F(DSButtons, AFullWidthButtonTakesTheWidthItIsOffered) {
