@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "App/Skin.hpp"
 
 // The numbers of the kit's drawings, in device-independent pixels; the sizes that differ by skin are read from the
@@ -18,6 +20,85 @@ inline constexpr double pillLineWidth = 1;
 
 // A radius this large makes a capsule: shapes clamp it to half their shorter side.
 inline constexpr double capsule = 100;
+
+// DS family. A radius that is a capsule in aurora and indigo, else the graphite number.
+inline double dsRadius(double graphite) {
+    return Skins::capsules(Skins::current()) ? capsule : graphite;
+}
+// One size of the DS buttons, segments and selects.
+struct DSMeasures {
+    double font, spacing, padding, height;
+};
+inline constexpr DSMeasures dsButtonSm{12, 6, 10, 28};
+inline constexpr DSMeasures dsButtonMd{13, 8, 12, 32};
+inline constexpr double dsButtonGraphiteRadius = 6;
+inline constexpr double dsHoverSeconds = 0.12;
+// A symbol beside a DS title: its square is the text's size, its line this many units of the 24-unit box.
+inline constexpr double dsSymbolWeight = 2;
+// The brightness step of primary and destructive buttons, added to each colour channel.
+inline constexpr double dsPressedBrightness = -0.05;
+inline constexpr double dsHoveredBrightness = 0.06;
+// An icon button's symbol: 13 up to this side, 14 above it.
+inline constexpr double dsIconButtonSmallSide = 28;
+inline constexpr double dsLinkSpacing = 4;
+inline constexpr double dsLinkPressedOpacity = 0.6;
+inline constexpr double dsLinkHoveredOpacity = 0.8;
+inline constexpr double dsDisabledOpacity = 0.4;
+// The on/off controls' spring, and their switch and pill.
+inline constexpr double dsOnOffResponse = 0.22;
+inline constexpr double dsOnOffDamping = 0.85;
+inline constexpr double dsSwitchWidth = 38;
+inline constexpr double dsSwitchHeight = 22;
+inline constexpr double dsSwitchKnob = 18;
+inline constexpr double dsSwitchInset = 2;
+inline constexpr double dsSwitchRowSpacing = 10;
+inline constexpr double dsPillHeight = 26;
+inline constexpr double dsPillLeading = 11;
+inline constexpr double dsPillTrailing = 5;
+inline constexpr double dsPillSpacing = 7;
+inline constexpr double dsPillSwitchWidth = 26;
+inline constexpr double dsPillSwitchHeight = 16;
+inline constexpr double dsPillKnob = 12;
+inline constexpr double dsCheckboxSide = 15;
+inline constexpr double dsCheckboxSpacing = 6;
+inline constexpr double dsCheckmarkSide = 9;
+// The small DS pieces: key cap, spinner, progress bar and callout.
+inline constexpr double kbdFont = 10;
+inline constexpr double kbdPadding = 4;
+inline constexpr double kbdMinimum = 20;
+inline double kbdRadius() {
+    return Skins::current() == Skin::graphite ? 4 : 6;
+}
+inline constexpr double spinnerStrokeStart = 0.08;
+inline constexpr double spinnerStrokeEnd = 0.8;
+inline constexpr int spinnerTurnMilliseconds = 800;
+inline double spinnerLineWidth(double size) {
+    return std::max(size * 0.125, 1.5);
+}
+inline constexpr double progressBarHeight = 4;
+inline constexpr double progressBarSeconds = 0.2;
+inline constexpr double calloutFont = 12;
+inline constexpr double calloutSpacing = 8;
+inline constexpr double calloutPadding = 10;
+inline double calloutRadius() {
+    switch (Skins::current()) {
+    case Skin::aurora: return 12;
+    case Skin::indigo: return 10;
+    case Skin::graphite: return 6;
+    }
+    return 12;
+}
+// The segmented control: sizes by DSSize like buttons, the row's padding and radii by skin, and its glide.
+inline constexpr DSMeasures dsSegmentSm{12, 6, 8, 24};
+inline constexpr DSMeasures dsSegmentMd{13, 6, 12, 28};
+inline double dsSegmentedPadding() {
+    return Skins::current() == Skin::graphite ? 2 : 3;
+}
+inline constexpr double dsSegmentedResponse = 0.25;
+inline constexpr double dsSegmentedDamping = 0.9;
+inline double dsCheckboxRadius() {
+    return Skins::current() == Skin::graphite ? 3 : 5;
+}
 
 // The material of the backdrop behind skinned windows (the platform's "under window background").
 inline constexpr int underWindowBackground = 21;

@@ -8,7 +8,7 @@ namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
     static const std::vector<GalleryPage> pages{
-        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}};
+        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}, {"ds", dsPage}};
     return pages;
 }
 

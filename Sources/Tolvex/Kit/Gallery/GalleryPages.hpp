@@ -31,5 +31,7 @@ QWidget* foundationPage(KitContext& context);
 QWidget* iconsPage(KitContext& context);
 // The popup list open in each appearance, every kind of row, and buttons that open the real list.
 QWidget* menusPage(KitContext& context);
+// The DS family in every variant, size and state.
+QWidget* dsPage(KitContext& context);
 
 }  // namespace tolvex
