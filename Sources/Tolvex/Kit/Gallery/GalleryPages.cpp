@@ -7,7 +7,8 @@
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}};
+    static const std::vector<GalleryPage> pages{
+        {"foundation", foundationPage}, {"icons", iconsPage}, {"a", aControlsPage}};
     return pages;
 }
 

@@ -29,5 +29,7 @@ KitLabel* galleryHeading(const std::string& text);
 QWidget* foundationPage(KitContext& context);
 // The contact sheet of the named icons and the system symbols at three sizes, light and dark side by side.
 QWidget* iconsPage(KitContext& context);
+// The A family: buttons, chips, keys, toggles, segments, containers, corrections and key texts, alerts.
+QWidget* aControlsPage(KitContext& context);
 
 }  // namespace tolvex
