@@ -113,6 +113,8 @@ AToggle::AToggle(QWidget* label, Binding<bool> isOn, AToggleStyle, QWidget* pare
 AToggle::AToggle(const std::string& label, Binding<bool> isOn, AToggleStyle style, QWidget* parent)
     : AToggle(new KitLabel(label), std::move(isOn), style, parent) {
     switch_->setAccessibleName(QString::fromStdString(label));
+    // The row keeps its label whole: one more pixel than its rounded width, so it never elides.
+    label_->setFixedWidth(label_->sizeHint().width() + 1);
 }
 
 }  // namespace tolvex

@@ -111,7 +111,10 @@ QWidget* KeysText::itemWidget(const KeysTextItem& item) {
         auto* label = new KitLabel(text);
         label->setFont(kit::font(size_));
         label->setColour(color_);
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // A word is never cut short: it keeps its whole width, rounded up.
+        const QFontMetricsF metrics(label->font());
+        label->setFixedSize(int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text)))) + 1,
+                            int(std::ceil(metrics.height())));
         return label;
     };
     if (item.kind == KeysTextItem::Kind::word) return word(item.text);
