@@ -8,7 +8,8 @@ namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
     static const std::vector<GalleryPage> pages{
-        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}, {"ds", dsPage}};
+        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}, {"ds", dsPage},
+        {"a", aControlsPage}};
     return pages;
 }
 

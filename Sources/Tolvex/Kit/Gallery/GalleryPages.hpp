@@ -33,5 +33,7 @@ QWidget* iconsPage(KitContext& context);
 QWidget* menusPage(KitContext& context);
 // The DS family in every variant, size and state.
 QWidget* dsPage(KitContext& context);
+// The A family: buttons, chips, keys, toggles, segments, containers, corrections and key texts, alerts.
+QWidget* aControlsPage(KitContext& context);
 
 }  // namespace tolvex

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         shown->setAttribute(Qt::WA_DontShowOnScreen);
         shown->show();
         shown->adjustSize();
+        // adjustSize keeps a window within the screen: a long page takes the height its width needs.
+        if (shown->hasHeightForWidth()) shown->resize(shown->width(), shown->heightForWidth(shown->width()));
         if (!shown->grab().save(parser.value(save), "PNG")) return fail("cannot write " + parser.value(save));
         delete shown;
         return 0;
