@@ -15,4 +15,8 @@ void DictationService::toggle(std::optional<bool>) {}
 
 void DictationService::warmUp() {}
 
+bool DictationService::isIdle() const {
+    return true;
+}
+
 }  // namespace tolvex

@@ -27,6 +27,8 @@ public:
     // Starts or stops a dictation; `intoMainWindow` none decides from the focus.
     virtual void toggle(std::optional<bool> intoMainWindow);
     virtual void warmUp();
+    // Whether nothing is being dictated and no error of one is shown.
+    virtual bool isIdle() const;
 
 protected:
     AppState& state_;
