@@ -1,11 +1,11 @@
-#include "AtspiElement.hpp"
+#include "Platform/AtspiElement.hpp"
 
 #include <atspi/atspi.h>
 
 #include <cstdlib>
 #include <utility>
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -254,4 +254,4 @@ std::optional<Rect> AtspiElement::frame() const {
     return takeRect(rect, failed);
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

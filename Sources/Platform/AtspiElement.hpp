@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "CaretGeometry.hpp"
-#include "TextWindow.hpp"
+#include "Platform/ScreenRect.hpp"
+#include "Platform/TextRange.hpp"
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
 // One accessible object of another application, held by reference. Every read that fails (the application
 // is gone, does not answer in time, or lacks the interface) gives an absent or empty value. AT-SPI thread only.
 // Offsets here are AT-SPI's own; TextOffsets converts them.
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 class AtspiElement {
 public:
@@ -68,4 +68,4 @@ private:
     AtspiAccessible* object_ = nullptr;
 };
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform
