@@ -58,6 +58,9 @@ public:
     std::optional<double> fontSize(long offset) const;
     std::optional<std::string> fontFamily(long offset) const;
 
+    // Action interface: the key binding of its first action, as the toolkit writes it.
+    std::optional<std::string> keyBinding() const;
+
     // Component interface: the element's frame on the screen.
     std::optional<Rect> frame() const;
 
