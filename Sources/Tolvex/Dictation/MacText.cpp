@@ -36,6 +36,7 @@ constexpr auto modifiersPoll = 15ms;
 // libatspi's time-out per call of each read, and how long a caller waits for a whole read.
 constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
+constexpr auto markTimeout = 500ms;
 constexpr auto readLimit = 2s;
 // Text before the caret: how much, and the longest value read whole.
 constexpr long charactersBeforeCaret = 4;
@@ -307,10 +308,12 @@ MacText::InputContext MacText::readActiveInputContext(std::stop_token stop) {
         if (isSecure(focused)) return {};
         const std::string whole = value(focused).value_or("");
         const std::string selected = selectedText(focused).value_or("");
-        if (!whole.empty() || !selected.empty()) return {whole.empty() ? selected : whole, selected, true, !whole.empty()};
+        if (!whole.empty() || !selected.empty())
+            return {
+                .text = whole.empty() ? selected : whole, .selected = selected, .whole = !whole.empty(), .found = true};
     }
     const std::string copied = copySelection(stop).value_or("");
-    return {copied, copied, !copied.empty(), false};
+    return {.text = copied, .selected = copied, .whole = false, .found = !copied.empty()};
 }
 
 // Accessibility reads
@@ -412,8 +415,8 @@ std::optional<MacText::HistoryField> MacText::readHistoryField(pid_t pid) {
 
 std::optional<MacText::FieldMark> MacText::readFieldMark(pid_t pid) {
     return DesktopReader::shared().read<MacText::FieldMark>(
-        500ms, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::FieldMark> {
-            const auto element = focusedIn(workspace, pid, 500ms);
+        markTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::FieldMark> {
+            const auto element = focusedIn(workspace, pid, markTimeout);
             if (!element) return std::nullopt;
             const auto count = element.characterCount();
             const auto selection = element.selection();

@@ -66,8 +66,8 @@ public:
     struct InputContext {
         std::string text;
         std::string selected;
-        bool found = false;
         bool whole = false;  // the text is the field's whole value
+        bool found = false;  // something readable was found
     };
 
     // The user's clipboard, saved before we use it.

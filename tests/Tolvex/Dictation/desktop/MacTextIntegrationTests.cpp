@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 // A key held on the desktop's core keyboard, as the user's hotkey keys are.
 class HeldKey {
 public:
-    explicit HeldKey(unsigned long keysym) : display_(XOpenDisplay(nullptr)), code_(XKeysymToKeycode(display_, keysym)) {
+    explicit HeldKey(unsigned long keysym)
+        : display_(XOpenDisplay(nullptr)), code_(XKeysymToKeycode(display_, keysym)) {
         XTestFakeKeyEvent(display_, code_, True, CurrentTime);
         XSync(display_, False);
     }
@@ -273,7 +274,9 @@ TEST_F(MacTextDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
     };
     for (const auto& [arguments, expected, copied] : std::vector<Case>{
              {{"--field", "line", "--text", "whole ✓"}, {"whole ✓", "", true, true}, false},
-             {{"--field", "line", "--text", "pick мир", "--select", "5", "3"}, {"pick мир", "мир", true, true}, false},
+             {{"--field", "line", "--text", "pick мир", "--select", "5", "3"},
+              {"pick мир", "мир", true, true},
+              false},
              {{"--field", "none"}, {"", "", false, false}, true},
              {{"--field", "password", "--text", "hunter2"}, {"", "", false, false}, false},
          }) {
