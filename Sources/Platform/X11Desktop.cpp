@@ -1,11 +1,12 @@
-#include "X11Desktop.hpp"
+#include "Platform/X11Desktop.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -70,19 +71,38 @@ bool X11Desktop::windowManagerRuns() {
 }
 
 std::optional<pid_t> X11Desktop::frontPid() {
+    const auto window = frontWindow();
+    if (!window) return std::nullopt;
+    return windowPid(display_, *window);
+}
+
+std::vector<std::string> X11Desktop::frontClass() {
+    const auto window = frontWindow();
+    if (!window) return {};
+    XClassHint hint{};
+    if (!XGetClassHint(display_, *window, &hint)) return {};
+    std::vector<std::string> names;
+    for (char* name : {hint.res_name, hint.res_class}) {
+        if (name) names.emplace_back(name);
+        if (name) XFree(name);
+    }
+    return names;
+}
+
+std::optional<unsigned long> X11Desktop::frontWindow() {
     if (!display_) return std::nullopt;
     const Window root = DefaultRootWindow(display_);
     if (windowManagerRuns()) {
         const auto active = property(display_, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
         if (active.empty() || active.front() == None) return std::nullopt;
-        return windowPid(display_, active.front());
+        return active.front();
     }
     Window window = None;
     int revert = 0;
     XGetInputFocus(display_, &window, &revert);
     // The focus may rest on a window inside the application's top-level window.
     while (window != None && window != PointerRoot && window != root) {
-        if (const auto pid = windowPid(display_, window)) return pid;
+        if (windowPid(display_, window)) return window;
         Window rootReturn = 0;
         Window parent = None;
         Window* children = nullptr;
@@ -134,4 +154,4 @@ std::optional<Rect> X11Desktop::pointer() {
     return Rect{static_cast<double>(x), static_cast<double>(y), 0, 0};
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

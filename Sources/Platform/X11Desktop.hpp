@@ -3,14 +3,16 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "CaretGeometry.hpp"
+#include "Platform/ScreenRect.hpp"
 
 typedef struct _XDisplay Display;
 
 // The X side of the desktop: which application's window is in front, bringing an application's window to
 // the front, and the pointer. Owns its own connection; one thread uses it.
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 class X11Desktop {
 public:
@@ -25,6 +27,9 @@ public:
     // a window manager the top-level window that holds the keyboard focus. Absent when not known.
     std::optional<pid_t> frontPid();
 
+    // The WM_CLASS names (instance, class) of that window; empty when not known.
+    std::vector<std::string> frontClass();
+
     bool windowManagerRuns();
 
     // Brings a mapped window of the process to the front: a _NET_ACTIVE_WINDOW request to the window
@@ -35,7 +40,10 @@ public:
     std::optional<Rect> pointer();
 
 private:
+    // The top-level window in front, as frontPid() finds it.
+    std::optional<unsigned long> frontWindow();
+
     Display* display_;
 };
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

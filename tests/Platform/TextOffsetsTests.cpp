@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TextOffsets.hpp"
+#include "Platform/TextOffsets.hpp"
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 namespace {
 
 // "a😀b😀c": units a=0, 😀=1-2, b=3, 😀=4-5, c=6; code points a=0, 😀=1, b=2, 😀=3, c=4.
@@ -56,4 +56,4 @@ TEST(TextOffsets, LengthsOfUtf8TextInEachUnit) {
 }
 
 }  // namespace
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

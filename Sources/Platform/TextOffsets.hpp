@@ -6,7 +6,7 @@
 // The one place where AT-SPI character offsets and the protocol's positions (UTF-16 units) meet.
 // AT-SPI counts characters as Unicode code points, but Qt's bridge counts them in UTF-16 units, so a text
 // with characters outside the Basic Multilingual Plane has different offsets depending on the toolkit.
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 enum class OffsetUnit { codePoint, utf16 };
 
@@ -40,4 +40,4 @@ private:
 // The length in AT-SPI characters of UTF-8 text.
 long offsetLength(OffsetUnit unit, std::string_view utf8);
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

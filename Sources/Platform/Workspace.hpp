@@ -2,19 +2,19 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "AccessibilitySwitch.hpp"
-#include "AtspiElement.hpp"
-#include "X11Desktop.hpp"
+#include "Platform/AtspiElement.hpp"
+#include "Platform/X11Desktop.hpp"
 
 typedef struct _AtspiEventListener AtspiEventListener;
 typedef struct _AtspiEvent AtspiEvent;
 
-// The applications on the desktop as fieldwatch sees them: which one is in front, which element in it has
+// The applications on the desktop as this process sees them: which one is in front, which element in it has
 // the keyboard focus, and bringing one to the front. AT-SPI thread only.
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 struct FrontApplication {
     pid_t pid = 0;
@@ -24,14 +24,16 @@ struct FrontApplication {
 
 class Workspace {
 public:
-    // `includeParent`: the process that started fieldwatch may be inspected.
-    Workspace(bool includeParent, AccessibilitySwitch& accessibility);
+    // `includeParent`: the process that started this one may be inspected. `onNewFront` runs each time the
+    // focused element of another application than last time is asked for.
+    Workspace(bool includeParent, std::function<void()> onNewFront = {});
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
     // Connects to the accessibility bus and starts following focus events, once the bus can be reached
-    // (libatspi aborts the process when it cannot reach it). True once connected.
+    // (libatspi aborts the process when it cannot reach it). libatspi's bus connections are served by the
+    // calling thread's default main context. True once connected.
     bool connect();
 
     // The application whose window X puts in front (X11Desktop::frontPid); when X cannot tell and no
@@ -39,9 +41,12 @@ public:
     // bus cannot be reached.
     std::optional<FrontApplication> frontmost();
 
+    // The application of this process on the accessibility bus; absent when it is not there.
+    std::optional<FrontApplication> application(pid_t pid);
+
     // The element with the keyboard focus in `front`: the last focus event's element while it keeps the
-    // focus, else found in the application's tree. None for fieldwatch itself and, without
-    // `includeParent`, for the process that started it. Switches accessibility on for each new application.
+    // focus, else found in the application's tree. None for this process itself and, without
+    // `includeParent`, for the process that started it.
     AtspiElement focusedElement(const std::optional<FrontApplication>& front);
 
     // Brings a window of the process to the front.
@@ -55,7 +60,7 @@ private:
 
     bool includeParent_;
     pid_t parentPid_;
-    AccessibilitySwitch& accessibility_;
+    std::function<void()> onNewFront_;
     bool connected_ = false;
     pid_t enhancedPid_ = 0;
     AtspiElement lastFocused_;
@@ -63,4 +68,4 @@ private:
     X11Desktop desktop_;
 };
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

@@ -1,10 +1,10 @@
-#include "AccessibilityBus.hpp"
+#include "Platform/AccessibilityBus.hpp"
 
 #include <gio/gio.h>
 
 #include <cstdlib>
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -55,4 +55,4 @@ void AccessibilityBus::setEnabled(bool on) {
     if (reply) g_variant_unref(reply);
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

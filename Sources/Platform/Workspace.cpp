@@ -1,13 +1,13 @@
-#include "Workspace.hpp"
+#include "Platform/Workspace.hpp"
 
 #include <atspi/atspi.h>
 #include <unistd.h>
 
 #include <deque>
 
-#include "AccessibilityBus.hpp"
+#include "Platform/AccessibilityBus.hpp"
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -44,8 +44,8 @@ FrontApplication describe(AtspiElement application, pid_t pid) {
 
 }  // namespace
 
-Workspace::Workspace(bool includeParent, AccessibilitySwitch& accessibility)
-    : includeParent_(includeParent), parentPid_(getppid()), accessibility_(accessibility) {}
+Workspace::Workspace(bool includeParent, std::function<void()> onNewFront)
+    : includeParent_(includeParent), parentPid_(getppid()), onNewFront_(std::move(onNewFront)) {}
 
 Workspace::~Workspace() {
     if (listener_) g_object_unref(listener_);
@@ -53,7 +53,12 @@ Workspace::~Workspace() {
 
 bool Workspace::connect() {
     if (connected_ || !AccessibilityBus::reachable()) return connected_;
+    // libatspi serves its bus connection on the main context it is given, but atspi_init attaches the connection to
+    // the process's default one: it is given the context first and moved to it after.
+    GMainContext* context = g_main_context_get_thread_default();
+    atspi_set_main_context(context);
     atspi_init();
+    atspi_dbus_connection_setup_with_g_main(atspi_get_a11y_bus(), context);
     atspi_set_timeout(messagingTimeoutMs, messagingTimeoutMs);
     listener_ = atspi_event_listener_new(&Workspace::onFocusEvent, this, nullptr);
     atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
@@ -91,13 +96,25 @@ std::optional<FrontApplication> Workspace::frontmost() {
     return std::nullopt;
 }
 
+std::optional<FrontApplication> Workspace::application(pid_t pid) {
+    if (pid <= 0 || !connect()) return std::nullopt;
+    const ApplicationTimeout timeout;
+    const AtspiElement desktop = AtspiElement::desktop();
+    const int count = desktop.childCount();
+    for (int i = 0; i < count; ++i) {
+        AtspiElement application = desktop.child(i);
+        if (application.pid() == pid) return describe(std::move(application), pid);
+    }
+    return std::nullopt;
+}
+
 AtspiElement Workspace::focusedElement(const std::optional<FrontApplication>& front) {
     if (!front || front->pid <= 0 || !front->element) return {};
     if (front->pid == getpid() || (front->pid == parentPid_ && !includeParent_)) return {};
     const ApplicationTimeout timeout;
     if (front->pid != enhancedPid_) {
         enhancedPid_ = front->pid;
-        accessibility_.turnOn();
+        if (onNewFront_) onNewFront_();
     }
     AtspiElement element = lastFocused_;
     if (!element || element.pid() != front->pid || !element.hasState(ATSPI_STATE_FOCUSED)) {
@@ -140,4 +157,4 @@ AtspiElement Workspace::searchFocused(const AtspiElement& application) {
 
 bool Workspace::activate(pid_t pid) { return desktop_.activate(pid); }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

@@ -1,8 +1,8 @@
-#include "AtspiThread.hpp"
+#include "Platform/AtspiThread.hpp"
 
 #include <atspi/atspi.h>
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -13,15 +13,15 @@ gboolean runOnce(gpointer data) {
 
 void deleteJob(gpointer data) { delete static_cast<AtspiThread::Job*>(data); }
 
-void attach(GSource* source, AtspiThread::Job job) {
+void attach(GSource* source, void* context, AtspiThread::Job job) {
     g_source_set_callback(source, runOnce, new AtspiThread::Job(std::move(job)), deleteJob);
-    g_source_attach(source, nullptr);
+    g_source_attach(source, static_cast<GMainContext*>(context));
     g_source_unref(source);
 }
 
 }  // namespace
 
-AtspiThread::AtspiThread(Job setUp) {
+AtspiThread::AtspiThread(Job setUp) : context_(g_main_context_new()) {
     std::promise<void> started;
     auto ready = started.get_future();
     thread_ = std::thread([this, setUp = std::move(setUp), &started]() mutable { run(std::move(setUp), started); });
@@ -32,20 +32,25 @@ AtspiThread::~AtspiThread() {
     g_main_loop_quit(static_cast<GMainLoop*>(loop_));
     thread_.join();
     g_main_loop_unref(static_cast<GMainLoop*>(loop_));
+    g_main_context_unref(static_cast<GMainContext*>(context_));
 }
 
 void AtspiThread::run(Job setUp, std::promise<void>& started) {
-    // The default context belongs to this thread alone: libatspi attaches its bus connections to it.
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    // The context is this thread's default for its whole life, so that libatspi, told in `setUp`, attaches its bus
+    // connections to it.
+    auto* context = static_cast<GMainContext*>(context_);
+    g_main_context_push_thread_default(context);
+    loop_ = g_main_loop_new(context, FALSE);
     setUp();
     started.set_value();
     g_main_loop_run(static_cast<GMainLoop*>(loop_));
+    g_main_context_pop_thread_default(context);
 }
 
-void AtspiThread::post(Job job) { attach(g_idle_source_new(), std::move(job)); }
+void AtspiThread::post(Job job) { attach(g_idle_source_new(), context_, std::move(job)); }
 
 void AtspiThread::postAfter(std::chrono::milliseconds delay, Job job) {
-    attach(g_timeout_source_new(static_cast<guint>(delay.count())), std::move(job));
+    attach(g_timeout_source_new(static_cast<guint>(delay.count())), context_, std::move(job));
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

@@ -7,8 +7,9 @@
 #include <type_traits>
 
 // The one thread that talks to AT-SPI. libatspi is not thread-safe, so every call into it runs here: jobs
-// are posted from other threads, and the thread runs the GLib main loop that also delivers AT-SPI events.
-namespace tolvex::fieldwatch {
+// are posted from other threads, and the thread runs a GLib main loop on a main context of its own, which also
+// delivers AT-SPI events. The process's default main context stays free for another loop (Qt's).
+namespace tolvex::platform {
 
 class AtspiThread {
 public:
@@ -33,7 +34,8 @@ private:
     void run(Job setUp, std::promise<void>& started);
 
     std::thread thread_;
-    void* loop_ = nullptr;  // the GMainLoop
+    void* context_ = nullptr;  // the GMainContext, this thread's default
+    void* loop_ = nullptr;     // the GMainLoop
 };
 
 template <class F>
@@ -46,4 +48,4 @@ auto AtspiThread::sync(F&& job) -> std::invoke_result_t<F&> {
     return result.get();
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

@@ -1,11 +1,11 @@
-#include "AtspiElement.hpp"
+#include "Platform/AtspiElement.hpp"
 
 #include <atspi/atspi.h>
 
 #include <cstdlib>
 #include <utility>
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -244,6 +244,17 @@ std::optional<std::string> AtspiElement::fontFamily(long offset) const {
     return family;
 }
 
+std::optional<std::string> AtspiElement::keyBinding() const {
+    if (!object_) return std::nullopt;
+    AtspiAction* action = atspi_accessible_get_action_iface(object_);
+    if (!action) return std::nullopt;
+    auto [binding, failed] = quietly([&](GError** error) { return atspi_action_get_key_binding(action, 0, error); });
+    g_object_unref(action);
+    std::string result = takeString(binding);
+    if (failed) return std::nullopt;
+    return result;
+}
+
 std::optional<Rect> AtspiElement::frame() const {
     if (!object_) return std::nullopt;
     AtspiComponent* component = atspi_accessible_get_component_iface(object_);
@@ -254,4 +265,4 @@ std::optional<Rect> AtspiElement::frame() const {
     return takeRect(rect, failed);
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "CaretGeometry.hpp"
-#include "TextWindow.hpp"
+#include "Platform/ScreenRect.hpp"
+#include "Platform/TextRange.hpp"
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
 // One accessible object of another application, held by reference. Every read that fails (the application
 // is gone, does not answer in time, or lacks the interface) gives an absent or empty value. AT-SPI thread only.
 // Offsets here are AT-SPI's own; TextOffsets converts them.
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 class AtspiElement {
 public:
@@ -58,6 +58,9 @@ public:
     std::optional<double> fontSize(long offset) const;
     std::optional<std::string> fontFamily(long offset) const;
 
+    // Action interface: the key binding of its first action, as the toolkit writes it.
+    std::optional<std::string> keyBinding() const;
+
     // Component interface: the element's frame on the screen.
     std::optional<Rect> frame() const;
 
@@ -68,4 +71,4 @@ private:
     AtspiAccessible* object_ = nullptr;
 };
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform

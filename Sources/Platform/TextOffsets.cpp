@@ -1,11 +1,11 @@
-#include "TextOffsets.hpp"
+#include "Platform/TextOffsets.hpp"
 
 #include <algorithm>
 
 #include "Text/CodePoints.hpp"
 #include "Text/Utf16.hpp"
 
-namespace tolvex::fieldwatch {
+namespace tolvex::platform {
 
 namespace {
 
@@ -53,4 +53,4 @@ long offsetLength(OffsetUnit unit, std::string_view utf8) {
     return count;
 }
 
-}  // namespace tolvex::fieldwatch
+}  // namespace tolvex::platform
