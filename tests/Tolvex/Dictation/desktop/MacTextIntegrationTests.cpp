@@ -61,7 +61,12 @@ std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& typesAndData
     for (std::size_t at = 0; at + 1 < typesAndData.size(); at += 2) {
         arguments.insert(arguments.end(), {"--clipboard", typesAndData[at], typesAndData[at + 1]});
     }
-    return std::make_unique<TextApp>(desktop(), arguments);
+    const auto before = pasteboard().changeCount();
+    auto owner = std::make_unique<TextApp>(desktop(), arguments);
+    // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
+    // it, so that a test's own count starts after it.
+    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    return owner;
 }
 
 class MacTextDesktop : public testing::Test {
