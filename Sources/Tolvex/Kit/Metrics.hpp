@@ -96,6 +96,23 @@ inline double dsSegmentedPadding() {
 }
 inline constexpr double dsSegmentedResponse = 0.25;
 inline constexpr double dsSegmentedDamping = 0.9;
+// The select: sizes by DSSize, its leading padding and the bordered md radius by skin.
+inline constexpr DSMeasures dsSelectSm{12, 6, 9, 28};
+inline constexpr DSMeasures dsSelectMd{13, 6, 9, 32};
+inline constexpr double dsSelectVerticalPadding = 5;
+inline constexpr double dsSelectMinSpacer = 4;
+inline constexpr double dsSelectChevron = 9;
+inline double dsSelectLeading() {
+    return Skins::current() == Skin::aurora ? 12 : 10;
+}
+inline double dsSelectMdRadius() {
+    switch (Skins::current()) {
+    case Skin::aurora: return 12;
+    case Skin::indigo: return 10;
+    case Skin::graphite: return 6;
+    }
+    return 12;
+}
 inline double dsCheckboxRadius() {
     return Skins::current() == Skin::graphite ? 3 : 5;
 }

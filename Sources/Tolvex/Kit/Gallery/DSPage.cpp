@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kit/Callout.hpp"
 #include "Kit/DSButton.hpp"
@@ -11,6 +12,7 @@
 #include "Kit/DSLink.hpp"
 #include "Kit/DSProgressBar.hpp"
 #include "Kit/DSSegmented.hpp"
+#include "Kit/DSSelect.hpp"
 #include "Kit/DSSlider.hpp"
 #include "Kit/DSSwitch.hpp"
 #include "Kit/Gallery/GalleryPages.hpp"
@@ -32,6 +34,7 @@ struct Values {
     std::string size = "md";
     double fontSize = 7;
     double speed = 0.35;
+    std::string language = "ru";
 };
 
 template <class T>
@@ -146,6 +149,23 @@ QWidget* segmented(const std::shared_ptr<Values>& values) {
     return block;
 }
 
+QWidget* selects(const std::shared_ptr<Values>& values) {
+    using Option = DSOption<std::string>;
+    const std::vector<Option> options{Option::header("Languages"), Option::item("en", "English", true, "character.bubble"),
+                                      Option::item("ru", "Русский"), Option::item("ja", "日本語"),
+                                      Option::separator(), Option::item("ar", "العربية", false)};
+    const auto select = [&](DSSize size, DSSelectLook look = {}) {
+        return new DSSelect<std::string>(bind(values, &Values::language), options, size, std::move(look));
+    };
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row({select(DSSize::sm), select(DSSize::md), select(DSSize::md, {.prefix = "Language"}),
+                           select(DSSize::sm, {.plain = true}), select(DSSize::md, {.label = "Choose…", .icon = "mic"}),
+                           disabled(select(DSSize::md)), rightToLeft(select(DSSize::md, {.prefix = "اللغة"}))}));
+    return block;
+}
+
 QWidget* sliders(const std::shared_ptr<Values>& values) {
     auto* block = new QWidget;
     auto* layout = new QHBoxLayout(block);
@@ -202,6 +222,8 @@ QWidget* dsPage(KitContext&) {
     layout->addWidget(toggles(values));
     layout->addWidget(galleryHeading("Segmented controls"));
     layout->addWidget(segmented(values));
+    layout->addWidget(galleryHeading("Selects"));
+    layout->addWidget(selects(values));
     layout->addWidget(galleryHeading("Sliders"));
     layout->addWidget(sliders(values));
     layout->addWidget(galleryHeading("Key caps, spinners, progress and callouts"));
