@@ -82,4 +82,18 @@ std::vector<LanguageItem> languageItems(const KitContext& context, const std::se
     return items;
 }
 
+std::vector<DSOption<std::string>> languageOptions(const KitContext& context,
+                                                   const std::optional<std::string>& autoTitle,
+                                                   const std::set<std::string>& except) {
+    std::vector<DSOption<std::string>> options;
+    if (autoTitle) {
+        options.push_back(DSOption<std::string>::item("auto", *autoTitle, true, "sparkles"));
+        options.push_back(DSOption<std::string>::separator());
+    }
+    for (auto& item : languageItems(context, except)) {
+        options.push_back(DSOption<std::string>::item(item.code, item.name, true, {}, {}, item.flag));
+    }
+    return options;
+}
+
 }  // namespace tolvex

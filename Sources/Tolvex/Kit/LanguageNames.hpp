@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Kit/DSOption.hpp"
 
 namespace tolvex {
 
@@ -32,5 +35,11 @@ struct LanguageItem {
 // The selectable languages but those whose codes are in `except` (compared exactly), named in the interface language
 // and sorted by name in its collation; equal names keep the shared data's order.
 std::vector<LanguageItem> languageItems(const KitContext& context, const std::set<std::string>& except);
+
+// The languages of languageItems as picker choices valued by code, after, when `autoTitle` is given, an automatic
+// choice "auto" and a separator; `except` never removes the automatic choice.
+std::vector<DSOption<std::string>> languageOptions(const KitContext& context,
+                                                   const std::optional<std::string>& autoTitle,
+                                                   const std::set<std::string>& except);
 
 }  // namespace tolvex

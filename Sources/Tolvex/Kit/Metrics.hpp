@@ -185,6 +185,11 @@ inline constexpr CapsuleSize aButtonPrimary[3] = {{30, 14, 13}, {36, 18, 14}, {4
 inline constexpr CapsuleSize aButtonOther[3] = {{28, 12, 12}, {34, 16, 13}, {42, 20, 14}};
 // A chips by size s, m, l.
 inline constexpr CapsuleSize aChip[3] = {{26, 10, 12}, {30, 12, 13}, {34, 14, 14}};
+// The A dropdown: height, padding left and right, corner radius and font size.
+inline constexpr double aDropdownHeight = 28;
+inline constexpr double aDropdownPadding = 10;
+inline constexpr double aDropdownRadius = 10;
+inline constexpr double aDropdownFontSize = 13;
 // An icon beside a label's text: its size above the font size, its stroke and the gap before the text.
 inline constexpr double labelIconGrowth = 1;
 inline constexpr double labelIconWeight = 1.8;

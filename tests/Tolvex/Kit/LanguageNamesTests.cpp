@@ -98,6 +98,42 @@ TEST(LanguageNames, EqualNamesKeepTheTableOrder) {
               (std::vector<std::string>{"de", "xb", "xa", "xc"}));
 }
 
+TEST(LanguageNames, OptionsPutTheAutomaticChoiceAndASeparatorBeforeTheLanguages) {
+    const std::vector<Language> table{{"en", "English", "🇬🇧"}, {"ru", "Russian", "🇷🇺"}, {"ja", "Japanese", "🇯🇵"}};
+    const FakeContext russian("ru-RU", table);
+    const auto options = languageOptions(russian, "Автоматически", {"EN"});
+    ASSERT_EQ(options.size(), 5u);
+    EXPECT_EQ(options[0].kind, DSOptionKind::item);
+    EXPECT_EQ(options[0].value, "auto");
+    EXPECT_EQ(options[0].title, "Автоматически");
+    EXPECT_EQ(options[0].icon, "sparkles");
+    EXPECT_EQ(options[1].kind, DSOptionKind::separator);
+    // In Russian: Английский, Русский, Японский.
+    const char* expected[][3] = {{"en", "Английский", "🇬🇧"}, {"ru", "Русский", "🇷🇺"}, {"ja", "Японский", "🇯🇵"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& option = options[i + 2];
+        EXPECT_EQ(option.kind, DSOptionKind::item);
+        EXPECT_EQ(option.value, expected[i][0]);
+        EXPECT_EQ(option.title, expected[i][1]);
+        EXPECT_EQ(option.flag, expected[i][2]);
+        EXPECT_TRUE(option.enabled);
+        EXPECT_FALSE(option.icon || option.detail);
+    }
+
+    const auto withoutAuto = languageOptions(russian, std::nullopt, {"ru"});
+    ASSERT_EQ(withoutAuto.size(), 2u);
+    EXPECT_EQ(withoutAuto[0].value, "en");
+    EXPECT_EQ(withoutAuto[1].value, "ja");
+    // Excepting every language, or having none, leaves the automatic choice and its separator.
+    for (const auto& context : {russian, FakeContext("ru-RU", {})}) {
+        const auto onlyAuto = languageOptions(context, "Auto", {"en", "ru", "ja"});
+        ASSERT_EQ(onlyAuto.size(), 2u);
+        EXPECT_EQ(onlyAuto[0].value, "auto");
+        EXPECT_EQ(onlyAuto[1].kind, DSOptionKind::separator);
+    }
+    EXPECT_TRUE(languageOptions(FakeContext("ru-RU", {}), std::nullopt, {}).empty());
+}
+
 TEST(LanguageNames, TheSampleContextNamesItsLanguagesInEnglish) {
     SampleContext context;
     const auto items = languageItems(context, {});

@@ -11,6 +11,7 @@
 #include "Kit/AContainers.hpp"
 #include "Kit/AIconButton.hpp"
 #include "Kit/AKeys.hpp"
+#include "Kit/ADropdown.hpp"
 #include "Kit/ASeg.hpp"
 #include "Kit/AToggle.hpp"
 #include "Kit/ContentDirection.hpp"
@@ -137,6 +138,25 @@ QWidget* choices() {
     return box;
 }
 
+QWidget* dropdowns(KitContext& context) {
+    auto* box = new QWidget;
+    const std::vector<DSOption<int>> sizes{DSOption<int>::header("Size"), DSOption<int>::item(12, "Small"),
+                                           DSOption<int>::item(14, "Средний"), DSOption<int>::item(18, "大きい")};
+    auto* disabled = new ADropdown<int>(held(box, 14), sizes, {}, "Size");
+    disabled->setEnabled(false);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row({new ADropdown<std::string>(held<std::string>(box, "de"),
+                                                      languageOptions(context, "Automatic", {}), {}, "Language"),
+                           new ADropdown<int>(held(box, 14), sizes, {}, "Size"), disabled,
+                           new ADropdown<int>(held(box, 0), sizes, {}, "Size"), note("disabled; nothing chosen")}));
+    layout->addWidget(row({new AChipMenu<std::string>(held<std::string>(box, "auto"),
+                                                      languageOptions(context, "Automatic", {}), {}, Size::s, false,
+                                                      "globe", ""),
+                           new AChipMenu<int>(held(box, 18), sizes, "Text size", Size::m, true, {}, "")}));
+    return box;
+}
+
 QWidget* containers(KitContext& context) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -242,6 +262,8 @@ QWidget* aControlsPage(KitContext& context) {
     layout->addWidget(keys());
     layout->addWidget(galleryHeading("Toggles and segments"));
     layout->addWidget(choices());
+    layout->addWidget(galleryHeading("Dropdowns"));
+    layout->addWidget(dropdowns(context));
     layout->addWidget(galleryHeading("Containers and badges"));
     layout->addWidget(containers(context));
     layout->addWidget(galleryHeading("Corrections, key texts, direction and languages"));
