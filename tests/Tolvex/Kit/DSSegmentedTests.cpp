@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,14 @@ TEST_F(DSSegments, TheIndicatorGlidesFromTheOldSegmentToTheNew) {
     row.show();
     QTest::mouseClick(row.segment(2), Qt::LeftButton);
     EXPECT_EQ(choice.value, "dark");
-    QTest::qWait(60);
+    // The glide's own clock is set by hand, so a busy machine cannot carry it to its end before the sample.
+    auto* glide = row.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(glide, nullptr);
+    glide->setCurrentTime(60);
     const auto midway = *row.indicatorRect();
     EXPECT_GT(midway.left(), row.segment(0)->geometry().left());
     EXPECT_LT(midway.left(), row.segment(2)->geometry().left());
-    QTest::qWait(700);
+    glide->setCurrentTime(glide->duration());
     EXPECT_EQ(*row.indicatorRect(), QRectF(row.segment(2)->geometry()));
 }
 
