@@ -24,6 +24,32 @@ const DSOption<T>* currentOption(const std::vector<DSOption<T>>& options, const 
     return nullptr;
 }
 
+// What both dropdowns pick from: the caller's selection, the options and an optional fixed label.
+template <class T>
+struct OptionChoice {
+    Binding<T> selection;
+    std::vector<DSOption<T>> options;
+    std::optional<std::string> label;
+
+    std::string currentTitle() const {
+        const auto* current = currentOption(options, selection.get());
+        return current ? current->title : std::string();
+    }
+    std::string title() const { return label ? *label : currentTitle(); }
+
+    // Opens the options under the anchor's control, nothing while it is not on screen; a pick writes the selection,
+    // then `picked` runs.
+    template <class Picked>
+    void open(MenuAnchor& anchor, Picked picked) const {
+        auto* view = anchor.view();
+        if (view == nullptr) return;
+        popUpMenu<T>(view, options, selection.get(), [set = selection.set, picked](const T& value) {
+            set(value);
+            picked();
+        });
+    }
+};
+
 // The widget of ADropdown, without its value type: the title and " ▾" on a soft rounded ground, 0.45 opaque and
 // deaf to clicks while disabled.
 class ADropdownBase : public QAbstractButton {
@@ -58,31 +84,18 @@ class ADropdown : public ADropdownBase {
 public:
     ADropdown(Binding<T> selection, std::vector<DSOption<T>> options, std::optional<std::string> label,
               std::string accessibility, QWidget* parent = nullptr)
-        : ADropdownBase(std::move(accessibility), parent), selection_(std::move(selection)),
-          options_(std::move(options)), label_(std::move(label)) {
+        : ADropdownBase(std::move(accessibility), parent),
+          choice_{std::move(selection), std::move(options), std::move(label)} {
         refresh();
     }
 
-    std::string title() const override {
-        if (label_) return *label_;
-        const auto* current = currentOption(options_, selection_.get());
-        return current ? current->title : std::string();
-    }
+    std::string title() const override { return choice_.title(); }
 
 protected:
-    void open() override {
-        auto* view = anchor_.view();
-        if (view == nullptr) return;
-        popUpMenu<T>(view, options_, selection_.get(), [this, set = selection_.set](const T& value) {
-            set(value);
-            refresh();
-        });
-    }
+    void open() override { choice_.open(anchor_, [this] { refresh(); }); }
 
 private:
-    Binding<T> selection_;
-    std::vector<DSOption<T>> options_;
-    std::optional<std::string> label_;
+    OptionChoice<T> choice_;
 };
 
 // The widget of AChipMenu, without its value type: an AChip whose label ends in " ▾". It opens even while
@@ -119,30 +132,18 @@ public:
               AButtonStyle::Size size, bool selected, std::optional<std::string> icon, std::string anchorName,
               QWidget* parent = nullptr)
         : AChipMenuBase(size, selected, std::move(icon), std::move(anchorName), parent),
-          selection_(std::move(selection)), options_(std::move(options)), label_(std::move(label)) {
+          choice_{std::move(selection), std::move(options), std::move(label)} {
         refresh();
     }
 
-    std::string title() const override { return label_ ? *label_ : currentTitle(); }
-    std::string currentTitle() const override {
-        const auto* current = currentOption(options_, selection_.get());
-        return current ? current->title : std::string();
-    }
+    std::string title() const override { return choice_.title(); }
+    std::string currentTitle() const override { return choice_.currentTitle(); }
 
 protected:
-    void open() override {
-        auto* view = anchor_.view();
-        if (view == nullptr) return;
-        popUpMenu<T>(view, options_, selection_.get(), [this, set = selection_.set](const T& value) {
-            set(value);
-            refresh();
-        });
-    }
+    void open() override { choice_.open(anchor_, [this] { refresh(); }); }
 
 private:
-    Binding<T> selection_;
-    std::vector<DSOption<T>> options_;
-    std::optional<std::string> label_;
+    OptionChoice<T> choice_;
 };
 
 }  // namespace tolvex
