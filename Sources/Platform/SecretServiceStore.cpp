@@ -2,7 +2,12 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tolvex::platform {
@@ -40,33 +45,92 @@ Attributes attributes(const std::string& service, const std::string* account = n
     return table;
 }
 
-// A Secret Service proxy of our own (not libsecret's shared one) with an open session. It runs
-// over GLib's shared session-bus connection, which by default ends the whole process when the bus
-// goes away; that is switched off before the service is asked anything.
+// Cancels everything one call still waits for once the call has taken `limit`: a frozen service,
+// or a prompt nobody answers, would otherwise hold the caller for good. A watcher thread keeps the
+// time, since libsecret's blocking calls run a main context of their own.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit)
+        : cancellable_(g_cancellable_new()), watcher_([this, limit] { watch(limit); }) {}
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        ended_.notify_all();
+        watcher_.join();
+        g_object_unref(cancellable_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    GCancellable* cancellable() const { return cancellable_; }
+
+private:
+    void watch(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        if (!ended_.wait_for(lock, limit, [this] { return finished_; })) g_cancellable_cancel(cancellable_);
+    }
+
+    GCancellable* cancellable_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool finished_ = false;
+    std::thread watcher_;  // last: it starts once the rest is ready
+};
+
+// Whether the last call ran out of time. Until a call ends in time again, each call first pings the
+// service with a short limit, so that a frozen service costs the full limit once rather than at every
+// call (the app's start makes several in a row).
+std::atomic<bool> stalled{false};
+constexpr int pingLimitMs = 1000;
+
+// False only when the service holds its name but does not answer a ping in time. A name nobody holds
+// is left to the real call, which may have the bus start the service.
+bool answersPing(GDBusConnection* bus, GCancellable* cancellable) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                  "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, pingLimitMs, cancellable, &error);
+    if (reply) g_variant_unref(reply);
+    const bool late = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    g_clear_error(&error);
+    return !late;
+}
+
+// A Secret Service proxy of our own (not libsecret's shared one) with an open session, every step
+// bounded by one deadline. It runs over GLib's shared session-bus connection, which by default ends
+// the whole process when the bus goes away; that is switched off before the service is asked anything.
 class Session {
 public:
-    Session() {
-        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    Session() : deadline_(SecretServiceStore::callLimit) {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable(), nullptr);
         if (!bus_) return;
         g_dbus_connection_set_exit_on_close(bus_, FALSE);
-        service_ =
-            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+        if (stalled && !answersPing(bus_, cancellable())) {
+            stillStalled_ = true;
+            return;
+        }
+        service_ = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, cancellable(),
+                                            nullptr);
     }
     ~Session() {
         g_clear_object(&service_);
         g_clear_object(&bus_);
+        stalled = stillStalled_ || g_cancellable_is_cancelled(cancellable());
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     SecretService* service() const { return service_; }
+    GCancellable* cancellable() const { return deadline_.cancellable(); }
 
     // The matching items, locked ones included, with the secrets of the unlocked ones loaded.
     // Absent when the search fails.
     std::optional<Items> search(GHashTable* attributes) const {
         GError* error = nullptr;
         const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-        Items items(secret_service_search_sync(service_, schema(), attributes, flags, nullptr, &error));
+        Items items(secret_service_search_sync(service_, schema(), attributes, flags, cancellable(), &error));
         if (error) {
             g_error_free(error);
             return std::nullopt;
@@ -78,7 +142,7 @@ public:
     bool unlock(GList* items) const {
         GError* error = nullptr;
         GList* unlocked = nullptr;
-        const gint count = secret_service_unlock_sync(service_, items, nullptr, &unlocked, &error);
+        const gint count = secret_service_unlock_sync(service_, items, cancellable(), &unlocked, &error);
         g_list_free_full(unlocked, g_object_unref);
         g_clear_error(&error);
         return count >= 0 && static_cast<guint>(count) == g_list_length(items);
@@ -88,13 +152,15 @@ public:
     bool clear(GHashTable* attributes) const {
         if (!service_) return false;
         GError* error = nullptr;
-        secret_service_clear_sync(service_, schema(), attributes, nullptr, &error);
+        secret_service_clear_sync(service_, schema(), attributes, cancellable(), &error);
         const bool cleared = !error;
         g_clear_error(&error);
         return cleared;
     }
 
 private:
+    Deadline deadline_;
+    bool stillStalled_ = false;
     GDBusConnection* bus_ = nullptr;
     SecretService* service_ = nullptr;
 };
@@ -104,10 +170,10 @@ struct ItemText {
     std::optional<std::string> text;  // absent when the data is not UTF-8 text
 };
 
-ItemText loadText(SecretItem* item) {
+ItemText loadText(SecretItem* item, GCancellable* cancellable) {
     SecretValue* value = secret_item_get_secret(item);
     if (!value) {
-        if (!secret_item_load_secret_sync(item, nullptr, nullptr)) return {};
+        if (!secret_item_load_secret_sync(item, cancellable, nullptr)) return {};
         value = secret_item_get_secret(item);
         if (!value) return {};
     }
@@ -158,7 +224,7 @@ SecretServiceStore::Read SecretServiceStore::read(const std::string& account) co
         GList single{item, nullptr, nullptr};
         if (!session.unlock(&single)) return {Status::unreachable, {}};
     }
-    ItemText loaded = loadText(item);
+    ItemText loaded = loadText(item, session.cancellable());
     if (!loaded.readable) return {Status::unreachable, {}};
     if (!loaded.text) return {Status::missing, {}};
     return {Status::found, std::move(*loaded.text)};
@@ -176,7 +242,7 @@ std::optional<std::map<std::string, std::string>> SecretServiceStore::readAll() 
         auto* item = SECRET_ITEM(entry->data);
         auto account = accountOf(item);
         if (!account) continue;
-        ItemText loaded = loadText(item);
+        ItemText loaded = loadText(item, session.cancellable());
         if (!loaded.readable) return std::nullopt;
         if (loaded.text) result.insert_or_assign(*account, std::move(*loaded.text));
     }
@@ -188,8 +254,9 @@ bool SecretServiceStore::write(const std::string& account, const std::string& te
     if (!session.service()) return false;
     SecretValue* value = secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain");
     GError* error = nullptr;
-    const gboolean stored = secret_service_store_sync(session.service(), schema(), attributes(service_, &account).get(),
-                                                      SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
+    const gboolean stored =
+        secret_service_store_sync(session.service(), schema(), attributes(service_, &account).get(),
+                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value, session.cancellable(), &error);
     secret_value_unref(value);
     g_clear_error(&error);
     return stored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,11 +11,15 @@ namespace tolvex::platform {
 // through libsecret): one item per account, each holding a text. Every call opens its own session
 // with the service, so a service that starts or comes back later is found by the next call;
 // nothing is cached and any thread may call. A locked item is unlocked the way the service does it
-// (usually by asking the user for the keyring's password, which blocks the call until answered);
-// when that fails, the call fails.
+// (usually by asking the user for the keyring's password); when that fails, the call fails.
+// No call blocks longer than callLimit: a service that does not answer by then (frozen, or waiting
+// for a prompt nobody answers) counts as unreachable, the prompt is dismissed and nothing is written.
+// After such a call, the next ones give up within a second while the service still does not answer.
 class SecretServiceStore {
 public:
     enum class Status { found, missing, unreachable };
+
+    static constexpr std::chrono::seconds callLimit{5};
 
     struct Read {
         Status status = Status::missing;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "AccessibilityBus.hpp"
+#include "Platform/AccessibilityBus.hpp"
 
 namespace tolvex::fieldwatch {
 
@@ -31,11 +31,11 @@ void AccessibilitySwitch::turnOn() {
         }
         if (turnedOn_) records_->save(::getpid(), turnedOnRecord);
     }
-    if (AccessibilityBus::enabled() != false) return;  // on, or no session's switch to turn
+    if (platform::AccessibilityBus::enabled() != false) return;  // on, or no session's switch to turn
     // Recorded first, so that no kill can leave the switch on unrecorded.
     turnedOn_ = true;
     if (records_) records_->save(::getpid(), turnedOnRecord);
-    AccessibilityBus::setEnabled(true);
+    platform::AccessibilityBus::setEnabled(true);
 }
 
 void AccessibilitySwitch::restore() {
@@ -46,7 +46,7 @@ void AccessibilitySwitch::restore() {
         if (!records_->exists(::getpid())) return;
         records_->remove(::getpid());
     }
-    AccessibilityBus::setEnabled(false);
+    platform::AccessibilityBus::setEnabled(false);
 }
 
 }  // namespace tolvex::fieldwatch

@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "Platform/ScreenRect.hpp"
+
 // Caret rectangles in screen coordinates (top-left origin).
 namespace tolvex::fieldwatch {
 
-struct Rect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
+using Rect = platform::Rect;
 
 // Whether bounds read from an application can place a caret: finite, between 1 (exclusive) and 300 high,
 // and not at the origin (where applications put ranges they cannot measure).

@@ -128,7 +128,7 @@ bool CommandLoop::replaceSelection(const ReplaceRangeCommand& command, const std
     const TextRange wanted{command.start, command.length};
     // The focused element of the target, with its whole text for converting positions.
     struct Field {
-        AtspiElement element;
+        platform::AtspiElement element;
         FieldText text;
     };
     auto field = [this, target]() -> std::optional<Field> {

@@ -4,15 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "AtspiThread.hpp"
 #include "Command.hpp"
 #include "EventTap.hpp"
 #include "Inspector.hpp"
+#include "Platform/AtspiThread.hpp"
+#include "Platform/Workspace.hpp"
 #include "RunLoop.hpp"
 #include "SharedState.hpp"
 #include "TargetApp.hpp"
 #include "Typist.hpp"
-#include "Workspace.hpp"
 
 // The input thread: reads the commands on standard input and carries them out. TYPE and REPLACE_RANGE run
 // here, with their pauses; inspections go to the AT-SPI thread, tap updates to the main loop.
@@ -24,8 +24,8 @@ public:
         SharedState& state;
         RunLoop& loop;
         EventTap& tap;
-        AtspiThread& atspi;
-        Workspace& workspace;
+        platform::AtspiThread& atspi;
+        platform::Workspace& workspace;
         Inspector& inspector;
         TargetApp& target;
         SpareKeycodes& spares;

@@ -25,9 +25,9 @@ constexpr int noTextRetries = 3;
 
 const FieldwatchLog& log() { return FieldwatchLog::shared(); }
 
-FieldText makeFieldText(std::string text, OffsetUnit unit, long firstOffset, long base, bool windowed) {
+FieldText makeFieldText(std::string text, platform::OffsetUnit unit, long firstOffset, long base, bool windowed) {
     FieldText result;
-    result.offsets = TextOffsets(unit, text::toUtf16(text));
+    result.offsets = platform::TextOffsets(unit, text::toUtf16(text));
     result.text = std::move(text);
     result.firstOffset = firstOffset;
     result.base = base;
@@ -59,37 +59,37 @@ std::optional<long> FieldText::position(long offset) const {
 
 long FieldText::offset(long position) const { return firstOffset + offsets.offset(position - base); }
 
-std::string readElementText(const AtspiElement& element) {
+std::string readElementText(const platform::AtspiElement& element) {
     if (auto text = element.text(0, -1); text && !text->empty()) return *text;
     const auto count = element.characterCount();
     if (!count || *count < 1 || *count > wholeTextLimit) return "";
     return element.text(0, *count).value_or("");
 }
 
-FieldText readWholeText(const AtspiElement& element, OffsetUnit unit) {
+FieldText readWholeText(const platform::AtspiElement& element, platform::OffsetUnit unit) {
     return makeFieldText(readElementText(element), unit, 0, 0, false);
 }
 
-FieldText readFieldText(const AtspiElement& element, OffsetUnit unit) {
+FieldText readFieldText(const platform::AtspiElement& element, platform::OffsetUnit unit) {
     auto whole = [&] { return readWholeText(element, unit); };
     const auto count = element.characterCount();
     if (!count || *count <= windowThreshold) return whole();
     const auto window = textWindow(*count, element.selection());
     if (!window) return whole();
     const auto text = element.text(window->location, window->end());
-    if (!text || offsetLength(unit, *text) != window->length) return whole();
+    if (!text || platform::offsetLength(unit, *text) != window->length) return whole();
     long base = window->location;
-    if (unit == OffsetUnit::codePoint && window->location > 0) {
+    if (unit == platform::OffsetUnit::codePoint && window->location > 0) {
         // The window's UTF-16 position needs the text before it.
         const auto before = element.text(0, window->location);
-        if (!before || offsetLength(unit, *before) != window->location) return whole();
+        if (!before || platform::offsetLength(unit, *before) != window->location) return whole();
         base = static_cast<long>(text::utf16Length(*before));
     }
     return makeFieldText(*text, unit, window->location, base, true);
 }
 
-bool isSecureElement(const AtspiElement& element) {
-    AtspiElement current = element;
+bool isSecureElement(const platform::AtspiElement& element) {
+    platform::AtspiElement current = element;
     for (int level = 0; current && level <= secureAncestors; ++level) {
         if (current.role() == ATSPI_ROLE_PASSWORD_TEXT) return true;
         current = current.parent();
@@ -97,11 +97,11 @@ bool isSecureElement(const AtspiElement& element) {
     return false;
 }
 
-OffsetUnit offsetUnitOf(const AtspiElement& element) {
-    return offsetUnitOfToolkit(element.application().toolkitName());
+platform::OffsetUnit offsetUnitOf(const platform::AtspiElement& element) {
+    return platform::offsetUnitOfToolkit(element.application().toolkitName());
 }
 
-Inspector::Inspector(SharedState& state, Workspace& workspace, AtspiThread& thread)
+Inspector::Inspector(SharedState& state, platform::Workspace& workspace, platform::AtspiThread& thread)
     : state_(state), workspace_(workspace), thread_(thread) {}
 
 void Inspector::inspect(const std::optional<std::string>& request, int attempt) {
@@ -118,7 +118,7 @@ void Inspector::again(const std::optional<std::string>& request, int attempt, lo
 
 void Inspector::inspectFocused(const std::optional<std::string>& request, int attempt) {
     const auto front = workspace_.frontmost();
-    const AtspiElement element = workspace_.focusedElement(front);
+    const platform::AtspiElement element = workspace_.focusedElement(front);
     if (request && attempt <= noElementRetries && !element) return again(request, attempt + 1, noElementDelayMs);
     state_.targetAppPid = front ? front->pid : 0;
     const std::string applicationName = front ? front->name : "?";
@@ -134,10 +134,10 @@ void Inspector::inspectFocused(const std::optional<std::string>& request, int at
         return;
     }
 
-    const OffsetUnit unit = offsetUnitOf(element);
+    const platform::OffsetUnit unit = offsetUnitOf(element);
     FieldText text = readFieldText(element, unit);
     if (request && text::isBlank(text.text)) text = makeFieldText("", unit, 0, 0, false);
-    AtspiElement source = element;
+    platform::AtspiElement source = element;
     bool selectionOnly = false;
     if (request && text.text.empty()) {
         std::vector<std::string> path{element.roleName()};
@@ -164,14 +164,16 @@ void Inspector::inspectFocused(const std::optional<std::string>& request, int at
     report(source, text, selectionOnly, pid, request);
 }
 
-std::optional<Inspector::Found> Inspector::search(const AtspiElement& focused, OffsetUnit unit,
+std::optional<Inspector::Found> Inspector::search(const platform::AtspiElement& focused, platform::OffsetUnit unit,
                                                   std::vector<std::string>& path) {
-    auto foundIn = [&](const AtspiElement& element) { return Found{element, readWholeText(element, unit), false}; };
+    auto foundIn = [&](const platform::AtspiElement& element) {
+        return Found{element, readWholeText(element, unit), false};
+    };
 
     // 1. The editable region the element lies in: its nearest editable ancestor, then the top of that region.
-    AtspiElement nearest;
-    AtspiElement highest;
-    AtspiElement current = focused.parent();
+    platform::AtspiElement nearest;
+    platform::AtspiElement highest;
+    platform::AtspiElement current = focused.parent();
     for (int level = 0; current && level < editableAncestorWalk; ++level) {
         const bool editable = current.hasState(ATSPI_STATE_EDITABLE) && current.hasText();
         if (editable && !nearest) nearest = current;
@@ -179,7 +181,7 @@ std::optional<Inspector::Found> Inspector::search(const AtspiElement& focused, O
         if (!editable && nearest) break;
         current = current.parent();
     }
-    const std::pair<const char*, AtspiElement*> ancestors[] = {{"editableAncestor", &nearest},
+    const std::pair<const char*, platform::AtspiElement*> ancestors[] = {{"editableAncestor", &nearest},
                                                                {"highestEditableAncestor", &highest}};
     for (const auto& [name, ancestor] : ancestors) {
         if (*ancestor && !readElementText(*ancestor).empty()) {
@@ -197,11 +199,11 @@ std::optional<Inspector::Found> Inspector::search(const AtspiElement& focused, O
     }
 
     // 3. A text field below it, a focused one first.
-    std::deque<AtspiElement> queue{focused};
-    AtspiElement remembered;
+    std::deque<platform::AtspiElement> queue{focused};
+    platform::AtspiElement remembered;
     int visited = 0;
     while (!queue.empty() && visited < childSearchLimit) {
-        AtspiElement element = std::move(queue.front());
+        platform::AtspiElement element = std::move(queue.front());
         queue.pop_front();
         ++visited;
         if (!(element == focused) && isTextFieldRole(element.role()) && !readElementText(element).empty()) {
@@ -227,7 +229,7 @@ std::optional<Inspector::Found> Inspector::search(const AtspiElement& focused, O
     return std::nullopt;
 }
 
-void Inspector::report(const AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
+void Inspector::report(const platform::AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
                        const std::optional<std::string>& request) {
     std::optional<TextRange> selection;
     if (!selectionOnly) {
@@ -258,7 +260,8 @@ void Inspector::report(const AtspiElement& element, const FieldText& text, bool 
     Output::line(contextJson(context));
 }
 
-void Inspector::placeCaret(const AtspiElement& element, const FieldText& text, long end, FieldContext& context) {
+void Inspector::placeCaret(const platform::AtspiElement& element, const FieldText& text, long end,
+                           FieldContext& context) {
     const auto& units = text.offsets.text();
     const long cursor = end - text.base;
     const long textEnd = text.base + text.units();

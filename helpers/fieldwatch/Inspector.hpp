@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "AtspiElement.hpp"
-#include "AtspiThread.hpp"
+#include "CaretGeometry.hpp"
 #include "ContextReply.hpp"
+#include "Platform/AtspiElement.hpp"
+#include "Platform/AtspiThread.hpp"
+#include "Platform/TextOffsets.hpp"
+#include "Platform/Workspace.hpp"
 #include "SharedState.hpp"
-#include "TextOffsets.hpp"
-#include "Workspace.hpp"
+#include "TextWindow.hpp"
 
 // Reports the focused text field: finds it, reads its text (a window of a long one), its selection, caret
 // position and font, and writes one context object. Runs on the AT-SPI thread; retries are scheduled there.
@@ -21,7 +23,7 @@ struct FieldText {
     long base = 0;         // UTF-16 position in the field of the first unit
     long firstOffset = 0;  // AT-SPI offset of the first character
     bool windowed = false;
-    TextOffsets offsets{OffsetUnit::utf16, {}};
+    platform::TextOffsets offsets{platform::OffsetUnit::utf16, {}};
 
     long units() const { return static_cast<long>(offsets.text().size()); }
     // Absolute UTF-16 position of an absolute AT-SPI offset; absent outside the text read.
@@ -31,23 +33,23 @@ struct FieldText {
 };
 
 // The element's text as an inspection reads it: a window around the selection of a long field, else whole.
-FieldText readFieldText(const AtspiElement& element, OffsetUnit unit);
+FieldText readFieldText(const platform::AtspiElement& element, platform::OffsetUnit unit);
 
 // The whole text of an element: at most wholeTextLimit characters when it must be read by range.
-std::string readElementText(const AtspiElement& element);
+std::string readElementText(const platform::AtspiElement& element);
 
 // readElementText() with its conversions, from offset 0.
-FieldText readWholeText(const AtspiElement& element, OffsetUnit unit);
+FieldText readWholeText(const platform::AtspiElement& element, platform::OffsetUnit unit);
 
 // The password-field check: the element or one of its three nearest ancestors is a password text.
-bool isSecureElement(const AtspiElement& element);
+bool isSecureElement(const platform::AtspiElement& element);
 
 // How the application that owns `element` counts its text offsets.
-OffsetUnit offsetUnitOf(const AtspiElement& element);
+platform::OffsetUnit offsetUnitOf(const platform::AtspiElement& element);
 
 class Inspector {
 public:
-    Inspector(SharedState& state, Workspace& workspace, AtspiThread& thread);
+    Inspector(SharedState& state, platform::Workspace& workspace, platform::AtspiThread& thread);
 
     // Inspects now; `request` is the INSPECT id, absent for an inspection after a typing pause.
     void inspect(const std::optional<std::string>& request, int attempt);
@@ -57,21 +59,22 @@ private:
     void again(const std::optional<std::string>& request, int attempt, long delayMs);
 
     struct Found {
-        AtspiElement element;
+        platform::AtspiElement element;
         FieldText text;
         bool selectionOnly = false;
     };
     // Step D: a text element near a focused element that has no text itself. Absent when nothing was
     // found; `path` tells how it searched.
-    std::optional<Found> search(const AtspiElement& focused, OffsetUnit unit, std::vector<std::string>& path);
+    std::optional<Found> search(const platform::AtspiElement& focused, platform::OffsetUnit unit,
+                                std::vector<std::string>& path);
 
-    void report(const AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
+    void report(const platform::AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
                 const std::optional<std::string>& request);
-    void placeCaret(const AtspiElement& element, const FieldText& text, long end, FieldContext& context);
+    void placeCaret(const platform::AtspiElement& element, const FieldText& text, long end, FieldContext& context);
 
     SharedState& state_;
-    Workspace& workspace_;
-    AtspiThread& thread_;
+    platform::Workspace& workspace_;
+    platform::AtspiThread& thread_;
 };
 
 }  // namespace tolvex::fieldwatch

@@ -12,7 +12,7 @@ constexpr auto frontCheckPause = std::chrono::milliseconds(15);
 
 }  // namespace
 
-TargetApp::TargetApp(SharedState& state, AtspiThread& thread, Workspace& workspace)
+TargetApp::TargetApp(SharedState& state, platform::AtspiThread& thread, platform::Workspace& workspace)
     : state_(state), thread_(thread), workspace_(workspace) {}
 
 pid_t TargetApp::frontmostPid() {

@@ -2,9 +2,9 @@
 
 #include <sys/types.h>
 
-#include "AtspiThread.hpp"
+#include "Platform/AtspiThread.hpp"
+#include "Platform/Workspace.hpp"
 #include "SharedState.hpp"
-#include "Workspace.hpp"
 
 // The application that fieldwatch's suggestions are for: the one in front at the last inspection. Safe from
 // any thread; the desktop is asked on the AT-SPI thread.
@@ -12,7 +12,7 @@ namespace tolvex::fieldwatch {
 
 class TargetApp {
 public:
-    TargetApp(SharedState& state, AtspiThread& thread, Workspace& workspace);
+    TargetApp(SharedState& state, platform::AtspiThread& thread, platform::Workspace& workspace);
 
     // The process of the application in front, 0 when none.
     pid_t frontmostPid();
@@ -26,8 +26,8 @@ public:
 
 private:
     SharedState& state_;
-    AtspiThread& thread_;
-    Workspace& workspace_;
+    platform::AtspiThread& thread_;
+    platform::Workspace& workspace_;
 };
 
 }  // namespace tolvex::fieldwatch

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "Platform/TextRange.hpp"
+
 // Which part of a field's text an inspection reads, and where its selection and cursor fall in it.
 namespace tolvex::fieldwatch {
 
@@ -11,12 +13,7 @@ inline constexpr long windowMargin = 8'000;
 // The whole-text fallback reads at most this many characters by range.
 inline constexpr long wholeTextLimit = 49'999;
 
-struct TextRange {
-    long location = 0;
-    long length = 0;
-    long end() const { return location + length; }
-    bool operator==(const TextRange&) const = default;
-};
+using TextRange = platform::TextRange;
 
 // The window [start, end) to read from a field of `count` characters with `selection`; absent when the
 // whole text is to be read (a short field, no selection, or a selection that does not fit the field).

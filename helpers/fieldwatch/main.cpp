@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "AccessibilitySwitch.hpp"
-#include "AtspiThread.hpp"
 #include "CommandLoop.hpp"
 #include "EventTap.hpp"
 #include "FieldwatchLog.hpp"
@@ -26,13 +25,15 @@
 #include "SharedState.hpp"
 #include "SpareKeycodes.hpp"
 #include "TargetApp.hpp"
-#include "Trust.hpp"
-#include "Workspace.hpp"
-#include "X11Desktop.hpp"
+#include "Platform/AtspiThread.hpp"
+#include "Platform/Trust.hpp"
+#include "Platform/Workspace.hpp"
+#include "Platform/X11Desktop.hpp"
 
 namespace {
 
 using namespace tolvex::fieldwatch;
+namespace platform = tolvex::platform;
 using namespace std::chrono_literals;
 
 constexpr auto typingTimerFirst = 100ms;
@@ -44,13 +45,14 @@ constexpr auto spareCheckInterval = 1s;
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 void checkPermissions() {
-    std::printf("{\"accessibility\":%s,\"inputMonitoring\":%s}\n", Trust::accessibility() ? "true" : "false",
-                Trust::xinput2Present() ? "true" : "false");
+    std::printf("{\"accessibility\":%s,\"inputMonitoring\":%s}\n",
+                platform::Trust::accessibility() ? "true" : "false",
+                platform::Trust::xinput2Present() ? "true" : "false");
     std::fflush(stdout);
 }
 
 // After a pause in typing, inspect when the assistant wants to know (checkTypingTimerCallback).
-void checkTypingPause(SharedState& state, AtspiThread& atspi, Inspector& inspector) {
+void checkTypingPause(SharedState& state, platform::AtspiThread& atspi, Inspector& inspector) {
     if (!state.pendingInspection || secondsNow() - state.lastTypingTime < typingPause) return;
     state.pendingInspection = false;
     state.burstReported = false;
@@ -77,7 +79,7 @@ void blockEndingSignals() {
 // Whether the application of the last inspection holds the keyboard focus, by X alone: the Tab and Escape
 // decisions are made while the keyboard is frozen by their key grab, and the accessibility bus can be busy
 // for seconds with an application that does not answer.
-bool targetHasKeyboardFocus(const SharedState& state, X11Desktop& desktop) {
+bool targetHasKeyboardFocus(const SharedState& state, platform::X11Desktop& desktop) {
     const pid_t target = state.targetAppPid;
     return target > 0 && desktop.frontPid() == target;
 }
@@ -127,23 +129,25 @@ int main(int argc, char** argv) {
     leaveDesktopOnEndingSignals(spares, accessibility);
     spares.reclaimLeftovers();
 
-    std::unique_ptr<Workspace> workspace;
-    AtspiThread atspi([&] {
+    std::unique_ptr<platform::Workspace> workspace;
+    platform::AtspiThread atspi([&] {
         // Toolkits publish their trees only while the session's accessibility is on; Qt reads the switch
         // when an application starts, so it is turned on now, not only when an application is inspected.
         accessibility.turnOn();
-        workspace = std::make_unique<Workspace>(state.includeParent, accessibility);
+        // And again for each new application whose focused element is asked for.
+        workspace = std::make_unique<platform::Workspace>(state.includeParent, [&] { accessibility.turnOn(); });
         workspace->connect();
     });
     Inspector inspector(state, *workspace, atspi);
     TargetApp target(state, atspi, *workspace);
 
-    const bool trusted = Trust::accessibility();
+    const bool trusted = platform::Trust::accessibility();
     if (!trusted) Output::line("{\"type\":\"need_permission\"}");
 
-    X11Desktop keyboardFocus;  // the main thread's own connection
+    platform::X11Desktop keyboardFocus;  // the main thread's own connection
     EventTap tap(state, loop, spares,
-                 {[&] { return targetHasKeyboardFocus(state, keyboardFocus); }, [] { return Trust::accessibility(); }});
+                 {[&] { return targetHasKeyboardFocus(state, keyboardFocus); },
+                  [] { return platform::Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();
 

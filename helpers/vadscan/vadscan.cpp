@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     }
 
     auto contextParams = whisper_vad_default_context_params();
-    contextParams.n_threads = 2;
+    contextParams.n_threads = 1;
     contextParams.use_gpu = false;
     whisper_vad_context* context = whisper_vad_init_from_file_with_params(settings->model, contextParams);
     if (!context) return fail("vadscan: the model could not be loaded\n");

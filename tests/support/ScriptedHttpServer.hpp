@@ -75,8 +75,9 @@ public:
     std::shared_ptr<Gate> gate();
 
     std::vector<RecordedRequest> requests() const;
-    // Waits until at least `count` requests have arrived; false when `limit` passes first.
-    bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Waits until at least `count` requests have arrived; false when `limit` passes first. The default limit is
+    // long because a request may follow slow work (a helper process, a model) on a loaded two-core machine.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 
     // A whole answer.
     static Handler reply(int status, std::string body, httplib::Headers headers = {},

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -96,6 +98,10 @@ void SecretServiceFixture::lockKeyring() {
          "--method", "org.freedesktop.Secret.Service.Lock", "['/org/freedesktop/secrets/collection/login']"},
         "the keyring could not be locked");
 }
+
+void SecretServiceFixture::freezeKeyring() { ::kill(keyring_->pid(), SIGSTOP); }
+
+void SecretServiceFixture::thawKeyring() { ::kill(keyring_->pid(), SIGCONT); }
 
 void SecretServiceFixture::run(const std::string& program, const std::vector<std::string>& arguments,
                                const std::string& what) {

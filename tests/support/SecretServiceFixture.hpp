@@ -35,6 +35,10 @@ public:
     // Locks the login collection through the Secret Service's Lock method.
     void lockKeyring();
 
+    // Stops the keyring daemon with SIGSTOP: it keeps its name on the bus but answers nothing until thawed.
+    void freezeKeyring();
+    void thawKeyring();
+
 private:
     // Runs a program to its end with the bus in its environment; throws unless it exits with 0.
     void run(const std::string& program, const std::vector<std::string>& arguments, const std::string& what);

@@ -174,18 +174,18 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
 
 void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
     const bool mainWindow = intoMainWindow ? *intoMainWindow : mainWindowFocused();
-    std::int32_t pid = 0;
+    pid_t pid = 0;
     if (!mainWindow) {
         const auto front = MacText::system.frontmostPid();
-        pid = front && *front > 0 ? *front : MacText::lastTargetPid;
+        pid = front && *front > 0 ? *front : MacText::lastTargetPid.load();
         MacText::lastTargetPid = pid;
     }
     assign(target_, Target{pid, mainWindow});
     historyField_.cancel();
     historyField_ = mainWindow ? SharedTask<MacText::HistoryField>()
                                : SharedTask<MacText::HistoryField>::spawn(
-                                     [pid, read = MacText::system.historyField](std::stop_token stop) {
-                                         return read(pid, stop);
+                                     [pid, read = MacText::system.historyField](std::stop_token) {
+                                         return read(pid);
                                      });
     restarts_.reset();
     assign(levels_, {});
@@ -325,6 +325,10 @@ void DictationService::warmUp() {
         } catch (const std::exception&) {
         }
     });
+}
+
+bool DictationService::isIdle() const {
+    return phase_ == Phase::idle;
 }
 
 }  // namespace tolvex

@@ -94,6 +94,8 @@ public:
     // The focused field of the target application, captured at start; empty for the main window.
     const SharedTask<MacText::HistoryField>& historyField() const { return historyField_; }
     const InputRestarts& restarts() const { return restarts_; }
+    // Whether nothing is being dictated and no error of one is shown.
+    virtual bool isIdle() const;
 
 protected:
     AppState& state_;

@@ -1,32 +1,437 @@
 #include "Dictation/MacText.hpp"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atspi/atspi-constants.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Desktop/ClipboardPrivacy.hpp"
+#include "Dictation/DesktopReader.hpp"
+#include "Dictation/ElementChain.hpp"
+#include "Platform/AtspiElement.hpp"
+#include "Platform/TextOffsets.hpp"
+#include "Text/LossyUtf8.hpp"
+#include "Text/Trim.hpp"
+#include "Text/Utf16.hpp"
+
 namespace tolvex {
 
-MacTextSystem MacText::system;
-std::int32_t MacText::lastTargetPid = 0;
+namespace {
 
-std::string MacText::captureSelectedText(bool, std::stop_token) {
-    return {};
+using namespace std::chrono_literals;
+
+// Waits of the copies: polls of the clipboard after Ctrl+C, and for the hotkey's modifiers.
+constexpr auto pollInterval = 25ms;
+constexpr int copyOrClipboardPolls = 12;
+constexpr int copyPolls = 16;
+constexpr auto modifiersWait = 1500ms;
+constexpr auto modifiersPoll = 15ms;
+// libatspi's time-out per call of each read, and how long a caller waits for a whole read.
+constexpr auto focusTimeout = 400ms;
+constexpr auto historyTimeout = 250ms;
+constexpr auto markTimeout = 500ms;
+constexpr auto readLimit = 2s;
+// Text before the caret: how much, and the longest value read whole.
+constexpr long charactersBeforeCaret = 4;
+// A clipboard owner that does not answer keeps Qt waiting this long for each type; no later type is asked for.
+constexpr auto stalledRead = 1s;
+constexpr std::uint16_t copyKey = 8;
+
+bool onMainThread() {
+    const auto* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Runs a short job on the main thread and waits for its value; at once when already there.
+template <class F>
+auto onMain(F job, std::stop_token stop = {}) -> std::invoke_result_t<F&> {
+    using T = std::invoke_result_t<F&>;
+    if (onMainThread()) return job();
+    if constexpr (std::is_void_v<T>) {
+        Promise<bool> done;
+        MainQueue::shared()->post([done, job = std::move(job)]() mutable {
+            job();
+            done.resolve(true);
+        });
+        done.wait(stop);
+    } else {
+        Promise<T> done;
+        MainQueue::shared()->post([done, job = std::move(job)]() mutable { done.resolve(job()); });
+        return done.wait(stop);
+    }
+}
+
+void noteFrontmost() {
+    const auto pid = MacText::system.frontmostPid();
+    if (pid && *pid > 0) MacText::lastTargetPid = *pid;
+}
+
+bool isTextType(const std::string& type) { return type == "text/plain;charset=utf-8" || type == "text/plain"; }
+
+// The secrecy markers of each item: the concealed types, and the password managers' hint with its data.
+std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<std::vector<std::string>>& itemTypes) {
+    std::vector<ClipboardItem> markers;
+    for (std::size_t item = 0; item < itemTypes.size(); ++item) {
+        auto& found = markers.emplace_back();
+        for (const std::string& type : itemTypes[item]) {
+            const auto& concealed = ClipboardPrivacy::concealedTypes;
+            if (std::find(concealed.begin(), concealed.end(), type) != concealed.end()) found.push_back({type, ""});
+            if (type == ClipboardPrivacy::passwordManagerHint)
+                found.push_back({type, pasteboard.data(item, type).value_or("")});
+        }
+    }
+    return markers;
+}
+
+// The chain of an element and its ancestors, read as far as asked. Accessibility thread.
+ElementChain::Chain chainOf(const platform::AtspiElement& element) {
+    auto links = std::make_shared<std::vector<platform::AtspiElement>>(1, element);
+    return [links](std::size_t level) -> std::optional<ElementChain::Link> {
+        while (links->size() <= level) {
+            platform::AtspiElement parent = links->back().parent();
+            if (!parent || parent.role() == ATSPI_ROLE_APPLICATION) return std::nullopt;
+            links->push_back(std::move(parent));
+        }
+        const auto& link = (*links)[level];
+        const int role = link.role();
+        if (role == ATSPI_ROLE_INVALID) return std::nullopt;
+        return ElementChain::Link{role, link.roleName()};
+    };
+}
+
+platform::OffsetUnit unitOf(const platform::AtspiElement& element) {
+    return platform::offsetUnitOfToolkit(element.application().toolkitName());
+}
+
+// The focused element of a process, none for our own. Accessibility thread.
+platform::AtspiElement focusedIn(platform::Workspace& workspace, pid_t pid, std::chrono::milliseconds perCall) {
+    if (pid <= 0 || pid == getpid()) return {};
+    auto element = workspace.focusedElement(workspace.application(pid));
+    DesktopReader::setCallTimeout(perCall);
+    return element;
+}
+
+}  // namespace
+
+bool operator==(const MacText::HistoryField& a, const MacText::HistoryField& b) {
+    if (!a.element || !b.element) return a.element == b.element;
+    return *a.element == *b.element;
+}
+
+MacTextSystem MacText::system = MacTextSystem::live();
+std::atomic<pid_t> MacText::lastTargetPid{0};
+std::optional<MacText::PendingRestore> MacText::restoring;
+OneAtATime MacText::clipboardWork;
+
+// Clipboard
+
+MacText::SavedClipboard MacText::SavedClipboard::of(Pasteboard& pasteboard) {
+    const auto itemTypes = pasteboard.types();
+    SavedClipboard snapshot{markersOf(pasteboard, itemTypes), {}, true};
+    for (const auto& types : itemTypes) snapshot.types.insert(snapshot.types.end(), types.begin(), types.end());
+    // Secret content is read no further than its markers: it is cleared, never put back.
+    if (snapshot.concealed()) return snapshot;
+    bool stalled = false;
+    const auto saved = ClipboardBudget::save(
+        itemTypes, ClipboardBudget::cap, [&](std::size_t item, const std::string& type) -> std::optional<std::string> {
+            if (stalled) return std::nullopt;
+            const auto start = Clock::real().now();
+            auto data = pasteboard.data(item, type);
+            stalled = (!data || data->empty()) && Clock::real().now() - start >= stalledRead;
+            return data;
+        });
+    snapshot.items = saved.items;
+    snapshot.restorable = saved.restorable;
+    if (!saved.restorable) {
+        std::printf("[clipboard] its text is over 32 MB: it is not put back after the app uses the clipboard\n");
+    } else if (!saved.complete) {
+        std::printf("[clipboard] over 32 MB: only its text is put back after the app uses the clipboard\n");
+    }
+    std::fflush(stdout);
+    return snapshot;
+}
+
+bool MacText::SavedClipboard::concealed() const {
+    const bool marked = std::any_of(types.begin(), types.end(), [](const std::string& type) {
+        return std::find(ClipboardPrivacy::concealedTypes.begin(), ClipboardPrivacy::concealedTypes.end(), type) !=
+               ClipboardPrivacy::concealedTypes.end();
+    });
+    return marked || ClipboardPrivacy::isConcealed(items);
+}
+
+std::optional<std::string> MacText::SavedClipboard::text() const {
+    if (concealed()) return std::nullopt;
+    for (const ClipboardItem& item : items) {
+        for (const ClipboardEntry& entry : item) {
+            if (!isTextType(entry.type)) continue;
+            if (lossyUtf8(entry.data) != entry.data) return std::nullopt;
+            return entry.data;
+        }
+    }
+    return std::nullopt;
+}
+
+void MacText::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours) const {
+    if (pasteboard.changeCount() != ours) return;
+    if (concealed()) {
+        pasteboard.clear();
+        return;
+    }
+    if (!restorable) return;
+    std::vector<ClipboardItem> kept;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(kept), [](const ClipboardItem& item) {
+        return !item.empty();
+    });
+    if (kept.empty()) {
+        pasteboard.clear();
+    } else {
+        pasteboard.write(kept);
+    }
+}
+
+std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& pasteboard) {
+    auto pending = std::exchange(restoring, std::nullopt);
+    if (pending && pending->cancel) pending->cancel();
+    if (pending && pending->ours == pasteboard.changeCount()) return {std::move(pending->saved), true};
+    return {SavedClipboard::of(pasteboard), false};
 }
 
 std::optional<std::string> MacText::clipboardText() {
-    return std::nullopt;
+    return onMain([]() -> std::optional<std::string> {
+        Pasteboard& pasteboard = system.pasteboard();
+        const auto itemTypes = pasteboard.types();
+        if (itemTypes.empty()) return std::nullopt;
+        const SavedClipboard markers{markersOf(pasteboard, itemTypes), itemTypes.front(), true};
+        if (markers.concealed()) return std::nullopt;
+        for (const std::string& type : itemTypes.front()) {
+            if (isTextType(type)) return pasteboard.data(0, type);
+        }
+        return std::nullopt;
+    });
 }
 
-std::optional<std::string> MacText::copySelection(std::stop_token) {
-    return std::nullopt;
+// Copies
+
+void MacText::waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
+    const auto deadline = Clock::real().now() + timeout;
+    while (system.modifiersHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, stop);
 }
 
-MacText::InputContext MacText::readActiveInputContext(std::stop_token) {
-    return {};
+std::string MacText::copyOrClipboard(std::stop_token stop) {
+    struct Start {
+        SavedClipboard saved;
+        bool pending = false;
+        std::int64_t count = 0;
+    };
+    const Element focused = system.focusedElement();
+    const bool secure = focused && isSecure(focused);
+    const Start start = onMain([secure] {
+        Pasteboard& pasteboard = system.pasteboard();
+        auto [saved, pending] = savedBeforeUs(pasteboard);
+        if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
+        return Start{std::move(saved), pending, pasteboard.changeCount()};
+    }, stop);
+    const std::string users = start.saved.text().value_or("");
+    if (secure) return users;
+    system.postKey(copyKey);
+    std::optional<std::string> copied;
+    for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
+        Clock::real().sleepFor(pollInterval, stop);
+        copied = onMain([&]() -> std::optional<std::string> {
+            if (system.pasteboard().changeCount() == start.count) return std::nullopt;
+            auto text = clipboardText();
+            if (!text || text::isBlank(*text)) return std::nullopt;
+            return text;
+        }, stop);
+    }
+    onMain([&] {
+        Pasteboard& pasteboard = system.pasteboard();
+        if (pasteboard.changeCount() != start.count || start.pending)
+            start.saved.putBack(pasteboard, pasteboard.changeCount());
+    }, stop);
+    return copied.value_or(users);
 }
+
+std::optional<std::string> MacText::copyWithoutClipboard(std::stop_token stop) {
+    struct Start {
+        SavedClipboard saved;
+        bool pending = false;
+        std::int64_t count = 0;
+    };
+    const Start start = onMain([] {
+        Pasteboard& pasteboard = system.pasteboard();
+        auto [saved, pending] = savedBeforeUs(pasteboard);
+        return Start{std::move(saved), pending, pasteboard.changeCount()};
+    }, stop);
+    system.postKey(copyKey);
+    bool changed = false;
+    std::optional<std::string> copied;
+    for (int poll = 0; poll < copyPolls && !changed; ++poll) {
+        Clock::real().sleepFor(pollInterval, stop);
+        changed = onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop);
+        if (changed) copied = clipboardText();
+    }
+    onMain([&] {
+        Pasteboard& pasteboard = system.pasteboard();
+        if (pasteboard.changeCount() != start.count || start.pending)
+            start.saved.putBack(pasteboard, pasteboard.changeCount());
+    }, stop);
+    if (!copied || text::isBlank(*copied)) return std::nullopt;
+    return copied;
+}
+
+std::optional<std::string> MacText::copySelection(std::stop_token stop) {
+    noteFrontmost();
+    waitForModifiersReleased(modifiersWait, stop);
+    const Element focused = system.focusedElement();
+    if (focused && isSecure(focused)) return std::nullopt;
+    return clipboardWork.run([&] { return copyWithoutClipboard(stop); }, stop);
+}
+
+std::string MacText::captureSelectedText(bool waitForModifiers, std::stop_token stop) {
+    noteFrontmost();
+    if (waitForModifiers) waitForModifiersReleased(modifiersWait, stop);
+    return clipboardWork.run([&] { return copyOrClipboard(stop); }, stop);
+}
+
+MacText::InputContext MacText::readActiveInputContext(std::stop_token stop) {
+    noteFrontmost();
+    const Element focused = system.focusedElement();
+    if (focused) {
+        if (isSecure(focused)) return {};
+        const std::string whole = value(focused).value_or("");
+        const std::string selected = selectedText(focused).value_or("");
+        if (!whole.empty() || !selected.empty())
+            return {
+                .text = whole.empty() ? selected : whole, .selected = selected, .whole = !whole.empty(), .found = true};
+    }
+    const std::string copied = copySelection(stop).value_or("");
+    return {.text = copied, .selected = copied, .whole = false, .found = !copied.empty()};
+}
+
+// Accessibility reads
 
 std::string MacText::selectedTextViaAccessibility() {
-    return {};
+    noteFrontmost();
+    const Element focused = system.focusedElement();
+    if (!focused || isSecure(focused)) return {};
+    return selectedText(focused).value_or("");
 }
 
 bool MacText::selectionIsWebText() {
-    return false;
+    const Element focused = system.focusedElement();
+    if (!focused) return false;
+    return DesktopReader::shared()
+        .read<bool>(focusTimeout, readLimit, [focused](platform::Workspace&) {
+            return ElementChain::isWebText(chainOf(*focused));
+        })
+        .value_or(false);
+}
+
+bool MacText::isSecure(const Element& element) {
+    if (!element) return false;
+    // A read that does not answer in time counts as secure: nothing is read from a field that may be a password's.
+    return DesktopReader::shared()
+        .read<bool>(focusTimeout, readLimit, [element](platform::Workspace&) {
+            return ElementChain::isSecure(chainOf(*element));
+        })
+        .value_or(true);
+}
+
+std::optional<std::string> MacText::value(const Element& element) {
+    if (!element) return std::nullopt;
+    return DesktopReader::shared().read<std::string>(focusTimeout, readLimit, [element](platform::Workspace&) {
+        return element->text(0, -1);
+    });
+}
+
+std::optional<std::string> MacText::selectedText(const Element& element) {
+    if (!element) return std::nullopt;
+    return DesktopReader::shared().read<std::string>(
+        focusTimeout, readLimit, [element](platform::Workspace&) -> std::optional<std::string> {
+            const auto selection = element->selection();
+            if (!selection) return std::nullopt;
+            if (selection->length <= 0) return std::string();
+            return element->text(selection->location, selection->end());
+        });
+}
+
+std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
+    if (pid <= 0 || system.frontmostPid() != pid) return std::nullopt;
+    const Element focused = system.focusedElement();
+    if (!focused || isSecure(focused)) return std::nullopt;
+    return DesktopReader::shared().read<std::string>(
+        focusTimeout, readLimit, [focused](platform::Workspace&) -> std::optional<std::string> {
+            const auto selection = focused->selection();
+            if (!selection || selection->location < 0) return std::nullopt;
+            if (selection->location < 1) return std::string();
+            const long start = std::max(0L, selection->location - charactersBeforeCaret);
+            const auto before = focused->text(start, selection->location);
+            if (!before) return std::nullopt;
+            // Offsets count code points in some toolkits: the last four UTF-16 units, whole characters only.
+            const std::u16string units = text::toUtf16(*before);
+            std::size_t from = units.size() - std::min<std::size_t>(units.size(), charactersBeforeCaret);
+            if (from > 0 && from < units.size() && units[from] >= 0xDC00 && units[from] <= 0xDFFF) ++from;
+            return text::fromUtf16(std::u16string_view(units).substr(from));
+        });
+}
+
+std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
+    if (!system.isTrusted() || system.frontmostPid() != pid) return std::nullopt;
+    return system.historyField(pid);
+}
+
+// The live record's reads
+
+MacText::Element MacText::liveFocusedElement() {
+    return DesktopReader::shared()
+        .read<MacText::Element>(focusTimeout, readLimit,
+                                [](platform::Workspace& workspace) -> std::optional<MacText::Element> {
+                                    const auto front = workspace.frontmost();
+                                    if (!front || front->pid == getpid()) return std::nullopt;
+                                    auto element = workspace.focusedElement(front);
+                                    if (!element) return std::nullopt;
+                                    return DesktopReader::shared().share(std::move(element));
+                                })
+        .value_or(nullptr);
+}
+
+std::optional<MacText::HistoryField> MacText::readHistoryField(pid_t pid) {
+    return DesktopReader::shared().read<MacText::HistoryField>(
+        historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::HistoryField> {
+            auto element = focusedIn(workspace, pid, historyTimeout);
+            if (!element || element.pid() != pid || !ElementChain::isHistoryField(chainOf(element)))
+                return std::nullopt;
+            return MacText::HistoryField{DesktopReader::shared().share(std::move(element))};
+        });
+}
+
+std::optional<MacText::FieldMark> MacText::readFieldMark(pid_t pid) {
+    return DesktopReader::shared().read<MacText::FieldMark>(
+        markTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::FieldMark> {
+            const auto element = focusedIn(workspace, pid, markTimeout);
+            if (!element) return std::nullopt;
+            const auto count = element.characterCount();
+            const auto selection = element.selection();
+            if (!count && !selection) return std::nullopt;
+            // In UTF-16 units, whatever the toolkit counts.
+            const auto whole = element.text(0, -1);
+            const platform::TextOffsets offsets(unitOf(element), text::toUtf16(whole.value_or("")));
+            MacText::FieldMark mark;
+            if (count) mark.characters = offsets.position(*count);
+            if (selection) {
+                mark.location = offsets.position(selection->location);
+                mark.length = offsets.position(selection->end()) - *mark.location;
+            }
+            return mark;
+        });
 }
 
 }  // namespace tolvex

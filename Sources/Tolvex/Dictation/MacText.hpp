@@ -1,52 +1,163 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "Concurrency/OneAtATime.hpp"
+#include "Desktop/ClipboardBudget.hpp"
 
 namespace tolvex {
 
+namespace platform {
+class AtspiElement;
+}
+
 struct MacTextSystem;
 
-// Reading and copying text of other applications. Stand-in: every answer is empty.
+// The clipboard as the text system borrows it: one item of data under MIME types, and a count that rises with each
+// change of its content. Main thread only.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual std::int64_t changeCount() = 0;
+    // The types of each item (none or one item).
+    virtual std::vector<std::vector<std::string>> types() = 0;
+    // An item's data under a type; none when it does not arrive.
+    virtual std::optional<std::string> data(std::size_t item, const std::string& type) = 0;
+    virtual void clear() = 0;
+    virtual void write(const std::vector<ClipboardItem>& items) = 0;
+};
+
+// Reading, copying and pasting the text of other applications. Every call that reaches the desktop goes through
+// the replaceable record `system`. The blocking operations run on workers and touch the clipboard only in short
+// jobs on the main thread, which also serves other applications' requests for our clipboard's data.
 class MacText {
 public:
+    // An accessibility element of another application. Its reads run on the accessibility thread, and so does its
+    // release.
+    using Element = std::shared_ptr<const platform::AtspiElement>;
+
+    // A fingerprint of a text field, in UTF-16 units: a paste that reached it changes the length or the caret.
+    struct FieldMark {
+        std::optional<long> characters;
+        std::optional<long> location;
+        std::optional<long> length;
+        friend bool operator==(const FieldMark&, const FieldMark&) = default;
+    };
+
+    // The focused plain text field of the target application, noted when a dictation starts.
+    struct HistoryField {
+        Element element;
+        friend bool operator==(const HistoryField& a, const HistoryField& b);
+    };
+
+    // What the grammar hotkey reads from the focused field.
     struct InputContext {
         std::string text;
         std::string selected;
         bool whole = false;  // the text is the field's whole value
+        bool found = false;  // something readable was found
     };
 
-    // The focused text field of an application, captured when a dictation starts.
-    struct HistoryField {
-        std::string element;  // the accessibility element's address
-        friend bool operator==(const HistoryField&, const HistoryField&) = default;
+    // The user's clipboard, saved before we use it.
+    struct SavedClipboard {
+        std::vector<ClipboardItem> items;
+        std::vector<std::string> types;
+        bool restorable = false;
+
+        // A snapshot of the pasteboard, within the clipboard budget. Main thread.
+        static SavedClipboard of(Pasteboard& pasteboard);
+        // Its plain text; none when concealed or not UTF-8.
+        std::optional<std::string> text() const;
+        // Writes it back while the pasteboard's change count is still `ours`; concealed content is cleared instead.
+        void putBack(Pasteboard& pasteboard, std::int64_t ours) const;
+        bool concealed() const;
+    };
+
+    // A paste's restore that has not run yet. Main thread.
+    struct PendingRestore {
+        SavedClipboard saved;
+        std::int64_t ours = 0;
+        std::function<void()> cancel;
     };
 
     static MacTextSystem system;
-    // The application last noted in front; 0 before any.
-    static std::int32_t lastTargetPid;
+    // The application last noted in front.
+    static std::atomic<pid_t> lastTargetPid;
+    // Main thread.
+    static std::optional<PendingRestore> restoring;
+    // Every clipboard exchange takes its turn here.
+    static OneAtATime clipboardWork;
 
-    // Blocking; with `waitForModifiers` first waits until the hotkey's modifiers are released.
+    // Blocking, on workers.
     static std::string captureSelectedText(bool waitForModifiers, std::stop_token stop = {});
-    static std::optional<std::string> clipboardText();
     static std::optional<std::string> copySelection(std::stop_token stop = {});
     static InputContext readActiveInputContext(std::stop_token stop = {});
+    static std::string copyOrClipboard(std::stop_token stop = {});
+    static std::optional<std::string> copyWithoutClipboard(std::stop_token stop = {});
+    static void waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop = {});
+
+    // The clipboard's plain text, unless concealed. Any thread (the main thread reads it itself).
+    static std::optional<std::string> clipboardText();
+    // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one.
+    static std::pair<SavedClipboard, bool> savedBeforeUs(Pasteboard& pasteboard);
+
+    // Accessibility reads, bounded by their time-outs. Any thread.
     static std::string selectedTextViaAccessibility();
     static bool selectionIsWebText();
+    static std::optional<std::string> textBeforeCaret(pid_t pid);
+    static std::optional<HistoryField> historyField(pid_t pid);
+    static bool isSecure(const Element& element);
+    // The element's whole text (`value`) or selected text.
+    static std::optional<std::string> value(const Element& element);
+    static std::optional<std::string> selectedText(const Element& element);
+
+    // What the live record's members read, each bounded by its time-outs; none for our own process. Any thread.
+    static Element liveFocusedElement();
+    static std::optional<HistoryField> readHistoryField(pid_t pid);
+    static std::optional<FieldMark> readFieldMark(pid_t pid);
+    // The Paste item bound to Ctrl+V in the application's menus: whether it is enabled; none without one.
+    static std::optional<bool> readPasteCommandEnabled(pid_t pid);
 };
 
-// The replaceable system calls of the text system.
+// The replaceable system calls of the text system. `live()` is the desktop's; a record made without it reaches
+// nothing: its clipboard is the process's own, it types nothing and reads none, and it counts as trusted, so that
+// nothing asks for access. `pasteboard` is main-thread only; the others may be called from any thread and block at
+// most for their time-outs.
 struct MacTextSystem {
-    // Whether the app may read other applications' text (accessibility). Stand-in: yes, so no prompt shows.
+    std::function<Pasteboard&()> pasteboard = memoryPasteboard;
+    // Types Control with the key of the code (0 select all, 8 copy, 9 paste), once Shift, Alt and Super are up.
+    std::function<void(std::uint16_t keyCode)> postKey = [](std::uint16_t) {};
+    std::function<std::optional<pid_t>()> frontmostPid = [] { return std::optional<pid_t>(); };
     std::function<bool()> isTrusted = [] { return true; };
-    // The process id of the application in front. Stand-in: none.
-    std::function<std::optional<std::int32_t>()> frontmostPid = [] { return std::nullopt; };
-    // Blocking: the focused text field of the application with this process id. Stand-in: none.
-    std::function<std::optional<MacText::HistoryField>(std::int32_t pid, std::stop_token stop)> historyField =
-        [](std::int32_t, std::stop_token) { return std::nullopt; };
+    std::function<bool()> modifiersHeld = [] { return false; };
+    std::function<MacText::Element()> focusedElement = [] { return MacText::Element(); };
+    std::function<std::optional<MacText::FieldMark>(pid_t pid)> fieldMark = [](pid_t) {
+        return std::optional<MacText::FieldMark>();
+    };
+    std::function<std::optional<MacText::HistoryField>(pid_t pid)> historyField = [](pid_t) {
+        return std::optional<MacText::HistoryField>();
+    };
+    std::function<std::optional<bool>(pid_t pid)> pasteCommandEnabled = [](pid_t) { return std::optional<bool>(); };
+    std::function<void(pid_t pid)> activate = [](pid_t) {};
+    std::function<void()> beep = [] {};
+    std::function<bool()> appIsActive = [] { return false; };
+    std::function<void()> hideApp = [] {};
+
+    static MacTextSystem live();
+    // A clipboard of the process's own.
+    static Pasteboard& memoryPasteboard();
 };
 
 }  // namespace tolvex

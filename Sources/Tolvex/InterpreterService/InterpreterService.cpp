@@ -17,4 +17,8 @@ void InterpreterService::stop() {}
 
 void InterpreterService::syncSettings() {}
 
+bool InterpreterService::isIdle() const {
+    return true;
+}
+
 }  // namespace tolvex

@@ -19,6 +19,8 @@ public:
     virtual void stop();
     // Applies the current settings; safe while idle.
     virtual void syncSettings();
+    // Whether no interpretation runs and no error of one is shown.
+    virtual bool isIdle() const;
 
 protected:
     AppState& state_;

@@ -1,14 +1,132 @@
 #include "Kit/APopupList.hpp"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
 #include <utility>
+
+#include "Kit/APopupListView.hpp"
+#include "Kit/Compositor.hpp"
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/PopupPlacement.hpp"
+#include "Kit/Shapes.hpp"
 
 namespace tolvex {
 
 namespace {
 
 std::string& prompt() {
-    static std::string text;
+    static std::string text = "Search";
     return text;
+}
+
+// The frameless popup window that holds one list. Qt grabs the keyboard and the pointer for it: keys reach the list
+// whatever has the focus, and a press outside closes it and is then replayed to the widget under the pointer.
+class ListPanel : public QWidget {
+public:
+    // Why a panel closed: a press outside (in one of our windows, or in none), a pick or Escape, or anything else
+    // (another list, the app going inactive).
+    enum class Why { clickedIn, done, elsewhere };
+    struct Reason {
+        Why why;
+        QPointer<QWidget> window;
+    };
+
+    explicit ListPanel(QWidget* owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        kit::forceAppearance(this, kit::appearanceOf(owner));
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) dismiss({Why::elsewhere});
+        });
+    }
+
+    QWidget* owner() const { return owner_; }
+    void setView(APopupListView* view) { view_ = view; }
+    void setOnClose(std::function<void(const Reason&)> onClose) { onClose_ = std::move(onClose); }
+
+    // The first call hides the panel for good, drops the list and reports why; later calls do nothing.
+    void dismiss(const Reason& reason) {
+        if (closed_) return;
+        closed_ = true;
+        hide();
+        if (view_) view_->deleteLater();
+        if (onClose_) onClose_(reason);
+        deleteLater();
+    }
+
+    // Without a compositor the clear corners would show black: cut the window to the card.
+    void maskIfOpaque() {
+        if (!kit::glassAvailable())
+            setMask(QRegion(kit::roundedPath(rect(), kit::metrics::popupList::radius).toFillPolygon().toPolygon()));
+    }
+
+protected:
+    // Qt closes a popup on a press outside it and then replays the press to the widget under the pointer; the
+    // panel only notes where the press went.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (!rect().contains(event->position().toPoint())) {
+            const auto* under = QApplication::widgetAt(event->globalPosition().toPoint());
+            pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
+        }
+        QWidget::mousePressEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!view_ || !view_->handleKey(event->key())) QWidget::keyPressEvent(event);
+    }
+
+    // Qt closed the popup: after a press outside, or on its own (the window system taking it away), which counts
+    // as elsewhere.
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        dismiss(pressedIn_.value_or(Reason{Why::elsewhere}));
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<APopupListView> view_;
+    std::function<void(const Reason&)> onClose_;
+    std::optional<Reason> pressedIn_;
+    bool closed_ = false;
+};
+
+QPointer<ListPanel>& openPanel() {
+    static QPointer<ListPanel> panel;
+    return panel;
+}
+
+// After a list closed without a pick: an owner that did not get the focus back hears that it lost it.
+void tellResigned(const QPointer<QWidget>& owner) {
+    QTimer::singleShot(0, owner, [owner] {
+        if (!owner || owner->isActiveWindow()) return;
+        if (auto* resigned = dynamic_cast<PopupOwner*>(owner.data())) resigned->popupOwnerResigned();
+    });
+}
+
+void closed(ListPanel* panel, const QPointer<QWidget>& owner, const ListPanel::Reason& reason) {
+    if (openPanel() == panel) openPanel() = nullptr;
+    if (!owner || !owner->isVisible()) return;
+    switch (reason.why) {
+    case ListPanel::Why::done: owner->activateWindow(); break;
+    case ListPanel::Why::clickedIn:
+        // A press in the owner gives it the focus by itself.
+        if (reason.window != owner) tellResigned(owner);
+        break;
+    case ListPanel::Why::elsewhere: tellResigned(owner); break;
+    }
+}
+
+std::optional<QRectF> screenArea(QWidget* over) {
+    auto* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return std::nullopt;
+    return QRectF(screen->availableGeometry());
 }
 
 }  // namespace
@@ -19,6 +137,43 @@ std::string APopupList::searchPrompt() {
 
 void APopupList::setSearchPrompt(std::string text) {
     prompt() = std::move(text);
+}
+
+QWidget* APopupList::openOwner() {
+    return openPanel() ? openPanel()->owner() : nullptr;
+}
+
+void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optional<double> minWidth) {
+    if (QPointer<ListPanel> previous = openPanel()) {
+        openPanel() = nullptr;
+        previous->dismiss({ListPanel::Why::elsewhere});
+    }
+    if (over == nullptr || !over->isVisible()) return;
+
+    QPointer<QWidget> owner = over->window();
+    const QRectF anchor(over->mapToGlobal(QPoint(0, 0)), QSizeF(over->size()));
+    const auto screen = screenArea(over);
+    const double width = PopupPlacement::width(anchor, minWidth);
+    const double maxHeight = PopupPlacement::maxHeight(anchor, PopupPlacement::area(anchor, screen));
+
+    auto* panel = new ListPanel(owner);
+    QPointer<ListPanel> guarded = panel;
+    // The panel is gone and the owner has the focus back before the action runs, so an action may open a list.
+    auto pick = [guarded](const AMenuEntry* entry) {
+        const auto action = entry ? entry->action : nullptr;
+        if (guarded) guarded->dismiss({ListPanel::Why::done});
+        if (action) action();
+    };
+    auto* view = new APopupListView(std::move(entries), maxHeight, std::move(pick), panel);
+    panel->setView(view);
+    panel->setOnClose([panel, owner](const ListPanel::Reason& reason) { closed(panel, owner, reason); });
+
+    const QRectF frame = PopupPlacement::frame(anchor, screen, minWidth, view->heightFor(int(width)));
+    panel->setGeometry(frame.toRect());
+    view->setGeometry(panel->rect());
+    panel->maskIfOpaque();
+    openPanel() = panel;
+    panel->show();
 }
 
 }  // namespace tolvex

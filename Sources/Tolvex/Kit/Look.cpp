@@ -94,4 +94,10 @@ void followTokenPalette(QWidget* widget) {
     QObject::connect(&hub, &ThemeHub::appearanceChanged, widget, refresh);
 }
 
+QColor mixed(const QColor& from, const QColor& to, double amount) {
+    const auto mix = [amount](float a, float b) { return static_cast<float>(a + (b - a) * amount); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
 }  // namespace tolvex::kit

@@ -33,4 +33,7 @@ QPalette tokenPalette(Appearance appearance, Skin skin);
 // Gives a plain widget the token palette of its appearance, now and after every skin or appearance change.
 void followTokenPalette(QWidget* widget);
 
+// The colour `amount` of the way from `from` to `to` (0…1), alpha included: what an animated colour shows between.
+QColor mixed(const QColor& from, const QColor& to, double amount);
+
 }  // namespace tolvex::kit

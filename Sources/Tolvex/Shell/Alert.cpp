@@ -1,27 +1,18 @@
 #include "Shell/Alert.hpp"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "Kit/AAlert.hpp"
 
 namespace tolvex {
 
 int Alert::runModal(const Alert& alert) {
-    QMessageBox box(alert.warning ? QMessageBox::Warning : QMessageBox::Information, {},
-                    QString::fromStdString(alert.message));
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QString::fromStdString(alert.informative));
-    std::vector<QPushButton*> buttons;
+    AAlert shown;
+    shown.messageText = alert.message;
+    shown.informativeText = alert.informative;
+    shown.alertStyle = alert.warning ? AAlert::Style::warning : AAlert::Style::informational;
     for (const auto& button : alert.buttons) {
-        auto* made = box.addButton(QString::fromStdString(button.title),
-                                   button.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-        made->setEnabled(button.enabled);
-        buttons.push_back(made);
+        shown.buttons.push_back({button.title, button.destructive, button.enabled});
     }
-    box.exec();
-    for (std::size_t index = 0; index < buttons.size(); ++index) {
-        if (box.clickedButton() == buttons[index]) return firstButton + static_cast<int>(index);
-    }
-    return firstButton;
+    return shown.runModal();
 }
 
 }  // namespace tolvex

@@ -23,7 +23,7 @@ struct Alert {
     bool warning = false;
     friend bool operator==(const Alert&, const Alert&) = default;
 
-    // Runs the alert as a message box with plain text and answers the chosen button.
+    // Runs the alert as the app's own modal alert and answers the chosen button.
     static int runModal(const Alert& alert);
 };
 

@@ -358,7 +358,72 @@ void AppDelegate::startTextAction(TextAction action) {
     }));
 }
 
-void AppDelegate::checkForUpdates() {}
+void AppDelegate::checkForUpdates() {
+    MainQueue::shared()->post([self = QPointer(this)] {
+        if (self) self->checkForUpdatesNow();
+    });
+}
+
+void AppDelegate::checkForUpdatesNow() {
+    if (state_->updateCheck() == AppState::UpdateCheck::checking) return;
+    state_->checkForUpdates(true, [self = QPointer(this)] {
+        if (!self) return;
+        AppState& state = *self->state_;
+        self->statusBar_->rebuild();
+        const bool failed = state.updateCheck() == AppState::UpdateCheck::failed;
+        const auto release = failed ? std::nullopt : state.update();
+        const auto alert = updateAlert(state.t(), release, failed, AppState::appVersion(), false);
+        if (self->launch_.showUpdateAlert(alert) == Alert::firstButton && release) state.openUpdate();
+    });
+}
+
+void AppDelegate::startBackgroundUpdate() {
+    state_->checkForUpdates(false, [self = QPointer(this), before = state_->update()] {
+        if (!self) return;
+        if (self->state_->update() != before) self->statusBar_->rebuild();
+        self->offerFoundUpdate();
+    });
+}
+
+void AppDelegate::offerFoundUpdate() {
+    AppState& state = *state_;
+    if (!state.update()) return;
+    const auto welcomeDone = state.settings()["welcomeDone"];
+    if (!welcomeDone || *welcomeDone != true) return;
+    // An offer never interrupts a dictation or an interpretation, nor one that ended in an error.
+    if ((interpreter_ && !interpreter_->isIdle()) || (dictation_ && !dictation_->isIdle())) return;
+    const auto release = *state.update();
+    const double now = std::chrono::duration<double>(launch_.now().time_since_epoch()).count();
+    if (offeredThisLaunch_) {
+        const auto offered = state.settings().string("updateOffered");
+        const auto offeredAt = state.settings()["updateOfferedAt"];
+        if (offered == release.version && offeredAt && offeredAt->is_number() &&
+            now - offeredAt->get<double>() < offerAgainSeconds) {
+            return;
+        }
+    }
+    offeredThisLaunch_ = true;
+    state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
+    const auto alert = updateAlert(state.t(), release, false, AppState::appVersion(), true);
+    if (launch_.showUpdateAlert(alert) == Alert::firstButton) state.openUpdate();
+}
+
+Alert AppDelegate::updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
+                               const std::string& version, bool offered) {
+    if (update) {
+        std::string text = update->security.value_or(false) ? t("upd.security") : "";
+        const auto notes = update->notesFor(rawValue(t.locale())).value_or("");
+        if (!text.empty() && !notes.empty()) text += "\n\n";
+        text += notes;
+        return {.message = t("upd.available", {{"version", update->version}}),
+                .informative = text,
+                .buttons = {{.title = t("upd.download")}, {.title = t(offered ? "upd.later" : "common.cancel")}}};
+    }
+    if (failed) return {.message = t("upd.failed"), .informative = "", .buttons = {{.title = "OK"}}, .warning = true};
+    return {.message = t("upd.none"),
+            .informative = t("settings.version", {{"version", version}}),
+            .buttons = {{.title = "OK"}}};
+}
 
 void AppDelegate::openLink(const QUrl& link) {
     // Only the cloud sign-in comes back to the app; the system hands over no scheme but ours.
@@ -416,7 +481,6 @@ void AppDelegate::quit() {
     if (applicationShouldTerminate() == TerminateReply::now) launch_.replyToTerminate(true);
 }
 
-void AppDelegate::startBackgroundUpdate() {}
 
 Alert AppDelegate::accessibilityAlert(const Localizer& t) {
     return {.message = t("dialog.permTitle"),

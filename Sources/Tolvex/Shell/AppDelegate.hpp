@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "App/DueCheck.hpp"
+#include "Cloud/Updates.hpp"
 #include "Concurrency/Task.hpp"
 #include "Shell/Alert.hpp"
 #include "Shell/AppLaunch.hpp"
@@ -33,6 +34,8 @@ public:
     static constexpr double dueCheckSeconds = 600;
     static constexpr double updateEverySeconds = 14'400;
     static constexpr double firstUpdateSeconds = 20;
+    // The same release is offered again in one run only after this long.
+    static constexpr double offerAgainSeconds = 86'400;
 
     explicit AppDelegate(AppLaunch launch);
     ~AppDelegate() override;
@@ -76,13 +79,22 @@ public:
     virtual void permissionNeeded();
     virtual void quickTranslate();
     virtual void grammar();
+    // The menu's update action: the manual check runs next on the main thread.
     virtual void checkForUpdates();
+    // The manual check, then its dialog; nothing while one is running.
+    void checkForUpdatesNow();
+    // Offers the found release in a dialog, unless the user is busy or it was offered in this run less than a day ago.
+    void offerFoundUpdate();
     // One link that reached the app after start.
     virtual void openLink(const QUrl& link);
     // The app was started again without a link.
     virtual void reopen();
     // The background update check with its offer.
     virtual void startBackgroundUpdate();
+    // The update dialog: a found release (`update`), else the failed check, else nothing newer than `version`.
+    // `offered`: shown unasked, so its second button puts it off.
+    static Alert updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
+                             const std::string& version, bool offered);
     // The alert that asks for access to other applications' text.
     static Alert accessibilityAlert(const Localizer& t);
     // Switches the desktop's accessibility on, then shows the alert; its second button asks again.
@@ -127,6 +139,7 @@ private:
     DueCheck dailyCheck_{updateEverySeconds};
     std::function<void()> runDueChecks_;
     bool launchTaskStarted_ = false;
+    bool offeredThisLaunch_ = false;
     // The input-monitoring prompt and the jump to the permissions tab happen once per run.
     bool askedInputMonitoring_ = false;
     std::unique_ptr<QObject> memoryPressure_;

@@ -97,6 +97,11 @@ void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
 
 void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
 
+int AppLaunch::liveShowUpdateAlert(const Alert& alert) {
+    liveActivate();
+    return Alert::runModal(alert);
+}
+
 void AppLaunch::liveRequestTrust() {
     QDBusInterface properties("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
                               QDBusConnection::sessionBus());

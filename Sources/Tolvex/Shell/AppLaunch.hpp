@@ -16,6 +16,7 @@
 #include "MenuBar/StatusBarController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Settings/SettingsWindowController.hpp"
+#include "Shell/Alert.hpp"
 #include "Shell/AppMenu.hpp"
 #include "Texts/Localizer.hpp"
 
@@ -80,6 +81,9 @@ struct AppLaunch {
     Action requestTrust = liveRequestTrust;
     // X11 asks no permission for watching keys: the grant is always there.
     std::function<void(const Localizer& t)> askForAccessibility = liveAskForAccessibility;
+    // Brings the app forward, runs the update dialog modally and answers the button chosen (Alert::firstButton
+    // for the first).
+    std::function<int(const Alert& alert)> showUpdateAlert = liveShowUpdateAlert;
     std::function<bool()> listenAccessGranted = [] { return true; };
     Action requestListenAccess = [] {};
     std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
@@ -120,6 +124,7 @@ struct AppLaunch {
     static std::optional<std::string> liveSnapshotDir();
     static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
     static void liveAskForAccessibility(const Localizer& t);
+    static int liveShowUpdateAlert(const Alert& alert);
     static void liveRequestTrust();
     static void liveEvery(double seconds, Action action);
     static void liveAfter(double seconds, Action action);

@@ -1,7 +1,9 @@
 #include "Shell/AppState.hpp"
 
 #include <QPointer>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,8 @@ SharedData AppState::readShared(const std::filesystem::path& file) {
 std::string AppState::buildSite() {
     return DebugEnvironment::value("TOLVEX_SITE_URL").value_or(std::string(AppInfo::website));
 }
+
+std::string AppState::appVersion() { return TOLVEX_VERSION; }
 
 std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
@@ -200,6 +204,50 @@ AppState::AppState(AppEnvironment environment)
 }
 
 AppState::~AppState() = default;
+
+// --- Update checks ---
+
+void AppState::checkForUpdates(bool manual, std::function<void()> then) {
+    const auto enabled = (*settings_)["updateCheck"];
+    if (!manual && !(enabled && enabled->is_boolean() && enabled->get<bool>())) {
+        if (then) then();
+        return;
+    }
+    if (manual) setUpdateCheck(UpdateCheck::checking);
+    std::erase_if(updateFetches_, [](const Task<void>& fetch) { return fetch.done(); });
+    updateFetches_.push_back(Task<void>::spawn([self = QPointer(this), main = main_, fetchFeed = services().fetchFeed,
+                                                 site = buildSite(), manual,
+                                                 then = std::move(then)](std::stop_token stop) {
+        auto feed = fetchFeed(site + "/updates.json", site, stop);
+        if (stop.stop_requested()) return;
+        main->post([self, feed = std::move(feed), site, manual, then] {
+            if (!self) return;
+            std::optional<UpdateFeed> available;
+            if (feed) {
+                available = Updates::available(*feed, appVersion(), Updates::runningSystem(), site,
+                                               MacArchitectures::build);
+            }
+            // A failed fetch forgets a release found before.
+            self->setUpdate(available);
+            if (manual) {
+                self->setUpdateCheck(!feed       ? UpdateCheck::failed
+                                     : !available ? UpdateCheck::upToDate
+                                                  : UpdateCheck::idle);
+            }
+            if (then) then();
+        });
+    }));
+}
+
+bool AppState::fetchingUpdate() const {
+    return std::ranges::any_of(updateFetches_, [](const Task<void>& fetch) { return !fetch.done(); });
+}
+
+void AppState::openUpdate() {
+    if (!update_ || !Updates::isOwnDownload(update_->url, update_->version, buildSite())) return;
+    if (!QUrl(QString::fromStdString(update_->url), QUrl::StrictMode).isValid()) return;
+    environment_.services.open(update_->url);
+}
 
 std::shared_ptr<SecretStorage> AppState::secretStore(const std::optional<std::string>& service) const {
     if (!environment_.keychain) return nullptr;

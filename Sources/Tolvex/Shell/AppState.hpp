@@ -92,6 +92,8 @@ public:
     static std::string serviceURL();
     // The product site: TOLVEX_SITE_URL in a development build, else the product's.
     static std::string buildSite();
+    // The version this build was made as: the current one in update checks and in the cloud calls.
+    static std::string appVersion();
 
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
@@ -213,6 +215,18 @@ public:
     // "historyDays" within 1 ... 365, else 30.
     int historyDays() const;
 
+    // --- Update checks ---
+    // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none
+    // when the feed names none or could not be fetched. A manual check always fetches and tells its outcome in
+    // updateCheck(); a background one fetches only while "updateCheck" is on and never touches updateCheck().
+    // `then` runs on the main thread once the outcome is stored (at once when nothing is fetched), while the state
+    // exists.
+    void checkForUpdates(bool manual, std::function<void()> then = {});
+    // Opens the known release's page through the services: only an https page of our site for that version.
+    void openUpdate();
+    // Whether an update fetch has not ended yet; its outcome is stored by the main thread's next job after it ends.
+    bool fetchingUpdate() const;
+
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address. Stand-in: nothing yet.
     virtual void finishAccountSignIn(const std::string& url);
@@ -320,6 +334,8 @@ private:
     Task<void> retiredRemoval_;
     Task<void> watermarkDownload_;
     Task<void> speechDetectorDownload_;
+    // The update feed fetches; a background and a manual one may run side by side.
+    std::vector<Task<void>> updateFetches_;
 };
 
 }  // namespace tolvex

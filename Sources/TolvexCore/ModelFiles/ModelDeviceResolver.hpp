@@ -28,6 +28,8 @@ public:
                         bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt);
 
     std::vector<EngineDevice> options() const;
+    // The speed records the choices are made from.
+    DeviceSpeedStore& speeds() const { return speeds_; }
 
     // The device and why; `edited` is a settings screen's unsaved value, which stands in for the stored one.
     ModelDeviceChoice choice(ModelEngine engine, std::string_view model,

@@ -67,4 +67,14 @@ std::string folded(std::string_view text, std::string_view locale) {
     return utf8(composed);
 }
 
+std::string caseFolded(std::string_view text, std::string_view locale) {
+    icu::UnicodeString value = unicode(text);
+    if (!locale.empty()) value.toLower(localeNamed(locale));
+    value.foldCase();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString composed = normalizer(UNORM2_COMPOSE).normalize(value, status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
+    return utf8(composed);
+}
+
 }  // namespace tolvex::text

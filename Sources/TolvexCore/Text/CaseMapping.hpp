@@ -22,4 +22,8 @@ std::string capitalized(std::string_view text, std::string_view locale = {});
 // With a locale the text is first lower-cased by its rules, so in "tr" "I" folds to "ı".
 std::string folded(std::string_view text, std::string_view locale = {});
 
+// The form for comparison and search that ignores letter case only: lower-cased by the locale's rules, fully case
+// folded, in NFC. Accents stay: "Été" and "été" fold alike, "ete" does not; "STRASSE" and "straße" fold alike.
+std::string caseFolded(std::string_view text, std::string_view locale = {});
+
 }  // namespace tolvex::text

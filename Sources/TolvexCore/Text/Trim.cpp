@@ -1,5 +1,7 @@
 #include "Text/Trim.hpp"
 
+#include <unicode/uchar.h>
+
 #include "Text/CodePoints.hpp"
 
 namespace tolvex::text {
@@ -58,6 +60,23 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view trimmedHorizontalSpace(std::string_view text) {
+    const auto blank = [](char32_t c) { return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR; };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto point = codePointAt(text, start);
+        if (!blank(point.value)) break;
+        start += point.length;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        const auto point = codePointBefore(text, end);
+        if (!blank(point.value)) break;
+        end = point.offset;
+    }
+    return text.substr(start, end - start);
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {

@@ -17,6 +17,10 @@ std::string trimmedEnd(std::string_view text);
 // The text without spaces and tabs at either end (line breaks stay), as keys, addresses and header values are read.
 std::string_view trimmedSpacesAndTabs(std::string_view text);
 
+// The text without space separators (general category Zs: the space, U+00A0, U+3000 and the like) and tabs at
+// either end; line breaks stay.
+std::string_view trimmedHorizontalSpace(std::string_view text);
+
 // True when the text is empty or only white space and line breaks.
 bool isBlank(std::string_view text);
 

@@ -297,30 +297,33 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         bool mainWindowFocused;
         std::optional<std::int32_t> frontmost;
         DictationService::Target target;
-        std::optional<std::string> field;
+        std::optional<std::int32_t> fieldOf;  // whose focused field is read
     };
     const std::vector<Case> cases = {
         {"the main window by argument", true, false, 4242, {0, true}, std::nullopt},
         {"the main window in front", std::nullopt, true, 4242, {0, true}, std::nullopt},
-        {"another application in front", std::nullopt, false, 4242, {4242, false}, "field of 4242"},
-        {"not the main window, even when it has the focus", false, true, 4242, {4242, false}, "field of 4242"},
-        {"no process id in front: the last target", std::nullopt, false, std::nullopt, {777, false}, "field of 777"},
-        {"process id 0 in front: the last target", std::nullopt, false, 0, {777, false}, "field of 777"},
+        {"another application in front", std::nullopt, false, 4242, {4242, false}, 4242},
+        {"not the main window, even when it has the focus", false, true, 4242, {4242, false}, 4242},
+        {"no process id in front: the last target", std::nullopt, false, std::nullopt, {777, false}, 777},
+        {"process id 0 in front: the last target", std::nullopt, false, 0, {777, false}, 777},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         fresh();
         MacText::lastTargetPid = 777;
         MacText::system.frontmostPid = [&] { return test.frontmost; };
-        MacText::system.historyField = [](std::int32_t pid, std::stop_token) {
-            return MacText::HistoryField{"field of " + std::to_string(pid)};
+        std::optional<std::int32_t> askedPid;
+        MacText::system.historyField = [&](pid_t pid) {
+            askedPid = pid;
+            return MacText::HistoryField{};
         };
         service->mainWindowFocused = [&] { return test.mainWindowFocused; };
         service->toggle(test.intoMainWindow);
         ASSERT_TRUE(recording());
         EXPECT_EQ(service->target(), test.target);
         const auto field = service->historyField().wait({});
-        EXPECT_EQ(field ? std::optional(field->element) : std::nullopt, test.field);
+        EXPECT_EQ(field.has_value(), test.fieldOf.has_value());
+        EXPECT_EQ(askedPid, test.fieldOf);
         EXPECT_EQ(MacText::lastTargetPid, test.target.mainWindow ? 777 : test.target.pid);
     }
 }

@@ -43,6 +43,22 @@ inline QImage painted(QWidget& widget) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// What the widget and its children paint over an opaque ground: translucent fills show as they would on screen.
+inline QImage paintedOver(QWidget& widget, QColor ground) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// A colour laid over an opaque one.
+inline QColor over(QColor colour, QColor ground) {
+    const double a = colour.alphaF();
+    const auto mix = [a](double top, double bottom) { return float(top * a + bottom * (1 - a)); };
+    return QColor::fromRgbF(mix(colour.redF(), ground.redF()), mix(colour.greenF(), ground.greenF()),
+                            mix(colour.blueF(), ground.blueF()));
+}
+
 // Whether two colours differ by at most `tolerance` in every channel, alpha included.
 inline bool near(QColor a, QColor b, int tolerance = 2) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

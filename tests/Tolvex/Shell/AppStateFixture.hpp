@@ -31,6 +31,7 @@ public:
 struct ServiceCalls {
     std::vector<std::optional<std::string>> uiLanguages;
     std::vector<std::optional<Appearance>> appearances;
+    std::vector<std::string> opened;
 };
 
 // A state over a fresh temporary folder, a manual main queue, no keyring, no background work and recording
@@ -58,7 +59,10 @@ public:
         environment.services.setAppearance = [this](std::optional<Appearance> appearance) {
             calls.appearances.push_back(appearance);
         };
-        environment.services.open = [](const std::string&) {};
+        environment.services.open = [this](const std::string& url) { calls.opened.push_back(url); };
+        environment.services.fetchFeed = [this](const std::string& address, const std::string&, std::stop_token) {
+            return feed(address);
+        };
         return environment;
     }
 
@@ -71,6 +75,7 @@ public:
                                                           {"TOLVEX_SESSIONS_DIR", std::nullopt},
                                                           {"TOLVEX_UI_LANGUAGE", std::nullopt},
                                                           {"TOLVEX_SERVICE_URL", std::nullopt},
+                                                          {"TOLVEX_SITE_URL", std::nullopt},
                                                           {"TOLVEX_DATA_ROOT", std::nullopt}};
         all.insert(all.end(), variables.begin(), variables.end());
         debug = std::make_unique<ScopedDebugEnvironment>(all);
@@ -102,6 +107,10 @@ public:
     TempDir dir;
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     ServiceCalls calls;
+    // The update feed's substitute fetch, given the feed's address; none stands for a failed fetch.
+    std::function<std::optional<UpdateFeed>(const std::string& address)> feed = [](const std::string&) {
+        return std::nullopt;
+    };
     std::unique_ptr<ScopedDebugEnvironment> debug;
     int sharedFiles = 0;
 };

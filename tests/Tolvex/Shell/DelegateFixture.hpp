@@ -58,7 +58,9 @@ public:
     FakeDictation(AppState& state, Steps& steps) : DictationService(state, nullptr), steps_(steps) {}
     bool isAvailable() const override { return available; }
     void toggle(std::optional<bool>) override { steps_.push_back("dictation toggle"); }
+    bool isIdle() const override { return idle; }
     bool available = false;
+    bool idle = true;
 
 private:
     Steps& steps_;
@@ -70,7 +72,9 @@ public:
     bool inputMuted() const override { return muted; }
     void setInputMuted(bool value) override { steps_.push_back(value ? "mute" : "unmute"); }
     void syncSettings() override { steps_.push_back("syncSettings"); }
+    bool isIdle() const override { return idle; }
     bool muted = false;
+    bool idle = true;
 
 private:
     Steps& steps_;

@@ -239,7 +239,10 @@ TEST_F(CloudSpeechRecognizerTest, RacesAHedgedCopyAgainstASlowPart) {
                     });
     auto recognise = recognizer();
     auto task = Task<CloudTranscription>::spawn([&] { return recognise->transcribeDetailed(speech(), {}); });
-    ASSERT_TRUE(cloud_.server().waitForRequests(1));
+    if (!cloud_.server().waitForRequests(1)) {
+        held->open();  // else the late first copy would wait for a hedge that no clock ever brings
+        FAIL() << "no request arrived";
+    }
     clock_.waitForSleepers(1);
     clock_.advance(3s);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "Settings/KeychainSecrets.hpp"
@@ -24,6 +25,18 @@ std::string listedItems(const TempDir& folder, const std::string& service, const
                             {.environment = {}, .output = folder / "secret-tool.txt"});
     tool.wait();
     return test::readFile(folder / "secret-tool.txt");
+}
+
+// Runs the call and tells whether it came back within the store's limit on one call (with a margin for a busy
+// machine); a frozen service otherwise holds each bus call for the bus's own 25 seconds, a prompt for good.
+template <class Call>
+testing::AssertionResult withinCallLimit(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (took <= platform::SecretServiceStore::callLimit + std::chrono::seconds(5)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "took "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 std::size_t countOf(const std::string& text, const std::string& part) {
@@ -98,6 +111,21 @@ TEST_F(SecretServiceTest, LockedKeyringIsUnreachableNeverEmpty) {
 
     service.stopKeyring();
     service.startKeyring();  // unlocked again by its password
+    EXPECT_EQ(store.lookup("name"), SecretLookup::found("old"));
+}
+
+// A keyring that keeps its name on the bus but answers nothing: every call gives up in time as unreachable,
+// and what it held is there again once it answers.
+TEST_F(SecretServiceTest, FrozenKeyringIsUnreachableInTimeAndLosesNothing) {
+    ASSERT_TRUE(store.set("old", "name"));
+    service.freezeKeyring();
+
+    EXPECT_TRUE(withinCallLimit([&] { EXPECT_EQ(store.lookup("name"), SecretLookup::unreachable()); }));
+    EXPECT_TRUE(withinCallLimit([&] { EXPECT_EQ(store.all(), std::nullopt); }));
+    EXPECT_TRUE(withinCallLimit([&] { EXPECT_FALSE(store.set("new", "name")); }));
+    EXPECT_TRUE(withinCallLimit([&] { EXPECT_FALSE(store.remove("name")); }));
+
+    service.thawKeyring();
     EXPECT_EQ(store.lookup("name"), SecretLookup::found("old"));
 }
 
@@ -179,6 +207,20 @@ TEST_F(SettingsOverKeyringTest, LockedKeyringAtStartIsWaitedFor) {
     EXPECT_EQ(store->string("dictationTerms"), "Tolvex");
     EXPECT_EQ(store->string("cloudApiKey"), "sk-kept-1");
     EXPECT_EQ(seals->lookup(std::string(SettingsSeal::keyAccount)), key);  // never replaced
+}
+
+// The settings store at start over a frozen keyring: it opens without waiting for the keyring at every call, and
+// a key saved meanwhile is reported unsaved and kept out of the file, as with a locked one.
+TEST_F(SettingsOverKeyringTest, FrozenKeyringAtStartIsNotWaitedFor) {
+    service.freezeKeyring();
+    const auto start = std::chrono::steady_clock::now();
+    auto store = open();
+    store->save(json::parse(R"({"cloudApiKey": "sk-unsaved-1", "dictationTerms": "Tolvex"})").get<SettingsMap>());
+    // The first call waits its limit, the later ones only until the stalled service misses a short ping.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * platform::SecretServiceStore::callLimit);
+    EXPECT_EQ(store->unsavedSecrets(), std::set<std::string>{"cloudApiKey"});
+    EXPECT_EQ(store->string("cloudApiKey"), "sk-unsaved-1");
+    EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
 }
 
 TEST_F(SettingsOverKeyringTest, KeyTheKeyringRefusesIsReportedAndKeptOutOfTheFile) {

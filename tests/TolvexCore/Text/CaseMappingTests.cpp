@@ -55,10 +55,30 @@ TEST(CaseMapping, FoldingWithALocaleLowerCasesByItsRules) {
     EXPECT_EQ(folded("İZMİR", "tr"), folded("izmir"));
 }
 
+TEST(CaseMapping, CaseOnlyFoldingKeepsAccents) {
+    struct Case { const char* a; const char* b; const char* locale; bool alike; };
+    for (auto [a, b, locale, alike] : {
+             Case{"ÉTÉ", "été", "", true},
+             Case{"Été", "ete", "", false},
+             Case{"STRASSE", "straße", "", true},
+             Case{"МОСКВА", "москва", "ru", true},
+             Case{"ёлка", "елка", "ru", false},
+             Case{"ISPARTA", "ısparta", "tr", true},
+             Case{"ISPARTA", "isparta", "tr", false},
+             Case{"ISPARTA", "isparta", "en", true},
+             Case{"e\u0301", "\u00C9", "", true},  // decomposed and composed are one text
+             Case{"東京", "東京", "ja", true},
+             Case{"😀 OK", "😀 ok", "", true},
+         }) {
+        EXPECT_EQ(caseFolded(a, locale) == caseFolded(b, locale), alike) << a << " vs " << b << " in " << locale;
+    }
+}
+
 TEST(CaseMapping, IllFormedUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(lowercased("A\xFF" "B"), "a\uFFFDb");
     EXPECT_EQ(uppercased("\xE2\x82"), "\uFFFD");
     EXPECT_EQ(folded("\xC3" "A"), "\uFFFDa");
+    EXPECT_EQ(caseFolded("\xC3" "A"), "\uFFFDa");
 }
 
 }  // namespace

@@ -46,6 +46,15 @@ TEST(Trim, WhitespaceWordsSplitOnEveryUnicodeSpace) {
     EXPECT_EQ(whitespaceWords("a\u200Bb c"), (std::vector<std::string>{"a\u200Bb", "c"}));
 }
 
+TEST(Trim, HorizontalSpaceLeavesLineBreaksAndInnerSpaces) {
+    struct Case { const char* text; const char* trimmed; };
+    const Case cases[] = {{"", ""}, {" \t\u00A0\u3000", ""}, {"\u3000 Привет мир\t ", "Привет мир"},
+                          {"\nname\n", "\nname\n"}, {" \n 漢字 🙂 ", "\n 漢字 🙂"}, {"\u200Bx\u200B", "\u200Bx\u200B"}};
+    for (auto [text, expected] : cases) {
+        EXPECT_EQ(trimmedHorizontalSpace(text), expected) << text;
+    }
+}
+
 TEST(Joined, PutsTheSeparatorBetweenEachTwoParts) {
     EXPECT_EQ(joined({}, ", "), "");
     EXPECT_EQ(joined({"a"}, ", "), "a");

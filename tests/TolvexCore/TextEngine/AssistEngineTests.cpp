@@ -276,17 +276,21 @@ TEST_F(AssistEngineRun, AResetLeavesAnErrorThatCameAfterItsRateLimit) {
 
 // The reset of one cooldown is held up in its callback, so a later cooldown's status outlives its own time.
 TEST_F(AssistEngineRun, ARequestAfterTheCooldownReachesTheModelWhileTheStatusStillReadsRateLimited) {
-    const std::thread::id testThread = std::this_thread::get_id();
-    Promise<void> release;
-    std::atomic<bool> held = false;
-    engine.setOnStatusChange([&](const AssistStatus&) {
-        if (std::this_thread::get_id() == testThread || held.exchange(true)) return;
-        release.wait({});
+    // The engine's reset workers may still call back after the test body: what they touch lives with the callback.
+    struct Gate {
+        std::thread::id testThread = std::this_thread::get_id();
+        Promise<void> release;
+        std::atomic<bool> held = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    engine.setOnStatusChange([gate](const AssistStatus&) {
+        if (std::this_thread::get_id() == gate->testThread || gate->held.exchange(true)) return;
+        gate->release.wait({});
     });
     client.enqueue({failure("429: retry in 10s"), failure("429: retry in 1s"), answer("I received it yesterday")});
     ask("first");
     clock.advance(std::chrono::seconds(10));
-    EXPECT_TRUE(test::waitFor([&] { return held.load(); }));  // the first reset runs, and waits
+    EXPECT_TRUE(test::waitFor([&] { return gate->held.load(); }));  // the first reset runs, and waits
     ask("second");
     const AssistStatus limited = engine.status();
     EXPECT_TRUE(limited.isRateLimited());
@@ -294,7 +298,7 @@ TEST_F(AssistEngineRun, ARequestAfterTheCooldownReachesTheModelWhileTheStatusSti
     EXPECT_EQ(engine.status(), limited);
     EXPECT_EQ(ask("second"), "I received it yesterday");
     EXPECT_EQ(engine.status(), AssistStatus::ok());
-    release.resolve();
+    gate->release.resolve();
 }
 
 TEST_F(AssistEngineRun, ClearErrorTurnsOnlyAnErrorIntoOk) {

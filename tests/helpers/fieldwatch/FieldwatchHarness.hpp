@@ -27,6 +27,7 @@
 #include "support/ProcessWatch.hpp"
 #include "support/DesktopUser.hpp"
 #include "support/TestPaths.hpp"
+#include "support/TextApp.hpp"
 
 namespace tolvex::test {
 
@@ -170,87 +171,6 @@ private:
     std::string buffer_;
     std::vector<std::string> lines_;
     int commands_ = 0;
-};
-
-inline std::filesystem::path testAppProgram() {
-    return platform::ProcessInfo::executableFolder().value_or(".") / "fieldwatch_testapp";
-}
-
-// The Qt test application on the fixture's display.
-class TestApp {
-public:
-    struct Field {
-        long cursor = 0;
-        long selectionStart = 0;
-        long selectionLength = 0;
-        std::string text;
-    };
-
-    TestApp(const DesktopFixture& desktop, const std::vector<std::string>& arguments, bool accessibilityAlwaysOn = true)
-        : output_(desktop.folder() / ("testapp-" + std::to_string(++count()) + ".log")) {
-        std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "xcb"}};
-        if (accessibilityAlwaysOn) environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        process_ = std::make_unique<ChildProcess>(testAppProgram(), arguments,
-                                                  ChildProcess::Options{.environment = environment, .output = output_});
-        const bool ready = waitFor([&] { return findLine("ready ").has_value() || !process_->running(); }, 10s);
-        if (!ready || !findLine("ready "))
-            throw std::runtime_error("the test application did not start\n" + readFile(output_));
-        window_ = std::stoul(findLine("ready ")->substr(6));
-    }
-
-    pid_t pid() const { return process_->pid(); }
-    unsigned long window() const { return window_; }
-
-    // The field's last reported state.
-    std::optional<Field> field(const std::string& name) const {
-        std::optional<Field> result;
-        std::istringstream lines(readFile(output_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string kind, field, encoded;
-            Field state;
-            if (!(words >> kind >> field >> state.cursor >> state.selectionStart >> state.selectionLength) ||
-                kind != "state" || field != name) {
-                continue;
-            }
-            words >> encoded;
-            state.text = text::decodeBase64(encoded).value_or(std::string());
-            result = state;
-        }
-        return result;
-    }
-
-    // Waits until the field holds `text`.
-    bool waitForText(const std::string& name, const std::string& text, std::chrono::milliseconds limit = 10s) const {
-        return waitFor(
-            [&] {
-                const auto state = field(name);
-                return state && state->text == text;
-            },
-            limit);
-    }
-
-    std::string log() const { return readFile(output_); }
-
-private:
-    static int& count() {
-        static int value = 0;
-        return value;
-    }
-
-    std::optional<std::string> findLine(const std::string& prefix) const {
-        std::istringstream lines(readFile(output_));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.rfind(prefix, 0) == 0) return line;
-        }
-        return std::nullopt;
-    }
-
-    std::filesystem::path output_;
-    std::unique_ptr<ChildProcess> process_;
-    unsigned long window_ = 0;
 };
 
 }  // namespace tolvex::test

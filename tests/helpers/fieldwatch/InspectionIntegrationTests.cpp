@@ -20,7 +20,7 @@ struct Session {
         ready = fieldwatch.nextOfType("ready");
     }
     DesktopFixture desktop;
-    TestApp app;
+    TextApp app;
     FieldwatchProcess fieldwatch;
     std::optional<json> ready;
 };
@@ -104,7 +104,7 @@ TEST(FieldwatchInspection, APasswordFieldAnswersSecureWithoutItsText) {
 TEST(FieldwatchInspection, WithoutAFocusedElementTheNoElementReplyComesAfterTheRetries) {
     Session session({"--field", "none"});
     auto noField = session.fieldwatch.inspectUntil(
-        [](const json& context) { return context.value("diag", "") == "no focused element in fieldwatch_testapp"; });
+        [](const json& context) { return context.value("diag", "") == "no focused element in tolvex_test_textapp"; });
     ASSERT_TRUE(noField) << session.fieldwatch.transcript();
     EXPECT_EQ((*noField)["text"], "");
     EXPECT_FALSE(noField->contains("pid"));
@@ -130,18 +130,18 @@ TEST(FieldwatchInspection, TheApplicationThatStartedItIsInspectedOnlyWithInclude
                                            "parent text", "--exec", (helperDir() / "fieldwatch").string()};
         if (includeParent) arguments.push_back("--include-parent");
         FieldwatchProcess parent(arguments, {{"QT_QPA_PLATFORM", "xcb"}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
-                                 testAppProgram());
+                                 TextApp::program());
         ASSERT_TRUE(parent.nextOfType("ready")) << parent.transcript();
         // Once the window is up, the answer stays: the text, or nothing because it is the parent.
         auto context = parent.inspectUntil([&](const json& context) {
             return includeParent ? hasText(context)
-                                 : context.value("diag", "") == "no focused element in fieldwatch_testapp";
+                                 : context.value("diag", "") == "no focused element in tolvex_test_textapp";
         });
         ASSERT_TRUE(context) << parent.transcript();
         if (includeParent) {
             EXPECT_EQ((*context)["text"], "parent text");
         } else {
-            EXPECT_EQ((*context)["diag"], "no focused element in fieldwatch_testapp");
+            EXPECT_EQ((*context)["diag"], "no focused element in tolvex_test_textapp");
             EXPECT_FALSE(context->contains("pid"));
         }
         parent.send("QUIT");
@@ -153,7 +153,7 @@ TEST(FieldwatchInspection, AnApplicationStartedWithoutTheAccessibilitySwitchPubl
     DesktopFixture desktop;
     FieldwatchProcess fieldwatch;
     ASSERT_TRUE(fieldwatch.nextOfType("ready"));
-    TestApp app(desktop, {"--field", "line", "--text", "plain Qt"}, false);
+    TextApp app(desktop, {"--field", "line", "--text", "plain Qt"}, false);
     auto context = fieldwatch.inspectUntil(hasText);
     ASSERT_TRUE(context) << fieldwatch.transcript();
     EXPECT_EQ((*context)["text"], "plain Qt");

@@ -82,7 +82,7 @@ struct Typing {
 
     DesktopFixture desktop;
     bool keyboardSet;
-    TestApp app;
+    TextApp app;
     FieldwatchProcess fieldwatch;
     std::optional<json> inspected;
     DesktopUser user;
@@ -260,7 +260,7 @@ TEST(FieldwatchTyping, ATabForAnotherApplicationReachesIt) {
     ASSERT_TRUE(typing.inspected) << typing.transcript();
     typing.fieldwatch.command("STATE:1:0");
     // The ghost belongs to the inspected application; the user is in another one now.
-    TestApp other(typing.desktop, {"--field", "text", "--text", "xyz"});
+    TextApp other(typing.desktop, {"--field", "text", "--text", "xyz"});
     typing.user.focus(other.window());
     typing.user.tap(XK_Tab);
     EXPECT_TRUE(other.waitForText("text", "xyz\t")) << typing.transcript() << other.log();
@@ -353,7 +353,7 @@ TEST(FieldwatchTyping, TheTargetComesBackToTheFrontBeforeTyping) {
     Typing typing({"--field", "line", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
     // Another application comes to the front and stays there: fieldwatch brings the target back first.
-    TestApp other(typing.desktop, {"--field", "line", "--text", "other"});
+    TextApp other(typing.desktop, {"--field", "line", "--text", "other"});
     typing.type(0, "!");
     EXPECT_TRUE(typing.app.waitForText("line", "abc!")) << typing.transcript();
     EXPECT_FALSE(other.field("line").has_value()) << other.log();  // it reports every change

@@ -7,7 +7,9 @@
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{{"foundation", foundationPage}, {"icons", iconsPage}};
+    static const std::vector<GalleryPage> pages{
+        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}, {"ds", dsPage},
+        {"a", aControlsPage}};
     return pages;
 }
 

@@ -29,5 +29,11 @@ KitLabel* galleryHeading(const std::string& text);
 QWidget* foundationPage(KitContext& context);
 // The contact sheet of the named icons and the system symbols at three sizes, light and dark side by side.
 QWidget* iconsPage(KitContext& context);
+// The popup list open in each appearance, every kind of row, and buttons that open the real list.
+QWidget* menusPage(KitContext& context);
+// The DS family in every variant, size and state.
+QWidget* dsPage(KitContext& context);
+// The A family: buttons, chips, keys, toggles, segments, containers, corrections and key texts, alerts.
+QWidget* aControlsPage(KitContext& context);
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 // it writes that page as a PNG without showing a window.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QListWidget>
 
 #include <cstdio>
 #include <optional>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         shown->setAttribute(Qt::WA_DontShowOnScreen);
         shown->show();
         shown->adjustSize();
+        // adjustSize keeps a window within the screen: a long page takes the height its width needs.
+        if (shown->hasHeightForWidth()) shown->resize(shown->width(), shown->heightForWidth(shown->width()));
         if (!shown->grab().save(parser.value(save), "PNG")) return fail("cannot write " + parser.value(save));
         delete shown;
         return 0;
@@ -71,6 +74,13 @@ int main(int argc, char** argv) {
 
     ThemeHub::shared().followSystem();
     GalleryWindow window(context);
+    if (parser.isSet(page)) {
+        const auto& pages = galleryPages();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].name == parser.value(page).toStdString())
+                window.findChild<QListWidget*>()->setCurrentRow(static_cast<int>(i));
+        }
+    }
     SkinWindows::adopt(&window);
     window.show();
     return application.exec();

@@ -1,0 +1,58 @@
+#include "Platform/AccessibilityBus.hpp"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+
+namespace tolvex::platform {
+
+namespace {
+
+constexpr char service[] = "org.a11y.Bus";
+constexpr char path[] = "/org/a11y/bus";
+constexpr char statusInterface[] = "org.a11y.Status";
+constexpr int timeoutMs = 1000;
+
+// A call on the session bus; the reply (to unref) or null.
+GVariant* call(const char* interface, const char* method, GVariant* parameters) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(bus, service, path, interface, method, parameters, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, nullptr, nullptr);
+    g_object_unref(bus);
+    return reply;
+}
+
+}  // namespace
+
+bool AccessibilityBus::reachable() {
+    const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
+    if (address && *address) return true;
+    GVariant* reply = call(service, "GetAddress", nullptr);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+std::optional<bool> AccessibilityBus::enabled() {
+    GVariant* reply =
+        call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", statusInterface, "IsEnabled"));
+    if (!reply) return std::nullopt;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool on = value && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    if (value) g_variant_unref(value);
+    g_variant_unref(reply);
+    return on;
+}
+
+void AccessibilityBus::setEnabled(bool on) {
+    GVariant* reply = call("org.freedesktop.DBus.Properties", "Set",
+                           g_variant_new("(ssv)", statusInterface, "IsEnabled", g_variant_new_boolean(on)));
+    if (reply) g_variant_unref(reply);
+}
+
+}  // namespace tolvex::platform

@@ -1,0 +1,160 @@
+#include "Platform/Workspace.hpp"
+
+#include <atspi/atspi.h>
+#include <unistd.h>
+
+#include <deque>
+
+#include "Platform/AccessibilityBus.hpp"
+
+namespace tolvex::platform {
+
+namespace {
+
+// The default time-out of every accessibility call, and the shorter one while looking for the focused
+// element, so that an application that does not answer ends the search soon.
+constexpr int messagingTimeoutMs = 1000;
+constexpr int applicationTimeoutMs = 500;
+// The tree search for the focused element gives up after this many elements.
+constexpr int searchLimit = 1000;
+// How far the search goes below an element that has the focus itself, for a focused part of it.
+constexpr int descentLimit = 5;
+
+bool isActiveWindowOwner(const AtspiElement& application) {
+    const int windows = application.childCount();
+    for (int i = 0; i < windows; ++i) {
+        if (application.child(i).hasState(ATSPI_STATE_ACTIVE)) return true;
+    }
+    return false;
+}
+
+// The shorter time-out for as long as it lives (libatspi has one for all calls; this thread alone calls).
+class ApplicationTimeout {
+public:
+    ApplicationTimeout() { atspi_set_timeout(applicationTimeoutMs, messagingTimeoutMs); }
+    ~ApplicationTimeout() { atspi_set_timeout(messagingTimeoutMs, messagingTimeoutMs); }
+    ApplicationTimeout(const ApplicationTimeout&) = delete;
+    ApplicationTimeout& operator=(const ApplicationTimeout&) = delete;
+};
+
+FrontApplication describe(AtspiElement application, pid_t pid) {
+    std::string name = application.name();
+    return {pid, name.empty() ? "?" : name, std::move(application)};
+}
+
+}  // namespace
+
+Workspace::Workspace(bool includeParent, std::function<void()> onNewFront)
+    : includeParent_(includeParent), parentPid_(getppid()), onNewFront_(std::move(onNewFront)) {}
+
+Workspace::~Workspace() {
+    if (listener_) g_object_unref(listener_);
+}
+
+bool Workspace::connect() {
+    if (connected_ || !AccessibilityBus::reachable()) return connected_;
+    // libatspi serves its bus connection on the main context it is given, but atspi_init attaches the connection to
+    // the process's default one: it is given the context first and moved to it after.
+    GMainContext* context = g_main_context_get_thread_default();
+    atspi_set_main_context(context);
+    atspi_init();
+    atspi_dbus_connection_setup_with_g_main(atspi_get_a11y_bus(), context);
+    atspi_set_timeout(messagingTimeoutMs, messagingTimeoutMs);
+    listener_ = atspi_event_listener_new(&Workspace::onFocusEvent, this, nullptr);
+    atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
+    connected_ = true;
+    return true;
+}
+
+void Workspace::onFocusEvent(AtspiEvent* event, void* self) {
+    auto& workspace = *static_cast<Workspace*>(self);
+    auto source = AtspiElement::retain(event->source);
+    if (event->detail1) {
+        workspace.lastFocused_ = std::move(source);
+    } else if (workspace.lastFocused_ == source) {
+        workspace.lastFocused_ = {};
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+std::optional<FrontApplication> Workspace::frontmost() {
+    if (!connect()) return std::nullopt;
+    const ApplicationTimeout timeout;
+    // X knows the focus at once; an application's ACTIVE state can lag (Qt keeps its window active for a
+    // moment after losing the focus, in case it comes back), so two applications may claim it.
+    const auto frontPid = desktop_.frontPid();
+    if (!frontPid && desktop_.windowManagerRuns()) return std::nullopt;
+    const AtspiElement desktop = AtspiElement::desktop();
+    const int count = desktop.childCount();
+    for (int i = 0; i < count; ++i) {
+        AtspiElement application = desktop.child(i);
+        const pid_t pid = application.pid();
+        if (frontPid ? pid == *frontPid : isActiveWindowOwner(application))
+            return describe(std::move(application), pid);
+    }
+    if (frontPid) return FrontApplication{*frontPid, "?", {}};
+    return std::nullopt;
+}
+
+std::optional<FrontApplication> Workspace::application(pid_t pid) {
+    if (pid <= 0 || !connect()) return std::nullopt;
+    const ApplicationTimeout timeout;
+    const AtspiElement desktop = AtspiElement::desktop();
+    const int count = desktop.childCount();
+    for (int i = 0; i < count; ++i) {
+        AtspiElement application = desktop.child(i);
+        if (application.pid() == pid) return describe(std::move(application), pid);
+    }
+    return std::nullopt;
+}
+
+AtspiElement Workspace::focusedElement(const std::optional<FrontApplication>& front) {
+    if (!front || front->pid <= 0 || !front->element) return {};
+    if (front->pid == getpid() || (front->pid == parentPid_ && !includeParent_)) return {};
+    const ApplicationTimeout timeout;
+    if (front->pid != enhancedPid_) {
+        enhancedPid_ = front->pid;
+        if (onNewFront_) onNewFront_();
+    }
+    AtspiElement element = lastFocused_;
+    if (!element || element.pid() != front->pid || !element.hasState(ATSPI_STATE_FOCUSED)) {
+        element = searchFocused(front->element);
+    }
+    // A focused element may hold a focused part of its own (an editable combo box, say).
+    for (int depth = 0; element && depth < descentLimit; ++depth) {
+        AtspiElement inner;
+        const int children = element.childCount();
+        for (int i = 0; i < children && !inner; ++i) {
+            AtspiElement child = element.child(i);
+            if (child.hasState(ATSPI_STATE_FOCUSED)) inner = std::move(child);
+        }
+        if (!inner) break;
+        element = std::move(inner);
+    }
+    return element;
+}
+
+AtspiElement Workspace::searchFocused(const AtspiElement& application) {
+    // Breadth first through the active windows: the focus lives in one of them.
+    std::deque<AtspiElement> queue;
+    const int windows = application.childCount();
+    for (int i = 0; i < windows; ++i) {
+        AtspiElement window = application.child(i);
+        if (window.hasState(ATSPI_STATE_ACTIVE)) queue.push_back(std::move(window));
+    }
+    for (int visited = 0; !queue.empty() && visited < searchLimit; ++visited) {
+        AtspiElement element = std::move(queue.front());
+        queue.pop_front();
+        if (element.hasState(ATSPI_STATE_FOCUSED)) return element;
+        // Lists and tables that manage their descendants can hold thousands of cells; focus events
+        // report a focused cell instead.
+        if (element.hasState(ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
+        const int children = element.childCount();
+        for (int i = 0; i < children; ++i) queue.push_back(element.child(i));
+    }
+    return {};
+}
+
+bool Workspace::activate(pid_t pid) { return desktop_.activate(pid); }
+
+}  // namespace tolvex::platform

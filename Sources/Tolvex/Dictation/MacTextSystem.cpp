@@ -1,0 +1,187 @@
+#include "Dictation/MacText.hpp"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <X11/keysym.h>
+#include <atspi/atspi-constants.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Dictation/DesktopReader.hpp"
+#include "Dictation/ElementChain.hpp"
+#include "Dictation/QtPasteboard.hpp"
+#include "Platform/AtspiElement.hpp"
+#include "Platform/Trust.hpp"
+#include "Platform/X11Desktop.hpp"
+#include "Platform/X11Keyboard.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto modifiersWait = 1500ms;
+constexpr auto modifiersPoll = 15ms;
+constexpr auto menuTimeout = 500ms;
+constexpr auto menuLimit = 3s;
+
+// The keys that X11 would add to our synthetic ones: Control is the one we press.
+const std::vector<unsigned long> heldModifiers{XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R,
+                                               XK_Meta_L,  XK_Meta_R,  XK_Super_L, XK_Super_R};
+
+// WM_CLASS names of terminals, where Ctrl+C interrupts the user's program: they copy and paste with Shift too.
+constexpr std::array<std::string_view, 27> terminals{
+    "xterm",          "uxterm",        "gnome-terminal", "gnome-terminal-server", "konsole",  "xfce4-terminal",
+    "terminator",     "tilix",         "alacritty",      "kitty",                 "urxvt",    "rxvt",
+    "st",             "st-256color",   "terminology",    "lxterminal",            "mate-terminal",
+    "qterminal",      "sakura",        "wezterm",        "org.wezfurlong.wezterm", "foot",    "guake",
+    "yakuake",        "tilda",         "kgx",            "ptyxis"};
+
+// The desktop's X side, on connections of the record's own.
+struct X11 {
+    std::mutex mutex;
+    platform::X11Desktop desktop;  // under the mutex
+    platform::X11Keyboard keyboard;
+
+    static X11& shared() {
+        static auto* x11 = new X11;
+        return *x11;
+    }
+
+    bool terminalInFront() {
+        const std::lock_guard lock(mutex);
+        for (std::string name : desktop.frontClass()) {
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (std::find(terminals.begin(), terminals.end(), name) != terminals.end()) return true;
+        }
+        return false;
+    }
+};
+
+bool anyModifierHeld() { return X11::shared().keyboard.anyHeld(heldModifiers); }
+
+void typeControlKey(std::uint16_t keyCode) {
+    const auto deadline = Clock::real().now() + modifiersWait;
+    while (anyModifierHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, {});
+    const bool terminal = X11::shared().terminalInFront();
+    std::vector<unsigned long> modifiers{XK_Control_L};
+    if (terminal) modifiers.push_back(XK_Shift_L);
+    switch (keyCode) {
+    case 0:
+        // A terminal has no select-all on a key.
+        if (!terminal) X11::shared().keyboard.tap(XK_a, modifiers);
+        break;
+    case 8:
+        X11::shared().keyboard.tap(XK_c, modifiers);
+        break;
+    case 9:
+        X11::shared().keyboard.tap(XK_v, modifiers);
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<pid_t> frontWindowPid() {
+    auto& x11 = X11::shared();
+    const std::lock_guard lock(x11.mutex);
+    return x11.desktop.frontPid();
+}
+
+void bringToFront(pid_t pid) {
+    if (pid != getpid()) {
+        auto& x11 = X11::shared();
+        const std::lock_guard lock(x11.mutex);
+        x11.desktop.activate(pid);
+        return;
+    }
+    MainQueue::shared()->post([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    });
+}
+
+void hideWindows() {
+    MainQueue::shared()->post([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    });
+}
+
+}  // namespace
+
+std::optional<bool> MacText::readPasteCommandEnabled(pid_t pid) {
+    if (pid <= 0 || pid == getpid()) return std::nullopt;
+    return DesktopReader::shared().read<bool>(
+        menuTimeout, menuLimit, [pid](platform::Workspace& workspace) -> std::optional<bool> {
+            const auto application = workspace.application(pid);
+            DesktopReader::setCallTimeout(menuTimeout);
+            if (!application || !application->element) return std::nullopt;
+            // The menu bars in the application's windows, a few levels down.
+            std::vector<platform::AtspiElement> level{application->element};
+            std::vector<platform::AtspiElement> bars;
+            for (int depth = 0; depth < 4 && bars.empty(); ++depth) {
+                std::vector<platform::AtspiElement> next;
+                for (const auto& element : level) {
+                    const int count = element.childCount();
+                    for (int i = 0; i < count; ++i) {
+                        auto child = element.child(i);
+                        if (child.role() == ATSPI_ROLE_MENU_BAR) bars.push_back(child);
+                        next.push_back(std::move(child));
+                    }
+                }
+                level = std::move(next);
+            }
+            // The bar's items, each item's menu, each menu's entries.
+            for (const auto& bar : bars) {
+                for (int item = 0; item < bar.childCount(); ++item) {
+                    const auto title = bar.child(item);
+                    for (int menu = 0; menu < title.childCount(); ++menu) {
+                        const auto list = title.child(menu);
+                        for (int entry = 0; entry < list.childCount(); ++entry) {
+                            const auto command = list.child(entry);
+                            const auto binding = command.keyBinding();
+                            if (binding && ElementChain::isPasteBinding(*binding))
+                                return command.hasState(ATSPI_STATE_SENSITIVE);
+                        }
+                    }
+                }
+            }
+            return std::nullopt;
+        });
+}
+
+MacTextSystem MacTextSystem::live() {
+    MacTextSystem live;
+    live.pasteboard = []() -> Pasteboard& {
+        static QtPasteboard pasteboard;
+        return pasteboard;
+    };
+    live.postKey = typeControlKey;
+    live.frontmostPid = frontWindowPid;
+    live.isTrusted = [] { return platform::Trust::accessibilityBusOn() && platform::Trust::xtestPresent(); };
+    live.modifiersHeld = anyModifierHeld;
+    live.focusedElement = MacText::liveFocusedElement;
+    live.fieldMark = MacText::readFieldMark;
+    live.historyField = MacText::readHistoryField;
+    live.pasteCommandEnabled = MacText::readPasteCommandEnabled;
+    live.activate = bringToFront;
+    live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
+    live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    live.hideApp = hideWindows;
+    return live;
+}
+
+}  // namespace tolvex

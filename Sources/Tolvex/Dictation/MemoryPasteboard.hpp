@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Dictation/MacText.hpp"
+
+// A clipboard inside the process, for a text system that reaches no desktop.
+namespace tolvex {
+
+class MemoryPasteboard final : public Pasteboard {
+public:
+    std::int64_t changeCount() override { return count_; }
+    std::vector<std::vector<std::string>> types() override;
+    std::optional<std::string> data(std::size_t item, const std::string& type) override;
+    void clear() override;
+    void write(const std::vector<ClipboardItem>& items) override;
+
+private:
+    std::vector<ClipboardItem> items_;
+    std::int64_t count_ = 0;
+};
+
+}  // namespace tolvex

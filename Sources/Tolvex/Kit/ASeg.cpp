@@ -1,0 +1,137 @@
+#include "Kit/ASeg.hpp"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+
+#include "Kit/A.hpp"
+#include "Kit/AIcon.hpp"
+#include "Kit/Fonts.hpp"
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/Shapes.hpp"
+
+namespace tolvex {
+
+namespace m = kit::metrics;
+
+namespace {
+
+// A selected segment is announced as selected.
+class SegmentAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(ASegment* segment) : QAccessibleWidget(segment, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        auto state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<ASegment*>(widget())->selected();
+        return state;
+    }
+};
+
+QAccessibleInterface* segmentAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("tolvex::ASegment")) return new SegmentAccessible(static_cast<ASegment*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<std::string> icon)
+    : QAbstractButton(&owner), owner_(owner), index_(index), title_(std::move(title)), icon_(std::move(icon)) {
+    static const bool installed = (QAccessible::installFactory(segmentAccessible), true);
+    (void)installed;
+    setObjectName(QString::fromStdString("segment:" + title_));
+    setAccessibleName(QString::fromStdString(title_));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { owner_.press(index_); });
+    kit::followTheme(this);
+}
+
+bool ASegment::selected() const {
+    return owner_.isSelected(index_);
+}
+
+bool ASegment::disabled() const {
+    return owner_.isDisabled(index_);
+}
+
+QFont ASegment::labelFont() const {
+    return kit::font(m::segFontSize, selected() ? kit::FontWeight::semibold : kit::FontWeight::medium);
+}
+
+QSize ASegment::sizeHint() const {
+    double width = QFontMetricsF(labelFont()).horizontalAdvance(QString::fromStdString(title_));
+    if (icon_) width += m::segIconSize + m::segIconGap;
+    return {int(std::ceil(width + 2 * m::segPadding)), int(m::segHeight)};
+}
+
+bool ASegment::hitButton(const QPoint& position) const {
+    return kit::roundedPath(QRectF(rect()), m::capsule).contains(QPointF(position));
+}
+
+void ASegment::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(disabled() ? m::aChoiceDisabledOpacity : 1);
+    const QRectF area(rect());
+    const bool chosen = selected();
+    if (chosen) kit::fillRounded(painter, area, m::capsule, kit::resolve(A::segOn, this));
+    const QColor colour = kit::resolve(chosen ? A::fg : A::muted, this);
+    double x = m::segPadding;
+    if (icon_) {
+        AIcon::paint(painter, QRectF(x, (height() - m::segIconSize) / 2, m::segIconSize, m::segIconSize), *icon_,
+                     m::segIconWeight, colour);
+        x += m::segIconSize + m::segIconGap;
+    }
+    painter.setFont(labelFont());
+    painter.setPen(colour);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(title_));
+}
+
+ASegBase::ASegBase(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::followTheme(this);
+}
+
+void ASegBase::build(const std::vector<std::pair<std::string, std::optional<std::string>>>& labels) {
+    auto* row = new QHBoxLayout(this);
+    const int padding = int(m::segGroovePadding);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(0);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* segment = new ASegment(*this, int(i), labels[i].first, labels[i].second);
+        segments_.push_back(segment);
+        row->addWidget(segment, 0, Qt::AlignVCenter);
+    }
+}
+
+void ASegBase::press(int index) {
+    if (index < 0 || index >= int(segments_.size()) || isDisabled(index)) return;
+    choose(index);
+    refresh();
+}
+
+void ASegBase::refresh() {
+    // A selected title is semibold, so widths change with the selection.
+    for (auto* segment : segments_) segment->updateGeometry();
+    updateGeometry();
+    update();
+    for (auto* segment : segments_) segment->update();
+}
+
+QSize ASegBase::sizeHint() const {
+    return layout() != nullptr ? layout()->sizeHint() : QSize();
+}
+
+void ASegBase::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    kit::fillRounded(painter, QRectF(rect()), m::capsule, kit::resolve(A::soft, this));
+}
+
+}  // namespace tolvex

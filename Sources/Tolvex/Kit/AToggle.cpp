@@ -1,0 +1,120 @@
+#include "Kit/AToggle.hpp"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "Kit/A.hpp"
+#include "Kit/KitLabel.hpp"
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/Motion.hpp"
+#include "Kit/Shapes.hpp"
+
+namespace tolvex {
+
+namespace m = kit::metrics;
+
+namespace {
+
+// Tells assistive technology the switch's value as "1" or "0".
+class SwitchAccessible : public QAccessibleWidget {
+public:
+    explicit SwitchAccessible(AToggleSwitch* toggle) : QAccessibleWidget(toggle, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return static_cast<AToggleSwitch*>(widget())->isOn() ? "1" : "0";
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* switchAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("tolvex::AToggleSwitch")) {
+        return new SwitchAccessible(static_cast<AToggleSwitch*>(object));
+    }
+    return nullptr;
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                            float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+}
+
+}  // namespace
+
+AToggleSwitch::AToggleSwitch(Binding<bool> isOn, QWidget* parent) : QAbstractButton(parent), isOn_(std::move(isOn)) {
+    static const bool installed = (QAccessible::installFactory(switchAccessible), true);
+    (void)installed;
+    shown_ = isOn_.get();
+    knob_ = shown_ ? 1 : 0;
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &AToggleSwitch::flip);
+    kit::followTheme(this);
+}
+
+void AToggleSwitch::flip() {
+    const bool on = !isOn_.get();
+    isOn_.set(on);
+    shown_ = on;
+    if (slide_ != nullptr) slide_->stop();
+    slide_ = kit::animate(this, knob_, on ? 1 : 0, kit::EaseOut{m::toggleSlideSeconds}, [this](double value) {
+        knob_ = value;
+        update();
+    });
+    QAccessibleValueChangeEvent event(this, on ? "1" : "0");
+    QAccessible::updateAccessibility(&event);
+}
+
+QSize AToggleSwitch::sizeHint() const {
+    return {int(m::toggleTrackWidth), int(m::toggleTrackHeight)};
+}
+
+bool AToggleSwitch::hitButton(const QPoint& position) const {
+    return kit::roundedPath(QRectF(rect()), m::capsule).contains(QPointF(position));
+}
+
+void AToggleSwitch::paintEvent(QPaintEvent*) {
+    // The caller may have changed its value meanwhile: the knob goes there at once.
+    if (const bool on = isOn_.get(); on != shown_) {
+        if (slide_ != nullptr) slide_->stop();
+        shown_ = on;
+        knob_ = on ? 1 : 0;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1 : m::aChoiceDisabledOpacity);
+    const QRectF track((width() - m::toggleTrackWidth) / 2, (height() - m::toggleTrackHeight) / 2,
+                       m::toggleTrackWidth, m::toggleTrackHeight);
+    kit::fillRounded(painter, track, m::capsule,
+                     mixed(kit::resolve(A::soft2, this), kit::resolve(A::accent, this), knob_));
+    const double travel = m::toggleTrackWidth - m::toggleKnob - 2 * m::toggleKnobInset;
+    const QRectF knob(track.left() + m::toggleKnobInset + travel * knob_, track.top() + m::toggleKnobInset,
+                      m::toggleKnob, m::toggleKnob);
+    kit::fillRounded(painter, knob, m::capsule,
+                     mixed(kit::resolve(A::muted, this), kit::resolve(A::onAccent, this), knob_));
+}
+
+AToggle::AToggle(QWidget* label, Binding<bool> isOn, AToggleStyle, QWidget* parent)
+    : QWidget(parent), label_(label), switch_(new AToggleSwitch(std::move(isOn))) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(int(m::toggleLabelGap));
+    if (label_ != nullptr) row->addWidget(label_, 0, Qt::AlignVCenter);
+    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (label_ != nullptr) switch_->setAccessibleName(label_->accessibleName());
+}
+
+AToggle::AToggle(const std::string& label, Binding<bool> isOn, AToggleStyle style, QWidget* parent)
+    : AToggle(new KitLabel(label), std::move(isOn), style, parent) {
+    switch_->setAccessibleName(QString::fromStdString(label));
+    // The row keeps its label whole: one more pixel than its rounded width, so it never elides.
+    label_->setFixedWidth(label_->sizeHint().width() + 1);
+}
+
+}  // namespace tolvex

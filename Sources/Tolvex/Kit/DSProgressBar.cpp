@@ -1,0 +1,51 @@
+#include "Kit/DSProgressBar.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "Kit/DynColor.hpp"
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/Motion.hpp"
+#include "Kit/RoundedGround.hpp"
+
+namespace tolvex {
+
+namespace m = kit::metrics;
+
+DSProgressBar::DSProgressBar(double value, QWidget* parent)
+    : QWidget(parent), value_(value), drawn_(shown(value)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    kit::followTheme(this);
+}
+
+double DSProgressBar::shown(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
+
+void DSProgressBar::setValue(double value) {
+    value_ = value;
+    if (ease_) ease_->stop();
+    ease_ = kit::animate(this, drawn_, shown(value), kit::EaseOut{m::progressBarSeconds}, [this](double fraction) {
+        drawn_ = fraction;
+        update();
+    });
+}
+
+QSize DSProgressBar::sizeHint() const {
+    return {160, static_cast<int>(m::progressBarHeight)};
+}
+
+void DSProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF track(rect());
+    RoundedGround::paint(painter, track, kit::resolve(DynColor(SkinField::line).opacity(0.7), this), std::nullopt,
+                         m::capsule, 1);
+    if (drawn_ <= 0) return;
+    QRectF fill = track;
+    fill.setWidth(track.width() * drawn_);
+    RoundedGround::paint(painter, fill, kit::resolve(SkinField::accent, this), std::nullopt, m::capsule, 1);
+}
+
+}  // namespace tolvex

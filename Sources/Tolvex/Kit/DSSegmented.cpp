@@ -1,0 +1,168 @@
+#include "Kit/DSSegmented.hpp"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "Kit/DSLabel.hpp"
+#include "Kit/Fonts.hpp"
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/Motion.hpp"
+#include "Kit/RoundedGround.hpp"
+#include "Kit/Shapes.hpp"
+#include "Kit/ThemeHub.hpp"
+#include "Kit/ToolTip.hpp"
+#include "Kit/UIAnchor.hpp"
+
+namespace tolvex {
+
+namespace {
+
+namespace m = kit::metrics;
+using F = SkinField;
+
+const m::DSMeasures& measures(DSSize size) {
+    return size == DSSize::sm ? m::dsSegmentSm : m::dsSegmentMd;
+}
+
+QRectF between(const QRectF& from, const QRectF& to, double progress) {
+    const auto at = [progress](double a, double b) { return a + (b - a) * progress; };
+    return {at(from.x(), to.x()), at(from.y(), to.y()), at(from.width(), to.width()),
+            at(from.height(), to.height())};
+}
+
+// One segment: its symbol and title, `fg` when chosen and `muted` otherwise, over the row's indicator.
+class SegmentButton : public QAbstractButton {
+public:
+    SegmentButton(DSSegmentedBase* row, int index, const std::string& title, std::string icon)
+        : QAbstractButton(row), row_(row), index_(index), title_(QString::fromStdString(title)),
+          icon_(std::move(icon)) {
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(title_);
+        setFont(kit::font(measures(row->segmentSize()).font, kit::FontWeight::medium));
+    }
+
+    QSize sizeHint() const override {
+        const auto& size = measures(row_->segmentSize());
+        const auto label = DSLabelStyle{size.spacing}.size(font(), icon_, title_);
+        return QSizeF(label.width() + 2 * size.padding, size.height).toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& size = measures(row_->segmentSize());
+        QPainter painter(this);
+        painter.setFont(font());
+        const QColor colour = kit::resolve(row_->isChosen(index_) ? F::fg : F::muted, this);
+        DSLabelStyle{size.spacing}.paint(painter, QRectF(rect()).adjusted(size.padding, 0, -size.padding, 0),
+                                         Qt::AlignHCenter, layoutDirection(), icon_, title_, colour);
+    }
+
+private:
+    DSSegmentedBase* row_;
+    int index_;
+    QString title_;
+    std::string icon_;
+};
+
+}  // namespace
+
+DSSegmentedBase::DSSegmentedBase(std::vector<Item> items, DSSize size, bool fullWidth, QWidget* parent)
+    : QWidget(parent), size_(size), fullWidth_(fullWidth) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* segment = new SegmentButton(this, static_cast<int>(i), items[i].title, items[i].icon);
+        uiAnchor(segment, "segment:" + items[i].title);
+        kit::setToolTip(segment, items[i].help);
+        connect(segment, &QAbstractButton::clicked, this, [this, i] { clicked(static_cast<int>(i)); });
+        segments_.push_back(segment);
+    }
+    setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::followTheme(this);
+    // The padding follows the skin.
+    connect(&ThemeHub::shared(), &ThemeHub::skinChanged, this, &DSSegmentedBase::placeSegments);
+}
+
+QSize DSSegmentedBase::sizeHint() const {
+    const double padding = m::dsSegmentedPadding();
+    double width = 0;
+    for (const auto* segment : segments_) width += segment->sizeHint().width();
+    return QSizeF(width + 2 * padding, measures(size_).height + 2 * padding).toSize();
+}
+
+QSize DSSegmentedBase::minimumSizeHint() const {
+    return fullWidth_ ? QSize(0, sizeHint().height()) : sizeHint();
+}
+
+QAbstractButton* DSSegmentedBase::segment(int index) const {
+    return segments_.at(static_cast<std::size_t>(index));
+}
+
+QRectF DSSegmentedBase::segmentFrame(int index) const {
+    return QRectF(segment(index)->geometry());
+}
+
+std::optional<QRectF> DSSegmentedBase::indicatorRect() const {
+    const int chosen = chosenIndex();
+    if (chosen < 0) return std::nullopt;
+    if (glide_) return between(glideFrom_, segmentFrame(chosen), glideProgress_);
+    return segmentFrame(chosen);
+}
+
+void DSSegmentedBase::clicked(int index) {
+    const auto from = indicatorRect();
+    if (glide_) glide_->stop();
+    choose(index);
+    // The indicator glides from where it is to the new segment; with none shown before it just appears.
+    if (from) {
+        glideFrom_ = *from;
+        glide_ = kit::animate(this, 0, 1, kit::Spring{m::dsSegmentedResponse, m::dsSegmentedDamping},
+                              [this](double progress) {
+                                  glideProgress_ = progress;
+                                  update();
+                              });
+    }
+    update();
+}
+
+void DSSegmentedBase::resizeEvent(QResizeEvent*) {
+    placeSegments();
+}
+
+void DSSegmentedBase::placeSegments() {
+    const double padding = m::dsSegmentedPadding();
+    const double height = measures(size_).height;
+    const double share = segments_.empty() ? 0 : (width() - 2 * padding) / static_cast<double>(segments_.size());
+    double x = padding;
+    for (auto* segment : segments_) {
+        const double width = fullWidth_ ? share : segment->sizeHint().width();
+        const int left = static_cast<int>(std::lround(x));
+        segment->setGeometry(left, static_cast<int>(padding), static_cast<int>(std::lround(x + width)) - left,
+                             static_cast<int>(height));
+        x += width;
+    }
+    if (layoutDirection() == Qt::RightToLeft) {
+        for (auto* segment : segments_) segment->move(width() - segment->geometry().right() - 1, segment->y());
+    }
+    update();
+}
+
+void DSSegmentedBase::paintEvent(QPaintEvent*) {
+    const Skin skin = Skins::current();
+    const bool graphite = skin == Skin::graphite;
+    const auto colour = [this](const DynColor& c) { return kit::resolve(c, this); };
+    QPainter painter(this);
+    RoundedGround::paint(painter, QRectF(rect()), colour(F::sunken), colour(DynColor(F::line).opacity(0.7)),
+                         m::dsRadius(6), 1);
+    const auto indicator = indicatorRect();
+    if (!indicator) return;
+    const double radius = m::dsRadius(4);
+    QColor shadow(0, 0, 0);
+    shadow.setAlphaF(graphite ? 0.08f : 0.12f);
+    kit::paintSoftShadow(painter, *indicator, radius, shadow, graphite ? 1 : 3, QPointF(0, 1));
+    RoundedGround::paint(painter, *indicator, colour(F::elevated), colour(DynColor(F::line).opacity(0.6)), radius, 1);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,101 @@
+#include "Kit/DSSlider.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/RoundedGround.hpp"
+#include "Kit/Shapes.hpp"
+
+namespace tolvex {
+
+namespace m = kit::metrics;
+using F = SkinField;
+
+DSSlider::DSSlider(Binding<double> value, Range range, double step, double track, double knob, QWidget* parent)
+    : QWidget(parent), value_(std::move(value)), range_(range), step_(step), track_(track), knob_(knob) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    kit::followTheme(this);
+}
+
+double DSSlider::travel(double width, double knob) {
+    return std::max(width - knob, 1.0);
+}
+
+double DSSlider::fraction(double value, Range range) {
+    if (range.upper <= range.lower) return 0;
+    const double clamped = std::clamp(value, range.lower, range.upper);
+    return (clamped - range.lower) / (range.upper - range.lower);
+}
+
+double DSSlider::valueAt(double x, double width, Range range, double step, double knob) {
+    const double along = std::clamp((x - knob / 2) / travel(width, knob), 0.0, 1.0);
+    double value = range.lower + (range.upper - range.lower) * along;
+    if (step > 0) {
+        value = range.lower + std::round((value - range.lower) / step) * step;
+        // 7 × 0.05 is 0.35000000000000003 in binary; nine decimals give back the 0.35 that was meant.
+        value = std::round(value * 1e9) / 1e9;
+    }
+    if (value <= range.lower) value = range.lower;
+    return std::min(value, range.upper);
+}
+
+QSize DSSlider::sizeHint() const {
+    return {static_cast<int>(std::ceil(knob_ * 8)), minimumSizeHint().height()};
+}
+
+QSize DSSlider::minimumSizeHint() const {
+    return {static_cast<int>(std::ceil(knob_)), static_cast<int>(std::ceil(std::max(knob_ + 4, 20.0)))};
+}
+
+void DSSlider::dragTo(double x) {
+    if (!isEnabled()) return;
+    const double picked = valueAt(x, width(), range_, step_, knob_);
+    if (picked != value_.get()) value_.set(picked);
+    update();
+}
+
+void DSSlider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragTo(event->position().x());
+}
+
+void DSSlider::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) dragTo(event->position().x());
+}
+
+void DSSlider::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    hover_ = true;
+    update();
+}
+
+void DSSlider::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    hover_ = false;
+    update();
+}
+
+void DSSlider::paintEvent(QPaintEvent*) {
+    const auto colour = [this](const DynColor& c) { return kit::resolve(c, this); };
+    const double w = travel(width(), knob_);
+    const double offset = w * fraction(value_.get(), range_);
+    const double middle = height() / 2.0;
+    QPainter painter(this);
+    painter.setOpacity(isEnabled() ? 1.0 : m::dsDisabledOpacity);
+    const QRectF track(0, middle - track_ / 2, width(), track_);
+    RoundedGround::paint(painter, track, colour(F::line), std::nullopt, m::capsule, 1);
+    RoundedGround::paint(painter, QRectF(track.topLeft(), QSizeF(knob_ / 2 + offset, track_)), colour(F::accent),
+                         std::nullopt, m::capsule, 1);
+    const QRectF knob(offset, middle - knob_ / 2, knob_, knob_);
+    QColor shadow(0, 0, 0);
+    shadow.setAlphaF(0.25f);
+    kit::paintSoftShadow(painter, knob, m::capsule, shadow, hover_ ? 2 : 1, QPointF(0, 0.5));
+    RoundedGround::paint(painter, knob, QColor(0xFF, 0xFF, 0xFF), colour(DynColor(F::line).opacity(0.8)), m::capsule,
+                         1);
+}
+
+}  // namespace tolvex

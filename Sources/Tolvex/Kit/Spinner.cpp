@@ -1,0 +1,73 @@
+#include "Kit/Spinner.hpp"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "Kit/Look.hpp"
+#include "Kit/Metrics.hpp"
+#include "Kit/Motion.hpp"
+
+namespace tolvex {
+
+namespace m = kit::metrics;
+
+Spinner::Spinner(double size, DynColor colour, QWidget* parent) : QWidget(parent), size_(size), colour_(colour) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    kit::followTheme(this);
+}
+
+void Spinner::setSize(double size) {
+    size_ = size;
+    updateGeometry();
+    update();
+}
+
+void Spinner::setColour(DynColor colour) {
+    colour_ = colour;
+    update();
+}
+
+double Spinner::lineWidth() const {
+    return m::spinnerLineWidth(size_);
+}
+
+QSize Spinner::sizeHint() const {
+    const int side = static_cast<int>(std::lround(size_));
+    return {side, side};
+}
+
+void Spinner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (rotation_ || !kit::animationsEnabled()) return;
+    rotation_ = new QVariantAnimation(this);
+    rotation_->setStartValue(0.0);
+    rotation_->setEndValue(360.0);
+    rotation_->setDuration(m::spinnerTurnMilliseconds);
+    rotation_->setLoopCount(-1);
+    connect(rotation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        angle_ = angle.toDouble();
+        update();
+    });
+    rotation_->start();
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    const double width = lineWidth();
+    const QRectF circle = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // rotate() turns clockwise on screen; drawArc measures counter-clockwise from three o'clock.
+    painter.translate(circle.center());
+    painter.rotate(angle_);
+    painter.translate(-circle.center());
+    QPen pen(kit::resolve(colour_, this), width);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const double start = 360 * m::spinnerStrokeStart;
+    const double span = 360 * (m::spinnerStrokeEnd - m::spinnerStrokeStart);
+    painter.drawArc(circle, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,84 @@
+#include "Settings/SModelLine.hpp"
+
+#include "ModelFiles/DeviceNames.hpp"
+#include "ModelFiles/ModelDevicePolicy.hpp"
+#include "Shell/AppState.hpp"
+#include "Texts/DateText.hpp"
+#include "Texts/NumberFormatter.hpp"
+
+namespace tolvex::SModelLine {
+
+namespace {
+
+std::string modelId(const AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation:
+            return state.localModels().catalog().model(state.settings().string("localLlmModel")).id;
+        case ModelEngine::recognition:
+            return state.whisperModels().modelId();
+        case ModelEngine::voice:
+            return std::string(Supertonic::modelId);
+    }
+    return "";
+}
+
+// The number with exactly `digits` fraction digits in the interface language; empty when it cannot be written.
+std::string fixed(const AppState& state, double value, int digits) {
+    NumberFormatter formatter(tag(state.t().locale()), NumberFormatter::Style::plain);
+    formatter.fractionDigits(digits, digits);
+    return formatter.format(value).value_or("");
+}
+
+}  // namespace
+
+ModelDiagnostics::Model model(const AppState& state, ModelEngine engine) {
+    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.t()), state.modelDevices().options()};
+}
+
+std::int64_t bytes(const AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation: {
+            const auto& model = state.localModels().catalog().model(modelId(state, engine));
+            const auto entry = state.localStatus().find(model.id);
+            if (entry != state.localStatus().end() && entry->second.installed) return entry->second.sizeOnDisk;
+            return model.approxBytes;
+        }
+        case ModelEngine::recognition: {
+            const auto& status = state.whisperStatus();
+            return status.installed ? status.sizeOnDisk : status.total;
+        }
+        case ModelEngine::voice: {
+            const auto& status = state.supertonicStatus();
+            return status.installed ? status.sizeOnDisk : status.total;
+        }
+    }
+    return 0;
+}
+
+std::string gb(const AppState& state, std::int64_t bytes) {
+    return state.t()("local.gb", {{"n", fixed(state, static_cast<double>(bytes) / 1e9, 1)}});
+}
+
+std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine) {
+    const auto id = modelId(state, engine);
+    const auto choice = state.modelDevices().choice(engine, id);
+    return state.deviceSpeeds().of(engine, id, choice.device);
+}
+
+std::string seconds(const AppState& state, double figure) {
+    return fixed(state, DeviceFigures::rounded(figure), DeviceFigures::decimals(figure));
+}
+
+std::string meta(const AppState& state, ModelEngine engine, bool speedOnly) {
+    auto line = gb(state, bytes(state, engine));
+    const auto measured = speed(state, engine);
+    if (!measured || measured->failed) return line;
+    const auto& t = state.t();
+    line += " · " + t("s.mo.speed." + std::string(rawValue(engine)), {{"sec", seconds(state, measured->figure)}});
+    if (!speedOnly) {
+        line += " · " + t("s.mo.measured", {{"date", DateText::dayMonth(measured->at, tag(t.locale()))}});
+    }
+    return line;
+}
+
+}  // namespace tolvex::SModelLine

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Dictation/MacText.hpp"
+#include "desktop/DesktopTests.hpp"
+#include "support/DesktopUser.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TextApp.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A key held on the desktop's core keyboard, as the user's hotkey keys are.
+class HeldKey {
+public:
+    explicit HeldKey(unsigned long keysym)
+        : display_(XOpenDisplay(nullptr)), code_(XKeysymToKeycode(display_, keysym)) {
+        XTestFakeKeyEvent(display_, code_, True, CurrentTime);
+        XSync(display_, False);
+    }
+    ~HeldKey() {
+        release();
+        XCloseDisplay(display_);
+    }
+    void release() {
+        if (released_) return;
+        released_ = true;
+        XTestFakeKeyEvent(display_, code_, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+    KeyCode code_;
+    bool released_ = false;
+};
+
+Pasteboard& pasteboard() { return MacText::system.pasteboard(); }
+
+// The clipboard's text once our process has seen `text` arrive there.
+bool clipboardShows(const std::string& text) {
+    return servedUntil([&] { return MacText::clipboardText() == text; });
+}
+
+// Another client owns the clipboard with this data.
+std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& typesAndData) {
+    std::vector<std::string> arguments{"--background"};
+    for (std::size_t at = 0; at + 1 < typesAndData.size(); at += 2) {
+        arguments.insert(arguments.end(), {"--clipboard", typesAndData[at], typesAndData[at + 1]});
+    }
+    const auto before = pasteboard().changeCount();
+    auto owner = std::make_unique<TextApp>(desktop(), arguments);
+    // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
+    // it, so that a test's own count starts after it.
+    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    return owner;
+}
+
+class MacTextDesktop : public testing::Test {
+protected:
+    void SetUp() override { MacText::system = MacTextSystem::live(); }
+    void TearDown() override { MacText::restoring.reset(); }
+};
+
+// Reads
+
+TEST_F(MacTextDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheApplicationIsInFront) {
+    struct Case {
+        int cursor;
+        std::optional<std::string> before;
+    };
+    // UTF-16: Д 0, ñ 1, 😀 2-3, d 4, 世 5.
+    for (const auto& [cursor, before] : std::vector<Case>{{0, ""}, {2, "Дñ"}, {6, "😀d世"}}) {
+        TextApp app(desktop(), {"--field", "line", "--text", "Дñ😀d世", "--cursor", std::to_string(cursor)});
+        EXPECT_EQ(MacText::textBeforeCaret(app.pid()), before) << cursor;
+        EXPECT_EQ(MacText::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
+    }
+    TextApp behind(desktop(), {"--field", "line", "--text", "behind", "--cursor", "3"});
+    TextApp front(desktop(), {"--field", "line", "--text", "front", "--cursor", "3"});
+    EXPECT_EQ(MacText::textBeforeCaret(front.pid()), "fro");
+    EXPECT_EQ(MacText::textBeforeCaret(behind.pid()), std::nullopt);
+}
+
+TEST_F(MacTextDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
+    TextApp line(desktop(), {"--field", "line", "--text", "note"});
+    const auto field = MacText::historyField(line.pid());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field, MacText::historyField(line.pid())) << "the same field twice";
+    TextApp password(desktop(), {"--field", "password", "--text", "hunter2"});
+    EXPECT_EQ(MacText::historyField(password.pid()), std::nullopt);
+}
+
+TEST_F(MacTextDesktop, FieldMarkChangesAfterTyping) {
+    TextApp app(desktop(), {"--field", "line", "--text", "Привет", "--cursor", "6"});
+    const auto before = MacText::system.fieldMark(app.pid());
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->characters, 6);
+    EXPECT_EQ(before->location, 6);
+    DesktopUser user;
+    user.focus(app.window());
+    user.type("ab");
+    ASSERT_TRUE(app.waitForText("line", "Приветab")) << app.log();
+    const auto after = MacText::system.fieldMark(app.pid());
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->characters, 8);
+    EXPECT_EQ(after->location, 8);
+}
+
+TEST_F(MacTextDesktop, PasteCommandIsTheMenuItemOnControlV) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<bool> enabled;
+    };
+    for (const auto& [arguments, enabled] : std::vector<Case>{
+             {{"--paste", "on"}, true}, {{"--paste", "off"}, false}, {{}, std::nullopt}}) {
+        TextApp app(desktop(), arguments);
+        EXPECT_EQ(MacText::system.pasteCommandEnabled(app.pid()), enabled) << app.log();
+    }
+}
+
+TEST_F(MacTextDesktop, ModifiersHeldAreShiftAltAndSuperButNotControl) {
+    EXPECT_FALSE(MacText::system.modifiersHeld());
+    {
+        HeldKey shift(XK_Shift_L);
+        EXPECT_TRUE(MacText::system.modifiersHeld());
+    }
+    EXPECT_FALSE(MacText::system.modifiersHeld());
+    HeldKey control(XK_Control_L);
+    EXPECT_FALSE(MacText::system.modifiersHeld());
+}
+
+// Clipboard
+
+TEST_F(MacTextDesktop, SnapshotComesBackAsThePartSays) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> owner;  // the owner's arguments
+        std::optional<std::string> text;
+        std::optional<std::string> after;  // the clipboard's text once put back
+        std::vector<std::string> typesAfter;
+        const char* line;  // written when the snapshot is not whole
+    };
+    const std::string image = std::to_string(ClipboardBudget::cap + 1);
+    for (const auto& test : std::vector<Case>{
+             {"empty", {}, std::nullopt, std::nullopt, {}, nullptr},
+             {"concealed",
+              {"--clipboard", "text/plain", "пароль", "--clipboard", "x-kde-passwordManagerHint", "secret"},
+              std::nullopt,
+              std::nullopt,
+              {},
+              nullptr},
+             {"image and text",
+              {"--clipboard", "text/plain", "🐱 cat", "--clipboard-fill", "image/png", image},
+              "🐱 cat",
+              "🐱 cat",
+              {"text/plain"},
+              "[clipboard] over 32 MB: only its text is put back after the app uses the clipboard"},
+         }) {
+        std::unique_ptr<TextApp> owner;
+        if (!test.owner.empty()) {
+            std::vector<std::string> arguments{"--background"};
+            arguments.insert(arguments.end(), test.owner.begin(), test.owner.end());
+            owner = std::make_unique<TextApp>(desktop(), arguments);
+            ASSERT_TRUE(servedUntil([] { return !pasteboard().types().empty(); })) << test.name;
+        } else {
+            pasteboard().clear();
+        }
+        testing::internal::CaptureStdout();
+        const auto saved = MacText::SavedClipboard::of(pasteboard());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(saved.text(), test.text) << test.name;
+        if (test.line) EXPECT_NE(printed.find(test.line), std::string::npos) << test.name << ": " << printed;
+        if (std::string(test.name) == "concealed") {
+            for (const auto& item : saved.items) {
+                for (const auto& entry : item) EXPECT_NE(entry.type, "text/plain") << "read beyond its marker";
+            }
+        }
+        pasteboard().write({{{"text/plain", "pasted"}}});
+        saved.putBack(pasteboard(), pasteboard().changeCount());
+        serveFor(100ms);
+        EXPECT_EQ(MacText::clipboardText(), test.after) << test.name;
+        std::vector<std::string> types;
+        for (const auto& item : pasteboard().types()) {
+            for (const auto& type : item) {
+                if (type != "text/plain;charset=utf-8" && type.rfind("application/x-qt", 0) != 0) types.push_back(type);
+            }
+        }
+        EXPECT_EQ(types, test.typesAfter) << test.name;
+    }
+}
+
+TEST_F(MacTextDesktop, SnapshotStandsBackWhenAnotherClientWroteAfterUs) {
+    auto user = otherOwner({"text/plain", "user's"});
+    ASSERT_TRUE(clipboardShows("user's"));
+    const auto saved = MacText::SavedClipboard::of(pasteboard());
+    pasteboard().write({{{"text/plain", "pasted"}}});
+    const auto ours = pasteboard().changeCount();
+    auto later = otherOwner({"text/plain", "later ✓"});
+    ASSERT_TRUE(clipboardShows("later ✓"));
+    saved.putBack(pasteboard(), ours);
+    serveFor(200ms);
+    EXPECT_EQ(MacText::clipboardText(), "later ✓");
+}
+
+TEST_F(MacTextDesktop, ChangeCountCountsOurWriteOnceAndOthersWritesToo) {
+    pasteboard().write({{{"text/plain", "ours"}}});
+    const auto ours = pasteboard().changeCount();
+    serveFor(300ms);
+    EXPECT_EQ(pasteboard().changeCount(), ours);
+    auto other = otherOwner({"text/plain", "theirs"});
+    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > ours; }));
+}
+
+// Copies
+
+TEST_F(MacTextDesktop, CopySelectionReturnsTheSelectionAndTheUsersClipboardComesBack) {
+    auto user = otherOwner({"text/plain", "user's clip 👋"});
+    ASSERT_TRUE(clipboardShows("user's clip 👋"));
+    TextApp app(desktop(), {"--field", "line", "--text", "Grüße 世界", "--select", "0", "5"});
+    EXPECT_EQ(served([] { return MacText::copySelection(); }), "Grüße");
+    EXPECT_TRUE(app.said("key ctrl+c"));
+    EXPECT_TRUE(clipboardShows("user's clip 👋"));
+    EXPECT_EQ(MacText::lastTargetPid, app.pid());
+}
+
+TEST_F(MacTextDesktop, CopyWithoutASelectionGivesNoneAndLeavesTheClipboardAlone) {
+    auto user = otherOwner({"text/plain", "user's"});
+    ASSERT_TRUE(clipboardShows("user's"));
+    TextApp app(desktop(), {"--field", "line", "--text", "abc", "--cursor", "1"});
+    const auto count = pasteboard().changeCount();
+    EXPECT_EQ(served([] { return MacText::copySelection(); }), std::nullopt);
+    EXPECT_EQ(pasteboard().changeCount(), count);
+    EXPECT_FALSE(QApplication::clipboard()->ownsClipboard());
+    EXPECT_EQ(served([] { return MacText::captureSelectedText(false); }), "user's") << "the clipboard's text instead";
+}
+
+TEST_F(MacTextDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
+    auto user = otherOwner({"text/plain", "user's"});
+    ASSERT_TRUE(clipboardShows("user's"));
+    TextApp app(desktop(), {"--field", "password", "--text", "hunter2", "--select", "0", "7"});
+    // An earlier paste wrote its text and has not put the user's clipboard back yet.
+    MacText::restoring = MacText::PendingRestore{MacText::SavedClipboard::of(pasteboard()), 0, nullptr};
+    pasteboard().write({{{"text/plain", "pasted"}}});
+    MacText::restoring->ours = pasteboard().changeCount();
+    EXPECT_EQ(served([] { return MacText::captureSelectedText(false); }), "user's");
+    EXPECT_FALSE(MacText::restoring);
+    EXPECT_TRUE(clipboardShows("user's"));
+    EXPECT_EQ(served([] { return MacText::copySelection(); }), std::nullopt);
+    serveFor(200ms);
+    EXPECT_FALSE(app.said("key ctrl+c")) << app.log();
+}
+
+TEST_F(MacTextDesktop, TerminalGetsControlShiftCNeverControlC) {
+    TextApp terminal(desktop(), {"--terminal", "--field", "line", "--text", "ls -la", "--select", "0", "2"});
+    EXPECT_EQ(served([] { return MacText::copySelection(); }), "ls");
+    EXPECT_TRUE(terminal.said("key ctrl+shift+c")) << terminal.log();
+    EXPECT_FALSE(terminal.said("interrupt")) << terminal.log();
+}
+
+TEST_F(MacTextDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
+    struct Case {
+        std::vector<std::string> arguments;
+        MacText::InputContext expected;
+        bool copied;  // Ctrl+C was typed
+    };
+    for (const auto& [arguments, expected, copied] : std::vector<Case>{
+             {{"--field", "line", "--text", "whole ✓"}, {"whole ✓", "", true, true}, false},
+             {{"--field", "line", "--text", "pick мир", "--select", "5", "3"},
+              {"pick мир", "мир", true, true},
+              false},
+             {{"--field", "none"}, {"", "", false, false}, true},
+             {{"--field", "password", "--text", "hunter2"}, {"", "", false, false}, false},
+         }) {
+        TextApp app(desktop(), arguments);
+        const auto context = served([] { return MacText::readActiveInputContext(); });
+        EXPECT_EQ(context.text, expected.text) << arguments[1];
+        EXPECT_EQ(context.selected, expected.selected) << arguments[1];
+        EXPECT_EQ(context.found, expected.found) << arguments[1];
+        EXPECT_EQ(context.whole, expected.whole) << arguments[1];
+        if (!copied) EXPECT_FALSE(app.said("key ctrl+c")) << arguments[1];
+    }
+}
+
+TEST_F(MacTextDesktop, CopyWaitsForTheUsersAltToBeReleased) {
+    TextApp app(desktop(), {"--field", "line", "--text", "alt held", "--select", "0", "3"});
+    HeldKey alt(XK_Alt_L);
+    auto copy = std::async(std::launch::async, [] { return MacText::copySelection(); });
+    serveFor(500ms);
+    EXPECT_FALSE(app.said("key ctrl+c")) << "typed while Alt is down";
+    alt.release();
+    ASSERT_TRUE(servedUntil([&] { return copy.wait_for(0ms) == std::future_status::ready; }));
+    EXPECT_TRUE(app.said("key ctrl+c"));
+    EXPECT_EQ(copy.get(), "alt");
+}
+
+// A stopped application
+
+TEST_F(MacTextDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadServes) {
+    TextApp app(desktop(), {"--field", "line", "--text", "stopped", "--cursor", "3"});
+    ASSERT_EQ(MacText::textBeforeCaret(app.pid()), "sto");
+    ::kill(app.pid(), SIGSTOP);
+    int served = 0;
+    auto read = std::async(std::launch::async, [&] { return MacText::textBeforeCaret(app.pid()); });
+    while (read.wait_for(0ms) != std::future_status::ready) {
+        MainQueue::shared()->post([&] { ++served; });
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(read.get(), std::nullopt);
+    EXPECT_GT(served, 10) << "the main thread kept serving jobs";
+    EXPECT_EQ(MacText::system.historyField(app.pid()), std::nullopt);
+    ::kill(app.pid(), SIGCONT);
+}
+
+TEST_F(MacTextDesktop, StoppedClipboardOwnerCostsOneWait) {
+    const auto before = pasteboard().changeCount();
+    auto owner = otherOwner({"text/plain", "frozen", "text/html", "<b>frozen</b>", "text/rtf", "{frozen}"});
+    ASSERT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    ::kill(owner->pid(), SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    const auto saved = MacText::SavedClipboard::of(pasteboard());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 9s) << "one of Qt's 5-second waits at most";
+    EXPECT_EQ(saved.text(), std::nullopt);
+    ::kill(owner->pid(), SIGCONT);
+}
+
+}  // namespace
+}  // namespace tolvex::test

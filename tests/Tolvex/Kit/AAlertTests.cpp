@@ -1,0 +1,232 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "Kit/A.hpp"
+#include "Kit/AAlert.hpp"
+#include "Kit/AButton.hpp"
+#include "Tolvex/Kit/AlertDriver.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::near;
+
+class Alerts : public test::KitFixture {
+protected:
+    // Ended panels are deleted later: they go before the next test.
+    ~Alerts() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static void whenShown(std::function<void(DialogPanel& panel)> act) { test::whenAlertShown(std::move(act)); }
+
+    static AButton* button(DialogPanel& panel, int index) {
+        return panel.findChild<AButton*>(QString("dialog.button.%1").arg(index));
+    }
+};
+
+TEST_F(Alerts, KeysAnswerByButtonsAndCancelTitle) {
+    struct Case {
+        std::vector<std::string> buttons;
+        std::optional<std::string> cancelTitle;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {{}, {}, Qt::Key_Escape, 1000},
+        {{}, {}, Qt::Key_Return, 1000},
+        {{"A", "B", "C"}, {}, Qt::Key_Return, 1000},
+        {{"A", "B", "C"}, {}, Qt::Key_Escape, 1002},
+        {{"A", "B", "C"}, "A", Qt::Key_Escape, 1000},
+        {{"A", "B", "C"}, "B", Qt::Key_Escape, 1001},
+        {{"A", "B", "C"}, "Z", Qt::Key_Escape, 1002},
+        {{"Удалить", "Отмена"}, "Отмена", Qt::Key_Enter, 1000},
+    };
+    for (const auto& entry : cases) {
+        AAlert alert;
+        alert.messageText = "Delete the session?";
+        for (const auto& title : entry.buttons) alert.buttons.push_back({title});
+        alert.cancelTitle = entry.cancelTitle;
+        whenShown([key = entry.key](DialogPanel& panel) { QTest::keyClick(&panel, key); });
+        EXPECT_EQ(alert.runModal(), entry.answer) << entry.buttons.size() << int(entry.key);
+        EXPECT_EQ(alert.panel(), nullptr);
+    }
+}
+
+TEST_F(Alerts, WithoutButtonsItShowsOneOK) {
+    AAlert alert;
+    whenShown([](DialogPanel& panel) {
+        ASSERT_NE(button(panel, 0), nullptr);
+        EXPECT_EQ(button(panel, 0)->label().title, "OK");
+        QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+    });
+    EXPECT_EQ(alert.runModal(), 1000);
+    ASSERT_EQ(alert.buttons.size(), 1u);
+    EXPECT_EQ(alert.buttons[0].title, "OK");
+}
+
+TEST_F(Alerts, ButtonsReadFromLastToFirstAndStyleByRole) {
+    AAlert alert;
+    alert.buttons = {{"Save"}, {"Delete", true}, {"Cancel"}};
+    whenShown([](DialogPanel& panel) {
+        EXPECT_EQ(panel.width(), 420);
+        EXPECT_GE(panel.height(), 120);
+        auto* first = button(panel, 0);
+        auto* second = button(panel, 1);
+        auto* third = button(panel, 2);
+        EXPECT_GT(first->x(), second->x());
+        EXPECT_GT(second->x(), third->x());
+        EXPECT_EQ(first->buttonStyle().kind, AButtonStyle::Kind::primary);
+        EXPECT_EQ(second->buttonStyle().kind, AButtonStyle::Kind::danger);
+        EXPECT_EQ(third->buttonStyle().kind, AButtonStyle::Kind::secondary);
+        QTest::mouseClick(second, Qt::LeftButton);
+    });
+    EXPECT_EQ(alert.runModal(), 1001);
+}
+
+TEST_F(Alerts, ADisabledButtonCannotBePressedButEscapeStillCancels) {
+    AAlert alert;
+    alert.buttons = {{"Go"}, {"Stop", false, false}};
+    whenShown([](DialogPanel& panel) {
+        QTest::mouseClick(button(panel, 1), Qt::LeftButton);
+        EXPECT_TRUE(panel.isVisible());
+        QTest::keyClick(&panel, Qt::Key_Escape);
+    });
+    EXPECT_EQ(alert.runModal(), 1001);
+}
+
+TEST_F(Alerts, ABlankFieldHoldsBackTheFirstButtonAndTheFieldKeepsItsSpaces) {
+    AAlert alert;
+    alert.messageText = "Rename";
+    alert.field = " \t ";
+    alert.fieldPrompt = "Name";
+    alert.buttons = {{"Save"}, {"Cancel"}};
+    whenShown([](DialogPanel& panel) {
+        auto* field = panel.findChild<QLineEdit*>("dialog.field");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->placeholderText(), "Name");
+        EXPECT_FALSE(button(panel, 0)->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::mouseClick(button(panel, 0), Qt::LeftButton);
+        EXPECT_TRUE(panel.isVisible());
+        field->setCursorPosition(int(field->text().size()));
+        QTest::keyClicks(field, "x");
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_FALSE(button(panel, 0)->isEnabled());
+        field->insert("Ёж 🦔 ");
+        EXPECT_TRUE(button(panel, 0)->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(alert.runModal(), 1000);
+    EXPECT_EQ(alert.field, " \t Ёж 🦔 ");
+}
+
+TEST_F(Alerts, TheSheetAnswersOnceAfterLeavingTheScreenAndBeforeTheWindowIsActive) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto alert = std::make_shared<AAlert>();
+    alert->buttons = {{"Keep"}, {"Discard", true}};
+    int calls = 0;
+    int answer = 0;
+    bool panelVisible = true;
+    bool windowActive = true;
+    QPointer<DialogPanel> shown;
+    alert->beginSheetModal(&window, [&](int given) {
+        ++calls;
+        answer = given;
+        panelVisible = shown != nullptr && shown->isVisible();
+        windowActive = window.isActiveWindow();
+    });
+    shown = alert->panel();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(AAlert::showing(&window));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->isModal());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isActiveWindow(); }));
+    QTest::mouseClick(button(*shown, 1), Qt::LeftButton);
+    QTest::keyClick(shown, Qt::Key_Escape);  // after the end: nothing
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(answer, 1001);
+    EXPECT_FALSE(panelVisible);
+    EXPECT_FALSE(windowActive);
+    EXPECT_FALSE(AAlert::showing(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(Alerts, WithoutWindowOrScreenItSitsAboveTheCentreOfTheDefaultRectangle) {
+    for (const double h : {120.0, 200.0, 331.0}) {
+        EXPECT_EQ(AAlert::placement({420, h}, std::nullopt), QPointF(390, 400 - h / 2 - 64));
+    }
+    EXPECT_EQ(AAlert::placement({420, 200}, QRectF(100, 50, 1000, 500)), QPointF(390, 200 - 40));
+}
+
+TEST_F(Alerts, WarningsAndCriticalAlertsShowTheIconOnItsDisc) {
+    struct Case {
+        AAlert::Style style;
+        std::optional<DynColor> disc;
+    };
+    for (const auto& entry : {Case{AAlert::Style::critical, A::badBg}, Case{AAlert::Style::warning, A::warnBg},
+                              Case{AAlert::Style::informational, std::nullopt}}) {
+        AAlert alert;
+        alert.alertStyle = entry.style;
+        alert.messageText = "Title";
+        QColor pixel;
+        whenShown([&pixel](DialogPanel& panel) {
+            // Just inside the disc's left edge, level with its centre: 20 in from the card and 17 down.
+            pixel = panel.grab().toImage().pixelColor(22, 37);
+            QTest::keyClick(&panel, Qt::Key_Escape);
+        });
+        alert.runModal();
+        const QColor expected = resolve(entry.disc.value_or(A::pop), Appearance::light, Skin::aurora);
+        const QColor under = resolve(A::pop, Appearance::light, Skin::aurora);
+        // The disc's tint lies over the card.
+        const double a = expected.alphaF();
+        const QColor blended = QColor::fromRgbF(float(expected.redF() * a + under.redF() * (1 - a)),
+                                                float(expected.greenF() * a + under.greenF() * (1 - a)),
+                                                float(expected.blueF() * a + under.blueF() * (1 - a)), under.alphaF());
+        EXPECT_TRUE(near(pixel, blended, 4)) << int(entry.style) << " " << pixel.name(QColor::HexArgb).toStdString();
+    }
+}
+
+TEST_F(Alerts, RenameTrimsIgnoresBlankAndCancelAndAlwaysLowersTheFlag) {
+    struct Case {
+        std::string typed;
+        bool save;
+        std::vector<std::string> performed;
+    };
+    const Case cases[] = {
+        {"  Встреча 会議 🙂 \t", true, {"Встреча 会議 🙂"}},
+        {"   ", true, {}},
+        {"Kept", false, {}},
+    };
+    for (const auto& entry : cases) {
+        bool presented = true;
+        std::vector<std::string> performed;
+        aRename(nullptr, {[&] { return presented; }, [&](const bool& value) { presented = value; }}, "Rename",
+                "Old", "Name", "Save", "Cancel", [&](const std::string& name) { performed.push_back(name); });
+        EXPECT_EQ(AAlert::showing(nullptr), false);
+        whenShown([&entry](DialogPanel& panel) {
+            auto* field = panel.findChild<QLineEdit*>("dialog.field");
+            EXPECT_EQ(field->text(), "Old");
+            field->selectAll();
+            field->insert(QString::fromStdString(entry.typed));
+            if (entry.save) QTest::keyClick(field, Qt::Key_Return);
+            if (panel.isVisible()) QTest::keyClick(&panel, Qt::Key_Escape);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !presented; }, 10000)) << entry.typed;
+        EXPECT_EQ(performed, entry.performed) << entry.typed;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,138 @@
+#include "Kit/ADropdown.hpp"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Tolvex/Kit/KitFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using Option = DSOption<int>;
+
+class DropdownTest : public test::KitFixture {
+protected:
+    DropdownTest() {
+        layout_ = new QVBoxLayout(&window_);
+        window_.setGeometry(100, 100, 360, 240);
+    }
+
+    ~DropdownTest() override {
+        if (auto* panel = QApplication::activePopupWidget()) panel->close();
+        QApplication::processEvents();
+    }
+
+    void showWindow() {
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+
+    void clickOn(QWidget* control) {
+        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window_, control->rect().center()));
+    }
+
+    Binding<int> binding() {
+        return {[this] { return selection_; }, [this](const int& value) { selection_ = value; }};
+    }
+
+    QWidget window_;
+    QVBoxLayout* layout_;
+    int selection_ = 2;
+    // A header and a separator valued like the selection come first: they must never be taken for it.
+    std::vector<Option> options_{Option{Option::Kind::header, 2, "Header"}, Option{Option::Kind::separator, 2},
+                                 Option::item(1, "English"), Option::item(2, "Русский"), Option::item(2, "Второй"),
+                                 Option::item(3, "日本語 🎌")};
+};
+
+TEST_F(DropdownTest, TitleAndAnchorFollowTheFirstMatchingItemOrTheLabel) {
+    struct Case {
+        int selection;
+        std::optional<std::string> label;
+        const char* accessibility;
+        const char* text;
+        const char* anchor;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {2, {}, "Язык", "Русский", "select:Русский", "Язык: Русский"},
+        {3, {}, "", "日本語 🎌", "select:日本語 🎌", "日本語 🎌"},
+        {9, {}, "Язык", "", "select:", "Язык: "},
+        {2, "Выбор", "Язык", "Выбор", "select:Выбор", "Язык: Выбор"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        selection_ = c.selection;
+        ADropdown<int> dropdown(binding(), options_, c.label, c.accessibility);
+        EXPECT_EQ(dropdown.title(), c.text);
+        EXPECT_EQ(dropdown.objectName().toStdString(), c.anchor);
+        EXPECT_EQ(dropdown.accessibleName().toStdString(), c.spoken);
+    }
+}
+
+TEST_F(DropdownTest, NothingMatchingShowsTheTriangleAloneAndALongTitleWidensTheControl) {
+    // The title is read from the binding at each call, so each width is taken while its selection holds.
+    selection_ = 9;
+    ADropdown<int> dropdown(binding(), options_, {}, "");
+    const auto empty = dropdown.sizeHint();
+    selection_ = 1;
+    const auto english = dropdown.sizeHint();
+    ADropdown<int> longOne(binding(), options_, std::string(60, 'W'), "");
+    EXPECT_EQ(empty.height(), 28);
+    EXPECT_LT(empty.width(), english.width());
+    EXPECT_LT(english.width(), longOne.sizeHint().width());
+}
+
+TEST_F(DropdownTest, APickWritesTheBindingAndRenamesTheControl) {
+    auto* dropdown = new ADropdown<int>(binding(), options_, {}, "");
+    layout_->addWidget(dropdown);
+    dropdown->click();  // not on screen yet: nothing opens
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    showWindow();
+    clickOn(dropdown);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(window_.windowHandle(), Qt::Key_Down);  // from the checked row past the equal one
+    QTest::keyClick(window_.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(selection_, 3);
+    EXPECT_EQ(dropdown->objectName().toStdString(), "select:日本語 🎌");
+}
+
+TEST_F(DropdownTest, ADisabledDropdownIgnoresClicksButAChipMenuAlwaysOpens) {
+    auto* dropdown = new ADropdown<int>(binding(), options_, {}, "");
+    auto* chip = new AChipMenu<int>(binding(), options_, {}, AButtonStyle::Size::m, false, "globe", "");
+    layout_->addWidget(dropdown);
+    layout_->addWidget(chip);
+    showWindow();
+    dropdown->setEnabled(false);
+    chip->setEnabled(false);
+    clickOn(dropdown);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    clickOn(chip);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(window_.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(selection_, 1);
+    EXPECT_EQ(chip->objectName().toStdString(), "select:English");
+}
+
+TEST_F(DropdownTest, AChipMenuNamesItsAnchorFromTheOptionNotTheLabel) {
+    AChipMenu<int> derived(binding(), options_, "Выбор", AButtonStyle::Size::s, true, {}, "");
+    EXPECT_EQ(derived.title(), "Выбор");
+    EXPECT_EQ(derived.objectName().toStdString(), "select:Русский");
+    AChipMenu<int> named(binding(), options_, {}, AButtonStyle::Size::s, false, {}, "toolbar.style");
+    EXPECT_EQ(named.objectName().toStdString(), "toolbar.style");
+    selection_ = 9;
+    AChipMenu<int> unmatched(binding(), options_, {}, AButtonStyle::Size::l, false, {}, "");
+    EXPECT_EQ(unmatched.objectName().toStdString(), "select:");
+    EXPECT_EQ(unmatched.title(), "");
+}
+
+}  // namespace
+}  // namespace tolvex

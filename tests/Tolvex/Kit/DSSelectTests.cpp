@@ -1,0 +1,174 @@
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Kit/DSSelect.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::painted;
+using Option = DSOption<std::string>;
+
+struct Choice {
+    std::string value;
+    int writes = 0;
+    Binding<std::string> binding() {
+        return {[this] { return value; }, [this](const std::string& chosen) {
+                    value = chosen;
+                    ++writes;
+                }};
+    }
+};
+
+std::vector<Option> languages() {
+    return {Option::header("ru"),
+            {DSOptionKind::item, std::nullopt, "Без значения", true, std::nullopt, std::nullopt, std::nullopt},
+            Option::item("ru", "Русский", true, "character.bubble"),
+            Option::item("ja", "日本語 🇯🇵"),
+            Option::item("ru", "Второй русский", true, "mic"),
+            Option::separator()};
+}
+
+class DSSelects : public test::KitFixture {};
+
+TEST_F(DSSelects, ShowsTheFirstMatchingItemUnlessOverridden) {
+    struct Case {
+        const char* name;
+        std::string selection;
+        DSSelectLook look;
+        std::string text;
+        std::optional<std::string> icon;
+        std::string anchor;
+    };
+    const Case cases[] = {
+        {"first of two equal values", "ru", {}, "Русский", "character.bubble", "select:Русский"},
+        {"no match", "de", {}, "", std::nullopt, "select:"},
+        {"no match with a prefix", "de", {std::nullopt, std::nullopt, "Язык"}, "", std::nullopt, "select:Язык "},
+        {"no match with a label and icon", "de", {"Выбрать", "sparkles", std::nullopt}, "Выбрать", "sparkles",
+         "select:Выбрать"},
+        {"label whatever the selection", "ja", {"Язык речи"}, "Язык речи", std::nullopt, "select:Язык речи"},
+        {"empty icon shows none", "ru", {std::nullopt, ""}, "Русский", std::nullopt, "select:Русский"},
+        {"prefix and a CJK title", "ja", {std::nullopt, std::nullopt, "Язык"}, "日本語 🇯🇵", std::nullopt,
+         "select:Язык 日本語 🇯🇵"},
+    };
+    for (const auto& entry : cases) {
+        Choice choice{entry.selection};
+        DSSelect<std::string> select(choice.binding(), languages(), DSSize::md, entry.look);
+        EXPECT_EQ(select.shownText(), entry.text) << entry.name;
+        EXPECT_EQ(select.shownIcon(), entry.icon) << entry.name;
+        EXPECT_EQ(select.objectName().toStdString(), entry.anchor) << entry.name;
+    }
+}
+
+TEST_F(DSSelects, AnEmptyPrefixIsPresentAndMakesTheTitleSemibold) {
+    Choice choice{"ja"};
+    DSSelect<std::string> plain(choice.binding(), languages(), DSSize::sm);
+    DSSelect<std::string> prefixed(choice.binding(), languages(), DSSize::sm, {std::nullopt, std::nullopt, ""});
+    EXPECT_EQ(plain.titleFont().weight(), QFont::Normal);
+    EXPECT_EQ(prefixed.titleFont().weight(), QFont::DemiBold);
+    EXPECT_EQ(prefixed.objectName().toStdString(), "select: 日本語 🇯🇵");
+    // The empty prefix still takes its place, with a gap, before the title.
+    EXPECT_GT(prefixed.minimumSizeHint().width(), plain.minimumSizeHint().width());
+}
+
+TEST_F(DSSelects, HeightsFollowTheSize) {
+    Choice choice{"ru"};
+    for (const auto& [size, height, font] : {std::tuple{DSSize::sm, 28, 12}, std::tuple{DSSize::md, 32, 13}}) {
+        DSSelect<std::string> select(choice.binding(), languages(), size);
+        EXPECT_EQ(select.sizeHint().height(), height);
+        EXPECT_EQ(select.font().pixelSize(), font);
+    }
+}
+
+TEST_F(DSSelects, ALongTitleWrapsToTwoLinesAndKeepsItsHeight) {
+    Choice choice{"long"};
+    DSSelect<std::string> select(choice.binding(),
+                                 {Option::item("long", "Очень длинное название устройства ввода звука")}, DSSize::sm);
+    EXPECT_EQ(select.heightForWidth(select.sizeHint().width()), 28);
+    EXPECT_GT(select.heightForWidth(select.minimumSizeHint().width() + 40), 28);
+}
+
+TEST_F(DSSelects, RadiusFollowsSizeSkinAndLook) {
+    struct Case {
+        DSSize size;
+        Skin skin;
+        bool plain;
+        double radius;
+    };
+    const Case cases[] = {{DSSize::sm, Skin::aurora, false, 100}, {DSSize::md, Skin::aurora, false, 12},
+                          {DSSize::md, Skin::indigo, false, 10},  {DSSize::sm, Skin::indigo, false, 100},
+                          {DSSize::sm, Skin::graphite, false, 6}, {DSSize::md, Skin::graphite, false, 6},
+                          {DSSize::md, Skin::aurora, true, 100},  {DSSize::md, Skin::graphite, true, 6}};
+    Choice choice{"ru"};
+    for (const auto& entry : cases) {
+        Skins::setCurrent(entry.skin);
+        DSSelect<std::string> select(choice.binding(), languages(), entry.size, {.plain = entry.plain});
+        EXPECT_EQ(select.cornerRadius(), entry.radius) << rawValue(entry.skin);
+    }
+}
+
+TEST_F(DSSelects, TheBorderedFieldIsACapsuleInAuroraAndSquarerInGraphite) {
+    Choice choice{"ru"};
+    for (const auto skin : {Skin::aurora, Skin::graphite}) {
+        Skins::setCurrent(skin);
+        DSSelect<std::string> select(choice.binding(), languages(), DSSize::sm);
+        select.resize(select.sizeHint());
+        const auto image = painted(select);
+        // A capsule leaves its corners clear; radius 6 covers a point 3 pixels in from the corner.
+        EXPECT_EQ(image.pixelColor(3, 3).alpha() > 0, skin == Skin::graphite) << rawValue(skin);
+        EXPECT_GT(image.pixelColor(6, select.height() / 2).alpha(), 100) << rawValue(skin);
+    }
+}
+
+class DSSelectList : public DSSelects {
+protected:
+    DSSelectList() {
+        new QVBoxLayout(&window_);
+        window_.setGeometry(100, 100, 320, 160);
+    }
+    ~DSSelectList() override {
+        if (auto* panel = QApplication::activePopupWidget()) panel->close();
+        QApplication::processEvents();
+    }
+
+    void show(QWidget* control) {
+        window_.layout()->addWidget(control);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+    void click(QWidget* control) {
+        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window_, control->rect().center()));
+    }
+    void key(Qt::Key key) { QTest::keyClick(window_.windowHandle(), key); }
+
+    QWidget window_;
+};
+
+TEST_F(DSSelectList, APickThroughTheOpenListWritesTheBinding) {
+    Choice choice{"ru"};
+    auto* select = new DSSelect<std::string>(choice.binding(), languages(), DSSize::md, {.prefix = "Язык"});
+    select->click();  // not on screen yet: nothing opens
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    show(select);
+    click(select);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    key(Qt::Key_Down);  // from the checked row to the next item
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(choice.value, "ja");
+    EXPECT_EQ(choice.writes, 1);
+    EXPECT_EQ(select->objectName().toStdString(), "select:Язык 日本語 🇯🇵");
+}
+
+}  // namespace
+}  // namespace tolvex

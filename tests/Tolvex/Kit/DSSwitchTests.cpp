@@ -1,0 +1,178 @@
+#include <QAccessible>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Kit/DSSwitch.hpp"
+#include "Kit/DynColor.hpp"
+#include "Kit/Motion.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::near;
+using test::painted;
+using F = SkinField;
+
+class DSSwitches : public test::KitFixture {};
+
+QColor field(SkinField f) {
+    return resolve(DynColor(f), Appearance::light, Skins::current());
+}
+
+struct Value {
+    bool on = false;
+    int writes = 0;
+    Binding<bool> binding() {
+        return {[this] { return on; }, [this](const bool& value) {
+                    on = value;
+                    ++writes;
+                }};
+    }
+};
+
+QString accessibleValue(QWidget& widget) {
+    return QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Value);
+}
+
+TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
+    Skins::setCurrent(Skin::indigo);
+    Value value;
+    DSSwitch control(value.binding());
+    control.resize(control.sizeHint());
+    EXPECT_EQ(control.sizeHint(), QSize(38, 22));
+    EXPECT_EQ(control.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(accessibleValue(control), "0");
+    // Off: a white knob at the leading end, the line track showing at the trailing end.
+    auto image = painted(control);
+    EXPECT_TRUE(near(image.pixelColor(11, 11), QColor(0xFF, 0xFF, 0xFF)));
+    EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::line)));
+
+    QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
+    EXPECT_TRUE(value.on);
+    EXPECT_EQ(accessibleValue(control), "1");
+    image = painted(control);
+    EXPECT_TRUE(near(image.pixelColor(11, 11), field(F::accent)));
+    EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::knobOn)));
+
+    // Outside the capsule, in the square corner, a tap does nothing.
+    QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(value.on);
+}
+
+TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
+    kit::setAnimationsEnabled(true);
+    Value value;
+    DSSwitch control(value.binding());
+    control.resize(control.sizeHint());
+    control.show();
+    QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
+    QTest::qWait(40);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
+    EXPECT_FALSE(value.on);
+    EXPECT_EQ(value.writes, 2);
+    // Mid-way the knob is off its resting place; once the spring settles it is back at the leading end.
+    const auto track = field(F::line);
+    QTest::qWait(600);
+    EXPECT_TRUE(near(painted(control).pixelColor(11, 11), QColor(0xFF, 0xFF, 0xFF)));
+    EXPECT_TRUE(near(painted(control).pixelColor(29, 11), track));
+}
+
+TEST_F(DSSwitches, InARightToLeftLayoutOnIsAtTheLeft) {
+    Skins::setCurrent(Skin::indigo);
+    Value value{true};
+    DSSwitch control(value.binding());
+    control.resize(control.sizeHint());
+    control.setLayoutDirection(Qt::RightToLeft);
+    const auto image = painted(control);
+    EXPECT_TRUE(near(image.pixelColor(11, 11), field(F::knobOn)));
+    EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::accent)));
+}
+
+TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
+    Skins::setCurrent(Skin::indigo);
+    Value value;
+    DSToggle row(DSSwitchStyle{}, value.binding(), "Звук 音 🔔");
+    row.resize(row.sizeHint());
+    row.show();
+    EXPECT_EQ(row.form(), DSToggle::Form::switchRow);
+    EXPECT_EQ(row.sizeHint().height(), 22);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(4, row.height() / 2));
+    EXPECT_FALSE(value.on);
+    auto* control = row.findChild<DSSwitch*>();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry().right(), row.width() - 1);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
+    EXPECT_TRUE(value.on);
+    EXPECT_FALSE(accessibleValue(row) == "1");
+
+    const QPoint track(row.width() - 33, row.height() / 2);  // the track beside the knob
+    EXPECT_EQ(painted(row).pixelColor(track).alpha(), 255);
+    row.setEnabled(false);
+    EXPECT_NEAR(painted(row).pixelColor(track).alpha(), 102, 2);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
+    EXPECT_TRUE(value.on);
+
+    // A bare switch has no disabled look of its own.
+    DSSwitch bare(value.binding());
+    bare.resize(bare.sizeHint());
+    bare.setEnabled(false);
+    EXPECT_EQ(painted(bare).pixelColor(29, 11).alpha(), 255);
+}
+
+TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
+    Value value{true};
+    DSToggle toggle(DSCheckboxStyle{}, value.binding(), "Субтитры");
+    EXPECT_EQ(toggle.form(), DSToggle::Form::pill);
+    EXPECT_EQ(toggle.sizeHint().height(), 26);
+    toggle.resize(toggle.sizeHint());
+    EXPECT_EQ(accessibleValue(toggle), "1");
+    EXPECT_TRUE(near(painted(toggle).pixelColor(6, 13), field(F::accentSoft)));
+
+    Skins::setCurrent(Skin::indigo);
+    EXPECT_EQ(toggle.form(), DSToggle::Form::box);
+    EXPECT_TRUE(value.on);
+    EXPECT_EQ(accessibleValue(toggle), "");
+    toggle.resize(toggle.sizeHint());
+    const int middle = toggle.height() / 2;
+    EXPECT_TRUE(near(painted(toggle).pixelColor(2, middle), field(F::accent)));
+    value.on = false;
+    EXPECT_TRUE(near(painted(toggle).pixelColor(7, middle), field(F::surface)));
+}
+
+TEST_F(DSSwitches, ClickingTheLabelTogglesBothForms) {
+    for (const auto skin : {Skin::aurora, Skin::graphite}) {
+        Skins::setCurrent(skin);
+        Value value;
+        DSToggle toggle(DSCheckboxStyle{}, value.binding(), "Label");
+        toggle.resize(toggle.sizeHint());
+        toggle.show();
+        const QPoint label(skin == Skin::aurora ? 20 : toggle.width() - 4, toggle.height() / 2);
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, label);
+        EXPECT_TRUE(value.on) << rawValue(skin);
+    }
+}
+
+TEST_F(DSSwitches, TheBoxIsRoundedLessInGraphite) {
+    // How much of the box's top-leading 2 × 2 corner is painted.
+    const auto corner = [](Skin skin) {
+        Skins::setCurrent(skin);
+        Value value{true};
+        DSToggle toggle(DSCheckboxStyle{}, value.binding(), "x");
+        toggle.resize(toggle.sizeHint());
+        const auto image = painted(toggle);
+        const int top = (toggle.height() - 15) / 2;
+        int sum = 0;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) sum += image.pixelColor(x, top + y).alpha();
+        }
+        return sum;
+    };
+    EXPECT_GT(corner(Skin::graphite), corner(Skin::indigo) + 150);
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,105 @@
+// The speed measurement with the real llama-server and whisper-server (built by scripts/setup), started through
+// soloexec, on the tiny random-weight models installed as the downloads of a fresh user.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+#include "App/HelperBinaries.hpp"
+#include "Data/FileBytes.hpp"
+#include "Recognition/RecognitionRun.hpp"
+#include "Texts/ModelError.hpp"
+#include "Settings/ModelDiagnostics.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "support/FreePort.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class ModelDiagnosticsIntegration : public test::AppStateFixture {
+protected:
+    void SetUp() override {
+        HelperBinaries::directory = test::helperDir();
+        const auto gguf = test::modelsDir() / "tiny-random.gguf";
+        const auto whisper = test::modelsDir() / "ggml-tiny-random.bin";
+        const auto vad = test::modelsDir() / "ggml-silero-vad.bin";
+        for (const auto& file : {gguf, whisper, vad}) ASSERT_TRUE(fs::exists(file)) << "run scripts/setup";
+
+        // The shipped data with the tiny models as the catalogue's files.
+        auto root = nlohmann::json::parse(readFileBytes(SharedData::resourceFile()));
+        auto& model = root["localLlm"]["LOCAL_LLM_MODELS"][0];
+        model["id"] = "tiny";
+        model["files"] = {{{"name", "tiny-random.gguf"}, {"bytes", fs::file_size(gguf)}}};
+        root["localLlm"]["DEFAULT_LOCAL_LLM"] = "tiny";
+        auto& files = root["dictation"]["WHISPER_FILES"];
+        files["model"]["name"] = "ggml-tiny-random.bin";
+        files["model"]["size"] = fs::file_size(whisper);
+        files["vad"]["name"] = "ggml-silero-vad.bin";
+        files["vad"]["size"] = fs::file_size(vad);
+        auto environment = this->environment();
+        environment.shared = sharedOf(root);
+
+        fs::create_directories(*environment.models / "llm");
+        fs::create_directories(*environment.models / "whisper");
+        fs::copy_file(gguf, *environment.models / "llm" / "tiny-random.gguf");
+        fs::copy_file(whisper, *environment.models / "whisper" / "ggml-tiny-random.bin");
+        fs::copy_file(vad, *environment.models / "whisper" / "ggml-silero-vad.bin");
+        state = make(std::move(environment));
+        ASSERT_TRUE(state->save({{"localLlmModel", "tiny"}}));
+    }
+
+    void TearDown() override { state.reset(); }
+
+    // Loopback requests must pass by a proxy in the environment.
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(test::freeLocalPort());
+    const test::ScopedEnv httpProxy{"http_proxy", proxy}, allProxy{"ALL_PROXY", proxy},
+        noProxy{"no_proxy", std::nullopt}, noProxyUpper{"NO_PROXY", std::nullopt};
+    std::unique_ptr<test::CountingState> state;
+};
+
+// The random weights never finish a translation (every answer loops or is cut off, which the client gives up on), so
+// the target ends as a failed record, made after its own llama-server started and stopped.
+TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServerOfItsOwn) {
+    auto& diagnostics = state->diagnostics();
+    fs::remove(state->whisperModels().modelPath());
+    WhisperModelStatus missing;
+    state->setWhisperStatus(missing);
+    ASSERT_EQ(diagnostics.allDownloadedTargets(),
+              (std::vector<DiagnosticsTarget>{
+                  {ModelEngine::translation, "tiny", "Translation model", EngineDevice::cpu}}));
+
+    diagnostics.measureAfterDownloads(100ms);
+    const auto limit = std::chrono::steady_clock::now() + 200s;
+    while (diagnostics.afterDownloads() != ModelDiagnostics::AfterDownloads::done &&
+           std::chrono::steady_clock::now() < limit) {
+        main->drain();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(diagnostics.afterDownloads(), ModelDiagnostics::AfterDownloads::done);
+    const auto translated = state->deviceSpeeds().of(ModelEngine::translation, "tiny", EngineDevice::cpu);
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->appVersion, TOLVEX_VERSION);
+    EXPECT_FALSE(state->translator().localServer().isRunning());
+    EXPECT_FALSE(diagnostics.busy());
+}
+
+// The random weights decode every window to its token limit, which takes minutes on a busy machine, so this checks
+// the opening and closing of the run's own server and leaves the transcribing units to the app.
+TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForTheSpeechSample) {
+    auto run = RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(),
+                                    state->whisperModels().vadPath());
+    EXPECT_FALSE(run->server().gpu());
+    EXPECT_NEAR(run->scale(), 10 / 4.317875, 0.01);
+    run->close();
+    EXPECT_THROW(RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(),
+                                      state->whisperModels().vadPath(), {}, test::sourceDir() / "README.md"),
+                 ModelError);
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "Data/FileBytes.hpp"
+#include "Settings/SModelLine.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono;
+
+class SModelLineTest : public test::AppStateFixture {
+protected:
+    // A state in the interface language `language`.
+    std::unique_ptr<test::CountingState> inLanguage(const char* language) {
+        state.reset();
+        switches({{"TOLVEX_UI_LANGUAGE", language}});
+        return make();
+    }
+
+    DeviceSpeed record(ModelEngine engine, const std::string& model, EngineDevice device, double figure,
+                       bool failed = false) {
+        DeviceSpeed speed;
+        speed.engine = engine;
+        speed.model = model;
+        speed.device = device;
+        speed.figure = figure;
+        speed.failed = failed;
+        speed.at = sys_days{year{2026} / December / 17} + hours{12};
+        speed.runs = 3;
+        state->deviceSpeeds().record(speed);
+        return speed;
+    }
+
+    std::unique_ptr<test::CountingState> state;
+};
+
+// figure, English, Russian
+struct FigureCase {
+    double figure;
+    const char* en;
+    const char* ru;
+};
+
+TEST_F(SModelLineTest, FiguresAndSizesTakeTheirDigitsAndTheInterfaceLanguage) {
+    const std::vector<FigureCase> figures{{0.456, "0.46", "0,46"}, {0.005, "0.01", "0,01"}, {3.14159, "3.1", "3,1"},
+                                          {9.96, "10.0", "10,0"},  {12.5, "13", "13"},       {1234.5, "1235", "1235"}};
+    for (const auto* language : {"en", "ru"}) {
+        state = inLanguage(language);
+        const bool en = std::string(language) == "en";
+        for (const auto& c : figures) {
+            EXPECT_EQ(SModelLine::seconds(*state, c.figure), en ? c.en : c.ru) << c.figure;
+        }
+        EXPECT_EQ(SModelLine::gb(*state, 1'500'000'000), en ? "1.5 GB" : "1,5 GB");
+        EXPECT_EQ(SModelLine::gb(*state, 0), en ? "0.0 GB" : "0,0 GB");
+        EXPECT_EQ(SModelLine::gb(*state, 1'649'999'999), en ? "1.6 GB" : "1,6 GB");
+    }
+}
+
+TEST_F(SModelLineTest, TheModelOfEachEngineIsItsCurrentOne) {
+    // The shipped data with a second local model after the default one.
+    auto root = nlohmann::json::parse(readFileBytes(SharedData::resourceFile()));
+    auto& models = root["localLlm"]["LOCAL_LLM_MODELS"];
+    auto second = models[0];
+    second["id"] = "second";
+    models.push_back(second);
+    switches({{"TOLVEX_UI_LANGUAGE", "en"}});
+    auto environment = this->environment();
+    environment.shared = sharedOf(root);
+    state = make(std::move(environment));
+    const auto speech = SModelLine::model(*state, ModelEngine::recognition);
+    EXPECT_EQ(speech, (ModelDiagnostics::Model{ModelEngine::recognition, state->whisperModels().modelId(),
+                                               "Speech recognition model", {EngineDevice::cpu}}));
+    EXPECT_FALSE(speech.id.empty());
+    EXPECT_EQ(SModelLine::model(*state, ModelEngine::voice).id, "supertonic-3");
+
+    const auto& catalog = state->localModels().catalog();
+    ASSERT_GE(catalog.models.size(), 2U);
+    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
+    ASSERT_TRUE(state->save({{"localLlmModel", catalog.models[1].id}}));
+    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.models[1].id);
+    ASSERT_TRUE(state->save({{"localLlmModel", "no-such-model"}}));
+    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
+    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).name, "Translation model");
+}
+
+TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
+    state = inLanguage("en");
+    WhisperModelStatus installed;
+    installed.installed = true;
+    installed.sizeOnDisk = 1'620'000'000;
+    installed.total = 3'000'000'000;
+    state->setWhisperStatus(installed);
+    const auto id = state->whisperModels().modelId();
+    const auto meta = [&](bool speedOnly) { return SModelLine::meta(*state, ModelEngine::recognition, speedOnly); };
+
+    EXPECT_EQ(meta(false), "1.6 GB");
+    EXPECT_FALSE(SModelLine::speed(*state, ModelEngine::recognition));
+
+    // This build offers the processor only, so a GPU record is never the one shown.
+    record(ModelEngine::recognition, id, EngineDevice::gpu, 1.2);
+    EXPECT_EQ(meta(false), "1.6 GB");
+
+    const auto cpu = record(ModelEngine::recognition, id, EngineDevice::cpu, 2.345);
+    EXPECT_EQ(SModelLine::speed(*state, ModelEngine::recognition), cpu);
+    EXPECT_EQ(meta(false), "1.6 GB · 2.3 s per 10 s of speech · measured Dec 17");
+    EXPECT_EQ(meta(true), "1.6 GB · 2.3 s per 10 s of speech");
+
+    record(ModelEngine::recognition, id, EngineDevice::cpu, 0, true);
+    EXPECT_TRUE(SModelLine::speed(*state, ModelEngine::recognition)->failed);
+    EXPECT_EQ(meta(false), "1.6 GB");
+
+    // Not installed: what the download brings.
+    installed.installed = false;
+    state->setWhisperStatus(installed);
+    EXPECT_EQ(meta(false), "3.0 GB");
+}
+
+TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
+    state = inLanguage("ru");
+    const auto& model = state->localModels().catalog().model(std::nullopt);
+    ASSERT_GT(model.approxBytes, 0);
+    EXPECT_EQ(SModelLine::bytes(*state, ModelEngine::translation), model.approxBytes);
+    record(ModelEngine::translation, model.id, EngineDevice::cpu, 0.8);
+    const auto meta = SModelLine::meta(*state, ModelEngine::translation, false);
+    EXPECT_TRUE(meta.starts_with(SModelLine::gb(*state, model.approxBytes) + " · ")) << meta;
+    EXPECT_NE(meta.find("0,80"), std::string::npos) << meta;
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,251 @@
+// Another application on the test desktop: a window with three text fields, a line edit, a multi-line text and a
+// password field, for the tests that read, copy and type into other applications.
+// Arguments:
+//   --field line|text|password|none   the field with the focus
+//   --text TEXT or --text-length N     its text (N digits)
+//   --cursor N, --select START LENGTH  its caret or selection (UTF-16 units)
+//   --paste on|off                     an Edit menu whose Paste item, bound to Ctrl+V, is enabled or not
+//   --clipboard TYPE TEXT              owns the clipboard with TEXT under the MIME type TYPE (repeatable: one item
+//                                      with several types)
+//   --clipboard-fill TYPE BYTES        the same with BYTES bytes of data
+//   --background                       no window: only the clipboard (ready at once)
+//   --terminal                         behaves as a terminal: a terminal's WM_CLASS; Ctrl+Shift+C and Ctrl+Shift+V
+//                                      copy and paste; a plain Ctrl+C interrupts (and says so)
+//   --exec PROGRAM [ARGUMENTS...]      last: starts a program as its child on the same standard input and output
+// It prints "ready <window id>" once its window is active and the field has the focus, then
+// "state <field> <cursor> <selection start> <selection length> <base64 of the text>" whenever a field changes,
+// "key <modifiers>+<key>" for each Ctrl key it is sent (modifiers "ctrl" or "ctrl+shift"), "interrupt" for a
+// terminal's Ctrl+C, and "paste" when the Paste menu item runs.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Options {
+    QString field = "line";
+    QString text;
+    int cursor = -1;
+    int selectStart = -1;
+    int selectLength = 0;
+    QString paste;                                  // "on", "off" or empty: no menu
+    std::vector<std::pair<QString, QByteArray>> clipboard;
+    bool background = false;
+    bool terminal = false;
+    QStringList exec;  // a program and its arguments
+};
+
+Options parse(const QStringList& arguments) {
+    Options options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        auto next = [&] { return i + 1 < arguments.size() ? arguments[++i] : QString(); };
+        if (name == "--field") options.field = next();
+        if (name == "--text") options.text = next();
+        if (name == "--text-length") {
+            const int length = next().toInt();
+            for (int at = 0; at < length; ++at) options.text.append(QChar('0' + at % 10));
+        }
+        if (name == "--cursor") options.cursor = next().toInt();
+        if (name == "--select") {
+            options.selectStart = next().toInt();
+            options.selectLength = next().toInt();
+        }
+        if (name == "--paste") options.paste = next();
+        if (name == "--clipboard") {
+            const QString type = next();
+            options.clipboard.emplace_back(type, next().toUtf8());
+        }
+        if (name == "--clipboard-fill") {
+            const QString type = next();
+            options.clipboard.emplace_back(type, QByteArray(next().toInt(), 'x'));
+        }
+        if (name == "--background") options.background = true;
+        if (name == "--terminal") options.terminal = true;
+        if (name == "--exec") {
+            options.exec = arguments.mid(i + 1);
+            break;
+        }
+    }
+    return options;
+}
+
+void print(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void report(const char* name, int cursor, int selectionStart, int selectionLength, const QString& text) {
+    print(QByteArray("state ") + name + ' ' + QByteArray::number(cursor) + ' ' + QByteArray::number(selectionStart) +
+          ' ' + QByteArray::number(selectionLength) + ' ' + text.toUtf8().toBase64());
+}
+
+void watch(QLineEdit* edit, const char* name) {
+    auto send = [edit, name] {
+        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        report(name, edit->cursorPosition(), start, edit->selectedText().size(), edit->text());
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, send);
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, send);
+    QObject::connect(edit, &QLineEdit::selectionChanged, send);
+}
+
+void watch(QPlainTextEdit* edit, const char* name) {
+    auto send = [edit, name] {
+        const QTextCursor cursor = edit->textCursor();
+        report(name, cursor.position(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
+               edit->toPlainText());
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, send);
+    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, send);
+}
+
+// Says which Ctrl keys arrive; as a terminal, takes Ctrl+C for an interrupt and Ctrl+Shift+C and V for the clipboard.
+class KeyWatch : public QObject {
+public:
+    explicit KeyWatch(bool terminal) : terminal_(terminal) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const bool override = event->type() == QEvent::ShortcutOverride;
+        if (!override && event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!(modifiers & Qt::ControlModifier) || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
+        if (override) {
+            // The terminal's keys are its own, never the field's shortcuts.
+            if (terminal_) event->accept();
+            return false;
+        }
+        const bool shift = modifiers & Qt::ShiftModifier;
+        print(QByteArray("key ctrl") + (shift ? "+shift+" : "+") + char('a' + (key->key() - Qt::Key_A)));
+        if (!terminal_) return false;
+        auto* edit = qobject_cast<QLineEdit*>(target);
+        if (key->key() == Qt::Key_C && !shift) print("interrupt");
+        if (edit && key->key() == Qt::Key_C && shift) edit->copy();
+        if (edit && key->key() == Qt::Key_V && shift) edit->paste();
+        return true;
+    }
+
+private:
+    bool terminal_;
+};
+
+void ownClipboard(const Options& options) {
+    auto* data = new QMimeData;
+    for (const auto& [type, bytes] : options.clipboard) data->setData(type, bytes);
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void addEditMenu(QWidget& window, QVBoxLayout* layout, bool enabled) {
+    auto* bar = new QMenuBar(&window);
+    QMenu* edit = bar->addMenu("Edit");
+    QAction* paste = edit->addAction("Paste");
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste->setEnabled(enabled);
+    QObject::connect(paste, &QAction::triggered, [] { print("paste"); });
+    layout->setMenuBar(bar);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A terminal's WM_CLASS, which Qt takes from these two names.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--terminal") qputenv("RESOURCE_NAME", "xterm");
+    }
+    QApplication app(argc, argv);
+    const Options options = parse(app.arguments());
+    if (options.terminal) QApplication::setApplicationName("XTerm");
+    if (!options.clipboard.empty()) ownClipboard(options);
+    if (options.background) {
+        QTimer::singleShot(0, [] { print("ready 0"); });
+        return app.exec();
+    }
+
+    QWidget window;
+    window.setWindowTitle("text test");
+    auto* layout = new QVBoxLayout(&window);
+    if (!options.paste.isEmpty()) addEditMenu(window, layout, options.paste == "on");
+    KeyWatch keys(options.terminal);
+    QWidget* focused = nullptr;
+    if (options.field == "none") {
+        layout->addWidget(new QLabel("nothing to type into"));
+    } else {
+        auto* line = new QLineEdit;
+        line->setMaxLength(1 << 20);
+        auto* text = new QPlainTextEdit;
+        auto* password = new QLineEdit;
+        password->setEchoMode(QLineEdit::Password);
+        layout->addWidget(line);
+        layout->addWidget(text);
+        layout->addWidget(password);
+        line->installEventFilter(&keys);
+        text->installEventFilter(&keys);
+        password->installEventFilter(&keys);
+        if (options.field == "text") {
+            text->setPlainText(options.text);
+            QTextCursor cursor = text->textCursor();
+            if (options.selectStart >= 0) {
+                cursor.setPosition(options.selectStart);
+                cursor.setPosition(options.selectStart + options.selectLength, QTextCursor::KeepAnchor);
+            } else {
+                cursor.setPosition(options.cursor >= 0 ? options.cursor : static_cast<int>(options.text.size()));
+            }
+            text->setTextCursor(cursor);
+            focused = text;
+        } else {
+            QLineEdit* edit = options.field == "password" ? password : line;
+            edit->setText(options.text);
+            if (options.selectStart >= 0)
+                edit->setSelection(options.selectStart, options.selectLength);
+            else if (options.cursor >= 0)
+                edit->setCursorPosition(options.cursor);
+            focused = edit;
+        }
+        watch(line, "line");
+        watch(text, "text");
+        watch(password, "password");
+    }
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    if (focused) focused->setFocus();
+
+    // Without a window manager the window takes the keyboard focus itself; say so once it has it.
+    auto* readiness = new QTimer(&window);
+    QObject::connect(readiness, &QTimer::timeout, [&window, focused, readiness] {
+        if (!window.isActiveWindow() || (focused && !focused->hasFocus())) {
+            window.activateWindow();
+            return;
+        }
+        readiness->stop();
+        print("ready " + QByteArray::number(static_cast<qulonglong>(window.winId())));
+    });
+    readiness->start(20);
+
+    QProcess child;
+    if (!options.exec.isEmpty()) {
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setInputChannelMode(QProcess::ForwardedInputChannel);
+        child.start(options.exec.first(), options.exec.mid(1));
+    }
+    return app.exec();
+}
