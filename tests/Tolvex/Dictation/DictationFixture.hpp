@@ -90,9 +90,9 @@ public:
         std::lock_guard lock(mutex_);
         hold = true;
     }
-    void waitUntilHeld(int count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return held_ >= count; });
+    int heldCount() const {
+        std::lock_guard lock(mutex_);
+        return held_;
     }
     void release() {
         std::lock_guard lock(mutex_);
@@ -209,6 +209,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             main->drain();
         }
+    }
+
+    // Runs the main queue until `count` starts wait in the held recorder: a start asks the main thread first.
+    bool startsHeld(int count) {
+        return runUntil([&] { return recorder->heldCount() >= count; });
     }
 
     bool recording() {

@@ -193,7 +193,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
          [&] {
              recorder->holdStarts();
              press();
-             recorder->waitUntilHeld(1);
+             ASSERT_TRUE(startsHeld(1));
              press();
              press();
              recorder->release();
@@ -258,7 +258,7 @@ TEST_F(DictationServiceTest, ACancelDuringAStartLeavesNoDeadRecording) {
     recorder->failure.reset();
     recorder->holdStarts();
     press();
-    recorder->waitUntilHeld(1);
+    ASSERT_TRUE(startsHeld(1));
     recorder->appendSamples(tenth(0.3f));  // the held run hears something
     service->cancel();
     ASSERT_TRUE(phaseIs(Phase::idle));
