@@ -134,11 +134,25 @@ struct X11KeyGrabs::Connection {
             if (grab.keycode == event.detail) down.erase(handle);
     }
 
+    // Key codes are by position, so a new layout moves no grab; only a new Num Lock bit does. The server tells
+    // every client of a mapping change even when XTest or a second keyboard merely becomes the typing device:
+    // ungrabbing then would drop the presses that come meanwhile, so the new variants are grabbed before the old
+    // ones go, and nothing happens while the bit stays.
     void mappingChanged(const xcb_mapping_notify_event_t& event) {
         if (event.request == XCB_MAPPING_POINTER) return;
-        for (const auto& [handle, grab] : grabs) ungrabVariants(grab);
+        const std::uint16_t previous = numLock;
         numLock = findNumLock();
-        for (const auto& [handle, grab] : grabs) grabVariants(grab);
+        if (numLock == previous) return;
+        for (const auto& [handle, grab] : grabs) {
+            const auto before = variants(grab, previous);
+            const auto after = variants(grab, numLock);
+            for (const std::uint16_t state : after)
+                if (!before.contains(state))
+                    xcb_grab_key(xcb, 1, root, state, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            for (const std::uint16_t state : before)
+                if (!after.contains(state)) xcb_ungrab_key(xcb, grab.keycode, root, state);
+        }
+        xcb_flush(xcb);
     }
 
     // The modifier bit that holds the Num Lock key, 0 when none does.
@@ -166,18 +180,19 @@ struct X11KeyGrabs::Connection {
         return 0;
     }
 
-    std::vector<std::uint16_t> variants(const Grab& grab) const {
+    // The grab's states with Caps Lock and Num Lock on or off.
+    static std::set<std::uint16_t> variants(const Grab& grab, std::uint16_t numLockBit) {
         const std::uint16_t lock = XCB_MOD_MASK_LOCK;
         std::set<std::uint16_t> states;
-        for (const std::uint16_t extra : {std::uint16_t(0), lock, numLock, std::uint16_t(lock | numLock)})
+        for (const std::uint16_t extra : {std::uint16_t(0), lock, numLockBit, std::uint16_t(lock | numLockBit)})
             states.insert(grab.state | extra);
-        return {states.begin(), states.end()};
+        return states;
     }
 
     // Checked requests: Xlib's error handler is the whole process's, so errors are read from each cookie.
     bool grabVariants(const Grab& grab) {
         std::vector<std::uint16_t> made;
-        for (const std::uint16_t state : variants(grab)) {
+        for (const std::uint16_t state : variants(grab, numLock)) {
             const xcb_void_cookie_t cookie = xcb_grab_key_checked(xcb, 1, root, state, grab.keycode,
                                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(xcb, cookie)) {
@@ -192,7 +207,7 @@ struct X11KeyGrabs::Connection {
     }
 
     void ungrabVariants(const Grab& grab) {
-        for (const std::uint16_t state : variants(grab)) xcb_ungrab_key(xcb, grab.keycode, root, state);
+        for (const std::uint16_t state : variants(grab, numLock)) xcb_ungrab_key(xcb, grab.keycode, root, state);
     }
 
     // Waits until the server has processed every request sent before.

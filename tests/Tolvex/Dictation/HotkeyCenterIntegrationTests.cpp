@@ -118,6 +118,32 @@ TEST_F(HotkeysOnX11, APressFiresOnceOnTheMainThreadWhateverTheLocks) {
     EXPECT_TRUE(pressesReach(presses, expected));
 }
 
+// Moving Num Lock to another modifier bit re-grabs: a press with Num Lock on still fires.
+TEST_F(HotkeysOnX11, NumLockOnAnotherModifierStillFires) {
+    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    int presses = 0;
+    center.bind("hotkey", "Ctrl+K", [&] { ++presses; });
+
+    Display* display = user.display();
+    XModifierKeymap* map = XGetModifierMapping(display);
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    map = XDeleteModifiermapEntry(map, numLock, Mod2MapIndex);
+    map = XInsertModifiermapEntry(map, numLock, Mod3MapIndex);
+    ASSERT_EQ(XSetModifierMapping(display, map), MappingSuccess);
+    XFreeModifiermap(map);
+    XSync(display, False);
+
+    // The center hears of the change a little later: press until a press gets through.
+    user.press({XK_Num_Lock});
+    EXPECT_TRUE(waitFor([&] {
+        user.press({XK_Control_L, XK_k});
+        std::this_thread::sleep_for(50ms);
+        main->drain();
+        return presses > 0;
+    }));
+    user.press({XK_Num_Lock});
+}
+
 // The server repeats a held key; the hotkey still fires once until the key is released.
 TEST_F(HotkeysOnX11, AHeldKeyFiresOnce) {
     XkbSetAutoRepeatRate(user.display(), XkbUseCoreKbd, 150, 20);
