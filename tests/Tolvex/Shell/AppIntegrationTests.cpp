@@ -1,11 +1,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/PulseAudioFixture.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -124,6 +128,58 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
     for (const pid_t child : children) EXPECT_TRUE(test::processGone(child)) << child;
     EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The dictation hotkey in the running app: a press records from the default microphone until the second press,
+// and Escape cancels a recording. The recording shows as the app's stream on the sound server.
+TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeCancels) {
+    test::PulseAudioFixture pulse;
+    pulse.pactl({"load-module", "module-remap-source", "master=one.monitor", "source_name=mic"});
+    pulse.pactl({"set-default-source", "mic"});
+    // The tiny test models under the catalogue's names, dictation switched on, the first-start window done.
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    const auto whisper = support / "models" / "whisper";
+    std::filesystem::create_directories(whisper);
+    std::filesystem::copy_file(test::modelsDir() / "ggml-tiny-random.bin", whisper / "ggml-large-v3-turbo-q5_0.bin");
+    std::filesystem::copy_file(test::modelsDir() / "ggml-silero-vad.bin", whisper / "ggml-silero-v5.1.2.bin");
+    std::ofstream(support / "config.json")
+        << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K", "welcomeDone": true})";
+
+    test::ChildProcess app(program(), {}, options("app.txt"));
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
+        << test::readFile(desktop.folder() / "app.txt");
+    Display* display = XOpenDisplay(desktop.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto press = [&](const std::vector<KeySym>& keys) {
+        for (const KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, 0);
+        XSync(display, False);
+    };
+    // A stream of the app's own (the remapped microphone has one of its module's).
+    const auto recording = [&] {
+        for (const auto& stream : pulse.pactlJson({"list", "source-outputs"}))
+            if (stream["properties"].value("application.process.id", "") == std::to_string(app.pid())) return true;
+        return false;
+    };
+    const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
+
+    // The app binds its hotkeys once it is up: press until a recording starts.
+    EXPECT_TRUE(test::waitFor([&] {
+        press(hotkey);
+        return test::waitFor(recording, 1s);
+    }, 20s)) << test::readFile(desktop.folder() / "app.txt");
+    press(hotkey);
+    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "the second press stops it";
+
+    press(hotkey);
+    EXPECT_TRUE(test::waitFor(recording, 10s));
+    press({XK_Escape});
+    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "Escape cancels it";
+    XCloseDisplay(display);
+
+    kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
 }
 
 }  // namespace
