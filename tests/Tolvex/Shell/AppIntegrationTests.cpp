@@ -146,6 +146,16 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
         << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K", "welcomeDone": true})";
 
     test::ChildProcess app(program(), {}, options("app.txt"));
+    // Ended as a desktop session ends it, also when an assertion fails: killing its process group would take
+    // soloexec along and leave its warm-up program running.
+    struct Ending {
+        test::ChildProcess& app;
+        ~Ending() {
+            if (!app.running()) return;
+            kill(app.pid(), SIGTERM);
+            app.wait();
+        }
+    } ending{app};
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
     Display* display = XOpenDisplay(desktop.display().c_str());
