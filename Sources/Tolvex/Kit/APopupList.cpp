@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <optional>
@@ -27,8 +28,22 @@ std::string& prompt() {
     return text;
 }
 
+// A press that closed a list, handed on at once to the window under the pointer as if the list had not been there:
+// the widget under it is pressed now, so the release that follows completes its click.
+void pressAgain(QWidget* under, const QMouseEvent& press) {
+    QWidget* target = under->window();
+    QWindow* handle = target->windowHandle();
+    if (handle == nullptr) return;
+    if (!target->isActiveWindow()) target->activateWindow();
+    const QPointF local = handle->mapFromGlobal(press.globalPosition().toPoint());
+    QMouseEvent again(QEvent::MouseButtonPress, local, local, press.globalPosition(), press.button(), press.buttons(),
+                      press.modifiers(), press.pointingDevice());
+    again.setTimestamp(press.timestamp());
+    QCoreApplication::sendEvent(handle, &again);
+}
+
 // The frameless popup window that holds one list. Qt grabs the keyboard and the pointer for it: keys reach the list
-// whatever has the focus, and a press outside closes it and is then replayed to the widget under the pointer.
+// whatever has the focus, and a press outside closes it and then still reaches the widget under the pointer.
 class ListPanel : public QWidget {
 public:
     // Why a panel closed: a press outside (in one of our windows, or in none), a pick or Escape, or anything else
@@ -41,6 +56,9 @@ public:
 
     explicit ListPanel(QWidget* owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
         setAttribute(Qt::WA_TranslucentBackground);
+        // Qt 6.4 replays a press outside a popup only when its pointer grab took, and on xcb as offscreen it does
+        // not: the press would be lost. The panel hands it on itself instead, so it arrives exactly once.
+        setAttribute(Qt::WA_NoMouseReplay);
         kit::forceAppearance(this, kit::appearanceOf(owner));
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive) dismiss({Why::elsewhere});
@@ -68,14 +86,14 @@ public:
     }
 
 protected:
-    // Qt closes a popup on a press outside it and then replays the press to the widget under the pointer; the
-    // panel only notes where the press went.
+    // Qt closes a popup on a press outside it; the panel notes where the press went and, once closed, hands the
+    // press on to the widget under the pointer.
     void mousePressEvent(QMouseEvent* event) override {
-        if (!rect().contains(event->position().toPoint())) {
-            const auto* under = QApplication::widgetAt(event->globalPosition().toPoint());
-            pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
-        }
+        if (rect().contains(event->position().toPoint())) return QWidget::mousePressEvent(event);
+        QPointer<QWidget> under = QApplication::widgetAt(event->globalPosition().toPoint());
+        pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
         QWidget::mousePressEvent(event);
+        if (under) pressAgain(under, *event);
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -105,7 +123,7 @@ QPointer<ListPanel>& openPanel() {
 // After a list closed without a pick: an owner that did not get the focus back hears that it lost it.
 void tellResigned(const QPointer<QWidget>& owner) {
     QTimer::singleShot(0, owner, [owner] {
-        if (!owner || owner->isActiveWindow()) return;
+            if (!owner || owner->isActiveWindow()) return;
         if (auto* resigned = dynamic_cast<PopupOwner*>(owner.data())) resigned->popupOwnerResigned();
     });
 }

@@ -10,9 +10,9 @@
 namespace tolvex {
 namespace {
 
-// Offscreen Qt grabs nothing; on a real X display the list's pointer grab takes a press outside it, and the list
-// closes without a pick. (Qt 6.4's xcb back end does not pass that press on to the button under the pointer here.)
-TEST(PopupListDesktop, APressOnAnotherButtonClosesTheListWithoutAPick) {
+// On a real X display a press and release on another button of the owner, made by the X server, close the list
+// without a pick and click that button exactly once.
+TEST(PopupListDesktop, AClickOnAnotherButtonClosesTheListAndClicksItOnce) {
     test::DesktopFixture desktop;
     const auto output = desktop.folder() / "probe.log";
     test::ChildProcess probe(platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_popup_probe", {},
@@ -22,7 +22,7 @@ TEST(PopupListDesktop, APressOnAnotherButtonClosesTheListWithoutAPick) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_EQ(status, 0) << text.str() << desktop.logs();
-    EXPECT_NE(text.str().find("closed=1 picked=0"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("closed=1 picked=0 clicks=1"), std::string::npos) << text.str();
 }
 
 }  // namespace
