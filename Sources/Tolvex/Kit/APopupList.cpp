@@ -54,7 +54,9 @@ public:
         QPointer<QWidget> window;
     };
 
-    explicit ListPanel(QWidget* owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+    // `anchor` is the widget the list drops from, in the window `owner`.
+    ListPanel(QWidget* owner, QWidget* anchor)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner), anchor_(anchor) {
         setAttribute(Qt::WA_TranslucentBackground);
         // Qt 6.4 replays a press outside a popup only when its pointer grab took, and on xcb as offscreen it does
         // not: the press would be lost. The panel hands it on itself instead, so it arrives exactly once.
@@ -87,13 +89,15 @@ public:
 
 protected:
     // Qt closes a popup on a press outside it; the panel notes where the press went and, once closed, hands the
-    // press on to the widget under the pointer.
+    // press on to the widget under the pointer. A press on the widget the list drops from only closes the list:
+    // handed on, its click would open the list again at once.
     void mousePressEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint())) return QWidget::mousePressEvent(event);
         QPointer<QWidget> under = QApplication::widgetAt(event->globalPosition().toPoint());
         pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
+        const bool onAnchor = under && anchor_ && (under == anchor_ || anchor_->isAncestorOf(under));
         QWidget::mousePressEvent(event);
-        if (under) pressAgain(under, *event);
+        if (under && !onAnchor) pressAgain(under, *event);
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -109,6 +113,7 @@ protected:
 
 private:
     QPointer<QWidget> owner_;
+    QPointer<QWidget> anchor_;
     QPointer<APopupListView> view_;
     std::function<void(const Reason&)> onClose_;
     std::optional<Reason> pressedIn_;
@@ -174,7 +179,7 @@ void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optio
     const double width = PopupPlacement::width(anchor, minWidth);
     const double maxHeight = PopupPlacement::maxHeight(anchor, PopupPlacement::area(anchor, screen));
 
-    auto* panel = new ListPanel(owner);
+    auto* panel = new ListPanel(owner, over);
     QPointer<ListPanel> guarded = panel;
     // The panel is gone and the owner has the focus back before the action runs, so an action may open a list.
     auto pick = [guarded](const AMenuEntry* entry) {

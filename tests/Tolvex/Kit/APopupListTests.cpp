@@ -172,6 +172,26 @@ TEST_F(PopupListTest, AClickOnAnotherButtonClosesTheListAndClicksItOnce) {
     }
 }
 
+// The widget the list drops from opens it on a click, as a dropdown does: a click on it while the list is open
+// closes the list and leaves it closed.
+TEST_F(PopupListTest, AClickOnItsOwnWidgetOnlyClosesTheList) {
+    int opened = 0;
+    QObject::connect(anchor_, &QPushButton::clicked, [&] {
+        ++opened;
+        APopupList::show(anchor_, recorded());
+    });
+    QTest::mouseClick(anchor_, Qt::LeftButton);
+    ASSERT_NE(panel(), nullptr);
+    QApplication::processEvents();
+    QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, anchor_->mapTo(&window_, anchor_->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(APopupList::openOwner(), nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(anchor_->isDown());
+    EXPECT_TRUE(picked_.empty());
+}
+
 TEST_F(PopupListTest, APressInsideKeepsTheListOpen) {
     auto entries = recorded();
     entries[1].enabled = false;
