@@ -42,8 +42,9 @@ void pressAgain(QWidget* under, const QMouseEvent& press) {
     QCoreApplication::sendEvent(handle, &again);
 }
 
-// The frameless popup window that holds one list. Qt grabs the keyboard and the pointer for it: keys reach the list
-// whatever has the focus, and a press outside closes it and then still reaches the widget under the pointer.
+// The frameless popup window that holds one list. Qt routes the keys of all our windows to an open popup, so they
+// reach the list whatever has the focus; a press outside closes it and then still reaches the widget under the
+// pointer.
 class ListPanel : public QWidget {
 public:
     // Why a panel closed: a press outside (in one of our windows, or in none), a pick or Escape, or anything else
@@ -128,7 +129,7 @@ QPointer<ListPanel>& openPanel() {
 // After a list closed without a pick: an owner that did not get the focus back hears that it lost it.
 void tellResigned(const QPointer<QWidget>& owner) {
     QTimer::singleShot(0, owner, [owner] {
-            if (!owner || owner->isActiveWindow()) return;
+        if (!owner || owner->isActiveWindow()) return;
         if (auto* resigned = dynamic_cast<PopupOwner*>(owner.data())) resigned->popupOwnerResigned();
     });
 }
