@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <optional>
@@ -27,8 +28,23 @@ std::string& prompt() {
     return text;
 }
 
-// The frameless popup window that holds one list. Qt grabs the keyboard and the pointer for it: keys reach the list
-// whatever has the focus, and a press outside closes it and is then replayed to the widget under the pointer.
+// A press that closed a list, handed on at once to the window under the pointer as if the list had not been there:
+// the widget under it is pressed now, so the release that follows completes its click.
+void pressAgain(QWidget* under, const QMouseEvent& press) {
+    QWidget* target = under->window();
+    QWindow* handle = target->windowHandle();
+    if (handle == nullptr) return;
+    if (!target->isActiveWindow()) target->activateWindow();
+    const QPointF local = handle->mapFromGlobal(press.globalPosition().toPoint());
+    QMouseEvent again(QEvent::MouseButtonPress, local, local, press.globalPosition(), press.button(), press.buttons(),
+                      press.modifiers(), press.pointingDevice());
+    again.setTimestamp(press.timestamp());
+    QCoreApplication::sendEvent(handle, &again);
+}
+
+// The frameless popup window that holds one list. Qt routes the keys of all our windows to an open popup, so they
+// reach the list whatever has the focus; a press outside closes it and then still reaches the widget under the
+// pointer.
 class ListPanel : public QWidget {
 public:
     // Why a panel closed: a press outside (in one of our windows, or in none), a pick or Escape, or anything else
@@ -39,8 +55,13 @@ public:
         QPointer<QWidget> window;
     };
 
-    explicit ListPanel(QWidget* owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+    // `anchor` is the widget the list drops from, in the window `owner`.
+    ListPanel(QWidget* owner, QWidget* anchor)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner), anchor_(anchor) {
         setAttribute(Qt::WA_TranslucentBackground);
+        // Qt 6.4 replays a press outside a popup only when its pointer grab took, and on xcb as offscreen it does
+        // not: the press would be lost. The panel hands it on itself instead, so it arrives exactly once.
+        setAttribute(Qt::WA_NoMouseReplay);
         kit::forceAppearance(this, kit::appearanceOf(owner));
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive) dismiss({Why::elsewhere});
@@ -68,14 +89,16 @@ public:
     }
 
 protected:
-    // Qt closes a popup on a press outside it and then replays the press to the widget under the pointer; the
-    // panel only notes where the press went.
+    // Qt closes a popup on a press outside it; the panel notes where the press went and, once closed, hands the
+    // press on to the widget under the pointer. A press on the widget the list drops from only closes the list:
+    // handed on, its click would open the list again at once.
     void mousePressEvent(QMouseEvent* event) override {
-        if (!rect().contains(event->position().toPoint())) {
-            const auto* under = QApplication::widgetAt(event->globalPosition().toPoint());
-            pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
-        }
+        if (rect().contains(event->position().toPoint())) return QWidget::mousePressEvent(event);
+        QPointer<QWidget> under = QApplication::widgetAt(event->globalPosition().toPoint());
+        pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
+        const bool onAnchor = under && anchor_ && (under == anchor_ || anchor_->isAncestorOf(under));
         QWidget::mousePressEvent(event);
+        if (under && !onAnchor) pressAgain(under, *event);
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -91,6 +114,7 @@ protected:
 
 private:
     QPointer<QWidget> owner_;
+    QPointer<QWidget> anchor_;
     QPointer<APopupListView> view_;
     std::function<void(const Reason&)> onClose_;
     std::optional<Reason> pressedIn_;
@@ -156,7 +180,7 @@ void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optio
     const double width = PopupPlacement::width(anchor, minWidth);
     const double maxHeight = PopupPlacement::maxHeight(anchor, PopupPlacement::area(anchor, screen));
 
-    auto* panel = new ListPanel(owner);
+    auto* panel = new ListPanel(owner, over);
     QPointer<ListPanel> guarded = panel;
     // The panel is gone and the owner has the focus back before the action runs, so an action may open a list.
     auto pick = [guarded](const AMenuEntry* entry) {

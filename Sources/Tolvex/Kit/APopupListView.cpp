@@ -1,11 +1,14 @@
 #include "Kit/APopupListView.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
@@ -166,6 +170,35 @@ public:
         return {};
     }
 
+    const PopupListModel& model() const { return model_; }
+    // The entry on view at a point of the rows, whatever its kind; null between rows.
+    const AMenuEntry* entryAt(QPointF point) const {
+        for (const auto& box : layout(width())) {
+            if (box.rect.contains(point)) return box.entry;
+        }
+        return nullptr;
+    }
+    // Picks the entry with this id when it is choosable, as a click on it does.
+    void pickById(int id) {
+        for (const auto* entry : model_.choosable()) {
+            if (entry->id == id) return pick_(entry);
+        }
+    }
+    // Tells assistive tools which row now has the highlight: it takes the focus and the selection. (Qt passes the
+    // events on only to tools that listen.)
+    void announceHighlight() {
+        if (!model_.highlighted()) return;
+        const auto shown = model_.shown();
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            if (shown[index]->id != *model_.highlighted() || !shown[index]->enabled) continue;
+            for (const auto type : {QAccessible::Focus, QAccessible::Selection}) {
+                QAccessibleEvent event(this, type);
+                event.setChild(int(index));
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+
     QSize sizeHint() const override { return {hintWidth, contentHeight(hintWidth)}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return contentHeight(width); }
@@ -204,11 +237,8 @@ protected:
 
 private:
     const AMenuEntry* choosableAt(QPointF point) const {
-        for (const auto& box : layout(width())) {
-            if (box.rect.contains(point))
-                return box.entry->kind == Kind::item && box.entry->enabled ? box.entry : nullptr;
-        }
-        return nullptr;
+        const auto* entry = entryAt(point);
+        return entry && entry->kind == Kind::item && entry->enabled ? entry : nullptr;
     }
 
     void paintHeader(QPainter& painter, const RowBox& box) const {
@@ -287,6 +317,152 @@ private:
 
 namespace {
 
+// One row as assistive tools read it: an item is a list item named by its title, checkable, disabled when it is, and
+// focused and selected while it has the highlight; it can be pressed like a click. A header reads as text, a
+// separator as a separator. It stays valid while its row is on view.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowAccessible(PopupRows* rows, int id) : rows_(rows), id_(id) {}
+
+    bool isValid() const override { return entry() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return rows_ ? rows_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(rows_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text which) const override {
+        const auto* row = entry();
+        if (row == nullptr || row->kind == Kind::separator) return {};
+        if (which == QAccessible::Name) return qs(row->title);
+        if (which == QAccessible::Description && row->detail) return qs(*row->detail);
+        return {};
+    }
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect row = rows_->rowRect(id_);
+        return QRect(rows_->mapToGlobal(row.topLeft()), row.size());
+    }
+
+    QAccessible::Role role() const override {
+        const auto* row = entry();
+        if (row == nullptr) return QAccessible::NoRole;
+        switch (row->kind) {
+        case Kind::header: return QAccessible::StaticText;
+        case Kind::separator: return QAccessible::Separator;
+        case Kind::item: break;
+        }
+        return QAccessible::ListItem;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const auto* row = entry();
+        if (row == nullptr) {
+            state.invalid = true;
+            return state;
+        }
+        if (row->kind != Kind::item) return state;
+        state.disabled = !row->enabled;
+        state.checkable = true;
+        state.checked = row->checked;
+        state.focusable = row->enabled;
+        state.selectable = row->enabled;
+        const bool highlighted = row->enabled && rows_->model().highlighted() == id_;
+        state.focused = highlighted;
+        state.selected = highlighted;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        const auto* row = entry();
+        return row && row->kind == Kind::item && row->enabled ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && rows_) rows_->pickById(id_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const AMenuEntry* entry() const {
+        if (!rows_) return nullptr;
+        for (const auto* entry : rows_->model().shown()) {
+            if (entry->id == id_) return entry;
+        }
+        return nullptr;
+    }
+
+    QPointer<PopupRows> rows_;
+    int id_;
+};
+
+// The rows as assistive tools read them: a list whose children are the rows on view, the highlighted item its
+// focused child. Each row's interface is made once and kept in Qt's cache until the list goes.
+class RowsAccessible : public QAccessibleWidget {
+public:
+    explicit RowsAccessible(PopupRows* rows) : QAccessibleWidget(rows, QAccessible::List) {}
+    ~RowsAccessible() override {
+        for (const auto& [entry, id] : children_) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(rows()->model().shown().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const auto shown = rows()->model().shown();
+        if (index < 0 || index >= int(shown.size())) return nullptr;
+        return row(shown[index]->id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto shown = rows()->model().shown();
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            if (const auto found = children_.find(shown[index]->id);
+                found != children_.end() && QAccessible::accessibleInterface(found->second) == child)
+                return int(index);
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const auto* entry = rows()->entryAt(rows()->mapFromGlobal(QPoint(x, y)));
+        return entry ? row(entry->id) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        const auto& model = rows()->model();
+        for (const auto* entry : model.choosable()) {
+            if (entry->id == model.highlighted()) return row(entry->id);
+        }
+        return nullptr;
+    }
+
+private:
+    PopupRows* rows() const { return static_cast<PopupRows*>(widget()); }
+
+    QAccessibleInterface* row(int entry) const {
+        auto found = children_.find(entry);
+        if (found == children_.end())
+            found = children_.emplace(entry, QAccessible::registerAccessibleInterface(new RowAccessible(rows(), entry)))
+                        .first;
+        return QAccessible::accessibleInterface(found->second);
+    }
+
+    mutable std::map<int, QAccessible::Id> children_;
+};
+
+QAccessibleInterface* rowsAccessible(const QString&, QObject* object) {
+    auto* rows = dynamic_cast<PopupRows*>(object);
+    return rows ? new RowsAccessible(rows) : nullptr;
+}
+
 // The rounded field behind the search icon and the text field.
 class SearchRow : public QWidget {
 public:
@@ -353,6 +529,8 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
       model_(std::move(entries), QLocale::system().name().toStdString()),
       maxHeight_(maxHeight),
       done_(std::move(done)) {
+    static const bool installed = (QAccessible::installFactory(rowsAccessible), true);
+    (void)installed;
     setFont(kit::font(m::fontSize));
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
@@ -426,6 +604,7 @@ void APopupListView::showEvent(QShowEvent* event) {
         scroll_->verticalScrollBar()->setValue(row.center().y() - scroll_->viewport()->height() / 2);
     }
     if (search_) search_->setFocus();
+    rows_->announceHighlight();
 }
 
 void APopupListView::queryChanged(const QString& query) {
@@ -436,6 +615,7 @@ void APopupListView::queryChanged(const QString& query) {
 
 void APopupListView::highlightChanged() {
     rows_->update();
+    rows_->announceHighlight();
     if (const auto id = model_.highlighted()) {
         const QRect row = rows_->rowRect(*id);
         if (!row.isEmpty()) scroll_->ensureVisible(row.center().x(), row.center().y(), 0, row.height() / 2);

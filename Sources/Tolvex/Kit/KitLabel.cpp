@@ -1,8 +1,10 @@
 #include "Kit/KitLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <climits>
+#include <cmath>
 
 #include "Kit/Fonts.hpp"
 #include "Kit/Look.hpp"
@@ -46,15 +48,19 @@ int KitLabel::flags() const {
     return static_cast<int>(alignment_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
+// A text's width in whole pixels, rounded up: a width rounded down would elide the last letter.
+int KitLabel::widthOf(const QString& text) const {
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+}
+
 QSize KitLabel::sizeHint() const {
-    const auto metrics = fontMetrics();
-    return {metrics.horizontalAdvance(shown_), metrics.height()};
+    return {widthOf(shown_), fontMetrics().height()};
 }
 
 QSize KitLabel::minimumSizeHint() const {
     if (wrapping_) return {0, fontMetrics().height()};
     // One line elides: it may shrink to the ellipsis.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().height()};
+    return {widthOf(QStringLiteral("…")), fontMetrics().height()};
 }
 
 int KitLabel::heightForWidth(int width) const {

@@ -34,6 +34,7 @@ protected:
 
 private:
     int flags() const;
+    int widthOf(const QString& text) const;
 
     std::string text_;
     QString shown_;

@@ -125,8 +125,6 @@ TEST_F(PopupListTest, EscapeRunsNothingAndGivesTheOwnerTheFocusBack) {
     EXPECT_EQ(window_.resigned, 0);
 }
 
-// Offscreen Qt cannot grab the pointer, so it does not replay the press to the button under it: that the button still
-// gets its click is shown under Xvfb (PopupListIntegrationTests).
 TEST_F(PopupListTest, APressOutsideClosesTheListAndPicksNothing) {
     APopupList::show(anchor_, recorded());
     ASSERT_NE(panel(), nullptr);
@@ -136,6 +134,62 @@ TEST_F(PopupListTest, APressOutsideClosesTheListAndPicksNothing) {
     QApplication::processEvents();
     EXPECT_TRUE(picked_.empty());
     EXPECT_EQ(window_.resigned, 0);  // the press went to the owner itself
+}
+
+// The press that closes the list still reaches the button under the pointer, so its release completes one click:
+// on another button of the owner, or in another of the app's windows, which then takes the focus.
+TEST_F(PopupListTest, AClickOnAnotherButtonClosesTheListAndClicksItOnce) {
+    QWidget second;
+    auto* far = new QPushButton("Far", &second);
+    second.setGeometry(600, 100, 200, 100);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        QWidget* window;
+    };
+    for (const Case& test : {Case{"owner", other_, &window_}, Case{"second window", far, &second}}) {
+        SCOPED_TRACE(test.name);
+        int clicks = 0;
+        const auto counted = QObject::connect(test.button, &QPushButton::clicked, [&] { ++clicks; });
+        APopupList::show(anchor_, recorded());
+        ASSERT_NE(panel(), nullptr);
+        QApplication::processEvents();  // the list is up before the user reaches the button
+        const QPoint spot = test.button->mapTo(test.window, test.button->rect().center());
+        QTest::mouseClick(test.window->windowHandle(), Qt::LeftButton, {}, spot);
+        EXPECT_EQ(panel(), nullptr);
+        EXPECT_EQ(APopupList::openOwner(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == test.window; }));
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(test.button->isDown());
+        EXPECT_TRUE(picked_.empty());
+        QObject::disconnect(counted);
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+}
+
+// The widget the list drops from opens it on a click, as a dropdown does: a click on it while the list is open
+// closes the list and leaves it closed.
+TEST_F(PopupListTest, AClickOnItsOwnWidgetOnlyClosesTheList) {
+    int opened = 0;
+    QObject::connect(anchor_, &QPushButton::clicked, [&] {
+        ++opened;
+        APopupList::show(anchor_, recorded());
+    });
+    QTest::mouseClick(anchor_, Qt::LeftButton);
+    ASSERT_NE(panel(), nullptr);
+    QApplication::processEvents();
+    QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, anchor_->mapTo(&window_, anchor_->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(APopupList::openOwner(), nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(anchor_->isDown());
+    EXPECT_TRUE(picked_.empty());
 }
 
 TEST_F(PopupListTest, APressInsideKeepsTheListOpen) {

@@ -1,5 +1,6 @@
 #include "Kit/APopupListView.hpp"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -153,6 +154,101 @@ TEST_F(PopupListViewTest, TheFirstCheckedRowIsCentredAndTheHighlightKeptInView) 
     const int bottom = scroll->verticalScrollBar()->value() + scroll->viewport()->height();
     EXPECT_GE(bottom, view_->rowRect(39).bottom());
     EXPECT_LE(bottom, view_->rowRect(39).bottom() + 8);  // by the least amount
+}
+
+
+// What assistive tools read: the rows are a list, each row a child of it in the order shown.
+class PopupListAccessibility : public PopupListViewTest {
+protected:
+    QAccessibleInterface* list() const { return QAccessible::queryAccessibleInterface(rows()); }
+    QAccessibleInterface* row(int index) const { return list()->child(index); }
+    static QString name(QAccessibleInterface* row) { return row->text(QAccessible::Name); }
+
+    // Five rows of every kind: a header, a checked item, a disabled one, a separator and one with a detail.
+    void showMixed() {
+        auto detailed = entry(4, Kind::item, "日本語 😀");
+        detailed.detail = "Japanese";
+        show({entry(0, Kind::header, "Языки"), entry(1, Kind::item, "English", true, true),
+              entry(2, Kind::item, "Русский", false), entry(3, Kind::separator, "not shown"), detailed});
+    }
+};
+
+TEST_F(PopupListAccessibility, TheRowsAreAListOfItemsNamedByTheirTitles) {
+    showMixed();
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->role(), QAccessible::List);
+    ASSERT_EQ(list()->childCount(), 5);
+    struct Row {
+        QAccessible::Role role;
+        const char* name;
+        bool checked;
+        bool disabled;
+        bool focused;
+    };
+    const std::vector<Row> expected{{QAccessible::StaticText, "Языки", false, false, false},
+                                    {QAccessible::ListItem, "English", true, false, true},
+                                    {QAccessible::ListItem, "Русский", false, true, false},
+                                    {QAccessible::Separator, "", false, false, false},
+                                    {QAccessible::ListItem, "日本語 😀", false, false, false}};
+    for (int index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        auto* child = row(index);
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(child->isValid());
+        EXPECT_EQ(child->role(), expected[index].role);
+        EXPECT_EQ(name(child), QString::fromUtf8(expected[index].name));
+        EXPECT_EQ(child->state().checked, expected[index].checked);
+        EXPECT_EQ(child->state().disabled, expected[index].disabled);
+        EXPECT_EQ(child->state().focused, expected[index].focused);
+        EXPECT_EQ(child->state().selected, expected[index].focused);
+        EXPECT_EQ(child->parent(), list());
+        EXPECT_EQ(list()->indexOfChild(child), index);
+        EXPECT_EQ(row(index), child);  // one interface per row
+    }
+    EXPECT_TRUE(row(1)->state().checkable);
+    EXPECT_EQ(row(4)->text(QAccessible::Description), "Japanese");
+    EXPECT_EQ(list()->focusChild(), row(1));
+    const QRect detailed(rows()->mapToGlobal(view_->rowRect(4).topLeft()), view_->rowRect(4).size());
+    EXPECT_EQ(row(4)->rect(), detailed);
+    EXPECT_EQ(list()->childAt(detailed.center().x(), detailed.center().y()), row(4));
+}
+
+// That the move is also announced to listening tools is seen on a desktop (PopupListIntegrationTests): offscreen
+// Qt has no accessibility back end to turn on.
+TEST_F(PopupListAccessibility, AMovedHighlightMakesTheNewRowTheFocusedAndSelectedOne) {
+    showMixed();
+    view_->handleKey(Qt::Key_Down);  // past the disabled row to the last item
+    EXPECT_TRUE(row(4)->state().focused);
+    EXPECT_TRUE(row(4)->state().selected);
+    EXPECT_FALSE(row(1)->state().focused);
+    EXPECT_FALSE(row(1)->state().selected);
+    EXPECT_EQ(list()->focusChild(), row(4));
+}
+
+TEST_F(PopupListAccessibility, PressingARowPicksItUnlessItIsDisabled) {
+    showMixed();
+    auto* disabled = row(2)->actionInterface();
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_TRUE(disabled->actionNames().isEmpty());
+    disabled->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(reported_.empty());
+    auto* item = row(4)->actionInterface();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    item->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(reported_, std::vector<std::optional<int>>{4});
+}
+
+TEST_F(PopupListAccessibility, AQueryLeavesOnlyTheMatchingRowsAsChildren) {
+    show(items(13));
+    auto* first = row(0);
+    ASSERT_NE(view_->searchField(), nullptr);
+    view_->searchField()->setText("item 12");
+    ASSERT_EQ(list()->childCount(), 1);
+    EXPECT_EQ(name(row(0)), "Item 12");
+    EXPECT_TRUE(row(0)->state().focused);
+    EXPECT_FALSE(first->isValid());  // the row is no longer on view
+    EXPECT_EQ(list()->indexOfChild(first), -1);
 }
 
 }  // namespace

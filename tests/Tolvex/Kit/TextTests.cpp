@@ -1,8 +1,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "Kit/Fonts.hpp"
 #include "Kit/KitLabel.hpp"
@@ -44,7 +47,8 @@ TEST_F(Label, ShowsMarkupAsTheCharactersWritten) {
     const std::string text = "<b>x</b><img src=\"/tmp/none.png\"> & Привет 漢字 🙂";
     KitLabel label(text);
     const QFontMetrics metrics(label.font());
-    EXPECT_EQ(label.sizeHint().width(), metrics.horizontalAdvance(QString::fromStdString(text)));
+    EXPECT_EQ(label.sizeHint().width(),
+              int(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(QString::fromStdString(text)))));
     EXPECT_GT(label.sizeHint().width(), metrics.horizontalAdvance("x") * 20);
     label.resize(label.sizeHint());
     const auto image = painted(label);
@@ -54,6 +58,22 @@ TEST_F(Label, ShowsMarkupAsTheCharactersWritten) {
         for (int y = 0; y < label.height(); ++y) inkNearEnd |= image.pixelColor(x, y).alpha() > 0;
     }
     EXPECT_TRUE(inkNearEnd);
+}
+
+// A label at its size hint shows its whole text: the hint is never narrower than the text, so nothing elides.
+TEST_F(Label, ItsSizeHintHoldsTheWholeText) {
+    for (const char* text : {"Wolf", "Illumination", "Save changes", "Распознавание речи", "Щёлкните «Готово»",
+                             "语音识别設定", "日本語の入力", "Ready ✅🎉", "🙂", "Mixed Ω Ж 中 🚀 text", "i", "…"}) {
+        SCOPED_TRACE(text);
+        KitLabel label(text);
+        const QString shown = QString::fromUtf8(text);
+        const double exact = QFontMetricsF(label.font()).horizontalAdvance(shown);
+        const int hint = label.sizeHint().width();
+        EXPECT_GE(hint, exact);
+        EXPECT_LT(hint, exact + 1);
+        EXPECT_EQ(QFontMetrics(label.font()).elidedText(shown, Qt::ElideRight, hint), shown);
+        EXPECT_GE(label.minimumSizeHint().width(), QFontMetricsF(label.font()).horizontalAdvance("…"));
+    }
 }
 
 TEST_F(Label, OneLineElidesAtTheTailWrappedTextGrowsDown) {
