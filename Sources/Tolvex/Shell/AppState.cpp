@@ -459,6 +459,24 @@ int AppState::historyDays() const {
     return static_cast<int>(settings_->integer("historyDays", 30, {1, 365}));
 }
 
+void AppState::remember(HistoryEntry entry) {
+    const auto switchOf = [&](const char* key) -> std::optional<bool> {
+        const auto value = settings()[key];
+        if (!value || !value->is_boolean()) return std::nullopt;
+        return value->get<bool>();
+    };
+    bool stored = false;
+    if (entry.kind == HistoryEntry::Kind::dictation)
+        stored = switchOf("historyDictations") != false;
+    else if (entry.place == "main")
+        stored = switchOf("historyEnabled") == true;
+    else
+        stored = switchOf("historyOtherApps") == true;
+    if (!stored) return;
+    history_->add(std::move(entry), historyDays());
+    setHistoryVersion(historyVersion_ + 1);
+}
+
 void AppState::finishAccountSignIn(const std::string&) {}
 
 // --- Migrations ---

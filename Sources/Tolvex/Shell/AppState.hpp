@@ -214,6 +214,10 @@ public:
     std::string format(std::uint64_t bytes) const;
     // "historyDays" within 1 ... 365, else 30.
     int historyDays() const;
+    // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
+    // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
+    // everything else only with "historyOtherApps" true.
+    void remember(HistoryEntry entry);
 
     // --- Update checks ---
     // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none

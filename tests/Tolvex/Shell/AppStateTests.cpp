@@ -394,6 +394,39 @@ TEST_F(AppStateHelpers, HistoryDaysAreKeptWithinAYear) {
     for (const auto& c : cases) EXPECT_EQ(stateWith({{"historyDays", c.value}})->historyDays(), c.days) << c.value;
 }
 
+// Which finished results enter the history, by the switch that governs each; each stored one raises the version.
+TEST_F(AppStateHelpers, RememberFollowsTheHistorySwitches) {
+    using Kind = HistoryEntry::Kind;
+    const struct {
+        json config;
+        Kind kind;
+        std::optional<std::string> place;
+        bool stored;
+    } cases[] = {
+        {json::object(), Kind::dictation, "gedit", true},
+        {{{"historyDictations", "no"}}, Kind::dictation, std::nullopt, true},
+        {{{"historyDictations", false}}, Kind::dictation, "gedit", false},
+        {json::object(), Kind::translation, "main", false},
+        {{{"historyEnabled", true}}, Kind::correction, "main", true},
+        {{{"historyEnabled", true}}, Kind::translation, "quick", false},
+        {{{"historyOtherApps", true}}, Kind::translation, "quick", true},
+        {{{"historyOtherApps", true}}, Kind::correction, std::nullopt, true},
+        {{{"historyOtherApps", "true"}}, Kind::translation, "quick", false},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config.dump() + " " + c.place.value_or("-"));
+        const auto state = stateWith(c.config);
+        const auto before = state->historyVersion();
+        const auto entries = state->history().entries(30).size();  // the fixture's folder keeps earlier ones
+        HistoryEntry entry{.id = std::to_string(++id), .kind = c.kind, .date = Clock::real().date(), .place = c.place};
+        entry.result = "Привет 👋 " + entry.id;  // a text of its own: the store drops a repeat of the latest one
+        state->remember(entry);
+        EXPECT_EQ(state->history().entries(30).size(), entries + (c.stored ? 1 : 0));
+        EXPECT_EQ(state->historyVersion(), before + (c.stored ? 1 : 0));
+    }
+}
+
 TEST_F(AppStateFixture, StrainReportsFromAnyThreadLandOnTheMainQueueWhileTheStateExists) {
     auto state = make();
     std::thread([&] { state->watchCapacity({CapacityStrain::Task::voice, 1.5}); }).join();
