@@ -174,7 +174,7 @@ TEST_F(LivePreview, APieceTrustsTheSettledLanguageUpToTwiceItsLength) {
         std::size_t piece;
         std::string pass;
     };
-    for (const Case test : {Case{64'000, "transcribe:de"}, Case{64'001, "languages:de"}}) {
+    for (const Case& test : {Case{64'000, "transcribe:de"}, Case{64'001, "languages:de"}}) {
         SCOPED_TRACE(test.piece);
         clean();
         startPreview(false, {{"dictationLanguage", "auto"}});
@@ -198,7 +198,7 @@ TEST_F(LivePreview, TheFallbackUsesThePreviewLanguage) {
     speak(32'000);
     tick();
     ASSERT_EQ(service->previewLanguage(), "fr");
-    recognizer->script({{.fails = true}});
+    recognizer->script({Answer::failure()});
     EXPECT_EQ(recognise(loud(80'000)), Recognised("Bonjour", "fr"));
     EXPECT_EQ(cliArgument("-l"), "fr");
 }

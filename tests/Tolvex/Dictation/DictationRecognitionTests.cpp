@@ -134,7 +134,7 @@ TEST_F(RecogniseOnce, Failures) {
         std::filesystem::remove(helpers / "arguments.txt");
         standInCli("From the cli.");
         auto scripted = std::make_shared<ScriptedRecognizer>(test.cloud);
-        scripted->script({{.fails = true}});
+        scripted->script({Answer::failure()});
         startSession(scripted, test.settings);
         const auto wanted = [wanted = test.wanted](const DictationService&) { return wanted; };
         if (test.result) {

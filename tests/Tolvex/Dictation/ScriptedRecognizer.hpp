@@ -20,12 +20,23 @@ namespace tolvex::test {
 class ScriptedRecognizer final : public SpeechRecognizer {
 public:
     struct Answer {
+        Answer(std::string text = {}, std::optional<std::string> language = {}, LanguageScores scores = {},
+               bool fails = false, bool held = false, bool deaf = false)
+            : text(std::move(text)), language(std::move(language)), scores(std::move(scores)), fails(fails),
+              held(held), deaf(deaf) {}
+
         std::string text;
         std::optional<std::string> language;
         LanguageScores scores;
         bool fails = false;
         bool held = false;
         bool deaf = false;  // a held answer that its stop does not end
+
+        static Answer failure() {
+            Answer answer;
+            answer.fails = true;
+            return answer;
+        }
     };
     struct Call {
         std::string kind;  // "transcribe", "detecting" or "languages"
