@@ -9,8 +9,8 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Concurrency/Promise.hpp"
 #include "Desktop/Hotkey.hpp"
+#include "Dictation/OnMain.hpp"
 #include "Dictation/HotkeyCenter.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
@@ -22,20 +22,7 @@ namespace tolvex {
 namespace {
 
 using Service = DictationService;
-
-// Runs `job` on the main thread while the service lives and waits for its answer; none when the service is gone.
-// Throws CancellationError when `stop` comes first. Jobs capture by value: a cancelled waiter leaves its job behind.
-template <class Life, class Job>
-auto onMain(const std::weak_ptr<Life>& life, std::stop_token stop, Job job) -> std::optional<decltype(job(
-                                                                                   *life.lock()->service))> {
-    using Result = decltype(job(*life.lock()->service));
-    Promise<std::optional<Result>> answer;
-    MainQueue::shared()->post([life, answer, job = std::move(job)]() mutable {
-        const auto alive = life.lock();
-        answer.resolve(alive ? std::optional<Result>(job(*alive->service)) : std::nullopt);
-    });
-    return answer.wait(std::move(stop));
-}
+using DictationWork::onMain;
 
 std::string messageOf(const std::exception& error) {
     if (const auto* model = dynamic_cast<const ModelError*>(&error)) return model->message();
@@ -45,7 +32,7 @@ std::string messageOf(const std::exception& error) {
 }  // namespace
 
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})) {
+    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})), weakLife_(life_) {
     const std::weak_ptr<Life> life = life_;
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
@@ -66,15 +53,10 @@ DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCa
 
 DictationService::~DictationService() {
     life_.reset();
+    stopPreview();
+    releaseServer();
     for (auto& worker : workers_) worker.cancel();
     workers_.clear();
-}
-
-template <class T>
-void DictationService::assign(T& field, T value) {
-    if (field == value) return;
-    field = std::move(value);
-    changed();
 }
 
 void DictationService::spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work) {
@@ -204,6 +186,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
 
 void DictationService::stop() {
     if (phase_ != Phase::recording) return;
+    stopPreview();
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     assign(run_, run_ + 1);
@@ -273,16 +256,6 @@ void DictationService::showError(const std::string& message, double seconds) {
 }
 
 void DictationService::clearRecordingGuards() { unbindEscape(); }
-
-void DictationService::startSession() { assign(session_, session_ + 1); }
-
-void DictationService::endSession() {
-    assign(session_, session_ + 1);
-    pieces_.clear();
-    assign(cutAt_, std::int64_t{0});
-    assign(livePreview_, false);
-    assign(previewText_, std::string());
-}
 
 void DictationService::pushLevel(float level) {
     std::shift_left(levels_.begin(), levels_.end(), 1);

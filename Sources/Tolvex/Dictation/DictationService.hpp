@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,10 +18,12 @@
 #include "Dictation/MicrophoneCapture.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Recognition/Dictation.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
 
 class AppState;
+class WhisperServer;
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
 // Main-thread state. Its blocking steps run on worker tasks that read and write the state only in short jobs on
@@ -42,6 +45,10 @@ public:
     static constexpr std::size_t tailWindow = 160'000;  // ten seconds of samples
     static constexpr double tailQuietSeconds = 0.15;
     static constexpr std::chrono::seconds warmUpLimit{180};
+    static constexpr std::chrono::milliseconds previewEvery{250};
+    static constexpr std::size_t localPreviewWindow = 448'000;  // the last 28 s go to a local recogniser
+    static constexpr std::size_t cloudPreviewWindow = 192'000;  // and the last 12 s to the cloud
+    static constexpr std::int64_t cloudPreviewNeeds = 48'000;   // new samples before the next cloud draft
 
     DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock = Clock::real());
     virtual ~DictationService();
@@ -64,6 +71,8 @@ public:
     std::function<void(std::vector<float> samples, std::int64_t run, std::stop_token stop)> finish;
     // Told on the main thread whenever an observable value changed.
     std::function<void()> changed = [] {};
+    // The recogniser of every session when set (the self-checks install one); it may give none.
+    std::function<std::shared_ptr<SpeechRecognizer>()> makeRecognizer;
 
     // Dictation is switched on and the models it needs are present.
     virtual bool isAvailable() const;
@@ -97,6 +106,44 @@ public:
     // Whether nothing is being dictated and no error of one is shown.
     virtual bool isIdle() const;
 
+    // The dictation languages: the main one ("auto" to detect) and the extra ones the speaker uses.
+    struct Languages {
+        std::string main;
+        std::vector<std::string> extras;
+    };
+    Languages languages() const;
+    // The languages the speaker is known to use, and the likeliest of them.
+    struct KnownLanguages {
+        std::set<std::string> known;
+        std::string guess;
+    };
+    KnownLanguages knownLanguages() const;
+    // The dictation terms that go to the recogniser; none when the clean-up will use them instead.
+    std::vector<std::string> termsForWhisper() const;
+
+    // The recogniser threads for this many usable processors: two left free, between 2 and 8.
+    static int recognitionThreads(int processors);
+    // The processors this process may run on.
+    static int activeProcessors();
+
+    // The session's recogniser, its language state and the live preview's.
+    const std::shared_ptr<SpeechRecognizer>& server() const { return server_; }
+    const std::optional<std::string>& lastLanguage() const { return lastLanguage_; }
+    const std::optional<std::string>& previewLanguage() const { return previewLanguage_; }
+    bool draftLanguageSettled() const { return draftLanguageSettled_; }
+    std::optional<std::int64_t> detectedAt() const { return detectedAt_; }
+    std::int64_t recognisedUpTo() const { return recognisedUpTo_; }
+
+    // Recognises one stretch of the session on the calling worker: in the settled, fixed, main-plus-extras or
+    // automatic language, with whisper-cli when there is no recogniser or the local one fails. `stillWanted` is
+    // asked on the main thread, only after a failure; an unwanted result is empty. Throws a cloud failure and
+    // whisper-cli's.
+    using StillWanted = std::function<bool(const DictationService&)>;
+    SpeechRecognizer::DetectedText recogniseOnce(std::vector<float> samples, StillWanted stillWanted,
+                                                 std::stop_token stop);
+    // One whisper-cli run over the samples in `language` ("auto" to detect), on the calling worker.
+    std::string transcribeOnce(std::vector<float> samples, const std::string& language, std::stop_token stop);
+
 protected:
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> recorder_;
@@ -118,15 +165,29 @@ private:
     void abandonRun();
     void clearRecordingGuards();
     void startSession();
+    void chooseRecognizer(const Languages& languages);
+    void startServerEarly(const std::shared_ptr<WhisperServer>& server);
+    void releaseServer();
+    void startPreviewLoop();
+    void stopPreview();
+    static void previewTick(const std::weak_ptr<Life>& life, std::stop_token stop);
+    static void draftPass(const std::weak_ptr<Life>& life, std::shared_ptr<SpeechRecognizer> server,
+                          std::vector<float> window, std::int64_t count, std::int64_t session, std::stop_token stop);
     void endSession();
     void pushLevel(float level);
     std::function<void()> cancelAction();
     bool warmUpAllowed() const;
+    // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
-    void assign(T& field, T value);
+    void assign(T& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        changed();
+    }
 
     Clock& clock_;
     std::shared_ptr<Life> life_;
+    const std::weak_ptr<Life> weakLife_;  // read by workers while the service may be going
     Phase phase_ = Phase::idle;
     std::optional<std::string> message_;
     std::string previewText_;
@@ -142,6 +203,14 @@ private:
     InputRestarts restarts_;
     std::int64_t errorsShown_ = 0;
     std::int64_t run_ = 0;
+    std::shared_ptr<SpeechRecognizer> server_;
+    std::optional<std::string> lastLanguage_;
+    std::optional<std::string> previewLanguage_;
+    std::optional<std::int64_t> detectedAt_;
+    bool draftLanguageSettled_ = false;
+    std::int64_t recognisedUpTo_ = 0;
+    std::optional<SharedTask<bool>> previewTask_;  // the draft pass under way
+    Task<void> previewLoop_;
     std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
     Task<void> warmUpRun_;
 };

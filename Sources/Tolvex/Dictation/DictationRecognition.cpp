@@ -1,0 +1,203 @@
+// Recognising one stretch of a dictation: the language it is recognised in, and whisper-cli when the session has
+// no recogniser or the local one fails.
+
+#include <algorithm>
+
+#include "App/DebugEnvironment.hpp"
+#include "App/HelperBinaries.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Dictation/OnMain.hpp"
+#include "LanguageModels/LocalLlmClient.hpp"
+#include "ModelFiles/ModelDeviceResolver.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Processes/EngineEnvironment.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Recognition/WhisperServer.hpp"
+#include "Shell/AppState.hpp"
+#include "TextEngine/DictationTerms.hpp"
+#include "TextEngine/Translator.hpp"
+#include "Texts/ModelError.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Recognised = SpeechRecognizer::DetectedText;
+
+// The options of every pass over a piece.
+WhisperOptions standard(const std::string& language) { return WhisperOptions{language, false, true, false, {}}; }
+
+// A failed pass whose result nobody wants any more, or a local one that whisper-cli takes over.
+struct NotWanted {};
+struct LocalFailed {};
+
+// What the recognition reads of the service before its first pass.
+struct Before {
+    std::shared_ptr<SpeechRecognizer> server;
+    DictationService::Languages spoken;
+    SharedTask<bool> preview;
+};
+
+struct Settled {
+    std::int64_t recorded = 0;
+    std::optional<std::string> previewLanguage;
+    std::optional<std::int64_t> detectedAt;
+    DictationService::KnownLanguages known;
+};
+
+std::set<std::string> supportedLanguages() {
+    std::set<std::string> codes;
+    for (const auto& [code, name] : WhisperLanguages::names()) codes.insert(code);
+    return codes;
+}
+
+}  // namespace
+
+std::vector<std::string> DictationService::termsForWhisper() const {
+    const SettingsStore& settings = state_.settings();
+    const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
+    if (settings.string("dictationMode") != "proofread") return terms();
+    const auto cleanup = settings["dictationCleanup"];
+    if (cleanup && cleanup->is_boolean() && !cleanup->get<bool>()) return terms();
+    Translator& translator = state_.translator();
+    if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
+    return {};
+}
+
+Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWanted stillWanted, std::stop_token stop) {
+    using DictationWork::onMain;
+    const auto before = onMain(weakLife_, stop, [](DictationService& service) {
+        return Before{service.server_, service.languages(), service.previewTask_.value_or(SharedTask<bool>())};
+    });
+    if (!before) throw CancellationError();
+    const std::shared_ptr<SpeechRecognizer>& server = before->server;
+    const Languages& spoken = before->spoken;
+    const auto wanted = [&] {
+        const auto answer = onMain(weakLife_, stop, [stillWanted](DictationService& service) {
+            return stillWanted(service);
+        });
+        return answer && *answer;
+    };
+    const auto remember = [&](const std::string& language) {
+        onMain(weakLife_, stop, [language](DictationService& service) {
+            service.assign(service.lastLanguage_, std::optional<std::string>(language));
+            return true;
+        });
+    };
+    // Every pass: a failure is dropped when unwanted, thrown for the cloud, and handed to whisper-cli locally.
+    const auto pass = [&](auto call) {
+        try {
+            return call();
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            if (!wanted()) throw NotWanted{};
+            if (server->isCloud()) throw;
+            throw LocalFailed{};
+        }
+    };
+    const auto fixed = [&](const std::string& language) {
+        return pass([&] { return transcribe(*server, samples, standard(language), stop); });
+    };
+    const bool silent = Dictation::isSilent(samples);
+    const auto recognise = [&]() -> Recognised {
+        before->preview.wait(stop);
+        const auto settled = onMain(weakLife_, stop, [size = std::int64_t(samples.size())](DictationService& service) {
+            const auto count = service.recorder_ ? std::int64_t(service.recorder_->recordedCount()) : 0;
+            return Settled{std::max(count, size),
+                           service.previewLanguage_, service.detectedAt_, service.knownLanguages()};
+        });
+        if (!settled) throw CancellationError();
+        const std::optional<std::string>& previewLanguage = settled->previewLanguage;
+        const KnownLanguages& known = settled->known;
+        const bool allowed = previewLanguage && (spoken.main == "auto" || *previewLanguage == spoken.main ||
+                                                 std::ranges::find(spoken.extras, *previewLanguage) !=
+                                                     spoken.extras.end());
+        if (allowed && Dictation::draftLanguageHolds(settled->detectedAt, settled->recorded, Dictation::sampleRate)) {
+            if (silent) return {};
+            remember(*previewLanguage);
+            return {fixed(*previewLanguage), previewLanguage};
+        }
+        if (spoken.main == "auto") {
+            if (silent) return {};
+            if (server->isCloud()) {
+                auto [text, language] = pass([&] { return transcribeDetecting(*server, samples, standard("auto"),
+                                                                              stop); });
+                if (text.empty()) return {};
+                if (language && (known.known.contains(*language) || samples.size() > 128'000)) {
+                    remember(*language);
+                    return {text, language};
+                }
+                remember(known.guess);
+                return {fixed(known.guess), known.guess};
+            }
+            auto [text, scores] = pass([&] { return transcribeWithLanguages(*server, samples, known.guess, stop); });
+            if (text.empty()) return {};
+            const auto picked = Dictation::pickAutoLanguage(scores, known.guess, known.known, supportedLanguages());
+            remember(picked);
+            if (picked == known.guess) return {text, picked};
+            return {fixed(picked), picked};
+        }
+        if (spoken.extras.empty()) return {fixed(spoken.main), spoken.main};
+        if (silent) return {};
+        auto [text, scores] = pass([&] { return transcribeWithLanguages(*server, samples, spoken.main, stop); });
+        if (server->isCloud()) {
+            const auto first = scores.empty() ? std::string() : scores.begin()->first;
+            if (!first.empty() && (first == spoken.main || std::ranges::find(spoken.extras, first) !=
+                                                               spoken.extras.end())) {
+                remember(first);
+                return {text, first};
+            }
+            remember(spoken.main);
+            return {fixed(spoken.main), spoken.main};
+        }
+        const auto picked = Dictation::pickLanguage(scores, spoken.main, spoken.extras);
+        remember(picked);
+        if (picked == spoken.main) return {text, picked};
+        return {fixed(picked), picked};
+    };
+    try {
+        if (server) return recognise();
+    } catch (const NotWanted&) {
+        return {};
+    } catch (const LocalFailed&) {
+    }
+    // whisper-cli, unless nobody waits or the user chose the cloud.
+    if (!wanted()) return {};
+    const auto fallback = onMain(weakLife_, stop, [main = spoken.main](DictationService& service) {
+        if (service.state_.speechSource("dictationAsrProvider") == SpeechSource::cloud) return std::string();
+        return main == "auto" ? main : service.previewLanguage_.value_or(main);
+    });
+    if (!fallback) throw CancellationError();
+    if (fallback->empty())
+        throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
+    std::string text = transcribeOnce(std::move(samples), *fallback, stop);
+    if (*fallback == "auto") return {std::move(text), std::nullopt};
+    return {std::move(text), *fallback};
+}
+
+std::string DictationService::transcribeOnce(std::vector<float> samples, const std::string& language,
+                                             std::stop_token stop) {
+    struct Run {
+        std::optional<std::filesystem::path> cli;
+        std::string model;
+        std::string vad;
+        bool gpu = false;
+    };
+    const auto run = DictationWork::onMain(weakLife_, stop, [](DictationService& service) {
+        const WhisperModelManager& models = service.state_.whisperModels();
+        return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
+                   (models.dir() / models.vad().name).string(),
+                   service.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) ==
+                       EngineDevice::gpu};
+    });
+    if (!run) throw CancellationError();
+    if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
+    return Dictation::transcribeWithCli(samples, *run->cli, run->model, run->vad, language,
+                                        recognitionThreads(activeProcessors()), run->gpu,
+                                        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed,
+                                        stop);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "App/HelperBinaries.hpp"
+#include "Recognition/WhisperServer.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
+
+namespace tolvex::test {
+namespace {
+
+std::set<std::string> children() {
+    std::set<std::string> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream file(task.path() / "children");
+        for (std::string pid; file >> pid;) found.insert(pid);
+    }
+    return found;
+}
+
+// The session's early start runs the real whisper-server with the tiny model; the session's end hands it back to
+// a pool that stops idle servers at once, and no child is left.
+class DictationSessionOnWhisperServer : public DictationFixture {};
+
+TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndReleasesIt) {
+    const auto previous = std::exchange(HelperBinaries::directory, helperDir());
+    const WhisperModelManager& models = state->whisperModels();
+    std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name,
+                               std::filesystem::copy_options::overwrite_existing);
+    state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
+    service->toggle(std::nullopt);
+    ASSERT_TRUE(recording());
+    ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->server()));
+    EXPECT_TRUE(waitFor([&] { return !children().empty(); }));
+    EXPECT_TRUE(state->whisperPool().inUse());
+    service->cancel();
+    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_TRUE(waitFor([&] {
+        main->drain();
+        return children().empty();
+    }, std::chrono::seconds(20)));
+    service.reset();
+    HelperBinaries::directory = previous;
+}
+
+}  // namespace
+}  // namespace tolvex::test
