@@ -12,6 +12,7 @@
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/Updates.hpp"
+#include "Concurrency/Clock.hpp"
 #include "Kit/Appearance.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
@@ -94,6 +95,8 @@ struct AppEnvironment {
     std::optional<SecretsFactory> secrets{};              // none: the desktop's Secret Service
     std::optional<SharedData> shared{};                   // none: the shared.json the app carries
     bool backgroundWork = true;  // whether building the state may start downloads and removals
+    std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
+    Clock* clock = nullptr;                 // the speed measurements' waits; none: the real clock
     AppServices services;
 
     // The data folder, the keyring, shared.json and the live services.

@@ -24,6 +24,11 @@ bool SupertonicModelManager::onlyWatermarkMissing() const {
     return false;
 }
 
-void SupertonicModelManager::download(bool) {}
+void SupertonicModelManager::download(bool) {
+    // Nothing can be downloaded yet: the status says so, as a failed download would.
+    SupertonicStatus status;
+    status.error = "voice.notYet";
+    if (onChange_) onChange_(status);
+}
 
 }  // namespace tolvex
