@@ -51,7 +51,9 @@ TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDi
 }
 
 TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
-    serveAll({FileReply::error(500)});
+    serveAll();
+    // A status the download does not retry, so that the failure shows at once.
+    server.serve(whisperPath, whisperBytes, {}, FileReply::error(404));
     std::string damaged = modelBytes;
     damaged[10] ^= 1;
     server.serve(modelPath, damaged);
@@ -67,6 +69,7 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     EXPECT_FALSE(config().contains("dictationEnabled"));
     EXPECT_EQ(view().pending(), (WelcomeView::Pending{true, true, {modelId}}));
 
+    server.serve(whisperPath, whisperBytes);
     server.serve(modelPath, modelBytes);
     ASSERT_TRUE(click("welcome.continue"));
     EXPECT_EQ(view().step(), WelcomeStep::models);
