@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -49,6 +50,15 @@ KitLabel* label(const std::string& text, double points, FontWeight weight = Font
     shown->setFont(kit::font(points, weight));
     shown->setColour(colour);
     shown->setWrapping(wrapping);
+    if (wrapping) {
+        // A wrapped text is as tall as its lines: its height must not be held to one line's.
+        auto policy = shown->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        shown->setSizePolicy(policy);
+    }
+    // A line drawn a fraction wider than its whole-pixel advance would lose its last letters to the ellipsis.
+    if (!wrapping) shown->setMinimumWidth(static_cast<int>(std::ceil(QFontMetricsF(shown->font()).horizontalAdvance(
+                                              QString::fromStdString(text)))) + 1);
     return shown;
 }
 
@@ -87,6 +97,9 @@ public:
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    // Wrapped texts inside make the card as tall as its width needs.
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Desktop/Hotkey.hpp"
+#include "Kit/A.hpp"
 #include "Kit/ADropdown.hpp"
 #include "Kit/AKeys.hpp"
 #include "Kit/LanguageNames.hpp"
@@ -120,6 +121,25 @@ TEST_F(WelcomeSteps, ContinueWithNothingMissingStartsNothingAndStillMovesOn) {
     EXPECT_FALSE(config().contains("localLlmModel"));
     // The models step asks for the measurement each time it comes on screen.
     EXPECT_EQ(state->diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
+}
+
+TEST_F(WelcomeSteps, TheChosenCardIsTintedAndRingedAndTheOthersStayOnSurface) {
+    open(WelcomeMode::local, WelcomeStep::mode);
+    const QImage picture = view().grab().toImage();
+    const auto at = [&](const std::string& card, int dx, int dy) {
+        const QWidget* widget = find(card);
+        const QPoint corner = widget->mapTo(&view(), QPoint(0, 0));
+        return picture.pixelColor(corner.x() + (dx < 0 ? widget->width() + dx : dx), corner.y() + dy);
+    };
+    const auto near = [](const QColor& seen, const DynColor& token) {
+        const QColor wanted = resolve(token, Appearance::light, Skin::aurora);
+        return std::abs(seen.red() - wanted.red()) <= 6 && std::abs(seen.green() - wanted.green()) <= 6 &&
+               std::abs(seen.blue() - wanted.blue()) <= 6;
+    };
+    const int middle = find("welcome.mode.local")->height() / 2;
+    EXPECT_TRUE(near(at("welcome.mode.local", 1, middle), A::accent)) << at("welcome.mode.local", 1, middle).name().toStdString();
+    EXPECT_TRUE(near(at("welcome.mode.online", -6, middle), A::surface)) << at("welcome.mode.online", -6, middle).name().toStdString();
+    EXPECT_FALSE(near(at("welcome.mode.online", 1, middle), A::accent));
 }
 
 TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
