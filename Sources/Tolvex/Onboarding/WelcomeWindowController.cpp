@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
@@ -77,9 +78,12 @@ bool WelcomeWindowController::isDue() const {
     return !(done && done->is_boolean() && done->get<bool>());
 }
 
-QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame) {
-    return {std::min(width, available.width() - frame.left() - frame.right()),
-            std::min(height, available.height() - frame.top() - frame.bottom())};
+QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame, int scrollBar) {
+    const int roomWidth = available.width() - frame.left() - frame.right();
+    const int roomHeight = available.height() - frame.top() - frame.bottom();
+    // Content that scrolls up and down leaves its full width beside the scroll bar where there is room for both.
+    const int wanted = roomHeight < height ? width + scrollBar : width;
+    return {std::min(wanted, roomWidth), std::min(height, roomHeight)};
 }
 
 WelcomeView* WelcomeWindowController::makeView() {
@@ -104,7 +108,7 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
         window->scroll->setWidget(makeView());
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
-        window->resize(fitted(available, assumedFrame));
+        window->resize(fitted(available, assumedFrame, window->scroll->verticalScrollBar()->sizeHint().width()));
         window->move(available.center() - window->rect().center());
         window_ = window;
     }

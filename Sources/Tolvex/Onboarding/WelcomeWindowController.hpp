@@ -54,8 +54,8 @@ public:
     void windowWillClose(QWidget* closing);
 
     // The window's content size on a screen of `available` room when its frame adds `frame`: the full size where it
-    // fits, else what the room leaves (the content scrolls).
-    static QSize fitted(const QRect& available, const QMargins& frame);
+    // fits, else what the room leaves (the content scrolls), wider by a `scrollBar` where it scrolls up and down.
+    static QSize fitted(const QRect& available, const QMargins& frame, int scrollBar);
 
 protected:
     AppState& state_;

@@ -199,12 +199,13 @@ TEST_F(WelcomeController, TheWindowFitsSmallScreensAndKeepsItsSizeWhereItFits) {
         QSize size;
     };
     const QMargins frame(2, 38, 2, 2);
-    for (const auto& c : {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741), QSize(1200, 701)},
-                          Case{"1280 x 720", QRect(0, 0, 1280, 720), QSize(1200, 680)},
+    for (const auto& c : {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741), QSize(1214, 701)},
+                          Case{"1280 x 720", QRect(0, 0, 1280, 720), QSize(1214, 680)},
+                          Case{"1210 x 720", QRect(0, 0, 1210, 720), QSize(1206, 680)},
                           Case{"1024 x 600", QRect(0, 0, 1024, 600), QSize(1020, 560)},
                           Case{"1920 x 1080", QRect(0, 0, 1920, 1040), QSize(1200, 780)}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WelcomeWindowController::fitted(c.available, frame), c.size);
+        EXPECT_EQ(WelcomeWindowController::fitted(c.available, frame, 14), c.size);
     }
     // The view keeps its size and scrolls inside a smaller window.
     open(std::nullopt, WelcomeStep::mode, false);
