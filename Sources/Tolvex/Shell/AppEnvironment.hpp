@@ -12,6 +12,7 @@
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/Updates.hpp"
+#include "Concurrency/Clock.hpp"
 #include "Kit/Appearance.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
@@ -98,6 +99,8 @@ struct AppEnvironment {
     bool backgroundWork = true;  // whether building the state may start downloads and removals
     // Makes the manager of the local voice's files in a folder; none: the app's own.
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
+    std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
+    Clock* clock = nullptr;                 // the speed measurements' waits; none: the real clock
     AppServices services;
 
     // The data folder, the keyring, shared.json and the live services.

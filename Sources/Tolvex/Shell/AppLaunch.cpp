@@ -21,6 +21,7 @@
 #include "MenuBar/StatusBarController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
+#include "SelfCheck/WelcomeSnapshots.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
@@ -92,8 +93,12 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
 
 std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
-// The self-check harness takes over here; it does not exist yet.
-void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
+// The self-check harness takes over here; of it only the welcome window's pictures exist yet.
+void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) {
+    if (const auto welcome = DebugEnvironment::value("TOLVEX_SNAPSHOT_WELCOME")) {
+        WelcomeSnapshots::run(*delegate.welcomeWindow(), folder, *welcome, [] { QCoreApplication::exit(0); });
+    }
+}
 
 void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
 

@@ -131,7 +131,8 @@ AppState::AppState(AppEnvironment environment)
     relay_ = std::make_shared<StatusRelay>(main_);
     localModels_ = std::make_unique<LocalLlmModelManager>(
         LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
-        [relay = relay_](const LocalLlmStatus& status) { relay->send(status); });
+        [relay = relay_](const LocalLlmStatus& status) { relay->send(status); },
+        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
     deviceSpeeds_ = std::make_unique<DeviceSpeedStore>(
         environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(
@@ -173,7 +174,8 @@ AppState::AppState(AppEnvironment environment)
             return devices->starting(ModelEngine::recognition, model) == EngineDevice::gpu;
         },
         WhisperServerPool::defaultFactory, Clock::real(), main_);
-    diagnostics_ = std::make_unique<ModelDiagnostics>(*modelDevices_);
+    diagnostics_ =
+        std::make_unique<ModelDiagnostics>(*modelDevices_, environment_.clock ? *environment_.clock : Clock::real());
     diagnostics_->offersWindow = environment_.backgroundWork;
     languages_ = languagesOf(shared_);
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));

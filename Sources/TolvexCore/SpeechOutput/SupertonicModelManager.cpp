@@ -28,6 +28,11 @@ bool SupertonicModelManager::markerInstalled() const {
     return false;
 }
 
-void SupertonicModelManager::download(bool) {}
+void SupertonicModelManager::download(bool) {
+    // Nothing can be downloaded yet: the status says so, as a failed download would.
+    SupertonicStatus status;
+    status.error = "voice.notYet";
+    if (onChange_) onChange_(status);
+}
 
 }  // namespace tolvex

@@ -48,8 +48,8 @@ struct SupertonicStatus {
     bool operator==(const SupertonicStatus&) const = default;
 };
 
-// The files of the local voice and its watermark model in one folder. Stand-in: it keeps its arguments, reports
-// nothing, downloads nothing, and answers that nothing is installed.
+// The files of the local voice and its watermark model in one folder. Stand-in: it keeps its arguments, downloads
+// nothing and answers that nothing is installed; a download reports at once the error "voice.notYet" (a UI text key).
 class SupertonicModelManager {
 public:
     using OnChange = std::function<void(const SupertonicStatus&)>;

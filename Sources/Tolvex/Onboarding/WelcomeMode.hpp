@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "Settings/SettingsStore.hpp"
+
+namespace tolvex {
+
+// The welcome flow's steps, in their order.
+enum class WelcomeStep { mode = 0, languages = 1, models = 2, finish = 3 };
+
+// How the user wants to work: everything on this computer, in the cloud, or both.
+enum class WelcomeMode { local, online, hybrid };
+
+inline constexpr WelcomeStep welcomeSteps[] = {WelcomeStep::mode, WelcomeStep::languages, WelcomeStep::models,
+                                               WelcomeStep::finish};
+inline constexpr WelcomeMode welcomeModes[] = {WelcomeMode::local, WelcomeMode::online, WelcomeMode::hybrid};
+
+std::string_view rawValue(WelcomeMode mode);
+// "mode", "languages", "models", "finish".
+std::string_view rawValue(WelcomeStep step);
+// The mode of exactly its raw value ("local", "online", "hybrid"); none for any other text.
+std::optional<WelcomeMode> welcomeModeOf(std::string_view text);
+
+namespace WelcomeModes {
+
+// The settings a mode implies: the interpreter's providers for local and online, and for online without the local
+// recogniser (neither kept nor installed) dictation in the cloud; nothing for hybrid.
+SettingsMap speechSettings(WelcomeMode mode, bool wantWhisper, bool whisperInstalled);
+
+}  // namespace WelcomeModes
+
+}  // namespace tolvex

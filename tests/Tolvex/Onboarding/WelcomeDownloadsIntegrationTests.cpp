@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SelfCheck/WelcomeSnapshots.hpp"
+#include "Tolvex/Onboarding/WelcomeFixture.hpp"
+#include "Tolvex/Shell/DelegateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::FileReply;
+using test::Keys;
+
+class WelcomeFetches : public test::WelcomeFixture {
+protected:
+    bool installed() {
+        return state->whisperModels().isInstalled() && state->localModels().isInstalled(modelId) &&
+               state->whisperStatus().installed && state->localStatus().at(modelId).installed;
+    }
+    std::string rowState(ModelEngine engine) {
+        return shown("welcome.download.state", find("welcome.download." + std::string(rawValue(engine))));
+    }
+};
+
+TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDictationOn) {
+    serveAll();
+    open(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_TRUE(click("welcome.mode.local"));
+    ASSERT_TRUE(click("welcome.continue"));
+    // The languages step starts its downloads as it appears, and marks the chosen model at once.
+    EXPECT_EQ(config()["localLlmModel"], modelId);
+    ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
+    EXPECT_EQ(settingsSaved, std::vector<Keys>{Keys{"dictationEnabled"}});
+    EXPECT_EQ(config()["dictationEnabled"], true);
+    EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("s.ready"));
+    EXPECT_EQ(rowState(ModelEngine::translation), state->t()("s.ready"));
+    // The voice cannot be downloaded yet, and says so.
+    EXPECT_EQ(rowState(ModelEngine::voice), state->t()("voice.notYet"));
+
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_TRUE(click("welcome.openApp"));
+    EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
+                                              "interpreterTtsProvider", "localLlmModel"}}));
+    EXPECT_EQ(config()["interpreterProvider"], "local");
+}
+
+TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
+    serveAll();
+    // A status the download does not retry, so that the failure shows at once.
+    server.serve(whisperPath, whisperBytes, {}, FileReply::error(404));
+    std::string damaged = modelBytes;
+    damaged[10] ^= 1;
+    server.serve(modelPath, damaged);
+    open(WelcomeMode::local, WelcomeStep::languages);
+    ASSERT_TRUE(pump([&] {
+        const auto local = state->localStatus().find(modelId);
+        return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
+               !local->second.downloading;
+    }));
+    EXPECT_EQ(rowState(ModelEngine::recognition), *state->whisperStatus().error);
+    EXPECT_EQ(rowState(ModelEngine::translation), *state->localStatus().at(modelId).error);
+    EXPECT_TRUE(settingsSaved.empty());
+    EXPECT_FALSE(config().contains("dictationEnabled"));
+    EXPECT_EQ(view().pending(), (WelcomeView::Pending{true, true, {modelId}}));
+
+    server.serve(whisperPath, whisperBytes);
+    server.serve(modelPath, modelBytes);
+    ASSERT_TRUE(click("welcome.continue"));
+    EXPECT_EQ(view().step(), WelcomeStep::models);
+    ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
+    EXPECT_FALSE(state->whisperStatus().error);
+}
+
+TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
+    auto gate = server.gate();
+    serveAll({FileReply::held(1000, gate)});
+    open(WelcomeMode::local, WelcomeStep::languages);
+    ASSERT_TRUE(pump([&] { return state->whisperStatus().downloading && server.requests().size() == 3; }));
+    controller->window()->close();
+    settle();
+    EXPECT_EQ(controller->window(), nullptr);
+    gate->open();
+    ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
+    EXPECT_EQ(config()["dictationEnabled"], true);
+}
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST_F(WelcomeFetches, TheSnapshotPlanFollowsTheExactModeName) {
+    using WelcomeSnapshots::Shot;
+    EXPECT_EQ(WelcomeSnapshots::plan("Local"),
+              (std::vector<Shot>{{std::nullopt, WelcomeStep::mode, "welcome-none-mode.png"}}));
+    EXPECT_EQ(WelcomeSnapshots::plan(""), WelcomeSnapshots::plan("Local"));
+    EXPECT_EQ(WelcomeSnapshots::plan("hybrid"),
+              (std::vector<Shot>{{WelcomeMode::hybrid, WelcomeStep::mode, "welcome-hybrid-mode.png"},
+                                 {WelcomeMode::hybrid, WelcomeStep::languages, "welcome-hybrid-languages.png"},
+                                 {WelcomeMode::hybrid, WelcomeStep::models, "welcome-hybrid-models.png"},
+                                 {WelcomeMode::hybrid, WelcomeStep::finish, "welcome-hybrid-finish.png"}}));
+}
+
+TEST_F(WelcomeFetches, ASnapshotRunPicturesEveryStepAndLeavesTheStoredStateAlone) {
+    serveAll();
+    switches({{"TOLVEX_SNAPSHOT", dir.path().string()}});
+    writeConfig({{"uiSkin", "aurora"}});
+    std::ofstream(dir / "device-speed.json") << "[]";
+    const auto configBefore = contents(support() / "config.json");
+    start();
+    const auto folder = dir / "pictures";
+    bool done = false;
+    WelcomeSnapshots::run(*controller, folder.string(), "local", [&] { done = true; }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(pump([&] { return done; }));
+    for (const auto* step : {"mode", "languages", "models", "finish"}) {
+        const QImage picture(QString::fromStdString((folder / ("welcome-local-" + std::string(step) + ".png")).string()));
+        EXPECT_EQ(picture.width(), 1200) << step;
+        EXPECT_GE(picture.height(), 780) << step;
+    }
+    settle();
+    EXPECT_EQ(contents(support() / "config.json"), configBefore);
+    EXPECT_EQ(contents(dir / "device-speed.json"), "[]");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(state->diagnostics().afterDownloads());
+}
+
+class WelcomeAtStart : public test::DelegateFixture {
+protected:
+    void launchWithWelcome() {
+        auto launch = fakeLaunch();
+        launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
+        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
+        delegate->applicationDidFinishLaunching();
+        main->drain();
+        QCoreApplication::processEvents();
+        main->drain();
+    }
+};
+
+TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowAndASecondStartDoesNot) {
+    launchWithWelcome();
+    auto* welcome = delegate->welcomeWindow();
+    ASSERT_NE(welcome->window(), nullptr);
+    EXPECT_TRUE(welcome->window()->isVisible());
+    ASSERT_NE(welcome->view(), nullptr);
+    EXPECT_EQ(welcome->view()->step(), WelcomeStep::mode);
+    welcome->window()->close();
+    main->drain();
+    EXPECT_EQ(config()["welcomeDone"], true);
+
+    delegate.reset();
+    launchWithWelcome();
+    EXPECT_EQ(delegate->welcomeWindow()->window(), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvex

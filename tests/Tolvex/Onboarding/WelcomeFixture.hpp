@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Concurrency/ManualClock.hpp"
+#include "Kit/AContainers.hpp"
+#include "Kit/KitLabel.hpp"
+#include "Kit/Motion.hpp"
+#include "Onboarding/WelcomeView.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
+#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "support/ModelFileFixtures.hpp"
+#include "support/RangeFileServer.hpp"
+
+namespace tolvex::test {
+
+using Keys = std::set<std::string>;
+
+// A welcome window over a state whose model files come from a local file server: the shipped local model's id and
+// qualities, and small files of their own sizes and digests for it and for the recogniser. Measurements wait on a
+// manual clock. What the window hands over is recorded.
+class WelcomeFixture : public AppStateFixture {
+protected:
+    const std::string whisperBytes = bytesOf(3000, 'w');
+    const std::string vadBytes = bytesOf(700, 'v');
+    const std::string modelBytes = bytesOf(5000, 'm');
+
+    WelcomeFixture() {
+        kit::setAnimationsEnabled(false);
+        sharedRoot();  // names the model's path and id
+    }
+    ~WelcomeFixture() override {
+        controller.reset();
+        state.reset();
+    }
+
+    // The shipped shared data with the test's model files.
+    nlohmann::json sharedRoot() {
+        std::ifstream file(SharedData::resourceFile());
+        auto root = nlohmann::json::parse(file);
+        root["dictation"]["WHISPER_FILES"] = {
+            {"model", {{"name", "ggml-test.bin"}, {"url", server.url(whisperPath)},
+                       {"size", whisperBytes.size()}, {"sha256", digestOf(whisperBytes)}}},
+            {"vad", {{"name", "ggml-vad.bin"}, {"url", server.url(vadPath)},
+                     {"size", vadBytes.size()}, {"sha256", digestOf(vadBytes)}}}};
+        auto& models = root["localLlm"]["LOCAL_LLM_MODELS"];
+        auto model = models.at(0);
+        model["files"] = {{{"name", "model.gguf"}, {"bytes", modelBytes.size()}, {"sha256", digestOf(modelBytes)}}};
+        model["approxBytes"] = modelBytes.size();
+        models = nlohmann::json::array({model});
+        modelPath = "/" + model["repo"].get<std::string>() + "/resolve/" + model["revision"].get<std::string>() +
+                    "/model.gguf";
+        modelId = model["id"].get<std::string>();
+        return root;
+    }
+
+    AppEnvironment welcomeEnvironment() {
+        auto environment = this->environment();
+        environment.shared = sharedOf(sharedRoot());
+        environment.modelHub = server.url("/");
+        environment.clock = &clock;
+        return environment;
+    }
+
+    // Serves the three files, each answering `script` first.
+    void serveAll(std::vector<FileReply> whisperScript = {}, std::vector<FileReply> modelScript = {}) {
+        server.serve(whisperPath, whisperBytes, std::move(whisperScript));
+        server.serve(vadPath, vadBytes);
+        server.serve(modelPath, modelBytes, std::move(modelScript));
+    }
+
+    void start() {
+        if (!state) state = make(welcomeEnvironment());
+        state->onSettingsSaved = [this](const Keys& keys) {
+            settingsSaved.push_back(keys);
+            order.push_back("settingsSaved");
+        };
+        state->mainWindowOpener = [this] { order.push_back("mainWindow"); };
+        controller = std::make_unique<WelcomeWindowController>(*state);
+        controller->onClosed = [this](const Keys& keys) {
+            closedWith.push_back(keys);
+            order.push_back("closed");
+        };
+    }
+
+    void open(std::optional<WelcomeMode> mode, WelcomeStep step, bool firstStepToo = true) {
+        if (!controller) start();
+        controller->show(mode, step, firstStepToo);
+        settle();
+    }
+
+    WelcomeView& view() { return *controller->view(); }
+
+    // Runs the main queue and Qt's events once, so that statuses arrive and new widgets are laid out.
+    void settle() {
+        main->drain();
+        QApplication::processEvents();
+        main->drain();
+    }
+
+    // Settles until `done` holds; false after 20 s.
+    bool pump(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            settle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    template <class W = QWidget>
+    W* find(const std::string& name, QWidget* in = nullptr) {
+        QWidget* root = in ? in : controller->window();
+        return root ? root->findChild<W*>(QString::fromStdString(name)) : nullptr;
+    }
+
+    // Clicks the middle of the named button as a person would; false when there is none.
+    bool click(const std::string& name) {
+        settle();
+        auto* button = find<QAbstractButton>(name);
+        if (!button) return false;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        settle();
+        return true;
+    }
+
+    // The text the named widget shows: a kit label's or a pill's.
+    std::string shown(const std::string& name, QWidget* in = nullptr) {
+        if (auto* label = find<KitLabel>(name, in)) return label->text();
+        if (auto* pill = find<APill>(name, in)) return pill->accessibleName().toStdString();
+        return "";
+    }
+
+    RangeFileServer server;
+    ManualClock clock;
+    std::unique_ptr<CountingState> state;
+    std::unique_ptr<WelcomeWindowController> controller;
+    std::vector<Keys> closedWith;
+    std::vector<Keys> settingsSaved;
+    std::vector<std::string> order;
+    std::string modelPath;
+    std::string modelId;
+    const std::string whisperPath = "/whisper/ggml-test.bin";
+    const std::string vadPath = "/whisper/ggml-vad.bin";
+};
+
+}  // namespace tolvex::test

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "ModelFiles/DiagnosticsRun.hpp"
+#include "Settings/SModelLine.hpp"
+#include "Tolvex/Onboarding/WelcomeFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A measurement by script: every unit of a model takes its time on the manual clock.
+class ScriptedRun : public DiagnosticsRun {
+public:
+    ScriptedRun(ManualClock& clock, Clock::Duration unit) : clock_(clock), unit_(unit) {}
+    double scale() const override { return 1; }
+    void run(int, std::stop_token) override { clock_.advance(unit_); }
+    void close() noexcept override {}
+
+private:
+    ManualClock& clock_;
+    Clock::Duration unit_;
+};
+
+class WelcomeModels : public test::WelcomeFixture {
+protected:
+    void SetUp() override {
+        state = make(welcomeEnvironment());
+        start();
+        ModelDiagnostics& diagnostics = state->diagnostics();
+        diagnostics.openForTesting = [this](const DiagnosticsTarget& target, std::stop_token) {
+            return std::make_unique<ScriptedRun>(clock, units.at(target.engine));
+        };
+        // The engines' current models count as downloaded.
+        diagnostics.downloadedForTesting = [this](ModelEngine engine) -> std::vector<ModelDiagnostics::Model> {
+            if (engine == ModelEngine::voice) return {};
+            return {SModelLine::model(*state, engine)};
+        };
+    }
+
+    DiagnosticsTarget target(ModelEngine engine) {
+        return state->diagnostics().targets({SModelLine::model(*state, engine)}).front();
+    }
+
+    // Measures the current models of the engines now and waits for the figures.
+    void measure(std::vector<ModelEngine> engines) {
+        std::vector<DiagnosticsTarget> targets;
+        for (const auto engine : engines) targets.push_back(target(engine));
+        bool ended = false;
+        state->diagnostics().measure(targets, [&](bool) { ended = true; });
+        ASSERT_TRUE(pump([&] { return ended; }));
+    }
+
+    std::map<ModelEngine, Clock::Duration> units;
+};
+
+TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
+    using Kind = APill::Kind;
+    open(WelcomeMode::local, WelcomeStep::finish);
+    struct Case {
+        ModelEngine engine;
+        Clock::Duration unit;
+        Kind kind;
+        std::string figure;
+    };
+    for (const auto& c : {Case{ModelEngine::translation, 2500ms, Kind::warn, "2.5"},
+                          Case{ModelEngine::translation, 2'500'000'100ns, Kind::bad, "2.5"},
+                          Case{ModelEngine::translation, 1s, Kind::ok, "1.0"},
+                          Case{ModelEngine::translation, 456ms, Kind::ok, "0.46"},
+                          Case{ModelEngine::recognition, 3s, Kind::ok, "3.0"},
+                          Case{ModelEngine::recognition, 6s, Kind::warn, "6.0"},
+                          Case{ModelEngine::recognition, 12500ms, Kind::bad, "13"}}) {
+        SCOPED_TRACE(std::string(rawValue(c.engine)) + " " + c.figure);
+        units[c.engine] = c.unit;
+        measure({c.engine});
+        const auto status = view().speedStatus(c.engine);
+        EXPECT_EQ(status.form, WelcomeView::SpeedStatus::Form::rated);
+        EXPECT_EQ(status.kind, c.kind);
+        const auto speed = state->t()("s.mo.speed." + std::string(rawValue(c.engine)), {{"sec", c.figure}});
+        EXPECT_EQ(status.text, state->t()("device.processor") + " · " + speed);
+    }
+}
+
+TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
+    open(WelcomeMode::local, WelcomeStep::mode);
+    EXPECT_FALSE(view().slowHint());
+    EXPECT_EQ(find("welcome.slowHint"), nullptr);
+    struct Case {
+        ModelEngine engine;
+        Clock::Duration unit;
+        std::string figure;
+    };
+    for (const auto& c : {Case{ModelEngine::translation, 3140ms, "3.1"}, Case{ModelEngine::recognition, 12500ms, "13"}}) {
+        SCOPED_TRACE(c.figure);
+        units[c.engine] = c.unit;
+        measure({c.engine});
+        const auto& t = state->t();
+        const auto model = SModelLine::model(*state, c.engine);
+        const auto speed = t("device.speed." + std::string(rawValue(c.engine)),
+                             {{"sec", c.figure}, {"device", t("device.processor")}});
+        const auto hint = t("welcome.slowHint", {{"model", model.name}, {"speed", speed}});
+        EXPECT_EQ(view().slowHint(), hint);
+        // The online card warns with it.
+        EXPECT_EQ(shown("welcome.slowHint"), hint);
+    }
+}
+
+TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows) {
+    using After = ModelDiagnostics::AfterDownloads;
+    units = {{ModelEngine::translation, 3s}, {ModelEngine::recognition, 1s}};
+    WhisperModelStatus downloading;
+    downloading.downloading = true;
+    state->setWhisperStatus(downloading);
+    open(WelcomeMode::local, WelcomeStep::models);
+    ASSERT_NE(find("welcome.diagnostics"), nullptr);
+    EXPECT_EQ(state->diagnostics().afterDownloads(), After::waiting);
+    ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
+    EXPECT_EQ(view().speedStatus(ModelEngine::translation).form, WelcomeView::SpeedStatus::Form::waiting);
+    EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.translation")), state->t()("welcome.waits"));
+
+    // One poll later the recogniser still downloads: nothing is measured.
+    clock.advance(2s);
+    ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
+    EXPECT_EQ(state->diagnostics().afterDownloads(), After::waiting);
+    EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
+
+    state->setWhisperStatus({});
+    clock.advance(2s);
+    ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
+    EXPECT_EQ(view().speedStatus(ModelEngine::translation).kind, APill::Kind::bad);
+    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).kind, APill::Kind::ok);
+    EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.recognition")),
+              view().speedStatus(ModelEngine::recognition).text);
+    // The slow translation model shows in the slow row once the measurement is done.
+    auto* slow = find("welcome.diagSlow");
+    ASSERT_NE(slow, nullptr);
+    EXPECT_EQ(slow->findChild<KitLabel*>()->text(), *view().slowHint());
+}
+
+TEST_F(WelcomeModels, ModelsMeasuredNowOrQueuedShowABarAndAPercentage) {
+    units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
+    open(WelcomeMode::local, WelcomeStep::finish);
+    bool ended = false;
+    state->diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
+                                 [&](bool) { ended = true; });
+    const auto translation = view().speedStatus(ModelEngine::translation);
+    EXPECT_EQ(translation.form, WelcomeView::SpeedStatus::Form::measuring);
+    EXPECT_EQ(translation.fraction, 0);
+    const auto queued = view().speedStatus(ModelEngine::recognition);
+    EXPECT_EQ(queued.form, WelcomeView::SpeedStatus::Form::measuring);
+    EXPECT_EQ(queued.fraction, 0);
+    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, WelcomeView::SpeedStatus::Form::waiting);
+    ASSERT_TRUE(pump([&] { return ended; }));
+    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, WelcomeView::SpeedStatus::Form::rated);
+}
+
+TEST_F(WelcomeModels, SkipStopsTheMeasurementAndMovesToTheLastStep) {
+    units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
+    // A local model in use holds the run back, so that it is still under way when Skip comes.
+    state->diagnostics().inUseForTesting = [] { return true; };
+    open(WelcomeMode::local, WelcomeStep::models);
+    bool measured = true;
+    state->diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
+                                 [&](bool done) { measured = done; });
+    settle();
+    EXPECT_EQ(shown("welcome.speed.percent", find("welcome.speed.translation")), "0 %");
+    EXPECT_EQ(shown("welcome.speed.percent", find("welcome.speed.recognition")), "0 %");
+    EXPECT_TRUE(state->diagnostics().busy());
+    ASSERT_TRUE(click("welcome.skip"));
+    EXPECT_EQ(view().step(), WelcomeStep::finish);
+    EXPECT_TRUE(pump([&] { return !state->diagnostics().busy(); }));
+    EXPECT_FALSE(measured);
+    EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include "Desktop/Hotkey.hpp"
+#include "Kit/A.hpp"
+#include "Kit/ADropdown.hpp"
+#include "Kit/AKeys.hpp"
+#include "Kit/LanguageNames.hpp"
+#include "Settings/SModelLine.hpp"
+#include "Tolvex/Onboarding/WelcomeFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Keys;
+
+class WelcomeSteps : public test::WelcomeFixture {
+protected:
+    // Nothing left to download: every status says installed.
+    void everythingInstalled() {
+        if (!state) state = make(welcomeEnvironment());
+        WhisperModelStatus whisper;
+        whisper.installed = true;
+        state->setWhisperStatus(whisper);
+        SupertonicStatus voice;
+        voice.installed = true;
+        state->setSupertonicStatus(voice);
+        LocalLlmStatus local;
+        local.modelId = modelId;
+        local.installed = true;
+        state->setLocalStatus({{modelId, local}});
+    }
+
+    std::vector<std::string> chips() {
+        std::vector<std::string> codes;
+        for (const auto& code : view().spoken()) {
+            if (find(("welcome.chip." + code))) codes.push_back(code);
+        }
+        return codes;
+    }
+};
+
+TEST_F(WelcomeSteps, TheFooterOffersWhatEachStepAllows) {
+    struct Case {
+        WelcomeStep step;
+        std::optional<std::string> note;
+        bool skip, back;
+        const char* main;
+    };
+    for (const auto& c : {Case{WelcomeStep::mode, std::nullopt, false, false, "welcome.continue"},
+                          Case{WelcomeStep::languages, "welcome.background", false, true, "welcome.continue"},
+                          Case{WelcomeStep::models, std::nullopt, true, true, "welcome.continue"},
+                          Case{WelcomeStep::finish, "welcome.keysLater", false, true, "welcome.openApp"}}) {
+        SCOPED_TRACE(std::string(rawValue(c.step)));
+        everythingInstalled();
+        open(WelcomeMode::local, c.step);
+        EXPECT_EQ(find("welcome.note") != nullptr, c.note.has_value());
+        if (c.note) {
+            EXPECT_EQ(shown("welcome.note"), state->t()(*c.note));
+        }
+        EXPECT_EQ(find("welcome.skip") != nullptr, c.skip);
+        EXPECT_EQ(find("welcome.back") != nullptr, c.back);
+        auto* main = find<QAbstractButton>(c.main);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->isEnabled());
+        controller->window()->close();
+        settle();
+    }
+}
+
+TEST_F(WelcomeSteps, ContinueWaitsForAModeAndReturnDoesNothingMeanwhile) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    auto* next = find<QAbstractButton>("welcome.continue");
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isEnabled());
+    QTest::keyClick(&view(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    ASSERT_TRUE(click("welcome.continue"));
+    EXPECT_EQ(view().step(), WelcomeStep::mode);
+
+    ASSERT_TRUE(click("welcome.mode.online"));
+    EXPECT_EQ(view().mode(), WelcomeMode::online);
+    EXPECT_FALSE(view().wantWhisper());
+    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    auto* online = find<QAbstractButton>("welcome.mode.online");
+    ASSERT_NE(online, nullptr);
+    EXPECT_TRUE(online->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>("welcome.mode.local")->isChecked());
+    ASSERT_TRUE(click("welcome.mode.local"));
+    EXPECT_TRUE(view().wantWhisper());
+    EXPECT_TRUE(find<QAbstractButton>("welcome.continue")->isEnabled());
+    QTest::keyClick(&view(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view().step(), WelcomeStep::languages);
+}
+
+TEST_F(WelcomeSteps, BackAndContinueMoveOneStepInEveryModeAndUndoNothing) {
+    everythingInstalled();
+    open(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_TRUE(click("welcome.mode.online"));
+    std::vector<WelcomeStep> visited;
+    for (const auto* button : {"welcome.continue", "welcome.continue", "welcome.continue", "welcome.back",
+                               "welcome.back", "welcome.back", "welcome.continue"}) {
+        ASSERT_TRUE(click(button)) << button;
+        visited.push_back(view().step());
+    }
+    using S = WelcomeStep;
+    EXPECT_EQ(visited, (std::vector{S::languages, S::models, S::finish, S::models, S::languages, S::mode,
+                                    S::languages}));
+    EXPECT_EQ(view().mode(), WelcomeMode::online);
+}
+
+TEST_F(WelcomeSteps, ContinueWithNothingMissingStartsNothingAndStillMovesOn) {
+    everythingInstalled();
+    open(WelcomeMode::local, WelcomeStep::languages);
+    EXPECT_FALSE(view().pending().any());
+    EXPECT_FALSE(state->diagnostics().afterDownloads());
+    ASSERT_TRUE(click("welcome.continue"));
+    EXPECT_EQ(view().step(), WelcomeStep::models);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(config().contains("localLlmModel"));
+    // The models step asks for the measurement each time it comes on screen.
+    EXPECT_EQ(state->diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
+}
+
+TEST_F(WelcomeSteps, TheChosenCardIsTintedAndRingedAndTheOthersStayOnSurface) {
+    open(WelcomeMode::local, WelcomeStep::mode);
+    const QImage picture = view().grab().toImage();
+    const auto at = [&](const std::string& card, int dx, int dy) {
+        const QWidget* widget = find(card);
+        const QPoint corner = widget->mapTo(&view(), QPoint(0, 0));
+        return picture.pixelColor(corner.x() + (dx < 0 ? widget->width() + dx : dx), corner.y() + dy);
+    };
+    const auto near = [](const QColor& seen, const DynColor& token) {
+        const QColor wanted = resolve(token, Appearance::light, Skin::aurora);
+        return std::abs(seen.red() - wanted.red()) <= 6 && std::abs(seen.green() - wanted.green()) <= 6 &&
+               std::abs(seen.blue() - wanted.blue()) <= 6;
+    };
+    const int middle = find("welcome.mode.local")->height() / 2;
+    EXPECT_TRUE(near(at("welcome.mode.local", 1, middle), A::accent)) << at("welcome.mode.local", 1, middle).name().toStdString();
+    EXPECT_TRUE(near(at("welcome.mode.online", -6, middle), A::surface)) << at("welcome.mode.online", -6, middle).name().toStdString();
+    EXPECT_FALSE(near(at("welcome.mode.online", 1, middle), A::accent));
+}
+
+TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    const auto& whisper = state->whisperStatus();
+    const auto voice = state->supertonicStatus().total;
+    EXPECT_EQ(view().size(WelcomeMode::online), voice);
+    EXPECT_EQ(view().size(WelcomeMode::local), voice + whisper.total + static_cast<std::int64_t>(modelBytes.size()));
+    EXPECT_EQ(view().size(WelcomeMode::hybrid), view().size(WelcomeMode::local));
+    auto* card = find("welcome.mode.online");
+    ASSERT_NE(card, nullptr);
+    const auto size = state->t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(*state, voice)}});
+    bool found = false;
+    for (auto* label : card->findChildren<KitLabel*>()) found = found || label->text() == size;
+    EXPECT_TRUE(found) << size;
+}
+
+TEST_F(WelcomeSteps, TheRowsFollowTheMode) {
+    using E = ModelEngine;
+    struct Case {
+        std::optional<WelcomeMode> mode;
+        std::vector<ModelEngine> downloads, speeds;
+    };
+    for (const auto& c : {Case{WelcomeMode::local, {E::recognition, E::translation, E::voice},
+                               {E::translation, E::recognition, E::voice}},
+                          Case{WelcomeMode::hybrid, {E::recognition, E::translation, E::voice},
+                               {E::translation, E::recognition, E::voice}},
+                          Case{WelcomeMode::online, {E::voice}, {E::voice}},
+                          Case{std::nullopt, {E::recognition, E::voice}, {E::recognition, E::voice}}}) {
+        SCOPED_TRACE(c.mode ? std::string(rawValue(*c.mode)) : "none");
+        everythingInstalled();
+        open(c.mode, WelcomeStep::languages);
+        EXPECT_EQ(view().downloadEngines(), c.downloads);
+        for (const auto engine : {E::translation, E::recognition, E::voice}) {
+            const bool listed = std::ranges::find(c.downloads, engine) != c.downloads.end();
+            EXPECT_EQ(find("welcome.download." + std::string(rawValue(engine))) != nullptr, listed);
+        }
+        ASSERT_TRUE(click("welcome.continue"));
+        EXPECT_EQ(view().speedEngines(), c.speeds);
+        for (const auto engine : {E::translation, E::recognition, E::voice}) {
+            const bool listed = std::ranges::find(c.speeds, engine) != c.speeds.end();
+            EXPECT_EQ(find("welcome.speed." + std::string(rawValue(engine))) != nullptr, listed);
+        }
+        controller->window()->close();
+        settle();
+    }
+}
+
+TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
+    everythingInstalled();
+    open(WelcomeMode::local, WelcomeStep::languages);
+    const auto& t = state->t();
+    const auto stateOf = [&](ModelEngine engine) {
+        return shown("welcome.download.state", find("welcome.download." + std::string(rawValue(engine))));
+    };
+    EXPECT_EQ(stateOf(ModelEngine::recognition), t("s.ready"));
+
+    WhisperModelStatus whisper;
+    whisper.downloading = true;
+    whisper.received = 260'000'000;
+    whisper.total = 1'000'000'000;
+    state->setWhisperStatus(whisper);
+    settle();
+    EXPECT_EQ(stateOf(ModelEngine::recognition), "0.3 of 1.0 GB");
+    auto* row = find("welcome.download.recognition");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChildren<ABar*>().size(), 1U);
+
+    whisper = {};
+    whisper.error = "The server answered with an error (HTTP 500).";
+    state->setWhisperStatus(whisper);
+    SupertonicStatus voice;
+    voice.error = "voice.notYet";
+    state->setSupertonicStatus(voice);
+    state->setLocalStatus({});
+    settle();
+    EXPECT_EQ(stateOf(ModelEngine::recognition), *whisper.error);
+    EXPECT_EQ(stateOf(ModelEngine::voice), t("voice.notYet"));
+    EXPECT_NE(t("voice.notYet"), "voice.notYet");
+    EXPECT_EQ(stateOf(ModelEngine::translation), t("welcome.queued"));
+    // No row offers a retry of its own.
+    EXPECT_TRUE(find("welcome.download.recognition")->findChildren<QAbstractButton*>().empty());
+}
+
+TEST_F(WelcomeSteps, ChipsAddAndRemoveSpokenLanguages) {
+    writeConfig({{"dictationLanguage", "auto"}, {"dictationExtraLanguages", nlohmann::json::array()}});
+    everythingInstalled();
+    open(WelcomeMode::local, WelcomeStep::languages);
+    EXPECT_TRUE(view().spoken().empty());
+    view().addSpoken("de");
+    settle();
+    EXPECT_EQ(config()["dictationLanguage"], "de");
+    view().addSpoken("fr");
+    settle();
+    EXPECT_EQ(config()["dictationExtraLanguages"], nlohmann::json::array({"fr"}));
+    EXPECT_EQ(chips(), (std::vector<std::string>{"de", "fr"}));
+    // The menu offers neither again; picking an entry adds its language.
+    auto entries = view().addMenuEntries();
+    for (const auto& entry : entries) {
+        EXPECT_NE(entry.title, LanguageNames::inInterface("de", *state));
+        EXPECT_NE(entry.title, LanguageNames::inInterface("fr", *state));
+    }
+    EXPECT_EQ(entries.size() + 2, state->languages().size());
+}
+
+TEST_F(WelcomeSteps, RemovingAChipSavesTheLanguagesLeft) {
+    struct Case {
+        const char* name;
+        std::string removed;
+        nlohmann::json main, extras;
+    };
+    for (const auto& c : {Case{"the main one", "de", "fr", {"es"}}, Case{"another", "fr", "de", {"es"}}}) {
+        SCOPED_TRACE(c.name);
+        writeConfig({{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"de", "fr", "es"}}});
+        controller.reset();
+        state.reset();
+        everythingInstalled();
+        open(WelcomeMode::local, WelcomeStep::languages);
+        EXPECT_EQ(chips(), (std::vector<std::string>{"de", "fr", "es"}));
+        ASSERT_TRUE(click("welcome.chip." + c.removed));
+        EXPECT_EQ(config()["dictationLanguage"], c.main);
+        EXPECT_EQ(config()["dictationExtraLanguages"], c.extras);
+        EXPECT_EQ(find("welcome.chip." + c.removed), nullptr);
+    }
+    writeConfig({{"dictationLanguage", "uk"}, {"dictationExtraLanguages", nlohmann::json::array()}});
+    controller.reset();
+    state.reset();
+    everythingInstalled();
+    open(WelcomeMode::local, WelcomeStep::languages);
+    ASSERT_TRUE(click("welcome.chip.uk"));
+    EXPECT_EQ(config()["dictationLanguage"], "auto");
+    EXPECT_EQ(config()["dictationExtraLanguages"], nlohmann::json::array());
+    EXPECT_TRUE(chips().empty());
+}
+
+TEST_F(WelcomeSteps, TheTargetDropdownShowsRussianUntilAPick) {
+    everythingInstalled();
+    open(WelcomeMode::local, WelcomeStep::languages);
+    auto* holder = find("welcome.translateTo");
+    ASSERT_NE(holder, nullptr);
+    auto* dropdown = holder->findChild<ADropdownBase*>();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ru", *state));
+    EXPECT_FALSE(config().contains("targetLanguage"));
+    view().setTarget("ja");
+    settle();
+    EXPECT_EQ(config()["targetLanguage"], "ja");
+    dropdown = find("welcome.translateTo")->findChild<ADropdownBase*>();
+    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ja", *state));
+}
+
+TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
+    writeConfig({{"hotkey", "CommandOrControl+Alt+Y"}, {"inlineCheckHotkey", 5}, {"dictationHotkey", "Alt+Space"},
+                 {"interpreterHotkey", ""}});
+    open(WelcomeMode::local, WelcomeStep::finish);
+    struct Case {
+        const char* setting;
+        std::vector<std::string> caps;
+    };
+    for (const auto& c : {Case{"hotkey", Hotkey::keycaps("CommandOrControl+Alt+Y")}, Case{"inlineCheckHotkey", {}},
+                          Case{"dictationHotkey", Hotkey::keycaps("Alt+Space")}, Case{"interpreterHotkey", {}}}) {
+        SCOPED_TRACE(c.setting);
+        auto* card = find("welcome.key." + std::string(c.setting));
+        ASSERT_NE(card, nullptr);
+        auto* keys = card->findChild<AKeys*>();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys->keys(), c.caps);
+    }
+    EXPECT_FALSE(Hotkey::keycaps("Alt+Space").empty());
+    // Row by row, two a row.
+    auto* quick = find("welcome.key.hotkey");
+    auto* check = find("welcome.key.inlineCheckHotkey");
+    auto* dictation = find("welcome.key.dictationHotkey");
+    EXPECT_EQ(quick->y(), check->y());
+    EXPECT_LT(quick->x(), check->x());
+    EXPECT_GT(dictation->y(), quick->y());
+    EXPECT_EQ(find("welcome.cloudStrip"), nullptr);
+}
+
+TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMainWindow) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_TRUE(click("welcome.mode.online"));
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_EQ(view().step(), WelcomeStep::finish);
+    ASSERT_NE(find("welcome.cloudStrip"), nullptr);
+    ASSERT_TRUE(click("welcome.openApp"));
+    EXPECT_EQ(controller->window(), nullptr);
+    EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
+                                              "interpreterTtsProvider", "dictationAsrProvider",
+                                              "dictationEnabled"}}));
+    EXPECT_EQ(order, (std::vector<std::string>{"mainWindow", "closed"}));
+    const auto saved = config();
+    EXPECT_EQ(saved["dictationAsrProvider"], "cloud");
+    EXPECT_EQ(saved["dictationEnabled"], true);
+    EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
+    EXPECT_FALSE(saved.contains("localLlmModel"));
+    // Online measures nothing, and asks for nothing but the voice from the server.
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(WelcomeSteps, SignInClosesTheWindowThenOpensTheAccountSectionThenTheMainWindow) {
+    everythingInstalled();
+    open(WelcomeMode::hybrid, WelcomeStep::finish);
+    const auto providerBefore = config().value("interpreterProvider", nlohmann::json());
+    view().openSettings = [&](SettingsSection section, const std::optional<std::string>& panel) {
+        order.push_back(std::string("openSettings ") + (section == SettingsSection::account ? "account" : "other") +
+                        (panel ? " panel" : "") + (controller->window() ? " while open" : ""));
+    };
+    ASSERT_TRUE(click("welcome.signIn"));
+    EXPECT_EQ(order, (std::vector<std::string>{"openSettings account", "mainWindow", "closed"}));
+    // Hybrid writes no speech settings, and its chosen model is the shipped one.
+    EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "localLlmModel"}}));
+    EXPECT_EQ(config()["localLlmModel"], modelId);
+    EXPECT_EQ(config().value("interpreterProvider", nlohmann::json()), providerBefore);
+}
+
+TEST_F(WelcomeSteps, OpenAppWithoutAModeWritesNothingButStillClosesAndOpens) {
+    open(std::nullopt, WelcomeStep::finish, true);
+    const auto before = config();
+    ASSERT_TRUE(click("welcome.openApp"));
+    EXPECT_EQ(order, (std::vector<std::string>{"mainWindow", "closed"}));
+    EXPECT_EQ(closedWith, std::vector<Keys>{Keys{}});
+    // Closing still ends the flow.
+    auto after = config();
+    EXPECT_EQ(after["welcomeDone"], true);
+    after.erase("welcomeDone");
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace tolvex

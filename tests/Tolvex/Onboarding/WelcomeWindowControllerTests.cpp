@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "Kit/SkinWindows.hpp"
+#include "Tolvex/Onboarding/WelcomeFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Keys;
+
+class WelcomeController : public test::WelcomeFixture {};
+
+TEST_F(WelcomeController, OnlyTheBooleanTrueEndsTheFlow) {
+    struct Case {
+        const char* name;
+        std::optional<nlohmann::json> welcomeDone;
+        bool due;
+    };
+    for (const auto& c : {Case{"missing", std::nullopt, true}, Case{"false", false, true},
+                          Case{"the text true", "true", true}, Case{"the number 1", 1, true}, Case{"true", true, false}}) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json config = nlohmann::json::object();
+        if (c.welcomeDone) config["welcomeDone"] = *c.welcomeDone;
+        writeConfig(config);
+        auto made = make(welcomeEnvironment());
+        EXPECT_EQ(WelcomeWindowController(*made).isDue(), c.due);
+    }
+}
+
+TEST_F(WelcomeController, TheWindowOpensAtTheStepItIsAskedFor) {
+    struct Case {
+        const char* name;
+        std::optional<WelcomeMode> mode;
+        WelcomeStep step;
+        bool firstStepToo;
+        WelcomeStep shown;
+        bool wantWhisper;
+    };
+    for (const auto& c : {Case{"first start", std::nullopt, WelcomeStep::finish, false, WelcomeStep::mode, true},
+                          Case{"first step too", std::nullopt, WelcomeStep::finish, true, WelcomeStep::finish, true},
+                          Case{"online", WelcomeMode::online, WelcomeStep::languages, false, WelcomeStep::languages,
+                               false},
+                          Case{"local", WelcomeMode::local, WelcomeStep::models, false, WelcomeStep::models, true}}) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        state.reset();
+        start();
+        controller->show(c.mode, c.step, c.firstStepToo);
+        ASSERT_NE(controller->view(), nullptr);
+        EXPECT_EQ(view().step(), c.shown);
+        EXPECT_EQ(view().mode(), c.mode);
+        EXPECT_EQ(view().wantWhisper(), c.wantWhisper);
+        EXPECT_TRUE(view().wantVoice());
+        EXPECT_EQ(controller->window()->windowTitle(), "Tolvex");
+        controller->window()->close();
+        settle();
+    }
+}
+
+TEST_F(WelcomeController, ASecondShowKeepsTheFirstWindowItsModeAndStep) {
+    open(WelcomeMode::hybrid, WelcomeStep::languages);
+    QWidget* first = controller->window();
+    auto* firstView = controller->view();
+    controller->show(WelcomeMode::online, WelcomeStep::finish, true);
+    EXPECT_EQ(controller->window(), first);
+    EXPECT_EQ(controller->view(), firstView);
+    EXPECT_EQ(view().mode(), WelcomeMode::hybrid);
+    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(WelcomeController, ClosingAtTheFirstStepEndsTheFlowAndHandsOverNothingOneTurnLater) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    controller->window()->close();
+    EXPECT_EQ(controller->window(), nullptr);
+    EXPECT_EQ(controller->view(), nullptr);
+    EXPECT_EQ(config()["welcomeDone"], true);
+    EXPECT_TRUE(closedWith.empty());
+    main->drain();
+    EXPECT_EQ(closedWith, std::vector<Keys>{Keys{}});
+    EXPECT_FALSE(controller->isDue());
+
+    // Shown again, it is a fresh window at its first step.
+    controller->show(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_NE(controller->view(), nullptr);
+    EXPECT_FALSE(view().mode());
+}
+
+TEST_F(WelcomeController, KeysSavedOnTheWayAreHandedOverAtCloseAndThenForgotten) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    controller->changed = {"localLlmModel"};
+    controller->window()->close();
+    main->drain();
+    EXPECT_EQ(closedWith, std::vector<Keys>{Keys{"localLlmModel"}});
+    EXPECT_TRUE(controller->changed.empty());
+}
+
+TEST_F(WelcomeController, ASnapshotRunLeavesTheFlowDue) {
+    switches({{"TOLVEX_SNAPSHOT", dir.path().string()}});
+    open(std::nullopt, WelcomeStep::mode, false);
+    controller->window()->close();
+    main->drain();
+    EXPECT_FALSE(config().contains("welcomeDone"));
+    EXPECT_TRUE(controller->isDue());
+    EXPECT_EQ(closedWith.size(), 1U);
+}
+
+TEST_F(WelcomeController, AControllerGoneBeforeTheNextTurnTellsNobody) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    controller->window()->close();
+    controller.reset();
+    main->drain();
+    EXPECT_TRUE(closedWith.empty());
+}
+
+TEST_F(WelcomeController, EachModeImpliesItsSpeechSettings) {
+    const SettingsMap local{{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"},
+                            {"interpreterTtsProvider", "local"}};
+    SettingsMap online{{"interpreterProvider", "cloud:tolvex"}, {"interpreterAsrProvider", "cloud"},
+                       {"interpreterTtsProvider", "local"}};
+    SettingsMap onlineCloudDictation = online;
+    onlineCloudDictation["dictationAsrProvider"] = "cloud";
+    onlineCloudDictation["dictationEnabled"] = true;
+    struct Case {
+        WelcomeMode mode;
+        bool wantWhisper, installed;
+        SettingsMap patch;
+    };
+    for (const auto& c : {Case{WelcomeMode::local, false, false, local}, Case{WelcomeMode::local, true, true, local},
+                          Case{WelcomeMode::online, true, false, online}, Case{WelcomeMode::online, false, true, online},
+                          Case{WelcomeMode::online, false, false, onlineCloudDictation},
+                          Case{WelcomeMode::hybrid, false, false, {}}, Case{WelcomeMode::hybrid, true, true, {}}}) {
+        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.wantWhisper) + std::to_string(c.installed));
+        EXPECT_EQ(WelcomeModes::speechSettings(c.mode, c.wantWhisper, c.installed), c.patch);
+    }
+    EXPECT_EQ(onlineCloudDictation.size(), 5U);
+}
+
+TEST_F(WelcomeController, TheDefaultLocalModelIsTheFirstFitForEveryTask) {
+    const auto model = [](std::string id, std::map<std::string, std::string> quality) {
+        LocalLlmModel made;
+        made.id = std::move(id);
+        made.quality = std::move(quality);
+        return made;
+    };
+    const std::map<std::string, std::string> all{
+        {"grammar", "good"}, {"style", "standard"}, {"completion", "good"}, {"translation", "good"}};
+    auto noStyle = all;
+    noStyle["style"] = "none";
+    auto missingTask = all;
+    missingTask.erase("completion");
+    struct Case {
+        const char* name;
+        std::vector<LocalLlmModel> models;
+        std::optional<std::string> chosen;
+    };
+    for (const auto& c : {Case{"empty", {}, std::nullopt},
+                          Case{"first fit", {model("a", noStyle), model("b", all), model("c", all)}, "b"},
+                          Case{"none fits", {model("a", noStyle), model("b", missingTask)}, "b"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WelcomeView::defaultLocalModel(LocalLlmCatalog(c.models)), c.chosen);
+    }
+}
+
+TEST_F(WelcomeController, TheShippedCatalogueGivesItsModelAndAnEmptyOneNothing) {
+    open(WelcomeMode::local, WelcomeStep::mode);
+    EXPECT_EQ(view().wantLocal(), std::set<std::string>{modelId});
+    controller->window()->close();
+    settle();
+
+    auto root = sharedRoot();
+    root["localLlm"]["LOCAL_LLM_MODELS"] = nlohmann::json::array();
+    auto environment = welcomeEnvironment();
+    environment.shared = sharedOf(root);
+    controller.reset();
+    state = make(std::move(environment));
+    open(WelcomeMode::local, WelcomeStep::mode);
+    EXPECT_TRUE(view().wantLocal().empty());
+    EXPECT_TRUE(view().pending().local.empty());
+    // The translation row has nothing to show but a size of zero.
+    EXPECT_EQ(view().rowStatus(ModelEngine::translation), WelcomeView::RowStatus{});
+}
+
+TEST_F(WelcomeController, ANewSkinBuildsTheViewAgainFromItsFirstValues) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_TRUE(click("welcome.mode.hybrid"));
+    ASSERT_TRUE(click("welcome.continue"));
+    ASSERT_EQ(view().step(), WelcomeStep::languages);
+    state->setSkin(Skin::graphite);
+    settle();
+    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    EXPECT_FALSE(view().mode());
+}
+
+TEST_F(WelcomeController, TheWindowFitsSmallScreensAndKeepsItsSizeWhereItFits) {
+    struct Case {
+        const char* name;
+        QRect available;
+        QSize size;
+    };
+    const QMargins frame(2, 38, 2, 2);
+    for (const auto& c : {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741), QSize(1214, 701)},
+                          Case{"1280 x 720", QRect(0, 0, 1280, 720), QSize(1214, 680)},
+                          Case{"1210 x 720", QRect(0, 0, 1210, 720), QSize(1206, 680)},
+                          Case{"1024 x 600", QRect(0, 0, 1024, 600), QSize(1020, 560)},
+                          Case{"1920 x 1080", QRect(0, 0, 1920, 1040), QSize(1200, 780)}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WelcomeWindowController::fitted(c.available, frame, 14), c.size);
+    }
+    // The view keeps its size and scrolls inside a smaller window.
+    open(std::nullopt, WelcomeStep::mode, false);
+    controller->window()->resize(1200, 600);
+    settle();
+    EXPECT_GE(view().height(), 780);
+    EXPECT_EQ(view().width(), 1200);
+}
+
+}  // namespace
+}  // namespace tolvex
