@@ -14,6 +14,7 @@
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Task.hpp"
 #include "Shell/Alert.hpp"
+#include "Dictation/DictationOverlay.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<WelcomeWindowController> welcomeWindow_;
     std::unique_ptr<DictationService> dictation_;
+    std::unique_ptr<DictationOverlay> dictationOverlay_;  // goes before the service
     std::unique_ptr<InterpreterService> interpreter_;
     std::unique_ptr<InterpreterWindowController> interpreterWindow_;
     std::unique_ptr<class TeleprompterController> teleprompter_;
