@@ -65,6 +65,7 @@ public:
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     WelcomeWindowController* welcomeWindow() const { return welcomeWindow_.get(); }
     DictationService* dictation() const { return dictation_.get(); }
+    DictationOverlay* dictationOverlay() const { return dictationOverlay_.get(); }
     InterpreterService* interpreter() const { return interpreter_.get(); }
     InterpreterWindowController* interpreterWindow() const { return interpreterWindow_.get(); }
     InlineAssistService* inlineAssist() const { return inlineAssist_.get(); }

@@ -12,6 +12,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Dictation/AudioRecorder.hpp"
+#include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Dictation/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
@@ -22,6 +23,7 @@
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
+#include "SelfCheck/DebugSystem.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
@@ -92,8 +94,13 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
 
 std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
-// The self-check harness takes over here; it does not exist yet.
-void AppLaunch::liveDebugMode(AppDelegate&, const std::string&) {}
+// The self-check harness takes over once start-up is done; of its checks, only the dictation's exist yet.
+void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string&) {
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        DictationChecks checks(*delegate.dictation(), *delegate.dictationOverlay());
+        runDictationCheck(DebugEnvironment::values(), DebugSystem::live(checks, liveActivate));
+    });
+}
 
 void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
 
