@@ -13,7 +13,6 @@
 #include "Kit/AIcon.hpp"
 #include "Kit/AKeys.hpp"
 #include "Kit/Fonts.hpp"
-#include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Motion.hpp"
 #include "Kit/Shapes.hpp"
@@ -291,9 +290,8 @@ void DictationOverlayView::buildRecording() {
     hintRow->setSpacing(6);
     const auto hotkey = state_.settings().string("dictationHotkey").value_or("");
     hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey), false, 12));
-    auto* insert = new KitLabel(state_.t()("voice.insertShort"));
-    insert->setFont(kit::font(13));
-    insert->setColour(A::muted);
+    auto* insert = new PillText(state_.t()("voice.insertShort"), 13, A::muted, 1);
+    insert->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hintRow->addWidget(insert);
     hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row_->addWidget(hint);

@@ -109,6 +109,10 @@ TEST_F(DictationOverlayTest, WhileRecordingThePillIsWidestWithTheLivePreviewAndF
         const QRect frame = overlay->panel()->geometry();
         const int width = fitted ? std::clamp(view().sizeHint().width(), 380, 636) : 636;
         EXPECT_EQ(frame, QRect(640 - width / 2, 40, width, 80)) << what;
+        // The hotkey hint keeps its whole text, whatever the preview takes.
+        for (PillText* text : shown<PillText>()) {
+            if (text != view().text()) EXPECT_EQ(text->lines(), QStringList{"to insert"}) << what;
+        }
         if (fitted) {
             EXPECT_GT(view().sizeHint().width(), 300) << what;
             EXPECT_LT(view().sizeHint().width(), 636) << what;
