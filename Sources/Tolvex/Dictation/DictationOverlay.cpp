@@ -50,9 +50,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (glass_ || !view) return;
-        const QRectF card = view->card();
-        const double radius = Skins::current() == Skin::graphite ? 10 : 32;
-        setMask(QRegion(kit::roundedPath(card, radius).toFillPolygon().toPolygon()));
+        const auto card = kit::roundedPath(view->card(), DictationOverlayView::cardRadius());
+        setMask(QRegion(card.toFillPolygon().toPolygon()));
     }
 
 private:

@@ -238,6 +238,9 @@ DictationOverlayView::DictationOverlayView(AppState& state, QWidget* parent)
 
 QRectF DictationOverlayView::card() const { return QRectF(rect()).adjusted(padding, padding, -padding, -padding); }
 
+// A full capsule at 64 high, except in graphite.
+double DictationOverlayView::cardRadius() { return Skins::current() == Skin::graphite ? 10 : 32; }
+
 void DictationOverlayView::setContent(Content content) {
     if (content == content_) return;
     const bool rebuild = content.phase != content_.phase;
@@ -365,7 +368,7 @@ void DictationOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = card();
-    const double radius = Skins::current() == Skin::graphite ? 10 : 32;
+    const double radius = cardRadius();
     kit::paintSoftShadow(painter, shape, radius, QColor(0, 0, 0, int(0.06 * 255)), 1, {0, 1});
     kit::paintSoftShadow(painter, shape, radius, QColor(0, 0, 0, int(0.18 * 255)), 12, {0, 8});
     kit::fillRounded(painter, shape, radius, kit::resolve(cardFill, this));

@@ -164,8 +164,9 @@ public:
     LevelBars* bars() const { return bars_; }
     PillText* text() const { return text_; }
     PillBadge* badge() const { return badge_; }
-    // The card inside the padding.
+    // The card inside the padding, and its corner radius in the current skin.
     QRectF card() const;
+    static double cardRadius();
     // The halo behind the recording badge, in the view's coordinates; none in other phases.
     std::optional<QRectF> halo() const;
 

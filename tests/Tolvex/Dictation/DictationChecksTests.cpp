@@ -69,7 +69,8 @@ protected:
     std::vector<std::uint16_t> keys;
 };
 
-const std::string frame = R"(frame \(\d+, \d+, \d+, 80\), on the active desktop true, app active (true|false), policy 1)";
+const std::string frame =
+    R"(frame \(\d+, \d+, \d+, 80\), on the active desktop true, app active (true|false), policy 1)";
 const std::string recordingPill = "phase recording, window visible true, on screen 1, level 25, " + frame;
 const std::string idlePill = "phase idle, window visible false, on screen 0, level 25, " + frame;
 
@@ -81,7 +82,9 @@ TEST_F(DictationChecksTest, TheStartCheckDescribesThePillAfterEachStartAndStop) 
     const auto start = [](int cycle) {
         return R"(\[dictation\] pill after the hotkey's start )" + std::to_string(cycle) + ": " + recordingPill;
     };
-    const auto stop = [](int cycle) { return R"(\[dictation\] after the stop )" + std::to_string(cycle) + ": " + idlePill; };
+    const auto stop = [](int cycle) {
+        return R"(\[dictation\] after the stop )" + std::to_string(cycle) + ": " + idlePill;
+    };
     for (const auto& [cycles, patterns] : {
              Case{1, {start(1)}},
              Case{3, {start(1), stop(1), start(2), stop(2), start(3)}},

@@ -128,7 +128,8 @@ protected:
     PillDesktop() {
         MainQueue::install(std::make_shared<QtMainQueue>());
         overlay = std::make_unique<DictationOverlay>(*state, *service);
-        app = std::make_unique<TextApp>(*fixture, std::vector<std::string>{"--field", "line", "--text", "Привет", "--cursor", "6"});
+        app = std::make_unique<TextApp>(
+            *fixture, std::vector<std::string>{"--field", "line", "--text", "Привет", "--cursor", "6"});
         EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();
     }
     ~PillDesktop() override {
