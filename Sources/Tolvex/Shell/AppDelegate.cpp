@@ -111,6 +111,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     dictation_ = launch_.makeDictation(state);
     state.setDictation(dictation_.get());
+    dictationOverlay_ = std::make_unique<DictationOverlay>(state, *dictation_);
     dictation_->mainWindowFocused = [self] {
         if (!self) return false;
         QWidget* window = self->mainWindow_->window();

@@ -14,6 +14,7 @@
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Task.hpp"
 #include "Shell/Alert.hpp"
+#include "Dictation/DictationOverlay.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -64,6 +65,7 @@ public:
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     WelcomeWindowController* welcomeWindow() const { return welcomeWindow_.get(); }
     DictationService* dictation() const { return dictation_.get(); }
+    DictationOverlay* dictationOverlay() const { return dictationOverlay_.get(); }
     InterpreterService* interpreter() const { return interpreter_.get(); }
     InterpreterWindowController* interpreterWindow() const { return interpreterWindow_.get(); }
     InlineAssistService* inlineAssist() const { return inlineAssist_.get(); }
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<WelcomeWindowController> welcomeWindow_;
     std::unique_ptr<DictationService> dictation_;
+    std::unique_ptr<DictationOverlay> dictationOverlay_;  // goes before the service
     std::unique_ptr<InterpreterService> interpreter_;
     std::unique_ptr<InterpreterWindowController> interpreterWindow_;
     std::unique_ptr<class TeleprompterController> teleprompter_;

@@ -12,6 +12,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Dictation/AudioRecorder.hpp"
+#include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Dictation/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
@@ -21,8 +22,9 @@
 #include "MenuBar/StatusBarController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
-#include "SelfCheck/WelcomeSnapshots.hpp"
 #include "Processes/Subprocess.hpp"
+#include "SelfCheck/DebugSystem.hpp"
+#include "SelfCheck/WelcomeSnapshots.hpp"
 #include "Settings/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppState.hpp"
@@ -93,11 +95,17 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
 
 std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
-// The self-check harness takes over here; of it only the welcome window's pictures exist yet.
+// The self-check harness takes over once start-up is done: the welcome window's pictures, or the dictation's
+// checks.
 void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) {
     if (const auto welcome = DebugEnvironment::value("TOLVEX_SNAPSHOT_WELCOME")) {
         WelcomeSnapshots::run(*delegate.welcomeWindow(), folder, *welcome, [] { QCoreApplication::exit(0); });
+        return;
     }
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        DictationChecks checks(*delegate.dictation(), *delegate.dictationOverlay());
+        runDictationCheck(DebugEnvironment::values(), DebugSystem::live(checks, liveActivate));
+    });
 }
 
 void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }

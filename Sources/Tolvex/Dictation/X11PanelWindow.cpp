@@ -1,0 +1,84 @@
+#include "Dictation/X11PanelWindow.hpp"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace tolvex::X11PanelWindow {
+
+namespace {
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_connection_t* connection() {
+    if (QGuiApplication::platformName() != "xcb") return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* x, std::string_view name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, name.size(), name.data()), nullptr), &std::free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+// The first CARDINAL of a property; none when it is not set.
+std::optional<std::uint32_t> cardinal(xcb_connection_t* x, xcb_window_t window, std::string_view name) {
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom(x, name), XCB_ATOM_CARDINAL, 0, 1), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    return value;
+}
+
+xcb_window_t root(xcb_connection_t* x) { return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root; }
+
+}  // namespace
+
+void joinAllDesktops(QWidget* window) {
+    xcb_connection_t* x = connection();
+    if (!x) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    std::vector<xcb_atom_t> states;
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                             "_NET_WM_STATE_SKIP_PAGER"})
+        states.push_back(atom(x, name));
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, atom(x, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        std::uint32_t(states.size()), states.data());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, atom(x, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(x);
+}
+
+bool viewable(QWidget* window) {
+    xcb_connection_t* x = connection();
+    if (!x) return window->isVisible();
+    const Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(
+            x, xcb_get_window_attributes(x, static_cast<xcb_window_t>(window->winId())), nullptr),
+        &std::free);
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool onActiveDesktop(QWidget* window) {
+    xcb_connection_t* x = connection();
+    if (!x) return true;
+    const auto desktop = cardinal(x, static_cast<xcb_window_t>(window->winId()), "_NET_WM_DESKTOP");
+    const auto current = cardinal(x, root(x), "_NET_CURRENT_DESKTOP");
+    return !desktop || !current || *desktop == allDesktops || *desktop == *current;
+}
+
+}  // namespace tolvex::X11PanelWindow

@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+// The X11 side of a floating panel that belongs to every desktop: its window-manager state, and whether it shows.
+// Off X11 (offscreen, Wayland) nothing is set and the answers are those of a visible panel on the active desktop.
+namespace tolvex::X11PanelWindow {
+
+// Asks the window manager to keep the window above the others, on every desktop (sticky, _NET_WM_DESKTOP all), and
+// out of the taskbar and the pager. Call it while the window is not mapped: before each show, since a window
+// manager drops the state of a withdrawn window.
+void joinAllDesktops(QWidget* window);
+
+// Whether the window is mapped and all its ancestors are (the X server's "viewable").
+bool viewable(QWidget* window);
+
+// False only when the window manager puts the window on one desktop that is not the current one.
+bool onActiveDesktop(QWidget* window);
+
+}  // namespace tolvex::X11PanelWindow

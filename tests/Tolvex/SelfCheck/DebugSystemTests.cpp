@@ -1,0 +1,61 @@
+#include "SelfCheck/DebugSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvex {
+namespace {
+
+// A debug record that writes down what the harness asks of it.
+struct Recorder {
+    std::vector<std::string> calls;
+
+    DebugSystem system() {
+        return {
+            .spacesCheck = [this] { calls.push_back("spaces"); },
+            .startCheck = [this](int cycles) { calls.push_back("start " + std::to_string(cycles)); },
+            .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
+            .activate = [this] { calls.push_back("activate"); },
+            .pause = [this](double seconds) { calls.push_back("pause " + std::to_string(int(seconds))); },
+            .terminate = [this] { calls.push_back("terminate"); },
+        };
+    }
+};
+
+TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
+    struct Case {
+        DebugEnvironment::Values values;
+        bool ran;
+        std::vector<std::string> calls;
+    };
+    for (const auto& [values, ran, calls] : {
+             Case{{{"TOLVEX_CHECK_DICTATION", "1"}}, true, {"pause 1", "start 1", "terminate"}},
+             Case{{{"TOLVEX_CHECK_DICTATION", "11"}}, true, {"pause 3", "start 1", "terminate"}},
+             Case{{{"TOLVEX_CHECK_DICTATION", "twice"}}, true, {"pause 3", "start 3", "terminate"}},
+             Case{{{"TOLVEX_CHECK_DICTATION", "front twice"}}, true, {"activate", "pause 3", "start 3", "terminate"}},
+             Case{{{"TOLVEX_CHECK_DICTATION", "spaces twice"}}, true, {"pause 3", "spaces", "terminate"}},
+             Case{{{"TOLVEX_CHECK_DICTATION", ""}}, true, {"pause 3", "start 1", "terminate"}},
+             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/speech.flac"}}, true,
+                  {"dictate /tmp/speech.flac", "pause 1", "terminate"}},
+             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/a.wav"}, {"TOLVEX_CHECK_DICTATION", "1"}}, true,
+                  {"pause 1", "start 1", "terminate"}},
+             Case{{{"TOLVEX_DICTATE_LIVE", "realtime"}}, false, {}},
+             Case{{}, false, {}},
+         }) {
+        Recorder recorder;
+        EXPECT_EQ(runDictationCheck(values, recorder.system()), ran) << testing::PrintToString(values);
+        EXPECT_EQ(recorder.calls, calls) << testing::PrintToString(values);
+    }
+}
+
+TEST(DebugSystem, ARelativeFileIsTakenFromTheWorkingFolder) {
+    Recorder recorder;
+    runDictationCheck({{"TOLVEX_DICTATE_FILE", "speech.wav"}}, recorder.system());
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.front(), "dictate " + (std::filesystem::current_path() / "speech.wav").string());
+}
+
+}  // namespace
+}  // namespace tolvex
