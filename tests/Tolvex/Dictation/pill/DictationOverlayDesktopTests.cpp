@@ -186,13 +186,12 @@ TEST_F(PillDesktop, ThePillStaysAboveTheApplicationOnEveryDesktopAndOutOfTheTask
     // The application comes forward with a click: the pill stays over it.
     display.click(QPoint(20, 700));
     serveFor(300ms);
-    EXPECT_GT(display.stackingIndex(pill()), display.stackingIndex(app->window()));
+    EXPECT_TRUE(servedUntil([&] { return display.stackingIndex(pill()) > display.stackingIndex(app->window()); }));
 
     // On the next desktop the pill still shows; the application does not.
     display.switchDesktop(1);
     ASSERT_TRUE(servedUntil([&] { return display.currentDesktop() == 1; }));
-    serveFor(300ms);
-    EXPECT_TRUE(X11PanelWindow::viewable(overlay->panel()));
+    EXPECT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(overlay->panel()); }));
     EXPECT_TRUE(X11PanelWindow::onActiveDesktop(overlay->panel()));
     EXPECT_NE(overlay->debugPill().find("on screen 1"), std::string::npos) << overlay->debugPill();
     display.switchDesktop(0);
@@ -202,7 +201,7 @@ TEST_F(PillDesktop, ThePillStaysAboveTheApplicationOnEveryDesktopAndOutOfTheTask
     service->cancel();
     startRecording();
     EXPECT_EQ(display.items(pill(), "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});
-    EXPECT_EQ(display.states(pill()).size(), 3u);
+    EXPECT_TRUE(servedUntil([&] { return display.states(pill()).size() == 3u; })) << display.states(pill()).size();
 }
 
 class OpenboxDesktop : public testing::Environment {
