@@ -4,13 +4,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "App/DebugEnvironment.hpp"
 #include "Desktop/Hotkey.hpp"
@@ -56,9 +54,6 @@ KitLabel* label(const std::string& text, double points, FontWeight weight = Font
         policy.setVerticalPolicy(QSizePolicy::Preferred);
         shown->setSizePolicy(policy);
     }
-    // A line drawn a fraction wider than its whole-pixel advance would lose its last letters to the ellipsis.
-    if (!wrapping) shown->setMinimumWidth(static_cast<int>(std::ceil(QFontMetricsF(shown->font()).horizontalAdvance(
-                                              QString::fromStdString(text)))) + 1);
     return shown;
 }
 
