@@ -144,6 +144,31 @@ public:
     // One whisper-cli run over the samples in `language` ("auto" to detect), on the calling worker.
     std::string transcribeOnce(std::vector<float> samples, const std::string& language, std::stop_token stop);
 
+    // A stretch of the recording cut while recording, and its text once recognised.
+    struct Piece {
+        Dictation::Piece range;
+        std::optional<std::string> text;
+        std::optional<std::string> language;
+    };
+    // The speculative recognition of the uncut tail, made while the speaker pauses.
+    struct Ahead {
+        Dictation::Piece range;
+        SharedTask<SpeechRecognizer::DetectedText> task;
+    };
+
+    // Main thread: starts cutting pieces and speculating for the current session.
+    void startPieceLoop();
+    // On a worker: the speculative result while it still covers the rest of `samples` after the last cut; the held
+    // speculation is gone afterwards either way.
+    std::optional<SpeechRecognizer::DetectedText> takeAhead(const std::vector<float>& samples, std::stop_token stop);
+    // Main thread: one step of cleaning up finished sentences before the stop.
+    void cleanUpAhead();
+    // On a worker: the whole dictation cleaned up, reusing what was cleaned ahead; none when nothing came back.
+    std::optional<std::string> cleanedWhole(const std::string& text, const std::optional<std::string>& language,
+                                            std::stop_token stop);
+    // On a worker: hands the finished text to the run's target. Throws only CancellationError.
+    void insert(const std::string& text, std::stop_token stop);
+
 protected:
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> recorder_;
@@ -196,8 +221,10 @@ private:
     Target target_;
     SharedTask<MacText::HistoryField> historyField_;
     std::int64_t session_ = 0;
-    std::vector<Dictation::Piece> pieces_;
+    std::vector<Piece> pieces_;
     std::int64_t cutAt_ = 0;
+    std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs
+    std::optional<Ahead> ahead_;
     bool warmedUp_ = false;
     bool starting_ = false;
     InputRestarts restarts_;
