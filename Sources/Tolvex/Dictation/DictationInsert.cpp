@@ -1,5 +1,7 @@
 #include "Dictation/DictationService.hpp"
 
+#include <utility>
+
 #include "Dictation/OnMain.hpp"
 
 namespace tolvex {
@@ -10,5 +12,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         return true;
     });
 }
+
+std::optional<std::string> DictationService::takeInsertNotice() { return std::exchange(insertNotice_, std::nullopt); }
 
 }  // namespace tolvex

@@ -168,6 +168,8 @@ public:
                                             std::stop_token stop);
     // On a worker: hands the finished text to the run's target. Throws only CancellationError.
     void insert(const std::string& text, std::stop_token stop);
+    // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.
+    std::optional<std::string> takeInsertNotice();
 
 protected:
     AppState& state_;
@@ -225,6 +227,7 @@ private:
     std::int64_t cutAt_ = 0;
     std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs
     std::optional<Ahead> ahead_;
+    std::optional<std::string> insertNotice_;
     bool warmedUp_ = false;
     bool starting_ = false;
     InputRestarts restarts_;
