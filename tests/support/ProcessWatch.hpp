@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "Platform/Process.hpp"
 
@@ -17,6 +19,9 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // Whether the process has ended: no longer listed, or a zombie nobody has reaped yet.
 bool processGone(pid_t pid);
+
+// The processes this one started that still run (or wait to be reaped), by process id.
+std::set<std::string> runningChildren();
 
 // The process id written in `file`, once the file holds one (within the waitFor limit); absent otherwise.
 std::optional<pid_t> readPid(const std::filesystem::path& file);

@@ -59,16 +59,6 @@ TEST_F(DictationOnPulseAudio, ARunHandsTheMicrophonesSamplesToFinish) {
     EXPECT_NEAR(frequencyOf(std::span(samples).last(1600), Dictation::sampleRate), 440, 20);
 }
 
-// The processes this one started and that still run (or wait to be reaped).
-std::set<std::string> children() {
-    std::set<std::string> found;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream file(task.path() / "children");
-        for (std::string pid; file >> pid;) found.insert(pid);
-    }
-    return found;
-}
-
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -135,7 +125,7 @@ TEST_F(WarmUp, RunsOncePerLaunchAndOnlyWhenLocalAndIdle) {
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt"); }));
     std::filesystem::remove(helpers / "arguments.txt");
     service->warmUp();
-    EXPECT_TRUE(waitFor([&] { return children().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return runningChildren().empty(); }));
     EXPECT_FALSE(std::filesystem::exists(helpers / "arguments.txt"));
     EXPECT_EQ(readFile(helpers / "input.txt"), "32044\n");  // a WAV header and one second of 16-bit samples
 }
@@ -143,7 +133,7 @@ TEST_F(WarmUp, RunsOncePerLaunchAndOnlyWhenLocalAndIdle) {
 TEST_F(WarmUp, ArgumentsOfTheRun) {
     standInProgram();
     service->warmUp();
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt") && children().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt") && runningChildren().empty(); }));
     const auto model = state->whisperModels().dir() / state->whisperModels().model().name;
     EXPECT_EQ(readFile(helpers / "arguments.txt"), "-m\n" + model.string() + "\n-f\n-\n-l\nen\n-t\n4\n-nt\n");
 }
@@ -157,11 +147,11 @@ TEST_F(WarmUp, TheRealProgramRunsAndLeavesNoChild) {
                                std::filesystem::copy_options::overwrite_existing);
     service->warmUp();
     ASSERT_TRUE(service->warmedUp());
-    ASSERT_TRUE(waitFor([&] { return !children().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !runningChildren().empty(); }));
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(children().empty());  // still at work, not refused at once
+    EXPECT_FALSE(runningChildren().empty());  // still at work, not refused at once
     service.reset();
-    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(runningChildren().empty());
 }
 
 }  // namespace

@@ -16,15 +16,6 @@
 namespace tolvex::test {
 namespace {
 
-std::set<std::string> children() {
-    std::set<std::string> found;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream file(task.path() / "children");
-        for (std::string pid; file >> pid;) found.insert(pid);
-    }
-    return found;
-}
-
 // The session's early start runs the real whisper-server with the tiny model; the session's end hands it back to
 // a pool that stops idle servers at once, and no child is left.
 class DictationSessionOnWhisperServer : public DictationFixture {};
@@ -38,13 +29,13 @@ TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndRelea
     service->toggle(std::nullopt);
     ASSERT_TRUE(recording());
     ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->server()));
-    EXPECT_TRUE(waitFor([&] { return !children().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return !runningChildren().empty(); }));
     EXPECT_TRUE(state->whisperPool().inUse());
     service->cancel();
     EXPECT_FALSE(state->whisperPool().inUse());
     EXPECT_TRUE(waitFor([&] {
         main->drain();
-        return children().empty();
+        return runningChildren().empty();
     }, std::chrono::seconds(20)));
     service.reset();
     HelperBinaries::directory = previous;

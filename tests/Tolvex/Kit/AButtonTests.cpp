@@ -19,11 +19,12 @@
 namespace tolvex {
 namespace {
 
+using test::light;
 using test::near;
 using test::over;
 using test::painted;
 using test::paintedOver;
-using Kind = AButtonStyle::Kind;
+using ButtonKind = AButtonStyle::Kind;
 using Size = AButtonStyle::Size;
 
 class AButtons : public test::KitFixture {};
@@ -33,24 +34,20 @@ QColor faded(QColor colour, double opacity) {
     return colour;
 }
 
-QColor light(const DynColor& colour) {
-    return resolve(colour, Appearance::light, Skin::aurora);
-}
-
 TEST_F(AButtons, HeightPaddingAndFontFollowKindAndSize) {
     struct Case {
-        Kind kind;
+        ButtonKind kind;
         Size size;
         int height, padding, font;
         bool semibold;
     };
     const Case cases[] = {
-        {Kind::primary, Size::s, 30, 14, 13, true},    {Kind::primary, Size::m, 36, 18, 14, true},
-        {Kind::primary, Size::l, 44, 24, 16, true},    {Kind::secondary, Size::s, 28, 12, 12, false},
-        {Kind::secondary, Size::m, 34, 16, 13, false}, {Kind::secondary, Size::l, 42, 20, 14, false},
-        {Kind::danger, Size::s, 28, 12, 12, false},    {Kind::danger, Size::m, 34, 16, 13, false},
-        {Kind::danger, Size::l, 42, 20, 14, false},    {Kind::sel, Size::s, 28, 12, 12, false},
-        {Kind::sel, Size::m, 34, 16, 13, false},       {Kind::sel, Size::l, 42, 20, 14, false},
+        {ButtonKind::primary, Size::s, 30, 14, 13, true},    {ButtonKind::primary, Size::m, 36, 18, 14, true},
+        {ButtonKind::primary, Size::l, 44, 24, 16, true},    {ButtonKind::secondary, Size::s, 28, 12, 12, false},
+        {ButtonKind::secondary, Size::m, 34, 16, 13, false}, {ButtonKind::secondary, Size::l, 42, 20, 14, false},
+        {ButtonKind::danger, Size::s, 28, 12, 12, false},    {ButtonKind::danger, Size::m, 34, 16, 13, false},
+        {ButtonKind::danger, Size::l, 42, 20, 14, false},    {ButtonKind::sel, Size::s, 28, 12, 12, false},
+        {ButtonKind::sel, Size::m, 34, 16, 13, false},       {ButtonKind::sel, Size::l, 42, 20, 14, false},
     };
     for (const auto& entry : cases) {
         const std::string title = "Сохранить 保存 🙂";
@@ -65,13 +62,13 @@ TEST_F(AButtons, HeightPaddingAndFontFollowKindAndSize) {
 
 TEST_F(AButtons, KindsTakeTheirLabelAndFillColours) {
     struct Case {
-        Kind kind;
+        ButtonKind kind;
         DynColor label, fill;
     };
-    const Case cases[] = {{Kind::primary, A::onAccent, A::accent},
-                          {Kind::secondary, A::fg, A::soft2},
-                          {Kind::danger, A::dangerText, A::soft2},
-                          {Kind::sel, A::accent, A::sel}};
+    const Case cases[] = {{ButtonKind::primary, A::onAccent, A::accent},
+                          {ButtonKind::secondary, A::fg, A::soft2},
+                          {ButtonKind::danger, A::dangerText, A::soft2},
+                          {ButtonKind::sel, A::accent, A::sel}};
     for (const auto& entry : cases) {
         EXPECT_EQ(AButton::labelColour(entry.kind), entry.label);
         EXPECT_EQ(AButton::fillColour(entry.kind), entry.fill);
@@ -84,7 +81,7 @@ TEST_F(AButtons, KindsTakeTheirLabelAndFillColours) {
 }
 
 TEST_F(AButtons, AClickCountsOnTheCapsuleAndNotJustOutsideItsCorner) {
-    AButton button("Save", {Kind::primary, Size::m, false});
+    AButton button("Save", {ButtonKind::primary, Size::m, false});
     button.resize(120, 36);
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
@@ -101,7 +98,7 @@ TEST_F(AButtons, DisabledDrawsAtPointFourEvenWhilePressedAndPressedAtPointEightF
     };
     for (const auto& entry : {Case{true, false, 1}, Case{true, true, 0.85}, Case{false, false, 0.4},
                               Case{false, true, 0.4}}) {
-        AButton button("Delete", {Kind::primary, Size::m, false});
+        AButton button("Delete", {ButtonKind::primary, Size::m, false});
         button.resize(120, 36);
         button.setEnabled(entry.enabled);
         button.setDown(entry.down);
@@ -116,7 +113,7 @@ TEST_F(AButtons, FullWidthTakesTheContainerAndOtherwiseHugsItsLabel) {
         QWidget container;
         auto* row = new QHBoxLayout(&container);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* button = new AButton("Continue", {Kind::primary, Size::l, fullWidth});
+        auto* button = new AButton("Continue", {ButtonKind::primary, Size::l, fullWidth});
         row->addWidget(button);
         if (!fullWidth) row->addStretch(1);
         container.resize(400, 60);
@@ -130,7 +127,7 @@ TEST_F(AButtons, ALongLabelStaysOnOneLineAtTheFixedHeight) {
     QWidget container;
     auto* row = new QHBoxLayout(&container);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* button = new AButton(std::string(40, 'W') + " и ещё длинный текст", {Kind::secondary, Size::s, false});
+    auto* button = new AButton(std::string(40, 'W') + " и ещё длинный текст", {ButtonKind::secondary, Size::s, false});
     row->addWidget(button);
     container.resize(150, 80);
     container.show();
@@ -143,10 +140,10 @@ TEST_F(AButtons, ALabelMayBeAnIconATextOrBoth) {
     const auto font = kit::font(13, kit::FontWeight::medium);
     const double text = QFontMetricsF(font).horizontalAdvance("Copy");
     const Size size = Size::m;
-    EXPECT_EQ(AButton(CapsuleLabel{"copy", ""}, {Kind::secondary, size, false}).sizeHint().width(), 14 + 32);
-    EXPECT_EQ(AButton(CapsuleLabel{"", "Copy"}, {Kind::secondary, size, false}).sizeHint().width(),
+    EXPECT_EQ(AButton(CapsuleLabel{"copy", ""}, {ButtonKind::secondary, size, false}).sizeHint().width(), 14 + 32);
+    EXPECT_EQ(AButton(CapsuleLabel{"", "Copy"}, {ButtonKind::secondary, size, false}).sizeHint().width(),
               int(std::ceil(text + 32)));
-    EXPECT_EQ(AButton(CapsuleLabel{"copy", "Copy"}, {Kind::secondary, size, false}).sizeHint().width(),
+    EXPECT_EQ(AButton(CapsuleLabel{"copy", "Copy"}, {ButtonKind::secondary, size, false}).sizeHint().width(),
               int(std::ceil(14 + 6 + text + 32)));
 }
 

@@ -13,16 +13,13 @@
 namespace tolvex {
 namespace {
 
+using test::light;
 using test::near;
 using test::over;
 using test::painted;
 using test::paintedOver;
 
 class AContainers : public test::KitFixture {};
-
-QColor light(const DynColor& colour) {
-    return resolve(colour, Appearance::light, Skin::aurora);
-}
 
 // A row that paints itself red all over.
 class RedRow : public QWidget {

@@ -16,14 +16,11 @@
 namespace tolvex {
 namespace {
 
+using test::light;
 using test::near;
 using test::painted;
 
 class AToggles : public test::KitFixture {};
-
-QColor light(const DynColor& colour) {
-    return resolve(colour, Appearance::light, Skin::aurora);
-}
 
 QColor faded(QColor colour, double opacity) {
     colour.setAlphaF(float(colour.alphaF() * opacity));

@@ -18,7 +18,7 @@ namespace {
 using test::painted;
 using Option = DSOption<std::string>;
 
-struct Choice {
+struct SelectChoice {
     std::string value;
     int writes = 0;
     Binding<std::string> binding() {
@@ -61,7 +61,7 @@ TEST_F(DSSelects, ShowsTheFirstMatchingItemUnlessOverridden) {
          "select:Язык 日本語 🇯🇵"},
     };
     for (const auto& entry : cases) {
-        Choice choice{entry.selection};
+        SelectChoice choice{entry.selection};
         DSSelect<std::string> select(choice.binding(), languages(), DSSize::md, entry.look);
         EXPECT_EQ(select.shownText(), entry.text) << entry.name;
         EXPECT_EQ(select.shownIcon(), entry.icon) << entry.name;
@@ -70,7 +70,7 @@ TEST_F(DSSelects, ShowsTheFirstMatchingItemUnlessOverridden) {
 }
 
 TEST_F(DSSelects, AnEmptyPrefixIsPresentAndMakesTheTitleSemibold) {
-    Choice choice{"ja"};
+    SelectChoice choice{"ja"};
     DSSelect<std::string> plain(choice.binding(), languages(), DSSize::sm);
     DSSelect<std::string> prefixed(choice.binding(), languages(), DSSize::sm, {std::nullopt, std::nullopt, ""});
     EXPECT_EQ(plain.titleFont().weight(), QFont::Normal);
@@ -81,7 +81,7 @@ TEST_F(DSSelects, AnEmptyPrefixIsPresentAndMakesTheTitleSemibold) {
 }
 
 TEST_F(DSSelects, HeightsFollowTheSize) {
-    Choice choice{"ru"};
+    SelectChoice choice{"ru"};
     for (const auto& [size, height, font] : {std::tuple{DSSize::sm, 28, 12}, std::tuple{DSSize::md, 32, 13}}) {
         DSSelect<std::string> select(choice.binding(), languages(), size);
         EXPECT_EQ(select.sizeHint().height(), height);
@@ -90,7 +90,7 @@ TEST_F(DSSelects, HeightsFollowTheSize) {
 }
 
 TEST_F(DSSelects, ALongTitleWrapsToTwoLinesAndKeepsItsHeight) {
-    Choice choice{"long"};
+    SelectChoice choice{"long"};
     DSSelect<std::string> select(choice.binding(),
                                  {Option::item("long", "Очень длинное название устройства ввода звука")}, DSSize::sm);
     EXPECT_EQ(select.heightForWidth(select.sizeHint().width()), 28);
@@ -108,7 +108,7 @@ TEST_F(DSSelects, RadiusFollowsSizeSkinAndLook) {
                           {DSSize::md, Skin::indigo, false, 10},  {DSSize::sm, Skin::indigo, false, 100},
                           {DSSize::sm, Skin::graphite, false, 6}, {DSSize::md, Skin::graphite, false, 6},
                           {DSSize::md, Skin::aurora, true, 100},  {DSSize::md, Skin::graphite, true, 6}};
-    Choice choice{"ru"};
+    SelectChoice choice{"ru"};
     for (const auto& entry : cases) {
         Skins::setCurrent(entry.skin);
         DSSelect<std::string> select(choice.binding(), languages(), entry.size, {.plain = entry.plain});
@@ -117,7 +117,7 @@ TEST_F(DSSelects, RadiusFollowsSizeSkinAndLook) {
 }
 
 TEST_F(DSSelects, TheBorderedFieldIsACapsuleInAuroraAndSquarerInGraphite) {
-    Choice choice{"ru"};
+    SelectChoice choice{"ru"};
     for (const auto skin : {Skin::aurora, Skin::graphite}) {
         Skins::setCurrent(skin);
         DSSelect<std::string> select(choice.binding(), languages(), DSSize::sm);
@@ -155,7 +155,7 @@ protected:
 };
 
 TEST_F(DSSelectList, APickThroughTheOpenListWritesTheBinding) {
-    Choice choice{"ru"};
+    SelectChoice choice{"ru"};
     auto* select = new DSSelect<std::string>(choice.binding(), languages(), DSSize::md, {.prefix = "Язык"});
     select->click();  // not on screen yet: nothing opens
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

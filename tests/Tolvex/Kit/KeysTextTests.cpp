@@ -11,23 +11,23 @@
 namespace tolvex {
 namespace {
 
-using Kind = KeysTextItem::Kind;
+using ItemKind = KeysTextItem::Kind;
 using Items = std::vector<KeysTextItem>;
 using Keys = std::vector<std::string>;
 
 const Keys caps{"⌃", "⌥", "Space"};
 
 KeysTextItem word(std::string text) {
-    return {Kind::word, std::move(text), {}};
+    return {ItemKind::word, std::move(text), {}};
 }
 KeysTextItem keys(std::string glued = {}) {
-    return {Kind::caps, std::move(glued), caps};
+    return {ItemKind::caps, std::move(glued), caps};
 }
 KeysTextItem esc(std::string after = {}) {
-    return {Kind::caps, std::move(after), {"Esc"}};
+    return {ItemKind::caps, std::move(after), {"Esc"}};
 }
 KeysTextItem link(std::string text) {
-    return {Kind::link, std::move(text), {}};
+    return {ItemKind::link, std::move(text), {}};
 }
 
 TEST(KeysText, TemplatesBecomeWordsCapsAndLinks) {

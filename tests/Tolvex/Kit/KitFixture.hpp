@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "App/Skin.hpp"
+#include "Kit/DynColor.hpp"
 #include "Kit/Motion.hpp"
 #include "Kit/ThemeHub.hpp"
 
@@ -58,6 +59,9 @@ inline QColor over(QColor colour, QColor ground) {
     return QColor::fromRgbF(mix(colour.redF(), ground.redF()), mix(colour.greenF(), ground.greenF()),
                             mix(colour.blueF(), ground.blueF()));
 }
+
+// The colour in the light appearance of the default skin.
+inline QColor light(const DynColor& colour) { return resolve(colour, Appearance::light, Skin::aurora); }
 
 // Whether two colours differ by at most `tolerance` in every channel, alpha included.
 inline bool near(QColor a, QColor b, int tolerance = 2) {

@@ -10,83 +10,83 @@
 namespace tolvex {
 namespace {
 
-using Kind = QPainterPath::ElementType;
-constexpr auto move = Kind::MoveToElement;
-constexpr auto line = Kind::LineToElement;
-constexpr auto curve = Kind::CurveToElement;
-constexpr auto data = Kind::CurveToDataElement;
+using ElementKind = QPainterPath::ElementType;
+constexpr auto moveTo = ElementKind::MoveToElement;
+constexpr auto lineTo = ElementKind::LineToElement;
+constexpr auto curveTo = ElementKind::CurveToElement;
+constexpr auto curveData = ElementKind::CurveToDataElement;
 
-struct Element {
-    Kind kind;
+struct PathElement {
+    ElementKind kind;
     double x, y;
 };
 
 // Bézier control distance of a quarter circle of radius 1.
 const double k = 4.0 / 3.0 * std::tan(M_PI / 8);
 
-struct Case {
+struct PathCase {
     const char* text;
-    std::vector<Element> elements;
+    std::vector<PathElement> elements;
 };
 
-const Case cases[] = {
+const PathCase pathCases[] = {
     {"", {}},
     // Z closes back to the subpath start, and the next relative command starts there.
     {"M4 20h4L19 9l-4-4L4 16z l1 1",
-     {{move, 4, 20}, {line, 8, 20}, {line, 19, 9}, {line, 15, 5}, {line, 4, 16}, {line, 4, 20}, {move, 4, 20},
-      {line, 5, 21}}},
-    {"3 4 5 6", {{move, 3, 4}, {line, 5, 6}}},  // the first command is M, and M repeats as L
-    {"m1 1 2 2", {{move, 1, 1}, {line, 3, 3}}},
-    {"M5 12h.01", {{move, 5, 12}, {line, 5.01, 12}}},
-    {"M1 1H4V6h-1v-2", {{move, 1, 1}, {line, 4, 1}, {line, 4, 6}, {line, 3, 6}, {line, 3, 4}}},
+     {{moveTo, 4, 20}, {lineTo, 8, 20}, {lineTo, 19, 9}, {lineTo, 15, 5}, {lineTo, 4, 16}, {lineTo, 4, 20}, {moveTo, 4, 20},
+      {lineTo, 5, 21}}},
+    {"3 4 5 6", {{moveTo, 3, 4}, {lineTo, 5, 6}}},  // the first command is M, and M repeats as L
+    {"m1 1 2 2", {{moveTo, 1, 1}, {lineTo, 3, 3}}},
+    {"M5 12h.01", {{moveTo, 5, 12}, {lineTo, 5.01, 12}}},
+    {"M1 1H4V6h-1v-2", {{moveTo, 1, 1}, {lineTo, 4, 1}, {lineTo, 4, 6}, {lineTo, 3, 6}, {lineTo, 3, 4}}},
     // A half circle of radius 3 over the top, in two quarters through (12, 3).
     {"M9 6a3 3 0 0 1 6 0",
-     {{move, 9, 6}, {curve, 9, 6 - 3 * k}, {data, 12 - 3 * k, 3}, {data, 12, 3},
-      {curve, 12 + 3 * k, 3}, {data, 15, 6 - 3 * k}, {data, 15, 6}}},
-    {"M0 0A0 5 0 0 1 10 0", {{move, 0, 0}, {line, 10, 0}}},           // a zero radius is a straight line
-    {"M3 3A5 5 0 0 1 3 3L4 4", {{move, 3, 3}, {line, 4, 4}}},         // an arc to where it starts adds nothing
+     {{moveTo, 9, 6}, {curveTo, 9, 6 - 3 * k}, {curveData, 12 - 3 * k, 3}, {curveData, 12, 3},
+      {curveTo, 12 + 3 * k, 3}, {curveData, 15, 6 - 3 * k}, {curveData, 15, 6}}},
+    {"M0 0A0 5 0 0 1 10 0", {{moveTo, 0, 0}, {lineTo, 10, 0}}},           // a zero radius is a straight lineTo
+    {"M3 3A5 5 0 0 1 3 3L4 4", {{moveTo, 3, 3}, {lineTo, 4, 4}}},         // an arc to where it starts adds nothing
     // Radii too small for the chord grow by √Λ (1 → 5): a half circle over the chord.
     {"M0 0A1 1 0 0 1 10 0",
-     {{move, 0, 0}, {curve, 0, -5 * k}, {data, 5 - 5 * k, -5}, {data, 5, -5},
-      {curve, 5 + 5 * k, -5}, {data, 10, -5 * k}, {data, 10, 0}}},
+     {{moveTo, 0, 0}, {curveTo, 0, -5 * k}, {curveData, 5 - 5 * k, -5}, {curveData, 5, -5},
+      {curveTo, 5 + 5 * k, -5}, {curveData, 10, -5 * k}, {curveData, 10, 0}}},
     // With no cubic before, S takes the current point as its first control; after one, its reflection.
-    {"M0 0S10 10 20 0", {{move, 0, 0}, {curve, 0, 0}, {data, 10, 10}, {data, 20, 0}}},
+    {"M0 0S10 10 20 0", {{moveTo, 0, 0}, {curveTo, 0, 0}, {curveData, 10, 10}, {curveData, 20, 0}}},
     {"M0 0C0 5 5 5 5 0s5-5 5 0",
-     {{move, 0, 0}, {curve, 0, 5}, {data, 5, 5}, {data, 5, 0}, {curve, 5, -5}, {data, 10, -5}, {data, 10, 0}}},
+     {{moveTo, 0, 0}, {curveTo, 0, 5}, {curveData, 5, 5}, {curveData, 5, 0}, {curveTo, 5, -5}, {curveData, 10, -5}, {curveData, 10, 0}}},
     // Q is not read: it is skipped with the token after it, then its repetitions one number at a time.
-    {"M0 0Q1 1 2 2L5 5", {{move, 0, 0}, {line, 5, 5}}},
+    {"M0 0Q1 1 2 2L5 5", {{moveTo, 0, 0}, {lineTo, 5, 5}}},
 
     // Tokens.
-    {"M1.5.5", {{move, 1.5, 0.5}}},
-    {"M-1-2", {{move, -1, -2}}},
-    {"M10-5", {{move, 10, -5}}},
-    {"M1e-5 2", {{move, 1e-5, 2}}},
-    {"M+5,1", {{move, 5, 1}}},
-    {"M1E5 2", {{move, 1, 0}, {line, 5, 2}}},           // a capital E is a letter, read as the operand 0
-    {"M1\t2 3 4", {{move, 0, 3}}},                      // a tab stays inside its token, which is then no number
-    {"M1 2ж3L5 6", {{move, 1, 2}, {line, 5, 6}}},     // a Cyrillic letter is an unknown command
-    {"M1 2😀3 4", {{move, 1, 0}}},                      // an emoji is part of a token that is no number
-    {"M1 1 . 5L2 2", {{move, 1, 1}, {line, 2, 2}}},      // a lone full stop is an unknown command too
-    // Commands compare in upper case and are relative when lowercase: the long s upper-cases to S.
-    {"M1 1ſ1 1 2 2", {{move, 1, 1}, {curve, 1, 1}, {data, 2, 2}, {data, 3, 3}}},
+    {"M1.5.5", {{moveTo, 1.5, 0.5}}},
+    {"M-1-2", {{moveTo, -1, -2}}},
+    {"M10-5", {{moveTo, 10, -5}}},
+    {"M1e-5 2", {{moveTo, 1e-5, 2}}},
+    {"M+5,1", {{moveTo, 5, 1}}},
+    {"M1E5 2", {{moveTo, 1, 0}, {lineTo, 5, 2}}},           // a capital E is a letter, read as the operand 0
+    {"M1\t2 3 4", {{moveTo, 0, 3}}},                      // a tab stays inside its token, which is then no number
+    {"M1 2ж3L5 6", {{moveTo, 1, 2}, {lineTo, 5, 6}}},     // a Cyrillic letter is an unknown command
+    {"M1 2😀3 4", {{moveTo, 1, 0}}},                      // an emoji is part of a token that is no number
+    {"M1 1 . 5L2 2", {{moveTo, 1, 1}, {lineTo, 2, 2}}},      // a lone full stop is an unknown command too
+    // Commands compare in upper case and are relative when lowercase: the long s upper-pathCases to S.
+    {"M1 1ſ1 1 2 2", {{moveTo, 1, 1}, {curveTo, 1, 1}, {curveData, 2, 2}, {curveData, 3, 3}}},
 
     // Text no reader should stop on: a number after Z ends the reading, and so do operands cut off.
-    {"M1 2L3 4Z5 6L7 8", {{move, 1, 2}, {line, 3, 4}, {line, 1, 2}}},
+    {"M1 2L3 4Z5 6L7 8", {{moveTo, 1, 2}, {lineTo, 3, 4}, {lineTo, 1, 2}}},
     {"M10", {}},
-    {"M1 1L2 2 3", {{move, 1, 1}, {line, 2, 2}}},
-    {"M1 1L2 2A1 1 0 0 1", {{move, 1, 1}, {line, 2, 2}}},
-    {"M1 1C1 2 3", {{move, 1, 1}}},
+    {"M1 1L2 2 3", {{moveTo, 1, 1}, {lineTo, 2, 2}}},
+    {"M1 1L2 2A1 1 0 0 1", {{moveTo, 1, 1}, {lineTo, 2, 2}}},
+    {"M1 1C1 2 3", {{moveTo, 1, 1}}},
     // Overflowing numbers: an end point that is not finite draws nothing and leaves the current point; an arc that
-    // cannot be computed is a straight line.
-    {"M1 1L1e999 5L2 2", {{move, 1, 1}, {line, 2, 2}}},
-    {"M1 1h1e999v2", {{move, 1, 1}, {line, 1, 3}}},
-    {"M1e999 1L2 2", {{move, 0, 0}, {line, 2, 2}}},  // the line starts from the first current point
-    {"M0 0A1e999 1 0 0 1 10 0", {{move, 0, 0}, {line, 10, 0}}},
-    {"M0 0A5 5 1e999 0 1 10 0", {{move, 0, 0}, {line, 10, 0}}},
-    {"M0 0A5 5 0 0 1 1e999 0L1 1", {{move, 0, 0}, {line, 1, 1}}},
+    // cannot be computed is a straight lineTo.
+    {"M1 1L1e999 5L2 2", {{moveTo, 1, 1}, {lineTo, 2, 2}}},
+    {"M1 1h1e999v2", {{moveTo, 1, 1}, {lineTo, 1, 3}}},
+    {"M1e999 1L2 2", {{moveTo, 0, 0}, {lineTo, 2, 2}}},  // the lineTo starts from the first current point
+    {"M0 0A1e999 1 0 0 1 10 0", {{moveTo, 0, 0}, {lineTo, 10, 0}}},
+    {"M0 0A5 5 1e999 0 1 10 0", {{moveTo, 0, 0}, {lineTo, 10, 0}}},
+    {"M0 0A5 5 0 0 1 1e999 0L1 1", {{moveTo, 0, 0}, {lineTo, 1, 1}}},
 };
 
-std::string describe(const QPainterPath& path) {
+std::string describePath(const QPainterPath& path) {
     std::string text;
     for (int i = 0; i < path.elementCount(); ++i) {
         const auto element = path.elementAt(i);
@@ -97,9 +97,9 @@ std::string describe(const QPainterPath& path) {
 }
 
 TEST(SVGPathShapeParse, BuildsTheElementsOfEachText) {
-    for (const auto& entry : cases) {
+    for (const auto& entry : pathCases) {
         const auto path = SVGPathShape::parse(entry.text);
-        SCOPED_TRACE(std::string(entry.text) + " -> " + describe(path));
+        SCOPED_TRACE(std::string(entry.text) + " -> " + describePath(path));
         ASSERT_EQ(path.elementCount(), int(entry.elements.size()));
         for (int i = 0; i < path.elementCount(); ++i) {
             const auto element = path.elementAt(i);

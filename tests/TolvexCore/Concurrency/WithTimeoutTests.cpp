@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct WorkError : std::runtime_error {
+struct TimedWorkError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -50,7 +50,7 @@ TEST_F(WithTimeout, ReturnsTheWorksValueInTime) {
 }
 
 TEST_F(WithTimeout, RethrowsTheWorksException) {
-    EXPECT_THROW(withTimeout(clock, 1s, [](std::stop_token) -> int { throw WorkError("bad"); }, {}), WorkError);
+    EXPECT_THROW(withTimeout(clock, 1s, [](std::stop_token) -> int { throw TimedWorkError("bad"); }, {}), TimedWorkError);
 }
 
 TEST_F(WithTimeout, TimesOutInVirtualTimeAndStopsTheChildFirst) {

@@ -40,7 +40,7 @@ using Completion = FakeLlamaServer::Completion;
 
 const std::string chatPath = "/v1/chat/completions";
 
-const Prompts prompts({{"formal", "Translate formally."}, {"direct", "Translate directly."}},
+const Prompts localPrompts({{"formal", "Translate formally."}, {"direct", "Translate directly."}},
                       {{"en", "English"}, {"fr", "French"}, {"ru", "Russian"}});
 
 LocalLlmModel model(std::string id, bool instruct) {
@@ -119,7 +119,7 @@ protected:
                           {},
                           fake.program(),
                           fake.launcher()};
-    LocalLlmClient client{[this] { return settings(); }, prompts, manager, server, HTTP::shared(), capacity};
+    LocalLlmClient client{[this] { return settings(); }, localPrompts, manager, server, HTTP::shared(), capacity};
 };
 
 // ---- Requests, readiness and warm-up
@@ -251,7 +251,7 @@ TEST_F(LocalLlmClientTest, AMissingModelFailsEveryRequestBeforeAnythingIsSent) {
 
 TEST_F(LocalLlmClientTest, WithoutAModelCatalogueEveryRequestFailsAsNotDownloaded) {
     const LocalLlmModelManager noModels({std::vector<LocalLlmModel>{}}, dir.path(), HttpConfiguration{}, false);
-    LocalLlmClient bare{[this] { return settings(); }, prompts, noModels, server, HTTP::shared(), capacity};
+    LocalLlmClient bare{[this] { return settings(); }, localPrompts, noModels, server, HTTP::shared(), capacity};
     EXPECT_FALSE(bare.isReady());
     EXPECT_FALSE(bare.isInstruct());
     EXPECT_EQ(keyOf(failureOf([&] { bare.chatCompletion("S", "U", {}, 10, 0.0, RequestPriority::user, {}); })),
@@ -343,7 +343,7 @@ TEST_F(LocalLlmClientTest, ALoopingStreamIsGivenUpAtOnce) {
 
 TEST_F(LocalLlmClientTest, WarmUpAsksForOneTokenWithThePromptOfTheModelKind) {
     client.warmUp("fr");
-    const auto system = LocalPrompts::interpretSystem("fr", prompts);
+    const auto system = LocalPrompts::interpretSystem("fr", localPrompts);
     EXPECT_EQ(lastChatBody(), (json{{"messages", json::array({message("system", system), message("user", "Ok.")})},
                                     {"max_tokens", 1},
                                     {"temperature", 0.0},
@@ -368,7 +368,7 @@ TEST_F(LocalLlmClientTest, WarmUpSwallowsEveryFailure) {
     LocalLlmServer broken([] { return std::int64_t{-1}; }, 60s, freePort,
                           [](const LocalLlmModel&) { return EngineDevice::cpu; }, {},
                           [] { return std::optional<std::filesystem::path>(); });
-    LocalLlmClient brokenClient([this] { return settings(); }, prompts, manager, broken, HTTP::shared(), capacity);
+    LocalLlmClient brokenClient([this] { return settings(); }, localPrompts, manager, broken, HTTP::shared(), capacity);
     brokenClient.warmUp("fr");
     const auto error =
         failureOf([&] { brokenClient.chatCompletion("S", "U", {}, 10, 0.0, RequestPriority::user, {}); });
@@ -422,7 +422,7 @@ TranslationRequest translation(std::string text, std::string target = "fr") {
 }
 
 // The part a request of the instruct form asks for: what follows the first blank line of its user message.
-std::string partOf(const json& body) {
+std::string lastPartOf(const json& body) {
     const auto user = body["messages"].back()["content"].get<std::string>();
     return user.substr(user.find("\n\n") + 2);
 }
@@ -446,7 +446,7 @@ TEST_F(LocalLlmClientTest, AShortTextIsOnePartAskedInTheInstructForm) {
 
     auto part = request;
     part.text = "Hello everyone.";
-    const auto expected = prompts.translationPrompts(part);
+    const auto expected = localPrompts.translationPrompts(part);
     EXPECT_EQ(lastChatBody(), (json{{"messages", json::array({message("system", expected.system),
                                                               message("user", expected.user)})},
                                     {"max_tokens", 15 * 8 / 10 + 256},
@@ -468,7 +468,7 @@ TEST_F(LocalLlmClientTest, ALongTextIsTranslatedInPartsOfAtMost3750Units) {
     for (const auto& progress : seen.progress) percentages.push_back(progress.percentage);
     EXPECT_EQ(percentages, (std::vector<int>{0, 33, 33, 67, 67, 100}));
     EXPECT_EQ(seen.deltas, (std::vector<std::string>{"T1", "\n\n", "T2", "\n\n", "T3"}));
-    for (const auto& body : chatBodies()) EXPECT_LE(text::utf16Length(partOf(body)), 3750u);
+    for (const auto& body : chatBodies()) EXPECT_LE(text::utf16Length(lastPartOf(body)), 3750u);
 }
 
 TEST_F(LocalLlmClientTest, EmptyAnswersAreAskedOnceMoreUnlessThePartHasNoWords) {
@@ -508,8 +508,8 @@ TEST_F(LocalLlmClientTest, ALoopingAnswerIsAskedAgainWithAPenaltyThenSplit) {
         EXPECT_EQ(client.translate(translation(text), {}, {}, {}), "Un. Deux.");
         bodies = chatBodies();
         ASSERT_EQ(bodies.size(), before + 4);
-        EXPECT_EQ(partOf(bodies[before + 2]), "First sentence here.");
-        EXPECT_EQ(partOf(bodies[before + 3]), "Second sentence here.");
+        EXPECT_EQ(lastPartOf(bodies[before + 2]), "First sentence here.");
+        EXPECT_EQ(lastPartOf(bodies[before + 3]), "Second sentence here.");
         EXPECT_EQ(bodies[before + 2]["temperature"], 0.0);
         EXPECT_EQ(bodies[before + 2]["max_tokens"], 20 * 8 / 10 + 256);
     }
@@ -523,7 +523,7 @@ TEST_F(LocalLlmClientTest, ACutOffAnswerSplitsThePartDownToTheThirdLevel) {
     const auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 4u);  // depth 0, then the first sub-part at depths 1, 2 and 3
     for (std::size_t i = 1; i < bodies.size(); ++i)
-        EXPECT_LT(partOf(bodies[i]).size(), partOf(bodies[i - 1]).size());
+        EXPECT_LT(lastPartOf(bodies[i]).size(), lastPartOf(bodies[i - 1]).size());
 
     EXPECT_EQ(keyOf(failureOf([&] { client.translate(translation("Hi"), {}, {}, {}); })), "err.localCutOff");
     EXPECT_EQ(chatBodies().size(), 5u);  // a part that gives no two halves fails at once
@@ -533,8 +533,8 @@ TEST_F(LocalLlmClientTest, AnInstructAnswerInAnotherLanguageGetsOneReminder) {
     const std::string english = "We will talk about the new project tonight.";
     const auto request = translation("We will talk about the new project tonight.", "ru");
     auto part = request;
-    const auto reminder = prompts.translationPrompts(part).user + "\n\n" +
-                          prompts.untranslatedReminder(UntranslatedIssue::wrongLanguage, "ru");
+    const auto reminder = localPrompts.translationPrompts(part).user + "\n\n" +
+                          localPrompts.untranslatedReminder(UntranslatedIssue::wrongLanguage, "ru");
 
     fake.chat().enqueue({Answer::text({english}), Answer::text({"Сегодня мы обсудим новый проект."})});
     EXPECT_EQ(client.translate(request, {}, {}, {}), "Сегодня мы обсудим новый проект.");
@@ -556,7 +556,7 @@ TEST_F(LocalLlmClientTest, APlainModelGetsItsOwnPromptAndNoReminder) {
     EXPECT_EQ(client.translate(translation("Nous parlerons du projet.", "ru"), {}, {}, {}), english);
     ASSERT_EQ(chatBodies().size(), 1u);
     EXPECT_EQ(lastChatBody()["messages"],
-              json::array({message("user", LocalPrompts::translate("Nous parlerons du projet.", "ru", prompts))}));
+              json::array({message("user", LocalPrompts::translate("Nous parlerons du projet.", "ru", localPrompts))}));
     EXPECT_EQ(lastChatBody()["temperature"], 0.2);
     EXPECT_EQ(lastChatBody()["stream"], true);
 }
@@ -580,7 +580,7 @@ TEST_F(LocalLlmClientTest, AChatTurnCarriesTheLastThreeTurnsAndItsDraftIsEdited)
 
     const auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
-    json messages = json::array({message("system", LocalPrompts::interpretSystem("fr", prompts))});
+    json messages = json::array({message("system", LocalPrompts::interpretSystem("fr", localPrompts))});
     for (const auto& turn : historyOf({fiveTurns[2], fiveTurns[3], fiveTurns[4]})) messages.push_back(turn);
     messages.push_back(message("user", phrase));
     EXPECT_EQ(bodies[0], (json{{"messages", messages},
@@ -588,7 +588,7 @@ TEST_F(LocalLlmClientTest, AChatTurnCarriesTheLastThreeTurnsAndItsDraftIsEdited)
                                {"temperature", 0.0},
                                {"chat_template_kwargs", {{"enable_thinking", false}}}}));
     EXPECT_EQ(bodies[1]["messages"],
-              json::array({message("system", LocalPrompts::interpretEditSystem("fr", prompts)),
+              json::array({message("system", LocalPrompts::interpretEditSystem("fr", localPrompts)),
                            message("user", LocalPrompts::interpretEditUser(phrase, "Puis nous partîmes."))}));
     EXPECT_EQ(bodies[1]["max_tokens"], LocalLlmClient::phraseLimit(phrase));
     EXPECT_EQ(bodies[1]["temperature"], 0.0);
@@ -604,7 +604,7 @@ TEST_F(LocalLlmClientTest, AContinuingPhraseGoesOnFromTheModelsOwnTranslation) {
     const auto templates = fake.requests("/apply-template");
     ASSERT_EQ(templates.size(), 1u);
     EXPECT_EQ(templates[0].header("Authorization"), "Bearer " + server.apiKey());
-    json messages = json::array({message("system", LocalPrompts::interpretSystem("fr", prompts))});
+    json messages = json::array({message("system", LocalPrompts::interpretSystem("fr", localPrompts))});
     for (const auto& turn : historyOf({fiveTurns[2], fiveTurns[3]})) messages.push_back(turn);
     messages.push_back(message("user", "We finished the work   and then we left"));
     EXPECT_EQ(json::parse(templates[0].body),
@@ -725,13 +725,13 @@ TEST_F(LocalLlmClientTest, APlainModelGetsTheBackgroundPromptAndOneRetryForAnEch
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], (json{{"messages", json::array({message("user", LocalPrompts::interpret(
-                                                                             "and then", "fr", background, prompts))})},
+                                                                             "and then", "fr", background, localPrompts))})},
                                {"max_tokens", 512},
                                {"temperature", 0.2},
                                {"top_p", 0.6},
                                {"top_k", 20},
                                {"repeat_penalty", 1.05}}));
-    EXPECT_EQ(bodies[1]["messages"][0]["content"], LocalPrompts::translate("and then", "fr", prompts));
+    EXPECT_EQ(bodies[1]["messages"][0]["content"], LocalPrompts::translate("and then", "fr", localPrompts));
 
     // A cut-off plain answer is given as it is; there is no edit.
     fake.chat().enqueue({Answer::text({"et puis"}, "length")});

@@ -12,6 +12,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "TolvexCore/ModelFiles/DownloadRecorder.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -23,26 +24,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Deltas;
+using test::digestOf;
 using test::FileReply;
 using test::RangeFileServer;
 using test::TempDir;
+using test::writeFile;
 
 // 64 bytes, no two 10-byte windows alike.
 const std::string content = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/";
 const std::string damaged(64, 'x');
 const std::string wrongStart = "XXXXXXXXXX";  // a partial file of 10 bytes that the served file does not start with
 
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 std::optional<std::string> contentsOf(const fs::path& file) {
     if (!fs::exists(file)) return std::nullopt;
     return test::readFile(file);
-}
-
-std::string digestOf(const std::string& bytes) {
-    TempDir dir;
-    writeFile(dir / "file", bytes);
-    return sha256(dir / "file");
 }
 
 enum class Check { digest, reject };

@@ -46,7 +46,7 @@ TransferFailure fetch(const std::string& url, std::stop_token stop = {}, long ti
     return TransferFailure(code, stop.stop_requested(), static_cast<int>(osErrno));
 }
 
-std::string unreachable(const std::string& host) {
+std::string noRouteMessage(const std::string& host) {
     return "No route to " + host + ". Check the address and the network connection.";
 }
 
@@ -56,7 +56,7 @@ TEST(NetworkFailures, RefusedPortCannotConnect) {
     EXPECT_EQ(failure.code(), CURLE_COULDNT_CONNECT);
     EXPECT_EQ(failure.osErrno(), ECONNREFUSED);
     EXPECT_EQ(failure.urlError(), UrlError::cannotConnectToHost);
-    EXPECT_EQ(NetworkErrors::describe(failure, "http://" + host + "/"), unreachable(host));
+    EXPECT_EQ(NetworkErrors::describe(failure, "http://" + host + "/"), noRouteMessage(host));
 }
 
 TEST(NetworkFailures, InvalidHostIsNotFound) {
@@ -73,7 +73,7 @@ TEST(NetworkFailures, ServerClosingMidBodyLosesTheConnection) {
     auto failure = fetch(server.url());
     EXPECT_EQ(failure.code(), CURLE_PARTIAL_FILE);
     EXPECT_EQ(failure.urlError(), UrlError::networkConnectionLost);
-    EXPECT_EQ(NetworkErrors::describe(failure, server.url()), unreachable(server.host()));
+    EXPECT_EQ(NetworkErrors::describe(failure, server.url()), noRouteMessage(server.host()));
 }
 
 TEST(NetworkFailures, ServerClosingWithoutAnswerLosesTheConnection) {

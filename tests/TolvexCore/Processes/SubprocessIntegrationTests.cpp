@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::TempDir;
 
-const std::filesystem::path shell = "/bin/sh";
+const std::filesystem::path shellProgram = "/bin/sh";
 constexpr Subprocess::Seconds longTimeout{60};
 
 std::vector<std::string> script(const std::string& text) { return {"-c", text}; }
@@ -57,7 +57,7 @@ class RunFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(RunFailure, ReportsTheStatusAndTheChildsLastWords) {
     const auto& c = GetParam();
-    auto error = subprocessError([&] { Subprocess::run(shell, script(c.script), longTimeout, std::nullopt); });
+    auto error = subprocessError([&] { Subprocess::run(shellProgram, script(c.script), longTimeout, std::nullopt); });
     ASSERT_TRUE(error) << c.what;
     EXPECT_EQ(error->status(), c.status) << c.what;
     EXPECT_EQ(error->description(), c.description) << c.what;
@@ -74,14 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Subprocess, RunSucceedsOnExitZero) {
-    EXPECT_NO_THROW(Subprocess::run(shell, script("echo fine"), longTimeout, std::nullopt));
+    EXPECT_NO_THROW(Subprocess::run(shellProgram, script("echo fine"), longTimeout, std::nullopt));
 }
 
 TEST(Subprocess, TimeoutTerminatesTheChildAndSaysSoWithTheTail) {
     ManualClock clock;
     TempDir folder;
     auto run = Task<void>::spawn([&] {
-        Subprocess::run(shell, script("echo warming up; echo $$ > " + (folder / "ready").string() + "; exec sleep 60"),
+        Subprocess::run(shellProgram, script("echo warming up; echo $$ > " + (folder / "ready").string() + "; exec sleep 60"),
                         Subprocess::Seconds(1.5), std::nullopt, {}, clock);
     });
     ASSERT_TRUE(test::readPid(folder / "ready"));
@@ -107,10 +107,10 @@ TEST(Subprocess, ATimeoutRacingTheExitCompletesOnceEitherWay) {
 }
 
 TEST(Subprocess, OutputDataAcceptsExactlyTheLimit) {
-    EXPECT_EQ(Subprocess::outputData(shell, script("printf 0123456789"), longTimeout, std::nullopt, std::nullopt, 10),
+    EXPECT_EQ(Subprocess::outputData(shellProgram, script("printf 0123456789"), longTimeout, std::nullopt, std::nullopt, 10),
               "0123456789");
     auto error = subprocessError([] {
-        Subprocess::outputData(shell, script("printf 0123456789X"), longTimeout, std::nullopt, std::nullopt, 10);
+        Subprocess::outputData(shellProgram, script("printf 0123456789X"), longTimeout, std::nullopt, std::nullopt, 10);
     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), -1);
@@ -126,7 +126,7 @@ TEST(Subprocess, OverflowTerminatesAChildThatWouldWriteForever) {
 
 TEST(Subprocess, OutputDataFailureCarriesTheTailOfStandardErrorOnly) {
     auto error = subprocessError([] {
-        Subprocess::outputData(shell, script("echo result; echo broken >&2; exit 4"), longTimeout, std::nullopt,
+        Subprocess::outputData(shellProgram, script("echo result; echo broken >&2; exit 4"), longTimeout, std::nullopt,
                                std::nullopt, 100);
     });
     ASSERT_TRUE(error);
@@ -135,7 +135,7 @@ TEST(Subprocess, OutputDataFailureCarriesTheTailOfStandardErrorOnly) {
 }
 
 TEST(Subprocess, OutputReplacesInvalidUtf8) {
-    EXPECT_EQ(Subprocess::output(shell, script("printf '\\377ok'"), longTimeout, std::nullopt, std::nullopt),
+    EXPECT_EQ(Subprocess::output(shellProgram, script("printf '\\377ok'"), longTimeout, std::nullopt, std::nullopt),
               "\xEF\xBF\xBDok");
 }
 
@@ -154,7 +154,7 @@ TEST(Subprocess, AChildThatExitsWithoutReadingItsInputDoesNotDisturbTheRun) {
 
 TEST(Subprocess, EnvironmentIsInheritedOrExactlyTheOneGiven) {
     test::ScopedEnv mark("TOLVEX_TEST_MARK", "inherited");
-    EXPECT_EQ(Subprocess::output(shell, script("printf %s \"$TOLVEX_TEST_MARK\""), longTimeout, std::nullopt,
+    EXPECT_EQ(Subprocess::output(shellProgram, script("printf %s \"$TOLVEX_TEST_MARK\""), longTimeout, std::nullopt,
                                  std::nullopt),
               "inherited");
     EXPECT_EQ(Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{}, std::nullopt), "");
@@ -183,7 +183,7 @@ TEST(Subprocess, ThroughSoloexecAMissingProgramIsStatus127WithItsLine) {
 }
 
 TEST(Subprocess, ThroughSoloexecTheProgramsResultComesThrough) {
-    const auto command = Subprocess::disclaimed(shell, script("echo through; exit 6"));
+    const auto command = Subprocess::disclaimed(shellProgram, script("echo through; exit 6"));
     auto error = subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 6);
@@ -203,7 +203,7 @@ TEST(Subprocess, CancelledAfterTheLaunchTheChildGetsSigtermAndTheCallWaitsForIts
     const auto ready = folder / "ready";
     const auto marker = folder / "marker";
     auto run = Task<void>::spawn([&](std::stop_token stop) {
-        Subprocess::run(shell,
+        Subprocess::run(shellProgram,
                         script("trap 'echo term > " + marker.string() + "; exit 5' TERM; echo $$ > " +
                                ready.string() + "; while :; do :; done"),
                         longTimeout, std::nullopt, stop);
@@ -219,7 +219,7 @@ TEST(Subprocess, CancelledAfterTheLaunchTheChildGetsSigtermAndTheCallWaitsForIts
 TEST(Subprocess, AGrandchildHoldingTheOutputPipeDelaysTheResultOnlyByTheDrain) {
     TempDir folder;
     const auto started = std::chrono::steady_clock::now();
-    Subprocess::run(shell, script("sleep 30 & echo $! > " + (folder / "grandchild").string() + "; echo done"),
+    Subprocess::run(shellProgram, script("sleep 30 & echo $! > " + (folder / "grandchild").string() + "; echo done"),
                     longTimeout, std::nullopt);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, Subprocess::drainLimit);
@@ -229,7 +229,7 @@ TEST(Subprocess, AGrandchildHoldingTheOutputPipeDelaysTheResultOnlyByTheDrain) {
 
 TEST(Subprocess, AFinishedChildIsReapedAtOnce) {
     TempDir folder;
-    Subprocess::run(shell, script("echo $$ > " + (folder / "pid").string()), longTimeout, std::nullopt);
+    Subprocess::run(shellProgram, script("echo $$ > " + (folder / "pid").string()), longTimeout, std::nullopt);
     const auto pid = test::readPid(folder / "pid");
     ASSERT_TRUE(pid);
     EXPECT_FALSE(platform::ProcessTable::stat(*pid));  // not even a zombie
@@ -287,7 +287,7 @@ private:
 
 struct LaunchWay {
     const char* what;
-    // Runs `arguments` of the shell as this way does, until the child ends.
+    // Runs `arguments` of the shellProgram as this way does, until the child ends.
     std::function<void(const std::vector<std::string>& arguments)> run;
 };
 
@@ -312,7 +312,7 @@ TEST_P(ChildStart, HoldsOnlyItsStandardStreamsWithDefaultSignals) {
         pid = test::readPid(folder / "pid");
         if (pid) {
             // What sleep opens while it starts (the loader's libraries, the locale's files) is closed again once it
-            // sleeps; inherited descriptors stay. Before the exec the shell itself holds only the three.
+            // sleeps; inherited descriptors stay. Before the exec the shellProgram itself holds only the three.
             test::waitFor([&] {
                 const auto stat = platform::ProcessTable::stat(*pid);
                 return test::readFile("/proc/" + std::to_string(*pid) + "/comm") == "sleep\n" && stat &&
@@ -335,15 +335,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LaunchWay{"run",
                   [](const auto& arguments) {
-                      EXPECT_THROW(Subprocess::run(shell, arguments, longTimeout, std::nullopt), SubprocessError);
+                      EXPECT_THROW(Subprocess::run(shellProgram, arguments, longTimeout, std::nullopt), SubprocessError);
                   }},
         LaunchWay{"output",
                   [](const auto& arguments) {
-                      EXPECT_THROW(Subprocess::output(shell, arguments, longTimeout, std::nullopt, std::nullopt),
+                      EXPECT_THROW(Subprocess::output(shellProgram, arguments, longTimeout, std::nullopt, std::nullopt),
                                    SubprocessError);
                   }},
         LaunchWay{"spawn", [](const auto& arguments) {
-                      Subprocess::spawn(shell, arguments, std::nullopt)->waitUntilExit();
+                      Subprocess::spawn(shellProgram, arguments, std::nullopt)->waitUntilExit();
                   }}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -360,7 +360,7 @@ TEST(Subprocess, ASpawnedServerHasNullStreams) {
 TEST(Subprocess, TerminateAllKillsWhatIgnoresSigtermWithItsDescendantsAndSparesTheRest) {
     TempDir folder;
     auto stubborn = Subprocess::spawn(
-        shell, script("trap '' TERM; sleep 600 & echo $! > " + (folder / "grandchild").string() + "; wait"),
+        shellProgram, script("trap '' TERM; sleep 600 & echo $! > " + (folder / "grandchild").string() + "; wait"),
         std::nullopt);
     auto polite = Subprocess::spawn("/bin/sleep", {"600"}, std::nullopt);
     const auto grandchild = test::readPid(folder / "grandchild");

@@ -34,7 +34,7 @@ TEST_F(SharedDataTest, KeepsTheWholeTopLevelObject) {
     EXPECT_EQ(data.root(), json::parse(R"({"tts": {"MIN_TTS_RATE": 0.7}, "extra": [1]})"));
 }
 
-struct ReaderCase {
+struct SharedReaderCase {
     const char* what;
     const char* file;
     json presets;
@@ -43,7 +43,7 @@ struct ReaderCase {
     json defaultSettings;
 };
 
-class SharedDataReaders : public SharedDataTest, public testing::WithParamInterface<ReaderCase> {};
+class SharedDataReaders : public SharedDataTest, public testing::WithParamInterface<SharedReaderCase> {};
 
 // A member of the wrong shape anywhere inside counts as missing as a whole.
 TEST_P(SharedDataReaders, FallBackWhenAMemberHasTheWrongShape) {
@@ -61,25 +61,25 @@ const json emptyArray = json::array();
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedDataReaders,
     testing::Values(
-        ReaderCase{"empty file object", "{}", emptyObject, emptyObject, emptyArray, emptyObject},
-        ReaderCase{"well formed",
+        SharedReaderCase{"empty file object", "{}", emptyObject, emptyObject, emptyArray, emptyObject},
+        SharedReaderCase{"well formed",
                    R"({"presets": {"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]},
                        "i18n": {"en": {"k": "v"}, "de": {}}})",
                    json::parse(R"({"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]})"),
                    json::parse(R"({"en": {"k": "v"}, "de": {}})"), json::parse(R"([{"id": "tolvex"}])"),
                    json::parse(R"({"a": 1})")},
-        ReaderCase{"presets not an object", R"({"presets": [1]})", emptyObject, emptyObject, emptyArray,
+        SharedReaderCase{"presets not an object", R"({"presets": [1]})", emptyObject, emptyObject, emptyArray,
                    emptyObject},
-        ReaderCase{"a number among one language's texts",
+        SharedReaderCase{"a number among one language's texts",
                    R"({"i18n": {"en": {"k": "v"}, "pl": {"k": "v", "n": 3}}})", emptyObject, emptyObject,
                    emptyArray, emptyObject},
-        ReaderCase{"a language table that is not an object", R"({"i18n": {"en": "text"}})", emptyObject,
+        SharedReaderCase{"a language table that is not an object", R"({"i18n": {"en": "text"}})", emptyObject,
                    emptyObject, emptyArray, emptyObject},
-        ReaderCase{"one cloud preset is a text",
+        SharedReaderCase{"one cloud preset is a text",
                    R"({"presets": {"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]}})",
                    json::parse(R"({"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]})"), emptyObject, emptyArray,
                    emptyObject},
-        ReaderCase{"default settings not an object", R"({"presets": {"DEFAULT_SETTINGS": []}})",
+        SharedReaderCase{"default settings not an object", R"({"presets": {"DEFAULT_SETTINGS": []}})",
                    json::parse(R"({"DEFAULT_SETTINGS": []})"), emptyObject, emptyArray, emptyObject}));
 
 // The file the app ships has every member the settings store and the UI text lookup rely on.

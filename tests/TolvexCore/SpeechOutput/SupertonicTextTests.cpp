@@ -10,7 +10,7 @@ namespace {
 
 using Chunks = std::vector<std::string>;
 
-std::vector<float> sine(double frequency, int rate, std::size_t count) {
+std::vector<float> sineWave(double frequency, int rate, std::size_t count) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
@@ -121,7 +121,7 @@ TEST(SupertonicTextPrepare, CleansTheTextForTheModel) {
 TEST(SupertonicTextTrimSilence, CutsToTheSoundWithMarginsAndFades) {
     const int rate = 48000;
     std::vector<float> samples(rate, 0.0f);
-    const auto tone = sine(440, rate, rate / 2);
+    const auto tone = sineWave(440, rate, rate / 2);
     samples.insert(samples.end(), tone.begin(), tone.end());
     samples.resize(samples.size() + rate, 0.0f);
 
@@ -154,7 +154,7 @@ TEST(SupertonicTextTrimSilence, LeavesShortAndSilentInputAlone) {
 
 TEST(SupertonicTextTimeStretch, ChangesTheLengthAndKeepsThePitch) {
     const int rate = 48000;
-    const auto tone = sine(440, rate, 2 * rate);
+    const auto tone = sineWave(440, rate, 2 * rate);
     const auto faster = SupertonicText::timeStretch(tone, 2, rate);
     EXPECT_NEAR(static_cast<double>(faster.size()), rate, 1200);
     EXPECT_NEAR(frequency(faster, rate), 440, 440 * 0.02);
@@ -162,23 +162,23 @@ TEST(SupertonicTextTimeStretch, ChangesTheLengthAndKeepsThePitch) {
     EXPECT_NEAR(static_cast<double>(slower.size()), 2 * rate / 0.75, 1200);
     EXPECT_NEAR(frequency(slower, rate), 440, 440 * 0.02);
 
-    const auto at44 = sine(300, 44100, 44100);
+    const auto at44 = sineWave(300, 44100, 44100);
     EXPECT_NEAR(static_cast<double>(SupertonicText::timeStretch(at44, 1.5, 44100).size()), 44100 / 1.5, 1102);
 }
 
 TEST(SupertonicTextTimeStretch, ClampsTheRateAndLeavesNearOneAlone) {
     const int rate = 48000;
-    const auto tone = sine(440, rate, rate);
+    const auto tone = sineWave(440, rate, rate);
     EXPECT_EQ(SupertonicText::timeStretch(tone, 1.01, rate), tone);
     EXPECT_EQ(SupertonicText::timeStretch(tone, 0.99, rate), tone);
     EXPECT_EQ(SupertonicText::timeStretch(tone, 3, rate), SupertonicText::timeStretch(tone, 2.5, rate));
     EXPECT_EQ(SupertonicText::timeStretch(tone, 0.2, rate), SupertonicText::timeStretch(tone, 0.5, rate));
     EXPECT_NE(SupertonicText::timeStretch(tone, 1.03, rate), tone);
     // Two frames (2 × 1200 samples) or fewer are too short to stretch.
-    const auto shortTone = sine(440, rate, 2400);
+    const auto shortTone = sineWave(440, rate, 2400);
     EXPECT_EQ(SupertonicText::timeStretch(shortTone, 2, rate), shortTone);
     // Low rates use 16-sample frames.
-    const auto low = sine(20, 400, 400);
+    const auto low = sineWave(20, 400, 400);
     EXPECT_NEAR(static_cast<double>(SupertonicText::timeStretch(low, 2, 400).size()), 200, 16);
 }
 

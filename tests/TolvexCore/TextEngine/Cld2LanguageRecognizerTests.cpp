@@ -9,7 +9,7 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-const std::string russian =
+const std::string russianSample =
     "Вчера вечером мы долго гуляли по старому парку, разговаривали о работе и планах на лето, а потом зашли в "
     "маленькое кафе, где подавали очень вкусный чай с вареньем.";
 const std::string ukrainian =
@@ -24,7 +24,7 @@ const std::string english =
 
 TEST(Cld2LanguageRecognizer, LongPlainSentencesAreSure) {
     struct Case { std::string text; std::string code; };
-    for (const auto& [text, code] : {Case{russian, "ru"}, Case{ukrainian, "uk"}, Case{hebrew, "he"},
+    for (const auto& [text, code] : {Case{russianSample, "ru"}, Case{ukrainian, "uk"}, Case{hebrew, "he"},
                                      Case{english, "en"}}) {
         const auto best = defaultLanguageRecognizer().bestHypothesis(text, {});
         ASSERT_TRUE(best) << code;
@@ -36,7 +36,7 @@ TEST(Cld2LanguageRecognizer, LongPlainSentencesAreSure) {
 }
 
 TEST(Cld2LanguageRecognizer, HalfRussianHalfEnglishIsNotSure) {
-    const std::string mixed = russian + " " + english;
+    const std::string mixed = russianSample + " " + english;
     EXPECT_EQ(AssistEngine::sureLanguageCode(mixed, {}), std::nullopt);
     EXPECT_EQ(AssistEngine::sureLanguageCode(mixed, {"en", "ru"}), std::nullopt);
     const auto best = defaultLanguageRecognizer().bestHypothesis(mixed, {});
@@ -45,7 +45,7 @@ TEST(Cld2LanguageRecognizer, HalfRussianHalfEnglishIsNotSure) {
 }
 
 TEST(Cld2LanguageRecognizer, ConstrainedCallsTakeTheBestAllowedOfTheTopThree) {
-    const std::string mixed = russian + " " + english;
+    const std::string mixed = russianSample + " " + english;
     const auto russianFirst = defaultLanguageRecognizer().bestHypothesis(mixed, {"ru"});
     const auto englishOnly = defaultLanguageRecognizer().bestHypothesis(mixed, {"en"});
     ASSERT_TRUE(russianFirst && englishOnly);
@@ -53,7 +53,7 @@ TEST(Cld2LanguageRecognizer, ConstrainedCallsTakeTheBestAllowedOfTheTopThree) {
     EXPECT_EQ(englishOnly->code, "en");
     EXPECT_LT(russianFirst->probability, 0.7);
     EXPECT_LT(englishOnly->probability, 0.7);
-    EXPECT_EQ(defaultLanguageRecognizer().bestHypothesis(russian, {"de", "fr"}), std::nullopt);
+    EXPECT_EQ(defaultLanguageRecognizer().bestHypothesis(russianSample, {"de", "fr"}), std::nullopt);
 }
 
 TEST(Cld2LanguageRecognizer, NothingReadableIsNoHypothesis) {
@@ -66,8 +66,8 @@ TEST(Cld2LanguageRecognizer, NothingReadableIsNoHypothesis) {
 TEST(Cld2LanguageRecognizer, ShortGreekIsNamedByItsScript) {
     const AssistEngine::LanguageNames names{{"el", "Greek"}, {"en", "English"}, {"ru", "Russian"}};
     EXPECT_EQ(AssistEngine::namedLanguage("Γεια σου!", names), "Greek");
-    EXPECT_EQ(AssistEngine::namedLanguage(russian, names), "Russian");
-    EXPECT_EQ(AssistEngine::namedLanguage(russian + " " + english, names), std::nullopt);
+    EXPECT_EQ(AssistEngine::namedLanguage(russianSample, names), "Russian");
+    EXPECT_EQ(AssistEngine::namedLanguage(russianSample + " " + english, names), std::nullopt);
     EXPECT_EQ(AssistEngine::namedLanguage(english, names), "English");
 }
 

@@ -24,7 +24,7 @@ TranslationRequest request(std::string text, std::string target, std::optional<s
     return {std::move(text), std::move(target), std::move(source), style, std::move(systemPrompt)};
 }
 
-SharedData sharedWith(const json& root) {
+SharedData sharedDataWith(const json& root) {
     static test::TempDir folder;
     const auto file = folder / "shared.json";
     std::ofstream(file) << root.dump();
@@ -100,7 +100,7 @@ TEST(Prompts, TargetRulesAddTheUkrainianAndRussianLines) {
 }
 
 TEST(Prompts, SharedDataGivesStylePromptsAndLanguageNames) {
-    const auto shared = sharedWith({{"presets",
+    const auto shared = sharedDataWith({{"presets",
                                      {{"STYLE_PRESETS",
                                        {{"formal", {{"systemPrompt", "F"}, {"grammarPrompt", "G"}}},
                                         {"casual", {{"grammarPrompt", "only grammar"}}}}}}},
@@ -109,7 +109,7 @@ TEST(Prompts, SharedDataGivesStylePromptsAndLanguageNames) {
     EXPECT_EQ(read.stylePrompts, (std::map<std::string, std::string>{{"formal", "F"}}));
     EXPECT_EQ(read.languageNames, (std::map<std::string, std::string>{{"ru", "Russian"}}));
 
-    const Prompts misshapen(sharedWith({{"presets", {{"STYLE_PRESETS", {{"formal", "not an object"}}}}},
+    const Prompts misshapen(sharedDataWith({{"presets", {{"STYLE_PRESETS", {{"formal", "not an object"}}}}},
                                         {"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", 7}}}}}}));
     EXPECT_TRUE(misshapen.stylePrompts.empty());
     EXPECT_TRUE(misshapen.languageNames.empty());

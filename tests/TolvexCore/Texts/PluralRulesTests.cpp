@@ -11,13 +11,13 @@ namespace {
 
 using L = UILanguage;
 
-struct PluralCase {
+struct RuleCase {
     UILanguage language;
     std::int64_t count;
     const char* category;
 };
 
-class PluralCategory : public testing::TestWithParam<PluralCase> {};
+class PluralCategory : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(PluralCategory, FollowsTheLanguagesRule) {
     const auto& c = GetParam();
@@ -29,42 +29,42 @@ INSTANTIATE_TEST_SUITE_P(
     Families, PluralCategory,
     testing::Values(
         // East Slavic: last digit and last two digits.
-        PluralCase{L::ru, 1, "one"}, PluralCase{L::ru, 21, "one"}, PluralCase{L::ru, 22, "few"},
-        PluralCase{L::ru, 25, "many"}, PluralCase{L::ru, 11, "many"}, PluralCase{L::ru, 12, "many"},
-        PluralCase{L::ru, 0, "many"}, PluralCase{L::ru, 111, "many"}, PluralCase{L::uk, 101, "one"},
-        PluralCase{L::uk, 104, "few"}, PluralCase{L::uk, 114, "many"}, PluralCase{L::ru, -21, "one"},
+        RuleCase{L::ru, 1, "one"}, RuleCase{L::ru, 21, "one"}, RuleCase{L::ru, 22, "few"},
+        RuleCase{L::ru, 25, "many"}, RuleCase{L::ru, 11, "many"}, RuleCase{L::ru, 12, "many"},
+        RuleCase{L::ru, 0, "many"}, RuleCase{L::ru, 111, "many"}, RuleCase{L::uk, 101, "one"},
+        RuleCase{L::uk, 104, "few"}, RuleCase{L::uk, 114, "many"}, RuleCase{L::ru, -21, "one"},
         // Polish: only 1 itself is "one".
-        PluralCase{L::pl, 1, "one"}, PluralCase{L::pl, 21, "many"}, PluralCase{L::pl, 22, "few"},
-        PluralCase{L::pl, 12, "many"}, PluralCase{L::pl, 0, "many"},
+        RuleCase{L::pl, 1, "one"}, RuleCase{L::pl, 21, "many"}, RuleCase{L::pl, 22, "few"},
+        RuleCase{L::pl, 12, "many"}, RuleCase{L::pl, 0, "many"},
         // Czech and Slovak.
-        PluralCase{L::cs, 1, "one"}, PluralCase{L::cs, 2, "few"}, PluralCase{L::sk, 4, "few"},
-        PluralCase{L::sk, 5, "other"}, PluralCase{L::cs, 0, "other"}, PluralCase{L::cs, 22, "other"},
+        RuleCase{L::cs, 1, "one"}, RuleCase{L::cs, 2, "few"}, RuleCase{L::sk, 4, "few"},
+        RuleCase{L::sk, 5, "other"}, RuleCase{L::cs, 0, "other"}, RuleCase{L::cs, 22, "other"},
         // French and Hindi: 0 and 1 are "one".
-        PluralCase{L::fr, 0, "one"}, PluralCase{L::fr, 1, "one"}, PluralCase{L::hi, 2, "other"},
+        RuleCase{L::fr, 0, "one"}, RuleCase{L::fr, 1, "one"}, RuleCase{L::hi, 2, "other"},
         // Arabic: all six.
-        PluralCase{L::ar, 0, "zero"}, PluralCase{L::ar, 1, "one"}, PluralCase{L::ar, 2, "two"},
-        PluralCase{L::ar, 3, "few"}, PluralCase{L::ar, 10, "few"}, PluralCase{L::ar, 11, "many"},
-        PluralCase{L::ar, 99, "many"}, PluralCase{L::ar, 100, "other"}, PluralCase{L::ar, 102, "other"},
-        PluralCase{L::ar, 103, "few"}, PluralCase{L::ar, 111, "many"},
+        RuleCase{L::ar, 0, "zero"}, RuleCase{L::ar, 1, "one"}, RuleCase{L::ar, 2, "two"},
+        RuleCase{L::ar, 3, "few"}, RuleCase{L::ar, 10, "few"}, RuleCase{L::ar, 11, "many"},
+        RuleCase{L::ar, 99, "many"}, RuleCase{L::ar, 100, "other"}, RuleCase{L::ar, 102, "other"},
+        RuleCase{L::ar, 103, "few"}, RuleCase{L::ar, 111, "many"},
         // Croatian: the East Slavic rule with "other" for the rest.
-        PluralCase{L::hr, 21, "one"}, PluralCase{L::hr, 11, "other"}, PluralCase{L::hr, 22, "few"},
-        PluralCase{L::hr, 25, "other"},
+        RuleCase{L::hr, 21, "one"}, RuleCase{L::hr, 11, "other"}, RuleCase{L::hr, 22, "few"},
+        RuleCase{L::hr, 25, "other"},
         // Romanian.
-        PluralCase{L::ro, 0, "few"}, PluralCase{L::ro, 1, "one"}, PluralCase{L::ro, 2, "few"},
-        PluralCase{L::ro, 19, "few"}, PluralCase{L::ro, 20, "other"}, PluralCase{L::ro, 101, "other"},
-        PluralCase{L::ro, 119, "few"},
+        RuleCase{L::ro, 0, "few"}, RuleCase{L::ro, 1, "one"}, RuleCase{L::ro, 2, "few"},
+        RuleCase{L::ro, 19, "few"}, RuleCase{L::ro, 20, "other"}, RuleCase{L::ro, 101, "other"},
+        RuleCase{L::ro, 119, "few"},
         // Slovenian: by the last two digits.
-        PluralCase{L::sl, 1, "one"}, PluralCase{L::sl, 101, "one"}, PluralCase{L::sl, 2, "two"},
-        PluralCase{L::sl, 102, "two"}, PluralCase{L::sl, 3, "few"}, PluralCase{L::sl, 4, "few"},
-        PluralCase{L::sl, 5, "other"}, PluralCase{L::sl, 11, "other"},
+        RuleCase{L::sl, 1, "one"}, RuleCase{L::sl, 101, "one"}, RuleCase{L::sl, 2, "two"},
+        RuleCase{L::sl, 102, "two"}, RuleCase{L::sl, 3, "few"}, RuleCase{L::sl, 4, "few"},
+        RuleCase{L::sl, 5, "other"}, RuleCase{L::sl, 11, "other"},
         // No plural forms.
-        PluralCase{L::ja, 1, "other"}, PluralCase{L::ko, 0, "other"}, PluralCase{L::id, 2, "other"},
-        PluralCase{L::vi, 1, "other"},
+        RuleCase{L::ja, 1, "other"}, RuleCase{L::ko, 0, "other"}, RuleCase{L::id, 2, "other"},
+        RuleCase{L::vi, 1, "other"},
         // "one" for 1 alone, the sign ignored.
-        PluralCase{L::en, 1, "one"}, PluralCase{L::en, 0, "other"}, PluralCase{L::en, -1, "one"},
-        PluralCase{L::de, 2, "other"}, PluralCase{L::sv, 1, "one"},
-        PluralCase{L::en, std::numeric_limits<std::int64_t>::min(), "other"},
-        PluralCase{L::ru, std::numeric_limits<std::int64_t>::min(), "many"}));  // ...808
+        RuleCase{L::en, 1, "one"}, RuleCase{L::en, 0, "other"}, RuleCase{L::en, -1, "one"},
+        RuleCase{L::de, 2, "other"}, RuleCase{L::sv, 1, "one"},
+        RuleCase{L::en, std::numeric_limits<std::int64_t>::min(), "other"},
+        RuleCase{L::ru, std::numeric_limits<std::int64_t>::min(), "many"}));  // ...808
 
 TEST(PluralRules, CategoriesOfEachFamily) {
     using V = std::vector<std::string_view>;

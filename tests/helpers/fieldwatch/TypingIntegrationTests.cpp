@@ -9,7 +9,7 @@
 namespace tolvex::test {
 namespace {
 
-bool hasText(const json& context) { return !context.value("text", "").empty(); }
+bool holdsText(const json& context) { return !context.value("text", "").empty(); }
 
 // Whether some key of the display's keyboard mapping makes the keysym.
 bool keyboardMakes(unsigned long keysym) {
@@ -68,7 +68,7 @@ struct Typing {
           app(desktop, appArguments),
           fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}}) {
         EXPECT_TRUE(fieldwatch.nextOfType("ready"));
-        inspected = fieldwatch.inspectUntil(hasText);
+        inspected = fieldwatch.inspectUntil(holdsText);
         user.focus(app.window());
     }
 
