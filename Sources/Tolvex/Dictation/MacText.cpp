@@ -1,8 +1,5 @@
 #include "Dictation/MacText.hpp"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atspi/atspi-constants.h>
 #include <unistd.h>
 
@@ -10,11 +7,10 @@
 #include <cstdio>
 
 #include "Concurrency/Clock.hpp"
-#include "Concurrency/MainQueue.hpp"
-#include "Concurrency/Promise.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "Dictation/DesktopReader.hpp"
 #include "Dictation/ElementChain.hpp"
+#include "Dictation/MainJobs.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/TextOffsets.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -26,6 +22,7 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
+using MainJobs::onMain;
 
 // Waits of the copies: polls of the clipboard after Ctrl+C, and for the hotkey's modifiers.
 constexpr auto pollInterval = 25ms;
@@ -43,30 +40,6 @@ constexpr long charactersBeforeCaret = 4;
 // A clipboard owner that does not answer keeps Qt waiting this long for each type; no later type is asked for.
 constexpr auto stalledRead = 1s;
 constexpr std::uint16_t copyKey = 8;
-
-bool onMainThread() {
-    const auto* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
-}
-
-// Runs a short job on the main thread and waits for its value; at once when already there.
-template <class F>
-auto onMain(F job, std::stop_token stop = {}) -> std::invoke_result_t<F&> {
-    using T = std::invoke_result_t<F&>;
-    if (onMainThread()) return job();
-    if constexpr (std::is_void_v<T>) {
-        Promise<bool> done;
-        MainQueue::shared()->post([done, job = std::move(job)]() mutable {
-            job();
-            done.resolve(true);
-        });
-        done.wait(stop);
-    } else {
-        Promise<T> done;
-        MainQueue::shared()->post([done, job = std::move(job)]() mutable { done.resolve(job()); });
-        return done.wait(stop);
-    }
-}
 
 void noteFrontmost() {
     const auto pid = MacText::system.frontmostPid();

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Desktop/ClipboardPrivacy.hpp"
+#include "Dictation/MacText.hpp"
+#include "Dictation/MemoryPasteboard.hpp"
+#include "Platform/AtspiElement.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Left = MacText::LeftOnClipboard;
+
+constexpr pid_t targetPid = 4242;
+constexpr pid_t otherPid = 5151;
+
+// A desktop behind the text system's record, run by the test: which process is in front, whether it comes to the
+// front when activated, and what the target does with the paste key.
+struct ScriptedDesktop {
+    enum class Take { nothing, typesIntoField, asksForText };
+
+    std::atomic<pid_t> front{otherPid};
+    std::atomic<bool> comesToFront{true};
+    std::atomic<bool> trusted{true};
+    std::atomic<Take> take{Take::typesIntoField};
+    std::atomic<bool> hasField{true};
+    std::optional<bool> pasteEnabled;
+    MacText::HistoryField focused{std::make_shared<platform::AtspiElement>()};
+
+    std::mutex mutex;
+    std::vector<std::string> steps;
+    int typed = 0;  // pastes that reached the field
+
+    void note(const std::string& step) {
+        const std::lock_guard lock(mutex);
+        steps.push_back(step);
+    }
+    std::vector<std::string> noted() {
+        const std::lock_guard lock(mutex);
+        return steps;
+    }
+
+    MacTextSystem record(Pasteboard& pasteboard) {
+        MacTextSystem system;
+        system.pasteboard = [&pasteboard]() -> Pasteboard& { return pasteboard; };
+        system.frontmostPid = [this] { return std::optional<pid_t>(front.load()); };
+        system.isTrusted = [this] { return trusted.load(); };
+        system.activate = [this](pid_t pid) {
+            note("activate " + std::to_string(pid));
+            if (comesToFront) front = pid;
+        };
+        system.beep = [this] { note("beep"); };
+        system.fieldMark = [this](pid_t pid) -> std::optional<MacText::FieldMark> {
+            if (!hasField || pid != front) return std::nullopt;
+            const std::lock_guard lock(mutex);
+            return MacText::FieldMark{5 + typed, 5 + typed, 0};
+        };
+        system.historyField = [this](pid_t pid) -> std::optional<MacText::HistoryField> {
+            if (pid != front) return std::nullopt;
+            return focused;
+        };
+        system.pasteCommandEnabled = [this](pid_t) { return pasteEnabled; };
+        system.postKey = [this, &pasteboard](std::uint16_t key) {
+            note(key == 9 ? "paste key" : key == 0 ? "select all key" : "key");
+            if (key != 9) return;
+            if (take == Take::typesIntoField) {
+                const std::lock_guard lock(mutex);
+                ++typed;
+            }
+            if (take == Take::asksForText)
+                MainQueue::shared()->post([&pasteboard] { pasteboard.data(0, "text/plain"); });
+        };
+        return system;
+    }
+};
+
+class MacTextPaste : public testing::Test {
+protected:
+    MacTextPaste() {
+        MainQueue::install(main);
+        MacText::system = desktop.record(pasteboard);
+        pasteboard.write({{{"text/plain", "user's clip 📋"}}});
+    }
+    ~MacTextPaste() override {
+        MacText::restoring.reset();
+        main->drain();
+        MacText::system = MacTextSystem{};
+        MainQueue::install(nullptr);
+    }
+
+    struct Result {
+        bool posted = false;
+        std::vector<Left> left;
+        int confirmed = 0;
+    };
+
+    // Pastes on a worker while the test serves the main queue; the confirmation then runs until `settled` or 8 s.
+    Result paste(const std::string& text, pid_t target, bool withHistory = false, bool selectAll = false,
+                 std::optional<std::string> leaving = std::nullopt) {
+        auto result = std::make_shared<Result>();
+        std::optional<MacText::PasteHistory> history;
+        if (withHistory) history = MacText::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
+        auto posted = std::async(std::launch::async, [=, this] {
+            return MacText::paste(text, target, selectAll, leaving, history,
+                                  [result](Left reason) { result->left.push_back(reason); });
+        });
+        serveUntilReady(posted);
+        result->posted = posted.get();
+        last = result;
+        return *result;
+    }
+
+    // Serves the main queue while a worker runs.
+    template <class T>
+    void serveUntilReady(std::future<T>& work) {
+        while (work.wait_for(1ms) != std::future_status::ready) main->drain();
+        main->drain();
+    }
+
+    // Serves the main queue until the pending restore is gone (the confirmation ended), at most `limit`.
+    bool confirmed(std::chrono::milliseconds limit = 8s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            main->drain();
+            if (!MacText::restoring) {
+                main->drain();
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
+    std::vector<std::string> clipboardTypes() { return pasteboard.types().empty() ? std::vector<std::string>{} : pasteboard.types().front(); }
+
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    MemoryPasteboard pasteboard;
+    ScriptedDesktop desktop;
+    std::shared_ptr<Result> last;
+};
+
+TEST_F(MacTextPaste, TargetIsActivatedOnlyWhenNotInFront) {
+    desktop.front = targetPid;
+    EXPECT_TRUE(paste("in front", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
+
+    desktop.front = otherPid;
+    EXPECT_TRUE(paste("behind", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"paste key", "activate 4242", "paste key"}));
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_TRUE(last->left.empty());
+}
+
+TEST_F(MacTextPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
+    EXPECT_TRUE(paste("no target", 0).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+}
+
+TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool comesToFront;
+        bool trusted;
+        Left reason;
+    };
+    for (const auto& test : std::vector<Case>{{"not in front within 1.5 s", false, true, Left::notPasted},
+                                              {"no accessibility", true, false, Left::needsAccessibility},
+                                              {"neither: the front check comes first", false, false, Left::notPasted}}) {
+        desktop.front = otherPid;
+        desktop.comesToFront = test.comesToFront;
+        desktop.trusted = test.trusted;
+        pasteboard.write({{{"text/plain", "user's"}}});
+        const auto result = paste(" Hello\x01 world", targetPid, true, false, "Hello world");
+        EXPECT_FALSE(result.posted) << test.name;
+        EXPECT_EQ(result.left, std::vector<Left>{test.reason}) << test.name;
+        EXPECT_EQ(clipboard(), "Hello world") << test.name;
+        EXPECT_EQ(clipboardTypes(), std::vector<std::string>{"text/plain"}) << test.name << ": without the hint";
+        EXPECT_FALSE(MacText::restoring) << test.name;
+        const auto steps = desktop.noted();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0) << test.name;
+        EXPECT_EQ(steps.back(), "beep") << test.name;
+        EXPECT_EQ(result.confirmed, 0) << test.name;
+        desktop.steps.clear();
+    }
+}
+
+TEST_F(MacTextPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
+    desktop.front = targetPid;
+    desktop.hasField = false;
+    std::vector<std::string> types;
+    std::optional<std::string> hint;
+    MacText::system.postKey = [&](std::uint16_t) {
+        MainQueue::shared()->post([&] {
+            types = clipboardTypes();
+            hint = pasteboard.data(0, std::string(ClipboardPrivacy::passwordManagerHint));
+            pasteboard.data(0, "text/plain");
+        });
+    };
+    EXPECT_TRUE(paste("typed", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(types, (std::vector<std::string>{"text/plain", std::string(ClipboardPrivacy::transientType),
+                                               std::string(ClipboardPrivacy::passwordManagerHint)}));
+    EXPECT_EQ(hint, "secret");
+}
+
+TEST_F(MacTextPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
+    using Take = ScriptedDesktop::Take;
+    struct Case {
+        const char* name;
+        Take take;
+        bool hasField;
+        std::optional<bool> pasteEnabled;
+        bool taken;
+    };
+    for (const auto& test : std::vector<Case>{
+             {"the field changed", Take::typesIntoField, true, std::nullopt, true},
+             {"the field stayed", Take::nothing, true, std::nullopt, false},
+             {"no field, Paste disabled", Take::asksForText, false, false, false},
+             {"no field, Paste enabled, text asked for", Take::asksForText, false, true, true},
+             {"no field, no menu, text asked for", Take::asksForText, false, std::nullopt, true},
+             {"no field, nobody asked", Take::nothing, false, std::nullopt, false},
+         }) {
+        desktop.front = targetPid;
+        desktop.take = test.take;
+        desktop.hasField = test.hasField;
+        desktop.pasteEnabled = test.pasteEnabled;
+        pasteboard.write({{{"text/plain", "user's"}}});
+        const auto result = paste("Привет 👋", targetPid, true);
+        EXPECT_TRUE(result.posted) << test.name;
+        ASSERT_TRUE(confirmed()) << test.name;
+        EXPECT_EQ(clipboard(), test.taken ? "user's" : "Привет 👋") << test.name;
+        EXPECT_EQ(last->confirmed, test.taken ? 1 : 0) << test.name;
+        EXPECT_EQ(last->left, test.taken ? std::vector<Left>{} : std::vector<Left>{Left::notPasted}) << test.name;
+    }
+}
+
+TEST_F(MacTextPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
+    desktop.front = targetPid;
+    const MacText::HistoryField recorded = desktop.focused;
+    desktop.focused = MacText::HistoryField{nullptr};  // another element has the focus now
+    auto result = std::make_shared<int>(0);
+    auto posted = std::async(std::launch::async, [&] {
+        return MacText::paste("text", targetPid, false, std::nullopt,
+                              MacText::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+    });
+    serveUntilReady(posted);
+    EXPECT_TRUE(posted.get());
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(*result, 0);
+    EXPECT_EQ(clipboard(), "user's clip 📋") << "taken all the same";
+}
+
+TEST_F(MacTextPaste, SelectAllComesBeforeThePasteKey) {
+    desktop.front = targetPid;
+    EXPECT_TRUE(paste("whole", targetPid, false, true).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"select all key", "paste key"}));
+}
+
+TEST_F(MacTextPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
+    desktop.front = targetPid;
+    desktop.take = ScriptedDesktop::Take::nothing;  // the first one waits for its mark until the second comes
+    EXPECT_TRUE(paste("first", targetPid).posted);
+    ASSERT_TRUE(MacText::restoring);
+    desktop.take = ScriptedDesktop::Take::typesIntoField;
+    EXPECT_TRUE(paste("second", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+    std::this_thread::sleep_for(2500ms);  // past the first one's own time limit
+    main->drain();
+    EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's confirmation was stopped";
+}
+
+TEST_F(MacTextPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
+    desktop.front = otherPid;
+    desktop.comesToFront = false;
+    MacText::system.activate = [this](pid_t pid) {
+        MainQueue::shared()->post([this, pid] {
+            pasteboard.write({{{"text/plain", "theirs ✂"}}});
+            desktop.front = pid;
+        });
+    };
+    const auto result = paste("ours", targetPid, true);
+    EXPECT_FALSE(result.posted);
+    EXPECT_EQ(result.left, std::vector<Left>{Left::clipboardChanged});
+    EXPECT_EQ(clipboard(), "theirs ✂");
+    EXPECT_FALSE(MacText::restoring);
+    const auto steps = desktop.noted();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0);
+    EXPECT_EQ(steps, std::vector<std::string>{"beep"});
+}
+
+TEST_F(MacTextPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
+    desktop.front = getpid();
+    desktop.hasField = false;
+    std::optional<std::string> seen;
+    MacText::system.postKey = [&](std::uint16_t) {
+        MainQueue::shared()->post([&] { seen = clipboard(); });
+    };
+    MacText::system.fieldMark = [](pid_t) -> std::optional<MacText::FieldMark> {
+        ADD_FAILURE() << "no mark is read for our own window";
+        return std::nullopt;
+    };
+    EXPECT_TRUE(paste("own ✓", 0).posted);
+    ASSERT_TRUE(confirmed(2s));
+    EXPECT_EQ(seen, "own ✓");
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+}
+
+TEST_F(MacTextPaste, PasteIntoPreviousAppHidesOursFirst) {
+    desktop.front = targetPid;
+    MacText::lastTargetPid = targetPid;
+    MacText::system.appIsActive = [] { return true; };
+    MacText::system.hideApp = [this] { desktop.note("hide"); };
+    auto done = std::async(std::launch::async, [] { MacText::pasteIntoPreviousApp("back", true); });
+    serveUntilReady(done);
+    done.get();
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"hide", "select all key", "paste key"}));
+    MacText::lastTargetPid = 0;
+}
+
+TEST(PasteSource, CountsOnlyTheTargetClientsRequestsOnceItIsKnown) {
+    PasteSource source("text");
+    EXPECT_EQ(source.provide(7), "text");
+    source.provide(std::nullopt);
+    EXPECT_EQ(source.times().size(), 2u) << "no target known: every request counts";
+    source.setTarget(9);
+    source.provide(7);  // a clipboard manager
+    source.provide(9);  // the target
+    EXPECT_EQ(source.times().size(), 2u) << "the unknown asker and the target";
+}
+
+}  // namespace
+}  // namespace tolvex::test
