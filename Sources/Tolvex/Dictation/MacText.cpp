@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "Concurrency/Clock.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
@@ -359,6 +360,22 @@ std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
 std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
     if (!system.isTrusted() || system.frontmostPid() != pid) return std::nullopt;
     return system.historyField(pid);
+}
+
+std::optional<std::string> MacText::applicationName(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const auto named = DesktopReader::shared().read<std::string>(
+        historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<std::string> {
+            const auto application = workspace.application(pid);
+            if (!application || !application->element || application->name.empty() || application->name == "?")
+                return std::nullopt;
+            return application->name;
+        });
+    if (named) return named;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.empty()) return std::nullopt;
+    return name;
 }
 
 // The live record's reads

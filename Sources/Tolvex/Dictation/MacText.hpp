@@ -183,6 +183,8 @@ public:
     static bool selectionIsWebText();
     static std::optional<std::string> textBeforeCaret(pid_t pid);
     static std::optional<HistoryField> historyField(pid_t pid);
+    // The application's name on the accessibility bus, else its process name; none when neither is known.
+    static std::optional<std::string> applicationName(pid_t pid);
     static bool isSecure(const Element& element);
     // The element's whole text (`value`) or selected text.
     static std::optional<std::string> value(const Element& element);
