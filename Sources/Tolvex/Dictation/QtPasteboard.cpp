@@ -104,8 +104,9 @@ void QtPasteboard::own(QMimeData* data) {
 }
 
 std::optional<std::uint32_t> QtPasteboard::frontClient() {
-    if (!desktop_) desktop_ = std::make_unique<platform::X11Desktop>();
-    const auto window = desktop_->frontWindow();
+    // Left open at exit: closing it after the display went would end the process.
+    static auto* desktop = new platform::X11Desktop;
+    const auto window = desktop->frontWindow();
     if (!window) return std::nullopt;
     return clientOf(static_cast<std::uint32_t>(*window));
 }

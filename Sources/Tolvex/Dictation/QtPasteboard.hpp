@@ -10,10 +10,6 @@
 
 namespace tolvex {
 
-namespace platform {
-class X11Desktop;
-}
-
 // The X11 CLIPBOARD through QClipboard. Its change count is our own: raised when another client takes the
 // clipboard (QClipboard::dataChanged) and when we write, and our own write counts once. It watches the selection
 // requests that reach Qt, so that an offered text knows which X client asked for it. Main thread.
@@ -21,6 +17,8 @@ class QtPasteboard final : public QObject, public Pasteboard, public QAbstractNa
 public:
     QtPasteboard();
     ~QtPasteboard() override;
+    QtPasteboard(const QtPasteboard&) = delete;
+    QtPasteboard& operator=(const QtPasteboard&) = delete;
 
     std::int64_t changeCount() override { return count_; }
     std::vector<std::vector<std::string>> types() override;
@@ -40,7 +38,6 @@ private:
     std::int64_t count_ = 0;
     bool writing_ = false;                  // our own change, counted by the write itself
     std::optional<std::uint32_t> asking_;   // the client whose selection request Qt is serving
-    std::unique_ptr<platform::X11Desktop> desktop_;
 };
 
 }  // namespace tolvex
