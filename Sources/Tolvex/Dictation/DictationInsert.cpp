@@ -11,6 +11,8 @@ namespace tolvex {
 
 namespace {
 
+using Service = DictationService;
+
 constexpr double noticeSeconds = 6;
 
 HistoryEntry dictationEntry(const std::string& text, std::optional<std::string> language,
@@ -35,7 +37,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         SharedTask<MacText::HistoryField> field;
         Clock::Date date;
     };
-    const auto begin = DictationWork::onMain(weakLife_, stop, [text](DictationService& service) -> std::optional<Begin> {
+    const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
             service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));

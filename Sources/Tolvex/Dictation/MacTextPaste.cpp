@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
@@ -32,7 +34,9 @@ constexpr std::uint16_t selectAllKey = 0;
 constexpr std::uint16_t pasteKey = 9;
 
 // Sleeps that a stop ends early; the caller looks at the stop itself.
-void pause(Clock::Duration duration, std::stop_token stop) { Clock::real().waitUntil(Clock::real().now() + duration, stop); }
+void pause(Clock::Duration duration, std::stop_token stop) {
+    Clock::real().waitUntil(Clock::real().now() + duration, stop);
+}
 
 bool inFront(pid_t pid) { return MacText::system.frontmostPid() == pid; }
 
@@ -295,7 +299,10 @@ bool MacText::paste(const std::string& text, pid_t target, bool selectAll, std::
                     std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
                     std::stop_token stop) {
     return clipboardWork.run(
-        [&] { return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard), stop); },
+        [&] {
+            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard),
+                              stop);
+        },
         stop);
 }
 

@@ -81,7 +81,10 @@ protected:
     }
 
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
-    std::vector<std::string> clipboardTypes() { return pasteboard.types().empty() ? std::vector<std::string>{} : pasteboard.types().front(); }
+    std::vector<std::string> clipboardTypes() {
+        const auto types = pasteboard.types();
+        return types.empty() ? std::vector<std::string>{} : types.front();
+    }
 
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     MemoryPasteboard pasteboard;
@@ -98,7 +101,8 @@ TEST_F(MacTextPaste, TargetIsActivatedOnlyWhenNotInFront) {
     desktop.front = otherPid;
     EXPECT_TRUE(paste("behind", targetPid).posted);
     ASSERT_TRUE(confirmed());
-    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"paste key", "activate " + std::to_string(targetPid), "paste key"}));
+    const std::vector<std::string> steps{"paste key", "activate " + std::to_string(targetPid), "paste key"};
+    EXPECT_EQ(desktop.noted(), steps);
     EXPECT_EQ(clipboard(), "user's clip 📋");
     EXPECT_TRUE(last->left.empty());
 }
@@ -117,9 +121,11 @@ TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
         bool trusted;
         Left reason;
     };
-    for (const auto& test : std::vector<Case>{{"not in front within 1.5 s", false, true, Left::notPasted},
-                                              {"no accessibility", true, false, Left::needsAccessibility},
-                                              {"neither: the front check comes first", false, false, Left::notPasted}}) {
+    for (const auto& test : std::vector<Case>{
+             {"not in front within 1.5 s", false, true, Left::notPasted},
+             {"no accessibility", true, false, Left::needsAccessibility},
+             {"neither: the front check comes first", false, false, Left::notPasted},
+         }) {
         desktop.front = otherPid;
         desktop.comesToFront = test.comesToFront;
         desktop.trusted = test.trusted;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-
 #include <future>
 #include <string>
 #include <vector>
@@ -69,7 +67,8 @@ TEST_F(DictationInsertDesktop, TextIsGluedToTheFieldAndTheEntryNamesTheApplicati
         EXPECT_TRUE(clipboardShows("user's"));
         ASSERT_EQ(history().size(), entries + 1);
         EXPECT_EQ(history()[0].result, test.dictated) << "without the space in front";
-        EXPECT_EQ(history()[0].place, QFileInfo(QString::fromStdString(TextApp::program().string())).fileName().toStdString());
+        // Qt names the application after its program on the accessibility bus: more than the 15 letters of comm.
+        EXPECT_EQ(history()[0].place, TextApp::program().filename().string());
     }
 }
 
