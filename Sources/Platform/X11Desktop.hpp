@@ -39,10 +39,10 @@ public:
     // The pointer's position on the screen.
     std::optional<Rect> pointer();
 
-private:
     // The top-level window in front, as frontPid() finds it.
     std::optional<unsigned long> frontWindow();
 
+private:
     Display* display_;
 };
 

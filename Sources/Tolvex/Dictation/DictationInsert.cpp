@@ -3,14 +3,115 @@
 #include <utility>
 
 #include "Dictation/OnMain.hpp"
+#include "Processes/ServerProcess.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Shell/AppState.hpp"
 
 namespace tolvex {
 
+namespace {
+
+using Service = DictationService;
+
+constexpr double noticeSeconds = 6;
+
+HistoryEntry dictationEntry(const std::string& text, std::optional<std::string> language,
+                            std::optional<std::string> place, Clock::Date date) {
+    return HistoryEntry{.id = ServerProcess::randomUuid(),
+                        .kind = HistoryEntry::Kind::dictation,
+                        .date = date,
+                        .source = "",
+                        .result = text,
+                        .sourceLang = std::move(language),
+                        .targetLang = std::nullopt,
+                        .place = std::move(place)};
+}
+
+}  // namespace
+
 void DictationService::insert(const std::string& text, std::stop_token stop) {
-    DictationWork::onMain(weakLife_, stop, [text](DictationService& service) {
-        if (service.target_.mainWindow) service.insertIntoMainWindow(text);
-        return true;
+    struct Begin {
+        std::int64_t run = 0;
+        pid_t pid = 0;
+        std::optional<std::string> language;
+        SharedTask<MacText::HistoryField> field;
+        Clock::Date date;
+    };
+    const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
+        if (service.target_.mainWindow) {
+            service.insertIntoMainWindow(text);
+            service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
+            return std::nullopt;
+        }
+        service.assign(service.inserting_, true);
+        service.insertNotice_.reset();
+        return Begin{service.run_, service.target_.pid, service.lastLanguage_, service.historyField_,
+                     service.clock_.date()};
     });
+    if (!begin || !*begin) return;
+    const Begin& run = **begin;
+    // Also after a stop: the flag never outlives the insertion.
+    const auto finished = [life = weakLife_] {
+        DictationWork::onMain(life, {}, [](DictationService& service) {
+            service.assign(service.inserting_, false);
+            return true;
+        });
+    };
+    try {
+        const HistoryEntry entry = dictationEntry(text, run.language, MacText::applicationName(run.pid), run.date);
+        const std::string pasted = Dictation::glue(MacText::textBeforeCaret(run.pid), text) + text;
+        const auto field = run.field.wait(stop);
+        const auto current = DictationWork::onMain(weakLife_, stop, [run = run.run](DictationService& service) {
+            return service.run_ == run;
+        });
+        if (!current || !*current) {
+            finished();
+            return;
+        }
+        // Both callbacks come on the main thread, perhaps long after this run: they act only while it is current.
+        const auto whileCurrent = [life = weakLife_, run = run.run](auto action) {
+            return [life, run, action](auto... reason) {
+                const auto alive = life.lock();
+                if (alive && alive->service->run_ == run) action(*alive->service, reason...);
+            };
+        };
+        std::optional<MacText::PasteHistory> history;
+        if (field) {
+            history = MacText::PasteHistory{
+                *field, whileCurrent([entry](DictationService& service) { service.state_.remember(entry); })};
+        }
+        MacText::paste(pasted, run.pid, false, text, std::move(history),
+                       whileCurrent([entry](DictationService& service, MacText::LeftOnClipboard reason) {
+                           service.leftOnClipboard(reason, entry);
+                       }),
+                       stop);
+    } catch (const CancellationError&) {
+        finished();
+        throw;
+    }
+    finished();
+}
+
+void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry) {
+    using Left = MacText::LeftOnClipboard;
+    std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
+    if (reason == Left::clipboardChanged) {
+        // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
+        // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
+        const auto keep = state_.settings()["historyDictations"];
+        if (!keep || !keep->is_boolean() || keep->get<bool>()) {
+            state_.remember(entry);
+            key = "voice.notPasted";
+        } else {
+            MacText::leaveOnClipboard(MacText::system.pasteboard(), entry.result);
+        }
+    }
+    const std::string message = state_.t()(key);
+    if (inserting_) {
+        insertNotice_ = message;
+        return;
+    }
+    if (phase_ == Phase::idle || phase_ == Phase::error) showError(message, noticeSeconds);
 }
 
 std::optional<std::string> DictationService::takeInsertNotice() { return std::exchange(insertNotice_, std::nullopt); }

@@ -19,6 +19,7 @@
 #include "Interpreter/InputRestarts.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
+#include "Storage/HistoryStore.hpp"
 
 namespace tolvex {
 
@@ -170,6 +171,8 @@ public:
     void insert(const std::string& text, std::stop_token stop);
     // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.
     std::optional<std::string> takeInsertNotice();
+    // Whether a paste into another application is under way.
+    bool inserting() const { return inserting_; }
 
 protected:
     AppState& state_;
@@ -228,6 +231,10 @@ private:
     std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs
     std::optional<Ahead> ahead_;
     std::optional<std::string> insertNotice_;
+    // Insertion: a paste into another application is under way; what its report of a text left on the clipboard
+    // shows.
+    bool inserting_ = false;
+    void leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry);
     bool warmedUp_ = false;
     bool starting_ = false;
     InputRestarts restarts_;

@@ -1,20 +1,17 @@
 #include "Dictation/MacText.hpp"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atspi/atspi-constants.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "Concurrency/Clock.hpp"
-#include "Concurrency/MainQueue.hpp"
-#include "Concurrency/Promise.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "Dictation/DesktopReader.hpp"
 #include "Dictation/ElementChain.hpp"
+#include "Dictation/MainJobs.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/TextOffsets.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -26,6 +23,7 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
+using MainJobs::onMain;
 
 // Waits of the copies: polls of the clipboard after Ctrl+C, and for the hotkey's modifiers.
 constexpr auto pollInterval = 25ms;
@@ -43,30 +41,6 @@ constexpr long charactersBeforeCaret = 4;
 // A clipboard owner that does not answer keeps Qt waiting this long for each type; no later type is asked for.
 constexpr auto stalledRead = 1s;
 constexpr std::uint16_t copyKey = 8;
-
-bool onMainThread() {
-    const auto* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
-}
-
-// Runs a short job on the main thread and waits for its value; at once when already there.
-template <class F>
-auto onMain(F job, std::stop_token stop = {}) -> std::invoke_result_t<F&> {
-    using T = std::invoke_result_t<F&>;
-    if (onMainThread()) return job();
-    if constexpr (std::is_void_v<T>) {
-        Promise<bool> done;
-        MainQueue::shared()->post([done, job = std::move(job)]() mutable {
-            job();
-            done.resolve(true);
-        });
-        done.wait(stop);
-    } else {
-        Promise<T> done;
-        MainQueue::shared()->post([done, job = std::move(job)]() mutable { done.resolve(job()); });
-        return done.wait(stop);
-    }
-}
 
 void noteFrontmost() {
     const auto pid = MacText::system.frontmostPid();
@@ -386,6 +360,22 @@ std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
 std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
     if (!system.isTrusted() || system.frontmostPid() != pid) return std::nullopt;
     return system.historyField(pid);
+}
+
+std::optional<std::string> MacText::applicationName(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const auto named = DesktopReader::shared().read<std::string>(
+        historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<std::string> {
+            const auto application = workspace.application(pid);
+            if (!application || !application->element || application->name.empty() || application->name == "?")
+                return std::nullopt;
+            return application->name;
+        });
+    if (named) return named;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.empty()) return std::nullopt;
+    return name;
 }
 
 // The live record's reads

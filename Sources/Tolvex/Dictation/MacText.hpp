@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Concurrency/Clock.hpp"
 #include "Concurrency/OneAtATime.hpp"
 #include "Desktop/ClipboardBudget.hpp"
 
@@ -23,6 +25,33 @@ class AtspiElement;
 }
 
 struct MacTextSystem;
+
+// The text behind a pasted clipboard item, handed out only when a client asks for it: when and who asked tells
+// whether the target took the paste. Any thread.
+class PasteSource {
+public:
+    explicit PasteSource(std::string text) : text_(std::move(text)) {}
+
+    // A client asked for the text: `client` is its X client (resource base) when known.
+    const std::string& provide(std::optional<std::uint32_t> client);
+    // The client of the window in front when the paste key went: from then on only its requests count. None
+    // (not known) lets every request count.
+    void setTarget(std::optional<std::uint32_t> client);
+    // The moments of the requests that count.
+    std::vector<Clock::Instant> times() const;
+    const std::string& text() const { return text_; }
+
+private:
+    struct Request {
+        Clock::Instant at;
+        std::optional<std::uint32_t> client;
+    };
+
+    const std::string text_;
+    mutable std::mutex lock_;
+    std::vector<Request> requests_;
+    std::optional<std::uint32_t> target_;
+};
 
 // The clipboard as the text system borrows it: one item of data under MIME types, and a count that rises with each
 // change of its content. Main thread only.
@@ -37,6 +66,10 @@ public:
     virtual std::optional<std::string> data(std::size_t item, const std::string& type) = 0;
     virtual void clear() = 0;
     virtual void write(const std::vector<ClipboardItem>& items) = 0;
+    // Offers the source's text as plain text, produced only when a client asks, with `beside` in the same item.
+    virtual void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) = 0;
+    // The X client of the window in front, to tell the target's requests from those of others; none when unknown.
+    virtual std::optional<std::uint32_t> frontClient() { return std::nullopt; }
 };
 
 // Reading, copying and pasting the text of other applications. Every call that reaches the desktop goes through
@@ -85,6 +118,27 @@ public:
         bool concealed() const;
     };
 
+    // Why a text was left on the clipboard, or not pasted: the paste was not made or not taken; the desktop lets us
+    // type into no other application; someone else wrote the clipboard before the paste key, so their content
+    // stays and ours is not written.
+    enum class LeftOnClipboard { notPasted, needsAccessibility, clipboardChanged };
+
+    // The field a paste should reach to confirm a history entry, and the main-thread callback that confirms it.
+    struct PasteHistory {
+        HistoryField field;
+        std::function<void()> confirmed;
+    };
+
+    // What a paste and its confirmation share. Any thread, under its lock.
+    struct PasteMoment {
+        mutable std::mutex lock;
+        std::optional<Clock::Instant> posted;  // when the paste key went
+        bool abandoned = false;                // given up before the paste key
+        bool verifiedForHistory = false;       // the target's focused field was the caller's history field
+        std::optional<FieldMark> mark;         // the target field's mark just before the paste key
+        pid_t app = 0;                         // the process the paste went to
+    };
+
     // A paste's restore that has not run yet. Main thread.
     struct PendingRestore {
         SavedClipboard saved;
@@ -101,6 +155,15 @@ public:
     static OneAtATime clipboardWork;
 
     // Blocking, on workers.
+    // Pastes into the application `target` (0 or less: whichever is in front) through the clipboard, with Ctrl+A
+    // first when `selectAll`. True once the paste key went; its confirmation follows on a worker of its own, which
+    // puts the user's clipboard back and confirms `history` when taken, or leaves `leaving` (else the text) on the
+    // clipboard and tells `onLeftOnClipboard` on the main thread. Throws CancellationError while waiting its turn.
+    static bool paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
+                      std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                      std::stop_token stop = {});
+    // Pastes into the application last noted in front, after hiding ours when it is active.
+    static void pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop = {});
     static std::string captureSelectedText(bool waitForModifiers, std::stop_token stop = {});
     static std::optional<std::string> copySelection(std::stop_token stop = {});
     static InputContext readActiveInputContext(std::stop_token stop = {});
@@ -112,12 +175,16 @@ public:
     static std::optional<std::string> clipboardText();
     // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one.
     static std::pair<SavedClipboard, bool> savedBeforeUs(Pasteboard& pasteboard);
+    // Main thread: the text alone on the clipboard, for the user to paste by hand; a later snapshot keeps it.
+    static void leaveOnClipboard(Pasteboard& pasteboard, const std::string& text);
 
     // Accessibility reads, bounded by their time-outs. Any thread.
     static std::string selectedTextViaAccessibility();
     static bool selectionIsWebText();
     static std::optional<std::string> textBeforeCaret(pid_t pid);
     static std::optional<HistoryField> historyField(pid_t pid);
+    // The application's name on the accessibility bus, else its process name; none when neither is known.
+    static std::optional<std::string> applicationName(pid_t pid);
     static bool isSecure(const Element& element);
     // The element's whole text (`value`) or selected text.
     static std::optional<std::string> value(const Element& element);

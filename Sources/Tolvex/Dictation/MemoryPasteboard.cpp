@@ -7,16 +7,25 @@ Pasteboard& MacTextSystem::memoryPasteboard() {
     return pasteboard;
 }
 
+namespace {
+
+constexpr const char* offeredType = "text/plain";
+
+}  // namespace
+
 std::vector<std::vector<std::string>> MemoryPasteboard::types() {
     std::vector<std::vector<std::string>> types;
     for (const ClipboardItem& item : items_) {
         auto& names = types.emplace_back();
         for (const ClipboardEntry& entry : item) names.push_back(entry.type);
     }
+    // An offer is one item: the offered text first, then what lies beside it.
+    if (source_) types.front().insert(types.front().begin(), offeredType);
     return types;
 }
 
 std::optional<std::string> MemoryPasteboard::data(std::size_t item, const std::string& type) {
+    if (source_ && item == 0 && type == offeredType) return source_->provide(std::nullopt);
     if (item >= items_.size()) return std::nullopt;
     for (const ClipboardEntry& entry : items_[item]) {
         if (entry.type == type) return entry.data;
@@ -26,11 +35,19 @@ std::optional<std::string> MemoryPasteboard::data(std::size_t item, const std::s
 
 void MemoryPasteboard::clear() {
     items_.clear();
+    source_.reset();
     ++count_;
 }
 
 void MemoryPasteboard::write(const std::vector<ClipboardItem>& items) {
     items_ = items;
+    source_.reset();
+    ++count_;
+}
+
+void MemoryPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
+    items_ = {beside};
+    source_ = std::move(source);
     ++count_;
 }
 

@@ -12,9 +12,12 @@ public:
     std::optional<std::string> data(std::size_t item, const std::string& type) override;
     void clear() override;
     void write(const std::vector<ClipboardItem>& items) override;
+    // The offered text is asked for by whoever reads it, with no client known.
+    void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
 
 private:
     std::vector<ClipboardItem> items_;
+    std::shared_ptr<PasteSource> source_;  // behind the first item's plain text while offered
     std::int64_t count_ = 0;
 };
 

@@ -1,26 +1,43 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <QMimeData>
 #include <QObject>
+
+#include <memory>
 
 #include "Dictation/MacText.hpp"
 
-// The X11 CLIPBOARD through QClipboard. Its change count is our own: raised when another client takes the
-// clipboard (QClipboard::dataChanged) and when we write, and our own write counts once. Main thread.
 namespace tolvex {
 
-class QtPasteboard final : public QObject, public Pasteboard {
+// The X11 CLIPBOARD through QClipboard. Its change count is our own: raised when another client takes the
+// clipboard (QClipboard::dataChanged) and when we write, and our own write counts once. It watches the selection
+// requests that reach Qt, so that an offered text knows which X client asked for it. Main thread.
+class QtPasteboard final : public QObject, public Pasteboard, public QAbstractNativeEventFilter {
 public:
     QtPasteboard();
+    ~QtPasteboard() override;
+    QtPasteboard(const QtPasteboard&) = delete;
+    QtPasteboard& operator=(const QtPasteboard&) = delete;
 
     std::int64_t changeCount() override { return count_; }
     std::vector<std::vector<std::string>> types() override;
     std::optional<std::string> data(std::size_t item, const std::string& type) override;
     void clear() override;
     void write(const std::vector<ClipboardItem>& items) override;
+    void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
+    std::optional<std::uint32_t> frontClient() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void own(QMimeData* data);
+    // The X client (resource base) that a window belongs to; none without an X connection.
+    std::optional<std::uint32_t> clientOf(std::uint32_t window) const;
+
     std::int64_t count_ = 0;
-    bool writing_ = false;  // our own change, counted by the write itself
+    bool writing_ = false;                  // our own change, counted by the write itself
+    std::optional<std::uint32_t> asking_;   // the client whose selection request Qt is serving
 };
 
 }  // namespace tolvex

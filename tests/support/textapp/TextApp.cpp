@@ -9,11 +9,15 @@
 //                                      with several types)
 //   --clipboard-fill TYPE BYTES        the same with BYTES bytes of data
 //   --background                       no window: only the clipboard (ready at once)
+//   --clipboard-manager DELAY_MS       as a clipboard manager: DELAY_MS after each new clipboard content of another
+//                                      client it reads every type of it and, unless it carries
+//                                      x-kde-passwordManagerHint "secret", takes the clipboard over with a copy
 //   --terminal                         behaves as a terminal: a terminal's WM_CLASS; Ctrl+Shift+C and Ctrl+Shift+V
 //                                      copy and paste; a plain Ctrl+C interrupts (and says so)
 //   --exec PROGRAM [ARGUMENTS...]      last: starts a program as its child on the same standard input and output
 // It prints "ready <window id>" once its window is active and the field has the focus, then
 // "state <field> <cursor> <selection start> <selection length> <base64 of the text>" whenever a field changes,
+// "manager read <base64 of the text>" and "manager took <base64 of the text>" as a clipboard manager,
 // "key <modifiers>+<key>" for each Ctrl key it is sent (modifiers "ctrl" or "ctrl+shift"), "interrupt" for a
 // terminal's Ctrl+C, and "paste" when the Paste menu item runs.
 
@@ -48,6 +52,7 @@ struct Options {
     std::vector<std::pair<QString, QByteArray>> clipboard;
     bool background = false;
     bool terminal = false;
+    int managerDelay = -1;  // not a clipboard manager
     QStringList exec;  // a program and its arguments
 };
 
@@ -78,6 +83,7 @@ Options parse(const QStringList& arguments) {
         }
         if (name == "--background") options.background = true;
         if (name == "--terminal") options.terminal = true;
+        if (name == "--clipboard-manager") options.managerDelay = next().toInt();
         if (name == "--exec") {
             options.exec = arguments.mid(i + 1);
             break;
@@ -154,6 +160,27 @@ void ownClipboard(const Options& options) {
     QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
+// Takes over every new clipboard content of others that is not marked secret, as clipboard histories do.
+void manageClipboard(int delay) {
+    QClipboard* clipboard = QApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, [clipboard, delay] {
+        if (clipboard->ownsClipboard()) return;
+        QTimer::singleShot(delay, [clipboard] {
+            const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+            if (clipboard->ownsClipboard() || !data) return;
+            auto* copy = new QMimeData;
+            for (const QString& type : data->formats()) copy->setData(type, data->data(type));
+            print("manager read " + copy->text().toUtf8().toBase64());
+            if (copy->data("x-kde-passwordManagerHint") == "secret") {
+                delete copy;
+                return;
+            }
+            print("manager took " + copy->text().toUtf8().toBase64());
+            clipboard->setMimeData(copy, QClipboard::Clipboard);
+        });
+    });
+}
+
 void addEditMenu(QWidget& window, QVBoxLayout* layout, bool enabled) {
     auto* bar = new QMenuBar(&window);
     QMenu* edit = bar->addMenu("Edit");
@@ -175,6 +202,7 @@ int main(int argc, char** argv) {
     const Options options = parse(app.arguments());
     if (options.terminal) QApplication::setApplicationName("XTerm");
     if (!options.clipboard.empty()) ownClipboard(options);
+    if (options.managerDelay >= 0) manageClipboard(options.managerDelay);
     if (options.background) {
         QTimer::singleShot(0, [] { print("ready 0"); });
         return app.exec();

@@ -42,6 +42,12 @@ private:
     std::unique_ptr<QApplication> application_;
 };
 
+// The dictation's fixtures install a main queue of their own and take it away again: every test starts with Qt's.
+class QtQueueEachTest : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override { MainQueue::install(std::make_shared<QtMainQueue>()); }
+};
+
 }  // namespace
 
 DesktopFixture& desktop() { return *fixture; }
@@ -51,5 +57,6 @@ DesktopFixture& desktop() { return *fixture; }
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new tolvex::test::DesktopEnvironment);
+    testing::UnitTest::GetInstance()->listeners().Append(new tolvex::test::QtQueueEachTest);
     return RUN_ALL_TESTS();
 }

@@ -2,11 +2,18 @@
 
 #include <QCoreApplication>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <future>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "Dictation/MacText.hpp"
 #include "support/DesktopFixture.hpp"
+#include "support/TextApp.hpp"
 
 namespace tolvex::test {
 
@@ -40,6 +47,27 @@ bool servedUntil(F condition, std::chrono::milliseconds limit = std::chrono::sec
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+inline Pasteboard& pasteboard() { return MacText::system.pasteboard(); }
+
+// The clipboard's text once our process has seen `text` arrive there.
+inline bool clipboardShows(const std::string& text) {
+    return servedUntil([&] { return MacText::clipboardText() == text; });
+}
+
+// Another client owns the clipboard with this data.
+inline std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& typesAndData) {
+    std::vector<std::string> arguments{"--background"};
+    for (std::size_t at = 0; at + 1 < typesAndData.size(); at += 2) {
+        arguments.insert(arguments.end(), {"--clipboard", typesAndData[at], typesAndData[at + 1]});
+    }
+    const auto before = pasteboard().changeCount();
+    auto owner = std::make_unique<TextApp>(desktop(), arguments);
+    // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
+    // it, so that a test's own count starts after it.
+    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    return owner;
 }
 
 }  // namespace tolvex::test

@@ -48,27 +48,6 @@ private:
     bool released_ = false;
 };
 
-Pasteboard& pasteboard() { return MacText::system.pasteboard(); }
-
-// The clipboard's text once our process has seen `text` arrive there.
-bool clipboardShows(const std::string& text) {
-    return servedUntil([&] { return MacText::clipboardText() == text; });
-}
-
-// Another client owns the clipboard with this data.
-std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& typesAndData) {
-    std::vector<std::string> arguments{"--background"};
-    for (std::size_t at = 0; at + 1 < typesAndData.size(); at += 2) {
-        arguments.insert(arguments.end(), {"--clipboard", typesAndData[at], typesAndData[at + 1]});
-    }
-    const auto before = pasteboard().changeCount();
-    auto owner = std::make_unique<TextApp>(desktop(), arguments);
-    // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
-    // it, so that a test's own count starts after it.
-    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
-    return owner;
-}
-
 class MacTextDesktop : public testing::Test {
 protected:
     void SetUp() override { MacText::system = MacTextSystem::live(); }

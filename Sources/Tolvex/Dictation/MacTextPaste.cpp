@@ -1,0 +1,314 @@
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/SharedTask.hpp"
+#include "Desktop/ClipboardPrivacy.hpp"
+#include "Dictation/MacText.hpp"
+#include "Dictation/MainJobs.hpp"
+#include "TextEngine/TypedText.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using namespace std::chrono_literals;
+using MainJobs::onMain;
+using LeftOnClipboard = MacText::LeftOnClipboard;
+
+// The pauses of a paste: polls of the front application, before typing, after Ctrl+A.
+constexpr auto frontPoll = 25ms;
+constexpr auto frontWait = 1500ms;
+constexpr auto beforeTyping = 30ms;
+constexpr auto afterSelectAll = 50ms;
+// Its confirmation: a paste into our own window, the field mark's polls, and the request times'.
+constexpr auto ownProcessWait = 400ms;
+constexpr auto markPoll = 100ms;
+constexpr auto markWait = 2s;
+constexpr auto outcomeFirst = 300ms;
+constexpr auto outcomePoll = 50ms;
+constexpr auto outcomeSettle = 300ms;
+constexpr auto outcomeTimeout = 5s;
+constexpr std::uint16_t selectAllKey = 0;
+constexpr std::uint16_t pasteKey = 9;
+
+// Sleeps that a stop ends early; the caller looks at the stop itself.
+void pause(Clock::Duration duration, std::stop_token stop) {
+    Clock::real().waitUntil(Clock::real().now() + duration, stop);
+}
+
+bool inFront(pid_t pid) { return MacText::system.frontmostPid() == pid; }
+
+// One paste: what its steps and its confirmation share.
+struct Paste {
+    std::string left;  // what stays on the clipboard when the paste is not made or not taken
+    std::optional<MacText::PasteHistory> history;
+    std::function<void(LeftOnClipboard)> onLeft;
+    std::shared_ptr<PasteSource> source;
+    MacText::SavedClipboard saved;
+    std::int64_t ours = 0;
+    bool ownProcess = false;
+    MacText::PasteMoment moment;
+
+    // Main thread: the pending restore is this paste's.
+    bool restoringIsOurs() const { return MacText::restoring && MacText::restoring->ours == ours; }
+    void dropRestoring() const {
+        if (restoringIsOurs()) MacText::restoring.reset();
+    }
+    void tell(LeftOnClipboard reason) const {
+        if (onLeft) onLeft(reason);
+    }
+};
+
+enum class Verdict { taken, notTaken };
+
+// Main thread: how the confirmation ends, unless stopped (a later clipboard operation took the restore over).
+void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
+    if (stop.stop_requested()) return;
+    paste.dropRestoring();
+    Pasteboard& pasteboard = MacText::system.pasteboard();
+    if (verdict == Verdict::taken) {
+        paste.saved.putBack(pasteboard, paste.ours);
+        bool verified = false;
+        {
+            const std::lock_guard lock(paste.moment.lock);
+            verified = paste.moment.verifiedForHistory;
+        }
+        if (verified && paste.history && paste.history->confirmed) paste.history->confirmed();
+        return;
+    }
+    // Someone who wrote the clipboard since keeps their content.
+    if (pasteboard.changeCount() != paste.ours) return;
+    MacText::leaveOnClipboard(pasteboard, paste.left);
+    paste.tell(LeftOnClipboard::notPasted);
+}
+
+// Whether the target took the paste: the field's mark moved, its Paste command reads disabled, or the target asked
+// for the text. None when stopped.
+std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
+    std::optional<Clock::Instant> posted;
+    std::optional<MacText::FieldMark> mark;
+    pid_t app = 0;
+    for (;;) {
+        {
+            const std::lock_guard lock(paste.moment.lock);
+            if (paste.moment.abandoned) return std::nullopt;
+            posted = paste.moment.posted;
+            mark = paste.moment.mark;
+            app = paste.moment.app;
+        }
+        if (posted) break;
+        if (!Clock::real().waitUntil(Clock::real().now() + frontPoll, stop)) return std::nullopt;
+    }
+    if (paste.ownProcess) {
+        pause(ownProcessWait, stop);
+        return stop.stop_requested() ? std::nullopt : std::optional(Verdict::taken);
+    }
+    if (mark) {
+        for (;;) {
+            const auto now = MacText::system.fieldMark(app);
+            if (!now || *now != *mark) return Verdict::taken;
+            pause(markPoll, stop);
+            if (stop.stop_requested()) return std::nullopt;
+            if (Clock::real().now() - *posted >= markWait) return Verdict::notTaken;
+        }
+    }
+    pause(outcomeFirst, stop);
+    if (stop.stop_requested()) return std::nullopt;
+    if (app > 0 && inFront(app)) {
+        const auto enabled = MacText::system.pasteCommandEnabled(app);
+        if (app > 0 && inFront(app) && enabled == false) return Verdict::notTaken;
+    }
+    for (;;) {
+        const auto outcome = ClipboardPrivacy::pasteOutcome(paste.source->times(), *posted, Clock::real().now(),
+                                                            outcomeSettle, outcomeTimeout);
+        if (outcome == ClipboardPrivacy::PasteOutcome::taken) return Verdict::taken;
+        if (outcome == ClipboardPrivacy::PasteOutcome::notTaken) return Verdict::notTaken;
+        pause(outcomePoll, stop);
+        if (stop.stop_requested()) return std::nullopt;
+    }
+}
+
+SharedTask<bool> startConfirmation(const std::shared_ptr<Paste>& paste) {
+    return SharedTask<bool>::spawn([paste](std::stop_token stop) {
+        const auto verdict = confirm(*paste, stop);
+        if (!verdict) return false;
+        onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop);
+        return true;
+    });
+}
+
+// The ways a paste gives up before the paste key.
+enum class Abandon {
+    notInFront,       // the target did not come to the front, or we may not type: text left, beep
+    clipboardChanged, // someone else wrote the clipboard: their content stays, beep
+    targetLeft,       // the target left the front while its field was read: text left
+};
+
+bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard reason) {
+    {
+        const std::lock_guard lock(paste->moment.lock);
+        paste->moment.abandoned = true;
+    }
+    onMain([paste, form, reason] {
+        if (paste->restoringIsOurs()) {
+            if (MacText::restoring->cancel) MacText::restoring->cancel();
+            MacText::restoring.reset();
+        }
+        if (form != Abandon::clipboardChanged) MacText::leaveOnClipboard(MacText::system.pasteboard(), paste->left);
+        if (form != Abandon::targetLeft) MacText::system.beep();
+        paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
+    });
+    return false;
+}
+
+// A paste stopped before its key: the user's clipboard comes back at once, as if nothing was pasted.
+void withdraw(const std::shared_ptr<Paste>& paste) {
+    {
+        const std::lock_guard lock(paste->moment.lock);
+        paste->moment.abandoned = true;
+    }
+    onMain([paste] {
+        if (!paste->restoringIsOurs()) return;
+        if (MacText::restoring->cancel) MacText::restoring->cancel();
+        MacText::restoring.reset();
+        paste->saved.putBack(MacText::system.pasteboard(), paste->ours);
+    });
+}
+
+bool stillOurs(const std::shared_ptr<Paste>& paste, std::stop_token stop) {
+    return onMain([paste] { return MacText::system.pasteboard().changeCount() == paste->ours; }, stop);
+}
+
+// The item we put on the clipboard: clipboard histories neither record it nor take the clipboard over.
+ClipboardItem besideThePaste() {
+    return {{std::string(ClipboardPrivacy::transientType), ""},
+            {std::string(ClipboardPrivacy::passwordManagerHint), std::string(ClipboardPrivacy::passwordManagerSecret)}};
+}
+
+// Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. Main thread.
+void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
+    Pasteboard& pasteboard = MacText::system.pasteboard();
+    paste->saved = MacText::savedBeforeUs(pasteboard).first;
+    if (paste->ownProcess) {
+        auto item = besideThePaste();
+        item.insert(item.begin(), {"text/plain", text});
+        pasteboard.write({item});
+    } else {
+        pasteboard.offer(paste->source, besideThePaste());
+    }
+    paste->ours = pasteboard.changeCount();
+    const auto confirmation = startConfirmation(paste);
+    MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); }};
+}
+
+// The steps after the write: bring the target to the front, mark its field, type the keys.
+bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool selectAll, std::stop_token stop) {
+    if (target > 0 && !inFront(target)) {
+        MacText::system.activate(target);
+        const auto deadline = Clock::real().now() + frontWait;
+        while (!inFront(target) && Clock::real().now() < deadline) Clock::real().sleepFor(frontPoll, stop);
+    }
+    if (target > 0 && !inFront(target)) return abandon(paste, Abandon::notInFront, LeftOnClipboard::notPasted);
+    if (!MacText::system.isTrusted()) return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
+    Clock::real().sleepFor(beforeTyping, stop);
+    if (selectAll) {
+        if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
+        MacText::system.postKey(selectAllKey);
+        Clock::real().sleepFor(afterSelectAll, stop);
+    }
+    pid_t app = 0;
+    if (!paste->ownProcess) {
+        app = target > 0 ? target : std::max<pid_t>(MacText::system.frontmostPid().value_or(0), 0);
+        const auto mark = MacText::system.fieldMark(app);
+        const std::lock_guard lock(paste->moment.lock);
+        paste->moment.app = app;
+        paste->moment.mark = mark;
+    }
+    if (paste->history) {
+        const auto focused = MacText::historyField(app);
+        if (focused) {
+            const std::lock_guard lock(paste->moment.lock);
+            paste->moment.verifiedForHistory = *focused == paste->history->field;
+        }
+        if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
+        if (target > 0 && !inFront(target)) return abandon(paste, Abandon::targetLeft, LeftOnClipboard::notPasted);
+    }
+    // The clipboard is checked and the moment noted together, on the main thread, where other clients' writes land.
+    const bool posted = onMain([paste] {
+        Pasteboard& pasteboard = MacText::system.pasteboard();
+        if (pasteboard.changeCount() != paste->ours) return false;
+        paste->source->setTarget(pasteboard.frontClient());
+        const std::lock_guard lock(paste->moment.lock);
+        paste->moment.posted = Clock::real().now();
+        return true;
+    }, stop);
+    if (!posted) return abandon(paste, Abandon::clipboardChanged, {});
+    MacText::system.postKey(pasteKey);
+    return true;
+}
+
+bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std::optional<std::string>& leaving,
+                std::optional<MacText::PasteHistory> history,
+                std::function<void(LeftOnClipboard)> onLeftOnClipboard, std::stop_token stop) {
+    const std::string prepared = TypedText::forPaste(text);
+    auto paste = std::make_shared<Paste>();
+    paste->left = leaving ? TypedText::forPaste(*leaving) : prepared;
+    paste->history = std::move(history);
+    paste->onLeft = std::move(onLeftOnClipboard);
+    paste->source = std::make_shared<PasteSource>(prepared);
+    paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
+    if (stop.stop_requested()) throw CancellationError();
+    onMain([paste, prepared] { writeThePaste(paste, prepared); });
+    try {
+        return typeThePaste(paste, target, selectAll, stop);
+    } catch (const CancellationError&) {
+        withdraw(paste);
+        throw;
+    }
+}
+
+}  // namespace
+
+const std::string& PasteSource::provide(std::optional<std::uint32_t> client) {
+    const std::lock_guard lock(lock_);
+    requests_.push_back({Clock::real().now(), client});
+    return text_;
+}
+
+void PasteSource::setTarget(std::optional<std::uint32_t> client) {
+    const std::lock_guard lock(lock_);
+    target_ = client;
+}
+
+std::vector<Clock::Instant> PasteSource::times() const {
+    const std::lock_guard lock(lock_);
+    std::vector<Clock::Instant> times;
+    for (const Request& request : requests_) {
+        if (!target_ || !request.client || request.client == target_) times.push_back(request.at);
+    }
+    return times;
+}
+
+void MacText::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text) {
+    pasteboard.write({{{"text/plain", text}}});
+}
+
+bool MacText::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
+                    std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                    std::stop_token stop) {
+    return clipboardWork.run(
+        [&] {
+            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard),
+                              stop);
+        },
+        stop);
+}
+
+void MacText::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
+    if (system.appIsActive() && lastTargetPid != getpid()) system.hideApp();
+    paste(text, lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);
+}
+
+}  // namespace tolvex

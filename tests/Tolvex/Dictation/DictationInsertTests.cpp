@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "DictationFixture.hpp"
+#include "Dictation/MemoryPasteboard.hpp"
+#include "ScriptedDesktop.hpp"
+#include "Shell/AppState.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Phase = DictationService::Phase;
+
+// Insertions of a stopped dictation into the scripted desktop's target, with the user's clipboard holding a text.
+class DictationInsert : public DictationFixture {
+protected:
+    DictationInsert() {
+        clock.setDate(std::chrono::system_clock::now());  // the history keeps the last days only
+        MacText::system = desktop.record(pasteboard);
+        pasteboard.write({{{"text/plain", "user's"}}});
+    }
+    ~DictationInsert() override {
+        MacText::restoring.reset();
+        main->drain();
+    }
+
+    // A dictation into the target (or the main window) that was recorded and stopped.
+    void stopped(bool mainWindow = false) {
+        desktop.front = targetPid;
+        service->toggle(mainWindow);
+        ASSERT_TRUE(recording());
+        service->toggle(std::nullopt);
+        ASSERT_TRUE(runUntil([&] { return !finishedRuns().empty(); }, 50ms));
+        ASSERT_EQ(service->phase(), Phase::transcribing);
+    }
+
+    // Inserts on a worker while the test serves the main queue; true when `inserting` was seen along the way.
+    bool insert(const std::string& text) {
+        bool seenInserting = false;
+        auto done = std::async(std::launch::async, [&] { service->insert(text, {}); });
+        while (done.wait_for(1ms) != std::future_status::ready) {
+            main->drain();
+            seenInserting = seenInserting || service->inserting();
+        }
+        done.get();
+        main->drain();
+        EXPECT_FALSE(service->inserting());
+        return seenInserting;
+    }
+
+    // Serves the main queue until the paste's confirmation ended.
+    bool confirmed() {
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < end) {
+            main->drain();
+            if (!MacText::restoring) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    std::vector<HistoryEntry> history() { return state->history().entries(30); }
+    std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
+    std::string text(const char* key) { return state->t()(key); }
+
+    MemoryPasteboard pasteboard;
+    ScriptedDesktop desktop;
+};
+
+TEST_F(DictationInsert, MainWindowGetsTheTextUnchangedAndTheEntryAtOnce) {
+    std::vector<std::string> inserted;
+    service->insertIntoMainWindow = [&](const std::string& text) { inserted.push_back(text); };
+    stopped(true);
+    const auto count = pasteboard.changeCount();
+    EXPECT_FALSE(insert("привет, мир 🌍"));
+    EXPECT_EQ(inserted, std::vector<std::string>{"привет, мир 🌍"});
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].result, "привет, мир 🌍");
+    EXPECT_EQ(entries[0].source, "");
+    EXPECT_EQ(entries[0].kind, HistoryEntry::Kind::dictation);
+    EXPECT_EQ(entries[0].place, "Tolvex");
+    EXPECT_EQ(entries[0].id.size(), 36u);
+    EXPECT_EQ(pasteboard.changeCount(), count) << "the clipboard is not touched";
+}
+
+TEST_F(DictationInsert, TakenPasteIntoTheCapturedFieldMakesTheEntry) {
+    stopped();
+    EXPECT_TRUE(insert("漢字のテキスト"));
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(clipboard(), "user's");
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].result, "漢字のテキスト");
+    EXPECT_EQ(entries[0].place, std::nullopt) << "no process has the target's id";
+    EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+}
+
+TEST_F(DictationInsert, SecureFieldGetsThePasteButNoEntry) {
+    MacText::system.historyField = [](pid_t) { return std::optional<MacText::HistoryField>(); };
+    stopped();
+    insert("hunter2");
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.typed, 1);
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(DictationInsert, CancelWhileTheFieldIsAwaitedPastesNothing) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    MacText::system.historyField = [released](pid_t) {
+        released.wait();
+        return std::optional<MacText::HistoryField>();
+    };
+    stopped();
+    auto done = std::async(std::launch::async, [&] { service->insert("never", {}); });
+    ASSERT_TRUE(runUntil([&] { return service->inserting(); }));
+    service->cancel();
+    release.set_value();
+    while (done.wait_for(1ms) != std::future_status::ready) main->drain();
+    done.get();
+    main->drain();
+    EXPECT_FALSE(service->inserting());
+    EXPECT_EQ(clipboard(), "user's");
+    EXPECT_TRUE(desktop.noted().empty()) << "no key, no beep";
+    EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+    EXPECT_EQ(service->phase(), Phase::idle);
+}
+
+TEST_F(DictationInsert, PasteGivenUpBeforeItsKeyLeavesANoticeForTheFinalTranscription) {
+    struct Case {
+        const char* name;
+        bool comesToFront;
+        bool trusted;
+        const char* notice;
+    };
+    for (const auto& test : std::vector<Case>{{"not in front", false, true, "voice.onClipboard"},
+                                              {"no accessibility", true, false, "voice.pasteNeedsAccess"}}) {
+        SCOPED_TRACE(test.name);
+        stopped();
+        desktop.front = otherPid;
+        desktop.comesToFront = test.comesToFront;
+        desktop.trusted = test.trusted;
+        EXPECT_TRUE(insert("left here"));
+        EXPECT_EQ(service->takeInsertNotice(), text(test.notice));
+        EXPECT_EQ(clipboard(), "left here");
+        EXPECT_EQ(service->phase(), Phase::transcribing) << "the final transcription shows the notice";
+        EXPECT_TRUE(history().empty());
+        service->setPhase(Phase::idle);
+    }
+}
+
+TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
+    for (const bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "a newer dictation records" : "idle");
+        stopped();
+        desktop.take = ScriptedDesktop::Take::nothing;
+        insert("not taken");
+        EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+        service->setPhase(Phase::idle);
+        if (newer) {
+            service->toggle(false);
+            ASSERT_TRUE(recording());
+        }
+        const auto shown = service->errorsShown();
+        ASSERT_TRUE(confirmed());
+        EXPECT_EQ(clipboard(), "not taken");
+        if (newer) {
+            EXPECT_EQ(service->phase(), Phase::recording);
+            EXPECT_EQ(service->errorsShown(), shown);
+            service->cancel();
+        } else {
+            EXPECT_EQ(service->phase(), Phase::error);
+            EXPECT_EQ(service->message(), text("voice.onClipboard"));
+        }
+        EXPECT_TRUE(history().empty());
+        desktop.take = ScriptedDesktop::Take::typesIntoField;
+        service->setPhase(Phase::idle);
+    }
+}
+
+TEST_F(DictationInsert, ClipboardChangedUnderThePasteKeepsTheirContentAndTheDictationInTheHistory) {
+    for (const bool historyDictations : {true, false}) {
+        SCOPED_TRACE(historyDictations ? "history on" : "history off");
+        state->settings().save({{"historyDictations", historyDictations}});
+        stopped();
+        const auto kept = history().size();
+        desktop.front = otherPid;
+        MacText::system.activate = [this](pid_t pid) {
+            MainQueue::shared()->post([this, pid] {
+                pasteboard.write({{{"text/plain", "theirs"}}});
+                desktop.front = pid;
+            });
+        };
+        insert("mine");
+        if (historyDictations) {
+            EXPECT_EQ(clipboard(), "theirs");
+            ASSERT_EQ(history().size(), kept + 1);
+            EXPECT_EQ(history()[0].result, "mine");
+            EXPECT_EQ(service->takeInsertNotice(), text("voice.notPasted"));
+        } else {
+            EXPECT_EQ(clipboard(), "mine") << "a dictation is never lost";
+            EXPECT_EQ(history().size(), kept);
+            EXPECT_EQ(service->takeInsertNotice(), text("voice.onClipboard"));
+        }
+        service->setPhase(Phase::idle);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Desktop/ClipboardPrivacy.hpp"
+#include "Dictation/MacText.hpp"
+#include "Dictation/MemoryPasteboard.hpp"
+#include "ScriptedDesktop.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Left = MacText::LeftOnClipboard;
+
+class MacTextPaste : public testing::Test {
+protected:
+    MacTextPaste() {
+        MainQueue::install(main);
+        MacText::system = desktop.record(pasteboard);
+        pasteboard.write({{{"text/plain", "user's clip 📋"}}});
+    }
+    ~MacTextPaste() override {
+        MacText::restoring.reset();
+        main->drain();
+        MacText::system = MacTextSystem{};
+        MainQueue::install(nullptr);
+    }
+
+    struct Result {
+        bool posted = false;
+        std::vector<Left> left;
+        int confirmed = 0;
+    };
+
+    // Pastes on a worker while the test serves the main queue; the confirmation then runs until `settled` or 8 s.
+    Result paste(const std::string& text, pid_t target, bool withHistory = false, bool selectAll = false,
+                 std::optional<std::string> leaving = std::nullopt) {
+        auto result = std::make_shared<Result>();
+        std::optional<MacText::PasteHistory> history;
+        if (withHistory) history = MacText::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
+        auto posted = std::async(std::launch::async, [=, this] {
+            return MacText::paste(text, target, selectAll, leaving, history,
+                                  [result](Left reason) { result->left.push_back(reason); });
+        });
+        serveUntilReady(posted);
+        result->posted = posted.get();
+        last = result;
+        return *result;
+    }
+
+    // Serves the main queue while a worker runs.
+    template <class T>
+    void serveUntilReady(std::future<T>& work) {
+        while (work.wait_for(1ms) != std::future_status::ready) main->drain();
+        main->drain();
+    }
+
+    // Serves the main queue until the pending restore is gone (the confirmation ended), at most `limit`.
+    bool confirmed(std::chrono::milliseconds limit = 8s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            main->drain();
+            if (!MacText::restoring) {
+                main->drain();
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
+    std::vector<std::string> clipboardTypes() {
+        const auto types = pasteboard.types();
+        return types.empty() ? std::vector<std::string>{} : types.front();
+    }
+
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    MemoryPasteboard pasteboard;
+    ScriptedDesktop desktop;
+    std::shared_ptr<Result> last;
+};
+
+TEST_F(MacTextPaste, TargetIsActivatedOnlyWhenNotInFront) {
+    desktop.front = targetPid;
+    EXPECT_TRUE(paste("in front", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
+
+    desktop.front = otherPid;
+    EXPECT_TRUE(paste("behind", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    const std::vector<std::string> steps{"paste key", "activate " + std::to_string(targetPid), "paste key"};
+    EXPECT_EQ(desktop.noted(), steps);
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_TRUE(last->left.empty());
+}
+
+TEST_F(MacTextPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
+    EXPECT_TRUE(paste("no target", 0).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+}
+
+TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool comesToFront;
+        bool trusted;
+        Left reason;
+    };
+    for (const auto& test : std::vector<Case>{
+             {"not in front within 1.5 s", false, true, Left::notPasted},
+             {"no accessibility", true, false, Left::needsAccessibility},
+             {"neither: the front check comes first", false, false, Left::notPasted},
+         }) {
+        desktop.front = otherPid;
+        desktop.comesToFront = test.comesToFront;
+        desktop.trusted = test.trusted;
+        pasteboard.write({{{"text/plain", "user's"}}});
+        const auto result = paste(" Hello\x01 world", targetPid, true, false, "Hello world");
+        EXPECT_FALSE(result.posted) << test.name;
+        EXPECT_EQ(result.left, std::vector<Left>{test.reason}) << test.name;
+        EXPECT_EQ(clipboard(), "Hello world") << test.name;
+        EXPECT_EQ(clipboardTypes(), std::vector<std::string>{"text/plain"}) << test.name << ": without the hint";
+        EXPECT_FALSE(MacText::restoring) << test.name;
+        const auto steps = desktop.noted();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0) << test.name;
+        EXPECT_EQ(steps.back(), "beep") << test.name;
+        EXPECT_EQ(result.confirmed, 0) << test.name;
+        desktop.steps.clear();
+    }
+}
+
+TEST_F(MacTextPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
+    desktop.front = targetPid;
+    desktop.hasField = false;
+    std::vector<std::string> types;
+    std::optional<std::string> hint;
+    MacText::system.postKey = [&](std::uint16_t) {
+        MainQueue::shared()->post([&] {
+            types = clipboardTypes();
+            hint = pasteboard.data(0, std::string(ClipboardPrivacy::passwordManagerHint));
+            pasteboard.data(0, "text/plain");
+        });
+    };
+    EXPECT_TRUE(paste("typed", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(types, (std::vector<std::string>{"text/plain", std::string(ClipboardPrivacy::transientType),
+                                               std::string(ClipboardPrivacy::passwordManagerHint)}));
+    EXPECT_EQ(hint, "secret");
+}
+
+TEST_F(MacTextPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
+    using Take = ScriptedDesktop::Take;
+    struct Case {
+        const char* name;
+        Take take;
+        bool hasField;
+        std::optional<bool> pasteEnabled;
+        bool taken;
+    };
+    for (const auto& test : std::vector<Case>{
+             {"the field changed", Take::typesIntoField, true, std::nullopt, true},
+             {"the field stayed", Take::nothing, true, std::nullopt, false},
+             {"no field, Paste disabled", Take::asksForText, false, false, false},
+             {"no field, Paste enabled, text asked for", Take::asksForText, false, true, true},
+             {"no field, no menu, text asked for", Take::asksForText, false, std::nullopt, true},
+             {"no field, nobody asked", Take::nothing, false, std::nullopt, false},
+         }) {
+        desktop.front = targetPid;
+        desktop.take = test.take;
+        desktop.hasField = test.hasField;
+        desktop.pasteEnabled = test.pasteEnabled;
+        pasteboard.write({{{"text/plain", "user's"}}});
+        const auto result = paste("Привет 👋", targetPid, true);
+        EXPECT_TRUE(result.posted) << test.name;
+        ASSERT_TRUE(confirmed()) << test.name;
+        EXPECT_EQ(clipboard(), test.taken ? "user's" : "Привет 👋") << test.name;
+        EXPECT_EQ(last->confirmed, test.taken ? 1 : 0) << test.name;
+        EXPECT_EQ(last->left, test.taken ? std::vector<Left>{} : std::vector<Left>{Left::notPasted}) << test.name;
+    }
+}
+
+TEST_F(MacTextPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
+    desktop.front = targetPid;
+    const MacText::HistoryField recorded = desktop.focused;
+    desktop.focused = MacText::HistoryField{nullptr};  // another element has the focus now
+    auto result = std::make_shared<int>(0);
+    auto posted = std::async(std::launch::async, [&] {
+        return MacText::paste("text", targetPid, false, std::nullopt,
+                              MacText::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+    });
+    serveUntilReady(posted);
+    EXPECT_TRUE(posted.get());
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(*result, 0);
+    EXPECT_EQ(clipboard(), "user's clip 📋") << "taken all the same";
+}
+
+TEST_F(MacTextPaste, SelectAllComesBeforeThePasteKey) {
+    desktop.front = targetPid;
+    EXPECT_TRUE(paste("whole", targetPid, false, true).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"select all key", "paste key"}));
+}
+
+TEST_F(MacTextPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
+    desktop.front = targetPid;
+    desktop.take = ScriptedDesktop::Take::nothing;  // the first one waits for its mark until the second comes
+    EXPECT_TRUE(paste("first", targetPid).posted);
+    ASSERT_TRUE(MacText::restoring);
+    desktop.take = ScriptedDesktop::Take::typesIntoField;
+    EXPECT_TRUE(paste("second", targetPid).posted);
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+    std::this_thread::sleep_for(2500ms);  // past the first one's own time limit
+    main->drain();
+    EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's confirmation was stopped";
+}
+
+TEST_F(MacTextPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
+    desktop.front = otherPid;
+    desktop.comesToFront = false;
+    MacText::system.activate = [this](pid_t pid) {
+        MainQueue::shared()->post([this, pid] {
+            pasteboard.write({{{"text/plain", "theirs ✂"}}});
+            desktop.front = pid;
+        });
+    };
+    const auto result = paste("ours", targetPid, true);
+    EXPECT_FALSE(result.posted);
+    EXPECT_EQ(result.left, std::vector<Left>{Left::clipboardChanged});
+    EXPECT_EQ(clipboard(), "theirs ✂");
+    EXPECT_FALSE(MacText::restoring);
+    const auto steps = desktop.noted();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0);
+    EXPECT_EQ(steps, std::vector<std::string>{"beep"});
+}
+
+TEST_F(MacTextPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
+    desktop.front = getpid();
+    desktop.hasField = false;
+    std::optional<std::string> seen;
+    MacText::system.postKey = [&](std::uint16_t) {
+        MainQueue::shared()->post([&] { seen = clipboard(); });
+    };
+    MacText::system.fieldMark = [](pid_t) -> std::optional<MacText::FieldMark> {
+        ADD_FAILURE() << "no mark is read for our own window";
+        return std::nullopt;
+    };
+    EXPECT_TRUE(paste("own ✓", 0).posted);
+    ASSERT_TRUE(confirmed(2s));
+    EXPECT_EQ(seen, "own ✓");
+    EXPECT_EQ(clipboard(), "user's clip 📋");
+}
+
+TEST_F(MacTextPaste, PasteIntoPreviousAppHidesOursFirst) {
+    desktop.front = targetPid;
+    MacText::lastTargetPid = targetPid;
+    MacText::system.appIsActive = [] { return true; };
+    MacText::system.hideApp = [this] { desktop.note("hide"); };
+    auto done = std::async(std::launch::async, [] { MacText::pasteIntoPreviousApp("back", true); });
+    serveUntilReady(done);
+    done.get();
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"hide", "select all key", "paste key"}));
+    MacText::lastTargetPid = 0;
+}
+
+TEST(PasteSource, CountsOnlyTheTargetClientsRequestsOnceItIsKnown) {
+    PasteSource source("text");
+    EXPECT_EQ(source.provide(7), "text");
+    source.provide(std::nullopt);
+    EXPECT_EQ(source.times().size(), 2u) << "no target known: every request counts";
+    source.setTarget(9);
+    source.provide(7);  // a clipboard manager
+    source.provide(9);  // the target
+    EXPECT_EQ(source.times().size(), 2u) << "the unknown asker and the target";
+}
+
+}  // namespace
+}  // namespace tolvex::test

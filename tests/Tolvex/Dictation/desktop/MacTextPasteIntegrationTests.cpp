@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Dictation/MacText.hpp"
+#include "desktop/DesktopTests.hpp"
+#include "support/TextApp.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Left = MacText::LeftOnClipboard;
+
+std::string base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
+
+class MacTextPasteDesktop : public testing::Test {
+protected:
+    void SetUp() override { MacText::system = MacTextSystem::live(); }
+    void TearDown() override { MacText::restoring.reset(); }
+
+    // Pastes on a worker while the main thread serves the desktop, then waits for the confirmation to end.
+    bool paste(const std::string& text, pid_t target) {
+        auto left = reasons;
+        const bool posted = served([&] {
+            return MacText::paste(text, target, false, std::nullopt, std::nullopt,
+                                  [left](Left reason) { left->push_back(reason); });
+        });
+        EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+        return posted;
+    }
+
+    std::shared_ptr<std::vector<Left>> reasons = std::make_shared<std::vector<Left>>();
+};
+
+TEST_F(MacTextPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
+    TextApp manager(desktop(), {"--background", "--clipboard-manager", "0"});
+    auto user = otherOwner({"text/plain", "user's clip 👋"});
+    ASSERT_TRUE(clipboardShows("user's clip 👋"));
+    TextApp app(desktop(), {"--field", "line", "--text", "Hello", "--cursor", "5"});
+    EXPECT_TRUE(paste(" мир 🌍", app.pid()));
+    EXPECT_TRUE(app.waitForText("line", "Hello мир 🌍")) << app.log();
+    EXPECT_TRUE(reasons->empty());
+    EXPECT_TRUE(clipboardShows("user's clip 👋"));
+    EXPECT_TRUE(manager.said("manager read " + base64(" мир 🌍"))) << manager.log();
+    EXPECT_FALSE(manager.said("manager took " + base64(" мир 🌍"))) << "the manager left our paste alone";
+}
+
+TEST_F(MacTextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
+    // The manager reads a second after each new content: after the paste key.
+    TextApp manager(desktop(), {"--background", "--clipboard-manager", "1000"});
+    auto user = otherOwner({"text/plain", "user's"});
+    ASSERT_TRUE(clipboardShows("user's"));
+    TextApp app(desktop(), {"--field", "none"});
+    EXPECT_TRUE(paste("dictated ✓", app.pid()));
+    EXPECT_TRUE(manager.said("manager read " + base64("dictated ✓"))) << manager.log();
+    EXPECT_EQ(*reasons, std::vector<Left>{Left::notPasted});
+    EXPECT_TRUE(clipboardShows("dictated ✓"));
+    // Left without the secret mark: the manager keeps it, and the next snapshot would put it back. We serve its
+    // requests meanwhile.
+    EXPECT_TRUE(servedUntil([&] { return manager.said("manager took " + base64("dictated ✓")); })) << manager.log();
+}
+
+}  // namespace
+}  // namespace tolvex::test
