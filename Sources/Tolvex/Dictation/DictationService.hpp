@@ -204,6 +204,15 @@ private:
     void pushLevel(float level);
     std::function<void()> cancelAction();
     bool warmUpAllowed() const;
+
+    // Input restarts
+    void inputChanged();
+    static void restartInput(const std::weak_ptr<Life>& life, std::int64_t session, MicrophoneCapture& recorder,
+                             Clock& clock, std::stop_token stop);
+    void dropInputRestart();
+    // Cancels a task of the service without waiting for it; it is joined with the other workers.
+    void retire(Task<void>& task);
+
     // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
     void assign(T& field, T value) {
@@ -243,6 +252,9 @@ private:
     Task<void> previewLoop_;
     std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
     Task<void> warmUpRun_;
+
+    // Input restarts
+    Task<void> inputRestart_;  // the restart waiting for the input to settle
 };
 
 }  // namespace tolvex

@@ -136,6 +136,7 @@ void DictationService::releaseServer() {
 void DictationService::endSession() {
     assign(session_, session_ + 1);
     stopPreview();
+    dropInputRestart();
     releaseServer();
     pieces_.clear();
     assign(cutAt_, std::int64_t{0});
