@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Concurrency/Promise.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Concurrency/Task.hpp"
 #include "Dictation/AudioSeams.hpp"
@@ -18,6 +19,7 @@
 #include "Dictation/MicrophoneCapture.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Recognition/Dictation.hpp"
+#include "Recognition/DictationAhead.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
@@ -171,6 +173,24 @@ public:
     // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.
     std::optional<std::string> takeInsertNotice();
 
+    // Clean-up of the dictated text, ahead while recording and at the end.
+    // Whether the dictation is cleaned up by the dictation prompt (not merely proofread, not left as recognised).
+    bool cleansUp() const;
+    // The text recognised so far, in recording order up to the first piece still being recognised, and the
+    // language all its pieces share.
+    struct SoFar {
+        std::string text;
+        std::optional<std::string> language;
+    };
+    SoFar textSoFar() const;
+    const DictationAhead& cleanAhead() const { return cleanAhead_; }
+    const std::optional<std::string>& cleanPart() const { return cleanPart_; }
+    bool cleanAheadFailed() const { return cleanAheadFailed_; }
+    // Main thread: forgets what was cleaned ahead; a part in flight drops its result.
+    void dropCleanAhead();
+    // Tests give the pieces' texts here instead of recognising audio.
+    std::vector<Piece>& piecesForTesting() { return pieces_; }
+
 protected:
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> recorder_;
@@ -212,6 +232,12 @@ private:
     void dropInputRestart();
     // Cancels a task of the service without waiting for it; it is joined with the other workers.
     void retire(Task<void>& task);
+
+    // Clean-up
+    struct CleanRequest;
+    CleanRequest cleanRequest() const;
+    void settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
+                         const std::optional<std::string>& language);
 
     // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
@@ -255,6 +281,17 @@ private:
 
     // Input restarts
     Task<void> inputRestart_;  // the restart waiting for the input to settle
+
+    // Clean-up
+    DictationAhead cleanAhead_;
+    struct CleanTask {
+        Task<void> work;
+        Promise<void> settled;  // once the part is recorded, has failed or was dropped
+    };
+    std::optional<CleanTask> cleanTask_;  // the part in flight
+    std::optional<std::string> cleanPart_;
+    bool cleanAheadFailed_ = false;
+    std::int64_t cleanSession_ = 0;
 };
 
 }  // namespace tolvex
