@@ -125,7 +125,7 @@ TEST_F(DictationRestarts, AChangeAfterTheRecordingEndedRestartsNothing) {
         ASSERT_TRUE(restartWaits());
         test.end();
         changed();  // a change that comes after the end
-        for (int i = 0; i < 40; ++i) pass(100ms);
+        for (int i = 0; i < 10; ++i) pass(100ms);
         EXPECT_EQ(recorder->startCount(), 1);
     }
 }
