@@ -1,12 +1,164 @@
+// The clean-up of dictated text by a language model: finished sentences are cleaned one part at a time while the
+// user still speaks, and at the end only the text after those parts is sent.
+
+#include <utility>
+
+#include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
+#include "Dictation/OnMain.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Shell/AppState.hpp"
+#include "Text/CJK.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/DictationTerms.hpp"
+#include "TextEngine/PromptSettings.hpp"
+#include "TextEngine/Translator.hpp"
 
 namespace tolvex {
 
-void DictationService::cleanUpAhead() {}
+using DictationWork::onMain;
 
-std::optional<std::string> DictationService::cleanedWhole(const std::string&, const std::optional<std::string>&,
-                                                          std::stop_token) {
-    return std::nullopt;
+// What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
+// belongs to the app state, which outlives the service and so every worker of it.
+struct DictationService::CleanRequest {
+    AssistEngine* engine;
+    std::string prompt;
+    std::vector<std::string> terms;
+    std::string wishes;
+
+    // The cleaned text; none when the model gave nothing usable or the request failed.
+    std::optional<std::string> clean(const std::string& text, const std::optional<std::string>& language,
+                                     std::stop_token stop) const {
+        try {
+            return engine->cleanDictation(text, prompt, std::nullopt, language, terms, wishes, stop);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+};
+
+bool DictationService::cleansUp() const {
+    const auto cleanup = state_.settings()["dictationCleanup"];
+    return state_.settings().string("dictationMode") == "proofread" &&
+           !(cleanup && cleanup->is_boolean() && !cleanup->get<bool>());
+}
+
+DictationService::SoFar DictationService::textSoFar() const {
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::string>> languages;
+    for (const Piece& piece : pieces_) {
+        if (!piece.text) break;
+        if (text::isBlank(*piece.text)) continue;
+        texts.push_back(*piece.text);
+        languages.push_back(piece.language);
+    }
+    const auto language = Dictation::spokenLanguage(languages);
+    return {Dictation::capitalStart(CJK::join(texts), language), language};
+}
+
+DictationService::CleanRequest DictationService::cleanRequest() const {
+    const auto setting = [&](std::string_view key) { return state_.settings().string(key).value_or(""); };
+    return {&state_.assist(), PromptSettings::dictation(state_.translator().dictationProvider(), state_.shared()),
+            DictationTerms::list(setting("dictationTerms")), DictationWishes::clean(setting("dictationWishes"))};
+}
+
+// One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead
+// only when it runs on the GPU, so that it does not slow the recognition down.
+void DictationService::cleanUpAhead() {
+    if (phase_ != Phase::recording || cleanTask_ || cleanAheadFailed_ || !cleansUp() || pieces_.empty()) return;
+    if (state_.translator().dictationProvider().starts_with("local") && !makeRecognizer && !state_.translationOnGpu())
+        return;
+    const SoFar soFar = textSoFar();
+    auto part = cleanAhead_.next(soFar.text, soFar.language, DictationAhead::part);
+    if (!part) return;
+    assign(cleanPart_, part);
+    Promise<void> settled;
+    auto work = Task<void>::spawn([life = weakLife_, request = cleanRequest(), part = *part, language = soFar.language,
+                                   settled, session = cleanSession_](std::stop_token stop) {
+        try {
+            const auto cleaned = request.clean(part, language, stop);
+            onMain(life, stop, [part, cleaned, language, session](DictationService& service) {
+                if (service.cleanSession_ != session) return false;
+                service.settleCleanPart(part, cleaned, language);
+                return true;
+            });
+        } catch (const CancellationError&) {
+        }
+        settled.resolve();
+    });
+    cleanTask_ = CleanTask{std::move(work), settled};
+    changed();
+}
+
+// The part's worker calls this as its last step, so its handle joins the other workers without being cancelled.
+void DictationService::settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
+                                       const std::optional<std::string>& language) {
+    if (cleaned)
+        cleanAhead_.take(part, cleaned, language);
+    else
+        cleanAheadFailed_ = true;
+    workers_.push_back(std::move(cleanTask_->work));
+    cleanTask_.reset();
+    cleanPart_.reset();
+    changed();
+}
+
+void DictationService::dropCleanAhead() {
+    if (cleanTask_) {
+        retire(cleanTask_->work);
+        cleanTask_->settled.resolve();
+        cleanTask_.reset();
+    }
+    cleanPart_.reset();
+    ++cleanSession_;
+    cleanAhead_ = {};
+    cleanAheadFailed_ = false;
+    changed();
+}
+
+// With a part in flight at the stop, the rest is cleaned at the same time on the bet that the part succeeds; the
+// bet is used only when the part was recorded exactly as assumed.
+std::optional<std::string> DictationService::cleanedWhole(const std::string& text,
+                                                          const std::optional<std::string>& language,
+                                                          std::stop_token stop) {
+    struct View {
+        CleanRequest request;
+        DictationAhead ahead;
+        std::optional<std::string> part;
+        std::optional<Promise<void>> settled;
+    };
+    const auto view = onMain(weakLife_, stop, [](DictationService& service) {
+        const bool inFlight = service.cleanTask_ && service.cleanPart_;
+        return View{service.cleanRequest(), service.cleanAhead_, inFlight ? service.cleanPart_ : std::nullopt,
+                    inFlight ? std::optional(service.cleanTask_->settled) : std::nullopt};
+    });
+    if (!view) return std::nullopt;
+    const CleanRequest& request = view->request;
+
+    DictationAhead ahead = view->ahead;
+    if (view->part) {
+        DictationAhead assumed = ahead;
+        assumed.take(*view->part, std::nullopt, assumed.language ? assumed.language : language);
+        const std::string guess = text::trimmed(assumed.rest(text, language).value_or(""));
+        auto cleaning = Task<std::optional<std::string>>::spawn([&](std::stop_token own) {
+            return guess.empty() ? std::nullopt : request.clean(guess, language, own);
+        });
+        view->settled->wait(stop);
+        ahead = onMain(weakLife_, stop, [](DictationService& service) { return service.cleanAhead_; })
+                    .value_or(DictationAhead{});
+        const auto cleanedGuess = cleaning.get();
+        if (!guess.empty() && text::trimmed(ahead.rest(text, language).value_or("")) == guess)
+            return ahead.cleaned + cleanedGuess.value_or(guess);
+    }
+    if (const auto rest = ahead.rest(text, language)) {
+        const std::string remaining = text::trimmed(*rest);
+        if (remaining.empty()) return ahead.cleaned;
+        return ahead.cleaned + request.clean(remaining, language, stop).value_or(remaining);
+    }
+    return request.clean(text, language, stop);
 }
 
 }  // namespace tolvex

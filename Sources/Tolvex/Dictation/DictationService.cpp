@@ -48,6 +48,9 @@ DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCa
         recorder_->setOnLevel([life](float level) {
             if (const auto alive = life.lock()) alive->service->pushLevel(level);
         });
+        recorder_->setOnInterrupted([life] {
+            if (const auto alive = life.lock()) alive->service->inputChanged();
+        });
     }
 }
 

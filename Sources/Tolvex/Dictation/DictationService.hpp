@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Concurrency/Promise.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Concurrency/Task.hpp"
 #include "Dictation/AudioSeams.hpp"
@@ -18,6 +19,7 @@
 #include "Dictation/MicrophoneCapture.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Recognition/Dictation.hpp"
+#include "Recognition/DictationAhead.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 #include "Storage/HistoryStore.hpp"
 
@@ -174,6 +176,24 @@ public:
     // Whether a paste into another application is under way.
     bool inserting() const { return inserting_; }
 
+    // Clean-up of the dictated text, ahead while recording and at the end.
+    // Whether the dictation is cleaned up by the dictation prompt (not merely proofread, not left as recognised).
+    bool cleansUp() const;
+    // The text recognised so far, in recording order up to the first piece still being recognised, and the
+    // language all its pieces share.
+    struct SoFar {
+        std::string text;
+        std::optional<std::string> language;
+    };
+    SoFar textSoFar() const;
+    const DictationAhead& cleanAhead() const { return cleanAhead_; }
+    const std::optional<std::string>& cleanPart() const { return cleanPart_; }
+    bool cleanAheadFailed() const { return cleanAheadFailed_; }
+    // Main thread: forgets what was cleaned ahead; a part in flight drops its result.
+    void dropCleanAhead();
+    // Tests give the pieces' texts here instead of recognising audio.
+    std::vector<Piece>& piecesForTesting() { return pieces_; }
+
 protected:
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> recorder_;
@@ -207,6 +227,21 @@ private:
     void pushLevel(float level);
     std::function<void()> cancelAction();
     bool warmUpAllowed() const;
+
+    // Input restarts
+    void inputChanged();
+    static void restartInput(const std::weak_ptr<Life>& life, std::int64_t session, MicrophoneCapture& recorder,
+                             Clock& clock, std::stop_token stop);
+    void dropInputRestart();
+    // Cancels a task of the service without waiting for it; it is joined with the other workers.
+    void retire(Task<void>& task);
+
+    // Clean-up
+    struct CleanRequest;
+    CleanRequest cleanRequest() const;
+    void settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
+                         const std::optional<std::string>& language);
+
     // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
     void assign(T& field, T value) {
@@ -250,6 +285,20 @@ private:
     Task<void> previewLoop_;
     std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
     Task<void> warmUpRun_;
+
+    // Input restarts
+    Task<void> inputRestart_;  // the restart waiting for the input to settle
+
+    // Clean-up
+    DictationAhead cleanAhead_;
+    struct CleanTask {
+        Task<void> work;
+        Promise<void> settled;  // once the part is recorded, has failed or was dropped
+    };
+    std::optional<CleanTask> cleanTask_;  // the part in flight
+    std::optional<std::string> cleanPart_;
+    bool cleanAheadFailed_ = false;
+    std::int64_t cleanSession_ = 0;
 };
 
 }  // namespace tolvex

@@ -65,6 +65,7 @@ int DictationService::activeProcessors() {
 
 void DictationService::startSession() {
     assign(session_, session_ + 1);
+    dropCleanAhead();
     assign(recognisedUpTo_, std::int64_t{0});
     assign(previewText_, std::string());
     previewTask_.reset();
@@ -136,6 +137,8 @@ void DictationService::releaseServer() {
 void DictationService::endSession() {
     assign(session_, session_ + 1);
     stopPreview();
+    dropInputRestart();
+    dropCleanAhead();
     releaseServer();
     pieces_.clear();
     assign(cutAt_, std::int64_t{0});

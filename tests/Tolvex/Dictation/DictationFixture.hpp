@@ -34,7 +34,7 @@ public:
     void setOnSamples(std::function<void(std::span<const float>)>) override {}
     bool keep() const override { return true; }
     void setKeep(bool) override {}
-    void setOnInterrupted(std::function<void()>) override {}
+    void setOnInterrupted(std::function<void()> callback) override { onInterrupted = std::move(callback); }
 
     void start(const std::optional<std::string>&, bool keepingSamples) override {
         std::unique_lock lock(mutex_);
@@ -85,6 +85,11 @@ public:
         samples_.insert(samples_.end(), samples.begin(), samples.end());
     }
 
+    int startCount() const {
+        std::lock_guard lock(mutex_);
+        return starts;
+    }
+
     // Holding: the next starts wait in the recorder until release() or a stop.
     void holdStarts() {
         std::lock_guard lock(mutex_);
@@ -102,6 +107,7 @@ public:
 
     std::optional<ModelError> failure;
     std::function<void(float)> onLevel;
+    std::function<void()> onInterrupted;  // the owner's, called by the test as the input changes
     int starts = 0;  // read once the starts are over
 
 private:
