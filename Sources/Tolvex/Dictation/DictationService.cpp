@@ -242,6 +242,7 @@ void DictationService::abandonRun() {
     if (recorder_) recorder_->stop();
     assign(run_, run_ + 1);
     endSession();
+    dropCleanAhead();
 }
 
 void DictationService::showError(const std::string& message, double seconds) {

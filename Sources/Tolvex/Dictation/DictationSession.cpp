@@ -138,7 +138,6 @@ void DictationService::endSession() {
     assign(session_, session_ + 1);
     stopPreview();
     dropInputRestart();
-    dropCleanAhead();
     releaseServer();
     pieces_.clear();
     assign(cutAt_, std::int64_t{0});
