@@ -150,6 +150,7 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
         service.startSession();
         service.setPhase(Phase::recording);
         service.bindEscape(service.cancelAction());
+        service.startPieceLoop();
         return true;
     });
 }
@@ -254,8 +255,6 @@ void DictationService::showError(const std::string& message, double seconds) {
         });
     });
 }
-
-void DictationService::clearRecordingGuards() { unbindEscape(); }
 
 void DictationService::pushLevel(float level) {
     std::shift_left(levels_.begin(), levels_.end(), 1);
