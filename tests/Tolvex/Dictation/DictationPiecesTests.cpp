@@ -65,7 +65,10 @@ protected:
     }
     std::optional<Recognised> takeAhead(std::vector<float> samples) {
         auto taken = std::async(std::launch::async, [&] { return service->takeAhead(samples, {}); });
-        EXPECT_TRUE(runUntil([&] { return taken.wait_for(0s) == std::future_status::ready; }));
+        if (!runUntil([&] { return taken.wait_for(0s) == std::future_status::ready; })) {
+            ADD_FAILURE() << "takeAhead did not return";
+            recognizer->release();
+        }
         return taken.get();
     }
 
