@@ -44,7 +44,8 @@ void DictationService::previewTick(const std::weak_ptr<Life>& life, std::stop_to
         std::int64_t session;
     };
     const auto due = onMain(life, stop, [life](DictationService& service) -> std::optional<Due> {
-        if (service.phase_ != Phase::recording || !service.livePreview_ || service.previewTask_ || !service.server_)
+        if (service.phase_ != Phase::recording || !service.livePreview_ || service.previewTask_ || service.ahead_ ||
+            !service.server_)
             return std::nullopt;
         const auto count = std::int64_t(service.recorder_->recordedCount());
         const std::int64_t fresh = count - service.recognisedUpTo_;

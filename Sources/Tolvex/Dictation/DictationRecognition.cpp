@@ -66,21 +66,27 @@ std::vector<std::string> DictationService::termsForWhisper() const {
 }
 
 Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWanted stillWanted, std::stop_token stop) {
+    return recogniseOnceFor(weakLife_, std::move(samples), std::move(stillWanted), std::move(stop));
+}
+
+// Reaches the service only through `life`, so a recognition may outlive it.
+Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+                                              StillWanted stillWanted, std::stop_token stop) {
     using DictationWork::onMain;
-    const auto before = onMain(weakLife_, stop, [](DictationService& service) {
+    const auto before = onMain(life, stop, [](DictationService& service) {
         return Before{service.server_, service.languages(), service.previewTask_.value_or(SharedTask<bool>())};
     });
     if (!before) throw CancellationError();
     const std::shared_ptr<SpeechRecognizer>& server = before->server;
     const Languages& spoken = before->spoken;
     const auto wanted = [&] {
-        const auto answer = onMain(weakLife_, stop, [stillWanted](DictationService& service) {
+        const auto answer = onMain(life, stop, [stillWanted](DictationService& service) {
             return stillWanted(service);
         });
         return answer && *answer;
     };
     const auto remember = [&](const std::string& language) {
-        onMain(weakLife_, stop, [language](DictationService& service) {
+        onMain(life, stop, [language](DictationService& service) {
             service.assign(service.lastLanguage_, std::optional<std::string>(language));
             return true;
         });
@@ -103,7 +109,7 @@ Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWant
     const bool silent = Dictation::isSilent(samples);
     const auto recognise = [&]() -> Recognised {
         before->preview.wait(stop);
-        const auto settled = onMain(weakLife_, stop, [size = std::int64_t(samples.size())](DictationService& service) {
+        const auto settled = onMain(life, stop, [size = std::int64_t(samples.size())](DictationService& service) {
             const auto count = service.recorder_ ? std::int64_t(service.recorder_->recordedCount()) : 0;
             return Settled{std::max(count, size),
                            service.previewLanguage_, service.detectedAt_, service.knownLanguages()};
@@ -165,27 +171,32 @@ Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWant
     }
     // whisper-cli, unless nobody waits or the user chose the cloud.
     if (!wanted()) return {};
-    const auto fallback = onMain(weakLife_, stop, [main = spoken.main](DictationService& service) {
+    const auto fallback = onMain(life, stop, [main = spoken.main](DictationService& service) {
         if (service.state_.speechSource("dictationAsrProvider") == SpeechSource::cloud) return std::string();
         return main == "auto" ? main : service.previewLanguage_.value_or(main);
     });
     if (!fallback) throw CancellationError();
     if (fallback->empty())
         throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
-    std::string text = transcribeOnce(std::move(samples), *fallback, stop);
+    std::string text = transcribeOnceFor(life, std::move(samples), *fallback, stop);
     if (*fallback == "auto") return {std::move(text), std::nullopt};
     return {std::move(text), *fallback};
 }
 
 std::string DictationService::transcribeOnce(std::vector<float> samples, const std::string& language,
                                              std::stop_token stop) {
+    return transcribeOnceFor(weakLife_, std::move(samples), language, std::move(stop));
+}
+
+std::string DictationService::transcribeOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+                                                const std::string& language, std::stop_token stop) {
     struct Run {
         std::optional<std::filesystem::path> cli;
         std::string model;
         std::string vad;
         bool gpu = false;
     };
-    const auto run = DictationWork::onMain(weakLife_, stop, [](DictationService& service) {
+    const auto run = DictationWork::onMain(life, stop, [](DictationService& service) {
         const WhisperModelManager& models = service.state_.whisperModels();
         return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
                    (models.dir() / models.vad().name).string(),

@@ -153,6 +153,7 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
         service.startSession();
         service.setPhase(Phase::recording);
         service.bindEscape(service.cancelAction());
+        service.startPieceLoop();
         return true;
     });
 }
@@ -258,8 +259,6 @@ void DictationService::showError(const std::string& message, double seconds) {
         });
     });
 }
-
-void DictationService::clearRecordingGuards() { unbindEscape(); }
 
 void DictationService::pushLevel(float level) {
     std::shift_left(levels_.begin(), levels_.end(), 1);

@@ -76,6 +76,8 @@ public:
     std::function<void()> changed = [] {};
     // The recogniser of every session when set (the self-checks install one); it may give none.
     std::function<std::shared_ptr<SpeechRecognizer>()> makeRecognizer;
+    // Opens the cloud connection ahead of a recognition, in the background; the outcome is ignored.
+    std::function<void()> warmCloud = [this] { startCloudWarmUp(); };
 
     // Dictation is switched on and the models it needs are present.
     virtual bool isAvailable() const;
@@ -161,6 +163,11 @@ public:
 
     // Main thread: starts cutting pieces and speculating for the current session.
     void startPieceLoop();
+    // The pieces cut so far and where the next one begins.
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    std::int64_t cutAt() const { return cutAt_; }
+    // The stretch recognised speculatively, while one is held.
+    std::optional<Dictation::Piece> aheadRange() const;
     // On a worker: the speculative result while it still covers the rest of `samples` after the last cut; the held
     // speculation is gone afterwards either way.
     std::optional<SpeechRecognizer::DetectedText> takeAhead(const std::vector<float>& samples, std::stop_token stop);
@@ -299,6 +306,31 @@ private:
     std::optional<std::string> cleanPart_;
     bool cleanAheadFailed_ = false;
     std::int64_t cleanSession_ = 0;
+
+    // Pieces, speculation and cloud warm-ups.
+    static constexpr std::int64_t pieceSamples = std::int64_t{Dictation::maxPieceSeconds} * Dictation::sampleRate;
+    static constexpr std::int64_t shortestPiece = Dictation::sampleRate;
+    static constexpr std::int64_t quietLookBack = 160'000;  // ten seconds of samples
+    static constexpr std::chrono::seconds pieceEvery{1};
+    static constexpr std::chrono::milliseconds aheadEvery{150};
+    Task<void> repeatWhileRecording(Clock::Duration period, std::function<void(DictationService&)> tick);
+    void cutPiece();
+    void recogniseAhead();
+    bool speculates();
+    void keepCloudWarm();
+    void dropPieceWork();
+    void startCloudWarmUp();
+    static void recognisePiece(const std::weak_ptr<Life>& life, std::vector<float> samples, std::int64_t session,
+                               std::size_t index, std::stop_token stop);
+    static SpeechRecognizer::DetectedText recognise(const std::weak_ptr<Life>& life, std::vector<float> samples,
+                                                    StillWanted stillWanted, std::stop_token stop);
+    static SpeechRecognizer::DetectedText recogniseOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+                                                           StillWanted stillWanted, std::stop_token stop);
+    static std::string transcribeOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+                                         const std::string& language, std::stop_token stop);
+    Task<void> pieceLoop_;
+    Task<void> aheadLoop_;
+    std::optional<Clock::Instant> warmedAt_;  // the session's last cloud warm-up
 };
 
 }  // namespace tolvex

@@ -69,8 +69,8 @@ void DictationService::startSession() {
     assign(recognisedUpTo_, std::int64_t{0});
     assign(previewText_, std::string());
     previewTask_.reset();
-    pieces_.clear();
-    assign(cutAt_, std::int64_t{0});
+    dropPieceWork();
+    warmedAt_.reset();
     const Languages spoken = languages();
     assign(previewLanguage_, Dictation::draftLanguage(spoken.main, spoken.extras, lastLanguage_));
     assign(detectedAt_, std::optional<std::int64_t>());
@@ -139,8 +139,7 @@ void DictationService::endSession() {
     stopPreview();
     dropInputRestart();
     releaseServer();
-    pieces_.clear();
-    assign(cutAt_, std::int64_t{0});
+    dropPieceWork();
     assign(livePreview_, false);
     assign(previewText_, std::string());
 }

@@ -14,6 +14,7 @@
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Kit/Appearance.hpp"
+#include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
 
@@ -101,6 +102,9 @@ struct AppEnvironment {
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
     Clock* clock = nullptr;                 // the speed measurements' waits; none: the real clock
+    // The devices offered to the local engines come from these; tests of a GPU build set both.
+    MacArchitecture architecture = MacArchitectures::build;
+    bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt;
     AppServices services;
 
     // The data folder, the keyring, shared.json and the live services.

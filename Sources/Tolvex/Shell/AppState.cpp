@@ -140,7 +140,7 @@ AppState::AppState(AppEnvironment environment)
         [settings = settings_.get()](ModelEngine engine) {
             return settings->string(ModelEngines::settingKey(engine));
         },
-        MacArchitectures::build);
+        environment_.architecture, environment_.gpuBackend);
     translator_ = std::make_unique<Translator>(
         shared_, *settings_, localModels_.get(),
         [devices = modelDevices_.get()](const LocalLlmModel& model) {

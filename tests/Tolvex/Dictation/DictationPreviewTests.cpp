@@ -18,11 +18,12 @@ protected:
         settings["dictationLivePreview"] = true;
         startSession(std::make_shared<ScriptedRecognizer>(cloud), settings);
     }
-    // One cycle of the loop: a quarter of a second passes, and the loop sleeps again after its pass.
+    // One cycle of the loop: a quarter of a second passes, and the loop sleeps again after its pass (as do the
+    // piece and ahead loops of the recording).
     void tick() {
-        ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 1; }));
+        ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 3; }));
         clock.advance(DictationService::previewEvery);
-        ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 1; }));
+        ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 3; }));
         settle();
     }
     void speak(std::size_t samples) { recorder->appendSamples(loud(samples)); }
@@ -100,7 +101,7 @@ TEST_F(LivePreview, OffRunsNothing) {
     speak(64'000);
     clock.advance(1s);
     settle();
-    EXPECT_EQ(clock.sleeperCount(), 0u);
+    EXPECT_EQ(clock.sleeperCount(), 2u);  // the piece and ahead loops alone
     EXPECT_TRUE(recognizer->calls().empty());
     EXPECT_EQ(service->previewText(), "");
 }

@@ -189,5 +189,24 @@ TEST_F(SessionStart, AServerThatExitsAtOnce) {
     EXPECT_FALSE(service->message());
 }
 
+// An early start that fails after a cancel ended its session leaves the next session's server and preview alone.
+TEST_F(SessionStart, AStaleEarlyStartLeavesTheNextSessionAlone) {
+    standInServer(false);
+    state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
+    press();
+    const auto first = std::dynamic_pointer_cast<WhisperServer>(service->server());
+    ASSERT_TRUE(first);
+    service->cancel();  // the pool stops the first server at once, so its start fails
+    press();
+    const auto second = service->server();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(runUntil([&] { return first.use_count() == 1; }));  // the first start has ended
+    settle();
+    EXPECT_EQ(service->server(), second);
+    EXPECT_TRUE(service->livePreview());
+    EXPECT_TRUE(state->whisperPool().inUse());
+}
+
 }  // namespace
 }  // namespace tolvex::test
