@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <set>
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ namespace tolvex {
 
 class AppState;
 class WhisperServer;
+
+namespace test {
+struct FinishSeams;
+}
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
 // Main-thread state. Its blocking steps run on worker tasks that read and write the state only in short jobs on
@@ -204,6 +209,8 @@ private:
     void pushLevel(float level);
     std::function<void()> cancelAction();
     bool warmUpAllowed() const;
+    // A failure as the user reads it: a ModelError's text, else the error's own.
+    static std::string messageOf(const std::exception& error);
     // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
     void assign(T& field, T value) {
@@ -243,6 +250,23 @@ private:
     Task<void> previewLoop_;
     std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
     Task<void> warmUpRun_;
+
+    // Final transcription: after the stop, the rest is recognised, joined, cleaned up when asked and inserted.
+    static constexpr std::size_t shortestRecording = 4'800;  // 0.3 s: shorter recordings and tail ranges are dropped
+    static constexpr double noticeSeconds = 6;
+    static constexpr std::size_t livePrintLength = 60;
+    struct Transcript {
+        std::string text;
+        std::exception_ptr failure;  // the first recognition that failed, held while others gave text
+        std::optional<std::string> language;
+    };
+    void finishRun(std::vector<float> samples, std::int64_t run, std::stop_token stop);
+    Transcript transcribeAll(const std::vector<float>& samples, std::stop_token stop);
+    SpeechRecognizer::DetectedText recogniseRange(const std::vector<float>& samples, Dictation::Piece range,
+                                                  const StillWanted& stillWanted, std::stop_token stop);
+    std::string cleanedUp(const Transcript& transcript, std::stop_token stop);
+    static std::string describe(const std::exception_ptr& error);
+    friend struct test::FinishSeams;
 };
 
 }  // namespace tolvex
