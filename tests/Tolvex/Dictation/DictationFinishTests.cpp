@@ -169,15 +169,22 @@ TEST_F(FinalTranscription, ThePieceUnderWayIsAwaited) {
 }
 
 // Escape while the tail is recognised: nothing is inserted and nothing shown, whether the recognition then gives
-// text or fails.
+// text or fails, and a dictation started meanwhile goes on untouched.
 TEST_F(FinalTranscription, EscapeDuringTheTail) {
-    for (const bool fails : {false, true}) {
-        SCOPED_TRACE(fails ? "the held recognition fails" : "the held recognition gives text");
+    struct Case {
+        std::string name;
+        bool fails;
+        bool startsAgain;
+    };
+    for (const auto& test : std::vector<Case>{{"the held recognition gives text", false, false},
+                                              {"the held recognition fails", true, false},
+                                              {"a new dictation records meanwhile", false, true}}) {
+        SCOPED_TRACE(test.name);
         clean();
         const auto cloud = std::make_shared<ScriptedRecognizer>(true);
         Answer held{"zu spät"};
         held.held = true;
-        held.fails = fails;
+        held.fails = test.fails;
         cloud->script({held});
         record(cloud, speech(32'000));
         ASSERT_TRUE(stop([&] { return cloud->waiting() == 1; }));
@@ -185,11 +192,17 @@ TEST_F(FinalTranscription, EscapeDuringTheTail) {
         ASSERT_TRUE(escape);
         escape();
         EXPECT_EQ(service->phase(), Phase::idle);
+        if (test.startsAgain) {
+            service->toggle(std::nullopt);
+            ASSERT_TRUE(recording());
+        }
+        const auto session = service->session();
         cloud->release();
         ASSERT_TRUE(runUntil([&] { return cloud->waiting() == 0; }));
         settle();
         EXPECT_TRUE(inserted.empty());
-        EXPECT_EQ(service->phase(), Phase::idle);
+        EXPECT_EQ(service->phase(), test.startsAgain ? Phase::recording : Phase::idle);
+        EXPECT_EQ(service->session(), session);
         EXPECT_EQ(service->message(), std::nullopt);
         EXPECT_EQ(service->errorsShown(), shown);
     }
