@@ -53,7 +53,7 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
         bool proofread;
         std::optional<std::string> inserted;  // none: what the dictation clean-up made of it
     };
-    const std::string recognised = "Hallo welt wie geht es dir";
+    const std::string recognised = "\tHallo welt wie geht es dir\n";  // its own white space stays
     const std::string corrected = "Hallo Welt, wie geht es dir?";
     const auto proofread = [](json cleanup) {
         json settings{{"dictationMode", "proofread"}};
@@ -84,17 +84,18 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
             if (system.starts_with(AssistEngine::proofreadPrompt)) return test.answer.value_or(ChatAnswer::text({}));
             return ChatAnswer::text({"Bereinigt."});
         });
-        const auto recogniser = std::make_shared<ScriptedRecognizer>(true);
-        recogniser->script({{"hallo welt wie geht es dir"}});
         json settings = test.settings;
         settings["dictationProvider"] = "cloud";
-        record(recogniser, loud(32'000), settings);
+        record(std::make_shared<ScriptedRecognizer>(true), loud(32'000), settings);
+        FinishSeams::recognised(*service, {{{0, 32'000}, "\thallo welt wie geht es dir\n", "de"}}, 32'000);
         ASSERT_TRUE(stop());
         EXPECT_EQ(service->phase(), Phase::idle);
         const auto asks = proofreadings();
         ASSERT_EQ(asks.size() > asked, test.proofread);
-        if (test.proofread) EXPECT_NE(asks.back()["messages"].back()["content"].get<std::string>().find(recognised),
-                                      std::string::npos);
+        if (test.proofread) {
+            const std::string user = asks.back()["messages"].back()["content"];
+            EXPECT_NE(user.find("<text>Hallo welt wie geht es dir</text>"), std::string::npos) << user;
+        }
         ASSERT_EQ(inserted.size(), 1u);
         if (test.inserted)
             EXPECT_EQ(inserted.front(), *test.inserted);
