@@ -72,7 +72,8 @@ public:
     // Whether the microphone may be used, and asking for it; `request` may block (it runs on a worker).
     MicrophonePermission microphonePermission;
     // Recognises the samples of a stopped run, on a worker; it must end the run on the main thread only while
-    // `run` still equals the run it was given. The default ends the session and returns to idle.
+    // `run` still equals the run it was given. The default recognises what is left, joins the texts, cleans them
+    // up as the settings ask, inserts them and returns to idle or shows how it went.
     std::function<void(std::vector<float> samples, std::int64_t run, std::stop_token stop)> finish;
     // Told on the main thread whenever an observable value changed.
     std::function<void()> changed = [] {};
