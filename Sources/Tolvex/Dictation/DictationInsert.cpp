@@ -38,6 +38,8 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         Clock::Date date;
     };
     const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
+        // An Escape or a new run that came after the caller's last check still keeps the text out.
+        if (service.phase_ != Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
             service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));

@@ -24,25 +24,21 @@ namespace {
 using Service = DictationService;
 using DictationWork::onMain;
 
-std::string messageOf(const std::exception& error) {
+}  // namespace
+
+std::string DictationService::messageOf(const std::exception& error) {
     if (const auto* model = dynamic_cast<const ModelError*>(&error)) return model->message();
     return error.what();
 }
-
-}  // namespace
 
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
     : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})), weakLife_(life_) {
     const std::weak_ptr<Life> life = life_;
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
-    finish = [life](std::vector<float>, std::int64_t run, std::stop_token stop) {
-        onMain(life, stop, [run](Service& service) {
-            if (service.run_ != run) return false;
-            service.endSession();
-            service.setPhase(Phase::idle);
-            return true;
-        });
+    // Called on the service's own workers, which it joins when it goes.
+    finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token stop) {
+        finishRun(std::move(samples), run, stop);
     };
     if (recorder_) {
         recorder_->setOnLevel([life](float level) {

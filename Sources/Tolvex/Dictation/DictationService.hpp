@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <set>
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ namespace tolvex {
 
 class AppState;
 class WhisperServer;
+
+namespace test {
+struct FinishSeams;
+}
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
 // Main-thread state. Its blocking steps run on worker tasks that read and write the state only in short jobs on
@@ -70,7 +75,8 @@ public:
     // Whether the microphone may be used, and asking for it; `request` may block (it runs on a worker).
     MicrophonePermission microphonePermission;
     // Recognises the samples of a stopped run, on a worker; it must end the run on the main thread only while
-    // `run` still equals the run it was given. The default ends the session and returns to idle.
+    // `run` still equals the run it was given. The default recognises what is left, joins the texts, cleans them
+    // up as the settings ask, inserts them and returns to idle or shows how it went.
     std::function<void(std::vector<float> samples, std::int64_t run, std::stop_token stop)> finish;
     // Told on the main thread whenever an observable value changed.
     std::function<void()> changed = [] {};
@@ -248,7 +254,8 @@ private:
     CleanRequest cleanRequest() const;
     void settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
                          const std::optional<std::string>& language);
-
+    // A failure as the user reads it: a ModelError's text, else the error's own.
+    static std::string messageOf(const std::exception& error);
     // Stores a changed value and tells the views; an equal one tells nobody.
     template <class T>
     void assign(T& field, T value) {
@@ -331,6 +338,21 @@ private:
     Task<void> pieceLoop_;
     Task<void> aheadLoop_;
     std::optional<Clock::Instant> warmedAt_;  // the session's last cloud warm-up
+
+    // Final transcription: after the stop, the rest is recognised, joined, cleaned up when asked and inserted.
+    static constexpr std::size_t shortestRecording = 4'800;  // 0.3 s: shorter recordings and tail ranges are dropped
+    static constexpr double noticeSeconds = 6;
+    static constexpr std::size_t livePrintLength = 60;
+    struct Transcript {
+        std::string text;
+        std::exception_ptr failure;  // the first recognition that failed, held while others gave text
+        std::optional<std::string> language;
+    };
+    void finishRun(std::vector<float> samples, std::int64_t run, std::stop_token stop);
+    Transcript transcribeAll(const std::vector<float>& samples, std::stop_token stop);
+    std::string cleanedUp(const Transcript& transcript, std::stop_token stop);
+    static std::string describe(const std::exception_ptr& error);
+    friend struct test::FinishSeams;
 };
 
 }  // namespace tolvex

@@ -129,7 +129,7 @@ inline std::vector<float> tenth(float amplitude) {
 
 // A dictation service over an app state with dictation switched on and its models present, a stand-in recorder,
 // a manual clock and the fixture's manual main queue, whose platform functions write into `steps`. What reaches
-// `finish` is kept in `finished`.
+// `finish` is kept in `finished` unless `ownFinish` is set.
 class DictationFixture : public AppStateFixture {
 protected:
     struct Finished {
@@ -173,6 +173,7 @@ protected:
             escape = nullptr;
         };
         made->showPill = [this](bool shown) { pill = shown; };
+        if (ownFinish) return made;
         made->finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token) {
             std::lock_guard lock(finishedMutex);
             finished.push_back({std::move(samples), run, clock.now()});
@@ -232,6 +233,7 @@ protected:
     }
 
     ManualClock clock;
+    bool ownFinish = false;  // the next services keep their own final transcription instead of noting `finish`
     std::unique_ptr<CountingState> state;
     std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
     std::unique_ptr<DictationService> service;

@@ -31,10 +31,12 @@ public:
         bool fails = false;
         bool held = false;
         bool deaf = false;  // a held answer that its stop does not end
+        std::string error = "scripted failure";  // the text of a failure
 
-        static Answer failure() {
+        static Answer failure(std::string error = "scripted failure") {
             Answer answer;
             answer.fails = true;
+            answer.error = std::move(error);
             return answer;
         }
     };
@@ -110,7 +112,7 @@ private:
                 throw CancellationError();
             }
         }
-        if (answer.fails) throw ModelError("scripted failure");
+        if (answer.fails) throw ModelError(answer.error);
         return answer;
     }
 

@@ -1,0 +1,221 @@
+// The end of a dictation after the stop: what was not recognised while recording is recognised now, the texts are
+// joined, cleaned up when the user asked for it and handed to the insertion, and the pill shows how it went. Runs
+// on a worker of the service; it reads and changes the service only in main-queue jobs, and after each wait it
+// goes on only while its run is still the current one.
+
+#include <span>
+
+#include "App/DebugEnvironment.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Dictation/DictationChecks.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Dictation/OnMain.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Shell/AppState.hpp"
+#include "Text/CJK.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using DictationWork::onMain;
+using Phase = DictationService::Phase;
+
+// Under TOLVEX_DICTATE_LIVE: one line per collected text, so a developer sees what each piece gave.
+void printPieces(const std::vector<std::string>& texts, std::size_t shown) {
+    if (!DebugEnvironment::value("TOLVEX_DICTATE_LIVE")) return;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        DictationChecks::livePrint("[dictation] piece " + std::to_string(i + 1) + ": " +
+                                   std::to_string(text::graphemeCount(texts[i])) + " characters, " +
+                                   text::graphemePrefix(texts[i], shown) + "…");
+}
+
+// How the recognised text is cleaned up, as the settings ask.
+struct Cleanup {
+    enum class Kind { none, proofread, dictation } kind = Kind::none;
+    std::string provider;
+    AssistEngine* engine = nullptr;
+};
+
+}  // namespace
+
+std::string DictationService::describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return messageOf(failure);
+    } catch (...) {
+        return "?";
+    }
+}
+
+void DictationService::finishRun(std::vector<float> samples, std::int64_t run, std::stop_token stop) {
+    if (samples.size() < shortestRecording) {
+        onMain(weakLife_, stop, [run](DictationService& service) {
+            if (service.run_ != run) return false;
+            service.endSession();
+            service.setPhase(Phase::idle);
+            return true;
+        });
+        return;
+    }
+    Transcript transcript;
+    try {
+        transcript = transcribeAll(samples, stop);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        onMain(weakLife_, stop, [run, error = std::current_exception()](DictationService& service) {
+            if (service.run_ != run || service.phase_ != Phase::transcribing) return false;
+            service.fail(describe(error));
+            return true;
+        });
+        return;
+    }
+    // The session ends as soon as the text is back: nothing more of this dictation is recognised.
+    const auto proceed = onMain(weakLife_, stop, [run, empty = transcript.text.empty()](DictationService& service) {
+        if (service.run_ != run) return false;
+        service.endSession();
+        if (service.phase_ != Phase::transcribing) return false;
+        if (empty) {
+            service.showError(service.state_.t()("voice.failed"), errorSeconds);
+            return false;
+        }
+        return true;
+    });
+    if (!proceed || !*proceed) return;
+    const std::string text = cleanedUp(transcript, stop);
+    const auto inserting = onMain(weakLife_, stop, [run](DictationService& service) {
+        return service.run_ == run && service.phase_ == Phase::transcribing;
+    });
+    if (!inserting || !*inserting) return;
+    insert(text, stop);
+    onMain(weakLife_, stop, [run, failure = transcript.failure](DictationService& service) {
+        if (service.run_ != run) return false;
+        if (auto notice = service.takeInsertNotice())
+            service.showError(*notice, noticeSeconds);
+        else if (failure)
+            service.showError(describe(failure), errorSeconds);
+        else
+            service.setPhase(Phase::idle);
+        return true;
+    });
+}
+
+// The transcript's text after the clean-up the settings ask for; the recognised text when the clean-up gives
+// nothing usable or fails.
+std::string DictationService::cleanedUp(const Transcript& transcript, std::stop_token stop) {
+    const auto cleanup = onMain(weakLife_, stop, [](DictationService& service) {
+        const SettingsStore& settings = service.state_.settings();
+        if (settings.string("dictationMode") != "proofread") return Cleanup{};
+        const auto whole = settings["dictationCleanup"];
+        if (whole && whole->is_boolean() && !whole->get<bool>())
+            return Cleanup{Cleanup::Kind::proofread, service.state_.translator().dictationProvider(),
+                           &service.state_.assist()};
+        return Cleanup{Cleanup::Kind::dictation, {}, nullptr};
+    });
+    if (!cleanup) throw CancellationError();
+    std::optional<std::string> answer;
+    switch (cleanup->kind) {
+    case Cleanup::Kind::none: return transcript.text;
+    case Cleanup::Kind::proofread:
+        try {
+            answer = cleanup->engine->proofread(transcript.text, "", RequestPriority::user, false, cleanup->provider,
+                                                stop);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        break;
+    case Cleanup::Kind::dictation: answer = cleanedWhole(transcript.text, transcript.language, stop); break;
+    }
+    if (!answer || text::isBlank(*answer)) return transcript.text;
+    return text::trimmed(*answer);
+}
+
+// The pieces recognised while recording are taken as they are; missing ones and the uncut rest are recognised now,
+// one after another in recording order. A failed recognition leaves a gap and is held; it is thrown only when no
+// text came at all.
+DictationService::Transcript DictationService::transcribeAll(const std::vector<float>& samples,
+                                                             std::stop_token stop) {
+    struct Start {
+        std::int64_t session = 0;
+        SharedTask<bool> pieceTask;
+    };
+    const auto start = onMain(weakLife_, stop, [](DictationService& service) {
+        return Start{service.session_, service.pieceTask_.value_or(SharedTask<bool>())};
+    });
+    if (!start) throw CancellationError();
+    start->pieceTask.wait(stop);
+    const auto pieces = onMain(weakLife_, stop, [](DictationService& service) { return service.pieces_; });
+    if (!pieces) throw CancellationError();
+
+    const StillWanted stillWanted = [session = start->session](const DictationService& service) {
+        return service.session_ == session && service.phase_ == Phase::transcribing;
+    };
+    const auto recorded = std::int64_t(samples.size());
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::string>> languages;
+    std::exception_ptr failure;
+    const auto recognise = [&](Dictation::Piece range) {
+        try {
+            auto [text, language] = recognise(weakLife_, {samples.begin() + range.lower, samples.begin() + range.upper},
+                                              stillWanted, stop);
+            texts.push_back(std::move(text));
+            languages.push_back(std::move(language));
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    for (const Piece& piece : *pieces) {
+        if (piece.range.upper > recorded) continue;
+        if (!piece.text) {
+            recognise(piece.range);
+            continue;
+        }
+        texts.push_back(*piece.text);
+        languages.push_back(piece.language);
+    }
+
+    // The rest after the last cut, read now: a piece cut meanwhile has moved it on.
+    const auto cutAt = onMain(weakLife_, stop, [](DictationService& service) { return service.cutAt_; });
+    if (!cutAt) throw CancellationError();
+    std::vector<Dictation::Piece> tail;
+    if (*cutAt < recorded)
+        tail = Dictation::pieces(std::span(samples).subspan(std::size_t(*cutAt)), *cutAt, Dictation::sampleRate);
+    if (tail.size() == 1) {
+        if (auto ahead = takeAhead(samples, stop)) {
+            texts.push_back(std::move(ahead->first));
+            languages.push_back(std::move(ahead->second));
+            tail.clear();
+        }
+    }
+    onMain(weakLife_, stop, [](DictationService& service) {
+        if (service.ahead_) service.ahead_->task.cancel();
+        service.ahead_.reset();
+        return true;
+    });
+    for (const Dictation::Piece& range : tail)
+        if (range.upper - range.lower >= std::int64_t(shortestRecording)) recognise(range);
+
+    printPieces(texts, livePrintLength);
+    std::vector<std::string> kept;
+    std::vector<std::optional<std::string>> keptLanguages;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (text::isBlank(texts[i])) continue;
+        kept.push_back(std::move(texts[i]));
+        keptLanguages.push_back(std::move(languages[i]));
+    }
+    if (failure && kept.empty()) std::rethrow_exception(failure);
+    const auto language = Dictation::spokenLanguage(keptLanguages);
+    return {Dictation::capitalStart(CJK::join(kept), language), failure, language};
+}
+
+// One piece or tail range, recognised with the dictation terms bound for the recogniser.
+}  // namespace tolvex
