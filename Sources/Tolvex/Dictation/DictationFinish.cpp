@@ -161,10 +161,10 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
     std::vector<std::string> texts;
     std::vector<std::optional<std::string>> languages;
     std::exception_ptr failure;
-    const auto recognise = [&](Dictation::Piece range) {
+    const auto recogniseRange = [&](Dictation::Piece range) {
         try {
-            auto [text, language] = recognise(weakLife_, {samples.begin() + range.lower, samples.begin() + range.upper},
-                                              stillWanted, stop);
+            auto [text, language] = DictationService::recognise(
+                weakLife_, {samples.begin() + range.lower, samples.begin() + range.upper}, stillWanted, stop);
             texts.push_back(std::move(text));
             languages.push_back(std::move(language));
         } catch (const CancellationError&) {
@@ -176,7 +176,7 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
     for (const Piece& piece : *pieces) {
         if (piece.range.upper > recorded) continue;
         if (!piece.text) {
-            recognise(piece.range);
+            recogniseRange(piece.range);
             continue;
         }
         texts.push_back(*piece.text);
@@ -202,7 +202,7 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
         return true;
     });
     for (const Dictation::Piece& range : tail)
-        if (range.upper - range.lower >= std::int64_t(shortestRecording)) recognise(range);
+        if (range.upper - range.lower >= std::int64_t(shortestRecording)) recogniseRange(range);
 
     printPieces(texts, livePrintLength);
     std::vector<std::string> kept;
