@@ -145,6 +145,27 @@ TEST_F(FinalTranscription, ALongTailIsSplitAndTheSpeculationDropped) {
     EXPECT_FALSE(FinishSeams::hasAhead(*service));
 }
 
+// The speculation held for the whole uncut rest is taken instead of recognising the rest again; with 4,000 samples
+// after the cut it still gives its text, though a rest that short would not be recognised.
+TEST_F(FinalTranscription, TheSpeculativeTailIsReused) {
+    for (const std::size_t rest : {std::size_t{32'000}, std::size_t{4'000}}) {
+        SCOPED_TRACE(rest);
+        clean();
+        const auto cloud = std::make_shared<ScriptedRecognizer>(true);
+        cloud->script({{"neu erkannt"}});
+        record(cloud, speech(16'000 + rest));
+        FinishSeams::recognised(*service, {{{0, 16'000}, "anfang", "de"}}, 16'000);
+        const auto end = std::int64_t(16'000 + rest);
+        FinishSeams::ahead(*service, {{16'000, end}, SharedTask<SpeechRecognizer::DetectedText>::spawn([] {
+                                          return SpeechRecognizer::DetectedText{"spekulativ", "de"};
+                                      })});
+        ASSERT_TRUE(stop());
+        EXPECT_TRUE(cloud->calls().empty());
+        EXPECT_EQ(inserted, std::vector<std::string>{"Anfang spekulativ"});
+        EXPECT_FALSE(FinishSeams::hasAhead(*service));
+    }
+}
+
 // The piece cut last is still being recognised at the stop: its text is awaited, not asked for again.
 TEST_F(FinalTranscription, ThePieceUnderWayIsAwaited) {
     const auto cloud = std::make_shared<ScriptedRecognizer>(true);
