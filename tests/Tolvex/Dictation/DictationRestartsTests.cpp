@@ -28,10 +28,12 @@ protected:
         recorder->onInterrupted();
     }
 
-    // The change's restart waits for the input to settle.
+    // The change's restart waits for the input to settle, beside the piece and ahead loops of the recording.
     bool restartWaits() {
-        return runUntil([&] { return clock.sleeperCount() >= 1; });
+        return runUntil([&] { return clock.sleeperCount() >= recordingLoops + 1; });
     }
+
+    static constexpr std::size_t recordingLoops = 2;
 
     // Changes the input and lets the settle time pass until the recorder starts again.
     bool restarts() {
