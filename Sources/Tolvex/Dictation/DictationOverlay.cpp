@@ -105,9 +105,11 @@ void DictationOverlay::show() {
 }
 
 void DictationOverlay::showPanel() {
-    if (!panel_->isVisible()) X11PanelWindow::joinAllDesktops(panel_);
+    const bool hidden = !panel_->isVisible();
+    if (hidden) X11PanelWindow::joinAllDesktops(panel_);
     panel_->show();
     panel_->raise();
+    if (hidden) X11PanelWindow::stayOnAllDesktops(panel_);
 }
 
 void DictationOverlay::hide() {

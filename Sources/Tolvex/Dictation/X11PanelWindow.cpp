@@ -46,6 +46,26 @@ std::optional<std::uint32_t> cardinal(xcb_connection_t* x, xcb_window_t window, 
 
 xcb_window_t root(xcb_connection_t* x) { return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root; }
 
+constexpr const char* panelStates[] = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                       "_NET_WM_STATE_SKIP_PAGER"};
+
+// A request to the window manager about a mapped window, as a normal application sends it.
+void askManager(xcb_connection_t* x, xcb_window_t window, xcb_atom_t type, std::uint32_t a, std::uint32_t b,
+                std::uint32_t c) {
+    constexpr std::uint32_t fromApplication = 1;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    event.data.data32[0] = a;
+    event.data.data32[1] = b;
+    event.data.data32[2] = c;
+    event.data.data32[3] = fromApplication;
+    xcb_send_event(x, 0, root(x), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
 }  // namespace
 
 void joinAllDesktops(QWidget* window) {
@@ -53,13 +73,23 @@ void joinAllDesktops(QWidget* window) {
     if (!x) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     std::vector<xcb_atom_t> states;
-    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                             "_NET_WM_STATE_SKIP_PAGER"})
-        states.push_back(atom(x, name));
+    for (const char* name : panelStates) states.push_back(atom(x, name));
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, atom(x, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         std::uint32_t(states.size()), states.data());
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, atom(x, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
+    xcb_flush(x);
+}
+
+void stayOnAllDesktops(QWidget* window) {
+    xcb_connection_t* x = connection();
+    if (!x) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    constexpr std::uint32_t add = 1;
+    const xcb_atom_t state = atom(x, "_NET_WM_STATE");
+    askManager(x, id, state, add, atom(x, panelStates[0]), atom(x, panelStates[1]));
+    askManager(x, id, state, add, atom(x, panelStates[2]), atom(x, panelStates[3]));
+    askManager(x, id, atom(x, "_NET_WM_DESKTOP"), allDesktops, 0, 0);
     xcb_flush(x);
 }
 

@@ -10,6 +10,9 @@ namespace tolvex::X11PanelWindow {
 // out of the taskbar and the pager. Call it while the window is not mapped: before each show, since a window
 // manager drops the state of a withdrawn window.
 void joinAllDesktops(QWidget* window);
+// The same asked of the window manager for a mapped window. A window hidden and shown again at once may be
+// withdrawn by the manager only after it was mapped again, taking the state given before the show with it.
+void stayOnAllDesktops(QWidget* window);
 
 // Whether the window is mapped and all its ancestors are (the X server's "viewable").
 bool viewable(QWidget* window);

@@ -200,7 +200,9 @@ TEST_F(PillDesktop, ThePillStaysAboveTheApplicationOnEveryDesktopAndOutOfTheTask
     // Shown again after a hide, it has its state again.
     service->cancel();
     startRecording();
-    EXPECT_EQ(display.items(pill(), "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});
+    EXPECT_TRUE(servedUntil([&] {
+        return display.items(pill(), "_NET_WM_DESKTOP", XA_CARDINAL) == std::vector<unsigned long>{0xFFFFFFFF};
+    }));
     EXPECT_TRUE(servedUntil([&] { return display.states(pill()).size() == 3u; })) << display.states(pill()).size();
 }
 
