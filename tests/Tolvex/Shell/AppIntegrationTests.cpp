@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AccessibilityBus.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "support/ChildProcess.hpp"
@@ -283,6 +284,8 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         return std::filesystem::exists(file) ? nlohmann::json::parse(test::readFile(file)) : nlohmann::json::array();
     };
 
+    // The session's accessibility is on, as the app asks the user to have it.
+    platform::AccessibilityBus::setEnabled(true);
     const std::string usersClip = "user's clip 👋";
     test::TextApp user(desktop, {"--background", "--clipboard", "text/plain", usersClip});
     test::ChildProcess app(installed, {}, options("app.txt"));
@@ -300,7 +303,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         std::string after;
         bool kept;  // in the history, and the user's clipboard is back
     };
-    for (const auto& test : {Case{"line", "Hello ", "Hello " + recognised, true},
+    for (const auto& test : {Case{"line", "Hello", "Hello " + recognised, true},
                              Case{"password", "pass", "pass" + recognised, false}}) {
         SCOPED_TRACE(test.field);
         test::TextApp field(desktop, {"--field", test.field, "--text", test.before});
