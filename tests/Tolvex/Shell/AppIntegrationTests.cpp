@@ -7,18 +7,25 @@
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/AccessibilityBus.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
+#include "support/ScriptedHttpServer.hpp"
+#include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
+#include "support/TextApp.hpp"
 
 namespace tolvex {
 namespace {
@@ -61,6 +68,59 @@ std::vector<pid_t> family(pid_t pid) {
     return all;
 }
 
+// A key-down of each key in order, then their key-ups in reverse, as a person presses a shortcut.
+void pressKeys(Display* display, const std::vector<KeySym>& keys) {
+    for (const KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, 0);
+    XSync(display, False);
+}
+
+// Whether the process records: a stream of its own on the sound server (a remapped microphone has one of its
+// module's).
+bool recordsFromPulse(const test::PulseAudioFixture& pulse, pid_t pid) {
+    for (const auto& stream : pulse.pactlJson({"list", "source-outputs"}))
+        if (stream["properties"].value("application.process.id", "") == std::to_string(pid)) return true;
+    return false;
+}
+
+// The clipboard's text as another client of the display reads it; none when nobody offers text.
+std::optional<std::string> clipboardText(Display* display) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "TOLVEX_TEST_CLIPBOARD", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                      property, window, CurrentTime);
+    XFlush(display);
+    XEvent event{};
+    const bool answered =
+        test::waitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &event); }, 5s);
+    std::optional<std::string> text;
+    if (answered && event.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success && data) {
+            text = std::string(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    XDestroyWindow(display, window);
+    return text;
+}
+
+// Ends the app as a desktop session ends it, also when an assertion fails: killing its process group would take
+// soloexec along and leave its warm-up program running.
+struct EndedAsByTheSession {
+    test::ChildProcess& app;
+    ~EndedAsByTheSession() {
+        if (!app.running()) return;
+        kill(app.pid(), SIGTERM);
+        app.wait();
+    }
+};
+
 // The program on a private desktop with a tray, with the debug log on; this process adopts orphans, as a session
 // manager does.
 class AppOnDesktop : public testing::Test {
@@ -80,6 +140,28 @@ protected:
         // The test process runs Qt offscreen; the program runs as on a desktop.
         return {.environment = {{"TOLVEX_DEBUG", "1"}, {"QT_QPA_PLATFORM", "xcb"}},
                 .output = desktop.folder() / output};
+    }
+    // The program installed beside the build's data and a helpers folder of its own, which holds the build's helpers
+    // except for whisper-server: that is the forwarder to a server of the test's on `recognitionPort`.
+    std::filesystem::path installedWithWhisperServerAt(int recognitionPort) {
+        const auto root = desktop.folder() / "install";
+        const auto helpers = root / "libexec" / "tolvex";
+        std::filesystem::create_directories(root / "bin");
+        std::filesystem::create_directories(helpers);
+        const auto installed = root / "bin" / "tolvex";
+        std::error_code linked;
+        std::filesystem::create_hard_link(program(), installed, linked);
+        if (linked) std::filesystem::copy_file(program(), installed);
+        std::filesystem::create_directory_symlink(program().parent_path() / ".." / "share", root / "share");
+        const auto built = program().parent_path() / ".." / "libexec" / "tolvex";
+        for (const auto& entry : std::filesystem::directory_iterator(built))
+            if (entry.path().filename() != "whisper-server")
+                std::filesystem::create_symlink(entry.path(), helpers / entry.path().filename());
+        const auto forwarder = program().parent_path() / "tolvex_test_forwarder";
+        std::ofstream(helpers / "whisper-server")
+            << "#!/bin/sh\nexec '" << forwarder.string() << "' --to " << recognitionPort << " \"$@\"\n";
+        std::filesystem::permissions(helpers / "whisper-server", std::filesystem::perms::owner_all);
+        return installed;
     }
     std::string debugLog() const { return test::readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
 
@@ -146,32 +228,13 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
         << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K", "welcomeDone": true})";
 
     test::ChildProcess app(program(), {}, options("app.txt"));
-    // Ended as a desktop session ends it, also when an assertion fails: killing its process group would take
-    // soloexec along and leave its warm-up program running.
-    struct Ending {
-        test::ChildProcess& app;
-        ~Ending() {
-            if (!app.running()) return;
-            kill(app.pid(), SIGTERM);
-            app.wait();
-        }
-    } ending{app};
+    const EndedAsByTheSession ending{app};
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
     Display* display = XOpenDisplay(desktop.display().c_str());
     ASSERT_NE(display, nullptr);
-    const auto press = [&](const std::vector<KeySym>& keys) {
-        for (const KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, 0);
-        XSync(display, False);
-    };
-    // A stream of the app's own (the remapped microphone has one of its module's).
-    const auto recording = [&] {
-        for (const auto& stream : pulse.pactlJson({"list", "source-outputs"}))
-            if (stream["properties"].value("application.process.id", "") == std::to_string(app.pid())) return true;
-        return false;
-    };
+    const auto press = [&](const std::vector<KeySym>& keys) { pressKeys(display, keys); };
+    const auto recording = [&] { return recordsFromPulse(pulse, app.pid()); };
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
 
     // The app binds its hotkeys once it is up: press until a recording starts.
@@ -190,6 +253,86 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+}
+
+// A dictation from the hotkey into another application's field: speech played into the microphone is recognised, the
+// text is pasted at the caret and the user's clipboard comes back. The history keeps the dictation with the
+// application it went to, except one into a password field.
+TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnotherApplication) {
+    test::PulseAudioFixture pulse;
+    pulse.pactl({"load-module", "module-remap-source", "master=one.monitor", "source_name=mic"});
+    pulse.pactl({"set-default-source", "mic"});
+    const std::string recognised = "Привет, 東京 👋";
+    std::atomic<int> recognitions = 0;
+    test::ScriptedHttpServer recogniser;
+    recogniser.on("GET", "/", test::ScriptedHttpServer::reply(200, "ok"));
+    recogniser.on("POST", "/inference", [&](const httplib::Request&, httplib::Response& response) {
+        ++recognitions;
+        response.set_content(recognised + "\n", "text/plain");
+    });
+    const auto installed = installedWithWhisperServerAt(recogniser.port());
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    const auto whisper = support / "models" / "whisper";
+    std::filesystem::create_directories(whisper);
+    std::filesystem::copy_file(test::modelsDir() / "ggml-tiny-random.bin", whisper / "ggml-large-v3-turbo-q5_0.bin");
+    std::filesystem::copy_file(test::modelsDir() / "ggml-silero-vad.bin", whisper / "ggml-silero-v5.1.2.bin");
+    std::ofstream(support / "config.json") << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K",
+        "dictationMode": "raw", "welcomeDone": true})";
+    const auto speech = test::SpokenAudio::make(desktop.folder(), "hello there, how are you today", 0.5);
+    const auto history = [&] {
+        const auto file = support / "history.json";
+        return std::filesystem::exists(file) ? nlohmann::json::parse(test::readFile(file)) : nlohmann::json::array();
+    };
+
+    // The session's accessibility is on, as the app asks the user to have it.
+    platform::AccessibilityBus::setEnabled(true);
+    const std::string usersClip = "user's clip 👋";
+    test::TextApp user(desktop, {"--background", "--clipboard", "text/plain", usersClip});
+    test::ChildProcess app(installed, {}, options("app.txt"));
+    const EndedAsByTheSession ending{app};
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
+        << test::readFile(desktop.folder() / "app.txt");
+    Display* display = XOpenDisplay(desktop.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
+
+    // Into the password field the text goes without a guessed space and stays out of the history.
+    struct Case {
+        std::string field;
+        std::string before;
+        std::string after;
+        bool kept;  // in the history, and the user's clipboard is back
+    };
+    for (const auto& test : {Case{"line", "Hello", "Hello " + recognised, true},
+                             Case{"password", "pass", "pass" + recognised, false}}) {
+        SCOPED_TRACE(test.field);
+        test::TextApp field(desktop, {"--field", test.field, "--text", test.before});
+        const std::size_t entries = history().size();
+        const int asked = recognitions;
+        // The app binds its hotkeys once it is up: press until a recording starts.
+        ASSERT_TRUE(test::waitFor([&] {
+            pressKeys(display, hotkey);
+            return test::waitFor([&] { return recordsFromPulse(pulse, app.pid()); }, 1s);
+        }, 20s)) << test::readFile(desktop.folder() / "app.txt");
+        EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
+        pressKeys(display, hotkey);
+
+        EXPECT_TRUE(field.waitForText(test.field, test.after, 30s))
+            << field.log() << test::readFile(desktop.folder() / "app.txt");
+        EXPECT_GT(recognitions, asked);
+        if (test.kept)
+            EXPECT_TRUE(test::waitFor([&] { return clipboardText(display) == usersClip; }, 10s))
+                << clipboardText(display).value_or("(no text)");
+        const std::size_t expected = entries + (test.kept ? 1 : 0);
+        EXPECT_TRUE(test::waitFor([&] { return history().size() == expected; }, 10s));
+        const auto now = history();
+        ASSERT_EQ(now.size(), expected) << now.dump();
+        if (!test.kept) continue;
+        EXPECT_EQ(now[0].value("kind", ""), "dictation");
+        EXPECT_EQ(now[0].value("result", ""), recognised);
+        EXPECT_EQ(now[0].value("place", ""), test::TextApp::program().filename().string());
+    }
+    XCloseDisplay(display);
 }
 
 }  // namespace
