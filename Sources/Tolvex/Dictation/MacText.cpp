@@ -411,14 +411,18 @@ std::optional<MacText::FieldMark> MacText::readFieldMark(pid_t pid) {
             const auto count = element.characterCount();
             const auto selection = element.selection();
             if (!count && !selection) return std::nullopt;
-            // In UTF-16 units, whatever the toolkit counts.
+            // In UTF-16 units, whatever the toolkit counts. A field that hides its text (a password field gives
+            // none) keeps the toolkit's own offsets: converted through a text that is not there they would all read
+            // 0, and a paste into it would never show.
             const auto whole = element.text(0, -1);
             const platform::TextOffsets offsets(unitOf(element), text::toUtf16(whole.value_or("")));
+            const bool readable = !count || offsets.offsetCount() == *count;
+            const auto position = [&](long offset) { return readable ? offsets.position(offset) : offset; };
             MacText::FieldMark mark;
-            if (count) mark.characters = offsets.position(*count);
+            if (count) mark.characters = position(*count);
             if (selection) {
-                mark.location = offsets.position(selection->location);
-                mark.length = offsets.position(selection->end()) - *mark.location;
+                mark.location = position(selection->location);
+                mark.length = position(selection->end()) - *mark.location;
             }
             return mark;
         });

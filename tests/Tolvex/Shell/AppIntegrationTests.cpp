@@ -257,7 +257,7 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
 
 // A dictation from the hotkey into another application's field: speech played into the microphone is recognised, the
 // text is pasted at the caret and the user's clipboard comes back. The history keeps the dictation with the
-// application it went to, except one into a password field.
+// application it went to, except one into a password field (whose text the field does not show to others).
 TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnotherApplication) {
     test::PulseAudioFixture pulse;
     pulse.pactl({"load-module", "module-remap-source", "master=one.monitor", "source_name=mic"});
@@ -301,7 +301,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         std::string field;
         std::string before;
         std::string after;
-        bool kept;  // in the history, and the user's clipboard is back
+        bool kept;  // in the history
     };
     for (const auto& test : {Case{"line", "Hello", "Hello " + recognised, true},
                              Case{"password", "pass", "pass" + recognised, false}}) {
@@ -320,9 +320,8 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         EXPECT_TRUE(field.waitForText(test.field, test.after, 30s))
             << field.log() << test::readFile(desktop.folder() / "app.txt");
         EXPECT_GT(recognitions, asked);
-        if (test.kept)
-            EXPECT_TRUE(test::waitFor([&] { return clipboardText(display) == usersClip; }, 10s))
-                << clipboardText(display).value_or("(no text)");
+        EXPECT_TRUE(test::waitFor([&] { return clipboardText(display) == usersClip; }, 10s))
+            << clipboardText(display).value_or("(no text)");
         const std::size_t expected = entries + (test.kept ? 1 : 0);
         EXPECT_TRUE(test::waitFor([&] { return history().size() == expected; }, 10s));
         const auto now = history();

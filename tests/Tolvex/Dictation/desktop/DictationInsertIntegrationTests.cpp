@@ -72,10 +72,12 @@ TEST_F(DictationInsertDesktop, TextIsGluedToTheFieldAndTheEntryNamesTheApplicati
     }
 }
 
-TEST_F(DictationInsertDesktop, PasswordFieldGetsTheTextWithoutAGuessedSpaceAndNoEntry) {
+TEST_F(DictationInsertDesktop, PasswordFieldGetsTheTextWithoutAGuessedSpaceAndNoEntryAndTheClipboardComesBack) {
+    auto user = otherOwner({"text/plain", "user's"});
     TextApp app(desktop(), {"--field", "password", "--text", "pass"});
     dictate("word");
     EXPECT_TRUE(app.waitForText("password", "password")) << app.log();
+    EXPECT_TRUE(clipboardShows("user's"));
     EXPECT_TRUE(history().empty());
 }
 

@@ -82,21 +82,24 @@ TEST_F(MacTextDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
     EXPECT_EQ(MacText::historyField(password.pid()), std::nullopt);
 }
 
-TEST_F(MacTextDesktop, FieldMarkChangesAfterTyping) {
-    TextApp app(desktop(), {"--field", "line", "--text", "Привет", "--cursor", "6"});
-    const auto before = MacText::system.fieldMark(app.pid());
-    ASSERT_TRUE(before);
-    EXPECT_EQ(before->characters, 6);
-    EXPECT_EQ(before->location, 6);
-    DesktopUser user;
-    user.focus(app.window());
-    user.type("ab");
-    ASSERT_TRUE(app.waitForText("line", "Приветab")) << app.log();
-    const auto after = MacText::system.fieldMark(app.pid());
-    ASSERT_TRUE(after);
-    EXPECT_NE(after, before);
-    EXPECT_EQ(after->characters, 8);
-    EXPECT_EQ(after->location, 8);
+TEST_F(MacTextDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText) {
+    for (const std::string field : {"line", "password"}) {
+        SCOPED_TRACE(field);
+        TextApp app(desktop(), {"--field", field, "--text", "Привет", "--cursor", "6"});
+        const auto before = MacText::system.fieldMark(app.pid());
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->characters, 6);
+        EXPECT_EQ(before->location, 6);
+        DesktopUser user;
+        user.focus(app.window());
+        user.type("ab");
+        ASSERT_TRUE(app.waitForText(field, "Приветab")) << app.log();
+        const auto after = MacText::system.fieldMark(app.pid());
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after->characters, 8);
+        EXPECT_EQ(after->location, 8);
+    }
 }
 
 TEST_F(MacTextDesktop, PasteCommandIsTheMenuItemOnControlV) {
