@@ -15,6 +15,7 @@
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "App/MacArchitecture.hpp"
+#include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/APopupList.hpp"
 #include "Kit/SkinWindows.hpp"
@@ -127,6 +128,7 @@ AppState::AppState(AppEnvironment environment)
         if (!debugAccount->empty())
             account_ = AccountStore::Account{*debugAccount, std::string(debugAccountSession), std::nullopt};
     }
+    shareCloudAccess();
 
     relay_ = std::make_shared<StatusRelay>(main_);
     localModels_ = std::make_unique<LocalLlmModelManager>(
@@ -319,7 +321,21 @@ void AppState::setSkin(Skin skin) {
 }
 
 void AppState::setAccount(std::optional<AccountStore::Account> account) {
-    assign(account_, std::move(account), &AppState::accountChanged);
+    if (account == account_) return;
+    account_ = std::move(account);
+    // The holder changes before anyone hears of the account, so what they start at once already uses it.
+    shareCloudAccess();
+    Q_EMIT accountChanged();
+}
+
+// Every cloud request takes its address and credential from the process-wide holder, so it follows the signed-in
+// account: the model interface lies under the account's service, and the account's session is its credential. A
+// session that stays in a keychain that cannot be read now is none.
+void AppState::shareCloudAccess() const {
+    std::optional<std::string> pass;
+    if (account_ && !account_->session.empty() && account_->session != AccountStore::inKeychain)
+        pass = account_->session;
+    CloudAccess::set(account_ && account_->service ? *account_->service : serviceURL(), pass);
 }
 
 void AppState::setAccountResult(std::optional<AccountResult> result) {

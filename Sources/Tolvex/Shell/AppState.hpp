@@ -272,6 +272,7 @@ protected:
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
     void checkAssistModelChoice();
+    void shareCloudAccess() const;
     void setSettingsSaveError(std::optional<std::string> error);
     template <class T>
     void assign(T& member, T value, void (AppState::*changed)());

@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Kit/APopupList.hpp"
 #include "Kit/ThemeHub.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -227,6 +228,37 @@ TEST_F(AppStateFixture, TheVoiceFoldersLieInTheEnvironmentsModelsFolder) {
     EXPECT_EQ(state->modelsDir(), models);
     EXPECT_EQ(state->whisperModels().dir(), models / "whisper");
     EXPECT_EQ(state->localModels().baseDir(), models / "llm");
+}
+
+// Cloud requests take the signed-in account's session as their credential, at the model interface under the
+// account's service; without an account, or with a session the keychain cannot give now, the cloud is not ready.
+TEST_F(AppStateFixture, TheCloudAccessFollowsTheSignedInAccount) {
+    switches({{"TOLVEX_ACCOUNT", "анна@example.org"}, {"TOLVEX_SERVICE_URL", "http://127.0.0.1:9/"}});
+    const auto state = make();
+    EXPECT_TRUE(CloudAccess::isReady()) << "the development account";
+    EXPECT_EQ(CloudAccess::url(), "http://127.0.0.1:9/model/v1");
+    struct Case {
+        std::optional<AccountStore::Account> account;
+        std::string url;
+        std::string pass;
+    };
+    int told = 0;
+    QObject::connect(state.get(), &AppState::accountChanged, [&] { ++told; });
+    for (const auto& [account, url, pass] : std::vector<Case>{
+             {AccountStore::Account{"ana@example.org", "session-1", "https://elsewhere.example"},
+              "https://elsewhere.example/model/v1", "session-1"},
+             {AccountStore::Account{"ana@example.org", "session-2", std::nullopt}, "http://127.0.0.1:9/model/v1",
+              "session-2"},
+             {AccountStore::Account{"ana@example.org", std::string(AccountStore::inKeychain), std::nullopt},
+              "http://127.0.0.1:9/model/v1", ""},
+             {std::nullopt, "http://127.0.0.1:9/model/v1", ""}}) {
+        const int before = told;
+        state->setAccount(account);
+        EXPECT_EQ(CloudAccess::url(), url);
+        EXPECT_EQ(CloudAccess::pass(), pass);
+        EXPECT_EQ(told, before + 1);
+    }
+    CloudAccess::set("", std::nullopt);
 }
 
 TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
