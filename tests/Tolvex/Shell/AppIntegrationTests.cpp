@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
+#include "support/FakeChatServer.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/ScriptedHttpServer.hpp"
@@ -255,8 +257,8 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
 }
 
-// A dictation from the hotkey into another application's field: speech played into the microphone is recognised, the
-// text is pasted at the caret and the user's clipboard comes back. The history keeps the dictation with the
+// A dictation from the hotkey into another application's field: speech played into the microphone is recognised,
+// cleaned up by the cloud model of the signed-in account, pasted at the caret, and the user's clipboard comes back. The history keeps the dictation with the
 // application it went to, except one into a password field (whose text the field does not show to others).
 TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnotherApplication) {
     test::PulseAudioFixture pulse;
@@ -270,6 +272,16 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         ++recognitions;
         response.set_content(recognised + "\n", "text/plain");
     });
+    // The cloud's model turns commas into exclamation marks.
+    test::FakeChatServer cloud("/model/v1");
+    cloud.respond([](const nlohmann::json& body) {
+        std::string text = body["messages"].back()["content"];
+        text = text.substr(text.find("<text>") + 6);
+        text = text.substr(0, text.find("</text>"));
+        std::ranges::replace(text, ',', '!');
+        return test::FakeChatServer::Answer::text({text});
+    });
+    const std::string cleaned = "Привет! 東京 👋";
     const auto installed = installedWithWhisperServerAt(recogniser.port());
     const auto support = desktop.folder() / "data" / "Tolvex";
     const auto whisper = support / "models" / "whisper";
@@ -277,7 +289,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     std::filesystem::copy_file(test::modelsDir() / "ggml-tiny-random.bin", whisper / "ggml-large-v3-turbo-q5_0.bin");
     std::filesystem::copy_file(test::modelsDir() / "ggml-silero-vad.bin", whisper / "ggml-silero-v5.1.2.bin");
     std::ofstream(support / "config.json") << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K",
-        "dictationMode": "raw", "welcomeDone": true})";
+        "dictationMode": "proofread", "dictationProvider": "cloud", "welcomeDone": true})";
     const auto speech = test::SpokenAudio::make(desktop.folder(), "hello there, how are you today", 0.5);
     const auto history = [&] {
         const auto file = support / "history.json";
@@ -288,7 +300,10 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     platform::AccessibilityBus::setEnabled(true);
     const std::string usersClip = "user's clip 👋";
     test::TextApp user(desktop, {"--background", "--clipboard", "text/plain", usersClip});
-    test::ChildProcess app(installed, {}, options("app.txt"));
+    auto signedIn = options("app.txt");
+    signedIn.environment["TOLVEX_ACCOUNT"] = "tester@example.org";
+    signedIn.environment["TOLVEX_SERVICE_URL"] = cloud.rootUrl();
+    test::ChildProcess app(installed, {}, signedIn);
     const EndedAsByTheSession ending{app};
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
@@ -303,8 +318,8 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         std::string after;
         bool kept;  // in the history
     };
-    for (const auto& test : {Case{"line", "Hello", "Hello " + recognised, true},
-                             Case{"password", "pass", "pass" + recognised, false}}) {
+    for (const auto& test : {Case{"line", "Hello", "Hello " + cleaned, true},
+                             Case{"password", "pass", "pass" + cleaned, false}}) {
         SCOPED_TRACE(test.field);
         test::TextApp field(desktop, {"--field", test.field, "--text", test.before});
         const std::size_t entries = history().size();
@@ -328,7 +343,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         ASSERT_EQ(now.size(), expected) << now.dump();
         if (!test.kept) continue;
         EXPECT_EQ(now[0].value("kind", ""), "dictation");
-        EXPECT_EQ(now[0].value("result", ""), recognised);
+        EXPECT_EQ(now[0].value("result", ""), cleaned);
         EXPECT_EQ(now[0].value("place", ""), test::TextApp::program().filename().string());
     }
     XCloseDisplay(display);
