@@ -91,6 +91,8 @@ void PillText::setText(std::string text) {
     shown_ = QString::fromStdString(text_);
     // One line: line breaks would only hide the newest words.
     if (maxLines_ == 1) shown_.replace(QChar('\n'), QChar(' '));
+    // Painted text is invisible to screen readers unless it is the widget's name.
+    setAccessibleName(shown_);
     updateGeometry();
     update();
 }

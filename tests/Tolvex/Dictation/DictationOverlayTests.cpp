@@ -160,6 +160,8 @@ TEST_F(DictationOverlayTest, AnErrorIs520WideAtMostTheScreenLess20WithUpToThreeL
         if (lines == 3) EXPECT_TRUE(shownLines.back().endsWith("…")) << what;
         if (!message) EXPECT_EQ(shownLines.front(), "Dictation failed.");
         if (message && lines == 1) EXPECT_EQ(shownLines.front().toStdString(), *message) << what;
+        // A screen reader reads the whole message, also where the pill cuts it short.
+        if (message) EXPECT_EQ(view().text()->accessibleName().toStdString(), *message) << what;
         EXPECT_EQ(cancelButton(), nullptr) << what;
         EXPECT_TRUE(shown<Spinner>().empty()) << what;
         service->cancel();

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Dictation/DesktopReader.hpp"
 #include "Platform/AccessibilityBus.hpp"
+#include "Platform/Workspace.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "support/ChildProcess.hpp"
@@ -111,6 +114,26 @@ std::optional<std::string> clipboardText(Display* display) {
     XDestroyWindow(display, window);
     return text;
 }
+
+// Whether an element of the process's accessible tree is named `text`, as a screen reader would find it. The read
+// may outlast its wait: it keeps copies of what it needs.
+bool accessiblyShows(pid_t pid, const std::string& text) {
+    using platform::AtspiElement;
+    return DesktopReader::shared()
+        .read<bool>(500ms, 5s, [pid, text](platform::Workspace& workspace) -> std::optional<bool> {
+            std::function<bool(const AtspiElement&, int)> named = [&](const AtspiElement& element, int depth) {
+                if (element.name() == text) return true;
+                for (int k = 0; depth > 0 && k < element.childCount(); ++k)
+                    if (named(element.child(k), depth - 1)) return true;
+                return false;
+            };
+            const auto application = workspace.application(pid);
+            return application && application->element && named(application->element, 12);
+        })
+        .value_or(false);
+}
+
+const std::string onClipboard = "The text could not be pasted. It is on the clipboard: paste it with Ctrl+V.";
 
 // Ends the app as a desktop session ends it, also when an assertion fails: killing its process group would take
 // soloexec along and leave its warm-up program running.
@@ -310,6 +333,19 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     Display* display = XOpenDisplay(desktop.display().c_str());
     ASSERT_NE(display, nullptr);
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
+    // The hotkey, the speech into the microphone, the hotkey again.
+    const auto dictate = [&] {
+        // The app binds its hotkeys once it is up: press until a recording starts.
+        const bool recording = test::waitFor([&] {
+            pressKeys(display, hotkey);
+            return test::waitFor([&] { return recordsFromPulse(pulse, app.pid()); }, 1s);
+        }, 20s);
+        EXPECT_TRUE(recording) << test::readFile(desktop.folder() / "app.txt");
+        if (!recording) return false;
+        EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
+        pressKeys(display, hotkey);
+        return true;
+    };
 
     // Into the password field the text goes without a guessed space and stays out of the history.
     struct Case {
@@ -324,13 +360,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         test::TextApp field(desktop, {"--field", test.field, "--text", test.before});
         const std::size_t entries = history().size();
         const int asked = recognitions;
-        // The app binds its hotkeys once it is up: press until a recording starts.
-        ASSERT_TRUE(test::waitFor([&] {
-            pressKeys(display, hotkey);
-            return test::waitFor([&] { return recordsFromPulse(pulse, app.pid()); }, 1s);
-        }, 20s)) << test::readFile(desktop.folder() / "app.txt");
-        EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
-        pressKeys(display, hotkey);
+        ASSERT_TRUE(dictate());
 
         EXPECT_TRUE(field.waitForText(test.field, test.after, 30s))
             << field.log() << test::readFile(desktop.folder() / "app.txt");
@@ -346,6 +376,13 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         EXPECT_EQ(now[0].value("result", ""), cleaned);
         EXPECT_EQ(now[0].value("place", ""), test::TextApp::program().filename().string());
     }
+
+    // A window that ignores Ctrl+V: the text stays on the clipboard, and the pill says so.
+    test::TextApp ignoring(desktop, {"--field", "none"});
+    ASSERT_TRUE(dictate());
+    EXPECT_TRUE(test::waitFor([&] { return accessiblyShows(app.pid(), onClipboard); }, 30s))
+        << test::readFile(desktop.folder() / "app.txt");
+    EXPECT_EQ(clipboardText(display), cleaned);
     XCloseDisplay(display);
 }
 
