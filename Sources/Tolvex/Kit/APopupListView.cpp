@@ -32,7 +32,7 @@
 
 namespace tolvex {
 
-namespace m = kit::metrics::popupList;
+namespace list = kit::metrics::popupList;
 
 namespace {
 
@@ -43,21 +43,21 @@ QString qs(const std::string& text) {
 }
 
 QFont titleFont(bool checked) {
-    return kit::font(m::fontSize, checked ? kit::FontWeight::semibold : kit::FontWeight::regular);
+    return kit::font(list::fontSize, checked ? kit::FontWeight::semibold : kit::FontWeight::regular);
 }
 
 QFont detailFont() {
-    return kit::font(m::detailFontSize);
+    return kit::font(list::detailFontSize);
 }
 
 QFont headerFont() {
-    auto font = kit::font(m::headerFontSize, kit::FontWeight::semibold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, m::headerTracking);
+    auto font = kit::font(list::headerFontSize, kit::FontWeight::semibold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, list::headerTracking);
     return font;
 }
 
 QFont flagFont() {
-    return kit::font(m::flagFontSize);
+    return kit::font(list::flagFontSize);
 }
 
 bool hasSymbol(const AMenuEntry& entry) {
@@ -75,7 +75,7 @@ QStringList wrapped(const QString& text, const QFont& font, double width) {
     layout.beginLayout();
     for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == m::maxLines - 1) {
+        if (lines.size() == list::maxLines - 1) {
             lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
             break;
         }
@@ -98,34 +98,34 @@ struct RowBox {
 double textHeight(const RowBox& box) {
     double height = box.title.size() * QFontMetricsF(titleFont(box.entry->checked)).lineSpacing();
     if (!box.detail.isEmpty())
-        height += m::titleDetailSpacing + box.detail.size() * QFontMetricsF(detailFont()).lineSpacing();
+        height += list::titleDetailSpacing + box.detail.size() * QFontMetricsF(detailFont()).lineSpacing();
     return height;
 }
 
 // Where the text column of an item starts, from the row's left edge: after the check column, the flag and the
 // symbol, each followed by the row's spacing.
 double textOffset(const AMenuEntry& entry) {
-    double x = m::rowPaddingX + m::checkFrame + m::rowSpacing;
-    if (entry.flag) x += QFontMetricsF(flagFont()).horizontalAdvance(qs(*entry.flag)) + m::rowSpacing;
-    if (hasSymbol(entry)) x += m::symbolFrame + m::rowSpacing;
+    double x = list::rowPaddingX + list::checkFrame + list::rowSpacing;
+    if (entry.flag) x += QFontMetricsF(flagFont()).horizontalAdvance(qs(*entry.flag)) + list::rowSpacing;
+    if (hasSymbol(entry)) x += list::symbolFrame + list::rowSpacing;
     return x;
 }
 
 RowBox itemBox(const AMenuEntry& entry, double top, double width) {
     RowBox box{&entry};
     box.textLeft = textOffset(entry);
-    const double textWidth = std::max(1.0, width - box.textLeft - m::rowPaddingX);
+    const double textWidth = std::max(1.0, width - box.textLeft - list::rowPaddingX);
     box.title = wrapped(qs(entry.title), titleFont(entry.checked), textWidth);
     if (entry.detail) box.detail = wrapped(qs(*entry.detail), detailFont(), textWidth);
-    const double padding = entry.detail ? m::rowPaddingYWithDetail : m::rowPaddingY;
-    const double height = std::max(m::rowMinHeight, std::ceil(textHeight(box)) + 2 * padding);
-    box.rect = QRectF(m::padding, top, width, height);
+    const double padding = entry.detail ? list::rowPaddingYWithDetail : list::rowPaddingY;
+    const double height = std::max(list::rowMinHeight, std::ceil(textHeight(box)) + 2 * padding);
+    box.rect = QRectF(list::padding, top, width, height);
     return box;
 }
 
 double rowHeight(const AMenuEntry& entry) {
-    if (entry.kind == Kind::separator) return m::separatorHeight + 2 * m::separatorPaddingY;
-    return std::ceil(m::headerPaddingTop + QFontMetricsF(headerFont()).height() + m::headerPaddingBottom);
+    if (entry.kind == Kind::separator) return list::separatorHeight + 2 * list::separatorPaddingY;
+    return std::ceil(list::headerPaddingTop + QFontMetricsF(headerFont()).height() + list::headerPaddingBottom);
 }
 
 }  // namespace
@@ -146,11 +146,11 @@ public:
 
     std::vector<RowBox> layout(int width) const {
         std::vector<RowBox> boxes;
-        const double inner = std::max(0.0, width - 2 * m::padding);
-        double top = m::padding;
+        const double inner = std::max(0.0, width - 2 * list::padding);
+        double top = list::padding;
         for (const auto* entry : model_.shown()) {
             RowBox box = entry->kind == Kind::item ? itemBox(*entry, top, inner)
-                                                   : RowBox{entry, QRectF(m::padding, top, inner, rowHeight(*entry))};
+                                                   : RowBox{entry, QRectF(list::padding, top, inner, rowHeight(*entry))};
             top = box.rect.bottom();
             boxes.push_back(std::move(box));
         }
@@ -159,8 +159,8 @@ public:
 
     int contentHeight(int width) const {
         const auto boxes = layout(width);
-        const double rows = boxes.empty() ? 0 : boxes.back().rect.bottom() - m::padding;
-        return static_cast<int>(std::ceil(rows + 2 * m::padding));
+        const double rows = boxes.empty() ? 0 : boxes.back().rect.bottom() - list::padding;
+        return static_cast<int>(std::ceil(rows + 2 * list::padding));
     }
 
     QRect rowRect(int id) const {
@@ -243,8 +243,8 @@ private:
 
     void paintHeader(QPainter& painter, const RowBox& box) const {
         const auto locale = QLocale::system().name().toStdString();
-        const QRectF text = box.rect.adjusted(m::headerPaddingX, m::headerPaddingTop, -m::headerPaddingX,
-                                              -m::headerPaddingBottom);
+        const QRectF text = box.rect.adjusted(list::headerPaddingX, list::headerPaddingTop, -list::headerPaddingX,
+                                              -list::headerPaddingBottom);
         painter.setFont(headerFont());
         painter.setPen(kit::resolve(A::subtle, this));
         const auto caption = qs(text::uppercased(box.entry->title, locale));
@@ -253,36 +253,36 @@ private:
     }
 
     void paintSeparator(QPainter& painter, const RowBox& box) const {
-        const QRectF line(box.rect.left() + m::separatorPaddingX, box.rect.top() + m::separatorPaddingY,
-                          box.rect.width() - 2 * m::separatorPaddingX, m::separatorHeight);
+        const QRectF line(box.rect.left() + list::separatorPaddingX, box.rect.top() + list::separatorPaddingY,
+                          box.rect.width() - 2 * list::separatorPaddingX, list::separatorHeight);
         painter.fillRect(line, kit::resolve(A::line, this));
     }
 
     void paintItem(QPainter& painter, const RowBox& box) const {
         const auto& entry = *box.entry;
         painter.save();
-        if (!entry.enabled) painter.setOpacity(m::disabledOpacity);
+        if (!entry.enabled) painter.setOpacity(list::disabledOpacity);
         if (entry.enabled && model_.highlighted() == entry.id)
-            kit::fillRounded(painter, box.rect, m::rowRadius, kit::resolve(A::sel, this));
+            kit::fillRounded(painter, box.rect, list::rowRadius, kit::resolve(A::sel, this));
         const double middle = box.rect.center().y();
-        double x = box.rect.left() + m::rowPaddingX;
+        double x = box.rect.left() + list::rowPaddingX;
         if (entry.checked) {
-            const double inset = (m::checkFrame - m::checkSize) / 2;
-            AIcon::paint(painter, QRectF(x + inset, middle - m::checkSize / 2, m::checkSize, m::checkSize), "check",
-                         m::iconWeight, kit::resolve(A::accent, this));
+            const double inset = (list::checkFrame - list::checkSize) / 2;
+            AIcon::paint(painter, QRectF(x + inset, middle - list::checkSize / 2, list::checkSize, list::checkSize), "check",
+                         list::iconWeight, kit::resolve(A::accent, this));
         }
-        x += m::checkFrame + m::rowSpacing;
+        x += list::checkFrame + list::rowSpacing;
         if (entry.flag) {
             painter.setFont(flagFont());
             painter.setPen(kit::resolve(A::fg, this));
             const double advance = QFontMetricsF(flagFont()).horizontalAdvance(qs(*entry.flag));
             painter.drawText(QRectF(x, box.rect.top(), advance, box.rect.height()), Qt::AlignCenter, qs(*entry.flag));
-            x += advance + m::rowSpacing;
+            x += advance + list::rowSpacing;
         }
         if (hasSymbol(entry)) {
-            const double inset = (m::symbolFrame - m::symbolSize) / 2;
-            kit::Symbols::paint(painter, QRectF(x + inset, middle - m::symbolSize / 2, m::symbolSize, m::symbolSize),
-                                *entry.icon, m::symbolWeight, kit::resolve(A::muted, this));
+            const double inset = (list::symbolFrame - list::symbolSize) / 2;
+            kit::Symbols::paint(painter, QRectF(x + inset, middle - list::symbolSize / 2, list::symbolSize, list::symbolSize),
+                                *entry.icon, list::symbolWeight, kit::resolve(A::muted, this));
         }
         paintText(painter, box);
         painter.restore();
@@ -291,7 +291,7 @@ private:
     void paintText(QPainter& painter, const RowBox& box) const {
         const auto& entry = *box.entry;
         const double left = box.rect.left() + box.textLeft;
-        const double width = box.rect.right() - m::rowPaddingX - left;
+        const double width = box.rect.right() - list::rowPaddingX - left;
         double y = box.rect.center().y() - textHeight(box) / 2;
         const auto lines = [&](const QStringList& texts, const QFont& font, const DynColor& colour) {
             painter.setFont(font);
@@ -303,7 +303,7 @@ private:
             }
         };
         lines(box.title, titleFont(entry.checked), entry.destructive ? A::dangerText : A::fg);
-        y += m::titleDetailSpacing;
+        y += list::titleDetailSpacing;
         lines(box.detail, detailFont(), A::subtle);
     }
 
@@ -468,15 +468,15 @@ class SearchRow : public QWidget {
 public:
     explicit SearchRow(QLineEdit* field) {
         auto* layout = new QHBoxLayout(this);
-        const int outside = int(m::padding);
-        const int inside = int(m::padding + m::searchPaddingX);
+        const int outside = int(list::padding);
+        const int inside = int(list::padding + list::searchPaddingX);
         layout->setContentsMargins(inside, outside, inside, outside);
-        layout->setSpacing(int(m::searchSpacing));
-        auto* icon = new AIcon("search", m::searchIconSize, m::iconWeight);
+        layout->setSpacing(int(list::searchSpacing));
+        auto* icon = new AIcon("search", list::searchIconSize, list::iconWeight);
         kit::setForeground(icon, A::subtle);
         layout->addWidget(icon);
         layout->addWidget(field, 1);
-        setFixedHeight(int(m::searchHeight + 2 * m::padding));
+        setFixedHeight(int(list::searchHeight + 2 * list::padding));
         kit::followTheme(this);
     }
 
@@ -484,8 +484,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF field = QRectF(rect()).adjusted(m::padding, m::padding, -m::padding, -m::padding);
-        kit::fillRounded(painter, field, m::searchRadius, kit::resolve(A::soft, this));
+        const QRectF field = QRectF(rect()).adjusted(list::padding, list::padding, -list::padding, -list::padding);
+        kit::fillRounded(painter, field, list::searchRadius, kit::resolve(A::soft, this));
     }
 };
 
@@ -493,7 +493,7 @@ protected:
 class ScrollIndicator : public QScrollBar {
 public:
     ScrollIndicator() : QScrollBar(Qt::Vertical) {
-        setFixedWidth(int(m::scrollIndicatorWidth));
+        setFixedWidth(int(list::scrollIndicatorWidth));
         kit::followTheme(this);
     }
 
@@ -504,7 +504,7 @@ protected:
         const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double inset = (width() - m::scrollIndicatorThickness) / 2;
+        const double inset = (width() - list::scrollIndicatorThickness) / 2;
         const QRectF capsule = QRectF(handle).adjusted(inset, 2, -inset, -2);
         kit::fillRounded(painter, capsule, kit::metrics::capsule, kit::resolve(A::subtle.opacity(0.6), this));
     }
@@ -531,7 +531,7 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
       done_(std::move(done)) {
     static const bool installed = (QAccessible::installFactory(rowsAccessible), true);
     (void)installed;
-    setFont(kit::font(m::fontSize));
+    setFont(kit::font(list::fontSize));
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -539,7 +539,7 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
     if (model_.searchable()) {
         search_ = new QLineEdit;
         search_->setFrame(false);
-        search_->setFont(kit::font(m::fontSize));
+        search_->setFont(kit::font(list::fontSize));
         search_->setPlaceholderText(qs(APopupList::searchPrompt()));
         followFieldPalette(search_);
         search_->installEventFilter(this);
@@ -561,7 +561,7 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
 }
 
 int APopupListView::heightFor(int width) const {
-    const int search = search_ ? int(m::searchHeight + 2 * m::padding) : 0;
+    const int search = search_ ? int(list::searchHeight + 2 * list::padding) : 0;
     return std::min(int(maxHeight_), search + rows_->contentHeight(width));
 }
 
@@ -630,8 +630,8 @@ void APopupListView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = rect();
-    kit::fillRounded(painter, card, m::radius, kit::resolve(A::pop, this));
-    kit::strokeRounded(painter, card, m::radius, kit::resolve(A::soft2, this), m::borderWidth);
+    kit::fillRounded(painter, card, list::radius, kit::resolve(A::pop, this));
+    kit::strokeRounded(painter, card, list::radius, kit::resolve(A::soft2, this), list::borderWidth);
 }
 
 }  // namespace tolvex

@@ -17,7 +17,7 @@ namespace {
 
 using F = SkinField;
 
-const kit::metrics::DSMeasures& measures(DSSize size) {
+const kit::metrics::DSMeasures& buttonMeasures(DSSize size) {
     return size == DSSize::sm ? kit::metrics::dsButtonSm : kit::metrics::dsButtonMd;
 }
 
@@ -64,7 +64,7 @@ void DSButton::setButtonStyle(DSButtonStyle style) {
 }
 
 void DSButton::applyStyle() {
-    setFont(kit::font(measures(style_.size).font, kit::FontWeight::medium));
+    setFont(kit::font(buttonMeasures(style_.size).font, kit::FontWeight::medium));
     // The width comes from the label unless the button stretches over what it is offered.
     setSizePolicy(style_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     updateGeometry();
@@ -72,19 +72,19 @@ void DSButton::applyStyle() {
 }
 
 QSize DSButton::sizeHint() const {
-    const auto& m = measures(style_.size);
+    const auto& m = buttonMeasures(style_.size);
     const auto label = DSLabelStyle{m.spacing}.size(font(), symbol_, title_);
     return {static_cast<int>(label.width() + 2 * m.padding), static_cast<int>(m.height)};
 }
 
 QSize DSButton::minimumSizeHint() const {
-    const auto& m = measures(style_.size);
+    const auto& m = buttonMeasures(style_.size);
     const auto label = DSLabelStyle{m.spacing}.size(font(), symbol_, QStringLiteral("…"));
     return {static_cast<int>(label.width() + 2 * m.padding), static_cast<int>(m.height)};
 }
 
 void DSButton::paintEvent(QPaintEvent*) {
-    const auto& m = measures(style_.size);
+    const auto& m = buttonMeasures(style_.size);
     const auto colours = look(style_.variant);
     const double hover = hoverAmount();
     const bool pressed = isDown();

@@ -24,7 +24,7 @@ namespace {
 namespace m = kit::metrics;
 using F = SkinField;
 
-const m::DSMeasures& measures(DSSize size) {
+const m::DSMeasures& segmentMeasures(DSSize size) {
     return size == DSSize::sm ? m::dsSegmentSm : m::dsSegmentMd;
 }
 
@@ -42,18 +42,18 @@ public:
           icon_(std::move(icon)) {
         setFocusPolicy(Qt::NoFocus);
         setAccessibleName(title_);
-        setFont(kit::font(measures(row->segmentSize()).font, kit::FontWeight::medium));
+        setFont(kit::font(segmentMeasures(row->segmentSize()).font, kit::FontWeight::medium));
     }
 
     QSize sizeHint() const override {
-        const auto& size = measures(row_->segmentSize());
+        const auto& size = segmentMeasures(row_->segmentSize());
         const auto label = DSLabelStyle{size.spacing}.size(font(), icon_, title_);
         return QSizeF(label.width() + 2 * size.padding, size.height).toSize();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const auto& size = measures(row_->segmentSize());
+        const auto& size = segmentMeasures(row_->segmentSize());
         QPainter painter(this);
         painter.setFont(font());
         const QColor colour = kit::resolve(row_->isChosen(index_) ? F::fg : F::muted, this);
@@ -89,7 +89,7 @@ QSize DSSegmentedBase::sizeHint() const {
     const double padding = m::dsSegmentedPadding();
     double width = 0;
     for (const auto* segment : segments_) width += segment->sizeHint().width();
-    return QSizeF(width + 2 * padding, measures(size_).height + 2 * padding).toSize();
+    return QSizeF(width + 2 * padding, segmentMeasures(size_).height + 2 * padding).toSize();
 }
 
 QSize DSSegmentedBase::minimumSizeHint() const {
@@ -133,7 +133,7 @@ void DSSegmentedBase::resizeEvent(QResizeEvent*) {
 
 void DSSegmentedBase::placeSegments() {
     const double padding = m::dsSegmentedPadding();
-    const double height = measures(size_).height;
+    const double height = segmentMeasures(size_).height;
     const double share = segments_.empty() ? 0 : (width() - 2 * padding) / static_cast<double>(segments_.size());
     double x = padding;
     for (auto* segment : segments_) {

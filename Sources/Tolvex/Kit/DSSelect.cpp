@@ -23,7 +23,7 @@ using F = SkinField;
 // The chevron is drawn a little heavier than a plain symbol, like semibold text.
 constexpr double chevronWeight = 2.5;
 
-const m::DSMeasures& measures(DSSize size) {
+const m::DSMeasures& selectMeasures(DSSize size) {
     return size == DSSize::sm ? m::dsSelectSm : m::dsSelectMd;
 }
 
@@ -37,7 +37,7 @@ DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
     : DSHoverButton(true, 0, parent), size_(size), look_(std::move(look)), anchor_(this) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    setFont(kit::font(measures(size).font));
+    setFont(kit::font(selectMeasures(size).font));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -60,7 +60,7 @@ std::optional<std::string> DSSelectBase::shownIcon() const {
 }
 
 QFont DSSelectBase::titleFont() const {
-    return look_.prefix ? kit::font(measures(size_).font, kit::FontWeight::semibold) : font();
+    return look_.prefix ? kit::font(selectMeasures(size_).font, kit::FontWeight::semibold) : font();
 }
 
 double DSSelectBase::cornerRadius() const {
@@ -87,7 +87,7 @@ void DSSelectBase::openMenu() {
 
 // Everything but the title: paddings, the icon and prefix with their gaps, the spacer and the chevron.
 double DSSelectBase::fixedWidth() const {
-    const auto& size = measures(size_);
+    const auto& size = selectMeasures(size_);
     double width = m::dsSelectLeading() + size.padding + size.spacing + m::dsSelectMinSpacer + size.spacing +
                    m::dsSelectChevron;
     if (shownIcon()) width += size.font + size.spacing;
@@ -108,23 +108,23 @@ QSize DSSelectBase::sizeHint() const {
 }
 
 QSize DSSelectBase::minimumSizeHint() const {
-    return {static_cast<int>(std::ceil(fixedWidth())), static_cast<int>(measures(size_).height)};
+    return {static_cast<int>(std::ceil(fixedWidth())), static_cast<int>(selectMeasures(size_).height)};
 }
 
 // The title wraps to two lines at most and keeps its full height.
 int DSSelectBase::heightForWidth(int width) const {
     const double lines = titleLines(width - fixedWidth()) * QFontMetricsF(titleFont()).lineSpacing();
-    return static_cast<int>(std::ceil(std::max(measures(size_).height, lines + 2 * m::dsSelectVerticalPadding)));
+    return static_cast<int>(std::ceil(std::max(selectMeasures(size_).height, lines + 2 * m::dsSelectVerticalPadding)));
 }
 
 QRectF DSSelectBase::contentRect() const {
     const double vertical = m::dsSelectVerticalPadding;
-    return QRectF(rect()).adjusted(m::dsSelectLeading(), vertical, -measures(size_).padding, -vertical);
+    return QRectF(rect()).adjusted(m::dsSelectLeading(), vertical, -selectMeasures(size_).padding, -vertical);
 }
 
 void DSSelectBase::paintEvent(QPaintEvent*) {
     nameAnchor();
-    const auto& size = measures(size_);
+    const auto& size = selectMeasures(size_);
     const auto colour = [this](const DynColor& c) { return kit::resolve(c, this); };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -40,7 +40,7 @@ bool set(std::string_view name) {
     return DebugEnvironment::value(name).has_value();
 }
 
-std::optional<std::string> text(const SettingsMap& settings, const std::string& key) {
+std::optional<std::string> textSetting(const SettingsMap& settings, const std::string& key) {
     const auto found = settings.find(key);
     if (found == settings.end() || !found->second.is_string()) return std::nullopt;
     return found->second.get<std::string>();
@@ -544,14 +544,15 @@ void AppState::dropRemovedLanguages() {
 void AppState::dropLlmApi() {
     const auto all = settings_->all();
     SettingsMap patch;
-    const auto provider = text(all, "apiProvider");
-    if (provider != "local" && !(provider == "cloud" && text(all, "activeCloudPreset").value_or("tolvex") == "tolvex")) {
+    const auto provider = textSetting(all, "apiProvider");
+    const bool ownCloud = provider == "cloud" && textSetting(all, "activeCloudPreset").value_or("tolvex") == "tolvex";
+    if (provider != "local" && !ownCloud) {
         patch["apiProvider"] = "local";
         patch["activeCloudPreset"] = "tolvex";
     }
     const std::string ownPreset = std::string(cloudPresetPrefix) + "tolvex";
     for (const char* key : {"assistProvider", "dictationProvider", "interpreterProvider"}) {
-        const auto value = text(all, key).value_or("");
+        const auto value = textSetting(all, key).value_or("");
         if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset)
             continue;
         patch[key] = "default";
