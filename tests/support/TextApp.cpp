@@ -64,6 +64,20 @@ bool TextApp::waitForText(const std::string& name, const std::string& text, std:
         limit);
 }
 
+std::vector<std::chrono::steady_clock::time_point> TextApp::changes(const std::string& name) const {
+    std::vector<std::chrono::steady_clock::time_point> moments;
+    std::istringstream lines(log());
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind, field;
+        long long nanoseconds = 0;
+        if (words >> kind >> field >> nanoseconds && kind == "changed" && field == name)
+            moments.emplace_back(std::chrono::nanoseconds(nanoseconds));
+    }
+    return moments;
+}
+
 bool TextApp::said(const std::string& line) const {
     std::istringstream lines(log());
     std::string each;

@@ -43,6 +43,9 @@ public:
     bool waitForText(const std::string& name, const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // When the field's text changed, in order, by the steady clock (the application's --stamps).
+    std::vector<std::chrono::steady_clock::time_point> changes(const std::string& name) const;
+
     // Whether the application printed this line, and waiting for it.
     bool said(const std::string& line) const;
     bool waitForLine(const std::string& line, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;

@@ -14,6 +14,8 @@
 //                                      x-kde-passwordManagerHint "secret", takes the clipboard over with a copy
 //   --terminal                         behaves as a terminal: a terminal's WM_CLASS; Ctrl+Shift+C and Ctrl+Shift+V
 //                                      copy and paste; a plain Ctrl+C interrupts (and says so)
+//   --stamps                           also "changed <field> <nanoseconds>" at each change of a field's text, from
+//                                      the steady clock, which other processes of the machine share
 //   --exec PROGRAM [ARGUMENTS...]      last: starts a program as its child on the same standard input and output
 // It prints "ready <window id>" once its window is active and the field has the focus, then
 // "state <field> <cursor> <selection start> <selection length> <base64 of the text>" whenever a field changes,
@@ -35,6 +37,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -53,6 +56,7 @@ struct Options {
     bool background = false;
     bool terminal = false;
     int managerDelay = -1;  // not a clipboard manager
+    bool stamps = false;
     QStringList exec;  // a program and its arguments
 };
 
@@ -83,6 +87,7 @@ Options parse(const QStringList& arguments) {
         }
         if (name == "--background") options.background = true;
         if (name == "--terminal") options.terminal = true;
+        if (name == "--stamps") options.stamps = true;
         if (name == "--clipboard-manager") options.managerDelay = next().toInt();
         if (name == "--exec") {
             options.exec = arguments.mid(i + 1);
@@ -121,6 +126,12 @@ void watch(QPlainTextEdit* edit, const char* name) {
     };
     QObject::connect(edit, &QPlainTextEdit::textChanged, send);
     QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, send);
+}
+
+void stampChange(const char* name) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    print(QByteArray("changed ") + name + ' ' +
+          QByteArray::number(static_cast<qlonglong>(std::chrono::nanoseconds(now).count())));
 }
 
 // Says which Ctrl keys arrive; as a terminal, takes Ctrl+C for an interrupt and Ctrl+Shift+C and V for the clipboard.
@@ -247,6 +258,11 @@ int main(int argc, char** argv) {
             else if (options.cursor >= 0)
                 edit->setCursorPosition(options.cursor);
             focused = edit;
+        }
+        if (options.stamps) {
+            QObject::connect(line, &QLineEdit::textChanged, [] { stampChange("line"); });
+            QObject::connect(text, &QPlainTextEdit::textChanged, [] { stampChange("text"); });
+            QObject::connect(password, &QLineEdit::textChanged, [] { stampChange("password"); });
         }
         watch(line, "line");
         watch(text, "text");
