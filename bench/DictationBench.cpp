@@ -100,7 +100,8 @@ public:
                 ends_.push_back(Clock::now());
             }
         });
-        pactl_.emplace("pactl", std::vector<std::string>{"subscribe"}, test::ChildProcess::Options{.environment = {}, .output = fifo});
+        pactl_.emplace("pactl", std::vector<std::string>{"subscribe"},
+                       test::ChildProcess::Options{.environment = {}, .output = fifo});
     }
     // pactl ends first, so that the reader sees the end of its output.
     ~StreamEnds() { pactl_.reset(); }
@@ -234,7 +235,8 @@ public:
             throw failure("paplay failed");
         const auto stop = Clock::now();
         client_.pressKeys(hotkey);
-        if (!field.waitForText("line", "Hello " + cleaned, 30s)) throw failure("the text did not arrive\n" + field.log());
+        if (!field.waitForText("line", "Hello " + cleaned, 30s))
+            throw failure("the text did not arrive\n" + field.log());
         const auto changed = firstFrom(field.stamps("changed line"), stop);
         const auto pasteKey = firstFrom(field.stamps("pressed ctrl+v"), stop);
         if (!changed || !pasteKey) throw failure("the field's change or Ctrl+V carries no stamp\n" + field.log());
