@@ -67,6 +67,12 @@ nlohmann::json PulseAudioFixture::pactlJson(const std::vector<std::string>& argu
     return nlohmann::json::parse(pactl(command));
 }
 
+bool PulseAudioFixture::records(pid_t pid) const {
+    for (const auto& stream : pactlJson({"list", "source-outputs"}))
+        if (stream["properties"].value("application.process.id", "") == std::to_string(pid)) return true;
+    return false;
+}
+
 std::string PulseAudioFixture::log() const { return readFile(root_ / "pulseaudio.log"); }
 
 void PulseAudioFixture::stopDaemon() { ::kill(daemon_->pid(), SIGSTOP); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +33,10 @@ public:
 
     // pactl's JSON output ("-f json") for `arguments`.
     nlohmann::json pactlJson(const std::vector<std::string>& arguments) const;
+
+    // Whether the process records: a stream of its own on the daemon (a remapped microphone has one of its
+    // module's).
+    bool records(pid_t pid) const;
 
     // The daemon's log so far.
     std::string log() const;

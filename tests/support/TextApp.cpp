@@ -64,6 +64,19 @@ bool TextApp::waitForText(const std::string& name, const std::string& text, std:
         limit);
 }
 
+std::vector<std::chrono::steady_clock::time_point> TextApp::stamps(const std::string& what) const {
+    std::vector<std::chrono::steady_clock::time_point> moments;
+    std::istringstream lines(log());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(what + ' ', 0) != 0) continue;
+        std::istringstream number(line.substr(what.size() + 1));
+        long long nanoseconds = 0;
+        if (number >> nanoseconds) moments.emplace_back(std::chrono::nanoseconds(nanoseconds));
+    }
+    return moments;
+}
+
 bool TextApp::said(const std::string& line) const {
     std::istringstream lines(log());
     std::string each;

@@ -43,6 +43,10 @@ public:
     bool waitForText(const std::string& name, const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // The moments of the lines "<what> <nanoseconds>" in order, by the steady clock: with --stamps, "changed line"
+    // gives the changes of the line edit's text and "pressed ctrl+v" the arrivals of Ctrl+V.
+    std::vector<std::chrono::steady_clock::time_point> stamps(const std::string& what) const;
+
     // Whether the application printed this line, and waiting for it.
     bool said(const std::string& line) const;
     bool waitForLine(const std::string& line, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;

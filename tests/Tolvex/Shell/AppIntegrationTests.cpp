@@ -1,6 +1,5 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,11 +19,13 @@
 #include "Dictation/DesktopReader.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Platform/Workspace.hpp"
-#include "Platform/ProcessInfo.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
+#include "support/DisplayClient.hpp"
+#include "support/EndedAsByTheSession.hpp"
 #include "support/FakeChatServer.hpp"
+#include "support/InstalledApp.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/ScriptedHttpServer.hpp"
@@ -36,10 +37,6 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path program() {
-    return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex";
-}
 
 std::string windowClass(Display* display, Window window) {
     XClassHint hint{};
@@ -73,48 +70,6 @@ std::vector<pid_t> family(pid_t pid) {
     return all;
 }
 
-// A key-down of each key in order, then their key-ups in reverse, as a person presses a shortcut.
-void pressKeys(Display* display, const std::vector<KeySym>& keys) {
-    for (const KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, 0);
-    XSync(display, False);
-}
-
-// Whether the process records: a stream of its own on the sound server (a remapped microphone has one of its
-// module's).
-bool recordsFromPulse(const test::PulseAudioFixture& pulse, pid_t pid) {
-    for (const auto& stream : pulse.pactlJson({"list", "source-outputs"}))
-        if (stream["properties"].value("application.process.id", "") == std::to_string(pid)) return true;
-    return false;
-}
-
-// The clipboard's text as another client of the display reads it; none when nobody offers text.
-std::optional<std::string> clipboardText(Display* display) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom property = XInternAtom(display, "TOLVEX_TEST_CLIPBOARD", False);
-    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
-                      property, window, CurrentTime);
-    XFlush(display);
-    XEvent event{};
-    const bool answered =
-        test::waitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &event); }, 5s);
-    std::optional<std::string> text;
-    if (answered && event.xselection.property != None) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) == Success && data) {
-            text = std::string(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
-    }
-    XDestroyWindow(display, window);
-    return text;
-}
-
 // Whether an element of the process's accessible tree is named `text`, as a screen reader would find it. The read
 // may outlast its wait: it keeps copies of what it needs.
 bool accessiblyShows(pid_t pid, const std::string& text) {
@@ -135,17 +90,6 @@ bool accessiblyShows(pid_t pid, const std::string& text) {
 
 const std::string onClipboard = "The text could not be pasted. It is on the clipboard: paste it with Ctrl+V.";
 
-// Ends the app as a desktop session ends it, also when an assertion fails: killing its process group would take
-// soloexec along and leave its warm-up program running.
-struct EndedAsByTheSession {
-    test::ChildProcess& app;
-    ~EndedAsByTheSession() {
-        if (!app.running()) return;
-        kill(app.pid(), SIGTERM);
-        app.wait();
-    }
-};
-
 // The program on a private desktop with a tray, with the debug log on; this process adopts orphans, as a session
 // manager does.
 class AppOnDesktop : public testing::Test {
@@ -158,35 +102,13 @@ protected:
     }
 
     int start(const std::vector<std::string>& arguments) {
-        test::ChildProcess second(program(), arguments, options("second.txt"));
+        test::ChildProcess second(test::InstalledApp::built(), arguments, options("second.txt"));
         return second.wait();
     }
     test::ChildProcess::Options options(const std::string& output) {
         // The test process runs Qt offscreen; the program runs as on a desktop.
         return {.environment = {{"TOLVEX_DEBUG", "1"}, {"QT_QPA_PLATFORM", "xcb"}},
                 .output = desktop.folder() / output};
-    }
-    // The program installed beside the build's data and a helpers folder of its own, which holds the build's helpers
-    // except for whisper-server: that is the forwarder to a server of the test's on `recognitionPort`.
-    std::filesystem::path installedWithWhisperServerAt(int recognitionPort) {
-        const auto root = desktop.folder() / "install";
-        const auto helpers = root / "libexec" / "tolvex";
-        std::filesystem::create_directories(root / "bin");
-        std::filesystem::create_directories(helpers);
-        const auto installed = root / "bin" / "tolvex";
-        std::error_code linked;
-        std::filesystem::create_hard_link(program(), installed, linked);
-        if (linked) std::filesystem::copy_file(program(), installed);
-        std::filesystem::create_directory_symlink(program().parent_path() / ".." / "share", root / "share");
-        const auto built = program().parent_path() / ".." / "libexec" / "tolvex";
-        for (const auto& entry : std::filesystem::directory_iterator(built))
-            if (entry.path().filename() != "whisper-server")
-                std::filesystem::create_symlink(entry.path(), helpers / entry.path().filename());
-        const auto forwarder = program().parent_path() / "tolvex_test_forwarder";
-        std::ofstream(helpers / "whisper-server")
-            << "#!/bin/sh\nexec '" << forwarder.string() << "' --to " << recognitionPort << " \"$@\"\n";
-        std::filesystem::permissions(helpers / "whisper-server", std::filesystem::perms::owner_all);
-        return installed;
     }
     std::string debugLog() const { return test::readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
 
@@ -205,7 +127,7 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
 
     test::ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"},
                               {.environment = {}, .output = desktop.folder() / "trayer.txt"});
-    test::ChildProcess app(program(), {}, options("app.txt"));
+    test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
     const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
@@ -245,21 +167,17 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     pulse.pactl({"set-default-source", "mic"});
     // The tiny test models under the catalogue's names, dictation switched on, the first-start window done.
     const auto support = desktop.folder() / "data" / "Tolvex";
-    const auto whisper = support / "models" / "whisper";
-    std::filesystem::create_directories(whisper);
-    std::filesystem::copy_file(test::modelsDir() / "ggml-tiny-random.bin", whisper / "ggml-large-v3-turbo-q5_0.bin");
-    std::filesystem::copy_file(test::modelsDir() / "ggml-silero-vad.bin", whisper / "ggml-silero-v5.1.2.bin");
+    test::InstalledApp::addTinyWhisperModels(support);
     std::ofstream(support / "config.json")
         << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K", "welcomeDone": true})";
 
-    test::ChildProcess app(program(), {}, options("app.txt"));
-    const EndedAsByTheSession ending{app};
+    test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+    const test::EndedAsByTheSession ending{app};
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
-    Display* display = XOpenDisplay(desktop.display().c_str());
-    ASSERT_NE(display, nullptr);
-    const auto press = [&](const std::vector<KeySym>& keys) { pressKeys(display, keys); };
-    const auto recording = [&] { return recordsFromPulse(pulse, app.pid()); };
+    const test::DisplayClient client(desktop.display());
+    const auto press = [&](const std::vector<KeySym>& keys) { client.pressKeys(keys); };
+    const auto recording = [&] { return pulse.records(app.pid()); };
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
 
     // The app binds its hotkeys once it is up: press until a recording starts.
@@ -274,7 +192,6 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     EXPECT_TRUE(test::waitFor(recording, 10s));
     press({XK_Escape});
     EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "Escape cancels it";
-    XCloseDisplay(display);
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
@@ -305,12 +222,9 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         return test::FakeChatServer::Answer::text({text});
     });
     const std::string cleaned = "Привет! 東京 👋";
-    const auto installed = installedWithWhisperServerAt(recogniser.port());
+    const test::InstalledApp installed(desktop.folder(), recogniser.port());
     const auto support = desktop.folder() / "data" / "Tolvex";
-    const auto whisper = support / "models" / "whisper";
-    std::filesystem::create_directories(whisper);
-    std::filesystem::copy_file(test::modelsDir() / "ggml-tiny-random.bin", whisper / "ggml-large-v3-turbo-q5_0.bin");
-    std::filesystem::copy_file(test::modelsDir() / "ggml-silero-vad.bin", whisper / "ggml-silero-v5.1.2.bin");
+    test::InstalledApp::addTinyWhisperModels(support);
     std::ofstream(support / "config.json") << R"({"dictationEnabled": true, "dictationHotkey": "Ctrl+Shift+K",
         "dictationMode": "proofread", "dictationProvider": "cloud", "welcomeDone": true})";
     const auto speech = test::SpokenAudio::make(desktop.folder(), "hello there, how are you today", 0.5);
@@ -326,24 +240,23 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     auto signedIn = options("app.txt");
     signedIn.environment["TOLVEX_ACCOUNT"] = "tester@example.org";
     signedIn.environment["TOLVEX_SERVICE_URL"] = cloud.rootUrl();
-    test::ChildProcess app(installed, {}, signedIn);
-    const EndedAsByTheSession ending{app};
+    test::ChildProcess app(installed.program(), {}, signedIn);
+    const test::EndedAsByTheSession ending{app};
     ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
         << test::readFile(desktop.folder() / "app.txt");
-    Display* display = XOpenDisplay(desktop.display().c_str());
-    ASSERT_NE(display, nullptr);
+    const test::DisplayClient client(desktop.display());
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
     // The hotkey, the speech into the microphone, the hotkey again.
     const auto dictate = [&] {
         // The app binds its hotkeys once it is up: press until a recording starts.
         const bool recording = test::waitFor([&] {
-            pressKeys(display, hotkey);
-            return test::waitFor([&] { return recordsFromPulse(pulse, app.pid()); }, 1s);
+            client.pressKeys(hotkey);
+            return test::waitFor([&] { return pulse.records(app.pid()); }, 1s);
         }, 20s);
         EXPECT_TRUE(recording) << test::readFile(desktop.folder() / "app.txt");
         if (!recording) return false;
         EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
-        pressKeys(display, hotkey);
+        client.pressKeys(hotkey);
         return true;
     };
 
@@ -365,8 +278,8 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         EXPECT_TRUE(field.waitForText(test.field, test.after, 30s))
             << field.log() << test::readFile(desktop.folder() / "app.txt");
         EXPECT_GT(recognitions, asked);
-        EXPECT_TRUE(test::waitFor([&] { return clipboardText(display) == usersClip; }, 10s))
-            << clipboardText(display).value_or("(no text)");
+        EXPECT_TRUE(test::waitFor([&] { return client.clipboardText() == usersClip; }, 10s))
+            << client.clipboardText().value_or("(no text)");
         const std::size_t expected = entries + (test.kept ? 1 : 0);
         EXPECT_TRUE(test::waitFor([&] { return history().size() == expected; }, 10s));
         const auto now = history();
@@ -382,8 +295,7 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     ASSERT_TRUE(dictate());
     EXPECT_TRUE(test::waitFor([&] { return accessiblyShows(app.pid(), onClipboard); }, 30s))
         << test::readFile(desktop.folder() / "app.txt");
-    EXPECT_EQ(clipboardText(display), cleaned);
-    XCloseDisplay(display);
+    EXPECT_EQ(client.clipboardText(), cleaned);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 //                                      x-kde-passwordManagerHint "secret", takes the clipboard over with a copy
 //   --terminal                         behaves as a terminal: a terminal's WM_CLASS; Ctrl+Shift+C and Ctrl+Shift+V
 //                                      copy and paste; a plain Ctrl+C interrupts (and says so)
+//   --stamps                           also "changed <field> <nanoseconds>" at each change of a field's text and
+//                                      "pressed ctrl+<key> <nanoseconds>" after each "key" line, by the steady clock,
+//                                      which the processes of the machine share
 //   --exec PROGRAM [ARGUMENTS...]      last: starts a program as its child on the same standard input and output
 // It prints "ready <window id>" once its window is active and the field has the focus, then
 // "state <field> <cursor> <selection start> <selection length> <base64 of the text>" whenever a field changes,
@@ -35,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -53,6 +57,7 @@ struct Options {
     bool background = false;
     bool terminal = false;
     int managerDelay = -1;  // not a clipboard manager
+    bool stamps = false;
     QStringList exec;  // a program and its arguments
 };
 
@@ -83,6 +88,7 @@ Options parse(const QStringList& arguments) {
         }
         if (name == "--background") options.background = true;
         if (name == "--terminal") options.terminal = true;
+        if (name == "--stamps") options.stamps = true;
         if (name == "--clipboard-manager") options.managerDelay = next().toInt();
         if (name == "--exec") {
             options.exec = arguments.mid(i + 1);
@@ -123,10 +129,15 @@ void watch(QPlainTextEdit* edit, const char* name) {
     QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, send);
 }
 
+void stamp(const QByteArray& what) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    print(what + ' ' + QByteArray::number(static_cast<qlonglong>(std::chrono::nanoseconds(now).count())));
+}
+
 // Says which Ctrl keys arrive; as a terminal, takes Ctrl+C for an interrupt and Ctrl+Shift+C and V for the clipboard.
 class KeyWatch : public QObject {
 public:
-    explicit KeyWatch(bool terminal) : terminal_(terminal) {}
+    KeyWatch(bool terminal, bool stamps) : terminal_(terminal), stamps_(stamps) {}
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -141,7 +152,9 @@ protected:
             return false;
         }
         const bool shift = modifiers & Qt::ShiftModifier;
-        print(QByteArray("key ctrl") + (shift ? "+shift+" : "+") + char('a' + (key->key() - Qt::Key_A)));
+        const QByteArray keys = QByteArray("ctrl") + (shift ? "+shift+" : "+") + char('a' + (key->key() - Qt::Key_A));
+        print("key " + keys);
+        if (stamps_) stamp("pressed " + keys);
         if (!terminal_) return false;
         auto* edit = qobject_cast<QLineEdit*>(target);
         if (key->key() == Qt::Key_C && !shift) print("interrupt");
@@ -152,6 +165,7 @@ protected:
 
 private:
     bool terminal_;
+    bool stamps_;
 };
 
 void ownClipboard(const Options& options) {
@@ -212,7 +226,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle("text test");
     auto* layout = new QVBoxLayout(&window);
     if (!options.paste.isEmpty()) addEditMenu(window, layout, options.paste == "on");
-    KeyWatch keys(options.terminal);
+    KeyWatch keys(options.terminal, options.stamps);
     QWidget* focused = nullptr;
     if (options.field == "none") {
         layout->addWidget(new QLabel("nothing to type into"));
@@ -247,6 +261,11 @@ int main(int argc, char** argv) {
             else if (options.cursor >= 0)
                 edit->setCursorPosition(options.cursor);
             focused = edit;
+        }
+        if (options.stamps) {
+            QObject::connect(line, &QLineEdit::textChanged, [] { stamp("changed line"); });
+            QObject::connect(text, &QPlainTextEdit::textChanged, [] { stamp("changed text"); });
+            QObject::connect(password, &QLineEdit::textChanged, [] { stamp("changed password"); });
         }
         watch(line, "line");
         watch(text, "text");

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace tolvex::test {
+
+// Another client of a test display, as the user's other programs are one: it presses keys through XTest and reads
+// the clipboard. Throws std::runtime_error when the display does not take the connection.
+class DisplayClient {
+public:
+    explicit DisplayClient(const std::string& display);
+    ~DisplayClient();
+    DisplayClient(const DisplayClient&) = delete;
+    DisplayClient& operator=(const DisplayClient&) = delete;
+
+    // A key-down of each key (keysyms) in order, then their key-ups in reverse, as a person presses a shortcut;
+    // returns once the display has taken them.
+    void pressKeys(const std::vector<unsigned long>& keysyms) const;
+
+    // The clipboard's text; none when nobody offers text within 5 seconds.
+    std::optional<std::string> clipboardText() const;
+
+private:
+    Display* display_ = nullptr;
+};
+
+}  // namespace tolvex::test
