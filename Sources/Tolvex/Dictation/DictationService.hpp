@@ -275,6 +275,7 @@ private:
     Target target_;
     SharedTask<MacText::HistoryField> historyField_;
     std::int64_t session_ = 0;
+    std::stop_source sessionStop_;  // asked at the session's end: its server's early start stops waiting
     std::vector<Piece> pieces_;
     std::int64_t cutAt_ = 0;
     std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs

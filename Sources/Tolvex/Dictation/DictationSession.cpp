@@ -111,9 +111,14 @@ void DictationService::chooseRecognizer(const Languages& spoken) {
 // silently. A start that outlived its session leaves the next one alone, even when the pool gave that one the same
 // server.
 void DictationService::startServerEarly(const std::shared_ptr<WhisperServer>& server) {
-    spawn([server, session = session_](std::weak_ptr<Life> life, std::stop_token stop) {
+    spawn([server, session = session_, ended = sessionStop_.get_token()](std::weak_ptr<Life> life,
+                                                                         std::stop_token stop) {
+        // A start that has not begun when its session ends would start a process for nobody.
+        std::stop_source either;
+        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
+        const std::stop_callback sessionEnded(ended, [&] { either.request_stop(); });
         try {
-            server->start(stop);
+            server->start(either.get_token());
         } catch (const CancellationError&) {
             throw;
         } catch (const std::exception&) {
@@ -136,6 +141,8 @@ void DictationService::releaseServer() {
 
 void DictationService::endSession() {
     assign(session_, session_ + 1);
+    sessionStop_.request_stop();
+    sessionStop_ = std::stop_source();
     stopPreview();
     dropInputRestart();
     releaseServer();

@@ -117,6 +117,7 @@ int WhisperServer::start(std::stop_token stop) {
     // start waits for its work, which may be waiting for the lock. (A start that was waited for has no work left.)
     std::shared_ptr<ServerLaunch> launch;
     std::shared_ptr<ServerLaunch> old;
+    if (stop.stop_requested()) throw CancellationError();
     std::unique_lock lock(mutex_);
 
     // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more. The

@@ -156,6 +156,21 @@ TEST_F(WhisperServerTest, TwoStartsShareOneLaunch) {
     EXPECT_EQ(picks.load(), 1);
 }
 
+// A caller that gave up before its start began (its dictation was cancelled meanwhile) starts no process.
+TEST_F(WhisperServerTest, AStartAskedToStopBeforeItBeginsLaunchesNothing) {
+    int picks = 0;
+    auto server = make([&] {
+        ++picks;
+        return freePort();
+    });
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_THROW(server->start(cancelled.get_token()), CancellationError);
+    EXPECT_EQ(picks, 0);
+    EXPECT_GT(server->start(), 0) << "the next caller starts afresh";
+    EXPECT_EQ(picks, 1);
+}
+
 TEST_F(WhisperServerTest, AStoppedProcessIsReplaced) {
     std::vector<int> ports;
     auto server = make([&] {
