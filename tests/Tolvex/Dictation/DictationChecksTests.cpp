@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "Dictation/DictationOverlay.hpp"
 #include "Kit/Motion.hpp"
+#include "Shell/AppState.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
+#include "Tolvex/Dictation/RecognitionFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/Tones.hpp"
 
@@ -22,6 +26,13 @@ using Phase = DictationService::Phase;
 void run(const std::string& program, const std::vector<std::string>& arguments) {
     ChildProcess child(program, arguments);
     ASSERT_EQ(child.wait(), 0) << program;
+}
+
+// Whether the lines match the patterns, in order.
+void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
+    ASSERT_EQ(lines.size(), patterns.size()) << testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\nvs " << patterns[i];
 }
 
 // The checks over the service and its pill; their waits serve the main queue and move the clock on, and a stop
@@ -53,13 +64,6 @@ protected:
     ~DictationChecksTest() override {
         checks.reset();
         overlay.reset();
-    }
-
-    // Whether the lines match the patterns, in order.
-    static void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
-        ASSERT_EQ(lines.size(), patterns.size()) << testing::PrintToString(lines);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\nvs " << patterns[i];
     }
 
     std::unique_ptr<DictationOverlay> overlay;
@@ -192,6 +196,215 @@ TEST(DictationSamples, AFileThatIsNotSoundThrows) {
     std::ofstream(folder / "text.mp3") << "hello";
     EXPECT_THROW(DictationChecks::samples(folder / "text.mp3"), std::runtime_error);
     EXPECT_THROW(DictationChecks::samples(folder / "none.wav"), std::runtime_error);
+}
+
+
+// A recogniser whose drafts (the fast passes) come from a list, the last one again once the list is used up, and
+// whose other passes all give `final`.
+class DraftsThenFinal final : public SpeechRecognizer {
+public:
+    DraftsThenFinal(std::vector<std::string> drafts, std::string final)
+        : drafts_(std::move(drafts)), final_(std::move(final)) {}
+
+    std::size_t draftsMade() const {
+        std::lock_guard lock(mutex_);
+        return made_;
+    }
+    // The samples of each pass that was not a draft.
+    std::vector<std::size_t> finalSizes() const {
+        std::lock_guard lock(mutex_);
+        return finals_;
+    }
+
+    bool isCloud() const override { return false; }
+    void prepare(std::stop_token) override {}
+    std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout,
+                           std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        if (!options.fast) {
+            finals_.push_back(samples.size());
+            return final_;
+        }
+        return drafts_.at(std::min(made_++, drafts_.size() - 1));
+    }
+    DetectedText transcribeDetecting(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
+                                     std::stop_token stop) override {
+        return {transcribe(samples, options, timeout, stop), std::nullopt};
+    }
+    std::pair<std::string, LanguageScores> transcribeWithLanguages(Dictation::Samples samples,
+                                                                   const WhisperOptions& options, Timeout timeout,
+                                                                   std::stop_token stop) override {
+        return {transcribe(samples, options, timeout, stop), {}};
+    }
+    LanguageScores detectLanguage(Dictation::Samples, Timeout, std::stop_token) override { return {}; }
+
+private:
+    mutable std::mutex mutex_;
+    const std::vector<std::string> drafts_;
+    const std::string final_;
+    std::size_t made_ = 0;
+    std::vector<std::size_t> finals_;
+};
+
+// The file check over the service's own final transcription and insertion into the main window, with a scripted
+// recogniser and a stand-in whisper-cli. The checks' waits move the clock by their length once the recording's
+// loops sleep, and let the loops go round.
+class DictateFileCheck : public RecognitionFixture {
+protected:
+    DictateFileCheck() {
+        kit::setAnimationsEnabled(false);
+        ownFinish = true;
+        prepare();
+    }
+    ~DictateFileCheck() override {
+        checks.reset();
+        overlay.reset();
+    }
+
+    // A new state, service, pill and checks, the main window taking the text as the shell's does.
+    void prepare(const nlohmann::json& settings = nlohmann::json::object()) {
+        checks.reset();
+        overlay.reset();
+        clean();
+        nlohmann::json all{{"dictationLanguage", "de"}, {"dictationLivePreview", true}};
+        all.update(settings);
+        state->settings().save(all);
+        service->insertIntoMainWindow = [this](const std::string& text) {
+            state->setDictated({state->dictated().id + 1, text});
+        };
+        overlay = std::make_unique<DictationOverlay>(*state, *service);
+        overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };
+        overlay->pointer = [] { return QPointF(1, 1); };
+        checks = std::make_unique<DictationChecks>(*service, *overlay);
+        lines.clear();
+        pauses.clear();
+        checks->print = [this](const std::string& line) { lines.push_back(line); };
+        checks->runUntil = [this](const std::function<bool()>& done) { ASSERT_TRUE(runUntil(done)); };
+        checks->pause = [this](double seconds) {
+            pauses.push_back(seconds);
+            const auto loopsAsleep = [&] { return clock.sleeperCount() >= loops(); };
+            ASSERT_TRUE(runUntil(loopsAsleep));
+            clock.advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
+            ASSERT_TRUE(runUntil(loopsAsleep));
+        };
+    }
+
+    // The piece and ahead loops, and the preview's when it runs.
+    std::size_t loops() const { return service->livePreview() ? 3 : 2; }
+
+    void useRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) {
+        service->makeRecognizer = [recognizer] { return recognizer; };
+    }
+
+    // A loud tone of `seconds` as a WAV file at 16 kHz.
+    std::filesystem::path toneFile(double seconds) {
+        const auto file = dir / "tone.wav";
+        run("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", file.string(), "synth", std::to_string(seconds),
+                    "sine", "440", "vol", "0.5"});
+        return file;
+    }
+
+    std::unique_ptr<DictationOverlay> overlay;
+    std::unique_ptr<DictationChecks> checks;
+    std::vector<std::string> lines;
+    std::vector<double> pauses;
+};
+
+// Without whisper-server only whisper-cli is timed; then the sound goes through the final transcription and the
+// inserted line shows what reached the main window and the mode setting as a text ("raw" when there is none).
+TEST_F(DictateFileCheck, WhisperCliAloneThenTheWholeSoundIsDictated) {
+    struct Case {
+        std::string name;
+        nlohmann::json settings;
+        std::string final;
+        std::string mode;
+    };
+    const std::vector<Case> cases = {
+        {"no mode", nlohmann::json::object(), "Привет, 世界 👋", "raw"},
+        {"raw", {{"dictationMode", "raw"}}, "Hallo Welt", "raw"},
+        {"a mode that is not text", {{"dictationMode", 7}}, "Hallo Welt", "raw"},
+        {"proofread, nothing recognised", {{"dictationMode", "proofread"}}, "", "proofread"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        prepare(test.settings);
+        standInCli("hallo aus der Kommandozeile");
+        const auto recognizer = std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, test.final);
+        useRecognizer(recognizer);
+        checks->dictate(toneFile(1.5));
+        expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo aus der Kommandozeile)",
+                            R"(\[dictation\] inserted after \d+ ms \(mode )" + test.mode + R"(\): )" + test.final});
+        EXPECT_EQ(cliArgument("-l"), "de");
+        EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{24'000});
+        EXPECT_EQ(state->dictated().text, test.final);
+        EXPECT_EQ(service->target(), (DictationService::Target{0, true}));
+        EXPECT_EQ(service->phase(), test.final.empty() ? Phase::error : Phase::idle);
+        EXPECT_TRUE(pauses.empty());
+    }
+}
+
+TEST_F(DictateFileCheck, AFailingWhisperCliEndsTheCheck) {
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));  // no whisper-cli in the helper folder
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("[dictation] failed: ")) << lines[0];
+    EXPECT_NE(lines[0].find("whisper-cli"), std::string::npos) << lines[0];
+    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(service->phase(), Phase::idle);
+}
+
+// Under TOLVEX_SNAPSHOT the pill is written while it shows the transcription.
+TEST_F(DictateFileCheck, ThePillIsWrittenIntoTheSnapshotFolder) {
+    const auto folder = dir / "pictures" / "dictation";
+    ScopedDebugEnvironment environment({{"TOLVEX_SNAPSHOT", folder.string()}});
+    standInCli("hallo");
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));
+    ASSERT_EQ(lines.size(), 2u);
+    const QImage pill(QString::fromStdString((folder / "overlay.png").string()));
+    ASSERT_FALSE(pill.isNull());
+    EXPECT_EQ(pill.height(), 80);
+    EXPECT_GE(pill.width(), 380);
+    EXPECT_LE(pill.width(), 636);
+    EXPECT_EQ(pill.size(), overlay->panel()->size());
+}
+
+// The sound fed as a live recording: a line for each new draft only at real-time pace, then what was recorded and
+// what was inserted after the stop.
+TEST_F(DictateFileCheck, TheLiveModeFeedsTheSoundInSteps) {
+    struct Case {
+        std::string name;
+        std::string live;
+        double seconds;
+        std::vector<std::string> drafts;
+        std::vector<std::string> shown;  // the texts of the draft lines
+        std::size_t steps;
+    };
+    const std::vector<Case> cases = {
+        {"realtime", "realtime", 6, {"", "Eins", "Eins", "", "Eins zwei"}, {"Eins", "Eins zwei"}, 60},
+        {"a second at a time", "1", 2.5, {"Eins", "Eins zwei"}, {}, 3},
+        {"shorter than a step", "1", 0.5, {"Eins"}, {}, 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        prepare();
+        ScopedDebugEnvironment environment({{"TOLVEX_DICTATE_LIVE", test.live}});
+        const auto recognizer = std::make_shared<DraftsThenFinal>(test.drafts, "Eins zwei drei");
+        useRecognizer(recognizer);
+        checks->dictate(toneFile(test.seconds));
+        std::vector<std::string> patterns;
+        for (const auto& text : test.shown)
+            patterns.push_back(R"(\[dictation\] draft at \d+ ms \(\d+\.\d s heard, language de\): )" + text);
+        patterns.push_back(R"(\[dictation\] recorded )" + std::to_string(int(test.seconds)) +
+                           R"( s, 0 pieces cut, 0 recognised before stop)");
+        patterns.push_back(R"(\[dictation\] inserted \d+ ms after stop: Eins zwei drei)");
+        expectLines(lines, patterns);
+        if (!test.shown.empty()) EXPECT_GE(recognizer->draftsMade(), test.drafts.size());
+        EXPECT_EQ(pauses, std::vector<double>(test.steps, DictationChecks::stepPause));
+        EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{std::size_t(test.seconds * 16'000)});
+        EXPECT_EQ(state->dictated().text, "Eins zwei drei");
+        EXPECT_EQ(service->phase(), Phase::idle);
+    }
 }
 
 }  // namespace
