@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,7 @@
 #include "Dictation/DictationOverlay.hpp"
 #include "Kit/Motion.hpp"
 #include "Shell/AppState.hpp"
-#include "Tolvex/Dictation/DictationFixture.hpp"
-#include "Tolvex/Dictation/RecognitionFixture.hpp"
+#include "Tolvex/Dictation/DictateFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/Tones.hpp"
 
@@ -26,13 +24,6 @@ using Phase = DictationService::Phase;
 void run(const std::string& program, const std::vector<std::string>& arguments) {
     ChildProcess child(program, arguments);
     ASSERT_EQ(child.wait(), 0) << program;
-}
-
-// Whether the lines match the patterns, in order.
-void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
-    ASSERT_EQ(lines.size(), patterns.size()) << testing::PrintToString(lines);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\nvs " << patterns[i];
 }
 
 // The checks over the service and its pill; their waits serve the main queue and move the clock on, and a stop
@@ -246,69 +237,8 @@ private:
     std::vector<std::size_t> finals_;
 };
 
-// The file check over the service's own final transcription and insertion into the main window, with a scripted
-// recogniser and a stand-in whisper-cli. The checks' waits move the clock by their length once the recording's
-// loops sleep, and let the loops go round.
-class DictateFileCheck : public RecognitionFixture {
-protected:
-    DictateFileCheck() {
-        kit::setAnimationsEnabled(false);
-        ownFinish = true;
-        prepare();
-    }
-    ~DictateFileCheck() override {
-        checks.reset();
-        overlay.reset();
-    }
-
-    // A new state, service, pill and checks, the main window taking the text as the shell's does.
-    void prepare(const nlohmann::json& settings = nlohmann::json::object()) {
-        checks.reset();
-        overlay.reset();
-        clean();
-        nlohmann::json all{{"dictationLanguage", "de"}, {"dictationLivePreview", true}};
-        all.update(settings);
-        state->settings().save(all);
-        service->insertIntoMainWindow = [this](const std::string& text) {
-            state->setDictated({state->dictated().id + 1, text});
-        };
-        overlay = std::make_unique<DictationOverlay>(*state, *service);
-        overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };
-        overlay->pointer = [] { return QPointF(1, 1); };
-        checks = std::make_unique<DictationChecks>(*service, *overlay);
-        lines.clear();
-        pauses.clear();
-        checks->print = [this](const std::string& line) { lines.push_back(line); };
-        checks->runUntil = [this](const std::function<bool()>& done) { ASSERT_TRUE(runUntil(done)); };
-        checks->pause = [this](double seconds) {
-            pauses.push_back(seconds);
-            const auto loopsAsleep = [&] { return clock.sleeperCount() >= loops(); };
-            ASSERT_TRUE(runUntil(loopsAsleep));
-            clock.advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
-            ASSERT_TRUE(runUntil(loopsAsleep));
-        };
-    }
-
-    // The piece and ahead loops, and the preview's when it runs.
-    std::size_t loops() const { return service->livePreview() ? 3 : 2; }
-
-    void useRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) {
-        service->makeRecognizer = [recognizer] { return recognizer; };
-    }
-
-    // A loud tone of `seconds` as a WAV file at 16 kHz.
-    std::filesystem::path toneFile(double seconds) {
-        const auto file = dir / "tone.wav";
-        run("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", file.string(), "synth", std::to_string(seconds),
-                    "sine", "440", "vol", "0.5"});
-        return file;
-    }
-
-    std::unique_ptr<DictationOverlay> overlay;
-    std::unique_ptr<DictationChecks> checks;
-    std::vector<std::string> lines;
-    std::vector<double> pauses;
-};
+// The file check with a scripted recogniser and a stand-in whisper-cli.
+class DictateFileCheck : public DictateFixture {};
 
 // Without whisper-server only whisper-cli is timed; then the sound goes through the final transcription and the
 // inserted line shows what reached the main window and the mode setting as a text ("raw" when there is none).
