@@ -10,6 +10,7 @@
 
 #include "Dictation/DictationOverlay.hpp"
 #include "Kit/Motion.hpp"
+#include "Recognition/WhisperServerPool.hpp"
 #include "Shell/AppState.hpp"
 #include "Tolvex/Dictation/DictateFixture.hpp"
 #include "support/ChildProcess.hpp"
@@ -279,6 +280,20 @@ TEST_F(DictateFileCheck, AFailingWhisperCliEndsTheCheck) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("[dictation] failed: ")) << lines[0];
     EXPECT_NE(lines[0].find("whisper-cli"), std::string::npos) << lines[0];
+    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(service->phase(), Phase::idle);
+}
+
+// A whisper-server that cannot start ends the check after whisper-cli's line, and the pool gets it back.
+TEST_F(DictateFileCheck, AServerThatCannotStartEndsTheCheck) {
+    standInCli("hallo");
+    const auto server = helpers / "whisper-server";
+    std::ofstream(server) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));
+    expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo)", R"(\[dictation\] failed: .+)"});
+    EXPECT_FALSE(state->whisperPool().inUse());
     EXPECT_EQ(state->dictated().id, 0);
     EXPECT_EQ(service->phase(), Phase::idle);
 }
