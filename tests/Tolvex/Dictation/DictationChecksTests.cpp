@@ -190,7 +190,6 @@ TEST(DictationSamples, AFileThatIsNotSoundThrows) {
     EXPECT_THROW(DictationChecks::samples(folder / "none.wav"), std::runtime_error);
 }
 
-
 // A recogniser whose drafts (the fast passes) come from a list, the last one again once the list is used up, and
 // whose other passes all give `final`.
 class DraftsThenFinal final : public SpeechRecognizer {
@@ -324,11 +323,12 @@ TEST_F(DictateFileCheck, TheLiveModeFeedsTheSoundInSteps) {
         std::vector<std::string> drafts;
         std::vector<std::string> shown;  // the texts of the draft lines
         std::size_t steps;
+        std::size_t draftsMade;  // at least
     };
     const std::vector<Case> cases = {
-        {"realtime", "realtime", 6, {"", "Eins", "Eins", "", "Eins zwei"}, {"Eins", "Eins zwei"}, 60},
-        {"a second at a time", "1", 2.5, {"Eins", "Eins zwei"}, {}, 3},
-        {"shorter than a step", "1", 0.5, {"Eins"}, {}, 1},
+        {"realtime", "realtime", 6, {"", "Eins", "Eins", "", "Eins zwei"}, {"Eins", "Eins zwei"}, 60, 5},
+        {"a second at a time", "1", 2.5, {"Eins", "Eins zwei"}, {}, 3, 1},
+        {"shorter than a step", "1", 0.5, {"Eins"}, {}, 1, 0},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -344,7 +344,7 @@ TEST_F(DictateFileCheck, TheLiveModeFeedsTheSoundInSteps) {
                            R"( s, 0 pieces cut, 0 recognised before stop)");
         patterns.push_back(R"(\[dictation\] inserted \d+ ms after stop: Eins zwei drei)");
         expectLines(lines, patterns);
-        if (!test.shown.empty()) EXPECT_GE(recognizer->draftsMade(), test.drafts.size());
+        EXPECT_GE(recognizer->draftsMade(), test.draftsMade);
         EXPECT_EQ(pauses, std::vector<double>(test.steps, DictationChecks::stepPause));
         EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{std::size_t(test.seconds * 16'000)});
         EXPECT_EQ(state->dictated().text, "Eins zwei drei");
