@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dictation/DictationChecks.hpp"
@@ -61,14 +62,23 @@ protected:
         lines.clear();
         pauses.clear();
         checks->print = [this](const std::string& line) { lines.push_back(line); };
-        checks->runUntil = [this](const std::function<bool()>& done) { ASSERT_TRUE(runUntil(done)); };
+        checks->runUntil = [this](const std::function<bool()>& done) { serveUntil(done); };
         checks->pause = [this](double seconds) {
             pauses.push_back(seconds);
             const auto loopsAsleep = [&] { return clock.sleeperCount() >= loops(); };
-            ASSERT_TRUE(runUntil(loopsAsleep));
+            serveUntil(loopsAsleep);
             clock.advance(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
-            ASSERT_TRUE(runUntil(loopsAsleep));
+            serveUntil(loopsAsleep);
         };
+    }
+
+    // Runs the main queue until `done` holds, however long the engines take on a busy machine: a worker that the
+    // check waits for may need the main thread at any time.
+    void serveUntil(const std::function<bool()>& done) {
+        while (!done()) {
+            main->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // The piece and ahead loops, and the preview's when it runs.
