@@ -12,10 +12,17 @@
 #include <thread>
 
 #include "App/DebugEnvironment.hpp"
+#include "App/HelperBinaries.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Task.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationOverlay.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Recognition/Dictation.hpp"
+#include "Recognition/DictationText.hpp"
+#include "Recognition/WhisperServer.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "Shell/AppState.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the Qt headers.
@@ -28,6 +35,22 @@ namespace {
 
 constexpr int stopPolls = 150;
 constexpr double stopPoll = 0.2;
+// The engines are timed for as long as they take.
+constexpr std::chrono::hours untimed{24};
+
+using Phase = DictationService::Phase;
+using Stopwatch = std::chrono::steady_clock;
+
+// Whole milliseconds since `start`.
+std::string msSince(Stopwatch::time_point start) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count());
+}
+
+std::string oneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
 
 // The parts of a comma-separated list that are unsigned 16-bit decimal numbers; empty parts are dropped.
 std::vector<std::uint16_t> keyCodes(const std::string& list) {
@@ -90,13 +113,155 @@ void DictationChecks::startCheck(int cycles) {
     }
 }
 
+// Blocking work on a worker while the app goes on; its value, or what it threw.
+template <class T>
+T DictationChecks::onWorker(std::function<T(std::stop_token stop)> work) {
+    auto task = Task<T>::spawn(std::move(work));
+    runUntil([&] { return task.done(); });
+    return task.get();
+}
+
 void DictationChecks::dictate(const std::filesystem::path& file) {
+    std::vector<float> sound;
     try {
-        samples(file);
+        sound = samples(file);
     } catch (const std::exception& error) {
-        say(std::string("failed: ") + error.what());
+        failed(error);
         return;
     }
+    if (const auto live = DebugEnvironment::value("TOLVEX_DICTATE_LIVE")) {
+        dictateLive(sound, *live == "realtime");
+        return;
+    }
+    if (compareEngines(sound, service_.languages())) dictateWhole(std::move(sound));
+}
+
+void DictationChecks::failed(const std::exception& error) { say("failed: " + DictationService::messageOf(error)); }
+
+// whisper-cli on the whole sound, then the pool's whisper-server when its program is there. False, after the
+// failed line, when one of them fails.
+bool DictationChecks::compareEngines(const std::vector<float>& sound, const DictationService::Languages& languages) {
+    const auto start = Stopwatch::now();
+    try {
+        const auto text = onWorker<std::string>([&](std::stop_token stop) {
+            return service_.transcribeOnce(sound, languages.main, stop);
+        });
+        say("whisper-cli (" + languages.main + ") " + msSince(start) + " ms: " + text);
+    } catch (const std::exception& error) {
+        failed(error);
+        return false;
+    }
+    const auto program = HelperBinaries::path("whisper-server");
+    if (!program) return true;
+    const WhisperModelManager& models = service_.state_.whisperModels();
+    WhisperServerPool& pool = service_.state_.whisperPool();
+    const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
+                                     (models.dir() / models.vad().name).string(),
+                                     DictationService::recognitionThreads(DictationService::activeProcessors()));
+    bool timed = true;
+    try {
+        timeServer(*server, sound, languages);
+    } catch (const std::exception& error) {
+        failed(error);
+        timed = false;
+    }
+    pool.release(server);
+    return timed;
+}
+
+// The server's start, a draft as the live preview makes it, the language detection and the final pass.
+void DictationChecks::timeServer(WhisperServer& server, const std::vector<float>& sound,
+                                 const DictationService::Languages& languages) {
+    auto start = Stopwatch::now();
+    onWorker<int>([&](std::stop_token stop) { return server.start(stop); });
+    say("whisper-server loaded in " + msSince(start) + " ms");
+
+    start = Stopwatch::now();
+    const WhisperOptions draft{languages.main == "auto" ? "en" : languages.main, true, true, false, {}};
+    const auto text = onWorker<std::string>([&](std::stop_token stop) {
+        return server.transcribe(sound, draft, untimed, stop);
+    });
+    say("preview draft " + msSince(start) + " ms: " + text);
+
+    start = Stopwatch::now();
+    const auto scores = onWorker<SpeechRecognizer::LanguageScores>([&](std::stop_token stop) {
+        return server.detectLanguage(Dictation::trimSilence(sound, Dictation::sampleRate), untimed, stop);
+    });
+    const std::string top = Dictation::topLanguage(scores);
+    const std::string picked =
+        languages.main == "auto" ? top : Dictation::pickLanguage(scores, languages.main, languages.extras);
+    say("language " + picked + " in " + msSince(start) + " ms (top " + top + ")");
+
+    start = Stopwatch::now();
+    const auto final = onWorker<std::string>([&](std::stop_token stop) {
+        return transcribeWithLanguages(server, sound, picked, stop).first;
+    });
+    say("final pass " + msSince(start) + " ms: " + final);
+}
+
+// The sound as if it were being recorded: fed to the capture step by step while the session's piece loop and
+// preview run, then stopped and transcribed as a dictation is.
+void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
+    const std::size_t step = realtime ? realtimeStep : quickStep;
+    MicrophoneCapture& capture = *service_.recorder_;
+    service_.assign(service_.target_, DictationService::Target{0, true});
+    capture.clearSamples();
+    service_.startSession();
+    service_.setPhase(Phase::recording);
+    service_.startPieceLoop();
+    const auto recording = Stopwatch::now();
+
+    std::size_t fed = 0;
+    if (!sound.empty()) {
+        capture.appendSamples(sound.first(std::min(step, sound.size())));
+        fed = step;
+    }
+    std::string shown;
+    for (;;) {
+        pause(stepPause);
+        if (realtime && service_.previewText() != shown) {
+            shown = service_.previewText();
+            say("draft at " + msSince(recording) + " ms (" + oneDecimal(double(fed) / Dictation::sampleRate) +
+                " s heard, language " + service_.previewLanguage().value_or("?") + "): " + shown);
+        }
+        if (fed >= sound.size()) break;
+        capture.appendSamples(sound.subspan(fed, std::min(step, sound.size() - fed)));
+        fed += step;
+    }
+    const auto& pieces = service_.pieces();
+    const auto recognised = std::ranges::count_if(pieces, [](const auto& piece) { return piece.text.has_value(); });
+    say("recorded " + std::to_string(sound.size() / Dictation::sampleRate) + " s, " + std::to_string(pieces.size()) +
+        " pieces cut, " + std::to_string(recognised) + " recognised before stop");
+
+    service_.clearRecordingGuards();
+    service_.stopPreview();
+    service_.setPhase(Phase::transcribing);
+    const auto stopped = Stopwatch::now();
+    finish(capture.recordedSamples());
+    say("inserted " + msSince(stopped) + " ms after stop: " + service_.state_.dictated().text);
+}
+
+// The whole sound through the final transcription into the main window, with the pill written beforehand.
+void DictationChecks::dictateWhole(std::vector<float> sound) {
+    service_.assign(service_.target_, DictationService::Target{0, true});
+    service_.startSession();
+    service_.setPhase(Phase::transcribing);
+    if (const auto folder = DebugEnvironment::value("TOLVEX_SNAPSHOT"))
+        overlay_.snapshot(std::filesystem::path(*folder) / "overlay.png");
+    const auto start = Stopwatch::now();
+    finish(std::move(sound));
+    const std::string mode = service_.state_.settings().string("dictationMode").value_or("raw");
+    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + service_.state_.dictated().text);
+}
+
+// The service's final transcription of the current run, on a worker, until it has inserted the text or given up.
+void DictationChecks::finish(std::vector<float> sound) {
+    onWorker<void>([this, sound = std::move(sound), run = service_.run()](std::stop_token stop) mutable {
+        try {
+            service_.finish(std::move(sound), run, stop);
+        } catch (const CancellationError&) {
+        }
+    });
 }
 
 std::vector<float> DictationChecks::samples(const std::filesystem::path& file) {
@@ -109,6 +274,10 @@ void DictationChecks::livePause(double seconds) {
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(std::lround(seconds * 1000)), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void DictationChecks::liveRunUntil(const std::function<bool()>& done) {
+    while (!done()) livePause(0.01);
 }
 
 void DictationChecks::livePrint(const std::string& line) {

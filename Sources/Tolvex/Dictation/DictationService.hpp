@@ -29,6 +29,8 @@ namespace tolvex {
 class AppState;
 class WhisperServer;
 
+class DictationChecks;
+
 namespace test {
 struct FinishSeams;
 }
@@ -354,6 +356,8 @@ private:
     std::string cleanedUp(const Transcript& transcript, std::stop_token stop);
     static std::string describe(const std::exception_ptr& error);
     friend struct test::FinishSeams;
+    // The self-checks drive a session by hand: they set the target, start the session and stop its loops.
+    friend class DictationChecks;
 };
 
 }  // namespace tolvex

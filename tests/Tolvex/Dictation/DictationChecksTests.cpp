@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "Dictation/DictationOverlay.hpp"
 #include "Kit/Motion.hpp"
-#include "Tolvex/Dictation/DictationFixture.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "Shell/AppState.hpp"
+#include "Tolvex/Dictation/DictateFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/Tones.hpp"
 
@@ -53,13 +56,6 @@ protected:
     ~DictationChecksTest() override {
         checks.reset();
         overlay.reset();
-    }
-
-    // Whether the lines match the patterns, in order.
-    static void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
-        ASSERT_EQ(lines.size(), patterns.size()) << testing::PrintToString(lines);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\nvs " << patterns[i];
     }
 
     std::unique_ptr<DictationOverlay> overlay;
@@ -192,6 +188,168 @@ TEST(DictationSamples, AFileThatIsNotSoundThrows) {
     std::ofstream(folder / "text.mp3") << "hello";
     EXPECT_THROW(DictationChecks::samples(folder / "text.mp3"), std::runtime_error);
     EXPECT_THROW(DictationChecks::samples(folder / "none.wav"), std::runtime_error);
+}
+
+// A recogniser whose drafts (the fast passes) come from a list, the last one again once the list is used up, and
+// whose other passes all give `final`.
+class DraftsThenFinal final : public SpeechRecognizer {
+public:
+    DraftsThenFinal(std::vector<std::string> drafts, std::string final)
+        : drafts_(std::move(drafts)), final_(std::move(final)) {}
+
+    std::size_t draftsMade() const {
+        std::lock_guard lock(mutex_);
+        return made_;
+    }
+    // The samples of each pass that was not a draft.
+    std::vector<std::size_t> finalSizes() const {
+        std::lock_guard lock(mutex_);
+        return finals_;
+    }
+
+    bool isCloud() const override { return false; }
+    void prepare(std::stop_token) override {}
+    std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout,
+                           std::stop_token) override {
+        std::lock_guard lock(mutex_);
+        if (!options.fast) {
+            finals_.push_back(samples.size());
+            return final_;
+        }
+        return drafts_.at(std::min(made_++, drafts_.size() - 1));
+    }
+    DetectedText transcribeDetecting(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
+                                     std::stop_token stop) override {
+        return {transcribe(samples, options, timeout, stop), std::nullopt};
+    }
+    std::pair<std::string, LanguageScores> transcribeWithLanguages(Dictation::Samples samples,
+                                                                   const WhisperOptions& options, Timeout timeout,
+                                                                   std::stop_token stop) override {
+        return {transcribe(samples, options, timeout, stop), {}};
+    }
+    LanguageScores detectLanguage(Dictation::Samples, Timeout, std::stop_token) override { return {}; }
+
+private:
+    mutable std::mutex mutex_;
+    const std::vector<std::string> drafts_;
+    const std::string final_;
+    std::size_t made_ = 0;
+    std::vector<std::size_t> finals_;
+};
+
+// The file check with a scripted recogniser and a stand-in whisper-cli.
+class DictateFileCheck : public DictateFixture {};
+
+// Without whisper-server only whisper-cli is timed; then the sound goes through the final transcription and the
+// inserted line shows what reached the main window and the mode setting as a text ("raw" when there is none).
+TEST_F(DictateFileCheck, WhisperCliAloneThenTheWholeSoundIsDictated) {
+    struct Case {
+        std::string name;
+        nlohmann::json settings;
+        std::string final;
+        std::string mode;
+    };
+    const std::vector<Case> cases = {
+        {"no mode", nlohmann::json::object(), "Привет, 世界 👋", "raw"},
+        {"raw", {{"dictationMode", "raw"}}, "Hallo Welt", "raw"},
+        {"a mode that is not text", {{"dictationMode", 7}}, "Hallo Welt", "raw"},
+        {"proofread, nothing recognised", {{"dictationMode", "proofread"}}, "", "proofread"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        prepare(test.settings);
+        standInCli("hallo aus der Kommandozeile");
+        const auto recognizer = std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, test.final);
+        useRecognizer(recognizer);
+        checks->dictate(toneFile(1.5));
+        expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo aus der Kommandozeile)",
+                            R"(\[dictation\] inserted after \d+ ms \(mode )" + test.mode + R"(\): )" + test.final});
+        EXPECT_EQ(cliArgument("-l"), "de");
+        EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{24'000});
+        EXPECT_EQ(state->dictated().text, test.final);
+        EXPECT_EQ(service->target(), (DictationService::Target{0, true}));
+        EXPECT_EQ(service->phase(), test.final.empty() ? Phase::error : Phase::idle);
+        EXPECT_TRUE(pauses.empty());
+    }
+}
+
+TEST_F(DictateFileCheck, AFailingWhisperCliEndsTheCheck) {
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));  // no whisper-cli in the helper folder
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("[dictation] failed: ")) << lines[0];
+    EXPECT_NE(lines[0].find("whisper-cli"), std::string::npos) << lines[0];
+    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(service->phase(), Phase::idle);
+}
+
+// A whisper-server that cannot start ends the check after whisper-cli's line, and the pool gets it back.
+TEST_F(DictateFileCheck, AServerThatCannotStartEndsTheCheck) {
+    standInCli("hallo");
+    const auto server = helpers / "whisper-server";
+    std::ofstream(server) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));
+    expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo)", R"(\[dictation\] failed: .+)"});
+    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(service->phase(), Phase::idle);
+}
+
+// Under TOLVEX_SNAPSHOT the pill is written while it shows the transcription.
+TEST_F(DictateFileCheck, ThePillIsWrittenIntoTheSnapshotFolder) {
+    const auto folder = dir / "pictures" / "dictation";
+    ScopedDebugEnvironment environment({{"TOLVEX_SNAPSHOT", folder.string()}});
+    standInCli("hallo");
+    useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
+    checks->dictate(toneFile(1));
+    ASSERT_EQ(lines.size(), 2u);
+    const QImage pill(QString::fromStdString((folder / "overlay.png").string()));
+    ASSERT_FALSE(pill.isNull());
+    EXPECT_EQ(pill.height(), 80);
+    EXPECT_GE(pill.width(), 380);
+    EXPECT_LE(pill.width(), 636);
+    EXPECT_EQ(pill.size(), overlay->panel()->size());
+}
+
+// The sound fed as a live recording: a line for each new draft only at real-time pace, then what was recorded and
+// what was inserted after the stop.
+TEST_F(DictateFileCheck, TheLiveModeFeedsTheSoundInSteps) {
+    struct Case {
+        std::string name;
+        std::string live;
+        double seconds;
+        std::vector<std::string> drafts;
+        std::vector<std::string> shown;  // the texts of the draft lines
+        std::size_t steps;
+        std::size_t draftsMade;  // at least
+    };
+    const std::vector<Case> cases = {
+        {"realtime", "realtime", 6, {"", "Eins", "Eins", "", "Eins zwei"}, {"Eins", "Eins zwei"}, 60, 5},
+        {"a second at a time", "1", 2.5, {"Eins", "Eins zwei"}, {}, 3, 1},
+        {"shorter than a step", "1", 0.5, {"Eins"}, {}, 1, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        prepare();
+        ScopedDebugEnvironment environment({{"TOLVEX_DICTATE_LIVE", test.live}});
+        const auto recognizer = std::make_shared<DraftsThenFinal>(test.drafts, "Eins zwei drei");
+        useRecognizer(recognizer);
+        checks->dictate(toneFile(test.seconds));
+        std::vector<std::string> patterns;
+        for (const auto& text : test.shown)
+            patterns.push_back(R"(\[dictation\] draft at \d+ ms \(\d+\.\d s heard, language de\): )" + text);
+        patterns.push_back(R"(\[dictation\] recorded )" + std::to_string(int(test.seconds)) +
+                           R"( s, 0 pieces cut, 0 recognised before stop)");
+        patterns.push_back(R"(\[dictation\] inserted \d+ ms after stop: Eins zwei drei)");
+        expectLines(lines, patterns);
+        EXPECT_GE(recognizer->draftsMade(), test.draftsMade);
+        EXPECT_EQ(pauses, std::vector<double>(test.steps, DictationChecks::stepPause));
+        EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{std::size_t(test.seconds * 16'000)});
+        EXPECT_EQ(state->dictated().text, "Eins zwei drei");
+        EXPECT_EQ(service->phase(), Phase::idle);
+    }
 }
 
 }  // namespace
