@@ -149,8 +149,9 @@ public:
         const double inner = std::max(0.0, width - 2 * list::padding);
         double top = list::padding;
         for (const auto* entry : model_.shown()) {
-            RowBox box = entry->kind == Kind::item ? itemBox(*entry, top, inner)
-                                                   : RowBox{entry, QRectF(list::padding, top, inner, rowHeight(*entry))};
+            RowBox box = entry->kind == Kind::item
+                             ? itemBox(*entry, top, inner)
+                             : RowBox{entry, QRectF(list::padding, top, inner, rowHeight(*entry))};
             top = box.rect.bottom();
             boxes.push_back(std::move(box));
         }
@@ -268,8 +269,8 @@ private:
         double x = box.rect.left() + list::rowPaddingX;
         if (entry.checked) {
             const double inset = (list::checkFrame - list::checkSize) / 2;
-            AIcon::paint(painter, QRectF(x + inset, middle - list::checkSize / 2, list::checkSize, list::checkSize), "check",
-                         list::iconWeight, kit::resolve(A::accent, this));
+            const QRectF frame(x + inset, middle - list::checkSize / 2, list::checkSize, list::checkSize);
+            AIcon::paint(painter, frame, "check", list::iconWeight, kit::resolve(A::accent, this));
         }
         x += list::checkFrame + list::rowSpacing;
         if (entry.flag) {
@@ -281,8 +282,8 @@ private:
         }
         if (hasSymbol(entry)) {
             const double inset = (list::symbolFrame - list::symbolSize) / 2;
-            kit::Symbols::paint(painter, QRectF(x + inset, middle - list::symbolSize / 2, list::symbolSize, list::symbolSize),
-                                *entry.icon, list::symbolWeight, kit::resolve(A::muted, this));
+            const QRectF frame(x + inset, middle - list::symbolSize / 2, list::symbolSize, list::symbolSize);
+            kit::Symbols::paint(painter, frame, *entry.icon, list::symbolWeight, kit::resolve(A::muted, this));
         }
         paintText(painter, box);
         painter.restore();

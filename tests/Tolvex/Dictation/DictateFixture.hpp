@@ -91,8 +91,8 @@ protected:
     // A loud tone of `seconds` as a WAV file at 16 kHz.
     std::filesystem::path toneFile(double seconds) {
         const auto file = dir / "tone.wav";
-        ChildProcess sox("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", file.string(), "synth", std::to_string(seconds),
-                    "sine", "440", "vol", "0.5"});
+        ChildProcess sox("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", file.string(), "synth",
+                                 std::to_string(seconds), "sine", "440", "vol", "0.5"});
         EXPECT_EQ(sox.wait(), 0);
         return file;
     }

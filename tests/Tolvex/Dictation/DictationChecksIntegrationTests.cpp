@@ -53,11 +53,11 @@ TEST_F(DictateOnWhisper, TheLiveModeRunsThePreviewOnTheServer) {
     ScopedDebugEnvironment environment({{"TOLVEX_DICTATE_LIVE", "realtime"}});
     checks->dictate(toneFile(1.5));
     ASSERT_GE(lines.size(), 2u);
-    for (std::size_t i = 0; i + 2 < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(R"(\[dictation\] draft at \d+ ms \(\d+\.\d s heard, language en\): .+)")))
-            << lines[i];
-    expectLines({lines.end() - 2, lines.end()}, {R"(\[dictation\] recorded 1 s, 0 pieces cut, 0 recognised before stop)",
-                                                 R"(\[dictation\] inserted \d+ ms after stop: .*)"});
+    const std::regex draft(R"(\[dictation\] draft at \d+ ms \(\d+\.\d s heard, language en\): .+)");
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], draft)) << lines[i];
+    expectLines({lines.end() - 2, lines.end()},
+                {R"(\[dictation\] recorded 1 s, 0 pieces cut, 0 recognised before stop)",
+                 R"(\[dictation\] inserted \d+ ms after stop: .*)"});
     EXPECT_EQ(pauses.size(), 15u);
     EXPECT_FALSE(state->whisperPool().inUse());
 }
