@@ -67,14 +67,18 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 
 }  // namespace
 
-bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when) {
+bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when,
+               std::filesystem::path* movedTo) {
     // A second damaged file within the same second gets "-2", "-3", … rather than replacing the first.
     constexpr int attempts = 100;
     for (int n = 1; n <= attempts; ++n) {
         std::filesystem::path aside = asideName(file, when);
         if (n > 1) aside += "-" + std::to_string(n);
         if (renameWithoutReplacing(file, aside)) {
-            ::chmod(aside.c_str(), 0600);
+            // A folder keeps its search right, so that what it holds can still be opened.
+            std::error_code error;
+            ::chmod(aside.c_str(), std::filesystem::is_directory(aside, error) ? 0700 : 0600);
+            if (movedTo) *movedTo = aside;
             return true;
         }
         if (errno != EEXIST) return errno == ENOENT;

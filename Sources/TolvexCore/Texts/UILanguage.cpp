@@ -1,12 +1,10 @@
 #include "Texts/UILanguage.hpp"
 
-#include <fstream>
 #include <mutex>
-
-#include <nlohmann/json.hpp>
 
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
+#include "Settings/SettingsFile.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/RawValue.hpp"
@@ -91,13 +89,11 @@ void applyToSystem(const std::optional<std::string>& stored) {
 }
 
 void applyToSystemFromConfig(const std::filesystem::path& configFile) {
-    std::ifstream in(configFile, std::ios::binary);
-    if (!in) return;
-    auto config = nlohmann::json::parse(in, nullptr, false);
-    if (!config.is_object()) return;
+    const auto config = SettingsFile::read(configFile);
+    if (config.state != SettingsFile::State::read) return;
     std::optional<std::string> stored;
-    auto member = config.find("uiLanguage");
-    if (member != config.end() && member->is_string()) stored = member->get<std::string>();
+    auto member = config.settings.find("uiLanguage");
+    if (member != config.settings.end() && member->second.is_string()) stored = member->second.get<std::string>();
     applyToSystem(stored);
 }
 

@@ -55,9 +55,10 @@ struct ToolkitLanguage {
 // layout for Arabic alone. The process environment (LANGUAGE and the rest) is never changed.
 void applyToSystem(const std::optional<std::string>& stored);
 
-// At start, before the settings store exists: reads `configFile` directly and, when it parses as a
-// JSON object, applies its "uiLanguage" member (absent when it is not a text). A file that cannot be
-// read or parsed changes nothing. applyToSystemAtStart reads AppPaths::support()/config.json.
+// At start, before the settings store exists: reads `configFile` as the store reads it (SettingsFile) and,
+// when it holds settings, applies its "uiLanguage" member (absent when it is not a text). A file that cannot
+// be read as settings changes nothing and is left where it is. applyToSystemAtStart reads
+// AppPaths::support()/config.json.
 void applyToSystemFromConfig(const std::filesystem::path& configFile);
 void applyToSystemAtStart();
 

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "Texts/UILanguage.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
@@ -119,6 +126,31 @@ TEST_F(ApplyToSystem, ReadsTheConfigFileAndLeavesEverythingWhenItIsNotAnObject) 
     writeConfig(R"({"uiLanguage": 5})");
     UILanguages::applyToSystemFromConfig(config);
     EXPECT_EQ(UILanguages::toolkitLanguage(), Toolkit{});
+}
+
+// The read before any window exists follows the settings store's rules: nothing that is not settings is parsed,
+// nothing waits, and the file stays where it is for the store to deal with.
+TEST_F(ApplyToSystem, WhatIsNotSettingsChangesNothingAndIsLeftWhereItIs) {
+    namespace fs = std::filesystem;
+    using Toolkit = UILanguages::ToolkitLanguage;
+    const std::vector<std::pair<std::string, std::function<void()>>> cases{
+        {"folder", [&] { fs::create_directories(config / "inside"); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
+        {"binary", [&] { writeConfig(std::string("\x7f" "ELF\x00\xff\xfe", 7)); }},
+        {"40 MB of [", [&] { writeConfig(std::string(40u << 20, '[')); }},
+        {"deep", [&] { writeConfig("{\"uiLanguage\": \"de\", \"x\": " + std::string(1000, '[') + "}"); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        UILanguages::applyToSystem("ar");
+        fs::remove_all(config);
+        make();
+        auto applied = std::async(std::launch::async, [&] { UILanguages::applyToSystemFromConfig(config); });
+        ASSERT_EQ(applied.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read waited";
+        applied.get();
+        EXPECT_EQ(UILanguages::toolkitLanguage(), (Toolkit{L::ar, true}));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(config)));
+    }
 }
 
 TEST_F(ApplyToSystem, AtStartReadsConfigJsonInTheDataFolder) {

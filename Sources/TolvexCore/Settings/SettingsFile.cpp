@@ -1,0 +1,77 @@
+#include "Settings/SettingsFile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/UniqueFd.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using nlohmann::json;
+
+// The deepest nesting of arrays and objects in a JSON text; brackets inside strings do not count.
+int nestingOf(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The bytes of a regular file of at most `limit` bytes; none when it cannot be read or is anything else.
+std::optional<std::string> boundedBytes(int fd, std::size_t limit) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (static_cast<std::size_t>(status.st_size) > limit) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::nullopt;
+        if (count == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        if (bytes.size() > limit) return std::nullopt;  // it grew while being read
+    }
+}
+
+}  // namespace
+
+SettingsFile SettingsFile::read(const std::filesystem::path& file) {
+    // Non-blocking, so that opening a FIFO returns at once; a regular file reads as usual.
+    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return {errno == ENOENT || errno == ENOTDIR ? State::missing : State::damaged, {}};
+    const auto bytes = boundedBytes(fd.get(), maxBytes);
+    if (!bytes || nestingOf(*bytes) > maxNesting) return {State::damaged, {}};
+    json parsed = json::parse(*bytes, nullptr, false);
+    if (!parsed.is_object()) return {State::damaged, {}};
+    return {State::read, std::move(parsed.get_ref<SettingsMap&>())};
+}
+
+}  // namespace tolvex
