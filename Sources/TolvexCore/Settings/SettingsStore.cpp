@@ -1,8 +1,5 @@
 #include "Settings/SettingsStore.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
@@ -14,7 +11,9 @@
 #include "Data/AtomicFile.hpp"
 #include "Data/FileBytes.hpp"
 #include "Data/PrivateFiles.hpp"
+#include "Settings/SettingsFile.hpp"
 #include "Settings/SettingsSeal.hpp"
+#include "Text/LossyUtf8.hpp"
 
 namespace tolvex {
 
@@ -22,70 +21,23 @@ namespace {
 
 using nlohmann::json;
 
-// The deepest nesting of arrays and objects in a JSON text; brackets inside strings do not count.
-int nestingOf(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-// The settings in the file; nothing when there is no readable file or it holds no JSON object. A
-// file too large or too deeply nested for settings is not parsed at all: both would only come from
-// damage or another program, and either could exhaust the memory or the stack.
-std::optional<SettingsMap> readSettingsFile(const std::filesystem::path& file) {
-    std::string bytes;
-    try {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        if (!error && size > SettingsStore::maxFileBytes) throw std::length_error("settings file too large");
-        bytes = readFileBytes(file);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        moveAside(file, std::chrono::system_clock::now());
-        return std::nullopt;
-    }
-    json parsed = nestingOf(bytes) > SettingsStore::maxNesting ? json() : json::parse(bytes, nullptr, false);
-    if (parsed.is_object()) return std::move(parsed.get_ref<SettingsMap&>());
-    // Failures are ignored: the defaults then apply until the next save.
-    moveAside(file, std::chrono::system_clock::now());
-    return std::nullopt;
-}
-
 // Pretty-printed with sorted keys, atomically, owner-only.
 void writeSettingsFile(const std::filesystem::path& file, const SettingsMap& settings) {
     if (file.has_parent_path()) createPrivateFolder(file.parent_path());
     writeFileAtomically(file, json(settings).dump(2) + "\n", 0600);
 }
 
-// Refuses changes that could never be written: text that is not valid UTF-8. Nothing is changed then.
+// Refuses changes that could never be written: a name or a text that is not valid UTF-8. Nothing is changed then,
+// and later saves are not held up by it.
 void requireValidText(const SettingsMap& changes) {
     for (const auto& [key, value] : changes) {
         try {
+            (void)json(key).dump();
             (void)value.dump();
         } catch (const json::type_error&) {
             const auto name = json(key).dump(-1, ' ', false, json::error_handler_t::replace);
             throw std::invalid_argument("The setting " + name +
-                                        " holds text that is not valid UTF-8; nothing was saved.");
+                                        " is not valid UTF-8 in its name or text; nothing was saved.");
         }
     }
 }
@@ -112,9 +64,9 @@ SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, st
                              std::shared_ptr<SecretStorage> seal)
     : url_(std::move(url)), defaults_(std::move(defaults)), secrets_(std::move(secrets)), seal_(std::move(seal)) {
     std::lock_guard guard(lock_);
-    auto [rest, found] = SettingsSecrets::split(readSettingsFile(url_).value_or(SettingsMap{}));
+    auto [rest, found] = SettingsSecrets::split(load());
 
-    // API keys still in the file move into the secret store; the ones it refuses stay in memory.
+    // API keys still in the file move into the secret store; the ones it refuses stay where they are.
     Secrets inFile;
     bool moved = false;
     for (const auto& [name, text] : found) {
@@ -126,18 +78,39 @@ SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, st
             unsaved_.insert(name);
         }
     }
-    if (moved) {
-        try {
-            writeSettingsFile(url_, rest);
-        } catch (const std::exception&) {
-            // The keys stay in the old file until the next successful write.
-        }
-    }
 
     auto kept = secrets_->all();
     secretsUnread_ = !kept;
     values_ = SettingsSecrets::merge(SettingsSecrets::merge(std::move(rest), kept.value_or(Secrets{})), inFile);
+    // Moved keys leave the file; a failed write leaves them there until the next one.
+    if (moved || setAsideAtLoad_) writeStoredQuietly();
     checkSeals();
+}
+
+// Lock held. The file's settings. A file that cannot be read is moved aside and the place recorded among the
+// settings, so that the defaults standing in for it stay marked as such across starts; one that cannot even be
+// moved blocks every write, so that nothing replaces it.
+SettingsMap SettingsStore::load() {
+    auto file = SettingsFile::read(url_);
+    if (file.state != SettingsFile::State::damaged) return std::move(file.settings);
+    std::filesystem::path aside;
+    if (!moveAside(url_, std::chrono::system_clock::now(), &aside)) {
+        blocked_ = true;
+        return {};
+    }
+    if (aside.empty()) return {};  // gone meanwhile
+    setAsideAtLoad_ = aside;
+    return {{std::string(setAsideKey), lossyUtf8(aside.string())}};
+}
+
+std::optional<std::filesystem::path> SettingsStore::setAsideAtLoad() const {
+    std::lock_guard guard(lock_);
+    return setAsideAtLoad_;
+}
+
+bool SettingsStore::provisional(std::string_view key) const {
+    std::lock_guard guard(lock_);
+    return values_.contains(setAsideKey) && !values_.contains(key);
 }
 
 SettingsMap SettingsStore::all() const {
@@ -149,6 +122,7 @@ SettingsMap SettingsStore::effective() const {
     SettingsMap result = defaults_;
     for (const auto& [key, value] : values_) result[key] = value;
     result.erase(std::string(SettingsSeal::sealsKey));
+    result.erase(std::string(setAsideKey));
     for (const auto& key : ignored_) {
         if (auto fallback = valueOf(defaults_, key)) {
             result[key] = *fallback;
@@ -172,7 +146,7 @@ SettingsMap SettingsStore::effective() const {
 
 std::optional<json> SettingsStore::operator[](std::string_view key) const {
     if (key == "providerConfigs") return valueOf(all(), key);
-    if (key == SettingsSeal::sealsKey) return std::nullopt;
+    if (key == SettingsSeal::sealsKey || key == setAsideKey) return std::nullopt;
     std::lock_guard guard(lock_);
     if (auto overridden = valueOf(overrides_, key)) return overridden;
     if (!ignored_.contains(key)) {
@@ -243,17 +217,19 @@ void SettingsStore::save(const SettingsMap& changes) {
     std::lock_guard serial(secretsLock_);
     Secrets before;
     Secrets changed;
+    std::set<std::string> neverStored;
     {
         std::lock_guard guard(lock_);
         before = SettingsSecrets::split(values_).secrets;
         changed = changedSecrets(changes, before);
+        neverStored = unsaved_;
     }
     // The keyring may ask the user to unlock it: the state stays readable meanwhile.
-    const auto outcome = storeSecrets(changed);
+    const auto outcome = storeSecrets(changed, neverStored);
 
     std::lock_guard guard(lock_);
     for (const auto& [key, value] : changes) {
-        if (key != SettingsSeal::sealsKey) values_[key] = value;
+        if (key != SettingsSeal::sealsKey && key != setAsideKey) values_[key] = value;
     }
     applySecretOutcome(outcome, before);
     reseal(changes);
@@ -285,14 +261,21 @@ Secrets SettingsStore::changedSecrets(const SettingsMap& changes, const Secrets&
 }
 
 // secretsLock_ held, lock_ not. Writes (or, for an empty text, deletes) each key; after the first
-// refusal the others are not tried, so a locked keyring is asked once per save.
-SettingsStore::SecretOutcome SettingsStore::storeSecrets(const Secrets& changed) {
+// refusal the others are not tried, so a locked keyring is asked once per save. A key whose text the
+// secret store never took (`neverStored`) lives only in the file and memory: deleting it there is
+// enough, so the user can delete a key on a machine without a keyring.
+SettingsStore::SecretOutcome SettingsStore::storeSecrets(const Secrets& changed,
+                                                         const std::set<std::string>& neverStored) {
     SecretOutcome outcome;
     bool refused = false;
     for (const auto& [name, text] : changed) {
         const bool deleting = text.empty();
         if (!refused) refused = !(deleting ? secrets_->remove(name) : secrets_->set(text, name));
-        (refused ? (deleting ? outcome.kept : outcome.unsaved) : outcome.stored).insert(name);
+        if (!refused || (deleting && neverStored.contains(name))) {
+            outcome.stored.insert(name);
+        } else {
+            (deleting ? outcome.kept : outcome.unsaved).insert(name);
+        }
     }
     return outcome;
 }
@@ -319,8 +302,21 @@ std::optional<SettingsMap> SettingsStore::environmentOverrides(bool development)
     return std::move(parsed.get_ref<SettingsMap&>());
 }
 
-// Lock held. Writes the settings without the API keys, which only ever go to the secret store.
-void SettingsStore::writeStored() { writeSettingsFile(url_, SettingsSecrets::split(values_).rest); }
+// Lock held. Writes the settings. An API key goes into the file only while no secret store has taken it, so that
+// nothing the user entered is lost on a machine without a keyring; the file is owner-only.
+void SettingsStore::writeStored() {
+    if (blocked_) {
+        throw std::runtime_error(lossyUtf8(url_.string()) +
+                                 " could not be read and could not be moved out of the way, so it is not replaced");
+    }
+    auto [rest, secrets] = SettingsSecrets::split(values_);
+    Secrets unsaved;
+    for (const auto& name : unsaved_) {
+        if (const auto found = secrets.find(name); found != secrets.end() && !found->second.empty())
+            unsaved.insert(*found);
+    }
+    writeSettingsFile(url_, SettingsSecrets::merge(std::move(rest), unsaved));
+}
 
 // Lock held. Writes made by the seal steps: none while overrides are in force, failures ignored
 // (the seals reach the file with the next successful save).

@@ -19,11 +19,12 @@
 namespace tolvex {
 
 // Every user setting: config.json over the shipped defaults, debugging overrides on top.
-// API keys live in a secret store, never in the file: a key the store refuses or cannot reach is
-// kept in memory for this run and reported by unsavedSecrets(); a key that could not be deleted
-// there is kept as it was and the save says so (KeysKept). The stored values of the privacy
+// API keys live in a secret store: a key the store refuses or cannot reach stays in the file
+// (owner-only) until a store takes it, and is reported by unsavedSecrets(); a key that could not be
+// deleted there is kept as it was and the save says so (KeysKept). The stored values of the privacy
 // settings are sealed (see SettingsSeal): one whose seal does not hold reads as its default and is
-// reported by changedOutside().
+// reported by changedOutside(). A file that cannot be read is moved aside (SettingsFile tells which);
+// the defaults that stand in for it are provisional() until saved.
 //
 // Any thread may call. One mutex guards the state and is never held while a save waits on the
 // secret store (which may ask the user to unlock it), so readers never wait on the keyring; a
@@ -41,11 +42,11 @@ public:
         std::set<std::string> names_;
     };
 
-    // Files larger than this, or nested deeper, are not read (they are moved aside like any unreadable file).
-    static constexpr std::size_t maxFileBytes = std::size_t{8} << 20;
-    static constexpr int maxNesting = 64;
+    // Where config.json records the place of a file that could not be read. Never among the settings, never
+    // taken from changes.
+    static constexpr std::string_view setAsideKey = "settingsSetAside";
 
-    // Loads the file; never fails. A file that is not a JSON object is moved aside to
+    // Loads the file; never fails. A file that cannot be read as a JSON object is moved aside to
     // "<name>.bad-<UTC time>" and the defaults apply. API keys found in the file move into
     // `secrets`. Both stores are required; `seal` holds the seal key.
     SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
@@ -54,6 +55,12 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     const std::filesystem::path& url() const { return url_; }
+
+    // Where this load put a file that could not be read; none when there was none.
+    std::optional<std::filesystem::path> setAsideAtLoad() const;
+    // True while the key's value is a default standing in for a file that could not be read, at this start or an
+    // earlier one: the key was not saved since. Deletions that depend on the key wait until it is.
+    bool provisional(std::string_view key) const;
 
     // The effective settings: defaults, stored values over them (a refused protected value put
     // back to its default), overrides over those; "providerConfigs" merged per provider id.
@@ -79,14 +86,14 @@ public:
     std::set<std::string> changedOutside() const;
 
     // Secret names (such as "cloudApiKey" or "providerConfigs.<id>.apiKey") of API keys that the
-    // secret store refused or could not be reached for; they live in memory only.
+    // secret store refused or could not be reached for; they live in the file and memory only.
     std::set<std::string> unsavedSecrets() const;
 
     // Runs the seal check again when it could not finish earlier, and reads the API keys again
     // when the secret store could not be read at load. True when what the settings read changed.
     bool recheckSeals();
 
-    // Stores the changes (never "settingsSeals"; no key is removed) and writes the file. Only the
+    // Stores the changes (never "settingsSeals" or the set-aside mark; no key is removed) and writes the file. Only the
     // API keys that changed (or are still unsaved) go to the secret store, and after its first
     // failure no further key is tried in this save. Throws std::invalid_argument, changing nothing,
     // when a value holds text that is not valid UTF-8; KeysKept when an emptied key could not be
@@ -105,9 +112,10 @@ private:
         std::set<std::string> kept;     // a deletion refused: the old key stays
     };
 
+    SettingsMap load();
     SettingsMap effective() const;
     Secrets changedSecrets(const SettingsMap& changes, const Secrets& before) const;
-    SecretOutcome storeSecrets(const Secrets& changed);
+    SecretOutcome storeSecrets(const Secrets& changed, const std::set<std::string>& neverStored);
     void applySecretOutcome(const SecretOutcome& outcome, const Secrets& before);
     void writeStored();
     void writeStoredQuietly();
@@ -133,6 +141,8 @@ private:
     SettingsMap pendingSeal_;                     // saved while no seal could be made
     std::set<std::string> unsaved_;
     bool secretsUnread_ = false;                  // the secret store could not be read at load
+    std::optional<std::filesystem::path> setAsideAtLoad_;
+    bool blocked_ = false;                        // an unreadable file could not be moved: nothing replaces it
 };
 
 }  // namespace tolvex

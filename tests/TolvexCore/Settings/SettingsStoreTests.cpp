@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <thread>
 #include <vector>
 
+#include "Data/PrivateFiles.hpp"
 #include "Settings/MemorySecrets.hpp"
+#include "Settings/SettingsFile.hpp"
 #include "Settings/SettingsSeal.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
@@ -82,10 +88,11 @@ TEST_P(SettingsStoreBadFile, IsMovedAsideAndNeverOverwritten) {
     writeConfig(bad);
     auto store = open();
     EXPECT_EQ(store->all(), standardDefaults);
-    EXPECT_FALSE(fs::exists(file()));
 
     auto aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(store->setAsideAtLoad(), aside[0]);
+    EXPECT_EQ(fileJSON(), (json{{SettingsStore::setAsideKey, aside[0].string()}})) << "only where the file went";
     EXPECT_TRUE(isAsideStamp(aside[0].filename().string().substr(std::string("config.json.bad-").size())))
         << aside[0];
     EXPECT_EQ(test::fileMode(aside[0]), 0600u);
@@ -100,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadFile,
 
 TEST_F(SettingsStoreTest, AFileTooDeepOrTooLargeForSettingsIsMovedAsideUnparsed) {
     const std::string deep = "{\"theme\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
-    const std::string large = "{\"theme\": \"" + std::string(SettingsStore::maxFileBytes, 'x') + "\"}";
+    const std::string large = "{\"theme\": \"" + std::string(SettingsFile::maxBytes, 'x') + "\"}";
     for (const auto* text : {&deep, &large}) {
         writeConfig(*text);
         auto store = open();
         EXPECT_EQ(store->all(), standardDefaults);
-        EXPECT_FALSE(fs::exists(file()));
+        EXPECT_TRUE(store->setAsideAtLoad());
     }
     EXPECT_EQ(asideFiles().size(), 2u);
 
@@ -117,21 +124,91 @@ TEST_F(SettingsStoreTest, AFileTooDeepOrTooLargeForSettingsIsMovedAsideUnparsed)
 TEST_F(SettingsStoreTest, TextThatIsNotUtf8IsRefusedAndLaterSavesStillWork) {
     auto store = open();
     store->save({{"dictationTerms", "Kyiv"}});
-    EXPECT_THROW(store->save({{"theme", "dark"}, {"dictationTerms", "Ky\xffiv"}}), std::invalid_argument);
-    EXPECT_EQ(store->string("dictationTerms"), "Kyiv");
-    EXPECT_EQ(store->string("theme"), "light") << "a refused save changes nothing";
+    for (const auto& bad : {SettingsMap{{"theme", "dark"}, {"dictationTerms", "Ky\xffiv"}},
+                            SettingsMap{{"theme", "dark"}, {"dictation\xffTerms", "Kyiv"}}}) {
+        EXPECT_THROW(store->save(bad), std::invalid_argument);
+        EXPECT_EQ(store->string("dictationTerms"), "Kyiv");
+        EXPECT_EQ(store->string("theme"), "light") << "a refused save changes nothing";
+    }
 
     store->save({{"theme", "dark"}, {"dictationTerms", "Київ 東京 🎙"}});
     EXPECT_EQ(open()->string("dictationTerms"), "Київ 東京 🎙");
     EXPECT_EQ(fileJSON()["theme"], "dark");
 }
 
-TEST_F(SettingsStoreTest, UnreadableFileIsLeftAlone) {
-    fs::create_directory(file());  // reading a folder fails
+// What cannot be read as a file is moved aside like damaged content, so that a save neither fails for good (a
+// folder in the way) nor replaces what it could not read; the start never blocks on it (a FIFO without a writer).
+TEST_F(SettingsStoreTest, WhatCannotBeReadAsAFileIsMovedAsideWithoutWaiting) {
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases{
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"fifo", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"no read permission",
+         [](const fs::path& path) {
+             std::ofstream(path) << R"({"theme": "dark"})";
+             fs::permissions(path, fs::perms::none);
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& aside : asideFiles()) fs::remove_all(aside);
+        fs::remove_all(file());
+        make(file());
+        if (what == "no read permission" && ::geteuid() == 0) continue;  // root reads it all the same
+
+        auto opened = std::async(std::launch::async, [this] { return open(); });
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the load waited";
+        auto store = opened.get();
+        EXPECT_EQ(store->all(), standardDefaults);
+        ASSERT_EQ(asideFiles().size(), 1u);
+        EXPECT_EQ(store->setAsideAtLoad(), asideFiles()[0]);
+        store->save({{"theme", "dark"}});
+        EXPECT_EQ(fileJSON()["theme"], "dark");
+    }
+}
+
+// Defaults that stand in for settings lost with an unreadable file are marked until each is saved again, at this
+// start and the next ones, so that nothing deletes on a choice the user never made.
+TEST_F(SettingsStoreTest, DefaultsStandingInForAnUnreadableFileStayProvisionalUntilSaved) {
+    const std::string damaged = "{\"historyDays\": 365, \"theme\": \"dark\xff\"}";
+    writeConfig(damaged);
     auto store = open();
-    EXPECT_EQ(store->all(), standardDefaults);
-    EXPECT_TRUE(fs::is_directory(file()));
-    EXPECT_TRUE(asideFiles().empty());
+    const auto aside = store->setAsideAtLoad();
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(test::readFile(*aside), damaged);
+    EXPECT_TRUE(store->provisional("historyDays"));
+    EXPECT_FALSE(store->all().contains(std::string(SettingsStore::setAsideKey)));
+    EXPECT_EQ((*store)[SettingsStore::setAsideKey], std::nullopt);
+
+    store->save({{"theme", "light"}, {std::string(SettingsStore::setAsideKey), "forged"}});
+    auto next = open();
+    EXPECT_EQ(next->setAsideAtLoad(), std::nullopt) << "told once, at the start that found it";
+    EXPECT_TRUE(next->provisional("historyDays")) << "an unrelated save keeps it provisional";
+    EXPECT_FALSE(next->provisional("theme"));
+    EXPECT_EQ(fileJSON()[std::string(SettingsStore::setAsideKey)], aside->string());
+
+    next->save({{"historyDays", 30}});
+    EXPECT_FALSE(open()->provisional("historyDays"));
+
+    // A file that was read makes nothing provisional.
+    fs::remove(file());
+    EXPECT_FALSE(open()->provisional("historyDays"));
+}
+
+// An unreadable file that cannot be moved out of the way is never replaced: every save says why instead.
+TEST_F(SettingsStoreTest, AnUnreadableFileThatCannotBeMovedIsNeverReplaced) {
+    writeConfig("not settings");
+    // Every name the move could take in the next seconds is taken.
+    const auto now = std::chrono::system_clock::now();
+    for (int second = 0; second < 5; ++second) {
+        const auto base = asideName(file(), now + std::chrono::seconds(second));
+        std::ofstream(base) << "older";
+        for (int n = 2; n <= 100; ++n) std::ofstream(base.string() + "-" + std::to_string(n)) << "older";
+    }
+    auto store = open();
+    EXPECT_EQ(store->setAsideAtLoad(), std::nullopt);
+    EXPECT_THROW(store->save({{"theme", "dark"}}), std::runtime_error);
+    EXPECT_EQ(store->string("theme"), "dark") << "the change stays in memory";
+    EXPECT_EQ(fileText(), "not settings");
 }
 
 TEST_F(SettingsStoreTest, SaveWritesSortedPrettyOwnerOnlyFileAndMakesItsFolder) {
@@ -297,7 +374,8 @@ TEST_F(SettingsStoreTest, SavedKeysGoToTheSecretStoreOnly) {
     EXPECT_EQ(reopened->string("ollamaApiKey"), std::nullopt);  // deleted, and no default here
 }
 
-TEST_F(SettingsStoreTest, RefusedKeysStayInMemoryAndLeaveTheFile) {
+// Without a keyring that takes them, keys stay where the user put them: in the owner-only file, never only in memory.
+TEST_F(SettingsStoreTest, RefusedKeysStayInTheFileUntilAKeyringTakesThem) {
     writeConfig(R"({"cloudApiKey": "sk-plain-1", "theme": "dark"})");
     secrets->setRefuse(true);
     auto store = open();
@@ -305,14 +383,28 @@ TEST_F(SettingsStoreTest, RefusedKeysStayInMemoryAndLeaveTheFile) {
     EXPECT_EQ(store->unsavedSecrets(), std::set<std::string>{"cloudApiKey"});
 
     store->save(parse(R"({"providerConfigs": {"p": {"apiKey": "sk-new-2"}}})"));
-    EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
-    EXPECT_EQ(store->string("cloudApiKey"), "sk-plain-1");
+    EXPECT_EQ(fileJSON()["cloudApiKey"], "sk-plain-1");
+    EXPECT_EQ(fileJSON()["providerConfigs"]["p"]["apiKey"], "sk-new-2");
+    EXPECT_EQ(test::fileMode(file()), 0600u);
     EXPECT_EQ(store->unsavedSecrets(), (std::set<std::string>{"cloudApiKey", "providerConfigs.p.apiKey"}));
 
+    // The next start, still without a keyring, has every key.
+    auto next = open();
+    EXPECT_EQ(next->string("cloudApiKey"), "sk-plain-1");
+    EXPECT_EQ(next->all()["providerConfigs"]["p"]["apiKey"], "sk-new-2");
+
+    // Deleting a key that only the file held needs no keyring.
+    next->save({{"cloudApiKey", ""}});
+    EXPECT_FALSE(fileJSON().contains("cloudApiKey"));
+    EXPECT_EQ(open()->string("cloudApiKey"), "");
+
+    // A keyring that takes them empties the file of keys.
     secrets->setRefuse(false);
-    store->save({{"theme", "light"}});
-    EXPECT_TRUE(store->unsavedSecrets().empty());
-    EXPECT_EQ(secrets->stored(), (Secrets{{"cloudApiKey", "sk-plain-1"}, {"providerConfigs.p.apiKey", "sk-new-2"}}));
+    auto withKeyring = open();
+    EXPECT_TRUE(withKeyring->unsavedSecrets().empty());
+    EXPECT_EQ(secrets->stored(), (Secrets{{"providerConfigs.p.apiKey", "sk-new-2"}}));
+    EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
+    EXPECT_EQ(withKeyring->all()["providerConfigs"]["p"]["apiKey"], "sk-new-2");
 }
 
 // A secret store that counts what it is asked to change.
