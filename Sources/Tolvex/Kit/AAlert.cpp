@@ -121,12 +121,15 @@ QHBoxLayout* ADialogView::header() {
     auto* title = new KitText;
     title->setTextFont(kit::font(m::alertTitleSize, kit::FontWeight::semibold));
     title->setPlainText(alert_.messageText, A::fg);
+    // The texts are painted: a screen reader reads them by these names.
+    title->setAccessibleName(QString::fromStdString(alert_.messageText));
     texts->addWidget(title);
     if (!alert_.informativeText.empty()) {
         auto* message = new KitText;
         message->setTextFont(kit::font(m::alertMessageSize));
         message->setLineSpacing(m::alertMessageLineSpacing);
         message->setPlainText(alert_.informativeText, A::muted);
+        message->setAccessibleName(QString::fromStdString(alert_.informativeText));
         texts->addWidget(message);
     }
     row->addLayout(texts, 1);

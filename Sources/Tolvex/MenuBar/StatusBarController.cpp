@@ -38,7 +38,6 @@ StatusBarController::StatusBarController(AppState& state)
       state_(state),
       menu_(std::make_unique<QMenu>()),
       tray_(std::make_unique<QSystemTrayIcon>(trayIcon())) {
-    tray_->setToolTip("Tolvex");
     tray_->setContextMenu(menu_.get());
     const auto activated = [this](QSystemTrayIcon::ActivationReason why) {
         if (why == QSystemTrayIcon::Trigger) onActivated();
@@ -50,6 +49,16 @@ StatusBarController::StatusBarController(AppState& state)
     tray_->show();
     QObject::connect(&state_, &AppState::updateChanged, menu_.get(), [this] { showUpdateItem(); });
     QObject::connect(&state_, &AppState::updateCheckChanged, menu_.get(), [this] { showUpdateItem(); });
+    QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
+}
+
+void StatusBarController::showSaveProblem(bool announce) {
+    const auto& problem = state_.settingsSaveError();
+    const QString text = problem ? QString::fromStdString(*problem) : QString();
+    saveProblem_->setText(text);
+    saveProblem_->setVisible(problem.has_value());
+    tray_->setToolTip(problem ? "Tolvex\n" + text : "Tolvex");
+    if (announce && problem) tray_->showMessage("Tolvex", text, QSystemTrayIcon::Warning);
 }
 
 void StatusBarController::showUpdateItem() {
@@ -70,6 +79,10 @@ StatusBarController::UpdateItem StatusBarController::updateItem(const AppState& 
 
 void StatusBarController::rebuild() {
     menu_->clear();
+    // Disabled: it only tells. Hidden while every save succeeds.
+    saveProblem_ = menu_->addAction(QString());
+    saveProblem_->setEnabled(false);
+    showSaveProblem(false);
     update_ = menu_->addAction(QString());
     QObject::connect(update_, &QAction::triggered, update_, [this] { onCheckForUpdates(); });
     showUpdateItem();

@@ -12,8 +12,9 @@ namespace tolvex {
 
 class AppState;
 
-// The status item with its menu. Stand-in: an icon in the desktop's tray whose menu quits the app. Without a tray
-// it says so once on standard error and shows the icon as soon as a tray appears.
+// The status item with its menu. Stand-in: an icon in the desktop's tray whose menu checks for updates and quits
+// the app, and says when the settings could not be saved. Without a tray it says so once on standard error and
+// shows the icon as soon as a tray appears.
 class StatusBarController {
 public:
     explicit StatusBarController(AppState& state);
@@ -48,10 +49,14 @@ protected:
 
 private:
     void showUpdateItem();
+    // A settings save that failed stays in sight until a later one succeeds: the first item of the menu and the
+    // icon's tooltip say it, and a new problem is announced once as the tray's notification.
+    void showSaveProblem(bool announce);
 
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QAction* update_ = nullptr;
+    QAction* saveProblem_ = nullptr;
 };
 
 }  // namespace tolvex

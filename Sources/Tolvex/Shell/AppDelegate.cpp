@@ -27,6 +27,9 @@
 #include "Shell/AppState.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
+#include "Platform/AccessibilityBus.hpp"
+#include "Platform/Trust.hpp"
+#include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Texts/UILanguage.hpp"
 
@@ -54,6 +57,17 @@ std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_t
     std::string captured = text.captureSelectedText(true, stop);
     if (!text::trimmed(captured).empty()) return captured;
     return text.clipboardText().value_or("");
+}
+
+// The name under which an answered accessibility alert is kept.
+std::string_view gapName(AppDelegate::AccessGap gap) {
+    switch (gap) {
+        case AppDelegate::AccessGap::noAccessibilityBus: return "noAccessibilityBus";
+        case AppDelegate::AccessGap::accessibilityOff: return "accessibilityOff";
+        case AppDelegate::AccessGap::noXTest: return "noXTest";
+        case AppDelegate::AccessGap::none: break;
+    }
+    return "none";
 }
 
 }  // namespace
@@ -99,7 +113,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         if (!keys.empty()) self->settingsSaved(keys);
         if (!self->launch_.snapshotDir() && !MacText::system.isTrusted())
-            self->launch_.askForAccessibility(self->state_->t());
+            self->launch_.askForAccessibility(*self->state_);
     };
     state.applyTheme();
     LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
@@ -201,10 +215,12 @@ void AppDelegate::installMenu() {
 
 void AppDelegate::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
+    if (const auto aside = state_->settings().setAsideAtLoad())
+        launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
     if (welcomeWindow_->isDue()) {
         welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
     } else if (!MacText::system.isTrusted()) {
-        launch_.askForAccessibility(state_->t());
+        launch_.askForAccessibility(*state_);
     }
 }
 
@@ -374,7 +390,7 @@ void AppDelegate::checkForUpdatesNow() {
         const bool failed = state.updateCheck() == AppState::UpdateCheck::failed;
         const auto release = failed ? std::nullopt : state.update();
         const auto alert = updateAlert(state.t(), release, failed, AppState::appVersion(), false);
-        if (self->launch_.showUpdateAlert(alert) == Alert::firstButton && release) state.openUpdate();
+        if (self->launch_.showAlert(alert) == Alert::firstButton && release) state.openUpdate();
     });
 }
 
@@ -406,7 +422,7 @@ void AppDelegate::offerFoundUpdate() {
     offeredThisLaunch_ = true;
     state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
     const auto alert = updateAlert(state.t(), release, false, AppState::appVersion(), true);
-    if (launch_.showUpdateAlert(alert) == Alert::firstButton) state.openUpdate();
+    if (launch_.showAlert(alert) == Alert::firstButton) state.openUpdate();
 }
 
 Alert AppDelegate::updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
@@ -483,17 +499,50 @@ void AppDelegate::quit() {
 }
 
 
-Alert AppDelegate::accessibilityAlert(const Localizer& t) {
-    return {.message = t("dialog.permTitle"),
-            .informative = t("dialog.permMessage") + "\n\n" + t("dialog.permDetail"),
-            .buttons = {{.title = t("dialog.ok")}, {.title = t("dialog.reopen")}}};
+AppDelegate::AccessGap AppDelegate::accessGap() {
+    if (!platform::AccessibilityBus::reachable()) return AccessGap::noAccessibilityBus;
+    if (!platform::AccessibilityBus::enabled().value_or(false)) return AccessGap::accessibilityOff;
+    if (!platform::Trust::xtestPresent()) return AccessGap::noXTest;
+    return AccessGap::none;
 }
 
-void AppDelegate::showAccessibilityAlert(const Localizer& t, const std::function<int(const Alert&)>& run) {
-    // The desktop has no settings page for this: asking again is all the second button can do.
-    AppLaunch::liveRequestTrust();
+Alert AppDelegate::accessibilityAlert(const Localizer& t, AccessGap gap) {
+    const std::string why = t("dialog.permMessage");
+    std::string informative = why;
+    switch (gap) {
+        case AccessGap::noAccessibilityBus: informative = why + "\n\n" + t("dialog.permNoBus"); break;
+        case AccessGap::accessibilityOff: informative = why + "\n\n" + t("dialog.permOff"); break;
+        case AccessGap::noXTest: informative = t("dialog.permNoXTest"); break;
+        case AccessGap::none: break;
+    }
+    return {.message = t("dialog.permTitle"),
+            .informative = informative,
+            .buttons = {{.title = t("dialog.ok")}, {.title = t("dialog.reopen")}},
+            .warning = true};
+}
+
+void AppDelegate::showAccessibilityAlert(AppState& state, const AccessibilityPrompt& prompt) {
+    prompt.request();
+    const AccessGap gap = prompt.gap();
+    if (gap == AccessGap::none) return;
+    const std::string name(gapName(gap));
+    if (state.settings().string(accessibilityAnsweredKey) == name) return;
     AppLaunch::liveActivate();
-    if (run(accessibilityAlert(t)) == Alert::firstButton + 1) AppLaunch::liveRequestTrust();
+    const int answer = prompt.run(accessibilityAlert(state.t(), gap));
+    state.save({{accessibilityAnsweredKey, name}});
+    // The desktop has no settings page for this: asking again is all the second button can do.
+    if (answer == Alert::firstButton + 1) prompt.request();
+}
+
+void AppDelegate::showAccessibilityAlert(AppState& state) { showAccessibilityAlert(state, AccessibilityPrompt{}); }
+
+Alert AppDelegate::settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
+                                         const std::filesystem::path& aside) {
+    return {.message = t("settings.setAsideTitle"),
+            .informative = t("settings.setAside",
+                             {{"file", lossyUtf8(file.string())}, {"aside", lossyUtf8(aside.string())}}),
+            .buttons = {{.title = t("dialog.ok")}},
+            .warning = true};
 }
 
 std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)> record) {

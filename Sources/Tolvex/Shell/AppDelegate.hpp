@@ -97,11 +97,27 @@ public:
     // `offered`: shown unasked, so its second button puts it off.
     static Alert updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
                              const std::string& version, bool offered);
-    // The alert that asks for access to other applications' text.
-    static Alert accessibilityAlert(const Localizer& t);
-    // Switches the desktop's accessibility on, then shows the alert; its second button asks again.
-    static void showAccessibilityAlert(const Localizer& t,
-                                       const std::function<int(const Alert&)>& run = Alert::runModal);
+    // What still keeps other applications' text out of reach once accessibility was asked for.
+    enum class AccessGap { none, noAccessibilityBus, accessibilityOff, noXTest };
+    // The gap on this desktop now.
+    static AccessGap accessGap();
+    // The alert that says what is missing and what the user can do.
+    static Alert accessibilityAlert(const Localizer& t, AccessGap gap);
+    // The steps of the accessibility prompt, each replaceable.
+    struct AccessibilityPrompt {
+        std::function<void()> request = AppLaunch::liveRequestTrust;
+        std::function<AccessGap()> gap = accessGap;
+        std::function<int(const Alert&)> run = Alert::runModal;
+    };
+    // The setting that keeps the gap whose alert the user answered: the same alert is not shown again.
+    static constexpr const char* accessibilityAnsweredKey = "accessibilityAnswered";
+    // Switches the desktop's accessibility on; when something is still missing, says what, unless the user
+    // answered the alert for that before. Its second button asks again.
+    static void showAccessibilityAlert(AppState& state, const AccessibilityPrompt& prompt);
+    static void showAccessibilityAlert(AppState& state);
+    // Says once, at the start that found it, that the settings file could not be read and where it was kept.
+    static Alert settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
+                                       const std::filesystem::path& aside);
     // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 

@@ -108,9 +108,9 @@ void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) 
     });
 }
 
-void AppLaunch::liveAskForAccessibility(const Localizer& t) { AppDelegate::showAccessibilityAlert(t); }
+void AppLaunch::liveAskForAccessibility(AppState& state) { AppDelegate::showAccessibilityAlert(state); }
 
-int AppLaunch::liveShowUpdateAlert(const Alert& alert) {
+int AppLaunch::liveShowAlert(const Alert& alert) {
     liveActivate();
     return Alert::runModal(alert);
 }

@@ -79,11 +79,12 @@ struct AppLaunch {
     std::chrono::milliseconds launchPause = std::chrono::seconds(1);
     // Switches the desktop's accessibility on, through which other applications' text is read.
     Action requestTrust = liveRequestTrust;
-    // X11 asks no permission for watching keys: the grant is always there.
-    std::function<void(const Localizer& t)> askForAccessibility = liveAskForAccessibility;
-    // Brings the app forward, runs the update dialog modally and answers the button chosen (Alert::firstButton
-    // for the first).
-    std::function<int(const Alert& alert)> showUpdateAlert = liveShowUpdateAlert;
+    // Switches accessibility on and says what still keeps other applications out of reach. X11 asks no permission
+    // for watching keys: that grant is always there.
+    std::function<void(AppState& state)> askForAccessibility = liveAskForAccessibility;
+    // Brings the app forward, runs an alert modally and answers the button chosen (Alert::firstButton for the
+    // first).
+    std::function<int(const Alert& alert)> showAlert = liveShowAlert;
     std::function<bool()> listenAccessGranted = [] { return true; };
     Action requestListenAccess = [] {};
     std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
@@ -123,8 +124,8 @@ struct AppLaunch {
     static void liveRemoveOrphanRecordings(InterpreterSessionStore& sessions);
     static std::optional<std::string> liveSnapshotDir();
     static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
-    static void liveAskForAccessibility(const Localizer& t);
-    static int liveShowUpdateAlert(const Alert& alert);
+    static void liveAskForAccessibility(AppState& state);
+    static int liveShowAlert(const Alert& alert);
     static void liveRequestTrust();
     static void liveEvery(double seconds, Action action);
     static void liveAfter(double seconds, Action action);

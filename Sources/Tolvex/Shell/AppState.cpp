@@ -370,16 +370,21 @@ void AppState::setSettingsSaveError(std::optional<std::string> error) {
 
 bool AppState::save(const SettingsMap& changes) {
     bool written = true;
+    std::optional<std::string> problem;
     try {
         settings_->save(changes);
-    } catch (const SettingsStore::KeysKept&) {
-        // config.json was written; only API keys that could not be deleted stay as they were.
+    } catch (const SettingsStore::KeysKept& kept) {
+        // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
+        std::string names;
+        for (const auto& name : kept.names()) names += (names.empty() ? "" : ", ") + name;
+        debugLog("AppState", [&] { return std::string(kept.what()); }, true);
+        problem = t_("settings.keysKept", {{"names", names}});
     } catch (const std::exception& error) {
         written = false;
         debugLog("AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
-        setSettingsSaveError(t_("settings.notSaved", {{"reason", error.what()}}));
+        problem = t_("settings.notSaved", {{"reason", error.what()}});
     }
-    if (written) setSettingsSaveError(std::nullopt);
+    setSettingsSaveError(std::move(problem));
     setSettingsVersion(settingsVersion_ + 1);
     return written;
 }
@@ -474,7 +479,11 @@ std::string AppState::format(std::uint64_t bytes) const {
 }
 
 int AppState::historyDays() const {
-    return static_cast<int>(settings_->integer("historyDays", 30, {1, 365}));
+    constexpr SettingsNumber::Range<std::int64_t> range{1, 365};
+    // While the default stands in for a choice lost with an unreadable settings file, nothing is pruned that the
+    // user may have chosen to keep.
+    if (settings_->provisional("historyDays")) return static_cast<int>(range.upper);
+    return static_cast<int>(settings_->integer("historyDays", 30, range));
 }
 
 void AppState::remember(HistoryEntry entry) {

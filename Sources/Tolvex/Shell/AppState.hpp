@@ -166,7 +166,8 @@ public:
     void setUpdate(std::optional<UpdateFeed> update);
     UpdateCheck updateCheck() const { return updateCheck_; }
     void setUpdateCheck(UpdateCheck check);
-    // "settings.notSaved" with the reason while the last settings write failed; none after a good one.
+    // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
+    // keys that it could not delete from the keyring; none after a save that did all it was asked.
     const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
 
     // --- Plain members ---
@@ -212,7 +213,7 @@ public:
     std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
     // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
     std::string format(std::uint64_t bytes) const;
-    // "historyDays" within 1 ... 365, else 30.
+    // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
     // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
     // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,

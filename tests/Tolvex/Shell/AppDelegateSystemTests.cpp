@@ -148,17 +148,18 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
 namespace tolvex {
 namespace {
 
-TEST_F(AppDelegateSystemTest, TheAccessibilityAlertAsksWithTwoPlainButtons) {
+TEST_F(AppDelegateSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlainButtons) {
     launch();
     const Alert expected{
         .message = "Tolvex needs accessibility access",
         .informative = "To read and replace the text you select in other apps, Tolvex uses the desktop's accessibility "
-                       "interface.\n\nTolvex has switched accessibility on for this session. If text from other apps "
-                       "still does not arrive, log out and back in.",
+                       "interface.\n\nThis session runs no accessibility service (AT-SPI). Install the package "
+                       "at-spi2-core, then log out and back in. Until then, dictated text is left on the clipboard.",
         .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
-        .warning = false,
+        .warning = true,
     };
-    EXPECT_EQ(AppDelegate::accessibilityAlert(delegate->state()->t()), expected);
+    EXPECT_EQ(AppDelegate::accessibilityAlert(delegate->state()->t(), AppDelegate::AccessGap::noAccessibilityBus),
+              expected);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ protected:
         launch.debugMode = [this](AppDelegate&, const std::string& folder) { record("debugMode " + folder); };
         launch.launchPause = 0ms;
         launch.warmUpDictation = [this](DictationService&) { record("warmUpDictation"); };
-        launch.askForAccessibility = [this](const Localizer&) { record("askForAccessibility"); };
+        launch.askForAccessibility = [this](AppState&) { record("askForAccessibility"); };
         launch.activate = [this] { record("activate"); };
         launch.now = [this] { return now; };
         return launch;

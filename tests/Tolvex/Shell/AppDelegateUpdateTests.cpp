@@ -65,7 +65,7 @@ protected:
     void start() {
         auto record = fakeLaunch();
         record.now = [this] { return clock.date(); };
-        record.showUpdateAlert = [this](const Alert& alert) {
+        record.showAlert = [this](const Alert& alert) {
             alerts.push_back(alert);
             return answers.empty() ? Alert::firstButton + 1 : std::exchange(answers, {})[0];
         };

@@ -3,7 +3,9 @@
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -157,6 +159,83 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
     for (const pid_t child : children) EXPECT_TRUE(test::processGone(child)) << child;
     EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The most memory the process has held, in kB.
+long peakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A settings file the app cannot read never stops a start, costs no memory and never keeps a link from arriving:
+// the first start moves it aside and says so, a second start only hands its link over.
+TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks) {
+    namespace fs = std::filesystem;
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    const auto config = support / "config.json";
+    const auto write = [&](const std::string& bytes) { std::ofstream(config, std::ios::binary) << bytes; };
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        bool unreadable;
+    };
+    const std::vector<Case> cases{
+        {"clean", [] {}, false},
+        {"folder", [&] { fs::create_directories(config / "inside"); }, true},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }, true},
+        {"binary", [&] { write(std::string("\x7f" "ELF\x02\x01\x00\xff\xfe", 9) + std::string(4096, '\0')); },
+         true},
+        {"40 MB of [", [&] { write(std::string(40u << 20, '[')); }, true},
+        {"empty", [&] { write(""); }, true},
+        {"no permission",
+         [&] {
+             write(R"({"uiLanguage": "uk"})");
+             fs::permissions(config, fs::perms::none);
+         },
+         ::geteuid() != 0},  // root reads it all the same
+    };
+    // Screen readers on, as the test reads the app's alert the way they do.
+    platform::AccessibilityBus::setEnabled(true);
+    long cleanPeak = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(support);
+        fs::create_directories(support);
+        c.make();
+        fs::remove(desktop.stateHome() / "Tolvex" / "debug.log");
+
+        const auto started = std::chrono::steady_clock::now();
+        test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+        const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s))
+            << test::readFile(desktop.folder() / "app.txt");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+
+        EXPECT_EQ(start({"tolvex://account?x=1"}), 0) << test::readFile(desktop.folder() / "second.txt");
+        const auto linkArrived = [&] { return debugLog().find("for the host \"account\"") != std::string::npos; };
+        EXPECT_TRUE(test::waitFor(linkArrived)) << debugLog();
+
+        if (c.unreadable) {
+            const auto told = [&] { return accessiblyShows(app.pid(), "Tolvex could not read its settings"); };
+            EXPECT_TRUE(test::waitFor(told, 20s));
+            bool aside = false;
+            for (const auto& entry : fs::directory_iterator(support))
+                aside = aside || entry.path().filename().string().starts_with("config.json.bad-");
+            EXPECT_TRUE(aside);
+        }
+        // The clean start, too, measured once its launch task has shown what it shows.
+        if (!c.unreadable) std::this_thread::sleep_for(2s);
+        const long peak = peakKilobytes(app.pid());
+        if (c.what == "clean") cleanPeak = peak;
+        else EXPECT_LT(peak, cleanPeak + 20 * 1024) << "peak " << peak << " kB, clean " << cleanPeak << " kB";
+
+        kill(app.pid(), SIGTERM);
+        EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+        ASSERT_TRUE(test::waitFor([&] { return !fs::exists(socket); }, 10s));
+    }
 }
 
 // The dictation hotkey in the running app: a press records from the default microphone until the second press,

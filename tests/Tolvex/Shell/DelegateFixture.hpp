@@ -279,7 +279,7 @@ protected:
         launch.snapshotDir = [this] { return snapshot; };
         launch.debugMode = [](AppDelegate&, const std::string&) {};
         launch.launchPause = std::chrono::milliseconds(0);
-        launch.askForAccessibility = [](const Localizer&) {};
+        launch.askForAccessibility = [](AppState&) {};
         launch.requestTrust = [this] { steps.push_back("requestTrust"); };
         launch.listenAccessGranted = [this] { return listenGranted; };
         launch.requestListenAccess = [this] { steps.push_back("requestListenAccess"); };

@@ -1,0 +1,216 @@
+#include <QApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Settings/MemorySecrets.hpp"
+#include "Storage/HistoryStore.hpp"
+#include "Tolvex/Shell/DelegateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+using AccessGap = AppDelegate::AccessGap;
+
+// A delegate whose alerts are answered at once with the first button and kept.
+class AppDelegateNoticeTest : public test::DelegateFixture {
+protected:
+    void launchKeepingAlerts() {
+        auto launch = fakeLaunch();
+        launch.showAlert = [this](const Alert& alert) {
+            alerts.push_back(alert);
+            return Alert::firstButton;
+        };
+        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
+        delegate->applicationDidFinishLaunching();
+        main->drain();
+        QCoreApplication::processEvents();
+    }
+
+    // A history entry of the given age, written before the app starts.
+    void addHistoryEntry(std::chrono::hours age) {
+        HistoryStore history(support());
+        history.add({.id = "old-entry",
+                     .kind = HistoryEntry::Kind::translation,
+                     .date = std::chrono::system_clock::now() - age,
+                     .source = "Привет, 世界",
+                     .result = "Hello, world 👋"},
+                    365);
+    }
+
+    std::vector<Alert> alerts;
+};
+
+// A settings file that cannot be read costs the user nothing more: the start says once where it went, and the
+// history is not pruned with the default that stands in for the lost choice.
+TEST_F(AppDelegateNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
+    struct Case {
+        const char* what;
+        std::string config;
+        bool told;
+        bool entryKept;
+    };
+    for (const auto& c : {Case{"damaged", "{\"historyDays\": 365, \"theme\": \"dark\xff\"}", true, true},
+                          Case{"read, no choice", "{\"theme\": \"dark\"}", false, false},
+                          Case{"read, a year", "{\"historyDays\": 365}", false, true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(support());
+        std::filesystem::create_directories(support());
+        std::ofstream(support() / "config.json", std::ios::binary) << c.config;
+        addHistoryEntry(100 * 24h);
+        alerts.clear();
+        launchKeepingAlerts();
+
+        EXPECT_EQ(delegate->state()->history().entries(365).size(), c.entryKept ? 1u : 0u);
+        ASSERT_EQ(alerts.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            const auto aside = delegate->state()->settings().setAsideAtLoad();
+            ASSERT_TRUE(aside);
+            EXPECT_EQ(alerts[0].message, "Tolvex could not read its settings");
+            EXPECT_NE(alerts[0].informative.find(aside->string()), std::string::npos) << alerts[0].informative;
+            EXPECT_NE(alerts[0].informative.find((support() / "config.json").string()), std::string::npos);
+        }
+
+        // A dictation remembered meanwhile prunes nothing either.
+        delegate->state()->remember({.id = "new",
+                                     .kind = HistoryEntry::Kind::dictation,
+                                     .date = std::chrono::system_clock::now(),
+                                     .result = "Київ"});
+        EXPECT_EQ(delegate->state()->history().entries(365).size(), c.entryKept ? 2u : 1u);
+        delegate.reset();
+    }
+}
+
+// The next start with the damage behind it tells nothing, and still keeps the history until the user chooses.
+TEST_F(AppDelegateNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnceTheUserChooses) {
+    writeConfig(nlohmann::json::array());
+    launchKeepingAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    delegate.reset();
+
+    addHistoryEntry(100 * 24h);
+    alerts.clear();
+    launchKeepingAlerts();
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(delegate->state()->history().entries(365).size(), 1u);
+
+    delegate->state()->save({{"historyDays", 30}});
+    delegate->settingsSaved({"historyDays"});
+    EXPECT_EQ(delegate->state()->history().entries(365).size(), 0u);
+}
+
+// The accessibility prompt switches accessibility on and shows an alert only when something is still missing,
+// says what, and does not come back once the user answered that same alert.
+TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAndOnlyUntilAnswered) {
+    launch();
+    AppState& state = *delegate->state();
+    int requests = 0;
+    std::vector<Alert> shown;
+    AccessGap gap = AccessGap::none;
+    int answer = Alert::firstButton;
+    const AppDelegate::AccessibilityPrompt prompt{
+        .request = [&] { ++requests; },
+        .gap = [&] { return gap; },
+        .run = [&](const Alert& alert) {
+            shown.push_back(alert);
+            return answer;
+        }};
+
+    // Switched on by the request: nothing to tell.
+    AppDelegate::showAccessibilityAlert(state, prompt);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(shown.empty());
+
+    struct Case {
+        AccessGap gap;
+        const char* says;
+    };
+    for (const auto& c : {Case{AccessGap::noAccessibilityBus, "at-spi2-core"},
+                          Case{AccessGap::accessibilityOff, "stayed off"},
+                          Case{AccessGap::noXTest, "XTEST"}}) {
+        gap = c.gap;
+        shown.clear();
+        AppDelegate::showAccessibilityAlert(state, prompt);
+        ASSERT_EQ(shown.size(), 1u) << c.says;
+        EXPECT_NE(shown[0].informative.find(c.says), std::string::npos) << shown[0].informative;
+        EXPECT_EQ(shown[0].informative.find("has switched accessibility on"), std::string::npos);
+
+        // Answered: the next start does not ask again, unless something else is missing then.
+        AppDelegate::showAccessibilityAlert(state, prompt);
+        EXPECT_EQ(shown.size(), 1u) << c.says;
+    }
+
+    // "Ask Again" asks again.
+    gap = AccessGap::noAccessibilityBus;
+    answer = Alert::firstButton + 1;
+    requests = 0;
+    AppDelegate::showAccessibilityAlert(state, prompt);
+    EXPECT_EQ(requests, 2);
+}
+
+// A save that fails is said in the tray's menu until a later one succeeds.
+TEST_F(AppDelegateNoticeTest, ASaveProblemStaysInTheTrayMenuUntilASaveSucceeds) {
+    launch();
+    AppState& state = *delegate->state();
+    const auto menuItems = [] {
+        std::vector<std::string> items;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (!menu) continue;
+            for (QAction* action : menu->actions()) {
+                if (action->isVisible() && !action->isSeparator()) items.push_back(action->text().toStdString());
+            }
+        }
+        return items;
+    };
+    const auto shows = [&](const std::string& text) {
+        for (const auto& item : menuItems()) {
+            if (item.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+
+    std::filesystem::remove_all(support() / "config.json");
+    std::filesystem::create_directories(support() / "config.json");  // the atomic rename over a folder fails
+    EXPECT_FALSE(state.save({{"theme", "dark"}}));
+    EXPECT_TRUE(shows("The settings could not be saved"));
+
+    std::filesystem::remove_all(support() / "config.json");
+    EXPECT_TRUE(state.save({{"theme", "light"}}));
+    EXPECT_FALSE(shows("The settings could not be saved"));
+}
+
+class AppStateSaveProblemTest : public test::AppStateFixture {};
+
+// A key the keyring would not delete is no silent success: the save says which, until a save does all it was asked.
+TEST_F(AppStateSaveProblemTest, AKeyTheKeyringKeepsIsToldUntilASaveDoesAllItWasAsked) {
+    auto keys = std::make_shared<MemorySecrets>(Secrets{{"cloudApiKey", "sk-1"}});
+    auto environment = this->environment();
+    environment.keychain = true;
+    environment.secrets = [keys](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
+        if (!service) return keys;
+        return std::make_shared<MemorySecrets>();
+    };
+    auto state = make(std::move(environment));
+    keys->setLocked(true);
+
+    EXPECT_TRUE(state->save({{"cloudApiKey", ""}})) << "the file was written";
+    ASSERT_TRUE(state->settingsSaveError());
+    EXPECT_NE(state->settingsSaveError()->find("could not be deleted from the keyring"), std::string::npos);
+    EXPECT_NE(state->settingsSaveError()->find("cloudApiKey"), std::string::npos);
+    EXPECT_EQ(state->settings().string("cloudApiKey"), "sk-1");
+
+    keys->setLocked(false);
+    EXPECT_TRUE(state->save({{"cloudApiKey", ""}}));
+    EXPECT_EQ(state->settingsSaveError(), std::nullopt);
+    EXPECT_EQ(keys->stored(), Secrets{});
+}
+
+}  // namespace
+}  // namespace tolvex
