@@ -66,7 +66,7 @@ public:
     }
     bool set(const std::string& value, const std::string& name) override { return store_->set(value, name); }
     bool remove(const std::string& name) override { return store_->remove(name); }
-    void removeAll() override { store_->removeAll(); }
+    bool removeAll() override { return store_->removeAll(); }
     SecretLookup lookup(const std::string& name) override { return store_->lookup(name); }
 
 private:
