@@ -98,6 +98,24 @@ bool answersPing(GDBusConnection* bus, GCancellable* cancellable) {
     return !late;
 }
 
+// The locked ones among the items (borrowed pointers).
+std::unique_ptr<GList, decltype(&g_list_free)> lockedAmong(GList* items) {
+    GList* locked = nullptr;
+    for (GList* entry = items; entry; entry = entry->next) {
+        if (secret_item_get_locked(SECRET_ITEM(entry->data))) locked = g_list_prepend(locked, entry->data);
+    }
+    return {locked, &g_list_free};
+}
+
+// Whether the item is among the items, told by its object path.
+bool listed(GList* items, SecretItem* item) {
+    const char* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    for (GList* entry = items; entry; entry = entry->next) {
+        if (g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(entry->data)), path) == 0) return true;
+    }
+    return false;
+}
+
 // A Secret Service proxy of our own (not libsecret's shared one) with an open session, every step
 // bounded by one deadline. It runs over GLib's shared session-bus connection, which by default ends
 // the whole process when the bus goes away; that is switched off before the service is asked anything.
@@ -125,11 +143,12 @@ public:
     SecretService* service() const { return service_; }
     GCancellable* cancellable() const { return deadline_.cancellable(); }
 
-    // The matching items, locked ones included, with the secrets of the unlocked ones loaded.
-    // Absent when the search fails.
-    std::optional<Items> search(GHashTable* attributes) const {
+    // The matching items, locked ones included, with the secrets of the unlocked ones loaded when
+    // `withSecrets`. Absent when the search fails.
+    std::optional<Items> search(GHashTable* attributes, bool withSecrets = true) const {
         GError* error = nullptr;
-        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+        const auto flags =
+            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (withSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
         Items items(secret_service_search_sync(service_, schema(), attributes, flags, cancellable(), &error));
         if (error) {
             g_error_free(error);
@@ -138,24 +157,34 @@ public:
         return items;
     }
 
-    // Asks the service to unlock the items (it may ask the user); true when all of them were.
-    bool unlock(GList* items) const {
-        GError* error = nullptr;
+    // Asks the service once to unlock the items (it may ask the user); the ones it unlocked.
+    Items unlock(GList* items) const {
         GList* unlocked = nullptr;
-        const gint count = secret_service_unlock_sync(service_, items, cancellable(), &unlocked, &error);
-        g_list_free_full(unlocked, g_object_unref);
-        g_clear_error(&error);
-        return count >= 0 && static_cast<guint>(count) == g_list_length(items);
+        secret_service_unlock_sync(service_, items, cancellable(), &unlocked, nullptr);
+        return Items(unlocked);
     }
 
-    // True when no matching item is left: deleted, or there was none.
+    // True when the service unlocked every one of the items.
+    bool unlockAll(GList* items) const { return g_list_length(unlock(items).get()) == g_list_length(items); }
+
+    // Deletes the matching items, after asking once to unlock the locked ones, and tells whether none
+    // is left. The answer comes from a second search, never from the deletions: the service may leave
+    // a locked item in place without reporting an error.
     bool clear(GHashTable* attributes) const {
         if (!service_) return false;
-        GError* error = nullptr;
-        secret_service_clear_sync(service_, schema(), attributes, cancellable(), &error);
-        const bool cleared = !error;
-        g_clear_error(&error);
-        return cleared;
+        const auto items = search(attributes, false);
+        if (!items) return false;
+        if (!*items) return true;
+        const auto locked = lockedAmong(items->get());
+        const Items unlocked = locked ? unlock(locked.get()) : Items();
+        for (GList* entry = items->get(); entry; entry = entry->next) {
+            auto* item = SECRET_ITEM(entry->data);
+            // A locked item is left alone: deleting it could ask the user a second time.
+            if (!secret_item_get_locked(item) || listed(unlocked.get(), item))
+                secret_item_delete_sync(item, cancellable(), nullptr);
+        }
+        const auto left = search(attributes, false);
+        return left && !*left;
     }
 
 private:
@@ -183,15 +212,6 @@ ItemText loadText(SecretItem* item, GCancellable* cancellable) {
     if (g_utf8_validate_len(data, length, nullptr)) result.text = length ? std::string(data, length) : std::string();
     secret_value_unref(value);
     return result;
-}
-
-// The locked ones among the items (borrowed pointers).
-std::unique_ptr<GList, decltype(&g_list_free)> lockedAmong(GList* items) {
-    GList* locked = nullptr;
-    for (GList* entry = items; entry; entry = entry->next) {
-        if (secret_item_get_locked(SECRET_ITEM(entry->data))) locked = g_list_prepend(locked, entry->data);
-    }
-    return {locked, &g_list_free};
 }
 
 std::optional<std::string> accountOf(SecretItem* item) {
@@ -222,7 +242,7 @@ SecretServiceStore::Read SecretServiceStore::read(const std::string& account) co
     }
     if (secret_item_get_locked(item)) {
         GList single{item, nullptr, nullptr};
-        if (!session.unlock(&single)) return {Status::unreachable, {}};
+        if (!session.unlockAll(&single)) return {Status::unreachable, {}};
     }
     ItemText loaded = loadText(item, session.cancellable());
     if (!loaded.readable) return {Status::unreachable, {}};
@@ -235,7 +255,7 @@ std::optional<std::map<std::string, std::string>> SecretServiceStore::readAll() 
     if (!session.service()) return std::nullopt;
     auto items = session.search(attributes(service_).get());
     if (!items) return std::nullopt;
-    if (auto locked = lockedAmong(items->get()); locked && !session.unlock(locked.get())) return std::nullopt;
+    if (auto locked = lockedAmong(items->get()); locked && !session.unlockAll(locked.get())) return std::nullopt;
 
     std::map<std::string, std::string> result;
     for (GList* entry = items->get(); entry; entry = entry->next) {
@@ -267,9 +287,9 @@ bool SecretServiceStore::erase(const std::string& account) const {
     return session.clear(attributes(service_, &account).get());
 }
 
-void SecretServiceStore::eraseAll() const {
+bool SecretServiceStore::eraseAll() const {
     Session session;
-    session.clear(attributes(service_).get());
+    return session.clear(attributes(service_).get());
 }
 
 }  // namespace tolvex::platform

@@ -44,10 +44,11 @@ public:
     bool write(const std::string& account, const std::string& text, const std::string& label) const;
 
     // Deletes the account's item; true when no such item is left (also when there was none), false when the
-    // service could not be asked or refused, locked for instance.
+    // service could not be asked or an item stays, locked for instance. Locked items are unlocked the way
+    // the service does it, asked once; what stays locked is left in place.
     bool erase(const std::string& account) const;
-    // Deletes every item of the service; failures are silent.
-    void eraseAll() const;
+    // Deletes every item of the service, answering as erase does.
+    bool eraseAll() const;
 
 private:
     std::string service_;

@@ -56,11 +56,12 @@ void AccountStore::save(const Account& account) {
     }
 }
 
-void AccountStore::forget() {
+bool AccountStore::forget() {
     std::lock_guard lock(lock_);
     const auto record = readRecord();
-    if (secrets_) secrets_->remove(entry);
+    const bool removed = !secrets_ || secrets_->remove(entry);
     if (!record || !belongsElsewhere(*record) || fileHoldsClearCredential()) deleteFile();
+    return removed;
 }
 
 std::optional<AccountStore::Account> AccountStore::readRecord() const {

@@ -14,8 +14,8 @@ namespace tolvex {
 
 // Keeps the signed-in cloud account across starts: the e-mail and the service base in a small JSON file (0600),
 // the session credential only in the secret storage, under the name "session", with the marker "keychain" in the
-// file in its place. No operation reports a failure; each runs under the store's one lock, and the store takes
-// no other lock while holding it.
+// file in its place. Only forget reports a failure; each operation runs under the store's one lock, and the store
+// takes no other lock while holding it.
 class AccountStore {
 public:
     // The session text that means "the credential is in the keychain but cannot be read now": never a usable
@@ -51,8 +51,10 @@ public:
     void save(const Account& account);
 
     // Removes the credential and the file; a file of another service base is kept unless it holds a credential
-    // in the clear.
-    void forget();
+    // in the clear. False when the credential stays in the secret storage (a locked keychain): the file goes all
+    // the same, so that the account does not come back at the next start, and the next save replaces the
+    // credential.
+    bool forget();
 
 private:
     std::optional<Account> readRecord() const;

@@ -84,10 +84,10 @@ void PendingReleases::add(const PendingRelease& release) {
     if (write(listing.list)) unsaved_.clear();
 }
 
-void PendingReleases::removeAll() {
+bool PendingReleases::removeAll() {
     std::lock_guard lock(lock_);
     unsaved_.clear();
-    write({});
+    return write({});
 }
 
 void PendingReleases::retry(std::string_view service, std::chrono::system_clock::time_point now, const Sender& send) {
@@ -130,9 +130,9 @@ PendingReleases::Listing PendingReleases::read() const {
 
 bool PendingReleases::write(const std::vector<PendingRelease>& list) const {
     if (list.empty()) {
-        if (secrets_) secrets_->remove(entry);
+        const bool deleted = !secrets_ || secrets_->remove(entry);
         deleteFile();
-        return true;
+        return deleted;
     }
     const auto text = PendingReleaseFormat::encode(list);
     if (!text) return false;

@@ -48,8 +48,8 @@ struct PendingRelease {
 // "pending" as a JSON list, sent again by retry() until the service answers, the entry is older than 90 days, or
 // everything is removed. A list left in an older file is read and merged, never written: credentials never go
 // to a file. A list that could not be read is never overwritten: what is added meanwhile is held for this run and
-// stored with the next list read whole. No operation reports a failure. Every read-modify-write holds the outbox's
-// lock; no request is sent while it is held.
+// stored with the next list read whole. Only removeAll reports a failure. Every read-modify-write holds the
+// outbox's lock; no request is sent while it is held.
 class PendingReleases {
 public:
     static constexpr std::chrono::seconds keep{90 * 86400};  // how long a queued sign-out lives
@@ -68,8 +68,9 @@ public:
     // Queues `release` at the end, replacing every entry with the same kind and secret.
     void add(const PendingRelease& release);
 
-    // Empties the outbox: the secret storage's item and the file go.
-    void removeAll();
+    // Empties the outbox: the secret storage's item and the file go. False when the item could not be deleted
+    // (a locked keychain): its list stays and is read again.
+    bool removeAll();
 
     // One pass: entries of another service are left alone; an entry older than `keep` at `now` is dropped
     // unsent; the others go to `send` one at a time. Unreachable ends the pass and keeps this entry and the rest;
@@ -84,7 +85,7 @@ private:
     };
 
     Listing read() const;
-    bool write(const std::vector<PendingRelease>& list) const;  // true when stored
+    bool write(const std::vector<PendingRelease>& list) const;  // true when stored (when empty: when deleted)
     void deleteFile() const;
     void remove(const PendingRelease& release);
 

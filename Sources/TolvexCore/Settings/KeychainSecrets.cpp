@@ -12,7 +12,7 @@ bool KeychainSecrets::set(const std::string& value, const std::string& name) {
 
 bool KeychainSecrets::remove(const std::string& name) { return store_.erase(name); }
 
-void KeychainSecrets::removeAll() { store_.eraseAll(); }
+bool KeychainSecrets::removeAll() { return store_.eraseAll(); }
 
 SecretLookup KeychainSecrets::lookup(const std::string& name) {
     auto read = store_.read(name);

@@ -26,7 +26,7 @@ public:
     std::optional<Secrets> all() override;
     bool set(const std::string& value, const std::string& name) override;  // replaces in one call
     bool remove(const std::string& name) override;
-    void removeAll() override;
+    bool removeAll() override;
     SecretLookup lookup(const std::string& name) override;
 
 private:

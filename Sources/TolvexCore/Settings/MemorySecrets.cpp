@@ -24,9 +24,11 @@ bool MemorySecrets::remove(const std::string& name) {
     return true;
 }
 
-void MemorySecrets::removeAll() {
+bool MemorySecrets::removeAll() {
     std::lock_guard guard(lock_);
-    if (!locked_) values_.clear();
+    if (refuse_ || locked_) return false;
+    values_.clear();
+    return true;
 }
 
 SecretLookup MemorySecrets::lookup(const std::string& name) {

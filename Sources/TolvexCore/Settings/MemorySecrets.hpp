@@ -15,7 +15,7 @@ public:
     std::optional<Secrets> all() override;                            // absent while locked
     bool set(const std::string& value, const std::string& name) override;  // false while refusing or locked
     bool remove(const std::string& name) override;                   // false while refusing or locked
-    void removeAll() override;                                       // nothing while locked
+    bool removeAll() override;                                       // false while refusing or locked
     SecretLookup lookup(const std::string& name) override;           // unreachable while locked
 
     void setRefuse(bool refuse);

@@ -48,8 +48,8 @@ public:
     // Deletes one secret; true when it is gone (also when there was none), false when the store refused or could
     // not be reached and the secret may still be there.
     virtual bool remove(const std::string& name) = 0;
-    // Deletes all of them, silently.
-    virtual void removeAll() = 0;
+    // Deletes all of them; true when none is left, false as for remove.
+    virtual bool removeAll() = 0;
 
     virtual SecretLookup lookup(const std::string& name) = 0;
 };

@@ -39,6 +39,21 @@ TEST_F(KeyringTest, ALockedKeyringGivesTheMarkerAndNeverSignsOut) {
     EXPECT_TRUE(std::filesystem::exists(folder / "account.json"));
 }
 
+// A sign-out over a locked keyring cannot delete the credential: forget says so, and the account does not come
+// back once the keyring is unlocked.
+TEST_F(KeyringTest, ForgettingOverALockedKeyringSaysSoAndTheAccountStaysGone) {
+    store.save({"ada@example.com", "credential-xyz", std::nullopt});
+    keyring.lockKeyring();
+    EXPECT_FALSE(store.forget());
+
+    keyring.stopKeyring();
+    keyring.startKeyring();
+    EXPECT_EQ(secrets->lookup("session"), SecretLookup::found("credential-xyz"));
+    EXPECT_EQ(store.account(), std::nullopt);
+    EXPECT_TRUE(store.forget());
+    EXPECT_EQ(secrets->lookup("session"), SecretLookup::none());
+}
+
 TEST_F(KeyringTest, WithoutASecretServiceNothingIsKept) {
     keyring.stopKeyring();
     store.save({"ada@example.com", "credential-xyz", std::nullopt});
@@ -65,8 +80,20 @@ TEST_F(KeyringTest, TheOutboxKeepsItsListInTheSecretService) {
     PendingReleases again(std::make_shared<KeychainSecrets>(KeychainSecrets::releaseService), std::nullopt);
     ASSERT_EQ(again.all().size(), 2u);
     EXPECT_EQ(again.all()[1].secret, "s2");
-    again.removeAll();
+    EXPECT_TRUE(again.removeAll());
     EXPECT_EQ(KeychainSecrets(KeychainSecrets::releaseService).lookup("pending"), SecretLookup::none());
+}
+
+TEST_F(KeyringTest, EmptyingTheOutboxOverALockedKeyringSaysSoAndKeepsTheList) {
+    PendingReleases outbox(std::make_shared<KeychainSecrets>(KeychainSecrets::releaseService), std::nullopt);
+    outbox.add({PendingRelease::Kind::session, "s1", service, std::chrono::system_clock::now()});
+    keyring.lockKeyring();
+    EXPECT_FALSE(outbox.removeAll());
+
+    keyring.stopKeyring();
+    keyring.startKeyring();
+    ASSERT_EQ(outbox.all().size(), 1u);
+    EXPECT_EQ(outbox.all()[0].secret, "s1");
 }
 
 }  // namespace

@@ -167,11 +167,28 @@ TEST_F(AccountStoreTest, ACredentialInTheClearThatTheKeychainRefusesLeavesNoFile
 
 TEST_F(AccountStoreTest, ForgetRemovesCredentialAndFile) {
     store.save({"a@b.c", "cred", std::nullopt});
-    store.forget();
+    EXPECT_TRUE(store.forget());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(secrets->lookup("session"), SecretLookup::none());
     EXPECT_EQ(store.account(), std::nullopt);
-    store.forget();  // nothing left: still quiet
+    EXPECT_TRUE(store.forget());  // nothing left
+}
+
+// A credential the keychain will not delete: forget says so, and the file goes all the same so that the account
+// does not come back once the keychain opens again.
+TEST_F(AccountStoreTest, ForgetThatCannotDeleteTheCredentialSaysSoAndSignsOutAllTheSame) {
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "refusing");
+        store.save({"a@b.c", "cred", std::nullopt});
+        locked ? secrets->setLocked(true) : secrets->setRefuse(true);
+        EXPECT_FALSE(store.forget());
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        secrets->setLocked(false);
+        secrets->setRefuse(false);
+        EXPECT_EQ(keychainSession(), "cred");
+        EXPECT_EQ(store.account(), std::nullopt);
+    }
 }
 
 TEST(AccountRefreshEffect, AppliesOnlyToTheSessionSignedInNow) {

@@ -66,7 +66,7 @@ public:
     }
     bool set(const std::string& value, const std::string& name) override { return store_->set(value, name); }
     bool remove(const std::string& name) override { return store_->remove(name); }
-    void removeAll() override { store_->removeAll(); }
+    bool removeAll() override { return store_->removeAll(); }
     SecretLookup lookup(const std::string& name) override { return store_->lookup(name); }
 
 private:
@@ -132,10 +132,18 @@ TEST_F(PendingReleasesTest, AKeychainListThatDoesNotDecodeIsEmptyButTheFileStill
 TEST_F(PendingReleasesTest, RemoveAllDeletesKeychainItemAndFile) {
     outbox.add(release("A"));
     writeFile({release("C")});
-    outbox.removeAll();
+    EXPECT_TRUE(outbox.removeAll());
     EXPECT_FALSE(secrets->stored().contains("pending"));
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(outbox.all().empty());
+}
+
+TEST_F(PendingReleasesTest, RemoveAllThatCannotDeleteTheItemSaysSoAndKeepsItsList) {
+    outbox.add(release("A"));
+    secrets->setLocked(true);
+    EXPECT_FALSE(outbox.removeAll());
+    secrets->setLocked(false);
+    EXPECT_EQ(secretsOf(outbox.all()), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(PendingReleasesTest, ARefusedWriteKeepsTheOlderListAndWritesNoFile) {

@@ -21,10 +21,10 @@ TEST(MemorySecrets, StoresReplacesAndRemoves) {
     EXPECT_EQ(store.lookup("name"), SecretLookup::found("b"));
     EXPECT_EQ(store.lookup("empty"), SecretLookup::found(""));
     EXPECT_EQ(store.lookup("never"), SecretLookup::none());
-    store.remove("name");
-    store.remove("never");
+    EXPECT_TRUE(store.remove("name"));
+    EXPECT_TRUE(store.remove("never"));
     EXPECT_EQ(store.all(), (Secrets{{"keep", "1"}, {"empty", ""}}));
-    store.removeAll();
+    EXPECT_TRUE(store.removeAll());
     EXPECT_EQ(store.all(), Secrets{});
 }
 
@@ -35,8 +35,8 @@ TEST(MemorySecrets, LockedStoreCannotBeReadOrChanged) {
     EXPECT_EQ(store.lookup("name"), SecretLookup::unreachable());
     EXPECT_EQ(store.lookup("never"), SecretLookup::unreachable());
     EXPECT_FALSE(store.set("b", "name"));
-    store.remove("name");
-    store.removeAll();
+    EXPECT_FALSE(store.remove("name"));
+    EXPECT_FALSE(store.removeAll());
     EXPECT_EQ(store.stored(), (Secrets{{"name", "a"}}));
     store.setLocked(false);
     EXPECT_EQ(store.lookup("name"), SecretLookup::found("a"));
@@ -46,6 +46,8 @@ TEST(MemorySecrets, RefusingStoreKeepsTheOldSecret) {
     MemorySecrets store(Secrets{{"name", "a"}});
     store.setRefuse(true);
     EXPECT_FALSE(store.set("b", "name"));
+    EXPECT_FALSE(store.remove("name"));
+    EXPECT_FALSE(store.removeAll());
     EXPECT_EQ(store.lookup("name"), SecretLookup::found("a"));
 }
 

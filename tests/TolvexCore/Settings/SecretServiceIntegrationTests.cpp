@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/SettingsSeal.hpp"
@@ -44,6 +47,37 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
+
+// The Unlock calls that the Secret Service is asked for on the fixture's bus, as a bus monitor sees them.
+class UnlockCalls {
+public:
+    UnlockCalls() { awaitMarker(); }  // the monitor sees nothing before it has joined the bus
+
+    // The calls seen so far: a search for a new marker account goes after them on the bus, so once the
+    // monitor has printed the marker it has printed them all.
+    std::size_t count() {
+        awaitMarker();
+        return countOf(test::readFile(log_), "member=Unlock\n");
+    }
+
+private:
+    void awaitMarker() {
+        const std::string marker = "monitor-marker-" + std::to_string(++markers_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (test::readFile(log_).find(marker) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the bus monitor saw nothing");
+            KeychainSecrets(testService).lookup(marker);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    TempDir folder_;
+    std::filesystem::path log_ = folder_ / "calls.log";
+    test::ChildProcess monitor_{"dbus-monitor",
+                                {"--session", "type='method_call',interface='org.freedesktop.Secret.Service'"},
+                                {.environment = {}, .output = log_}};
+    int markers_ = 0;
+};
 
 class SecretServiceTest : public testing::Test {
 protected:
@@ -91,11 +125,13 @@ TEST_F(SecretServiceTest, AllListsEveryNameOfItsServiceOnly) {
     ASSERT_TRUE(store.set("z", "apiKey"));
     EXPECT_EQ(store.all(), (Secrets{{"cloudApiKey", "x"}, {"providerConfigs.p.apiKey", "y"}, {"apiKey", "z"}}));
 
-    store.remove("apiKey");
-    store.remove("never");
+    UnlockCalls unlocks;
+    EXPECT_TRUE(store.remove("apiKey"));
+    EXPECT_TRUE(store.remove("never"));
     EXPECT_EQ(store.all(), (Secrets{{"cloudApiKey", "x"}, {"providerConfigs.p.apiKey", "y"}}));
-    store.removeAll();
+    EXPECT_TRUE(store.removeAll());
     EXPECT_EQ(store.all(), Secrets{});
+    EXPECT_EQ(unlocks.count(), 0u) << "an unlocked keyring is not asked to unlock";
     EXPECT_EQ(other.lookup("cloudApiKey"), SecretLookup::found("elsewhere"));
 }
 
@@ -112,6 +148,31 @@ TEST_F(SecretServiceTest, LockedKeyringIsUnreachableNeverEmpty) {
     service.stopKeyring();
     service.startKeyring();  // unlocked again by its password
     EXPECT_EQ(store.lookup("name"), SecretLookup::found("old"));
+}
+
+// Deleting from a locked keyring asks it once to unlock (here nobody can answer, so it stays locked), deletes
+// nothing, and says so: the item is there again once the keyring is unlocked.
+TEST_F(SecretServiceTest, DeletingFromALockedKeyringFailsAndKeepsTheItem) {
+    struct Case {
+        const char* name;
+        std::function<bool()> erase;
+    };
+    const Case cases[] = {
+        {"remove", [&] { return store.remove("name"); }},
+        {"removeAll", [&] { return store.removeAll(); }},
+    };
+    for (const auto& [name, erase] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(store.set("old", "name"));
+        service.lockKeyring();
+        UnlockCalls unlocks;
+        EXPECT_FALSE(erase());
+        EXPECT_EQ(unlocks.count(), 1u);
+
+        service.stopKeyring();
+        service.startKeyring();  // unlocked again by its password
+        EXPECT_EQ(store.lookup("name"), SecretLookup::found("old"));
+    }
 }
 
 // A keyring that keeps its name on the bus but answers nothing: every call gives up in time as unreachable,
@@ -135,8 +196,8 @@ TEST(SecretServiceMissing, NoServiceOnTheBusIsUnreachableUntilItComes) {
     EXPECT_EQ(store.lookup("name"), SecretLookup::unreachable());
     EXPECT_EQ(store.all(), std::nullopt);
     EXPECT_FALSE(store.set("a", "name"));
-    store.remove("name");
-    store.removeAll();
+    EXPECT_FALSE(store.remove("name"));
+    EXPECT_FALSE(store.removeAll());
 
     service.startKeyring();
     EXPECT_TRUE(store.set("a", "name"));
@@ -221,6 +282,24 @@ TEST_F(SettingsOverKeyringTest, FrozenKeyringAtStartIsNotWaitedFor) {
     EXPECT_EQ(store->unsavedSecrets(), std::set<std::string>{"cloudApiKey"});
     EXPECT_EQ(store->string("cloudApiKey"), "sk-unsaved-1");
     EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
+}
+
+// An emptied key that the locked keyring does not delete: the save says so, and the next start shows it still.
+TEST_F(SettingsOverKeyringTest, KeyTheLockedKeyringKeepsIsReportedAndStays) {
+    open()->save(json::parse(R"({"cloudApiKey": "sk-kept-1"})").get<SettingsMap>());
+    auto store = open();
+    service.lockKeyring();
+    try {
+        store->save(json::parse(R"({"cloudApiKey": ""})").get<SettingsMap>());
+        ADD_FAILURE() << "the save did not say the key was kept";
+    } catch (const SettingsStore::KeysKept& kept) {
+        EXPECT_EQ(kept.names(), std::set<std::string>{"cloudApiKey"});
+    }
+    EXPECT_EQ(store->string("cloudApiKey"), "sk-kept-1");
+
+    service.stopKeyring();
+    service.startKeyring();
+    EXPECT_EQ(open()->string("cloudApiKey"), "sk-kept-1");
 }
 
 TEST_F(SettingsOverKeyringTest, KeyTheKeyringRefusesIsReportedAndKeptOutOfTheFile) {

@@ -419,7 +419,7 @@ public:
         ++changes;
         return inner.remove(name);
     }
-    void removeAll() override { inner.removeAll(); }
+    bool removeAll() override { return inner.removeAll(); }
     SecretLookup lookup(const std::string& name) override { return inner.lookup(name); }
 
     int changes = 0;
@@ -485,7 +485,7 @@ public:
         return true;
     }
     bool remove(const std::string&) override { return true; }
-    void removeAll() override {}
+    bool removeAll() override { return true; }
     SecretLookup lookup(const std::string&) override { return SecretLookup::none(); }
 
     std::promise<void> entered;
@@ -690,7 +690,7 @@ public:
         return guarded([&] { return inner.set(value, name); });
     }
     bool remove(const std::string& name) override { return guarded([&] { return inner.remove(name); }); }
-    void removeAll() override { guarded([&] { inner.removeAll(); return 0; }); }
+    bool removeAll() override { return guarded([&] { return inner.removeAll(); }); }
     SecretLookup lookup(const std::string& name) override { return guarded([&] { return inner.lookup(name); }); }
 
     std::atomic<bool> overlapped{false};
