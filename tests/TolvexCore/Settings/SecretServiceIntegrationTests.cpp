@@ -271,7 +271,7 @@ TEST_F(SettingsOverKeyringTest, LockedKeyringAtStartIsWaitedFor) {
 }
 
 // The settings store at start over a frozen keyring: it opens without waiting for the keyring at every call, and
-// a key saved meanwhile is reported unsaved and kept out of the file, as with a locked one.
+// a key saved meanwhile is reported unsaved and stays in the owner-only file, as with a locked one.
 TEST_F(SettingsOverKeyringTest, FrozenKeyringAtStartIsNotWaitedFor) {
     service.freezeKeyring();
     const auto start = std::chrono::steady_clock::now();
@@ -281,7 +281,7 @@ TEST_F(SettingsOverKeyringTest, FrozenKeyringAtStartIsNotWaitedFor) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * platform::SecretServiceStore::callLimit);
     EXPECT_EQ(store->unsavedSecrets(), std::set<std::string>{"cloudApiKey"});
     EXPECT_EQ(store->string("cloudApiKey"), "sk-unsaved-1");
-    EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
+    EXPECT_EQ(json::parse(fileText())["cloudApiKey"], "sk-unsaved-1");
 }
 
 // An emptied key that the locked keyring does not delete: the save says so, and the next start shows it still.
@@ -302,12 +302,19 @@ TEST_F(SettingsOverKeyringTest, KeyTheLockedKeyringKeepsIsReportedAndStays) {
     EXPECT_EQ(open()->string("cloudApiKey"), "sk-kept-1");
 }
 
-TEST_F(SettingsOverKeyringTest, KeyTheKeyringRefusesIsReportedAndKeptOutOfTheFile) {
+// A key the locked keyring refuses stays in the owner-only file, and moves into the keyring once it takes it.
+TEST_F(SettingsOverKeyringTest, KeyTheKeyringRefusesIsReportedAndKeptInTheFileUntilItTakesIt) {
     service.lockKeyring();
     auto store = open();
     store->save(json::parse(R"({"cloudApiKey": "sk-unsaved-1"})").get<SettingsMap>());
     EXPECT_EQ(store->unsavedSecrets(), std::set<std::string>{"cloudApiKey"});
     EXPECT_EQ(store->string("cloudApiKey"), "sk-unsaved-1");
+    EXPECT_EQ(json::parse(fileText())["cloudApiKey"], "sk-unsaved-1");
+    EXPECT_EQ(test::fileMode(folder / "config.json"), 0600u);
+
+    service.stopKeyring();
+    service.startKeyring();
+    EXPECT_EQ(open()->string("cloudApiKey"), "sk-unsaved-1");
     EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
 }
 
