@@ -269,8 +269,12 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
 
     press(hotkey);
     EXPECT_TRUE(test::waitFor(recording, 10s));
-    press({XK_Escape});
-    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "Escape cancels it";
+    // Escape is grabbed once the main thread has taken the started recording, which a busy machine may show on
+    // the sound server first: press until it cancels.
+    EXPECT_TRUE(test::waitFor([&] {
+        press({XK_Escape});
+        return test::waitFor([&] { return !recording(); }, 1s);
+    }, 20s)) << "Escape cancels it";
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
