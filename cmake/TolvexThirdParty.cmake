@@ -19,10 +19,12 @@ set_target_properties(onnxruntime PROPERTIES
     IMPORTED_SONAME "libonnxruntime.so.1"
     INTERFACE_INCLUDE_DIRECTORIES "${TOLVEX_ONNXRUNTIME_DIR}/include")
 
-# The outside programs sit next to our own helpers, where the app looks for them.
+# The outside programs sit next to our own helpers, where the app looks for them, and are installed with them.
+set(TOLVEX_SERVERS "")
 foreach(program whisper-server whisper-cli llama-server)
   if(EXISTS "${TOLVEX_DEPS}/bin/${program}")
     file(CREATE_LINK "${TOLVEX_DEPS}/bin/${program}" "${TOLVEX_HELPER_DIR}/${program}" SYMBOLIC)
+    list(APPEND TOLVEX_SERVERS "${TOLVEX_DEPS}/bin/${program}")
   endif()
 endforeach()
 

@@ -13,6 +13,8 @@ std::filesystem::path sourceDir() { return TOLVEX_TEST_SOURCE_DIR; }
 std::filesystem::path depsDir() { return TOLVEX_TEST_DEPS_DIR; }
 std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
 std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }
+std::filesystem::path buildDir() { return TOLVEX_TEST_BUILD_DIR; }
+std::filesystem::path cmakeProgram() { return TOLVEX_TEST_CMAKE; }
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
