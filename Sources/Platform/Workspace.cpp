@@ -3,7 +3,9 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "Platform/AccessibilityBus.hpp"
 
@@ -42,6 +44,18 @@ FrontApplication describe(AtspiElement application, pid_t pid) {
     return {pid, name.empty() ? "?" : name, std::move(application)};
 }
 
+// Takes the process's default main context from whichever thread is running it, waking that thread until its
+// iteration lets go; gives up after a second (false), when a thread holds it without iterating.
+bool holdDefaultContext() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!g_main_context_acquire(nullptr)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g_main_context_wakeup(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 }  // namespace
 
 Workspace::Workspace(bool includeParent, std::function<void()> onNewFront)
@@ -54,11 +68,14 @@ Workspace::~Workspace() {
 bool Workspace::connect() {
     if (connected_ || !AccessibilityBus::reachable()) return connected_;
     // libatspi serves its bus connection on the main context it is given, but atspi_init attaches the connection to
-    // the process's default one: it is given the context first and moved to it after.
+    // the process's default one: it is given the context first and moved to it after. Meanwhile the default context
+    // is held, so that the thread that runs it (Qt's event loop) cannot dispatch the connection while it moves.
+    const bool holding = holdDefaultContext();
     GMainContext* context = g_main_context_get_thread_default();
     atspi_set_main_context(context);
     atspi_init();
     atspi_dbus_connection_setup_with_g_main(atspi_get_a11y_bus(), context);
+    if (holding) g_main_context_release(nullptr);
     atspi_set_timeout(messagingTimeoutMs, messagingTimeoutMs);
     listener_ = atspi_event_listener_new(&Workspace::onFocusEvent, this, nullptr);
     atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
