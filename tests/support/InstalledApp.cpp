@@ -22,6 +22,7 @@ InstalledApp::InstalledApp(const std::filesystem::path& folder, int recognitionP
     std::filesystem::create_hard_link(built(), program_, linked);
     if (linked) std::filesystem::copy_file(built(), program_);
     std::filesystem::create_directory_symlink(built().parent_path() / ".." / "share", root / "share");
+    std::filesystem::create_directory_symlink(built().parent_path() / ".." / "lib", root / "lib");
     const auto buildsHelpers = built().parent_path() / ".." / "libexec" / "tolvex";
     for (const auto& entry : std::filesystem::directory_iterator(buildsHelpers))
         if (entry.path().filename() != "whisper-server")

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "Concurrency/Errors.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -20,7 +21,10 @@ namespace {
 
 constexpr std::size_t bodyHighWater = std::size_t{1} << 20;  // unread bytes before a stream waits for its reader
 constexpr int maxRedirects = 16;
-constexpr int idlePollMs = 1000;
+// While transfers are under way curl is called at least once a second, which checks their inactivity limits;
+// without any, the worker sleeps until a new request or the session's end wakes it.
+constexpr int transferPollMs = 1000;
+constexpr int idleWaitMs = std::numeric_limits<int>::max();
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
@@ -446,7 +450,7 @@ void HttpSession::work() {
             finish(**done, result, false);
             active.erase(done);
         }
-        curl_multi_poll(multi_, nullptr, 0, idlePollMs, nullptr);
+        curl_multi_poll(multi_, nullptr, 0, active.empty() ? idleWaitMs : transferPollMs, nullptr);
     }
     // Only transfers whose readers have gone are left when the last holder lets the session go.
     for (auto& transfer : active) finish(*transfer, CURLE_ABORTED_BY_CALLBACK, true);

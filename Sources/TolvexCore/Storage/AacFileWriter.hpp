@@ -4,6 +4,8 @@
 #include <memory>
 #include <span>
 
+#include "App/FFmpegCodecs.hpp"
+
 namespace tolvex {
 
 // One MPEG-4 audio file (".m4a") being written: mono AAC-LC encoded with FFmpeg from 32-bit float
@@ -18,7 +20,8 @@ public:
     static bool supports(int sampleRate);
 
     // Creates the file and starts it. Throws std::system_error: ENOTSUP for a sample rate the
-    // encoder does not take (then no file is made), else the failure of creating or starting it.
+    // encoder does not take or when FFmpeg cannot be loaded (then no file is made), else the
+    // failure of creating or starting it.
     AacFileWriter(const std::filesystem::path& path, int sampleRate, int bitRate);
 
     // Finishes the file when finish() was not called, ignoring failures.
@@ -37,8 +40,7 @@ public:
     void finish();
 
 private:
-    struct Encoder;
-    std::unique_ptr<Encoder> encoder_;
+    std::unique_ptr<FFmpegCodecs::AacEncoder> encoder_;
 };
 
 }  // namespace tolvex

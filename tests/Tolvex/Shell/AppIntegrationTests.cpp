@@ -140,6 +140,8 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
     EXPECT_TRUE(test::waitFor(inTray, 10s))
         << test::readFile(desktop.folder() / "app.txt") << test::readFile(desktop.folder() / "trayer.txt");
     XCloseDisplay(display);
+    // At rest nothing has encoded or decoded audio: FFmpeg and the many libraries it needs are not loaded.
+    EXPECT_EQ(test::readFile("/proc/" + std::to_string(app.pid()) + "/maps").find("libavcodec"), std::string::npos);
     EXPECT_TRUE(test::waitFor([&] {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }

@@ -2,7 +2,11 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +344,41 @@ TEST(HTTPSessionPool, AnIdleSessionIsReplacedAndStillFinishesItsStream) {
     gate->open();
     EXPECT_EQ(streamed.lines.next(), "data: two");
     EXPECT_EQ(streamed.lines.next(), std::nullopt);
+}
+
+// The threads of this process, by id.
+std::set<std::string> threads() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename());
+    return ids;
+}
+
+// How often a thread of this process has gone to sleep and been scheduled again.
+long switches(const std::string& thread) {
+    std::ifstream status("/proc/self/task/" + thread + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+TEST(HTTPSessionPool, AnIdleSessionSleepsUntilItsNextRequest) {
+    ScriptedHttpServer server;
+    server.on("GET", "/n", ScriptedHttpServer::reply(200, "n"));
+    const auto before = threads();
+    const auto session = HttpSession::make();
+    std::vector<std::string> started;
+    std::ranges::set_difference(threads(), before, std::back_inserter(started));
+    ASSERT_EQ(started.size(), 1u) << "the session's worker";
+    EXPECT_EQ(session->data(get(server.url("/n")), {}).body, "n");
+
+    std::this_thread::sleep_for(200ms);
+    const long idle = switches(started.front());
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(switches(started.front()), idle) << "the worker woke without work";
+    EXPECT_EQ(session->data(get(server.url("/n")), {}).body, "n");
 }
 
 TEST(HTTPFailures, BecomeModelErrorsTransientOnlyForALostConnection) {
