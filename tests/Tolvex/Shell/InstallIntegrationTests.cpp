@@ -47,7 +47,7 @@ protected:
 TEST_F(InstalledPrefix, HoldsTheDataTheHelpersAndTheDesktopEntry) {
     const fs::path data = "share/tolvex";
     for (const fs::path& file : {fs::path("bin/tolvex"), data / "shared.json", data / DeviceDiagnostics::sampleFile,
-                                 fs::path("share/applications/tolvex.desktop"),
+                                 fs::path("lib/tolvex/tolvex-ffmpeg.so"), fs::path("share/applications/tolvex.desktop"),
                                  fs::path("share/icons/hicolor/scalable/apps/tolvex.svg")}) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     }
