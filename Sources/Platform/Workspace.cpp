@@ -45,9 +45,10 @@ FrontApplication describe(AtspiElement application, pid_t pid) {
 }
 
 // Takes the process's default main context from whichever thread is running it, waking that thread until its
-// iteration lets go; gives up after a second (false), when a thread holds it without iterating.
+// iteration lets go. Gives up soon (false) when a thread holds it without iterating: that thread is then busy, often
+// waiting for this very connection, and dispatches nothing meanwhile.
 bool holdDefaultContext() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     while (!g_main_context_acquire(nullptr)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         g_main_context_wakeup(nullptr);
