@@ -30,7 +30,6 @@ constexpr Seconds connectionTestTimeout{7};
 constexpr Seconds modelListTimeout{8};
 constexpr int deepestSplit = 2;  // a part may be halved at depths 0, 1 and 2
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 double translationTemperature(TranslationStyle style) {
     switch (style) {
@@ -109,7 +108,7 @@ HttpLines CloudClient::post(const json& body, const ModelSettings& settings, Mod
     const auto variants = thinkingOffVariants(ThinkingKind::openai, baseUrl(settings.cloudUrl), modelName);
     auto reply = postWithThinkingOff(http_, *url, headers, body, variants, std::move(stop));
     const int status = reply.response.status;
-    if (isSuccess(status)) return reply;
+    if (HttpResponse::isSuccess(status)) return reply;
     throw ModelError::keyed("err.cloudStatus",
                             {{"status", std::to_string(status)}, {"message", errorMessage(HTTP::text(reply.lines))}});
 }
@@ -203,7 +202,7 @@ ConnectionResult CloudClient::testConnection(const std::optional<std::string>& u
         const HttpRequest request{
             *address, "GET", authHeaders(listKey(url, apiKey, settings), *address), {}, connectionTestTimeout};
         const int status = http_.data(request, std::move(stop)).response.status;
-        if (isSuccess(status)) return {true, std::nullopt};
+        if (HttpResponse::isSuccess(status)) return {true, std::nullopt};
         return {false, "HTTP " + std::to_string(status)};
     } catch (const std::exception& error) {
         return {false, error.what()};
@@ -219,7 +218,7 @@ ModelList CloudClient::models(const std::optional<std::string>& url, const std::
         const HttpRequest request{
             *address, "GET", authHeaders(listKey(url, apiKey, settings), *address), {}, modelListTimeout};
         const auto reply = http_.data(request, std::move(stop));
-        if (!isSuccess(reply.response.status))
+        if (!HttpResponse::isSuccess(reply.response.status))
             return ModelError::keyed("err.http", {{"status", std::to_string(reply.response.status)}});
         return modelsIn(reply.body);
     } catch (const ModelError& error) {

@@ -27,7 +27,7 @@ constexpr Seconds templateTimeout{30};
 
 // Translation: parts of 1500 tokens at 2.5 characters a token; a part may be split at depths 0, 1 and 2.
 constexpr int partTokens = 1500;
-constexpr int deepestSplit = 2;
+constexpr int deepestLocalSplit = 2;
 
 // Interpretation.
 constexpr std::size_t contextTurns = 3;
@@ -37,7 +37,6 @@ constexpr std::string_view endOfTurn = "<turn|>";
 // The loop watch looks again once the streamed text has grown by this many UTF-16 units.
 constexpr std::size_t loopCheckStep = 48;
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 ModelError notDownloaded() { return ModelError::keyed("err.localNotDownloaded"); }
 
@@ -235,7 +234,7 @@ LocalLlmClient::Answer LocalLlmClient::completeChecked(const std::optional<std::
 
 LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, std::stop_token stop) {
     auto reply = http_.lines(request, std::move(stop));
-    if (!isSuccess(reply.response.status)) throwHttp(reply.response.status, HTTP::text(reply.lines));
+    if (!HttpResponse::isSuccess(reply.response.status)) throwHttp(reply.response.status, HTTP::text(reply.lines));
     std::string text;
     std::optional<std::string> finishReason;
     bool done = false;
@@ -262,7 +261,7 @@ LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, st
 
 LocalLlmClient::Answer LocalLlmClient::readWhole(const HttpRequest& request, std::stop_token stop) {
     const auto reply = http_.data(request, std::move(stop));
-    if (!isSuccess(reply.response.status)) throwHttp(reply.response.status, lossyUtf8(reply.body));
+    if (!HttpResponse::isSuccess(reply.response.status)) throwHttp(reply.response.status, lossyUtf8(reply.body));
     const auto body = json::parse(reply.body, nullptr, false);
     const json* choice = body.is_object() ? firstChoice(body) : nullptr;
     if (!choice) return {};
@@ -373,7 +372,7 @@ std::string LocalLlmClient::translatePart(const std::string& text, const Transla
 std::string LocalLlmClient::splitPart(const std::string& text, const TranslationRequest& request, int depth,
                                       std::stop_token stop) {
     const auto parts = halves(text);
-    if (depth > deepestSplit || parts.size() < 2) throw ModelError::keyed("err.localCutOff");
+    if (depth > deepestLocalSplit || parts.size() < 2) throw ModelError::keyed("err.localCutOff");
     std::vector<std::string> translated;
     for (const auto& part : parts) translated.push_back(translatePart(part.text, request, depth + 1, stop));
     return SmartChunker::join(translated, parts);
@@ -425,7 +424,7 @@ LocalLlmClient::Answer LocalLlmClient::continueTurn(const std::string& system,
             const auto rendered = http_.data(post(port, "/apply-template", templateBody, templateTimeout), stop);
             const auto templated = json::parse(rendered.body, nullptr, false);
             const auto prompt = templated.is_object() ? stringAt(templated, "prompt") : std::nullopt;
-            if (!isSuccess(rendered.response.status) || !prompt)
+            if (!HttpResponse::isSuccess(rendered.response.status) || !prompt)
                 throwHttp(rendered.response.status, lossyUtf8(rendered.body));
 
             const json completionBody{{"prompt", *prompt + text::trimmed(written)},
@@ -434,7 +433,8 @@ LocalLlmClient::Answer LocalLlmClient::continueTurn(const std::string& system,
                                       {"stop", json::array({endOfTurn})},
                                       {"cache_prompt", true}};
             const auto completed = http_.data(post(port, "/completion", completionBody, requestTimeout), stop);
-            if (!isSuccess(completed.response.status)) throwHttp(completed.response.status, lossyUtf8(completed.body));
+            if (!HttpResponse::isSuccess(completed.response.status))
+                throwHttp(completed.response.status, lossyUtf8(completed.body));
             const auto answer = json::parse(completed.body, nullptr, false);
             if (!answer.is_object()) return Answer{};
             return Answer{LocalPrompts::clean(stringAt(answer, "content").value_or("")),

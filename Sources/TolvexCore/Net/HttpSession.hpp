@@ -33,6 +33,9 @@ struct HttpResponse {
     int status = 0;
     HttpHeaders headers{};  // of the final response, in the order received
 
+    // A status of the success class, 200 to 299.
+    static bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;
 

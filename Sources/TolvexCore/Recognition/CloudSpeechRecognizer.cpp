@@ -39,7 +39,6 @@ std::string twoDecimals(double value) {
     return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
 }
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 bool isPassing(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
 
@@ -139,7 +138,7 @@ std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(
             load_.refused(answer.response.retryAfter(), clock_.now());
             return std::nullopt;
         }
-        if (!isSuccess(status)) {
+        if (!HttpResponse::isSuccess(status)) {
             log_(named(": language decision HTTP " + std::to_string(status)));
             return std::nullopt;
         }
@@ -265,7 +264,7 @@ CloudTranscription CloudSpeechRecognizer::post(const std::vector<float>& part,
     if (!UrlParts::isWebAddress(url)) throw ModelError::keyed("err.invalidUrl");
     const auto answer = send(request(url, CloudSpeech::body(part, language), timeout, tried), fresh, std::move(stop));
     const int status = answer.response.status;
-    if (!isSuccess(status)) {
+    if (!HttpResponse::isSuccess(status)) {
         if (status == 429) load_.refused(answer.response.retryAfter(), clock_.now());
         throw ModelError::keyed("err.cloudStatus",
                                 {{"status", std::to_string(status)}, {"message", errorMessage(lossyUtf8(answer.body))}},

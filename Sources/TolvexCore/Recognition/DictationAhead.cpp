@@ -11,7 +11,7 @@ namespace tolvex {
 namespace {
 
 constexpr std::string_view terminators[] = {".", "!", "?", "\u2026", "\u3002", "\uFF01", "\uFF1F", "\u0964", "\u061F"};
-constexpr std::string_view closers[] = {"\"", "'", "\u201C", "\u201D", "\u2019", "\u00BB", ")"};
+constexpr std::string_view closingMarks[] = {"\"", "'", "\u201C", "\u201D", "\u2019", "\u00BB", ")"};
 constexpr std::string_view fullWidthEnders[] = {"\u3002", "\uFF01", "\uFF1F"};
 
 template <std::size_t N>
@@ -60,7 +60,7 @@ std::vector<std::string> DictationAhead::sentences(std::string_view text) {
             const auto last = lastCharacter(current);
             if (isWhitespace(c)) {
                 keep = true;  // white space after a sentence end stays with that sentence
-            } else if (isOneOf(c, closers) && !isWhitespace(last)) {
+            } else if (isOneOf(c, closingMarks) && !isWhitespace(last)) {
                 keep = true;  // the closing mark stays with the sentence it closes
             } else if (isWhitespace(last) || isOneOf(last, fullWidthEnders)) {
                 result.push_back(std::move(current));
