@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
@@ -350,7 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Subprocess, ASpawnedServerHasNullStreams) {
     const std::map<std::string, std::string> nulls{{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
     auto server = Subprocess::spawn("/bin/sleep", {"600"}, std::nullopt);
-    test::waitFor([&] { return descriptors(server->pid()) == nulls; });  // once sleep has closed its locale files
+    // Once sleep runs and has closed its locale files: the descriptors stay as they are. Before the exec, and
+    // between it and the locale files, the child may show the three alone for a moment.
+    const auto settled = [&] {
+        std::error_code ignored;
+        const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(server->pid()) + "/exe", ignored);
+        if (program.filename() != "sleep" || descriptors(server->pid()) != nulls) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return descriptors(server->pid()) == nulls;
+    };
+    test::waitFor(settled);
     const auto held = descriptors(server->pid());
     server->signal(SIGKILL);
     server->waitUntilExit();
