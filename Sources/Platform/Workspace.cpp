@@ -3,9 +3,10 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <dlfcn.h>
+
+#include <atomic>
 #include <deque>
-#include <thread>
 
 #include "Platform/AccessibilityBus.hpp"
 
@@ -44,18 +45,8 @@ FrontApplication describe(AtspiElement application, pid_t pid) {
     return {pid, name.empty() ? "?" : name, std::move(application)};
 }
 
-// Takes the process's default main context from whichever thread is running it, waking that thread until its
-// iteration lets go. Gives up soon (false) when a thread holds it without iterating: that thread is then busy, often
-// waiting for this very connection, and dispatches nothing meanwhile.
-bool holdDefaultContext() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (!g_main_context_acquire(nullptr)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_wakeup(nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// The main context of the thread that reads through libatspi, once it has connected; none before.
+std::atomic<GMainContext*> readerContext{nullptr};
 
 }  // namespace
 
@@ -68,15 +59,12 @@ Workspace::~Workspace() {
 
 bool Workspace::connect() {
     if (connected_ || !AccessibilityBus::reachable()) return connected_;
-    // libatspi serves its bus connection on the main context it is given, but atspi_init attaches the connection to
-    // the process's default one: it is given the context first and moved to it after. Meanwhile the default context
-    // is held, so that the thread that runs it (Qt's event loop) cannot dispatch the connection while it moves.
-    const bool holding = holdDefaultContext();
+    // libatspi serves its connections on the main context it is given; what it would set up on the process's
+    // default one goes to this one instead (below).
     GMainContext* context = g_main_context_get_thread_default();
+    readerContext = context;
     atspi_set_main_context(context);
     atspi_init();
-    atspi_dbus_connection_setup_with_g_main(atspi_get_a11y_bus(), context);
-    if (holding) g_main_context_release(nullptr);
     atspi_set_timeout(messagingTimeoutMs, messagingTimeoutMs);
     listener_ = atspi_event_listener_new(&Workspace::onFocusEvent, this, nullptr);
     atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
@@ -176,3 +164,17 @@ AtspiElement Workspace::searchFocused(const AtspiElement& application) {
 bool Workspace::activate(pid_t pid) { return desktop_.activate(pid); }
 
 }  // namespace tolvex::platform
+
+// libatspi sets some of its bus connections up on the process's default main context whatever it was told: the
+// accessibility bus in atspi_init, and each application's own connection when it is first asked. Qt's event loop
+// runs that context on the main thread while the reader calls libatspi on its own thread, and the two serving one
+// connection at once abort or crash in libdbus. libatspi makes these calls through its exported symbol, so this
+// definition takes them and moves every such setup to the reader's context once it has one.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context) {
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const auto library =
+        reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    GMainContext* reader = tolvex::platform::readerContext.load();
+    if (reader && (!context || context == g_main_context_default())) context = reader;
+    if (library) library(connection, context);
+}
