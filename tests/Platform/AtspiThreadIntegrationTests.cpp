@@ -72,16 +72,22 @@ TEST(AtspiThread, LibatspiCallsBackOnItsOwnThreadWhileTheMainThreadRunsTheDefaul
     test::TextApp app(desktop, {"--field", "line"});
     test::DesktopUser user;
     user.focus(app.window());
-    const auto served = [&](auto condition) {
+    const auto served = [&](auto condition, std::chrono::milliseconds limit) {
         return test::waitFor([&] {
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
             return condition();
-        });
+        }, limit);
     };
-    // Tab moves the focus from field to field: each move is a focus event.
-    for (int move = 0; move < 3; ++move) user.tap(XK_Tab);
-    EXPECT_TRUE(served([&] { return deliveries.count() >= 3; })) << deliveries.count() << " focus events";
+    // Tab moves the focus from field to field: each move is a focus event. A move made before the application's
+    // tree is published goes unreported, so Tab is pressed until three have come.
+    EXPECT_TRUE(test::waitFor([&] {
+        const auto seen = deliveries.count();
+        if (seen >= 3) return true;
+        user.tap(XK_Tab);
+        served([&] { return deliveries.count() > seen; }, std::chrono::milliseconds(500));
+        return deliveries.count() >= 3;
+    }, std::chrono::seconds(20))) << deliveries.count() << " focus events";
 
     thread.sync([&] {
         atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
