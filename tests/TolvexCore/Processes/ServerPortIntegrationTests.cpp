@@ -282,9 +282,10 @@ TEST(ProcessStamp, NamesOneProcessByItsStartTime) {
 
 TEST(ProcessStamp, AFamilySkipsZombies) {
     TempDir folder;
-    // The shell becomes sleep, which never reaps the child the shell started first.
+    // The shell becomes sleep, which never reaps the child the shell started first. The child outlives the shell's
+    // exec: one that ended before it could still be reaped by the shell.
     auto parent = Started(Subprocess::spawn(
-        shell, {"-c", "/bin/true & echo $! > " + (folder / "zombie").string() + "; exec sleep 600"}, std::nullopt));
+        shell, {"-c", "sleep 0.5 & echo $! > " + (folder / "zombie").string() + "; exec sleep 600"}, std::nullopt));
     const auto zombie = test::readPid(folder / "zombie");
     ASSERT_TRUE(zombie);
     ASSERT_TRUE(test::waitFor([&] {
