@@ -79,12 +79,15 @@ TEST(AtspiThread, LibatspiCallsBackOnItsOwnThreadWhileTheMainThreadRunsTheDefaul
             return condition();
         }, limit);
     };
-    // Tab moves the focus from field to field: each move is a focus event. A move made before the application's
-    // tree is published goes unreported, so Tab is pressed until three have come.
+    // Tab and Shift+Tab move the focus between the first two fields (the second takes Tab as a character but not
+    // Shift+Tab): each move is a focus event. A move made before the application's tree is published goes
+    // unreported, so the keys are pressed until three have come.
+    bool back = false;
     EXPECT_TRUE(test::waitFor([&] {
         const auto seen = deliveries.count();
         if (seen >= 3) return true;
-        user.tap(XK_Tab);
+        user.tap(XK_Tab, back ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
+        back = !back;
         served([&] { return deliveries.count() > seen; }, std::chrono::milliseconds(500));
         return deliveries.count() >= 3;
     }, std::chrono::seconds(20))) << deliveries.count() << " focus events";
