@@ -273,7 +273,8 @@ void AppDelegate::resolveDictationLanguages() {
     const auto [main, extra] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
     SettingsMap values{{"dictationLanguage", main}, {"dictationExtraLanguages", extra}};
     for (const auto* key : {"targetLanguage", "interpreterTargetLang"}) {
-        if (!settings.isStored(key)) values[key] = main;
+        if (settings.isStored(key)) continue;
+        values[key] = Dictation::translationTarget(main, extra, settings.string(key).value_or("en"));
     }
     // The state and the views are still being built: nobody is told, and a failed write only costs a new guess.
     try {

@@ -343,4 +343,12 @@ std::pair<std::string, std::vector<std::string>> Dictation::languagesFromSystem(
     return {collected.front(), {collected.begin() + 1, collected.end()}};
 }
 
+std::string Dictation::translationTarget(const std::string& main, const std::vector<std::string>& extras,
+                                         const std::string& fallback) {
+    for (const auto& extra : extras) {
+        if (extra != main) return extra;
+    }
+    return main != "en" ? "en" : fallback;
+}
+
 }  // namespace tolvex

@@ -67,4 +67,9 @@ std::string topLanguage(const Scores& scores);
 std::pair<std::string, std::vector<std::string>> languagesFromSystem(const std::vector<std::string>& preferred,
                                                                      const std::vector<std::string>& supported);
 
+// The language to translate into by default for someone who speaks `main` and `extras`: never the one they speak
+// when they speak another (the first extra that differs), else English, else (they speak English alone) `fallback`.
+std::string translationTarget(const std::string& main, const std::vector<std::string>& extras,
+                              const std::string& fallback);
+
 }  // namespace tolvex::Dictation

@@ -151,6 +151,7 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         nlohmann::json config;
         std::optional<std::string> snapshot;
         nlohmann::json expected;  // the four keys afterwards; null for not stored
+        const char* messages = "en_US.UTF-8";  // the system's second language
     };
     const auto four = [](nlohmann::json dictation, nlohmann::json extra, nlohmann::json target,
                          nlohmann::json interpreter) {
@@ -160,8 +161,14 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
                               {"interpreterTargetLang", interpreter}};
     };
     for (const auto& c : {
-             Case{"first use", nlohmann::json::object(), std::nullopt, four("de", {"en"}, "de", "de")},
-             Case{"a stored target stays", {{"targetLanguage", "fr"}}, std::nullopt, four("de", {"en"}, "fr", "de")},
+             // Never into the language the user speaks: into their other one, else English.
+             Case{"first use", nlohmann::json::object(), std::nullopt, four("de", {"en"}, "en", "en"),
+                  "en_US.UTF-8"},
+             Case{"another language", nlohmann::json::object(), std::nullopt, four("de", {"uk"}, "uk", "uk"),
+                  "uk_UA.UTF-8"},
+             Case{"one language", nlohmann::json::object(), std::nullopt,
+                  four("de", nlohmann::json::array(), "en", "en"), "de_AT.UTF-8"},
+             Case{"a stored target stays", {{"targetLanguage", "fr"}}, std::nullopt, four("de", {"en"}, "fr", "en")},
              Case{"a stored language stays", {{"dictationLanguage", "es"}}, std::nullopt,
                   four("es", nullptr, nullptr, nullptr)},
              Case{"the harness resolves nothing", nlohmann::json::object(), "/tmp/shots",
@@ -171,7 +178,7 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         std::filesystem::remove(support() / "config.json");
         writeConfig(c.config);
         // Read from the environment only: the process's own locale stays as it is.
-        switches({{"LANGUAGE", std::nullopt}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"},
+        switches({{"LANGUAGE", std::nullopt}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", c.messages},
                   {"LANG", std::nullopt}});
         snapshot = c.snapshot;
         launch();

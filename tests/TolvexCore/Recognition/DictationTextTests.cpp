@@ -145,5 +145,17 @@ TEST(DictationText, TopLanguageAndSystemLanguages) {
               (std::pair<std::string, std::vector<std::string>>{"ru", {"en"}}));
 }
 
+TEST(DictationText, TheTranslationTargetIsNeverTheLanguageSpokenWhileThereIsAnother) {
+    struct Case {
+        std::string main;
+        std::vector<std::string> extras;
+        std::string expected;
+    };
+    for (const auto& c : {Case{"ru", {"uk", "en"}, "uk"}, Case{"ru", {"ru", "de"}, "de"}, Case{"de", {}, "en"},
+                          Case{"en", {"ja"}, "ja"}, Case{"en", {}, "ru"}, Case{"en", {"en"}, "ru"}}) {
+        EXPECT_EQ(Dictation::translationTarget(c.main, c.extras, "ru"), c.expected) << c.main;
+    }
+}
+
 }  // namespace
 }  // namespace tolvex
