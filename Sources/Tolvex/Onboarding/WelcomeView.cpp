@@ -259,6 +259,10 @@ void WelcomeView::keyPressEvent(QKeyEvent* event) {
         if (mainButton_->isEnabled()) mainButton_->click();
         return;
     }
+    if (event->key() == Qt::Key_Escape && step_ != WelcomeStep::mode) {
+        back();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

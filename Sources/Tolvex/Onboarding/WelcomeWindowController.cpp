@@ -30,6 +30,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         scroll = new QScrollArea(this);
+        // The steps take the keys (Return, Escape) themselves: the scroll area would keep and drop them.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         kit::followTokenPalette(scroll);
@@ -106,6 +108,7 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
         mode_ = mode;
         start_ = mode || firstStepToo ? step : Step::mode;
         window->scroll->setWidget(makeView());
+        window->scroll->widget()->setFocus();
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
         window->resize(fitted(available, assumedFrame, window->scroll->verticalScrollBar()->sizeHint().width()));

@@ -94,6 +94,31 @@ TEST_F(WelcomeSteps, ContinueWaitsForAModeAndReturnDoesNothingMeanwhile) {
     EXPECT_EQ(view().step(), WelcomeStep::languages);
 }
 
+// Keys go where a person's keys go: to the focused widget of the active window, or the window itself.
+TEST_F(WelcomeSteps, ReturnGoesOnAndEscapeGoesBackFromTheWindowsFocus) {
+    open(std::nullopt, WelcomeStep::mode, false);
+    QWidget* window = controller->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto press = [&](Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == window ? focused : window, key);
+        settle();
+    };
+    ASSERT_TRUE(click("welcome.mode.local"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    press(Qt::Key_Return);
+    EXPECT_EQ(view().step(), WelcomeStep::models);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(view().step(), WelcomeStep::mode) << "the first step has nothing before it";
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(WelcomeSteps, BackAndContinueMoveOneStepInEveryModeAndUndoNothing) {
     everythingInstalled();
     open(std::nullopt, WelcomeStep::mode, false);
