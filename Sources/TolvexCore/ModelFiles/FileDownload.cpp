@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -349,6 +350,12 @@ std::int64_t fileSizeOrZero(const fs::path& file) {
     std::error_code error;
     const auto size = fs::file_size(file, error);
     return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
+
+std::int64_t bytesOnDisk(const fs::path& file) {
+    return std::max(fileSizeOrZero(file), fileSizeOrZero(partialPath(file)));
 }
 
 void removeTreeQuietly(const fs::path& path) {

@@ -110,6 +110,13 @@ std::optional<std::string> failureText(std::exception_ptr failure);
 // The size of a file, or 0 when there is none or it cannot be read.
 std::int64_t fileSizeOrZero(const std::filesystem::path& file);
 
+// Where the download of `file` is kept until it is whole: the same name with ".part" added.
+std::filesystem::path partialPath(const std::filesystem::path& file);
+
+// What a download of `file` already has on disk, and a retry keeps: the finished file or its partial one, whichever
+// holds more.
+std::int64_t bytesOnDisk(const std::filesystem::path& file);
+
 // Removes `path` and everything under it, ignoring failures. Unlike std::filesystem::remove_all, it goes on when an
 // entry disappears meanwhile, as the partial file of a download that is being cancelled does.
 void removeTreeQuietly(const std::filesystem::path& path);

@@ -18,8 +18,6 @@ bool nearlyComplete(const fs::path& file, std::int64_t bytes) {
     return static_cast<double>(fileSizeOrZero(file)) >= completeShare * static_cast<double>(bytes);
 }
 
-fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
-
 // Removes a file and then its partial file; failures are ignored.
 void removeWithPartial(const fs::path& file) {
     std::error_code ignored;
@@ -77,7 +75,7 @@ std::int64_t LocalLlmModelManager::missingBytes(const LocalLlmModel& model) cons
     std::int64_t present = 0;
     for (const auto& file : model.files) {
         listed += file.bytes;
-        present += std::max(fileSizeOrZero(baseDir_ / file.name), fileSizeOrZero(partialPath(baseDir_ / file.name)));
+        present += bytesOnDisk(baseDir_ / file.name);
     }
     return std::max(model.diskBytes, listed) - present;
 }

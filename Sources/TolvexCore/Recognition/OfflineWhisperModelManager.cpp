@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
-
 // Whether `files` holds files of the kind (encoder files: those with a compiled marker) and every one passes `test`.
 template <class Test>
 bool everyOfKind(const std::vector<OfflineWhisperFile>& files, bool encoder, Test test) {

@@ -107,7 +107,7 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
         if (!vadOnly) files.push_back(&model_);
         std::int64_t missing = 0;
         for (const auto* file : files)
-            missing += std::max<std::int64_t>(0, file->size - fileSizeOrZero(dir_ / file->name));
+            missing += std::max<std::int64_t>(0, file->size - bytesOnDisk(dir_ / file->name));
         requireFreeSpace(dir_, missing);
         for (const auto* file : files) {
             if (file->size >= 1 && fileSizeOrZero(dir_ / file->name) == file->size) {
@@ -125,7 +125,7 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
 
 void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
     const auto final = dir_ / file.name;
-    const auto partial = fs::path(final).concat(".part");
+    const auto partial = partialPath(final);
     const auto onBytes = [this](std::int64_t delta) {
         state_.add(delta);
         emit(false);

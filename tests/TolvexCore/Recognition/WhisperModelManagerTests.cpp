@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelFiles/FileDownload.hpp"
+#include "Texts/ModelError.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
@@ -148,6 +151,29 @@ TEST_F(WhisperFiles, AnEntryWithoutAValidAddressIsSkippedWithoutAnError) {
     unlisted.download();
     EXPECT_EQ(unlisted.status(), (WhisperModelStatus{.total = 50}));
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A retry after a full disk asks room only for what its kept partial download still lacks. The partial file is
+// sparse: as large as more than the free space, it takes none of it.
+TEST_F(WhisperFiles, ARetryAsksRoomOnlyForWhatThePartialDownloadLacks) {
+    fs::create_directories(folder);
+    const auto free = static_cast<std::int64_t>(fs::space(folder).available);
+    const std::int64_t modelSize = free + (std::int64_t{1} << 30);
+    // Addresses that are no addresses: a download that gets past the space check skips the files without an error.
+    const json model = {{"name", "ggml-model.bin"}, {"url", "not an address"}, {"size", modelSize}};
+    const json vad = {{"name", "ggml-vad.bin"}, {"url", "not an address"}, {"size", 10}};
+    WhisperModelManager resumed(test::sharedDataWith(catalogue(model, vad)), folder);
+    writeFile(folder / "ggml-vad.bin", "0123456789");
+    std::ofstream(folder / "ggml-model.bin.part").close();
+    fs::resize_file(folder / "ggml-model.bin.part", static_cast<std::uintmax_t>(modelSize - 100));
+
+    resumed.download();
+    EXPECT_EQ(resumed.status().error, std::nullopt);
+
+    // Without the partial file the whole model does not fit.
+    fs::remove(folder / "ggml-model.bin.part");
+    resumed.download();
+    EXPECT_EQ(resumed.status().error, failureText(std::make_exception_ptr(ModelError::keyed("err.diskFull"))));
 }
 
 TEST_F(WhisperFiles, AFolderThatCannotBeMadeFailsTheDownloadAndDeleteClearsIt) {
