@@ -6,6 +6,8 @@
 //   job <uptime> <pid file>   a helper is started and its id written; then a main-queue job throws, with the
 //                      process acting as if it had run for <uptime> seconds
 // Started with no argument at all (as a restart starts it), it prints "restarted" and ends.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
     if (fault == "job" && argc > 3) {
         // In a session of its own, so that only the app's own ending of its helpers can end it.
         const auto helper = Subprocess::spawn("/usr/bin/setsid", {"sleep", "1000"}, std::nullopt);
+        // Until setsid has run, the helper is still in this process's group, which the test ends with it.
+        for (int tries = 0; tries < 500 && ::getsid(helper->pid()) != helper->pid(); ++tries) ::usleep(10'000);
         std::ofstream(argv[3]) << helper->pid() << "\n";
         MainQueue::shared()->post([] { throw std::runtime_error("half done"); });
         QTimer::singleShot(500, [] {
