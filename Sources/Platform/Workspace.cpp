@@ -1,9 +1,8 @@
 #include "Platform/Workspace.hpp"
 
 #include <atspi/atspi.h>
-#include <unistd.h>
-
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
