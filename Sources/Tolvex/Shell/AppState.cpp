@@ -375,10 +375,8 @@ bool AppState::save(const SettingsMap& changes) {
         settings_->save(changes);
     } catch (const SettingsStore::KeysKept& kept) {
         // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
-        std::string names;
-        for (const auto& name : kept.names()) names += (names.empty() ? "" : ", ") + name;
         debugLog("AppState", [&] { return std::string(kept.what()); }, true);
-        problem = t_("settings.keysKept", {{"names", names}});
+        problem = t_("settings.keysKept", {{"names", kept.listed()}});
     } catch (const std::exception& error) {
         written = false;
         debugLog("AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);

@@ -60,6 +60,8 @@ SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
     : std::runtime_error("These API keys could not be deleted from the keyring and are kept: " + joined(names)),
       names_(std::move(names)) {}
 
+std::string SettingsStore::KeysKept::listed() const { return joined(names_); }
+
 SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
                              std::shared_ptr<SecretStorage> seal)
     : url_(std::move(url)), defaults_(std::move(defaults)), secrets_(std::move(secrets)), seal_(std::move(seal)) {

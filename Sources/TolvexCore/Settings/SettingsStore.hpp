@@ -37,6 +37,8 @@ public:
     public:
         explicit KeysKept(std::set<std::string> names);
         const std::set<std::string>& names() const { return names_; }
+        // The names in order, separated by commas.
+        std::string listed() const;
 
     private:
         std::set<std::string> names_;
