@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -225,13 +226,30 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {
         state.workspace().openSettings(section, panel);
     };
-    setMinimumSize(1200, 780);
     setFocusPolicy(Qt::StrongFocus);
     kit::setForeground(this, A::fg);
     background_ = new ABackground(this);
     background_->lower();
-    stack_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(this), 0));
-    stack_->setContentsMargins(150, 54, 150, 34);
+    auto* whole = bare(new QVBoxLayout(this), 0);
+    // The steps scroll on a small screen; the footer below them never does, so its buttons stay in sight.
+    scroll_ = new QScrollArea;
+    // The view takes the keys (Return, Escape) itself: the scroll area would keep and drop them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::followTokenPalette(scroll_);
+    auto* content = new QWidget;
+    stack_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(content), 0));
+    scroll_->setWidget(content);
+    // The kit's background shows through the scroll area, which would paint its content over it.
+    content->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    whole->addWidget(scroll_, 1);
+    auto* footerHolder = new QWidget;
+    footerStack_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(footerHolder), 0));
+    whole->addWidget(footerHolder);
+    fitMargins();
 
     const auto again = [this] { rebuild(); };
     const auto live = [this] { refreshLive(); };
@@ -252,6 +270,14 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
 void WelcomeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     background_->setGeometry(rect());
+    fitMargins();
+}
+
+void WelcomeView::fitMargins() {
+    // The full side margins where the window is wide enough, narrower ones on a small screen.
+    const int side = std::clamp((width() - contentWidth) / 2, minimumSide, fullSide);
+    stack_->setContentsMargins(side, 54, side, 12);
+    footerStack_->setContentsMargins(side, 12, side, 34);
 }
 
 void WelcomeView::keyPressEvent(QKeyEvent* event) {
@@ -579,9 +605,9 @@ void WelcomeView::rebuild() {
         case WelcomeStep::models: stack_->addWidget(speedStep()); break;
         case WelcomeStep::finish: stack_->addWidget(finishStep()); break;
     }
-    stack_->addSpacing(12);
     stack_->addStretch(1);
-    stack_->addWidget(footer());
+    clear(footerStack_);
+    footerStack_->addWidget(footer());
 }
 
 void WelcomeView::refreshLive() {

@@ -19,6 +19,7 @@
 #include "Onboarding/WelcomeMode.hpp"
 
 class QAbstractButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tolvex {
@@ -83,6 +84,11 @@ public:
     };
 
     static constexpr std::int64_t pollSeconds = 2;
+    // The width of a step's content, and the side margins around it: full where the window has room, at least the
+    // minimum on a small screen.
+    static constexpr int contentWidth = 900;
+    static constexpr int fullSide = 150;
+    static constexpr int minimumSide = 24;
 
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
     WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
@@ -144,6 +150,7 @@ protected:
 
 private:
     void setStep(WelcomeStep step);
+    void fitMargins();
     void stepShown();
     void rebuild();
     void refreshLive();
@@ -176,7 +183,9 @@ private:
     std::set<std::string> wantLocal_;
 
     QWidget* background_ = nullptr;
-    QVBoxLayout* stack_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* stack_ = nullptr;        // the steps bar and the step, inside the scroll area
+    QVBoxLayout* footerStack_ = nullptr;  // the footer, below it
     QPointer<QAbstractButton> mainButton_;
     QPointer<QWidget> page_;
     QPointer<QWidget> live_;

@@ -3,13 +3,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Kit/Look.hpp"
 #include "Kit/SkinWindows.hpp"
 #include "MainWindow/DockIcon.hpp"
 #include "Onboarding/WelcomeView.hpp"
@@ -22,23 +20,27 @@ namespace {
 // What a window manager's frame adds before the frame is known: a title bar and thin borders.
 const QMargins assumedFrame(2, 38, 2, 2);
 
-// The window: its content scrolls when the screen is smaller than the view; closing it ends the flow.
+// The window: it holds the view, whose steps scroll when the screen is small; closing it ends the flow.
 class WelcomeWindow : public QWidget {
 public:
     explicit WelcomeWindow(WelcomeWindowController& controller) : controller_(&controller) {
         setWindowTitle(QStringLiteral("Tolvex"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        scroll = new QScrollArea(this);
-        // The steps take the keys (Return, Escape) themselves: the scroll area would keep and drop them.
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        kit::followTokenPalette(scroll);
-        layout->addWidget(scroll);
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
     }
 
-    QScrollArea* scroll;
+    WelcomeView* view() const { return view_; }
+
+    // Shows `view` in place of the one shown, which goes at the next turn of the event loop.
+    void setView(WelcomeView* view) {
+        if (view_) {
+            layout_->removeWidget(view_);
+            view_->hide();
+            view_->deleteLater();
+        }
+        view_ = view;
+        if (view) layout_->addWidget(view);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -49,6 +51,8 @@ protected:
 
 private:
     QPointer<WelcomeWindowController> controller_;
+    QVBoxLayout* layout_;
+    QPointer<WelcomeView> view_;
 };
 
 }  // namespace
@@ -58,9 +62,7 @@ WelcomeWindowController::WelcomeWindowController(AppState& state)
     // A new skin builds the view again from the values it was opened with.
     connect(&state, &AppState::skinChanged, this, [this] {
         if (!window_) return;
-        auto* scroll = static_cast<WelcomeWindow*>(window_.data())->scroll;
-        if (auto* old = scroll->takeWidget()) old->deleteLater();
-        scroll->setWidget(makeView());
+        static_cast<WelcomeWindow*>(window_.data())->setView(makeView());
     });
 }
 
@@ -72,7 +74,7 @@ QWidget* WelcomeWindowController::window() const { return window_; }
 
 WelcomeView* WelcomeWindowController::view() const {
     if (!window_) return nullptr;
-    return static_cast<WelcomeView*>(static_cast<WelcomeWindow*>(window_.data())->scroll->widget());
+    return static_cast<WelcomeWindow*>(window_.data())->view();
 }
 
 bool WelcomeWindowController::isDue() const {
@@ -107,11 +109,11 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
         SkinWindows::adopt(window);
         mode_ = mode;
         start_ = mode || firstStepToo ? step : Step::mode;
-        window->scroll->setWidget(makeView());
-        window->scroll->widget()->setFocus();
+        window->setView(makeView());
+        window->view()->setFocus();
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
-        window->resize(fitted(available, assumedFrame, window->scroll->verticalScrollBar()->sizeHint().width()));
+        window->resize(fitted(available, assumedFrame, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
         window->move(available.center() - window->rect().center());
         window_ = window;
     }
@@ -122,7 +124,7 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
 
 void WelcomeWindowController::windowWillClose(QWidget* closing) {
     if (window_) {
-        if (auto* view = static_cast<WelcomeWindow*>(window_.data())->scroll->takeWidget()) view->deleteLater();
+        static_cast<WelcomeWindow*>(window_.data())->setView(nullptr);
         window_ = nullptr;
     }
     // Closing ends the flow for good, whichever way it was closed; a snapshot run leaves it as it was.

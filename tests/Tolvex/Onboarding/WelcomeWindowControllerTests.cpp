@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QStyle>
+
 #include "Kit/SkinWindows.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 
@@ -207,12 +210,39 @@ TEST_F(WelcomeController, TheWindowFitsSmallScreensAndKeepsItsSizeWhereItFits) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WelcomeWindowController::fitted(c.available, frame, 14), c.size);
     }
-    // The view keeps its size and scrolls inside a smaller window.
-    open(std::nullopt, WelcomeStep::mode, false);
-    controller->window()->resize(1200, 600);
-    settle();
-    EXPECT_GE(view().height(), 780);
-    EXPECT_EQ(view().width(), 1200);
+}
+
+TEST_F(WelcomeController, EveryStepsMainButtonIsFullyInTheWindowOnASmallScreen) {
+    struct Case {
+        const char* name;
+        QRect available;
+    };
+    const QMargins frame(2, 38, 2, 2);
+    const auto scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    serveAll();
+    for (const auto& c : {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741)},
+                          Case{"1280 x 720", QRect(0, 0, 1280, 720)},
+                          Case{"1920 x 1080 at scale 2, with a panel", QRect(0, 14, 960, 526)}}) {
+        for (const auto step : welcomeSteps) {
+            SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(static_cast<int>(step)));
+            open(WelcomeMode::hybrid, step);
+            QWidget* window = controller->window();
+            window->resize(WelcomeWindowController::fitted(c.available, frame, scrollBar));
+            settle();
+            auto* main = find<QAbstractButton>(step == WelcomeStep::finish ? "welcome.openApp" : "welcome.continue");
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(main->isVisible());
+            const QRect onWindow(main->mapTo(window, QPoint(0, 0)), main->size());
+            EXPECT_TRUE(window->rect().contains(onWindow)) << onWindow.x() << "," << onWindow.y() << " "
+                                                           << onWindow.width() << "x" << onWindow.height();
+            // The steps that do not fit scroll above the footer, never under it.
+            auto* scroll = window->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_LE(scroll->mapTo(window, QPoint(0, scroll->height())).y(), onWindow.top());
+            controller->window()->close();
+            settle();
+        }
+    }
 }
 
 }  // namespace
