@@ -411,24 +411,55 @@ void WelcomeView::download() {
     if (snapshot()) return;
     const auto work = pending();
     if (!work.local.empty()) saved_(markChosenModel());
-    AppState* state = &state_;
-    if (work.whisper) {
-        downloads_.start([state, main = MainQueue::shared(), alive = QPointer(state)] {
-            state->whisperModels().download(false);
-            main->post([alive] {
-                if (!alive || !alive->whisperModels().isInstalled()) return;
-                alive->save({{"dictationEnabled", true}});
-                alive->onSettingsSaved({"dictationEnabled"});
-            });
-        });
-    }
-    if (work.voice) downloads_.start([state] { state->supertonicModels().download(false); });
-    if (!work.local.empty()) {
-        downloads_.start([state, ids = work.local] {
-            for (const auto& id : ids) state->localModels().download(id);
-        });
+    if (work.whisper) startWhisper();
+    if (work.voice) startVoice();
+    if (!work.local.empty()) startLocal(work.local);
+    if (mode_ != WelcomeMode::online && mode_) measureAfterDownloads();
+}
+
+void WelcomeView::retryDownload(ModelEngine engine) {
+    if (snapshot()) return;
+    const auto work = pending();
+    switch (engine) {
+        case ModelEngine::recognition:
+            if (work.whisper) startWhisper();
+            break;
+        case ModelEngine::voice:
+            if (work.voice) startVoice();
+            break;
+        case ModelEngine::translation:
+            if (work.local.empty()) break;
+            saved_(markChosenModel());
+            startLocal(work.local);
+            break;
     }
     if (mode_ != WelcomeMode::online && mode_) measureAfterDownloads();
+}
+
+void WelcomeView::retryMeasurement(ModelEngine engine) {
+    auto& diagnostics = state_.diagnostics();
+    diagnostics.measure(diagnostics.targets(diagnostics.downloaded(engine)));
+}
+
+void WelcomeView::startWhisper() {
+    downloads_.start([state = &state_, main = MainQueue::shared(), alive = QPointer(&state_)] {
+        state->whisperModels().download(false);
+        main->post([alive] {
+            if (!alive || !alive->whisperModels().isInstalled()) return;
+            alive->save({{"dictationEnabled", true}});
+            alive->onSettingsSaved({"dictationEnabled"});
+        });
+    });
+}
+
+void WelcomeView::startVoice() {
+    downloads_.start([state = &state_] { state->supertonicModels().download(false); });
+}
+
+void WelcomeView::startLocal(std::vector<std::string> ids) {
+    downloads_.start([state = &state_, ids = std::move(ids)] {
+        for (const auto& id : ids) state->localModels().download(id);
+    });
 }
 
 void WelcomeView::measureAfterDownloads() {
@@ -475,9 +506,17 @@ WelcomeView::SpeedStatus WelcomeView::speedStatus(ModelEngine engine) const {
         if (diagnostics.currentDevice(engine, model.id) && progress) fraction = progress->share();
         return {SpeedStatus::Form::measuring, fraction, APill::Kind::neu, ""};
     }
-    const auto speed = SModelLine::speed(state_, engine);
-    if (!speed || speed->failed) return {SpeedStatus::Form::waiting, 0, APill::Kind::neu, state_.t()("welcome.waits")};
     const auto& t = state_.t();
+    const auto speed = SModelLine::speed(state_, engine);
+    if (speed && speed->failed) return {SpeedStatus::Form::failed, 0, APill::Kind::bad, t("welcome.measureFailed")};
+    if (!speed) {
+        // "Waiting" only for what comes: a download on its way, or a measurement queued after the downloads.
+        const auto status = need(engine);
+        const bool measured = diagnostics.afterDownloads() == ModelDiagnostics::AfterDownloads::done;
+        if (status == Need::failed || (status == Need::ready && measured))
+            return {SpeedStatus::Form::unmeasured, 0, APill::Kind::neu, t("welcome.notMeasured")};
+        return {SpeedStatus::Form::waiting, 0, APill::Kind::neu, t("welcome.waits")};
+    }
     // The model line without its size: what remains is the speed.
     const std::string separator = " · ";
     const auto meta = SModelLine::meta(state_, engine, true);
@@ -485,6 +524,22 @@ WelcomeView::SpeedStatus WelcomeView::speedStatus(ModelEngine engine) const {
     std::string text = t(speed->device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
     if (size != std::string::npos) text += separator + meta.substr(size + separator.size());
     return {SpeedStatus::Form::rated, 0, pillKind(SpeedRatings::of(engine, speed->figure)), text};
+}
+
+WelcomeView::Need WelcomeView::need(ModelEngine engine) const {
+    const auto status = rowStatus(engine);
+    if (status.installed) return Need::ready;
+    if (!status.downloading && status.error) return Need::failed;
+    return Need::coming;
+}
+
+std::optional<std::string> WelcomeView::needNote(ModelEngine engine) const {
+    switch (need(engine)) {
+        case Need::ready: return std::nullopt;
+        case Need::coming: return state_.t()("welcome.waitsFor." + name(engine));
+        case Need::failed: return state_.t()("welcome.needs." + name(engine));
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> WelcomeView::slowHint() const {
@@ -610,8 +665,21 @@ void WelcomeView::rebuild() {
     footerStack_->addWidget(footer());
 }
 
+std::vector<std::string> WelcomeView::waitingNotes() const {
+    std::vector<std::string> notes;
+    for (const auto engine : downloadEngines()) {
+        if (auto note = needNote(engine)) notes.push_back(std::move(*note));
+    }
+    return notes;
+}
+
 void WelcomeView::refreshLive() {
     if (step_ == WelcomeStep::mode) return rebuild();
+    // The last step changes only when what waits changes, not with every byte of a download.
+    if (step_ == WelcomeStep::finish) {
+        if (waitingNotes() != shownNotes_) rebuild();
+        return;
+    }
     if (!liveLayout_) return;
     clear(liveLayout_);
     fillLive();
@@ -642,7 +710,7 @@ QWidget* WelcomeView::heading(const std::string& title, const std::string& subti
     auto font = titleLabel->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     titleLabel->setFont(font);
-    stack->addWidget(titleLabel);
+    stack->addWidget(uiAnchor(titleLabel, "welcome.heading"));
     stack->addWidget(label(subtitle, 15, FontWeight::regular, A::muted, true));
     return box;
 }
@@ -763,6 +831,7 @@ QWidget* WelcomeView::downloadRow(ModelEngine engine) {
     } else if (status.error) {
         // An error that is a text of the interface (a model not offered yet) is shown in words.
         shown = new APill(APill::Kind::bad, t.has(*status.error) ? t(*status.error) : *status.error);
+        line->addWidget(retryButton([this, engine] { retryDownload(engine); }));
     } else {
         shown = new APill(APill::Kind::neu, t("welcome.queued"));
     }
@@ -794,16 +863,40 @@ QWidget* WelcomeView::speedRow(ModelEngine engine) {
     auto* row = new QWidget;
     row->setMinimumHeight(50);
     auto* line = bare(new QHBoxLayout(row), 14);
-    line->setContentsMargins(16, 0, 16, 0);
-    line->addWidget(label(state_.t()("s.mo.name." + name(engine)), 14));
-    line->addStretch(1);
+    line->setContentsMargins(16, 8, 16, 8);
+    auto* names = bare(new QVBoxLayout, 2);
+    names->addWidget(label(state_.t()("s.mo.name." + name(engine)), 14));
+    // A model that will not come is said in words: what waits for it.
+    if (need(engine) == Need::failed) {
+        names->addWidget(uiAnchor(label(*needNote(engine), 12, FontWeight::regular, A::subtle, true),
+                                  "welcome.speed.needs"));
+    }
+    line->addLayout(names, 1);
     line->addWidget(speedStatusView(engine));
     return uiAnchor(row, "welcome.speed." + name(engine));
 }
 
+QWidget* WelcomeView::retryButton(const std::function<void()>& retry) {
+    auto* button = new AButton(state_.t()("welcome.retry"), {Kind::secondary, Size::s, false});
+    connect(button, &QAbstractButton::clicked, this, retry);
+    return uiAnchor(button, "welcome.retry");
+}
+
 QWidget* WelcomeView::speedStatusView(ModelEngine engine) {
     const auto status = speedStatus(engine);
-    if (status.form != SpeedStatus::Form::measuring) return uiAnchor(new APill(status.kind, status.text), "welcome.speed.pill");
+    if (status.form != SpeedStatus::Form::measuring) {
+        auto* pill = uiAnchor(new APill(status.kind, status.text), "welcome.speed.pill");
+        const bool failedDownload = status.form == SpeedStatus::Form::unmeasured && need(engine) == Need::failed;
+        if (status.form != SpeedStatus::Form::failed && !failedDownload) return pill;
+        auto* box = new QWidget;
+        auto* line = bare(new QHBoxLayout(box), 10);
+        line->addWidget(pill, 0, Qt::AlignVCenter);
+        line->addWidget(retryButton([this, engine, failedDownload] {
+            if (failedDownload) retryDownload(engine);
+            else retryMeasurement(engine);
+        }), 0, Qt::AlignVCenter);
+        return box;
+    }
     auto* box = new QWidget;
     auto* line = bare(new QHBoxLayout(box), 10);
     auto* bar = new ABar({{status.fraction, A::accent}}, 6);
@@ -838,8 +931,19 @@ QWidget* WelcomeView::finishStep() {
     auto* page = new QWidget;
     auto* stack = bare(new QVBoxLayout(page), 0);
     const auto& t = state_.t();
-    stack->addWidget(heading(t("welcome.doneTitleA"), t("welcome.doneSubA")));
+    shownNotes_ = waitingNotes();
+    // "All set" only when every model the mode needs is there; else what waits for which download.
+    stack->addWidget(heading(t(shownNotes_.empty() ? "welcome.doneTitleA" : "welcome.doneTitleWaiting"),
+                             t("welcome.doneSubA")));
     stack->addSpacing(22);
+    if (!shownNotes_.empty()) {
+        auto* notes = new QWidget;
+        auto* lines = bare(new QVBoxLayout(notes), 4);
+        for (const auto& note : shownNotes_) lines->addWidget(label(note, 13, FontWeight::regular, std::nullopt, true));
+        lines->addWidget(label(t("welcome.background"), 13, FontWeight::regular, A::muted, true));
+        stack->addWidget(uiAnchor(new AStrip(AStrip::Kind::warn, "download", notes), "welcome.waiting"));
+        stack->addSpacing(16);
+    }
     auto* cards = new QWidget;
     auto* grid = new QGridLayout(cards);
     grid->setContentsMargins(0, 0, 0, 0);

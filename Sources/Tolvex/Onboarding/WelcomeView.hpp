@@ -73,9 +73,15 @@ public:
         bool operator==(const RowStatus&) const = default;
     };
 
-    // The speed of one engine's current model: measuring (with a fraction done), rated, or waiting.
+    // Where the model of one engine that the chosen mode needs stands: ready, on its way (downloading or queued),
+    // or failed (not installed, not downloading, with an error).
+    enum class Need { ready, coming, failed };
+
+    // The speed of one engine's current model: measuring (with a fraction done), rated, failed (the measurement
+    // failed and can be asked again), not measured (nothing will measure it: its download failed, or the
+    // measurement ended without a figure), or waiting for the downloads or the measurement.
     struct SpeedStatus {
-        enum class Form { measuring, rated, waiting };
+        enum class Form { measuring, rated, failed, unmeasured, waiting };
         Form form = Form::waiting;
         double fraction = 0;
         APill::Kind kind = APill::Kind::neu;
@@ -112,6 +118,11 @@ public:
     std::int64_t size(WelcomeMode mode) const;
     RowStatus rowStatus(ModelEngine engine) const;
     SpeedStatus speedStatus(ModelEngine engine) const;
+    Need need(ModelEngine engine) const;
+    // What the missing model of a needed engine means for the user: none while it is ready.
+    std::optional<std::string> needNote(ModelEngine engine) const;
+    // The notes of every engine the mode needs whose model is missing, in the download rows' order.
+    std::vector<std::string> waitingNotes() const;
     // The slowest downloaded model against its limit, in words; none when every model is fast enough.
     std::optional<std::string> slowHint() const;
     // The engines of the download rows and of the speed rows, in their order.
@@ -127,6 +138,10 @@ public:
     std::vector<AMenuEntry> addMenuEntries();
     // Starts the pending downloads and, for local and hybrid, the measurement after them.
     void download();
+    // Starts the download of one engine's model again when it is pending, and the measurement after it.
+    void retryDownload(ModelEngine engine);
+    // Measures one engine's downloaded models again.
+    void retryMeasurement(ModelEngine engine);
     // Writes the choice when the flow ends through its last step and starts the work that follows.
     Keys applyChoice();
     void goOn();
@@ -155,6 +170,10 @@ private:
     void rebuild();
     void refreshLive();
     void measureAfterDownloads();
+    void startWhisper();
+    void startVoice();
+    void startLocal(std::vector<std::string> ids);
+    QWidget* retryButton(const std::function<void()>& retry);
     bool snapshot() const;
 
     QWidget* stepsBar();
@@ -190,6 +209,7 @@ private:
     QPointer<QWidget> page_;
     QPointer<QWidget> live_;
     QVBoxLayout* liveLayout_ = nullptr;
+    std::vector<std::string> shownNotes_;  // the waiting notes the last step shows
 };
 
 }  // namespace tolvex

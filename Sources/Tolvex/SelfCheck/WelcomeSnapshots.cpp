@@ -1,7 +1,6 @@
 #include "SelfCheck/WelcomeSnapshots.hpp"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +51,9 @@ void take(const std::shared_ptr<Run>& run) {
     const auto& shot = run->shots[run->next];
     if (QWidget* window = run->controller->window()) window->close();
     run->controller->show(shot.mode, shot.step, true);
+    // A picture shows the window at its full size, whatever the screen leaves it.
+    if (QWidget* window = run->controller->window())
+        window->resize(WelcomeWindowController::width, WelcomeWindowController::height);
     QTimer::singleShot(run->pause, [run] { capture(run); });
 }
 

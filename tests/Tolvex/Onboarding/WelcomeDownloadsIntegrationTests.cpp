@@ -77,6 +77,33 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     EXPECT_FALSE(state->whisperStatus().error);
 }
 
+TEST_F(WelcomeFetches, ARowsRetryStartsOnlyItsOwnDownloadAgain) {
+    serveAll();
+    server.serve(whisperPath, whisperBytes, {}, FileReply::error(404));
+    server.serve(modelPath, modelBytes, {}, FileReply::error(404));
+    open(WelcomeMode::local, WelcomeStep::languages);
+    const auto failed = [&] {
+        const auto local = state->localStatus().find(modelId);
+        return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
+               !local->second.downloading;
+    };
+    ASSERT_TRUE(pump(failed));
+    const auto modelRequests = [&] {
+        return std::ranges::count_if(server.requests(), [&](const auto& request) { return request.path == modelPath; });
+    };
+    const auto asked = modelRequests();
+
+    server.serve(whisperPath, whisperBytes);
+    server.serve(modelPath, modelBytes);
+    auto* retry = find<QAbstractButton>("welcome.retry", find("welcome.download.recognition"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    ASSERT_TRUE(pump([&] { return state->whisperStatus().installed && !settingsSaved.empty(); }));
+    EXPECT_EQ(config()["dictationEnabled"], true);
+    EXPECT_EQ(modelRequests(), asked);
+    EXPECT_TRUE(state->localStatus().at(modelId).error);
+}
+
 TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
     auto gate = server.gate();
     serveAll({FileReply::held(1000, gate)});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
+
 #include "ModelFiles/DiagnosticsRun.hpp"
 #include "Settings/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
@@ -12,14 +15,18 @@ using namespace std::chrono_literals;
 // A measurement by script: every unit of a model takes its time on the manual clock.
 class ScriptedRun : public DiagnosticsRun {
 public:
-    ScriptedRun(ManualClock& clock, Clock::Duration unit) : clock_(clock), unit_(unit) {}
+    ScriptedRun(ManualClock& clock, Clock::Duration unit, bool fails) : clock_(clock), unit_(unit), fails_(fails) {}
     double scale() const override { return 1; }
-    void run(int, std::stop_token) override { clock_.advance(unit_); }
+    void run(int, std::stop_token) override {
+        if (fails_) throw std::runtime_error("the model did not load");
+        clock_.advance(unit_);
+    }
     void close() noexcept override {}
 
 private:
     ManualClock& clock_;
     Clock::Duration unit_;
+    bool fails_;
 };
 
 class WelcomeModels : public test::WelcomeFixture {
@@ -29,7 +36,7 @@ protected:
         start();
         ModelDiagnostics& diagnostics = state->diagnostics();
         diagnostics.openForTesting = [this](const DiagnosticsTarget& target, std::stop_token) {
-            return std::make_unique<ScriptedRun>(clock, units.at(target.engine));
+            return std::make_unique<ScriptedRun>(clock, units.at(target.engine), failing.contains(target.engine));
         };
         // The engines' current models count as downloaded.
         diagnostics.downloadedForTesting = [this](ModelEngine engine) -> std::vector<ModelDiagnostics::Model> {
@@ -52,6 +59,7 @@ protected:
     }
 
     std::map<ModelEngine, Clock::Duration> units;
+    std::set<ModelEngine> failing;
 };
 
 TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
@@ -171,6 +179,60 @@ TEST_F(WelcomeModels, SkipStopsTheMeasurementAndMovesToTheLastStep) {
     EXPECT_TRUE(pump([&] { return !state->diagnostics().busy(); }));
     EXPECT_FALSE(measured);
     EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
+}
+
+TEST_F(WelcomeModels, AFailedMeasurementSaysSoAndItsRetryMeasuresAgain) {
+    using Form = WelcomeView::SpeedStatus::Form;
+    units = {{ModelEngine::translation, 1s}};
+    failing = {ModelEngine::translation};
+    open(WelcomeMode::local, WelcomeStep::models);
+    measure({ModelEngine::translation});
+    settle();
+    EXPECT_EQ(view().speedStatus(ModelEngine::translation).form, Form::failed);
+    auto* row = find("welcome.speed.translation");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(shown("welcome.speed.pill", row), state->t()("welcome.measureFailed"));
+
+    failing.clear();
+    auto* retry = find<QAbstractButton>("welcome.retry", row);
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    ASSERT_TRUE(pump([&] { return view().speedStatus(ModelEngine::translation).form == Form::rated; }));
+}
+
+TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) {
+    using Form = WelcomeView::SpeedStatus::Form;
+    using After = ModelDiagnostics::AfterDownloads;
+    units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
+    const auto& t = state->t();
+    WhisperModelStatus whisper;
+    whisper.downloading = true;
+    state->setWhisperStatus(whisper);
+    SupertonicStatus voice;
+    voice.installed = true;
+    state->setSupertonicStatus(voice);
+    open(WelcomeMode::local, WelcomeStep::models);
+    const auto row = [&](ModelEngine engine) { return find("welcome.speed." + std::string(rawValue(engine))); };
+    // A download on its way, and a model measured once the downloads are done, wait.
+    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, Form::waiting);
+    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, Form::waiting);
+    EXPECT_EQ(find("welcome.speed.needs", row(ModelEngine::recognition)), nullptr);
+
+    // A failed download will not be measured, and the row says what waits for it.
+    whisper = {};
+    whisper.error = "The server answered with an error (HTTP 404).";
+    state->setWhisperStatus(whisper);
+    settle();
+    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, Form::unmeasured);
+    EXPECT_EQ(shown("welcome.speed.pill", row(ModelEngine::recognition)), t("welcome.notMeasured"));
+    EXPECT_EQ(shown("welcome.speed.needs", row(ModelEngine::recognition)), t("welcome.needs.recognition"));
+    EXPECT_NE(find<QAbstractButton>("welcome.retry", row(ModelEngine::recognition)), nullptr);
+
+    // Once the measurement after the downloads is done, a model it could not measure is not measured.
+    clock.advance(2s);
+    ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
+    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, Form::unmeasured);
+    EXPECT_EQ(find("welcome.speed.needs", row(ModelEngine::voice)), nullptr);
 }
 
 }  // namespace

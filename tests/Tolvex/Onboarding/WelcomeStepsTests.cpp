@@ -245,8 +245,9 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     EXPECT_EQ(stateOf(ModelEngine::voice), t("voice.notYet"));
     EXPECT_NE(t("voice.notYet"), "voice.notYet");
     EXPECT_EQ(stateOf(ModelEngine::translation), t("welcome.queued"));
-    // No row offers a retry of its own.
-    EXPECT_TRUE(find("welcome.download.recognition")->findChildren<QAbstractButton*>().empty());
+    // A failed row offers a retry; the others do not.
+    EXPECT_NE(find<QAbstractButton>("welcome.retry", find("welcome.download.recognition")), nullptr);
+    EXPECT_TRUE(find("welcome.download.translation")->findChildren<QAbstractButton*>().empty());
 }
 
 TEST_F(WelcomeSteps, ChipsAddAndRemoveSpokenLanguages) {
@@ -314,6 +315,39 @@ TEST_F(WelcomeSteps, TheTargetDropdownShowsRussianUntilAPick) {
     EXPECT_EQ(config()["targetLanguage"], "ja");
     dropdown = find("welcome.translateTo")->findChild<ADropdownBase*>();
     EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ja", *state));
+}
+
+TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {
+    everythingInstalled();
+    const auto& t = state->t();
+    open(WelcomeMode::local, WelcomeStep::finish);
+    const auto title = [&] { return find<KitLabel>("welcome.heading")->text(); };
+    EXPECT_EQ(title(), t("welcome.doneTitleA"));
+    EXPECT_EQ(find("welcome.waiting"), nullptr);
+
+    const auto notes = [&] {
+        std::vector<std::string> texts;
+        if (auto* strip = find("welcome.waiting"))
+            for (auto* label : strip->findChildren<KitLabel*>()) texts.push_back(label->text());
+        return texts;
+    };
+    WhisperModelStatus whisper;
+    whisper.downloading = true;
+    state->setWhisperStatus(whisper);
+    LocalLlmStatus local;
+    local.modelId = modelId;
+    local.error = "The file failed its check.";
+    state->setLocalStatus({{modelId, local}});
+    settle();
+    EXPECT_EQ(title(), t("welcome.doneTitleWaiting"));
+    EXPECT_EQ(notes(), (std::vector<std::string>{t("welcome.waitsFor.recognition"), t("welcome.needs.translation"),
+                                                 t("welcome.background")}));
+
+    // In the cloud, the local models are not needed.
+    controller->window()->close();
+    settle();
+    open(WelcomeMode::online, WelcomeStep::finish);
+    EXPECT_EQ(title(), t("welcome.doneTitleA"));
 }
 
 TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
