@@ -107,9 +107,17 @@ TEST_F(LocalLlmDownloads, DownloadsTheMissingFilesAfterCountingThePresentOnes) {
     EXPECT_FALSE(fs::exists(folder / "beta-2.bin.part"));
     ASSERT_EQ(hub.requests().size(), 1u);
 
-    // The clock stood still, so no progress passed the throttle: the first and the last status only.
-    const LocalLlmStatus first{.modelId = "beta", .downloading = true, .total = 5000, .sizeOnDisk = 50};
-    EXPECT_EQ(statuses.all(), (std::vector{first, installed}));
+    // The clock stood still, so no progress passed the throttle: the first and the last status, and the turn to
+    // receiving.
+    const LocalLlmStatus first{
+        .modelId = "beta", .downloading = true, .phase = DownloadPhase::connecting, .total = 5000, .sizeOnDisk = 50};
+    const LocalLlmStatus receiving{.modelId = "beta",
+                                   .downloading = true,
+                                   .phase = DownloadPhase::receiving,
+                                   .received = 80,
+                                   .total = 5000,
+                                   .sizeOnDisk = 50};
+    EXPECT_EQ(statuses.all(), (std::vector{first, receiving, installed}));
 }
 
 TEST_F(LocalLlmDownloads, ProgressReachesTheInterfaceAtMostFiveTimesASecond) {
@@ -129,11 +137,12 @@ TEST_F(LocalLlmDownloads, ProgressReachesTheInterfaceAtMostFiveTimesASecond) {
     EXPECT_TRUE(task.get().installed);
 
     const auto sent = statuses.all();
-    ASSERT_EQ(sent.size(), 3u);  // the first status, one of the sixteen pieces, the last status
+    ASSERT_EQ(sent.size(), 4u);  // the first status, one of the sixteen pieces, the turn to receiving, the last
     EXPECT_EQ(sent[0].received, 0);
     EXPECT_TRUE(sent[1].downloading);
     EXPECT_GT(sent[1].received, 0);
-    EXPECT_FALSE(sent[2].downloading);
+    EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
+    EXPECT_FALSE(sent[3].downloading);
 }
 
 TEST_F(LocalLlmDownloads, AFileWhoseDigestDiffersIsNotInstalled) {

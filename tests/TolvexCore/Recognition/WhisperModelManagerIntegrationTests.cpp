@@ -105,9 +105,14 @@ TEST_F(WhisperDownloads, DownloadsBothFilesAndThenRemovesAnOlderModel) {
     ASSERT_EQ(hub.requests().size(), 2u);
     EXPECT_EQ(hub.requests()[0].path, hubPath("main", "ggml-vad.bin"));  // the voice model comes first
 
-    // The clock stood still: no progress passed the throttle, only the start and the end.
-    const WhisperModelStatus first{.downloading = true, .total = both()};
-    EXPECT_EQ(reports.all(), (std::vector{first, done}));
+    // The clock stood still: no progress passed the throttle, only the start, the end and each turn of phase.
+    const WhisperModelStatus first{.downloading = true, .phase = DownloadPhase::connecting, .total = both()};
+    const auto sent = reports.all();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), first);
+    EXPECT_EQ(sent.back(), done);
+    using enum DownloadPhase;
+    EXPECT_EQ(test::phasesOf(sent), (test::Phases{connecting, receiving, connecting, receiving, std::nullopt}));
 
     manager->download();  // complete files are not fetched again
     EXPECT_EQ(hub.requests().size(), 2u);
@@ -235,12 +240,13 @@ TEST_F(WhisperDownloads, ProgressReachesTheOwnerAtMostFiveTimesASecond) {
     task.get();
 
     const auto sent = reports.all();
-    ASSERT_EQ(sent.size(), 3u);  // the start, one of the sixteen pieces, the end
+    ASSERT_EQ(sent.size(), 4u);  // the start, one of the sixteen pieces, the turn to receiving, the end
     EXPECT_TRUE(sent[1].downloading);
     EXPECT_GT(sent[1].received, 0);
     EXPECT_EQ(sent[1].total, 64 * 1024);
-    EXPECT_FALSE(sent[2].downloading);
-    EXPECT_EQ(sent[2].received, 64 * 1024);
+    EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
+    EXPECT_FALSE(sent[3].downloading);
+    EXPECT_EQ(sent[3].received, 64 * 1024);
 }
 
 TEST_F(WhisperDownloads, WithTheHubDownTheMirrorServesBothFiles) {
