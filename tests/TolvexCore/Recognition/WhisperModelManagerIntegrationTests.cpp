@@ -13,6 +13,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "support/FreePort.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -247,6 +248,53 @@ TEST_F(WhisperDownloads, ProgressReachesTheOwnerAtMostFiveTimesASecond) {
     EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
     EXPECT_FALSE(sent[3].downloading);
     EXPECT_EQ(sent[3].received, 64 * 1024);
+}
+
+TEST_F(WhisperDownloads, WithoutAConnectionTheStatusSaysWhyBeforeTheFirstDelay) {
+    vad["url"] = "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/ggml-vad.bin";
+    start();
+    auto task = downloadInBackground(true);
+    clock.waitForSleepers(1);  // the first retry delay
+    const auto status = manager->status();
+    EXPECT_TRUE(status.downloading);
+    EXPECT_EQ(status.phase, DownloadPhase::retrying);
+    EXPECT_EQ(status.retryReason, RetryReason{RetryReasons::refused});
+    EXPECT_EQ(reports.all().back(), status) << "the owner has not heard of it";
+
+    manager->cancel();
+    task.get();
+    EXPECT_EQ(manager->status().phase, std::nullopt);
+    EXPECT_EQ(manager->status().retryReason, std::nullopt);
+}
+
+TEST_F(WhisperDownloads, PausingStopsTheTransferAtOnceAndTheNextDownloadResumesThePartialFile) {
+    const auto large = bytesOf(64 * 1024, 'L');
+    vad = entry("ggml-vad.bin", large);
+    start();
+    // Pieces of 256 bytes, one every 40 ms: the whole body would take some ten seconds.
+    serve("ggml-vad.bin", large, {{.piece = 256, .pause = 40ms}});
+    auto task = downloadInBackground(true);
+    ASSERT_TRUE(waitFor([&] { return manager->status().received >= 1024; }));
+    manager->pause();
+    ASSERT_TRUE(waitFor([&] { return task.done(); }, 5s)) << "the transfer went on";
+    task.get();
+
+    const auto status = manager->status();
+    EXPECT_FALSE(status.downloading);
+    EXPECT_EQ(status.error, std::nullopt);
+    EXPECT_EQ(status.phase, std::nullopt);
+    const auto kept = fileSizeOrZero(folder / "ggml-vad.bin.part");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 64 * 1024);
+    EXPECT_EQ(status.received, kept);
+    ASSERT_TRUE(hub.waitForAnswers(1));
+    EXPECT_TRUE(hub.requests()[0].clientLeft) << "the body was still read";
+
+    manager->download(true);
+    ASSERT_EQ(hub.requests().size(), 2u);
+    EXPECT_EQ(hub.requests()[1].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(manager->vadInstalled());
+    EXPECT_EQ(test::readFile(folder / "ggml-vad.bin"), large);
 }
 
 TEST_F(WhisperDownloads, WithTheHubDownTheMirrorServesBothFiles) {
