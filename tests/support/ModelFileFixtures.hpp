@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,15 @@ private:
     mutable std::mutex mutex_;
     std::vector<Status> all_;
 };
+
+using Phases = std::vector<std::optional<DownloadPhase>>;
+
+// The phase of each status, in order.
+template <class Status>
+Phases phasesOf(const std::vector<Status>& statuses) {
+    Phases phases;
+    for (const auto& status : statuses) phases.push_back(status.phase);
+    return phases;
+}
 
 }  // namespace tolvex::test

@@ -125,6 +125,11 @@ bool RangeFileServer::waitForRequests(std::size_t count, std::chrono::millisecon
     return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }
 
+bool RangeFileServer::waitForAnswers(std::size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return answered_ >= count; });
+}
+
 void RangeFileServer::acceptLoop() {
     while (true) {
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -159,8 +164,10 @@ void RangeFileServer::answer(int client) {
         request.append(buffer, static_cast<std::size_t>(got));
     }
     const auto [path, range] = parseHead(request);
+    std::size_t index = 0;
     {
         std::lock_guard lock(mutex_);
+        index = requests_.size();
         requests_.push_back({path, range, clock_ ? clock_->now() : Clock::Instant{}});
     }
     arrived_.notify_all();
@@ -210,9 +217,14 @@ void RangeFileServer::answer(int client) {
         sent += next;
     }
 
-    std::lock_guard lock(mutex_);
-    std::erase(clients_, client);
-    close(client);
+    {
+        std::lock_guard lock(mutex_);
+        requests_[index].clientLeft = !open;
+        ++answered_;
+        std::erase(clients_, client);
+        close(client);
+    }
+    arrived_.notify_all();
 }
 
 }  // namespace tolvex::test

@@ -46,6 +46,7 @@ struct FileRequest {
     std::string path;
     std::string range;  // the "Range" header; empty when none
     Clock::Instant at;  // on the server's clock
+    bool clientLeft = false;  // the client closed the connection before the whole answer was sent
 };
 
 // An HTTP/1.1 file server on 127.0.0.1 at a free port that serves files from memory with byte ranges and misbehaves
@@ -71,6 +72,9 @@ public:
     std::vector<FileRequest> requests() const;
     // Waits until at least `count` requests have arrived; false when `limit` passes first.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Waits until at least `count` answers have ended (sent whole, or their client gone); false when `limit`
+    // passes first.
+    bool waitForAnswers(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     struct Served {
@@ -93,6 +97,7 @@ private:
     mutable std::condition_variable arrived_;
     std::map<std::string, Served> files_;
     std::vector<FileRequest> requests_;
+    std::size_t answered_ = 0;
     std::vector<std::shared_ptr<Gate>> gates_;
     std::vector<int> clients_;              // connections being answered
     std::vector<std::thread> connections_;  // one thread per connection

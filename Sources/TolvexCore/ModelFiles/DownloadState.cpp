@@ -15,6 +15,9 @@ std::optional<std::stop_token> DownloadState::begin(std::string name, std::int64
     received_ = 0;
     wanted_ = wanted;
     error_.reset();
+    phase_ = DownloadPhase::connecting;
+    retryReason_.reset();
+    pausing_ = false;
     return stop_->get_token();
 }
 
@@ -22,11 +25,40 @@ void DownloadState::end() {
     std::lock_guard guard(lock_);
     running_.reset();
     stop_.reset();
+    phase_.reset();
+    retryReason_.reset();
 }
 
 void DownloadState::add(std::int64_t bytes) {
     std::lock_guard guard(lock_);
     received_ += bytes;
+}
+
+bool DownloadState::enter(DownloadPhase phase, const std::optional<RetryReason>& reason) {
+    std::lock_guard guard(lock_);
+    if (!running_ || (phase_ == phase && retryReason_ == reason)) return false;
+    phase_ = phase;
+    retryReason_ = reason;
+    return true;
+}
+
+FileDownload::Callbacks DownloadState::callbacks(std::function<void(bool force)> changed) {
+    return {
+        .onBytes =
+            [this, changed](std::int64_t delta) {
+                add(delta);
+                changed(false);
+            },
+        .onPhase =
+            [this, changed](DownloadPhase phase, const std::optional<RetryReason>& reason) {
+                if (enter(phase, reason)) changed(true);
+            },
+        .keepsPartialOnStop =
+            [this] {
+                std::lock_guard guard(lock_);
+                return pausing_;
+            },
+    };
 }
 
 void DownloadState::fail(std::exception_ptr failure) {
@@ -38,7 +70,18 @@ void DownloadState::fail(std::exception_ptr failure) {
 
 void DownloadState::cancel(const std::optional<std::string>& name) {
     std::lock_guard guard(lock_);
-    if (stop_ && (!name || running_ == name)) stop_->request_stop();
+    if (stop_ && (!name || running_ == name)) {
+        pausing_ = false;
+        stop_->request_stop();
+    }
+}
+
+void DownloadState::pause(const std::optional<std::string>& name) {
+    std::lock_guard guard(lock_);
+    if (stop_ && (!name || running_ == name) && !stop_->stop_requested()) {
+        pausing_ = true;
+        stop_->request_stop();
+    }
 }
 
 void DownloadState::settle(std::stop_token stop, const std::function<void()>& place) {
@@ -65,7 +108,7 @@ void DownloadState::clearCount() {
 
 DownloadState::Snapshot DownloadState::snapshot() const {
     std::lock_guard guard(lock_);
-    return {running_, received_, wanted_, error_};
+    return {running_, received_, wanted_, error_, phase_, retryReason_};
 }
 
 }  // namespace tolvex

@@ -8,10 +8,13 @@
 #include <stop_token>
 #include <string>
 
+#include "ModelFiles/FileDownload.hpp"
+
 namespace tolvex {
 
 // What a model-file manager knows of its download, safe to use from any thread: whether one runs (with its name
-// and its stop source), the bytes counted for it, the bytes it wants, and the text of the last failure.
+// and its stop source), what it does, the bytes counted for it, the bytes it wants, and the text of the last
+// failure.
 class DownloadState {
 public:
     struct Snapshot {
@@ -19,19 +22,29 @@ public:
         std::int64_t received = 0;
         std::int64_t wanted = 0;
         std::optional<std::string> error;
+        std::optional<DownloadPhase> phase;      // what the running download does; none when none runs
+        std::optional<RetryReason> retryReason;  // why it tries again, while retrying
     };
 
-    // Starts a download named `name` unless one runs: the count starts at 0 and the error is cleared. Gives the
-    // new download's stop token, or none when another download runs.
+    // Starts a download named `name` unless one runs: the count starts at 0, the error is cleared and the phase is
+    // connecting. Gives the new download's stop token, or none when another download runs.
     std::optional<std::stop_token> begin(std::string name, std::int64_t wanted = 0);
-    // The running download is over.
+    // The running download is over: it has no phase any more.
     void end();
     // Counts bytes for the running download; a negative count takes bytes back.
     void add(std::int64_t bytes);
+    // Keeps the phase of the running download; answers whether it changed.
+    bool enter(DownloadPhase phase, const std::optional<RetryReason>& reason);
+    // The callbacks of FileDownload::fetch for the running download: bytes are counted, phases kept, and a pause
+    // keeps the partial file. `changed` hears of every change, with `force` set for a new phase (never under the
+    // state's lock).
+    FileDownload::Callbacks callbacks(std::function<void(bool force)> changed);
     // Keeps the text of a download's failure (failureText: nothing for a cancellation).
     void fail(std::exception_ptr failure);
     // Asks the running download to stop, only when it has this name if one is given.
     void cancel(const std::optional<std::string>& name = std::nullopt);
+    // Like cancel(), but the download keeps its partial file for a later resume (unless a cancel came first).
+    void pause(const std::optional<std::string>& name = std::nullopt);
     // Puts a finished file in its place with `place`, unless the download was stopped (CancellationError then).
     // Never runs while cancelAndRemove's removal runs, so a delete either follows the move and removes the file
     // too, or comes first and the move never happens.
@@ -51,6 +64,9 @@ private:
     std::int64_t received_ = 0;              // guarded by lock_
     std::int64_t wanted_ = 0;                // guarded by lock_
     std::optional<std::string> error_;       // guarded by lock_
+    std::optional<DownloadPhase> phase_;     // guarded by lock_
+    std::optional<RetryReason> retryReason_;  // guarded by lock_
+    bool pausing_ = false;                   // guarded by lock_: the stop keeps the partial file
 };
 
 }  // namespace tolvex

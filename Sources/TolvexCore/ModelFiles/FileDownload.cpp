@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Data/Crypto.hpp"
 #include "Net/UrlParts.hpp"
@@ -36,7 +36,10 @@ void removeQuietly(const fs::path& file) {
     throw fs::filesystem_error(what, file, std::error_code(errno, std::generic_category()));
 }
 
-ModelError httpError(int status) { return ModelError::keyed("err.http", {{"status", std::to_string(status)}}); }
+FileDownload::Failed httpError(int status) {
+    const auto code = std::to_string(status);
+    return {ModelError::keyed("err.http", {{"status", code}}), {RetryReasons::http, {{"status", code}}}};
+}
 
 bool isRetryableStatus(int status) {
     return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
@@ -71,6 +74,21 @@ Descriptor openPartial(const fs::path& file, bool resume) {
 }
 
 ModelError diskFull() { return ModelError::keyed("err.diskFull"); }
+
+// A file that the caller's check rejected: damaged, unless the check found the disk full.
+FileDownload::Failed rejected(const ModelError& error) {
+    return {error, {error.key() == "err.diskFull" ? RetryReasons::diskFull : RetryReasons::checksum}};
+}
+
+// Whether a failure says more than another: an answer of a server or a full disk says more than a failure to
+// reach a server.
+bool saysMoreThan(const FileDownload::Failed& failure, const FileDownload::Failed& other) {
+    const auto answered = [](const RetryReason& reason) {
+        return reason.key == RetryReasons::http || reason.key == RetryReasons::checksum ||
+               reason.key == RetryReasons::diskFull;
+    };
+    return answered(failure.reason()) && !answered(other.reason());
+}
 
 void writeAll(int fd, std::string_view bytes, const fs::path& file) {
     while (!bytes.empty()) {
@@ -111,18 +129,34 @@ private:
     std::int64_t sum_ = 0;
 };
 
-// One FileDownload for one address; a cancellation deletes the partial file and takes its size back.
+// After a stop: the partial file is deleted and its size taken back, unless the caller keeps it for a resume.
+void dropOnStop(const fs::path& to, Told& told, const FileDownload::Callbacks& callbacks) {
+    if (callbacks.keepsPartialOnStop && callbacks.keepsPartialOnStop()) return;
+    const auto size = fileSizeOrZero(to);
+    removeQuietly(to);
+    if (size > 0) told.add(-size);
+}
+
+// One FileDownload for one address.
 void download(const std::string& address, const fs::path& to, std::optional<std::int64_t> size,
               const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
-              std::stop_token stop, Clock& clock) {
-    FileDownload attempt(to, size, configuration, [&told](std::int64_t delta) { told.add(delta); }, clock);
+              const FileDownload::Callbacks& callbacks, std::stop_token stop, Clock& clock) {
+    FileDownload attempt(to, size, configuration, [&told](std::int64_t delta) { told.add(delta); },
+                         callbacks.onPhase, clock);
     try {
         attempt.run(address, retries, stop);
     } catch (const CancellationError&) {
-        const auto size = fileSizeOrZero(to);
-        removeQuietly(to);
-        if (size > 0) told.add(-size);
-        throw CancellationError();
+        dropOnStop(to, told, callbacks);
+        throw;
+    }
+}
+
+// Runs the caller's check; a ModelError that rejects the file becomes a Failed.
+void check(const FileDownload::Verify& verify, const fs::path& file) {
+    try {
+        verify(file);
+    } catch (const ModelError& error) {
+        throw rejected(error);
     }
 }
 
@@ -130,21 +164,38 @@ void download(const std::string& address, const fs::path& to, std::optional<std:
 // zero; a file that fails the check is never left behind.
 void fetchOne(const std::string& address, const fs::path& to, std::optional<std::int64_t> size,
               const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
-              const FileDownload::Verify& verify, std::stop_token stop, Clock& clock) {
+              const FileDownload::Callbacks& callbacks, const FileDownload::Verify& verify, std::stop_token stop,
+              Clock& clock) {
     const auto start = fileSizeOrZero(to);
-    download(address, to, size, configuration, retries, told, stop, clock);
-    try {
-        verify(to);
-        return;
-    } catch (...) {
-        const auto size = fileSizeOrZero(to);
+    download(address, to, size, configuration, retries, told, callbacks, stop, clock);
+    // Deletes the file that failed the check; whether it was a resumed one, to be downloaded once more.
+    const auto discard = [&] {
+        const auto bytes = fileSizeOrZero(to);
         removeQuietly(to);
-        if (start == 0) throw;
-        if (size > 0) told.add(-size);
-    }
-    download(address, to, size, configuration, retries, told, stop, clock);
+        if (start == 0) return false;
+        if (bytes > 0) told.add(-bytes);
+        return true;
+    };
+    RetryReason reason{RetryReasons::other};
     try {
-        verify(to);
+        check(verify, to);
+        return;
+    } catch (const CancellationError&) {
+        dropOnStop(to, told, callbacks);
+        throw;
+    } catch (const FileDownload::Failed& failure) {
+        if (!discard()) throw;
+        reason = failure.reason();
+    } catch (...) {
+        if (!discard()) throw;
+    }
+    if (callbacks.onPhase) callbacks.onPhase(DownloadPhase::retrying, reason);
+    download(address, to, size, configuration, retries, told, callbacks, stop, clock);
+    try {
+        check(verify, to);
+    } catch (const CancellationError&) {
+        dropOnStop(to, told, callbacks);
+        throw;
     } catch (...) {
         removeQuietly(to);
         throw;
@@ -155,22 +206,27 @@ void fetchOne(const std::string& address, const fs::path& to, std::optional<std:
 
 void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& to, std::optional<std::int64_t> size,
                          const HttpConfiguration& configuration, const std::optional<std::vector<double>>& retryDelays,
-                         const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
+                         const std::optional<std::string>& mirror, const Callbacks& callbacks, const Verify& verify,
                          std::stop_token stop, Clock& clock, ModelMirror& mirrors) {
     const auto& schedule = retryDelays ? *retryDelays : FileDownload::retryDelays;
+    std::optional<Failed> telling;  // the most telling failure so far
     for (std::size_t i = 0; i < from.size(); ++i) {
         const bool last = i + 1 == from.size();
-        Told told(onBytes);
+        Told told(callbacks.onBytes);
         // An earlier address gets the first two delays, so that the next one is asked soon.
         auto retries = schedule;
         if (!last && retries.size() >= 3) retries.resize(2);
         try {
-            fetchOne(from[i], to, size, configuration, retries, told, verify, stop, clock);
-        } catch (const ModelError& error) {
-            if (last) throw;
-            // The process's own log (standard error), not the debug log.
-            std::fprintf(stderr, "[download] %s failed (%s): asking %s\n", hostOrQuestionMark(from[i]).c_str(),
-                         error.message().c_str(), hostOrQuestionMark(from[i + 1]).c_str());
+            fetchOne(from[i], to, size, configuration, retries, told, callbacks, verify, stop, clock);
+        } catch (const Failed& failure) {
+            // The host alone: an address's query may hold more than the log should.
+            debugLog("download", [&] {
+                return hostOrQuestionMark(from[i]) + " failed (" + failure.message() + ")" +
+                       (last ? "" : ": asking " + hostOrQuestionMark(from[i + 1]));
+            }, true);
+            if (!telling || saysMoreThan(failure, *telling)) telling = failure;
+            if (last) throw *telling;
+            if (callbacks.onPhase) callbacks.onPhase(DownloadPhase::retrying, failure.reason());
             told.takeBack();
             continue;
         }
@@ -180,11 +236,12 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
 }
 
 FileDownload::FileDownload(fs::path destination, std::optional<std::int64_t> size, HttpConfiguration configuration,
-                           OnBytes onBytes, Clock& clock)
+                           OnBytes onBytes, OnPhase onPhase, Clock& clock)
     : destination_(std::move(destination)),
       size_(size),
       configuration_(configuration),
       onBytes_(std::move(onBytes)),
+      onPhase_(std::move(onPhase)),
       clock_(clock) {}
 
 void FileDownload::run(const std::string& address, const std::optional<std::vector<double>>& retries,
@@ -198,6 +255,8 @@ void FileDownload::run(const std::string& address, const std::optional<std::vect
             return;
         } catch (const Interrupted& interrupted) {
             if (attempt >= delays.size()) throw interrupted.underlying();
+            // Said before the delay, so that a download without network shows why it waits at once.
+            report(DownloadPhase::retrying, interrupted.underlying().reason());
         }
         const std::chrono::duration<double> delay(delays[attempt]);
         clock_.sleepFor(std::chrono::duration_cast<Clock::Duration>(delay), stop);
@@ -206,8 +265,12 @@ void FileDownload::run(const std::string& address, const std::optional<std::vect
 
 void FileDownload::once(HttpSession& session, const std::string& address, std::stop_token stop) {
     offset_ = fileSizeOrZero(destination_);
+    report(DownloadPhase::connecting);
     // No content encoding: the ranges and the bytes on disk are those of the file itself.
-    HttpRequest request{.url = address, .headers = {{"Accept-Encoding", "identity"}}, .timeout = attemptTimeout};
+    HttpRequest request{.url = address,
+                        .headers = {{"Accept-Encoding", "identity"}},
+                        .timeout = attemptTimeout,
+                        .connectTimeout = connectTimeout};
     if (offset_ > 0) request.headers.emplace_back("Range", "bytes=" + std::to_string(offset_) + "-");
     try {
         if (stop.stop_requested()) throw CancellationError();
@@ -219,7 +282,7 @@ void FileDownload::once(HttpSession& session, const std::string& address, std::s
         }
     } catch (const TransferFailure& failure) {
         if (stop.stop_requested()) throw CancellationError();
-        ModelError error(NetworkErrors::describe(failure, address));
+        Failed error(ModelError(NetworkErrors::describe(failure, address)), reasonOf(failure));
         if (isTransient(failure.urlError())) throw Interrupted(std::move(error));
         throw error;
     } catch (...) {
@@ -255,13 +318,18 @@ FileDownload::Accepted FileDownload::decide(const HttpResponse& response) {
 
 void FileDownload::receive(ByteStream& body, int file) {
     // Dropping the body at the listed size ends a transfer that would go on.
-    while (!(size_ && reported_ >= *size_)) {
+    for (bool first = true; !(size_ && reported_ >= *size_); first = false) {
         const auto chunk = body.next();
         if (!chunk) return;
         writeAll(file, *chunk, destination_);
         reported_ += static_cast<std::int64_t>(chunk->size());
         onBytes_(static_cast<std::int64_t>(chunk->size()));
+        if (first) report(DownloadPhase::receiving);
     }
+}
+
+void FileDownload::report(DownloadPhase phase, const std::optional<RetryReason>& reason) const {
+    if (onPhase_) onPhase_(phase, reason);
 }
 
 void FileDownload::resetCount() {
@@ -296,6 +364,19 @@ bool FileDownload::isTransient(UrlError error) {
         case UrlError::networkConnectionLost:
         case UrlError::secureConnectionFailed: return true;
         default: return false;
+    }
+}
+
+RetryReason FileDownload::reasonOf(const TransferFailure& failure) {
+    switch (failure.urlError()) {
+        case UrlError::cannotFindHost: return {RetryReasons::hostNotFound};
+        case UrlError::cannotConnectToHost:
+            // Only a refusal is the server's own answer; a connection that goes nowhere is a missing network.
+            return {failure.osErrno() == ECONNREFUSED ? RetryReasons::refused : RetryReasons::offline};
+        case UrlError::timedOut:
+        case UrlError::notConnectedToInternet:
+        case UrlError::networkConnectionLost: return {RetryReasons::offline};
+        default: return {RetryReasons::other};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -17,24 +18,67 @@
 
 namespace tolvex {
 
+// What a running download does: connecting (until the first body byte of an attempt), receiving, or retrying
+// (waiting between attempts at one address, or moving on to the next address).
+enum class DownloadPhase { connecting, receiving, retrying };
+
+// Why a download tries again, for the user: a text key and the values of its placeholders.
+struct RetryReason {
+    std::string key;
+    TextParams params{};
+
+    friend bool operator==(const RetryReason&, const RetryReason&) = default;
+};
+
+// The text keys of the reasons.
+namespace RetryReasons {
+inline constexpr char offline[] = "download.reason.offline";  // not connected, unreachable, lost, timed out
+inline constexpr char hostNotFound[] = "download.reason.hostNotFound";
+inline constexpr char refused[] = "download.reason.refused";
+inline constexpr char checksum[] = "download.reason.checksum";  // the finished file failed its check
+inline constexpr char diskFull[] = "download.reason.diskFull";
+inline constexpr char http[] = "download.reason.http";  // {status}: the server's HTTP status
+inline constexpr char other[] = "download.reason.other";
+}  // namespace RetryReasons
+
 // The download of one model file into its partial file (by convention the final path with ".part" added; the
 // caller moves it once fetch() returns). A partial file left by a failed transfer is resumed with a range request;
 // the body goes to disk chunk by chunk. Progress is reported as signed byte deltas whose running total follows the
 // bytes in the partial file.
 class FileDownload {
 public:
-    using OnBytes = std::function<void(std::int64_t delta)>;  // called from the downloading thread
+    using OnBytes = std::function<void(std::int64_t delta)>;
+    using OnPhase = std::function<void(DownloadPhase phase, const std::optional<RetryReason>& reason)>;
     using Verify = std::function<void(const std::filesystem::path& file)>;  // throws to reject the file
+
+    // What a download tells its caller, from the downloading thread: byte deltas; each new phase, with the reason
+    // when retrying (optional); and, asked when a stop ends the download, whether the partial file stays for a
+    // later resume (optional; without it the partial file is deleted).
+    struct Callbacks {
+        OnBytes onBytes;
+        OnPhase onPhase = {};
+        std::function<bool()> keepsPartialOnStop = {};
+    };
+
+    // The failure of an attempt or an address, with the reason it gives for trying again.
+    class Failed : public ModelError {
+    public:
+        Failed(ModelError error, RetryReason reason) : ModelError(std::move(error)), reason_(std::move(reason)) {}
+        const RetryReason& reason() const { return reason_; }
+
+    private:
+        RetryReason reason_;
+    };
 
     // A failure worth retrying on the same address. run() unwraps it; it never reaches a caller of fetch().
     class Interrupted : public std::exception {
     public:
-        explicit Interrupted(ModelError underlying) : underlying_(std::move(underlying)) {}
-        const ModelError& underlying() const { return underlying_; }
+        explicit Interrupted(Failed underlying) : underlying_(std::move(underlying)) {}
+        const Failed& underlying() const { return underlying_; }
         const char* what() const noexcept override { return underlying_.what(); }
 
     private:
-        ModelError underlying_;
+        Failed underlying_;
     };
 
     // Seconds between the attempts at one address.
@@ -46,24 +90,29 @@ public:
     // the first two delays of the schedule (all of it when it has fewer than three), the last the whole schedule
     // (`retryDelays` when none is given). An address that fails with a ModelError (an HTTP status, a network failure
     // once its retries are used up, or the check) gives way to the next, and what it had added to the caller's
-    // total is taken back; when a later address serves the file and `mirror` (this file's mirror address) is given,
-    // `mirrors` remembers which one it was. Throws the last address's error; CancellationError (the partial file
-    // deleted and its size taken back) when `stop` is requested; file errors at once. An empty `from` returns at
-    // once. Retry delays are slept on `clock`.
+    // total is taken back; each such failure goes to the debug log. When a later address serves the file and
+    // `mirror` (this file's mirror address) is given, `mirrors` remembers which one it was. The phase turns to
+    // retrying as soon as an attempt or an address fails, before any delay. Throws the most telling of the
+    // addresses' errors (Failed): an answer of a server (an HTTP status, a file that fails the check) or a full
+    // disk over a failure to reach a server, the first among equals. Throws CancellationError when `stop` is
+    // requested, the partial file deleted and its size taken back unless `keepsPartialOnStop` says to keep it;
+    // file errors at once. An empty `from` returns at once. Retry delays are slept on `clock`.
     static void fetch(const std::vector<std::string>& from, const std::filesystem::path& to,
                       std::optional<std::int64_t> size, const HttpConfiguration& configuration,
                       const std::optional<std::vector<double>>& retryDelays,
-                      const std::optional<std::string>& mirror, const OnBytes& onBytes, const Verify& verify,
+                      const std::optional<std::string>& mirror, const Callbacks& callbacks, const Verify& verify,
                       std::stop_token stop, Clock& clock = Clock::real(),
                       ModelMirror& mirrors = ModelMirror::shared());
 
     // One download object for one partial file of at most `size` bytes, when given. `clock` must outlive it.
     FileDownload(std::filesystem::path destination, std::optional<std::int64_t> size,
-                 HttpConfiguration configuration, OnBytes onBytes, Clock& clock = Clock::real());
+                 HttpConfiguration configuration, OnBytes onBytes, OnPhase onPhase = {},
+                 Clock& clock = Clock::real());
 
     // Downloads from one address with resume, retrying interrupted attempts after each delay of `retries`
-    // (`retryDelays` when none). Throws the failure of the last attempt (the one inside Interrupted when it was
-    // interrupted), CancellationError at once when `stop` is requested.
+    // (`retryDelays` when none). Throws the failure of the last attempt (Failed, the one inside Interrupted when
+    // it was interrupted, for an HTTP status or a network failure), CancellationError at once when `stop` is
+    // requested.
     void run(const std::string& address, const std::optional<std::vector<double>>& retries, std::stop_token stop);
 
     // The first byte position that the response's "Content-Range" announces ("bytes <digits>..."), else none.
@@ -71,6 +120,13 @@ public:
 
     // Whether a transfer failure of this kind is worth another attempt.
     static bool isTransient(UrlError error);
+
+    // The reason that a transfer failure gives the user.
+    static RetryReason reasonOf(const TransferFailure& failure);
+
+    // How long an attempt may take to connect (name lookup and TLS included); once it receives, only 60 s without
+    // progress end it.
+    static constexpr std::chrono::seconds connectTimeout{10};
 
 private:
     // What an accepted response means for the partial file.
@@ -81,11 +137,13 @@ private:
     void receive(ByteStream& body, int file);
     void resetCount();
     void catchUpCount();
+    void report(DownloadPhase phase, const std::optional<RetryReason>& reason = std::nullopt) const;
 
     const std::filesystem::path destination_;
     const std::optional<std::int64_t> size_;
     const HttpConfiguration configuration_;
     const OnBytes onBytes_;
+    const OnPhase onPhase_;
     Clock& clock_;
 
     // State of the current attempt, touched only by the thread that runs it.

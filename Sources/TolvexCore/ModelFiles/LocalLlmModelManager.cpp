@@ -94,6 +94,8 @@ LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const 
         .modelId = model.id,
         .installed = substitute || filesComplete(model),
         .downloading = downloading,
+        .phase = downloading ? download.phase : std::nullopt,
+        .retryReason = downloading ? download.retryReason : std::nullopt,
         .received = downloading ? download.received : 0,
         .total = model.approxBytes,
         .sizeOnDisk = sizeOnDisk,
@@ -172,13 +174,11 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
     const auto hub = hubBase_ + model.repo + "/resolve/" + model.revision + "/" + file.name;
     if (!UrlParts::isWebAddress(hub)) throw ModelError::keyed("err.invalidUrl");
 
-    const auto onBytes = [this, &model](std::int64_t delta) {
-        state_.add(delta);
-        emit(model.id, false);
-    };
     const auto verify = [&file, stop](const fs::path& downloaded) { verifyFile(file, downloaded, stop); };
     FileDownload::fetch(mirrors_.sources(hub, clock_.date()), partial, file.bytes, configuration_, std::nullopt,
-                        mirrors_.address(hub, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_, mirrors_);
+                        mirrors_.address(hub, ModelMirror::mirrorBase()),
+                        state_.callbacks([this, &model](bool force) { emit(model.id, force); }), verify, stop, clock_,
+                        mirrors_);
     // A file that passed its check stays as the partial file when the download was stopped meanwhile; the next
     // download resumes from it.
     state_.settle(stop, [&] { fs::rename(partial, final); });
@@ -186,6 +186,10 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
 
 void LocalLlmModelManager::cancel() {
     state_.cancel();
+}
+
+void LocalLlmModelManager::pause(const std::string& id) {
+    state_.pause(catalog_.model(id).id);
 }
 
 LocalLlmStatus LocalLlmModelManager::deleteModel(const std::optional<std::string>& id) {

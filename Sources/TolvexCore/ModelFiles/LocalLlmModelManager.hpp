@@ -25,6 +25,8 @@ struct LocalLlmStatus {
     std::string modelId;            // the catalogue model described (the resolved id)
     bool installed = false;         // it can run: its own files are complete, or a retired model's file stands in
     bool downloading = false;       // it is the model being downloaded
+    std::optional<DownloadPhase> phase{};        // what its running download does; none when it is not downloading
+    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
     std::int64_t received = 0;      // bytes counted by its running download; 0 when it is not downloading
     std::int64_t total = 0;         // the catalogue's approximate download size
     std::int64_t sizeOnDisk = 0;    // the stand-in's size when one is used, else the sizes of its files
@@ -70,6 +72,10 @@ public:
 
     // Cancels the running download, if any, without waiting for it.
     void cancel();
+
+    // Stops the download of the model `id` (resolved) when it runs, without waiting for it, like cancel(); its
+    // partial file stays, and the next download() of that model resumes from it.
+    void pause(const std::string& id);
 
     // Removes the model's files and those of the retired models it replaces (partial files too), cancelling its
     // download; clears the stored error and returns the new status.

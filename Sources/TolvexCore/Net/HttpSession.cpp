@@ -353,7 +353,7 @@ void HttpSession::configure(Transfer& transfer) {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.bodyLimit));
 
     // Inactivity limits only: connecting, then no byte moving either way (checked at least once a second).
-    const double seconds = transfer.idleLimit.count();
+    const double seconds = request.connectTimeout.value_or(transfer.idleLimit).count();
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(seconds * 1000))));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);

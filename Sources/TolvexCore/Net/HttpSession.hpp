@@ -27,6 +27,8 @@ struct HttpRequest {
     // How long the request may go without progress before it times out: to connect, then without a byte moving
     // either way. The session's limit when none. A long transfer that keeps moving, however slowly, is never cut.
     std::optional<std::chrono::duration<double>> timeout{};
+    // How long making the connection may take (name lookup and TLS included); `timeout` when none.
+    std::optional<std::chrono::duration<double>> connectTimeout{};
 };
 
 struct HttpResponse {

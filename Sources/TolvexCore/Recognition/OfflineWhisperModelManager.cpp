@@ -122,6 +122,8 @@ OfflineWhisperStatus OfflineWhisperModelManager::status() const {
         .hasWhisper = hasWhisper(),
         .hasEncoder = hasEncoder(),
         .downloading = downloading,
+        .phase = download.phase,
+        .retryReason = download.retryReason,
         .received = downloading ? download.received : 0,
         .total = totalBytes(),
         .sizeOnDisk = sizeOnDisk(),
@@ -171,17 +173,13 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
     const auto from = OfflineWhisper::sources(file);
     if (from.empty()) return;  // no valid mirror address: the file stays missing, without an error
 
-    const auto onBytes = [this](std::int64_t delta) {
-        state_.add(delta);
-        emit(false);
-    };
     const auto verify = [&file, stop](const fs::path& downloaded) {
         if (fileSizeOrZero(downloaded) != file.bytes || sha256(downloaded, stop) != file.sha256)
             throw ModelError::keyed("err.downloadDamaged", {{"file", file.name}});
     };
     const auto partial = partialPath(final);
-    FileDownload::fetch(from, partial, file.bytes, configuration_, std::nullopt, std::nullopt, onBytes, verify, stop,
-                        clock_);
+    FileDownload::fetch(from, partial, file.bytes, configuration_, std::nullopt, std::nullopt,
+                        state_.callbacks([this](bool force) { emit(force); }), verify, stop, clock_);
     state_.settle(stop, [&] {
         std::error_code ignored;
         fs::remove_all(final, ignored);
@@ -191,6 +189,10 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
 
 void OfflineWhisperModelManager::cancel() {
     state_.cancel();
+}
+
+void OfflineWhisperModelManager::pause() {
+    state_.pause();
 }
 
 void OfflineWhisperModelManager::deleteModel() {

@@ -66,6 +66,8 @@ struct OfflineWhisperStatus {
     bool hasWhisper = false;   // the model file is complete
     bool hasEncoder = false;   // the compiled encoder's marker exists
     bool downloading = false;  // a download runs
+    std::optional<DownloadPhase> phase{};        // what the running download does; none when none runs
+    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
     std::int64_t received = 0;                         // bytes counted by the running download; 0 when none runs
     std::int64_t total = OfflineWhisper::totalBytes;  // sum of the managed files' sizes
     std::int64_t sizeOnDisk = 0;                       // bytes the model occupies in its folder
@@ -107,6 +109,10 @@ public:
 
     // Cancels the running download, if any, without waiting for it.
     void cancel();
+
+    // Stops the running download, if any, without waiting for it, like cancel(); its partial file stays, and the
+    // next download() resumes from it.
+    void pause();
 
     // Cancels the download and removes the model's files, partial files and encoder folders; clears the error.
     void deleteModel();

@@ -79,6 +79,8 @@ WhisperModelStatus WhisperModelManager::status() const {
     return {
         .installed = isInstalled(),
         .downloading = downloading,
+        .phase = download.phase,
+        .retryReason = download.retryReason,
         .received = download.received,
         .total = downloading && download.wanted >= 1 ? download.wanted : model_.size + vad_.size,
         .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
@@ -126,15 +128,11 @@ void WhisperModelManager::runDownload(bool vadOnly, std::stop_token stop) {
 void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
     const auto final = dir_ / file.name;
     const auto partial = partialPath(final);
-    const auto onBytes = [this](std::int64_t delta) {
-        state_.add(delta);
-        emit(false);
-    };
     const auto verify = [&file, stop](const fs::path& downloaded) { verifyFile(file, downloaded, stop); };
     const auto size = file.size >= 1 ? std::optional(file.size) : std::nullopt;
     FileDownload::fetch(mirrors_.sources(file.url, clock_.date()), partial, size, configuration_, std::nullopt,
-                        mirrors_.address(file.url, ModelMirror::mirrorBase()), onBytes, verify, stop, clock_,
-                        mirrors_);
+                        mirrors_.address(file.url, ModelMirror::mirrorBase()),
+                        state_.callbacks([this](bool force) { emit(force); }), verify, stop, clock_, mirrors_);
     state_.settle(stop, [&] {
         std::error_code ignored;
         fs::remove(final, ignored);
@@ -144,6 +142,10 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
 
 void WhisperModelManager::cancel() {
     state_.cancel();
+}
+
+void WhisperModelManager::pause() {
+    state_.pause();
 }
 
 void WhisperModelManager::deleteModel() {

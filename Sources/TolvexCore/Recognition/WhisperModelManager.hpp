@@ -31,6 +31,8 @@ struct WhisperFile {
 struct WhisperModelStatus {
     bool installed = false;         // both files present and not empty
     bool downloading = false;       // a download runs
+    std::optional<DownloadPhase> phase{};        // what the running download does; none when none runs
+    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
     std::int64_t received = 0;      // bytes counted by the running or last download (present files in full)
     std::int64_t total = 0;         // bytes the running download wants, else both catalogue sizes together
     std::int64_t sizeOnDisk = 0;    // present sizes of both files together
@@ -74,6 +76,10 @@ public:
 
     // Cancels the running download, if any, without waiting for it.
     void cancel();
+
+    // Stops the running download, if any, without waiting for it, like cancel(); its partial file stays, and the
+    // next download() resumes from it.
+    void pause();
 
     // Cancels the download and removes the whole folder; clears the stored error.
     void deleteModel();

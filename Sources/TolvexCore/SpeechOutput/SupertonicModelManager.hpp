@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelFiles/FileDownload.hpp"
 #include "Net/HttpSession.hpp"
 
 namespace tolvex {
@@ -40,6 +41,8 @@ std::vector<SupertonicFile> files();
 struct SupertonicStatus {
     bool installed = false;
     bool downloading = false;
+    std::optional<DownloadPhase> phase{};      // what the running download does; none when none runs
+    std::optional<RetryReason> retryReason{};  // while retrying: why, for the user (RetryReasons)
     std::int64_t received = 0;
     std::int64_t total = Supertonic::totalBytes;
     std::int64_t sizeOnDisk = 0;

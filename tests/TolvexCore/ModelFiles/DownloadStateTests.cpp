@@ -67,6 +67,61 @@ TEST(DownloadState, ARemovalNeverRunsWhileAFileIsPutInPlace) {
     EXPECT_FALSE(moved);
 }
 
+TEST(DownloadState, APauseKeepsThePartialFileUnlessACancelComesFirstOrAfter) {
+    const struct {
+        const char* name;
+        std::vector<std::string> stops;  // "pause" or "cancel", in order; "pause beta" names another download
+        bool stopped;
+        bool keeps;
+    } cases[] = {
+        {"a pause", {"pause"}, true, true},
+        {"a pause of another download", {"pause beta"}, false, false},
+        {"a cancel after a pause", {"pause", "cancel"}, true, false},
+        {"a pause after a cancel", {"cancel", "pause"}, true, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        DownloadState state;
+        const auto stop = state.begin("alpha");
+        ASSERT_TRUE(stop);
+        const auto callbacks = state.callbacks([](bool) {});
+        for (const auto& how : test.stops) {
+            if (how == "cancel") state.cancel();
+            if (how == "pause") state.pause();
+            if (how == "pause beta") state.pause(std::string("beta"));
+        }
+        EXPECT_EQ(stop->stop_requested(), test.stopped);
+        EXPECT_EQ(callbacks.keepsPartialOnStop(), test.keeps);
+        state.end();
+        ASSERT_TRUE(state.begin("alpha"));
+        EXPECT_FALSE(callbacks.keepsPartialOnStop()) << "a new download starts without the pause";
+    }
+}
+
+TEST(DownloadState, APhaseIsReportedOnceWhenItChangesAndEndsWithTheDownload) {
+    DownloadState state;
+    std::vector<bool> changes;  // the force flag of each change
+    const auto callbacks = state.callbacks([&](bool force) { changes.push_back(force); });
+    callbacks.onPhase(DownloadPhase::receiving, std::nullopt);  // nothing runs: nothing kept
+    EXPECT_EQ(state.snapshot().phase, std::nullopt);
+
+    ASSERT_TRUE(state.begin("alpha"));
+    EXPECT_EQ(state.snapshot().phase, DownloadPhase::connecting);
+    callbacks.onPhase(DownloadPhase::connecting, std::nullopt);
+    callbacks.onBytes(10);
+    callbacks.onPhase(DownloadPhase::retrying, RetryReason{RetryReasons::http, {{"status", "503"}}});
+    callbacks.onPhase(DownloadPhase::retrying, RetryReason{RetryReasons::refused});
+    const auto retrying = state.snapshot();
+    EXPECT_EQ(retrying.phase, DownloadPhase::retrying);
+    EXPECT_EQ(retrying.retryReason, RetryReason{RetryReasons::refused});
+    EXPECT_EQ(retrying.received, 10);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true, true}));  // the bytes, then two reasons, forced
+
+    state.end();
+    EXPECT_EQ(state.snapshot().phase, std::nullopt);
+    EXPECT_EQ(state.snapshot().retryReason, std::nullopt);
+}
+
 TEST(DownloadState, FailuresKeepTheirTextButACancellationLeavesNone) {
     DownloadState state;
     state.begin("alpha");

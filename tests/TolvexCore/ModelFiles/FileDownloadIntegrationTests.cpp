@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "TolvexCore/ModelFiles/DownloadRecorder.hpp"
+#include "support/FreePort.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
@@ -152,7 +154,7 @@ TEST_P(FileDownloadScenario, Runs) {
     const auto start = clock.now();
     auto task = Task<void>::spawn([&](std::stop_token stop) {
         FileDownload::fetch(addresses, partial, std::nullopt, {}, scenario.delays, std::nullopt,
-                            [&](std::int64_t delta) { deltas.add(delta); }, checkWith(scenario.check, checks), stop,
+                            {[&](std::int64_t delta) { deltas.add(delta); }}, checkWith(scenario.check, checks), stop,
                             clock);
     });
     std::exception_ptr error;
@@ -191,7 +193,7 @@ TEST(FileDownload, ABodyLongerThanTheListedSizeIsNotWrittenOnAndOn) {
     const auto partial = dir / "model.bin.part";
     constexpr std::int64_t listed = 64 << 10;
     std::int64_t checked = -1;
-    FileDownload::fetch({server.url("/big")}, partial, listed, {}, std::nullopt, std::nullopt, [](std::int64_t) {},
+    FileDownload::fetch({server.url("/big")}, partial, listed, {}, std::nullopt, std::nullopt, {[](std::int64_t) {}},
                         [&](const fs::path& file) { checked = fileSizeOrZero(file); }, {});
     EXPECT_GE(checked, listed);
     EXPECT_LE(checked, listed + (2 << 20)) << "at most one piece of the body beyond the listed size";
@@ -208,7 +210,7 @@ TEST(FileDownload, CancellingDuringARetryDelayDeletesThePartialFileAndTakesItsSi
     int checks = 0;
     auto task = Task<void>::spawn([&](std::stop_token stop) {
         FileDownload::fetch({server.url("/a")}, partial, std::nullopt, {}, std::nullopt, std::nullopt,
-                            [&](std::int64_t delta) { deltas.add(delta); }, checkWith(Check::digest, checks), stop,
+                            {[&](std::int64_t delta) { deltas.add(delta); }}, checkWith(Check::digest, checks), stop,
                             clock);
     });
     clock.waitForSleepers(1);  // the first retry delay
@@ -232,7 +234,7 @@ TEST(FileDownload, CancellingDuringATransferDeletesThePartialFileAndTakesItsSize
     int checks = 0;
     auto task = Task<void>::spawn([&](std::stop_token stop) {
         FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, std::nullopt, {}, std::nullopt,
-                            std::nullopt, [&](std::int64_t delta) { deltas.add(delta); },
+                            std::nullopt, {[&](std::int64_t delta) { deltas.add(delta); }},
                             checkWith(Check::digest, checks), stop);
     });
     ASSERT_TRUE(deltas.waitForSum(30));  // 10 caught up, 20 received
@@ -252,11 +254,131 @@ TEST(FileDownload, AFailedWriteEndsTheDownloadWithTheFileErrorAndAsksNoOtherAddr
     fs::create_symlink("/dev/full", partial);  // every write fails for want of space
     int checks = 0;
     EXPECT_THROW(FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, std::nullopt, {}, std::nullopt,
-                                     std::nullopt, [](std::int64_t) {}, checkWith(Check::digest, checks), {}),
+                                     std::nullopt, {[](std::int64_t) {}}, checkWith(Check::digest, checks), {}),
                  fs::filesystem_error);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/a");
     EXPECT_EQ(checks, 0);
+}
+
+// Every phase a download reports, as "<phase> [<reason key> [<status>]] @<seconds of virtual time>".
+class Phases {
+public:
+    Phases(const ManualClock& clock) : clock_(clock), start_(clock.now()) {}
+
+    FileDownload::OnPhase recorder() {
+        return [this](DownloadPhase phase, const std::optional<RetryReason>& reason) {
+            static const char* const names[] = {"connecting", "receiving", "retrying"};
+            std::string line = names[static_cast<int>(phase)];
+            if (reason) line += " " + reason->key;
+            if (reason && reason->params.contains("status")) line += " " + reason->params.at("status");
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock_.now() - start_).count();
+            std::lock_guard lock(mutex_);
+            all_.push_back(line + " @" + std::to_string(seconds));
+        };
+    }
+
+    std::vector<std::string> all() const {
+        std::lock_guard lock(mutex_);
+        return all_;
+    }
+
+private:
+    const ManualClock& clock_;
+    const Clock::Instant start_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> all_;
+};
+
+std::string refusedAddress() { return "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/a"; }
+
+TEST(FileDownload, SaysWhatItDoesAndWhyItTriesAgainBeforeEachDelay) {
+    const struct {
+        const char* name;
+        std::optional<std::string> partial;
+        std::vector<FileReply> script;
+        bool refusedFirst;
+        std::vector<std::string> phases;
+    } cases[] = {
+        {"a refused address, then a 503 and a dropped connection", std::nullopt,
+         {FileReply::error(503), FileReply::cut(20)}, true,
+         {"connecting @0", "retrying download.reason.refused @0", "connecting @2",
+          "retrying download.reason.refused @2", "connecting @7", "retrying download.reason.refused @7",
+          "connecting @7", "retrying download.reason.http 503 @7", "connecting @9", "receiving @9",
+          "retrying download.reason.offline @9", "connecting @14", "receiving @14"}},
+        {"a resumed file that fails the check", wrongStart, {}, false,
+         {"connecting @0", "receiving @0", "retrying download.reason.checksum @0", "connecting @0",
+          "receiving @0"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ManualClock clock;
+        RangeFileServer server(&clock);
+        server.serve("/a", content, test.script);
+        TempDir dir;
+        const auto partial = dir / "model.bin.part";
+        if (test.partial) writeFile(partial, *test.partial);
+        std::vector<std::string> from{server.url("/a")};
+        if (test.refusedFirst) from.insert(from.begin(), refusedAddress());
+        Phases phases(clock);
+        int checks = 0;
+        auto task = Task<void>::spawn([&](std::stop_token stop) {
+            FileDownload::fetch(from, partial, std::nullopt, {}, std::nullopt, std::nullopt,
+                                {[](std::int64_t) {}, phases.recorder()}, checkWith(Check::digest, checks), stop,
+                                clock);
+        });
+        test::finishInVirtualTime(task, clock);
+        EXPECT_EQ(phases.all(), test.phases);
+        EXPECT_EQ(contentsOf(partial), content);
+    }
+}
+
+TEST(FileDownload, ThrowsTheMostTellingErrorOfTheAddressesAndLogsEachWithItsHostAlone) {
+    const auto refused = refusedAddress();
+    const auto refusedHost = refused.substr(7, refused.find('/', 7) - 7);
+    const auto otherRefused = refusedAddress();
+    const struct {
+        const char* name;
+        std::vector<std::string> from;  // paths on the server, or an address of its own
+        std::string error;
+    } cases[] = {
+        {"a damaged file before a refused connection", {"/damaged?token=secret", otherRefused}, "err.checksum"},
+        {"a refused connection before a status", {refused, "/missing?token=secret"}, "err.http 404"},
+        {"two statuses: the first", {"/missing?token=secret", "/busy"}, "err.http 404"},
+        {"two refused connections: the first", {refused, otherRefused},
+         "text: No route to " + refusedHost + ". Check the address and the network connection."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ManualClock clock;
+        RangeFileServer server(&clock);
+        server.serve("/damaged?token=secret", damaged);
+        server.serve("/missing?token=secret", content, {}, FileReply::error(404));
+        server.serve("/busy", content, {}, always503);
+        std::vector<std::string> from;
+        for (const auto& address : test.from) from.push_back(address.starts_with("/") ? server.url(address) : address);
+        TempDir dir;
+        TempDir state;
+        test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}};
+        int checks = 0;
+        auto task = Task<void>::spawn([&](std::stop_token stop) {
+            FileDownload::fetch(from, dir / "model.bin.part", std::nullopt, {}, std::nullopt, std::nullopt,
+                                {[](std::int64_t) {}}, checkWith(Check::digest, checks), stop, clock);
+        });
+        std::exception_ptr error;
+        try {
+            test::finishInVirtualTime(task, clock);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        EXPECT_EQ(test::outcomeOf(error), test.error);
+
+        const auto log = test::readFile(state / "Tolvex/debug.log");
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+        const auto first = log.find("[download] 127.0.0.1");
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_NE(log.find("[download] 127.0.0.1", first + 1), std::string::npos) << "one line per address: " << log;
+    }
 }
 
 // The hub and its mirror, each a server of its own, and the mirror memory over a manual clock.
@@ -282,7 +404,7 @@ protected:
     void fetch(const std::vector<std::string>& from) {
         fs::remove(partial);
         int checks = 0;
-        FileDownload::fetch(from, partial, std::nullopt, {}, std::nullopt, mirrorAddress(), [](std::int64_t) {},
+        FileDownload::fetch(from, partial, std::nullopt, {}, std::nullopt, mirrorAddress(), {[](std::int64_t) {}},
                             checkWith(Check::digest, checks), {}, clock, mirrors);
     }
 
@@ -294,10 +416,11 @@ TEST_F(MirrorMemory, TheMirrorServingAfterTheHubFailedPutsItFirstFor1800Seconds)
     mirrorServer.serve(mirrorPath, content);
     EXPECT_EQ(mirrors.sources(hubAddress(), clock.date()), (std::vector{hubAddress(), mirrorAddress()}));
 
-    testing::internal::CaptureStderr();
+    TempDir state;
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}};
     fetch({hubAddress(), mirrorAddress()});
-    const auto log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[download] 127.0.0.1 failed (The server answered with an error (HTTP 404).): asking 127.0.0.1\n");
+    EXPECT_EQ(test::readFile(state / "Tolvex/debug.log").substr(14),
+              "[download] 127.0.0.1 failed (The server answered with an error (HTTP 404).): asking 127.0.0.1\n");
 
     EXPECT_EQ(mirrors.sources(hubAddress(), clock.date()), (std::vector{mirrorAddress(), hubAddress()}));
     EXPECT_TRUE(mirrors.sources(hubAddress(), clock.date() + 1799s).front() == mirrorAddress());

@@ -9,6 +9,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Data/Crypto.hpp"
+#include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -50,6 +51,40 @@ TEST(FileDownload, OnlyPassingNetworkFailuresAreWorthAnotherAttempt) {
     for (auto error : {UrlError::serverCertificateUntrusted, UrlError::cancelled, UrlError::other}) {
         EXPECT_FALSE(FileDownload::isTransient(error)) << static_cast<int>(error);
     }
+}
+
+TEST(FileDownload, TellsTheReasonsOfTransferFailuresApart) {
+    const struct {
+        CURLcode code;
+        int osErrno;
+        const char* reason;
+    } cases[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, 0, RetryReasons::hostNotFound},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, RetryReasons::refused},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, RetryReasons::offline},
+        {CURLE_COULDNT_CONNECT, EHOSTUNREACH, RetryReasons::offline},
+        {CURLE_OPERATION_TIMEDOUT, 0, RetryReasons::offline},
+        {CURLE_RECV_ERROR, 0, RetryReasons::offline},
+        {CURLE_PARTIAL_FILE, 0, RetryReasons::offline},
+        {CURLE_SSL_CONNECT_ERROR, 0, RetryReasons::other},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, RetryReasons::other},
+    };
+    for (const auto& [code, osErrno, reason] : cases) {
+        EXPECT_EQ(FileDownload::reasonOf(TransferFailure(code, false, osErrno)), RetryReason{reason})
+            << curl_easy_strerror(code) << " " << osErrno;
+    }
+}
+
+TEST(FileDownload, EveryPhaseAndReasonHasEnglishWords) {
+    const Localizer english(SharedData(SharedData::resourceFile()).texts(), UILanguage::en);
+    for (const char* key : {"download.connecting", "download.retrying", RetryReasons::offline,
+                            RetryReasons::hostNotFound, RetryReasons::refused, RetryReasons::checksum,
+                            RetryReasons::diskFull, RetryReasons::http, RetryReasons::other}) {
+        EXPECT_TRUE(english.has(key)) << key;
+    }
+    EXPECT_EQ(english(RetryReasons::http, {{"status", "503"}}), "the server answered 503");
+    EXPECT_EQ(english("download.retrying", {{"reason", english(RetryReasons::offline)}}),
+              "Trying again: no internet connection");
 }
 
 TEST(FileDownload, DefaultSchedule) { EXPECT_EQ(FileDownload::retryDelays, (std::vector<double>{2, 5, 15, 30})); }

@@ -27,6 +27,7 @@ using test::RangeFileServer;
 using test::TempDir;
 using test::bytesOf;
 using test::digestOf;
+using test::waitFor;
 using test::writeFile;
 
 const std::string commit = "89abcdef0123456789abcdef0123456789abcdef";
@@ -107,9 +108,17 @@ TEST_F(LocalLlmDownloads, DownloadsTheMissingFilesAfterCountingThePresentOnes) {
     EXPECT_FALSE(fs::exists(folder / "beta-2.bin.part"));
     ASSERT_EQ(hub.requests().size(), 1u);
 
-    // The clock stood still, so no progress passed the throttle: the first and the last status only.
-    const LocalLlmStatus first{.modelId = "beta", .downloading = true, .total = 5000, .sizeOnDisk = 50};
-    EXPECT_EQ(statuses.all(), (std::vector{first, installed}));
+    // The clock stood still, so no progress passed the throttle: the first and the last status, and the turn to
+    // receiving.
+    const LocalLlmStatus first{
+        .modelId = "beta", .downloading = true, .phase = DownloadPhase::connecting, .total = 5000, .sizeOnDisk = 50};
+    const LocalLlmStatus receiving{.modelId = "beta",
+                                   .downloading = true,
+                                   .phase = DownloadPhase::receiving,
+                                   .received = 80,
+                                   .total = 5000,
+                                   .sizeOnDisk = 50};
+    EXPECT_EQ(statuses.all(), (std::vector{first, receiving, installed}));
 }
 
 TEST_F(LocalLlmDownloads, ProgressReachesTheInterfaceAtMostFiveTimesASecond) {
@@ -129,11 +138,12 @@ TEST_F(LocalLlmDownloads, ProgressReachesTheInterfaceAtMostFiveTimesASecond) {
     EXPECT_TRUE(task.get().installed);
 
     const auto sent = statuses.all();
-    ASSERT_EQ(sent.size(), 3u);  // the first status, one of the sixteen pieces, the last status
+    ASSERT_EQ(sent.size(), 4u);  // the first status, one of the sixteen pieces, the turn to receiving, the last
     EXPECT_EQ(sent[0].received, 0);
     EXPECT_TRUE(sent[1].downloading);
     EXPECT_GT(sent[1].received, 0);
-    EXPECT_FALSE(sent[2].downloading);
+    EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
+    EXPECT_FALSE(sent[3].downloading);
 }
 
 TEST_F(LocalLlmDownloads, AFileWhoseDigestDiffersIsNotInstalled) {
@@ -215,6 +225,44 @@ TEST_F(LocalLlmDownloads, CancellingLeavesNoErrorAndNoPartialFile) {
     EXPECT_EQ(statuses.all().back(), final);
     EXPECT_FALSE(fs::exists(folder / "alpha.gguf.part"));
     manager->cancel();  // nothing runs: nothing happens
+}
+
+TEST_F(LocalLlmDownloads, PausingKeepsThePartialFileForTheNextDownloadToResume) {
+    start();
+    const auto gate = hub.gate();
+    serve(alpha, "alpha.gguf", alphaBytes, {FileReply::held(16, gate)});
+    auto task = downloadInBackground("alpha");
+    ASSERT_TRUE(waitFor([&] { return manager->status("alpha").received == 16; }));
+    manager->pause("beta");  // another model: nothing happens
+    manager->pause("alpha");
+    const auto paused = task.get();
+    EXPECT_FALSE(paused.downloading);
+    EXPECT_EQ(paused.error, std::nullopt);
+    EXPECT_EQ(fileSizeOrZero(folder / "alpha.gguf.part"), 16);
+
+    EXPECT_TRUE(manager->download("alpha").installed);
+    ASSERT_EQ(hub.requests().size(), 2u);
+    EXPECT_EQ(hub.requests()[1].range, "bytes=16-");
+    EXPECT_EQ(test::readFile(folder / "alpha.gguf"), alphaBytes);
+}
+
+// A server that sends its head and then nothing: a stop must not wait for its next byte.
+TEST_F(LocalLlmDownloads, AStopEndsAStalledTransferAtOnce) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "pause" : "cancel");
+        fs::remove_all(folder);
+        start();
+        serve(alpha, "alpha.gguf", alphaBytes, {FileReply::held(0, hub.gate())});
+        auto task = downloadInBackground("alpha");
+        ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "alpha.gguf.part"); }));  // the head has arrived
+        if (pause)
+            manager->pause("alpha");
+        else
+            manager->cancel();
+        ASSERT_TRUE(waitFor([&] { return task.done(); }, 5s)) << "the stalled transfer went on";
+        EXPECT_EQ(task.get().error, std::nullopt);
+        EXPECT_EQ(fs::exists(folder / "alpha.gguf.part"), pause);
+    }
 }
 
 TEST_F(LocalLlmDownloads, DeletingTheModelBeingDownloadedCancelsIt) {

@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +21,7 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Net/HTTP.hpp"
+#include "Net/HttpSession.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/ThinkingOff.hpp"
 #include "Texts/ModelError.hpp"
@@ -448,6 +454,52 @@ TEST(HTTPFailures, ALongTransferThatKeepsMovingIsNotCut) {
     // Three seconds in all against a limit of two: only two seconds without a byte would time it out. (curl
     // samples the speed once a second, so a limit of one second could fire between two samples.)
     EXPECT_EQ(http.data(get(server.url("/slow"), 2s), {}).body, expected);
+}
+
+// A listener on 127.0.0.1 whose queue of connections nobody accepts is full: the kernel drops every further
+// connection request, so a client's connect waits for an answer that never comes.
+class FullListener {
+public:
+    FullListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 0) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listener");
+        port_ = ntohs(address.sin_port);
+        // A queue of no length still holds one connection: this one fills it.
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("no first connection");
+    }
+    ~FullListener() {
+        close(filler_);
+        close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+};
+
+TEST(HTTPFailures, AConnectionThatCannotBeMadeEndsAtItsOwnLimitNotTheInactivityLimit) {
+    FullListener listener;
+    const auto session = HttpSession::make();
+    auto request = Task<void>::spawn([&](std::stop_token stop) {
+        session->data({.url = listener.url(), .timeout = 60s, .connectTimeout = 500ms}, stop);
+    });
+    ASSERT_TRUE(endsWithin(request, 10s)) << "still connecting";
+    try {
+        request.get();
+        ADD_FAILURE() << "connected";
+    } catch (const TransferFailure& failure) {
+        EXPECT_EQ(failure.urlError(), UrlError::timedOut);
+    }
 }
 
 TEST(HTTPCancellation, AbortsARequestWaitingForItsAnswer) {

@@ -101,8 +101,15 @@ TEST_F(OfflineWhisperDownloads, DownloadsEveryFileFromTheMirrorChecksAndMovesIt)
     const auto requests = mirror.requests();
     ASSERT_EQ(requests.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(requests[i].path, mirrorPath(files[i].name));
-    const OfflineWhisperStatus first{.downloading = true, .total = 7100};
-    EXPECT_EQ(reports.all(), (std::vector{first, done}));
+    // The clock stood still: no progress passed the throttle, only the start, the end and each turn of phase.
+    const OfflineWhisperStatus first{.downloading = true, .phase = DownloadPhase::connecting, .total = 7100};
+    const auto sent = reports.all();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), first);
+    EXPECT_EQ(sent.back(), done);
+    using enum DownloadPhase;
+    EXPECT_EQ(test::phasesOf(sent),
+              (test::Phases{connecting, receiving, connecting, receiving, connecting, receiving, std::nullopt}));
 }
 
 TEST_F(OfflineWhisperDownloads, AShortModelFileIsFetchedAgainAndTheCompiledEncoderIsNotFetched) {

@@ -13,6 +13,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "support/FreePort.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -105,9 +106,14 @@ TEST_F(WhisperDownloads, DownloadsBothFilesAndThenRemovesAnOlderModel) {
     ASSERT_EQ(hub.requests().size(), 2u);
     EXPECT_EQ(hub.requests()[0].path, hubPath("main", "ggml-vad.bin"));  // the voice model comes first
 
-    // The clock stood still: no progress passed the throttle, only the start and the end.
-    const WhisperModelStatus first{.downloading = true, .total = both()};
-    EXPECT_EQ(reports.all(), (std::vector{first, done}));
+    // The clock stood still: no progress passed the throttle, only the start, the end and each turn of phase.
+    const WhisperModelStatus first{.downloading = true, .phase = DownloadPhase::connecting, .total = both()};
+    const auto sent = reports.all();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), first);
+    EXPECT_EQ(sent.back(), done);
+    using enum DownloadPhase;
+    EXPECT_EQ(test::phasesOf(sent), (test::Phases{connecting, receiving, connecting, receiving, std::nullopt}));
 
     manager->download();  // complete files are not fetched again
     EXPECT_EQ(hub.requests().size(), 2u);
@@ -235,12 +241,60 @@ TEST_F(WhisperDownloads, ProgressReachesTheOwnerAtMostFiveTimesASecond) {
     task.get();
 
     const auto sent = reports.all();
-    ASSERT_EQ(sent.size(), 3u);  // the start, one of the sixteen pieces, the end
+    ASSERT_EQ(sent.size(), 4u);  // the start, one of the sixteen pieces, the turn to receiving, the end
     EXPECT_TRUE(sent[1].downloading);
     EXPECT_GT(sent[1].received, 0);
     EXPECT_EQ(sent[1].total, 64 * 1024);
-    EXPECT_FALSE(sent[2].downloading);
-    EXPECT_EQ(sent[2].received, 64 * 1024);
+    EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
+    EXPECT_FALSE(sent[3].downloading);
+    EXPECT_EQ(sent[3].received, 64 * 1024);
+}
+
+TEST_F(WhisperDownloads, WithoutAConnectionTheStatusSaysWhyBeforeTheFirstDelay) {
+    vad["url"] = "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/ggml-vad.bin";
+    start();
+    auto task = downloadInBackground(true);
+    clock.waitForSleepers(1);  // the first retry delay
+    const auto status = manager->status();
+    EXPECT_TRUE(status.downloading);
+    EXPECT_EQ(status.phase, DownloadPhase::retrying);
+    EXPECT_EQ(status.retryReason, RetryReason{RetryReasons::refused});
+    EXPECT_EQ(reports.all().back(), status) << "the owner has not heard of it";
+
+    manager->cancel();
+    task.get();
+    EXPECT_EQ(manager->status().phase, std::nullopt);
+    EXPECT_EQ(manager->status().retryReason, std::nullopt);
+}
+
+TEST_F(WhisperDownloads, PausingStopsTheTransferAtOnceAndTheNextDownloadResumesThePartialFile) {
+    const auto large = bytesOf(64 * 1024, 'L');
+    vad = entry("ggml-vad.bin", large);
+    start();
+    // Pieces of 256 bytes, one every 40 ms: the whole body would take some ten seconds.
+    serve("ggml-vad.bin", large, {{.piece = 256, .pause = 40ms}});
+    auto task = downloadInBackground(true);
+    ASSERT_TRUE(waitFor([&] { return manager->status().received >= 1024; }));
+    manager->pause();
+    ASSERT_TRUE(waitFor([&] { return task.done(); }, 5s)) << "the transfer went on";
+    task.get();
+
+    const auto status = manager->status();
+    EXPECT_FALSE(status.downloading);
+    EXPECT_EQ(status.error, std::nullopt);
+    EXPECT_EQ(status.phase, std::nullopt);
+    const auto kept = fileSizeOrZero(folder / "ggml-vad.bin.part");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 64 * 1024);
+    EXPECT_EQ(status.received, kept);
+    ASSERT_TRUE(hub.waitForAnswers(1));
+    EXPECT_TRUE(hub.requests()[0].clientLeft) << "the body was still read";
+
+    manager->download(true);
+    ASSERT_EQ(hub.requests().size(), 2u);
+    EXPECT_EQ(hub.requests()[1].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(manager->vadInstalled());
+    EXPECT_EQ(test::readFile(folder / "ggml-vad.bin"), large);
 }
 
 TEST_F(WhisperDownloads, WithTheHubDownTheMirrorServesBothFiles) {

@@ -125,7 +125,8 @@ TEST_F(WhisperFiles, AVoiceModelOnlyDownloadWithTheFileCompleteFetchesNothingAnd
     EXPECT_EQ(manager->status(), done);
     EXPECT_EQ(test::readFile(folder / "ggml-vad.bin"), "damaged!!!");
     EXPECT_FALSE(fs::exists(folder / "ggml-base.en.bin"));
-    const WhisperModelStatus first{.installed = true, .downloading = true, .total = 10, .sizeOnDisk = 11};
+    const WhisperModelStatus first{
+        .installed = true, .downloading = true, .phase = DownloadPhase::connecting, .total = 10, .sizeOnDisk = 11};
     EXPECT_EQ(reports.all(), (std::vector{first, done}));
 }
 
