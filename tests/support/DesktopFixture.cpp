@@ -37,7 +37,7 @@ std::string displayNumber(const std::string& output) {
 
 }  // namespace
 
-DesktopFixture::DesktopFixture() {
+DesktopFixture::DesktopFixture(ScreenSize screen) {
     for (const char* folder : {"home", "data", "config", "cache", "state", "runtime"}) {
         std::filesystem::create_directory(root_ / folder);
     }
@@ -55,7 +55,7 @@ DesktopFixture::DesktopFixture() {
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"}) {
         environment_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
     }
-    startDisplay();
+    startDisplay(screen);
     bus_ = std::make_unique<SecretServiceFixture>(SecretServiceFixture::Start::busOnly);
     startAccessibilityBus();
 }
@@ -66,12 +66,12 @@ DesktopFixture::~DesktopFixture() {
     xvfb_.reset();
 }
 
-void DesktopFixture::startDisplay() {
+void DesktopFixture::startDisplay(ScreenSize screen) {
     // Without -noreset the server starts afresh whenever its last client leaves, forgetting the keyboard
     // layout and locks that a test set up, as a desktop session never does.
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
     xvfb_ = std::make_unique<ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x800x24"},
+        "Xvfb", std::vector<std::string>{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size},
         ChildProcess::Options{.environment = {}, .output = root_ / "xvfb.log"});
     // Xvfb writes its display number once it accepts connections.
     const auto deadline = std::chrono::steady_clock::now() + startLimit;

@@ -11,7 +11,13 @@
 
 namespace tolvex::test {
 
-// A private desktop session: an Xvfb display (a free number, picked by Xvfb itself), a private D-Bus
+// The size of a desktop's one screen, in pixels.
+struct ScreenSize {
+    int width = 1280;
+    int height = 800;
+};
+
+// A private desktop session: an Xvfb display (a free number, picked by Xvfb itself) of one screen, a private D-Bus
 // session bus and the accessibility bus with its registry, so that AT-SPI clients see the applications
 // started on the display. While it lives, the test process points DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME
 // and the XDG folders at it (children inherit them), so nothing of the user's session or settings is
@@ -19,7 +25,7 @@ namespace tolvex::test {
 // Throws std::runtime_error, with the programs' output, when something does not come up in time.
 class DesktopFixture {
 public:
-    DesktopFixture();
+    explicit DesktopFixture(ScreenSize screen = {});
     ~DesktopFixture();
     DesktopFixture(const DesktopFixture&) = delete;
     DesktopFixture& operator=(const DesktopFixture&) = delete;
@@ -34,7 +40,7 @@ public:
     std::string logs() const;
 
 private:
-    void startDisplay();
+    void startDisplay(ScreenSize screen);
     void startAccessibilityBus();
     // Runs a program to its end; throws unless it exits with 0.
     void run(const std::string& program, const std::vector<std::string>& arguments, const std::string& what);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPoint>
+
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace tolvex::test {
+
+// A test's own look at an X display ($DISPLAY), as another client sees it: windows' properties, the input focus
+// and the window manager's lists, with keys and clicks through XTest. Windows and atoms are Xlib's numbers.
+class XView {
+public:
+    XView();
+    ~XView();
+    XView(const XView&) = delete;
+    XView& operator=(const XView&) = delete;
+
+    unsigned long root() const;
+    unsigned long inputFocus() const;
+
+    // A property of 32-bit items (atoms, windows, cardinals).
+    std::vector<unsigned long> items(unsigned long window, const char* name, unsigned long type) const;
+
+    // The names of the window's _NET_WM_STATE atoms, sorted.
+    std::vector<std::string> states(unsigned long window) const;
+
+    // Position in the window manager's stacking order, bottom first; -1 when it does not manage the window.
+    int stackingIndex(unsigned long window) const;
+
+    // A key typed on the core keyboard: it goes to the window with the input focus.
+    void type(unsigned long keysym) const;
+
+    void click(QPoint at) const;
+
+    // Asks the window manager for another desktop.
+    void switchDesktop(long desktop) const;
+    long currentDesktop() const;
+
+private:
+    Display* x_;
+};
+
+}  // namespace tolvex::test
