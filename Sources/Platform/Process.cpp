@@ -91,16 +91,20 @@ std::shared_ptr<Process> Process::launch(const Options& options, Pipes* pipes) {
     if (failure != 0) throw std::system_error(failure, std::system_category(), options.executable.string());
 
     UniqueFd pidfd(Pidfd::open(pid));
-    if (!pidfd) {
+    const int reason = pidfd ? 0 : errno;
+    std::shared_ptr<Process> process(new Process(pid, std::move(pidfd)));
+    if (reason == ESRCH) {
+        // The child has ended and was reaped already, as where SIGCHLD is ignored: its status is lost.
+        process->termination_ = Termination{Reason::exit, -1};
+    } else if (reason != 0) {
         // Without a pidfd the child could be neither watched nor reaped: take it back at once.
-        const int reason = errno;
         kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         throw std::system_error(reason, std::system_category(), options.executable.string());
+    } else {
+        process->watchForExit(process);
     }
-    std::shared_ptr<Process> process(new Process(pid, std::move(pidfd)));
-    process->watchForExit(process);
     if (pipes) {
         pipes->input = nonBlocking(std::move(input.write));
         pipes->output = nonBlocking(std::move(output.read));
