@@ -457,9 +457,19 @@ void WelcomeView::startVoice() {
 }
 
 void WelcomeView::startLocal(std::vector<std::string> ids) {
-    downloads_.start([state = &state_, ids = std::move(ids)] {
-        for (const auto& id : ids) state->localModels().download(id);
+    localWanted_ = std::make_shared<std::atomic_bool>(true);
+    downloads_.start([state = &state_, ids = std::move(ids), wanted = localWanted_] {
+        for (const auto& id : ids) {
+            if (!*wanted) return;
+            state->localModels().download(id);
+        }
     });
+}
+
+void WelcomeView::pauseLocalDownloads() {
+    *localWanted_ = false;
+    state_.whisperModels().pause();
+    for (const auto& id : wantLocal_) state_.localModels().pause(id);
 }
 
 void WelcomeView::measureAfterDownloads() {
@@ -479,11 +489,13 @@ WelcomeView::RowStatus WelcomeView::rowStatus(ModelEngine engine) const {
     switch (engine) {
         case ModelEngine::recognition: {
             const auto& status = state_.whisperStatus();
-            return {status.installed, status.downloading, status.received, status.total, status.error};
+            return {status.installed, status.downloading, status.received, status.total, status.error, status.phase,
+                    status.retryReason};
         }
         case ModelEngine::voice: {
             const auto& status = state_.supertonicStatus();
-            return {status.installed, status.downloading, status.received, status.total, status.error};
+            return {status.installed, status.downloading, status.received, status.total, status.error, status.phase,
+                    status.retryReason};
         }
         case ModelEngine::translation: {
             const auto& models = state_.localModels().catalog().models;
@@ -491,7 +503,8 @@ WelcomeView::RowStatus WelcomeView::rowStatus(ModelEngine engine) const {
             const auto status = state_.localStatus().find(models.front().id);
             if (status == state_.localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
             const auto& found = status->second;
-            return {found.installed, found.downloading, found.received, found.total, found.error};
+            return {found.installed, found.downloading, found.received, found.total, found.error, found.phase,
+                    found.retryReason};
         }
     }
     return {};
@@ -575,6 +588,9 @@ void WelcomeView::choose(WelcomeMode mode) {
     mode_ = mode;
     wantWhisper_ = mode != WelcomeMode::online;
     wantVoice_ = true;
+    // The cloud needs no local model: what was downloading for another mode stops, its partial files kept for
+    // when the user comes back to it.
+    if (mode == WelcomeMode::online) pauseLocalDownloads();
     rebuild();
 }
 
@@ -825,9 +841,7 @@ QWidget* WelcomeView::downloadRow(ModelEngine engine) {
     if (status.installed) {
         shown = new APill(APill::Kind::ok, t("s.ready"));
     } else if (status.downloading) {
-        const auto got = state_.decimal(static_cast<double>(status.received) / 1e9, 1, 1);
-        shown = label(t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_, status.total)}}), 13,
-                      FontWeight::regular, A::muted);
+        shown = label(downloadingText(status), 13, FontWeight::regular, A::muted);
     } else if (status.error) {
         // An error that is a text of the interface (a model not offered yet) is shown in words.
         shown = new APill(APill::Kind::bad, t.has(*status.error) ? t(*status.error) : *status.error);
@@ -842,6 +856,18 @@ QWidget* WelcomeView::downloadRow(ModelEngine engine) {
         stack->addWidget(new ABar({{static_cast<double>(status.received) / total, A::accent}}, 6));
     }
     return uiAnchor(row, "welcome.download." + name(engine));
+}
+
+std::string WelcomeView::downloadingText(const RowStatus& status) const {
+    const auto& t = state_.t();
+    if (status.phase == DownloadPhase::connecting) return t("download.connecting");
+    if (status.phase == DownloadPhase::retrying) {
+        const auto reason = status.retryReason ? t(status.retryReason->key, status.retryReason->params)
+                                               : t(RetryReasons::other);
+        return t("download.retrying", {{"reason", reason}});
+    }
+    const auto got = state_.decimal(static_cast<double>(status.received) / 1e9, 1, 1);
+    return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_, status.total)}});
 }
 
 QWidget* WelcomeView::speedStep() {

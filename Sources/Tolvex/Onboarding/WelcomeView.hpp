@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <set>
@@ -16,6 +18,7 @@
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "MainWindow/SettingsSection.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
+#include "ModelFiles/FileDownload.hpp"
 #include "Onboarding/WelcomeMode.hpp"
 
 class QAbstractButton;
@@ -70,6 +73,8 @@ public:
         std::int64_t received = 0;
         std::int64_t total = 0;
         std::optional<std::string> error;
+        std::optional<DownloadPhase> phase{};
+        std::optional<RetryReason> retryReason{};
         bool operator==(const RowStatus&) const = default;
     };
 
@@ -130,6 +135,7 @@ public:
     std::vector<ModelEngine> speedEngines() const;
 
     // --- What the controls do ---
+    // Picks a mode; the downloads of local models that it does not need stop and keep what they have.
     void choose(WelcomeMode mode);
     void addSpoken(const std::string& code);
     void removeSpoken(const std::string& code, const std::string& main, const std::vector<std::string>& extras);
@@ -173,6 +179,7 @@ private:
     void startWhisper();
     void startVoice();
     void startLocal(std::vector<std::string> ids);
+    void pauseLocalDownloads();
     QWidget* retryButton(const std::function<void()>& retry);
     bool snapshot() const;
 
@@ -182,6 +189,8 @@ private:
     QWidget* modeCard(WelcomeMode mode);
     QWidget* languagesStep();
     QWidget* downloadRow(ModelEngine engine);
+    // What a downloading row says: connecting, trying again and why, or the bytes so far.
+    std::string downloadingText(const RowStatus& status) const;
     QWidget* speedStep();
     QWidget* speedRow(ModelEngine engine);
     QWidget* speedStatusView(ModelEngine engine);
@@ -200,6 +209,8 @@ private:
     bool wantWhisper_;
     bool wantVoice_ = true;
     std::set<std::string> wantLocal_;
+    // Whether the local models task still downloads the models after the current one; a new task has its own.
+    std::shared_ptr<std::atomic_bool> localWanted_ = std::make_shared<std::atomic_bool>(true);
 
     QWidget* background_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -114,7 +114,8 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
         window->resize(fitted(available, assumedFrame, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
-        window->move(available.center() - window->rect().center());
+        // A window manager places the frame's corner where the window is moved: the frame is what is centred.
+        window->move(available.center() - QRect(QPoint(), window->size().grownBy(assumedFrame)).center());
         window_ = window;
     }
     window_->show();

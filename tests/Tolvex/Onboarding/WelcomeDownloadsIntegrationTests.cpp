@@ -104,6 +104,31 @@ TEST_F(WelcomeFetches, ARowsRetryStartsOnlyItsOwnDownloadAgain) {
     EXPECT_TRUE(state->localStatus().at(modelId).error);
 }
 
+TEST_F(WelcomeFetches, TheCloudStopsTheLocalDownloadsAndKeepsWhatTheyHave) {
+    auto gate = server.gate();
+    serveAll({FileReply::held(1000, gate)}, {FileReply::held(2000, gate)});
+    open(std::nullopt, WelcomeStep::mode, false);
+    ASSERT_TRUE(click("welcome.mode.local"));
+    ASSERT_TRUE(click("welcome.continue"));
+    const auto partOf = [](const std::filesystem::path& file) { return fileSizeOrZero(partialPath(file)); };
+    const auto whisperPart = state->whisperModels().dir() / "ggml-test.bin";
+    const auto modelPart = state->localModels().baseDir() / "model.gguf";
+    ASSERT_TRUE(pump([&] { return partOf(whisperPart) == 1000 && partOf(modelPart) == 2000; }));
+
+    ASSERT_TRUE(click("welcome.back"));
+    ASSERT_TRUE(click("welcome.mode.online"));
+    ASSERT_TRUE(pump([&] {
+        const auto local = state->localStatus().find(modelId);
+        return !state->whisperStatus().downloading && local != state->localStatus().end() &&
+               !local->second.downloading;
+    }));
+    EXPECT_FALSE(state->whisperStatus().error);
+    EXPECT_FALSE(state->localStatus().at(modelId).error);
+    EXPECT_EQ(partOf(whisperPart), 1000);
+    EXPECT_EQ(partOf(modelPart), 2000);
+    EXPECT_FALSE(state->whisperModels().isInstalled());
+}
+
 TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
     auto gate = server.gate();
     serveAll({FileReply::held(1000, gate)});

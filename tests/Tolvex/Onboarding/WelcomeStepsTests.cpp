@@ -233,6 +233,27 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChildren<ABar*>().size(), 1U);
 
+    // Before the bytes come, and between attempts, the row says what happens and why.
+    struct Phase {
+        DownloadPhase phase;
+        std::optional<RetryReason> reason;
+        std::string text;
+    };
+    for (const auto& c : {Phase{DownloadPhase::connecting, std::nullopt, t("download.connecting")},
+                          Phase{DownloadPhase::retrying, RetryReason{RetryReasons::offline},
+                                t("download.retrying", {{"reason", t(RetryReasons::offline)}})},
+                          Phase{DownloadPhase::retrying, RetryReason{RetryReasons::http, {{"status", "503"}}},
+                                t("download.retrying", {{"reason", t(RetryReasons::http, {{"status", "503"}})}})},
+                          Phase{DownloadPhase::receiving, std::nullopt, "0.3 of 1.0 GB"}}) {
+        SCOPED_TRACE(c.text);
+        whisper.phase = c.phase;
+        whisper.retryReason = c.reason;
+        state->setWhisperStatus(whisper);
+        settle();
+        EXPECT_EQ(stateOf(ModelEngine::recognition), c.text);
+    }
+    EXPECT_NE(t("download.retrying", {{"reason", t(RetryReasons::offline)}}).find("internet"), std::string::npos);
+
     whisper = {};
     whisper.error = "The server answered with an error (HTTP 500).";
     state->setWhisperStatus(whisper);
