@@ -845,11 +845,12 @@ QWidget* WelcomeView::downloadRow(ModelEngine engine) {
     } else if (status.error) {
         // An error that is a text of the interface (a model not offered yet) is shown in words.
         shown = new APill(APill::Kind::bad, t.has(*status.error) ? t(*status.error) : *status.error);
-        line->addWidget(retryButton([this, engine] { retryDownload(engine); }));
     } else {
         shown = new APill(APill::Kind::neu, t("welcome.queued"));
     }
     line->addWidget(uiAnchor(shown, "welcome.download.state"));
+    if (!status.installed && !status.downloading && status.error)
+        line->addWidget(retryButton([this, engine] { retryDownload(engine); }));
     stack->addLayout(line);
     if (status.downloading) {
         const double total = status.total < 1 ? 1 : static_cast<double>(status.total);
