@@ -80,11 +80,11 @@ ModelAnswer ScriptedModelClient::play(Call call, std::stop_token stop) {
     const bool opened = changed_.wait(lock, stop, [&] { return gateOpen_; });
     --waiting_;
     if (!opened) throw CancellationError();
-    if (replies_.empty()) return {defaultAnswer_, false};
+    if (replies_.empty()) return {withoutReasoning(defaultAnswer_), false};
     Reply reply = std::move(replies_.front());
     replies_.pop_front();
     if (reply.error) std::rethrow_exception(reply.error);
-    return {std::move(reply.text), reply.truncated};
+    return {withoutReasoning(reply.text), reply.truncated};
 }
 
 std::string ScriptedModelClient::translate(const TranslationRequest& request, const ProgressHandler& onProgress,

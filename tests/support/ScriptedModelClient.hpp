@@ -15,9 +15,10 @@
 
 namespace tolvex::test {
 
-// A model client that plays back a script: queued answers or errors, in order, then a default answer. Each request
-// is recorded with what it was asked and the task-bound values it ran under. While the gate is closed, requests
-// wait at it until it opens or their stop token cancels them (CancellationError). Any thread may call.
+// A model client that plays back a script: queued answers or errors, in order, then a default answer. Answers lose
+// their reasoning as the real clients' answers do, so callers see what users get. Each request is recorded with
+// what it was asked and the task-bound values it ran under. While the gate is closed, requests wait at it until it
+// opens or their stop token cancels them (CancellationError). Any thread may call.
 class ScriptedModelClient final : public ModelClient {
 public:
     enum class Operation { translate, chatCompletion, chatAnswer, testConnection, models };

@@ -27,15 +27,16 @@ struct DictationService::CleanRequest {
     std::vector<std::string> terms;
     std::string wishes;
 
-    // The cleaned text; none when the model gave nothing usable or the request failed.
-    std::optional<std::string> clean(const std::string& text, const std::optional<std::string>& language,
-                                     std::stop_token stop) const {
+    // The cleaned text, none when the model gave nothing usable or the request failed; and whether an answer was
+    // cut off.
+    AssistEngine::CleanedDictation clean(const std::string& text, const std::optional<std::string>& language,
+                                         std::stop_token stop) const {
         try {
             return engine->cleanDictation(text, prompt, std::nullopt, language, terms, wishes, stop);
         } catch (const CancellationError&) {
             throw;
         } catch (const std::exception&) {
-            return std::nullopt;
+            return {};
         }
     }
 };
@@ -94,12 +95,14 @@ void DictationService::cleanUpAhead() {
 }
 
 // The part's worker calls this as its last step, so its handle joins the other workers without being cancelled.
-void DictationService::settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
+void DictationService::settleCleanPart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
                                        const std::optional<std::string>& language) {
-    if (cleaned)
-        cleanAhead_.take(part, cleaned, language);
-    else
-        cleanAheadFailed_ = true;
+    if (cleaned.text) {
+        cleanAhead_.take(part, cleaned.text, language);
+        cleanAheadCutOff_ = cleanAheadCutOff_ || cleaned.cutOff;
+    } else {
+        cleanAheadFailed_ = true;  // the end cleans the part again
+    }
     workers_.push_back(std::move(cleanTask_->work));
     cleanTask_.reset();
     cleanPart_.reset();
@@ -116,47 +119,55 @@ void DictationService::dropCleanAhead() {
     ++cleanSession_;
     cleanAhead_ = {};
     cleanAheadFailed_ = false;
+    cleanAheadCutOff_ = false;
     changed();
 }
 
 // With a part in flight at the stop, the rest is cleaned at the same time on the bet that the part succeeds; the
 // bet is used only when the part was recorded exactly as assumed.
-std::optional<std::string> DictationService::cleanedWhole(const std::string& text,
-                                                          const std::optional<std::string>& language,
-                                                          std::stop_token stop) {
+AssistEngine::CleanedDictation DictationService::cleanedWhole(const std::string& text,
+                                                              const std::optional<std::string>& language,
+                                                              std::stop_token stop) {
+    struct Ahead {
+        DictationAhead taken;
+        bool cutOff = false;
+    };
     struct View {
         CleanRequest request;
-        DictationAhead ahead;
+        Ahead ahead;
         std::optional<std::string> part;
         std::optional<Promise<void>> settled;
     };
     const auto view = onMain(weakLife_, stop, [](DictationService& service) {
         const bool inFlight = service.cleanTask_ && service.cleanPart_;
-        return View{service.cleanRequest(), service.cleanAhead_, inFlight ? service.cleanPart_ : std::nullopt,
+        return View{service.cleanRequest(), {service.cleanAhead_, service.cleanAheadCutOff_},
+                    inFlight ? service.cleanPart_ : std::nullopt,
                     inFlight ? std::optional(service.cleanTask_->settled) : std::nullopt};
     });
-    if (!view) return std::nullopt;
+    if (!view) return {};
     const CleanRequest& request = view->request;
 
-    DictationAhead ahead = view->ahead;
+    Ahead ahead = view->ahead;
     if (view->part) {
-        DictationAhead assumed = ahead;
+        DictationAhead assumed = ahead.taken;
         assumed.take(*view->part, std::nullopt, assumed.language ? assumed.language : language);
         const std::string guess = text::trimmed(assumed.rest(text, language).value_or(""));
-        auto cleaning = Task<std::optional<std::string>>::spawn([&](std::stop_token own) {
-            return guess.empty() ? std::nullopt : request.clean(guess, language, own);
+        auto cleaning = Task<AssistEngine::CleanedDictation>::spawn([&](std::stop_token own) {
+            return guess.empty() ? AssistEngine::CleanedDictation{} : request.clean(guess, language, own);
         });
         view->settled->wait(stop);
-        ahead = onMain(weakLife_, stop, [](DictationService& service) { return service.cleanAhead_; })
-                    .value_or(DictationAhead{});
+        ahead = onMain(weakLife_, stop, [](DictationService& service) {
+                    return Ahead{service.cleanAhead_, service.cleanAheadCutOff_};
+                }).value_or(Ahead{});
         const auto cleanedGuess = cleaning.get();
-        if (!guess.empty() && text::trimmed(ahead.rest(text, language).value_or("")) == guess)
-            return ahead.cleaned + cleanedGuess.value_or(guess);
+        if (!guess.empty() && text::trimmed(ahead.taken.rest(text, language).value_or("")) == guess)
+            return {ahead.taken.cleaned + cleanedGuess.text.value_or(guess), ahead.cutOff || cleanedGuess.cutOff};
     }
-    if (const auto rest = ahead.rest(text, language)) {
+    if (const auto rest = ahead.taken.rest(text, language)) {
         const std::string remaining = text::trimmed(*rest);
-        if (remaining.empty()) return ahead.cleaned;
-        return ahead.cleaned + request.clean(remaining, language, stop).value_or(remaining);
+        if (remaining.empty()) return {ahead.taken.cleaned, ahead.cutOff};
+        const auto cleanedRest = request.clean(remaining, language, stop);
+        return {ahead.taken.cleaned + cleanedRest.text.value_or(remaining), ahead.cutOff || cleanedRest.cutOff};
     }
     return request.clean(text, language, stop);
 }

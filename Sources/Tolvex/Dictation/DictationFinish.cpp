@@ -88,18 +88,20 @@ void DictationService::finishRun(std::vector<float> samples, std::int64_t run, s
         return true;
     });
     if (!proceed || !*proceed) return;
-    const std::string text = cleanedUp(transcript, stop);
+    const Cleaned cleaned = cleanedUp(transcript, stop);
     const auto inserting = onMain(weakLife_, stop, [run](DictationService& service) {
         return service.run_ == run && service.phase_ == Phase::transcribing;
     });
     if (!inserting || !*inserting) return;
-    insert(text, stop);
-    onMain(weakLife_, stop, [run, failure = transcript.failure](DictationService& service) {
+    insert(cleaned.text, stop);
+    onMain(weakLife_, stop, [run, failure = transcript.failure, cutOff = cleaned.cutOff](DictationService& service) {
         if (service.run_ != run) return false;
         if (auto notice = service.takeInsertNotice())
             service.showError(*notice, noticeSeconds);
         else if (failure)
             service.showError(describe(failure), errorSeconds);
+        else if (cutOff)
+            service.showError(service.state_.t()("voice.cleanupCutOff"), noticeSeconds);
         else
             service.setPhase(Phase::idle);
         return true;
@@ -108,7 +110,7 @@ void DictationService::finishRun(std::vector<float> samples, std::int64_t run, s
 
 // The transcript's text after the clean-up the settings ask for; the recognised text when the clean-up gives
 // nothing usable or fails.
-std::string DictationService::cleanedUp(const Transcript& transcript, std::stop_token stop) {
+DictationService::Cleaned DictationService::cleanedUp(const Transcript& transcript, std::stop_token stop) {
     const auto cleanup = onMain(weakLife_, stop, [](DictationService& service) {
         const SettingsStore& settings = service.state_.settings();
         if (settings.string("dictationMode") != "proofread") return Cleanup{};
@@ -120,8 +122,9 @@ std::string DictationService::cleanedUp(const Transcript& transcript, std::stop_
     });
     if (!cleanup) throw CancellationError();
     std::optional<std::string> answer;
+    bool cutOff = false;
     switch (cleanup->kind) {
-    case Cleanup::Kind::none: return transcript.text;
+    case Cleanup::Kind::none: return {transcript.text};
     case Cleanup::Kind::proofread:
         try {
             answer = cleanup->engine->proofread(transcript.text, "", RequestPriority::user, false, cleanup->provider,
@@ -131,10 +134,15 @@ std::string DictationService::cleanedUp(const Transcript& transcript, std::stop_
         } catch (const std::exception&) {
         }
         break;
-    case Cleanup::Kind::dictation: answer = cleanedWhole(transcript.text, transcript.language, stop); break;
+    case Cleanup::Kind::dictation: {
+        auto whole = cleanedWhole(transcript.text, transcript.language, stop);
+        answer = std::move(whole.text);
+        cutOff = whole.cutOff;
+        break;
     }
-    if (!answer || text::isBlank(*answer)) return transcript.text;
-    return text::trimmed(*answer);
+    }
+    if (!answer || text::isBlank(*answer)) return {transcript.text, cutOff};
+    return {text::trimmed(*answer), cutOff};
 }
 
 // The pieces recognised while recording are taken as they are; missing ones and the uncut rest are recognised now,

@@ -23,6 +23,7 @@
 #include "Recognition/DictationAhead.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 #include "Storage/HistoryStore.hpp"
+#include "TextEngine/AssistEngine.hpp"
 
 namespace tolvex {
 
@@ -181,9 +182,9 @@ public:
     std::optional<SpeechRecognizer::DetectedText> takeAhead(const std::vector<float>& samples, std::stop_token stop);
     // Main thread: one step of cleaning up finished sentences before the stop.
     void cleanUpAhead();
-    // On a worker: the whole dictation cleaned up, reusing what was cleaned ahead; none when nothing came back.
-    std::optional<std::string> cleanedWhole(const std::string& text, const std::optional<std::string>& language,
-                                            std::stop_token stop);
+    // On a worker: the whole dictation cleaned up, reusing what was cleaned ahead; no text when nothing came back.
+    AssistEngine::CleanedDictation cleanedWhole(const std::string& text, const std::optional<std::string>& language,
+                                                std::stop_token stop);
     // On a worker: hands the finished text to the run's target. Throws only CancellationError.
     void insert(const std::string& text, std::stop_token stop);
     // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.
@@ -254,7 +255,7 @@ private:
     // Clean-up
     struct CleanRequest;
     CleanRequest cleanRequest() const;
-    void settleCleanPart(const std::string& part, const std::optional<std::string>& cleaned,
+    void settleCleanPart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
                          const std::optional<std::string>& language);
     // A failure as the user reads it: a ModelError's text, else the error's own.
     static std::string messageOf(const std::exception& error);
@@ -315,6 +316,7 @@ private:
     std::optional<CleanTask> cleanTask_;  // the part in flight
     std::optional<std::string> cleanPart_;
     bool cleanAheadFailed_ = false;
+    bool cleanAheadCutOff_ = false;  // a part taken is partly as dictated: an answer was cut off
     std::int64_t cleanSession_ = 0;
 
     // Pieces, speculation and cloud warm-ups.
@@ -353,7 +355,12 @@ private:
     };
     void finishRun(std::vector<float> samples, std::int64_t run, std::stop_token stop);
     Transcript transcribeAll(const std::vector<float>& samples, std::stop_token stop);
-    std::string cleanedUp(const Transcript& transcript, std::stop_token stop);
+    // The text to insert, and whether the clean-up left some of it as dictated because an answer was cut off.
+    struct Cleaned {
+        std::string text;
+        bool cutOff = false;
+    };
+    Cleaned cleanedUp(const Transcript& transcript, std::stop_token stop);
     static std::string describe(const std::exception_ptr& error);
     friend struct test::FinishSeams;
     // The self-checks drive a session by hand: they set the target, start the session and stop its loops.

@@ -132,10 +132,13 @@ ModelAnswer CloudClient::askTranslation(const TranslationRequest& request, const
 }
 
 json CloudClient::chatBody(const ModelSettings& settings, const std::string& system, const std::string& user,
-                           bool stream, std::optional<int> maxTokens, double temperature) const {
+                           bool stream, std::optional<int> maxTokens, double temperature,
+                           const std::optional<ServicePrompt>& servicePrompt) const {
     const auto model = settings.cloudModel.empty() ? std::string(chatModel) : settings.cloudModel;
-    return chatRequestBody(model, stream, system, user, temperature,
-                           std::max(maxTokens.value_or(minimumChatTokens), minimumChatTokens));
+    auto body = chatRequestBody(model, stream, system, user, temperature,
+                                std::max(maxTokens.value_or(minimumChatTokens), minimumChatTokens));
+    if (servicePrompt && !CloudAccess::url().empty()) body["tolvex"] = servicePrompt->json();
+    return body;
 }
 
 std::string CloudClient::translate(const TranslationRequest& request, const ProgressHandler& onProgress,
@@ -158,8 +161,8 @@ std::string CloudClient::chatCompletion(const std::string& system, const std::st
     return modelRequests().run(
         priority,
         [&] {
-            auto body = chatBody(settings, system, user, static_cast<bool>(onDelta), maxTokens, temperature);
-            if (servicePrompt && !CloudAccess::url().empty()) body["tolvex"] = servicePrompt->json();
+            const auto body =
+                chatBody(settings, system, user, static_cast<bool>(onDelta), maxTokens, temperature, servicePrompt);
             auto reply = post(body, settings, feature, stop);
             return (onDelta ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines)).text;
         },
@@ -170,10 +173,12 @@ ModelAnswer CloudClient::chatAnswer(const std::string& system, const std::string
                                     double temperature, RequestPriority priority, std::stop_token stop) {
     const auto settings = settings_();
     const auto feature = ModelFeatures::current().value_or(ModelFeature::assist);
+    const auto servicePrompt = ServicePrompt::current();
     return modelRequests().run(
         priority,
         [&] {
-            auto reply = post(chatBody(settings, system, user, false, maxTokens, temperature), settings, feature, stop);
+            const auto body = chatBody(settings, system, user, false, maxTokens, temperature, servicePrompt);
+            auto reply = post(body, settings, feature, stop);
             return readWholeAnswer(reply.lines);
         },
         stop);

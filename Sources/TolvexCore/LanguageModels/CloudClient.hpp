@@ -14,6 +14,7 @@
 #include "LanguageModels/ModelSettings.hpp"
 #include "Net/HTTP.hpp"
 #include "TextEngine/Prompts.hpp"
+#include "TextEngine/ServicePrompt.hpp"
 
 namespace tolvex {
 
@@ -58,8 +59,10 @@ private:
     ModelAnswer askTranslation(const TranslationRequest& request, const std::string& text,
                                const ModelSettings& settings, ModelFeature feature, const DeltaHandler& onDelta,
                                std::stop_token stop) const;
+    // The body of a chat request; a service prompt goes along only to the Tolvex cloud.
     nlohmann::json chatBody(const ModelSettings& settings, const std::string& system, const std::string& user,
-                            bool stream, std::optional<int> maxTokens, double temperature) const;
+                            bool stream, std::optional<int> maxTokens, double temperature,
+                            const std::optional<ServicePrompt>& servicePrompt) const;
     // The key for a connection test or model list, and the model list address (none when it is no URL).
     std::string listKey(const std::optional<std::string>& url, const std::optional<std::string>& apiKey,
                         const ModelSettings& settings) const;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "LanguageModels/ModelClient.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -22,11 +23,6 @@ constexpr std::size_t echoMinimum = 12;
 // A unit of 1 to 60 characters starting with a non-blank one, then at least 7 more copies of it, at the very end.
 const text::Regex& repeatedTail() {
     static const text::Regex regex(R"((\S[\s\S]{0,59}?)(?:\s*\1){7,}\s*$)");
-    return regex;
-}
-
-const text::Regex& reasoningBlock() {
-    static const text::Regex regex(R"(<think>[\s\S]*?</think>)", text::RegexOption::caseInsensitive);
     return regex;
 }
 
@@ -161,7 +157,7 @@ bool isLooping(std::string_view text) {
 }
 
 std::string clean(std::string_view text) {
-    std::string result = text::trimmed(reasoningBlock().replaceAll(text, ""));
+    std::string result = withoutReasoning(text);
     if (const auto label = leadingLabel().firstMatch(result)) result = text::trimmed(result.substr(label->end()));
     return unquoted(result).value_or(result);
 }

@@ -46,11 +46,22 @@ int translationAnswerTokens(std::string_view text) {
 }
 
 std::string withoutReasoning(std::string_view answer) {
-    static const text::Regex closingTag("</think>", text::RegexOption::caseInsensitive);
-    static const text::Regex block(R"(<think[\s\S]*?</think>)", text::RegexOption::caseInsensitive);
-    static const text::Regex upToLastClose(R"(^[\s\S]*</think>)", text::RegexOption::caseInsensitive);
-    if (!closingTag.search(answer)) return text::trimmed(answer);
-    return text::trimmed(upToLastClose.replaceAll(block.replaceAll(answer, ""), ""));
+    using text::Regex;
+    using text::RegexOption;
+    static const Regex thinkBlock(R"(<think[\s\S]*?</think>)", RegexOption::caseInsensitive);
+    static const Regex thoughtBlock(R"(<thought[\s\S]*?</thought>)", RegexOption::caseInsensitive);
+    static const Regex upToLastClose(R"(^[\s\S]*</think>)", RegexOption::caseInsensitive);
+    static const Regex opening(R"(<think|<thought)", RegexOption::caseInsensitive);
+    const std::string rest =
+        upToLastClose.replaceAll(thoughtBlock.replaceAll(thinkBlock.replaceAll(answer, ""), ""), "");
+    // Reasoning that never closed (a model that hit its limit while thinking) holds no answer at all.
+    if (opening.search(rest)) return {};
+    return text::trimmed(rest);
+}
+
+std::string uncutText(const ModelAnswer& answer) {
+    if (answer.truncated) throw ModelError::keyed("err.cutOff");
+    return answer.text;
 }
 
 std::string translateInChunks(std::string_view text, int maxTokens, const ProgressHandler& onProgress,

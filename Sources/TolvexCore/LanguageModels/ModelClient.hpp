@@ -83,8 +83,14 @@ bool isTransient(const std::exception& error);
 // The answer budget in tokens for translating `text`: 0.8 per UTF-16 unit plus 256, at most 8192.
 int translationAnswerTokens(std::string_view text);
 
-// The answer without its "<think>" blocks (and everything up to a last closing tag), trimmed.
+// The answer without the model's reasoning, trimmed: "<think>" and "<thought>" blocks go, and so does everything up
+// to a last "</think>" whose opening was cut off. Reasoning that never closed leaves the empty text, never itself.
+// Every client and the jobs over them clean answers here.
 std::string withoutReasoning(std::string_view answer);
+
+// The text of an answer the model finished. One cut off at its length limit throws ModelError "err.cutOff": taking
+// it for the whole answer would lose the rest of the text it stands for.
+std::string uncutText(const ModelAnswer& answer);
 
 // The chunked translation shared by the clients: cuts `text` into parts of `maxTokens` tokens at 2.5 characters
 // a token, translates them one after another with `chunk`, reports progress and the separators between parts,

@@ -51,15 +51,15 @@ bool AssistEngine::appRulesOnly() { return TaskContext::current().appRulesOnly; 
 
 AssistEngine::AppRulesOnlyScope::AppRulesOnlyScope(bool appRulesOnly) : scope_(withAppRulesOnly(appRulesOnly)) {}
 
-std::optional<std::string> AssistEngine::cleanDictation(std::string_view text, const std::string& systemPrompt,
-                                                        const std::optional<std::string>& provider,
-                                                        const std::optional<std::string>& language,
-                                                        const std::vector<std::string>& terms,
-                                                        std::string_view wishes, std::stop_token stop) {
+AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view text, const std::string& systemPrompt,
+                                                            const std::optional<std::string>& provider,
+                                                            const std::optional<std::string>& language,
+                                                            const std::vector<std::string>& terms,
+                                                            std::string_view wishes, std::stop_token stop) {
     const std::string dictated = text::trimmed(text);
-    if (dictated.empty()) return std::nullopt;
+    if (dictated.empty()) return {};
     const std::string chosen = provider.value_or(translator_.dictationProvider());
-    if (chosen == "local" && !translator_.local().isInstruct()) return std::nullopt;
+    if (chosen == "local" && !translator_.local().isInstruct()) return {};
     const LanguageNames& names = translator_.prompts().languageNames;
     const DictationJob job{.systemPrompt = systemPrompt,
                            .provider = chosen,
@@ -73,17 +73,19 @@ std::optional<std::string> AssistEngine::cleanDictation(std::string_view text, c
     const std::vector<SmartChunker::Part> parts = SmartChunker(partCharacters).parts(dictated);
     std::vector<std::string> results;
     bool cleaned = false;
+    CleanedDictation whole;
     for (const auto& part : parts) {
-        auto accepted = cleanPart(job, part.text, stop);
-        cleaned = cleaned || accepted.has_value();
-        results.push_back(accepted ? std::move(*accepted) : part.text);
+        auto done = cleanPart(job, part.text, stop);
+        cleaned = cleaned || done.text.has_value();
+        whole.cutOff = whole.cutOff || done.cutOff;
+        results.push_back(done.text ? std::move(*done.text) : part.text);
     }
-    if (!cleaned) return std::nullopt;
-    return SmartChunker::join(results, parts);
+    if (cleaned) whole.text = SmartChunker::join(results, parts);
+    return whole;
 }
 
-std::optional<std::string> AssistEngine::cleanPart(const DictationJob& job, const std::string& part,
-                                                   std::stop_token stop) {
+AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, const std::string& part,
+                                                       std::stop_token stop) {
     const auto hint = dictationHint(job.language, sureLanguageCode(part, job.codes, recognizer_), job.codes);
     const auto name = hint ? job.names.find(*hint) : job.names.end();
     const std::string languageLine = name == job.names.end() ? "" : "\nThe text is in " + name->second +
@@ -106,23 +108,26 @@ std::optional<std::string> AssistEngine::cleanPart(const DictationJob& job, cons
         context.servicePrompt = std::make_shared<const ServicePrompt>(ServicePrompt{
             "dictation", job.terms, job.wishes, !marks.empty(), static_cast<int>(text::utf16Length(marks))});
     std::optional<std::string> answer;
+    bool cutOff = false;
     {
         const TaskContext::Scope bound(std::move(context));
         answer = guarded(
             job.provider,
             [&] {
-                return translator_.client(job.provider)
-                    .chatCompletion(system, user, {}, tokens, 0, RequestPriority::user, stop);
+                const ModelAnswer reply = translator_.client(job.provider)
+                                              .chatAnswer(system, user, tokens, 0, RequestPriority::user, stop);
+                cutOff = reply.truncated;
+                return uncutText(reply);
             },
             stop);
     }
-    if (!answer) return std::nullopt;
+    if (!answer) return {std::nullopt, cutOff};
 
     const auto written = TextAssist::normalizeDictationCleanup(part, *answer);
     if (!written || TextAssist::changesLanguage(part, *written, job.codes, recognizer_) ||
         leavesSpokenLanguage(*written, job.language, job.codes, recognizer_))
-        return std::nullopt;
-    return LocalDictation::keepEmphasis(part, *written);
+        return {};
+    return {LocalDictation::keepEmphasis(part, *written)};
 }
 
 }  // namespace tolvex

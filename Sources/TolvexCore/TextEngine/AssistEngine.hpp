@@ -31,8 +31,9 @@ class Translator;
 // caches of proofreading and completion answers.
 //
 // Failures never reach the callers as errors: a refused or failed request gives no answer and shows only in
-// status() and failures(). Every request takes a stop token; a CancellationError passes through only when that
-// token was stopped. Any thread may call at any time; no lock is held across a model call or a callback.
+// status() and failures(); an answer cut off at its length limit is such a failure, never taken for the whole.
+// Every request takes a stop token; a CancellationError passes through only when that token was stopped. Any thread
+// may call at any time; no lock is held across a model call or a callback.
 //
 // The static members read a text's language for the assistant: a language counts only when the recogniser is sure
 // (10 letters and a probability of 0.7). Maps go from language code to the name that prompts use.
@@ -98,21 +99,29 @@ public:
     // Remembers the text as needing no correction (the user dismissed a suggestion).
     void markCorrect(std::string_view text);
 
+    // What a clean-up made of a dictation.
+    struct CleanedDictation {
+        std::optional<std::string> text;  // the written text; none when no part was cleaned
+        bool cutOff = false;              // a part stayed as dictated because the model's answer was cut off
+
+        friend bool operator==(const CleanedDictation&, const CleanedDictation&) = default;
+    };
+
     // The written form of a finished dictation: the text cut into parts, each cleaned by the model with its own
-    // hints and checked, a part whose answer fails a check or whose request fails kept as dictated, the parts joined
-    // again. None when the text is blank, when the local provider's model does not follow instructions, or when no
-    // part was cleaned. `systemPrompt` is the clean-up prompt for the provider; no `provider` means the
-    // translator's dictationProvider(); `language` is the spoken language when the caller knows it. A stopped
-    // `stop` during a request throws CancellationError; nothing else is thrown.
-    std::optional<std::string> cleanDictation(std::string_view text, const std::string& systemPrompt,
-                                              const std::optional<std::string>& provider,
-                                              const std::optional<std::string>& language,
-                                              const std::vector<std::string>& terms, std::string_view wishes,
-                                              std::stop_token stop);
+    // hints and checked, a part whose answer fails a check, is cut off or whose request fails kept as dictated, the
+    // parts joined again. No text when the text is blank, when the local provider's model does not follow
+    // instructions, or when no part was cleaned. `systemPrompt` is the clean-up prompt for the provider; no
+    // `provider` means the translator's dictationProvider(); `language` is the spoken language when the caller knows
+    // it. A stopped `stop` during a request throws CancellationError; nothing else is thrown.
+    CleanedDictation cleanDictation(std::string_view text, const std::string& systemPrompt,
+                                    const std::optional<std::string>& provider,
+                                    const std::optional<std::string>& language,
+                                    const std::vector<std::string>& terms, std::string_view wishes,
+                                    std::stop_token stop);
 
     // The model's answer to a free instruction, exactly as the client returned it; none when the provider is cooling
-    // down or the request failed. The request is tagged with `feature`; no `provider` means "cloud". A stopped
-    // `stop` throws CancellationError; nothing else is thrown.
+    // down, the request failed or the answer was cut off. The request is tagged with `feature`; no `provider` means
+    // "cloud". A stopped `stop` throws CancellationError; nothing else is thrown.
     std::optional<std::string> interpret(const std::string& systemPrompt, const std::string& request,
                                          const std::optional<std::string>& provider, ModelFeature feature,
                                          std::stop_token stop);
@@ -170,7 +179,7 @@ private:
 
     struct DictationJob;
     // One part of a clean-up: the accepted, cleaned text, or none to keep the part as dictated.
-    std::optional<std::string> cleanPart(const DictationJob& job, const std::string& part, std::stop_token stop);
+    CleanedDictation cleanPart(const DictationJob& job, const std::string& part, std::stop_token stop);
 
     Translator& translator_;
     Clock& clock_;

@@ -3,7 +3,7 @@
 #include "TextEngine/Translator.hpp"
 
 // Free instructions: a prompt built wholly by the caller (the interpreter's turns), sent under the engine's shared
-// cooldowns, failure count and status, its answer handed back untouched.
+// cooldowns, failure count and status, its answer handed back untouched unless it was cut off.
 namespace tolvex {
 
 namespace {
@@ -21,8 +21,9 @@ std::optional<std::string> AssistEngine::interpret(const std::string& systemProm
     return guarded(
         chosen,
         [&] {
-            return translator_.client(chosen).chatCompletion(systemPrompt, request, {}, instructionTokens,
-                                                             instructionTemperature, RequestPriority::user, stop);
+            return uncutText(translator_.client(chosen).chatAnswer(systemPrompt, request, instructionTokens,
+                                                                   instructionTemperature, RequestPriority::user,
+                                                                   stop));
         },
         stop);
 }

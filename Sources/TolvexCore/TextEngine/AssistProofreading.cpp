@@ -69,7 +69,8 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     const int tokens = std::max(leastProofreadTokens, 2 * static_cast<int>(text::graphemeCount(text)));
     const auto answer = guarded(
         chosen,
-        [&] { return translator_.client(chosen).chatCompletion(system, user, {}, tokens, 0, priority, stop); }, stop);
+        [&] { return uncutText(translator_.client(chosen).chatAnswer(system, user, tokens, 0, priority, stop)); },
+        stop);
     if (!answer) return std::nullopt;
 
     auto corrected = TextAssist::normalizeCorrection(text, *answer);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "LanguageModels/ModelClient.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -306,9 +307,6 @@ std::optional<std::string> normalizeCorrection(std::string_view original, std::s
 std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original) {
     using text::Regex;
     using text::RegexOption;
-    static const Regex thinkBlock(R"(<think[\s\S]*?</think>)", RegexOption::caseInsensitive);
-    static const Regex thoughtBlock(R"(<thought[\s\S]*?</thought>)", RegexOption::caseInsensitive);
-    static const Regex thinkTail(R"(^[\s\S]*</think>)", RegexOption::caseInsensitive);
     static const Regex openingFence(R"(^```[a-z]*\s*)", RegexOption::caseInsensitive);
     static const Regex closingFence(R"(\s*```$)");
     static const Regex openingTag(R"(^<text>\s*)", RegexOption::caseInsensitive);
@@ -316,10 +314,7 @@ std::string cleanModelText(std::string_view reply, std::optional<std::string_vie
     static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
                                    RegexOption::caseInsensitive);
 
-    std::string cleaned(reply);
-    for (const Regex* reasoning : {&thinkBlock, &thoughtBlock, &thinkTail})
-        cleaned = withoutMatches(cleaned, *reasoning);
-    cleaned = text::trimmed(cleaned);
+    std::string cleaned = withoutReasoning(reply);
     cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingFence), closingFence));
     cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingTag), closingTag));
     cleaned = withoutMatches(cleaned, answerLabel);

@@ -102,10 +102,10 @@ protected:
 
     // The clean-up at the end, on a worker as the final transcription calls it.
     std::optional<std::string> whole(const std::string& text, const std::optional<std::string>& language = "ru") {
-        auto work = Task<std::optional<std::string>>::spawn(
+        auto work = Task<AssistEngine::CleanedDictation>::spawn(
             [&](std::stop_token stop) { return service->cleanedWhole(text, language, stop); });
         EXPECT_TRUE(runUntil([&] { return work.done(); }));
-        return work.get();
+        return work.get().text;
     }
 
     const std::string proxy = "http://127.0.0.1:" + std::to_string(freeLocalPort());
@@ -303,14 +303,14 @@ TEST_F(DictationCleanup, AStopWithAPartInFlightCleansTheRestAlongside) {
         service->toggle(std::nullopt);
 
         const std::string text = homeward + " " + rest;
-        auto end = Task<std::optional<std::string>>::spawn(
+        auto end = Task<AssistEngine::CleanedDictation>::spawn(
             [&](std::stop_token stop) { return service->cleanedWhole(text, "ru", stop); });
         // The rest goes out while the part is still being answered.
         EXPECT_TRUE(runUntil([&] { return chat.chatBodies().size() == before + 2; }));
         EXPECT_FALSE(end.done());
         held->open();
         ASSERT_TRUE(runUntil([&] { return end.done(); }));
-        EXPECT_EQ(end.get(), test.result);
+        EXPECT_EQ(end.get().text, test.result);
         const auto sent = partsSent();
         EXPECT_EQ(std::vector<std::string>(sent.begin() + long(before), sent.end()), test.sent);
     }

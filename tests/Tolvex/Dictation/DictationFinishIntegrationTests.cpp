@@ -69,6 +69,8 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
         {"proofreading fails", proofread(false), ChatAnswer::failure(500, "Internal error"), true, recognised},
         {"proofreading answers nothing", proofread(false), ChatAnswer::text({""}), true, recognised},
         {"proofreading answers blanks", proofread(false), ChatAnswer::text({" \n "}), true, recognised},
+        {"proofreading cut off", proofread(false), ChatAnswer::text({"Hallo Welt, wie geht es"}, "length"), true,
+         recognised},
         {"the dictation clean-up when asked", proofread(true), std::nullopt, false, std::nullopt},
         {"the dictation clean-up when the choice is missing", proofread(nullptr), std::nullopt, false, std::nullopt},
         {"the dictation clean-up when the choice is not a Boolean", proofread("no"), std::nullopt, false, std::nullopt},
@@ -102,6 +104,19 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
         else
             EXPECT_NE(inserted.front(), corrected);  // the clean-up of the whole dictation, not the proofreading
     }
+}
+
+// A clean-up whose answer was cut off leaves the dictation as recognised, and the pill says why for a while.
+TEST_F(DictationCleanupChoice, ACutOffCleanUpKeepsTheDictatedTextAndSaysSo) {
+    CloudAccess::set(cloud.rootUrl(), "pass");
+    cloud.respond([](const json&) { return ChatAnswer::text({"Hallo Welt, wie geht"}, "length"); });
+    record(std::make_shared<ScriptedRecognizer>(true), loud(32'000),
+           {{"dictationMode", "proofread"}, {"dictationCleanup", true}, {"dictationProvider", "cloud"}});
+    FinishSeams::recognised(*service, {{{0, 32'000}, "hallo welt wie geht es dir", "de"}}, 32'000);
+    ASSERT_TRUE(stop());
+    EXPECT_EQ(inserted, std::vector<std::string>{"Hallo welt wie geht es dir"});
+    EXPECT_EQ(service->phase(), Phase::error);
+    EXPECT_EQ(service->message(), state->t()("voice.cleanupCutOff"));
 }
 
 }  // namespace

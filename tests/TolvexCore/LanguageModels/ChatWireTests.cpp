@@ -111,6 +111,9 @@ TEST(ReadSSEAnswer, ReasoningReachesTheDeltasButNotTheAnswer) {
     const auto read = readStream({content("<think>hm"), content("m</think>\n\n"), content("Hallo", "stop")});
     EXPECT_EQ(read.answer.text, "Hallo");
     EXPECT_EQ(read.deltas, (std::vector<std::string>{"<think>hm", "m</think>\n\n", "Hallo"}));
+
+    // Cut off at the limit while still reasoning: nothing of it is the answer.
+    EXPECT_EQ(readStream({content("<think>The user"), content(" wants", "length")}).answer, (ModelAnswer{"", true}));
 }
 
 TEST(ReadSSEAnswer, ConnectionFailuresAndOverlongLinesComeThroughUnchanged) {
@@ -133,6 +136,9 @@ TEST(ReadWholeAnswer, ReadsTheFirstChoice) {
          R"({"choices": [{"text": "cut", "finish_reason": "length"}]})",
          {"cut", true}},
         {"reasoning removed", R"({"choices": [{"message": {"content": "<think>x</think> Hi"}}]})", {"Hi", false}},
+        {"reasoning never closed",
+         R"({"choices": [{"message": {"content": "<think>The user wants"}, "finish_reason": "length"}]})",
+         {"", true}},
         {"over several lines", "{\n  \"choices\": [\n {\"message\": {\"content\": \"Hi\"}}\n ]\n}\n", {"Hi", false}},
         {"not JSON", "<html>busy</html>", {"", false}},
         {"not an object", "[1]", {"", false}},

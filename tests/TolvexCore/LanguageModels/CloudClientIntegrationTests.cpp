@@ -311,7 +311,7 @@ TEST_F(TolvexCloudTest, ChatRequestsCarryTheFeatureAndTheServicePrompt) {
         EXPECT_EQ(cloud.requests().back().header("X-Tolvex-Feature"), "dictation");
         EXPECT_EQ(cloud.requests().back().header("X-Tolvex-Try"), "2/3");
         chat.chatAnswer("s", "u", {}, 0.2, RequestPriority::user, {});
-        EXPECT_FALSE(cloud.chatBodies().back().contains("tolvex"));
+        EXPECT_EQ(cloud.chatBodies().back()["tolvex"], prompt.json());
     }
     chat.translate(request("Hi."), {}, {}, {});
     EXPECT_EQ(cloud.requests().back().header("X-Tolvex-Feature"), "translate");

@@ -291,6 +291,7 @@ TEST_F(LocalLlmClientTest, AWholeAnswerThatCannotBeReadIsEmpty) {
         {R"({"choices": [{"message": {"content": 7}, "finish_reason": "stop"}]})", {}},
         {R"({"choices": [{"message": {"content": "<think>hm</think> Oui"}, "finish_reason": "length"}]})",
          {"Oui", true, false}},
+        {R"({"choices": [{"message": {"content": "<think>Translate it to"}, "finish_reason": "stop"}]})", {}},
     };
     for (const auto& c : cases) {
         fake.chat().on("POST", chatPath, ScriptedHttpServer::reply(200, c.body, {}, "application/json"));
@@ -308,6 +309,8 @@ TEST_F(LocalLlmClientTest, AStreamIsReadToItsEndAndJudgedByItsFinish) {
         {"data after [DONE]", event("Bon") + "data: [DONE]\n\n" + event("jour", "stop"), {"Bonjour", false, false}},
         {"stop", event("Bon") + event("jour") + event("", "stop") + "data: [DONE]\n\n", {"Bonjour", false, false}},
         {"length", event("Bon") + event("", "length") + "data: [DONE]\n\n", {"Bon", true, false}},
+        {"length while reasoning", event("<think>The user") + event(" wants", "length") + "data: [DONE]\n\n",
+         {"", true, false}},
         {"no finish, no [DONE]", event("Bon") + event("jour"), {"Bonjour", true, false}},
         {"[DONE] alone", event("Bonjour") + "data: [DONE]\n\n", {"Bonjour", false, false}},
         {"unreadable chunks", ": ping\n\ndata: {oops\n\ndata: []\n\n" + event("Oui", "stop"), {"Oui", false, false}},

@@ -46,7 +46,7 @@ TEST(TranslationAnswerTokens, GrowsWithTheTextUpToTheCap) {
     EXPECT_EQ(translationAnswerTokens(std::string(10000, 'a')), 8192);
 }
 
-TEST(WithoutReasoning, RemovesThinkBlocksAndEverythingBeforeALastClosingTag) {
+TEST(WithoutReasoning, RemovesReasoningBlocksCutOpeningsAndNeverLeavesUnclosedReasoning) {
     struct Case {
         const char* answer;
         const char* cleaned;
@@ -56,8 +56,12 @@ TEST(WithoutReasoning, RemovesThinkBlocksAndEverythingBeforeALastClosingTag) {
              Case{"half a plan</think> Hello ", "Hello"},
              Case{"<THINK>x</Think>Hi", "Hi"},
              Case{"<think>a</think>A<think>b</think>B", "AB"},
+             Case{"<thought>weigh it</thought> Hallo", "Hallo"},
              Case{"  plain\n", "plain"},
-             Case{"<think>never closed", "<think>never closed"},
+             Case{"<think>never closed", ""},
+             Case{"<think>\nThe user wants the text cleaned. First", ""},  // the limit came while thinking
+             Case{"<THOUGHT>still going", ""},
+             Case{"half a plan</think> Hi <think>and more", ""},
          })
         EXPECT_EQ(withoutReasoning(answer), cleaned) << answer;
 }

@@ -80,7 +80,7 @@ protected:
     }
 
     std::optional<std::string> clean(const std::string& text, const std::string& provider) {
-        return engine.cleanDictation(text, prompt, provider, std::nullopt, terms, "", {});
+        return engine.cleanDictation(text, prompt, provider, std::nullopt, terms, "", {}).text;
     }
 
     // Every request of these tests would fail if it went to this proxy.
@@ -112,7 +112,9 @@ protected:
 TEST_F(AssistDictationRoads, TheLocalModelGetsItsMessagesAndARejectedPartStaysAmongCleanedOnes) {
     llama.chat().respond([](const json& body) {
         const std::string part = partOf(body);
-        if (part.starts_with("Ещё")) return Answer::text({paragraph("Ще один день і ніч.", 249)});  // turned Ukrainian
+        // Turned Ukrainian; its sentence is too long to pass for a model repeating itself.
+        const std::string ukrainian = "Ще один довгий день і тиха ніч у нашому маленькому селі біля річки.";
+        if (part.starts_with("Ещё")) return Answer::text({paragraph(ukrainian, 55)});
         return Answer::text({part + " Конец."});
     });
     EXPECT_EQ(clean(dictated, "local"), first + " Конец.\n\n" + second + "\n\n" + third + " Конец.");

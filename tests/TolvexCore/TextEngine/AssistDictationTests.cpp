@@ -2,6 +2,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
+#include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/ServicePrompt.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Code = std::optional<std::string>;
+using Reply = test::ScriptedModelClient::Reply;
 
 const std::string prompt = "Clean the dictation up.";
 const std::string marksLine =
@@ -45,7 +47,7 @@ protected:
 
     std::optional<std::string> clean(std::string_view text, const Code& provider = "cloud",
                                      const Code& language = std::nullopt, std::stop_token stop = {}) {
-        return engine.cleanDictation(text, prompt, provider, language, terms, wishes, stop);
+        return engine.cleanDictation(text, prompt, provider, language, terms, wishes, stop).text;
     }
 
     // Three paragraphs, each too long to share a part with a sentence of the next, and the parts as cut.
@@ -147,6 +149,21 @@ TEST_F(AssistDictation, ARejectedPartStaysAsDictatedWhileTheOthersAreCleaned) {
 
     client.enqueue({answer("Ми ідемо додому."), answer("Ещё."), answer("")});
     EXPECT_EQ(clean(text), std::nullopt);  // requests ran, but nothing was accepted
+}
+
+TEST_F(AssistDictation, APartWhoseAnswerWasCutOffStaysAsDictatedAndTheCleanUpSaysSo) {
+    const std::string text = threeParts();
+    const auto cleanUp = [&] { return engine.cleanDictation(text, prompt, "cloud", std::nullopt, terms, wishes, {}); };
+    // The middle answer is cut off where it still passes for a whole clean-up.
+    client.enqueue({answer(parts[0].text + " Конец."), Reply::answer(text::graphemePrefix(parts[1].text, 1500), true),
+                    answer(parts[2].text + " Конец.")});
+    const std::string kept = parts[0].text + " Конец.\n\n" + parts[1].text + "\n\n" + parts[2].text + " Конец.";
+    EXPECT_EQ(cleanUp(), (AssistEngine::CleanedDictation{kept, true}));
+
+    client.enqueue({Reply::answer(parts[0].text, true), Reply::answer(parts[1].text, true), Reply::answer("", true)});
+    EXPECT_EQ(cleanUp(), (AssistEngine::CleanedDictation{std::nullopt, true}));
+    EXPECT_EQ(engine.failures(), 4);
+    EXPECT_EQ(cleanUp().cutOff, false);  // the default answers are whole, though not taken
 }
 
 TEST_F(AssistDictation, NothingIsAskedForABlankTextOrALocalModelThatFollowsNoInstructions) {

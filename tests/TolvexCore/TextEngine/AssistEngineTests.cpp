@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "Concurrency/Errors.hpp"
@@ -148,6 +149,12 @@ protected:
     std::size_t callCount() const { return calls().size(); }
 
     static constexpr std::string_view tooManyRequests = "429 Too Many Requests";
+    static constexpr ModelFeature feature = ModelFeature::interpreter;
+    inline static const std::string dictated = "we are going home tomorrow morning by train";
+
+    std::optional<std::string> cleanUp() {
+        return engine.cleanDictation(dictated, "Clean up.", "cloud", std::nullopt, {}, "", {}).text;
+    }
 };
 
 TEST_F(AssistEngineRun, AnswersSetOkAndFailuresSetTheErrorCutTo300Characters) {
@@ -163,6 +170,62 @@ TEST_F(AssistEngineRun, AnswersSetOkAndFailuresSetTheErrorCutTo300Characters) {
     EXPECT_EQ(engine.status(), AssistStatus::error(text::graphemePrefix(longMessage, 300)));
     EXPECT_EQ(engine.failures(), 2);
     EXPECT_EQ(callCount(), 3u);  // an error is no cooldown
+}
+
+// The engine's jobs whose answer takes the place of the user's text.
+struct ReplacingJob {
+    std::string name;
+    std::function<std::optional<std::string>()> run;
+};
+
+TEST_F(AssistEngineRun, ACutOffAnswerIsAFailureAndNeverTakenForTheWhole) {
+    struct Case {
+        ReplacingJob job;
+        std::string answer;  // taken when the model finished it
+    };
+    const std::vector<Case> cases{
+        {{"dictation clean-up", [&] { return cleanUp(); }},
+         "We are going home tomorrow"},
+        {{"proofreading", [&] { return ask("cloud"); }}, "I received it yesterday"},  // whole as far as it goes
+        {{"free instruction", [&] { return engine.interpret("Interpret.", "Turn: hi all, I", "cloud", feature, {}); }},
+         "Bonjour à tous, je"},
+    };
+    const AssistStatus cutOff = AssistStatus::error(ModelError::keyed("err.cutOff").message());
+    for (const auto& [job, text] : cases) {
+        SCOPED_TRACE(job.name);
+        client.enqueue({ScriptedModelClient::Reply::answer(text)});
+        ASSERT_NE(job.run(), std::nullopt);
+        const auto failures = engine.failures();
+        client.enqueue({ScriptedModelClient::Reply::answer(text, true)});
+        EXPECT_EQ(job.run(), std::nullopt);
+        EXPECT_EQ(engine.failures(), failures + 1);
+        EXPECT_EQ(engine.status(), cutOff);
+    }
+}
+
+TEST_F(AssistEngineRun, ReasoningThatNeverClosedNeverTakesThePlaceOfTheText) {
+    const std::vector<ReplacingJob> jobs{
+        {"dictation clean-up", [&] { return cleanUp(); }},
+        {"proofreading", [&] { return ask("cloud"); }},
+        {"free instruction", [&] { return engine.interpret("Interpret.", "Turn: hi all", "cloud", feature, {}); }},
+        {"grammar",
+         [&]() -> std::optional<std::string> {
+             try {
+                 return translator.fixGrammar(dictated, std::nullopt, {}, {});
+             } catch (const ModelError&) {
+                 return std::nullopt;
+             }
+         }},
+    };
+    // Every request gets it, grammar's second one for the empty answer too.
+    const auto reasoning = answer("<think>\nThe user dictated a plan for tomorrow; I should add the commas and");
+    client.enqueue(std::vector(5, reasoning));
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const auto result = job.run();
+        EXPECT_TRUE(!result || result->find("The user") == std::string::npos) << *result;
+    }
+    EXPECT_EQ(calls().size(), 5u);
 }
 
 TEST_F(AssistEngineRun, RateLimitsCoolTheProviderDownForTheWaitTheMessageNames) {

@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(AssistInstruction, SendsTheCallersMessagesAndHandsTheAnswerOnUntouched) {
-    const std::string raw = "  <think>hm</think> Привет 👋\n";
+    const std::string raw = "Answer: «Привет 👋»";  // a label and quotation marks that the engine leaves
     client.enqueue({answer(raw), answer("Hallo")});
     EXPECT_EQ(interpret(), raw);
     ASSERT_EQ(calls().size(), 1u);

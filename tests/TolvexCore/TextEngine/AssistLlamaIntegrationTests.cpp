@@ -73,7 +73,8 @@ protected:
 
     std::optional<std::string> clean() {
         return engine->cleanDictation(spoken, PromptSettings::dictation("local", translator->shared()), std::nullopt,
-                                      "en", {"Tolvex"}, "Keep it short.", {});
+                                      "en", {"Tolvex"}, "Keep it short.", {})
+            .text;
     }
 
     bool serverRuns() { return translator->local().server().isRunning(); }
@@ -110,8 +111,12 @@ TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhatev
     if (corrected) {
         EXPECT_NE(*corrected, "i recieve it yesterday");
     }
-    EXPECT_EQ(engine->failures(), 0) << errorsSoFar();
-    EXPECT_EQ(engine->status(), AssistStatus::ok());
+    // The random weights may run to the token cap: the only failure allowed is that cut-off answer.
+    const std::string cutOff = ModelError::keyed("err.cutOff").message();
+    std::string others = errorsSoFar();
+    for (std::size_t at; (at = others.find(cutOff + "\n")) != std::string::npos;) others.erase(at, cutOff.size() + 1);
+    EXPECT_EQ(others, "");
+    EXPECT_TRUE(engine->status() == AssistStatus::ok() || engine->status() == AssistStatus::error(cutOff));
 
     // Completion samples at 0.2. The random weights then now and again yield bytes that are no UTF-8, which the
     // server's own reading of its output refuses with a 500; any other refusal would be ours.
