@@ -131,9 +131,9 @@ std::string trimmedWithinLine(std::string_view text) {
 
 std::size_t wordCount(std::string_view text) { return tokenRegex().allMatches(text).size(); }
 
-// The lower-cased letters and digits of a text, one character each.
+// The lower-cased letters and digits of a text with their combining marks, one character each.
 std::vector<std::string> letterCharacters(std::string_view text) {
-    static const text::Regex others = JSCompat::regex(R"([^\p{L}\p{N}]+)");
+    static const text::Regex others = JSCompat::regex(R"([^\p{L}\p{M}\p{N}]+)");
     const std::string letters = withoutMatches(text::lowercased(text, "en_US_POSIX"), others);
     const std::vector<std::size_t> bounds = text::graphemeBoundaries(letters);
     std::vector<std::string> characters;

@@ -5,7 +5,7 @@
 namespace tolvex {
 
 const text::Regex& tokenRegex() {
-    static const text::Regex pattern = JSCompat::regex("[\\p{L}\\p{N}][\\p{L}\\p{N}'’-]*");
+    static const text::Regex pattern = JSCompat::regex("[\\p{L}\\p{N}][\\p{L}\\p{M}\\p{N}'’-]*");
     return pattern;
 }
 

@@ -230,6 +230,7 @@ TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
         {"1 word, 4 changed", "xxxxxxxxxx", "yy zz wwww", "yy zz wwww"},
         {"1 word, 5 changed, letters far apart", "xxxxxxxxxx", "yy zz ww vv", std::nullopt},
         {"no letters to compare", "1 2 3 4 5 6 7 8 9 10", "10 9 8 7 6 5 4 3 2 1 0", std::nullopt},
+        {"5 words, 10 changed, every vowel sign rewritten", "कि कु के को कौ", "का की कू कै कं", std::nullopt},
     };
     for (const auto& test : cases)
         EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;

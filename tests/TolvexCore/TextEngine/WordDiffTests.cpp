@@ -69,8 +69,14 @@ TEST(WordDiff, EdgeCases) {
                                              {Kind::same, " done"}}},
              // Canonically equivalent tokens are the same; the run keeps the original's spelling.
              Case{"\u00C5 ok", "\u212B ok", {{Kind::same, "\u00C5 ok"}}},
-             // A decomposed é is a letter token and a mark token, so it is no longer the word café.
-             Case{"café", cafeDecomposed, {{Kind::del, "café"}, {Kind::ins, cafeDecomposed}}},
+             // Combining marks belong to their word: a decomposed é is still the word café.
+             Case{"café", cafeDecomposed, {{Kind::same, "café"}}},
+             Case{"मैं नमस्ते कहता", "मैं नमस्कार कहता",
+                  {{Kind::same, "मैं "}, {Kind::del, "नमस्ते"}, {Kind::ins, "नमस्कार"}, {Kind::same, " कहता"}}},
+             // An emoji sequence or a flag is one token, never cut between its members.
+             Case{"hi 👨‍👩‍👧", "hi 👨", {{Kind::same, "hi "}, {Kind::del, "👨‍👩‍👧"}, {Kind::ins, "👨"}}},
+             Case{"🇺🇦 ok", "🇺🇸 ok", {{Kind::del, "🇺🇦"}, {Kind::ins, "🇺🇸"}, {Kind::same, " ok"}}},
+             Case{"ok 👍🏽", "ok 👍", {{Kind::same, "ok "}, {Kind::del, "👍🏽"}, {Kind::ins, "👍"}}},
          }) {
         SCOPED_TRACE(original + " → " + corrected);
         const Ops found = diffTokens(original, corrected);
