@@ -9,6 +9,10 @@ namespace tolvex {
 // once, on first use.
 const text::Regex& tokenRegex();
 
+// A token, or any other character (grapheme cluster) that does not begin with white space: the units in which the
+// size of a correction is counted. Compiled once, on first use.
+const text::Regex& changeUnitRegex();
+
 // A run of ECMAScript white space. Compiled once, on first use.
 const text::Regex& whitespaceRunRegex();
 
