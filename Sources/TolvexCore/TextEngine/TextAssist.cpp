@@ -143,16 +143,18 @@ std::vector<std::string> letterCharacters(std::string_view text) {
     return characters;
 }
 
+// Whether the unit is an emoji Unicode recommends for general use: a single one, a keycap, a flag, a modifier or a
+// joiner sequence.
 bool isEmoji(std::string_view unit) {
     const std::u16string units = text::toUtf16(unit);
     return u_stringHasBinaryProperty(units.data(), static_cast<std::int32_t>(units.size()), UCHAR_RGI_EMOJI);
 }
 
-// Whether a unit of a correction's size belongs to the author: an emoji (a keycap too, though it starts with a
+// Whether a unit of a correction's size is the author's to keep: an emoji (a keycap too, though it starts with a
 // digit) or any character outside words but one ASCII punctuation mark, the kind proofreading fixes. Emoji
 // sequences, flags, symbols such as © or ≤ and the punctuation of other scripts such as « or 。 are never the
 // model's to take away or alter.
-bool isAuthorsMark(std::string_view unit) {
+bool belongsToAuthor(std::string_view unit) {
     if (isEmoji(unit)) return true;
     const char32_t first = text::codePointAt(unit, 0).value;
     if (U_GET_GC_MASK(first) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) return false;
@@ -160,13 +162,13 @@ bool isAuthorsMark(std::string_view unit) {
 }
 
 // Whether a correction changes few enough words and other characters of the original, or else keeps close enough
-// to its letters; never when it takes away or alters one of the author's marks.
+// to its letters; never when it takes away or alters a unit that belongs to the author.
 bool isSmallChange(const std::string& original, const std::string& corrected) {
     std::size_t changed = 0;
     for (const DiffOp& run : diffTokens(original, corrected)) {
         if (run.kind == DiffOp::Kind::same) continue;
         for (const text::RegexMatch& unit : changeUnitRegex().allMatches(run.text)) {
-            if (run.kind == DiffOp::Kind::del && isAuthorsMark(unit.text())) return false;
+            if (run.kind == DiffOp::Kind::del && belongsToAuthor(unit.text())) return false;
             ++changed;
         }
     }

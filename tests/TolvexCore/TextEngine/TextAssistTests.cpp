@@ -237,7 +237,7 @@ TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
         EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;
 }
 
-TEST(TextAssist, NormalizeCorrectionNeverTakesAwayOrAltersTheAuthorsMarks) {
+TEST(TextAssist, NormalizeCorrectionKeepsEveryEmojiSymbolAndForeignPunctuationMark) {
     struct Case { std::string name, original, answer; std::optional<std::string> accepted; };
     const std::vector<Case> cases{
         {"an emoji dropped", "I love this song 😍 so much", "I love this song so much", std::nullopt},
@@ -251,7 +251,7 @@ TEST(TextAssist, NormalizeCorrectionNeverTakesAwayOrAltersTheAuthorsMarks) {
         {"«» dropped from a Russian text", "он сказал «привет» мне", "Он сказал привет мне", std::nullopt},
         {"a Russian dash made a hyphen", "Москва — столица россии", "Москва - столица России", std::nullopt},
         {"CJK punctuation made ASCII", "今日は晴れ、明日は雨です。", "今日は晴れ,明日は雨です.", std::nullopt},
-        // Words, white space and ASCII punctuation are proofreading's to fix; marks it leaves in place are kept.
+        // Words, white space and ASCII punctuation are proofreading's to fix; what it leaves in place is kept.
         {"a fix beside a kept emoji", "i recieve it 😀", "I received it 😀", "I received it 😀"},
         {"a comma added beside a kept flag", "привет как дела 🇺🇦", "Привет, как дела 🇺🇦", "Привет, как дела 🇺🇦"},
         {"ASCII punctuation altered", "hello world; how are you 🙂", "Hello world, how are you 🙂",
