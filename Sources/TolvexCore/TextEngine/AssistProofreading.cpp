@@ -85,7 +85,7 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
 
 std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view before, std::string_view after,
                                                            std::stop_token stop) {
-    static const text::Regex word = JSCompat::regex(R"([\p{L}\p{N}]+)");
+    static const text::Regex word = JSCompat::regex(R"([\p{L}\p{N}][\p{L}\p{M}\p{N}]*)");
     const PartialWordSplit split = TextAssist::splitTrailingPartialWord(before, after);
     if (word.allMatches(before).size() < 2) return std::nullopt;
     auto corrected = proofread(before, split.partial, RequestPriority::proofread, false, std::nullopt, stop);

@@ -11,6 +11,7 @@
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
+#include "Text/Normalization.hpp"
 #include "Text/RawValue.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/TextAssist.hpp"
@@ -42,7 +43,8 @@ constexpr std::size_t nextWordsShown = 3;
 
 constexpr std::string_view posix = "en_US_POSIX";
 
-std::string lower(std::string_view text) { return text::lowercased(text, posix); }
+// Composed as well, so a word typed with a decomposed accent matches the reply's precomposed letter.
+std::string lower(std::string_view text) { return text::composed(text::lowercased(text, posix)); }
 
 Words lowered(Words words) {
     for (std::string& word : words) word = lower(word);
@@ -68,7 +70,7 @@ bool endsWithWhitespace(std::string_view text) {
 }
 
 const text::Regex& trailingWord() {
-    static const text::Regex pattern = JSCompat::regex(R"([\p{L}\p{N}][\p{L}\p{N}'’-]*$)");
+    static const text::Regex pattern = JSCompat::regex(R"([\p{L}\p{N}][\p{L}\p{M}\p{N}'’-]*$)");
     return pattern;
 }
 
@@ -208,14 +210,15 @@ std::optional<GhostSuggestion> ghostForWord(std::string_view before, std::string
     const Unechoed rest = withoutEcho(line, before, word);
     if (rest.tokens.empty()) return std::nullopt;
     const std::string typed = lower(word);
-    const std::size_t typedUnits = text::utf16Length(word);
+    const std::size_t typedUnits = text::utf16Length(text::composed(word));
     if (lower(rest.tokens.front()) == typed) {
         if (rest.tokens.size() < 2) return std::nullopt;
         return nextWordsGhost(rest.text, Words(rest.tokens.begin() + 1, rest.tokens.end()), after, true);
     }
     for (const std::string& token : rest.tokens) {
-        if (!lower(token).starts_with(typed) || text::utf16Length(token) <= typedUnits) continue;
-        const std::string ending = text::utf16Suffix(token, typedUnits);
+        const std::string whole = text::composed(token);
+        if (!lower(whole).starts_with(typed) || text::utf16Length(whole) <= typedUnits) continue;
+        const std::string ending = text::utf16Suffix(whole, typedUnits);
         if (ending.empty()) return std::nullopt;
         return GhostSuggestion{GhostKind::completion, ending, ending + spaceIf(needsTrailingSpace(after)), 0,
                                word + ending};
@@ -245,6 +248,9 @@ bool isWordUnit(char16_t unit) {
         case U_TITLECASE_LETTER:
         case U_MODIFIER_LETTER:
         case U_OTHER_LETTER:
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
         case U_DECIMAL_DIGIT_NUMBER:
         case U_LETTER_NUMBER:
         case U_OTHER_NUMBER: return true;

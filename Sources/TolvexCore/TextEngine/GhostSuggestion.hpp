@@ -9,8 +9,8 @@
 // Ghost text at the caret of another application: the rest of the word being typed, a corrected spelling of it or
 // the next few words, built from a model's completion answer or from a table of common typos; and the small tests
 // of the word at the caret that completion and proofreading share. Offsets and lengths are UTF-16 code units unless
-// a comment says characters (user-perceived ones). Words are compared lower-cased in the "en_US_POSIX" locale.
-// All pure; any thread may call them.
+// a comment says characters (user-perceived ones). Words are compared lower-cased in the "en_US_POSIX" locale and
+// canonically composed. All pure; any thread may call them.
 namespace tolvex {
 
 enum class GhostKind { completion, correction, next };
@@ -88,8 +88,8 @@ std::string matchCase(std::string_view source, std::string_view target);
 // The number of characters of the text.
 std::size_t graphemeLength(std::string_view text);
 
-// Whether one UTF-16 code unit belongs to a word: a letter or number, an apostrophe (' or ’) or a hyphen; never a
-// surrogate.
+// Whether one UTF-16 code unit belongs to a word: a letter, combining mark (a vowel sign, a virama, an accent) or
+// number, an apostrophe (' or ’) or a hyphen; never a surrogate.
 bool isWordUnit(char16_t unit);
 
 }  // namespace TextAssist

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <set>
 
@@ -132,9 +133,9 @@ std::string trimmedWithinLine(std::string_view text) {
 
 std::size_t wordCount(std::string_view text) { return tokenRegex().allMatches(text).size(); }
 
-// The lower-cased letters and digits of a text, one character each.
+// The lower-cased letters and digits of a text with their combining marks, one character each.
 std::vector<std::string> letterCharacters(std::string_view text) {
-    static const text::Regex others = JSCompat::regex(R"([^\p{L}\p{N}]+)");
+    static const text::Regex others = JSCompat::regex(R"([^\p{L}\p{M}\p{N}]+)");
     const std::string letters = withoutMatches(text::lowercased(text, "en_US_POSIX"), others);
     const std::vector<std::size_t> bounds = text::graphemeBoundaries(letters);
     std::vector<std::string> characters;
@@ -143,11 +144,35 @@ std::vector<std::string> letterCharacters(std::string_view text) {
     return characters;
 }
 
-// Whether a correction changes few enough words of the original, or else keeps close enough to its letters.
+// Whether the unit is an emoji Unicode recommends for general use: a single one, a keycap, a flag, a modifier or a
+// joiner sequence.
+bool isEmoji(std::string_view unit) {
+    const std::u16string units = text::toUtf16(unit);
+    return u_stringHasBinaryProperty(units.data(), static_cast<std::int32_t>(units.size()), UCHAR_RGI_EMOJI);
+}
+
+// Whether a unit of a correction's size is the author's to keep: an emoji (a keycap too, though it starts with a
+// digit) or any character outside words but one ASCII punctuation mark, the kind proofreading fixes. Emoji
+// sequences, flags, symbols such as © or ≤ and the punctuation of other scripts such as « or 。 are never the
+// model's to take away or alter.
+bool belongsToAuthor(std::string_view unit) {
+    if (isEmoji(unit)) return true;
+    const char32_t first = text::codePointAt(unit, 0).value;
+    if (U_GET_GC_MASK(first) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) return false;
+    return unit.size() > 1 || !u_ispunct(static_cast<UChar32>(first));
+}
+
+// Whether a correction changes few enough words and other characters of the original, or else keeps close enough
+// to its letters; never when it takes away or alters a unit that belongs to the author.
 bool isSmallChange(const std::string& original, const std::string& corrected) {
     std::size_t changed = 0;
-    for (const DiffOp& run : diffTokens(original, corrected))
-        if (run.kind != DiffOp::Kind::same) changed += wordCount(run.text);
+    for (const DiffOp& run : diffTokens(original, corrected)) {
+        if (run.kind == DiffOp::Kind::same) continue;
+        for (const text::RegexMatch& unit : changeUnitRegex().allMatches(run.text)) {
+            if (run.kind == DiffOp::Kind::del && belongsToAuthor(unit.text())) return false;
+            ++changed;
+        }
+    }
     const std::size_t allowed = (wordCount(original) * 6 + 4) / 5;  // 1.2 times the words, rounded up
     if (changed <= std::max<std::size_t>(4, allowed)) return true;
     const std::vector<std::string> letters = letterCharacters(original);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t maxCells = 2'000'000;
 
 const text::Regex& tokenPattern() {
-    static const text::Regex pattern(R"([\p{L}\p{N}'’-]+|\s+|[^\p{L}\p{N}\s])");
+    static const text::Regex pattern(R"([\p{L}\p{M}\p{N}'’-]+|\s+|\X)");
     return pattern;
 }
 

@@ -16,8 +16,9 @@ struct DiffOp {
     friend bool operator==(const DiffOp&, const DiffOp&) = default;
 };
 
-// The runs that turn `original` into `corrected`, token by token: words (letters, digits, apostrophes and hyphens),
-// runs of white space and single other characters. Tokens are compared under canonical equivalence; a `same` run
+// The runs that turn `original` into `corrected`, token by token: words (letters, combining marks, digits,
+// apostrophes and hyphens), runs of white space and single other characters (grapheme clusters, so an emoji
+// sequence or a flag is one token). Tokens are compared under canonical equivalence; a `same` run
 // carries the original's spelling. The `same` and `del` runs spell the original, the `same` and `ins` runs the
 // corrected text, and no two neighbouring runs share a kind. The last pair diffed is remembered, so drawing the same
 // texts again costs two comparisons. Any thread may call it.

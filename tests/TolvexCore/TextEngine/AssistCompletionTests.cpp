@@ -120,6 +120,30 @@ TEST_F(AssistCompletion, RepliesBecomeGhosts) {
     EXPECT_EQ(calls().size(), 2u);
 }
 
+TEST_F(AssistCompletion, AWordEndingInACombiningMarkIsCompleted) {
+    struct Case { std::string before, word, reply; GhostSuggestion ghost; };
+    for (const auto& [before, word, reply, ghost] : {
+             // Devanagari after a vowel sign and after a virama, Bengali and Thai after a vowel sign.
+             Case{"मैं आपका धन्यवा", "धन्यवा", "धन्यवाद", {GhostKind::completion, "द", "द ", 0, "धन्यवाद"}},
+             Case{"नमस्", "नमस्", "नमस्ते", {GhostKind::completion, "ते", "ते ", 0, "नमस्ते"}},
+             Case{"আমি তোমাকে ভালোবা", "ভালোবা", "ভালোবাসি", {GhostKind::completion, "সি", "সি ", 0, "ভালোবাসি"}},
+             Case{"สวั", "สวั", "สวัสดี", {GhostKind::completion, "สดี", "สดี ", 0, "สวัสดี"}},
+             Case{"Nous sommes alle\u0301", "alle\u0301", "allés",
+                  {GhostKind::completion, "s", "s ", 0, "alle\u0301s"}},  // a decomposed accent, a composed reply
+         }) {
+        SCOPED_TRACE(before);
+        const std::size_t made = calls().size();
+        client.enqueue({answer(reply)});
+        EXPECT_EQ(complete(before), ghost);
+        ASSERT_EQ(calls().size(), made + 1);
+        EXPECT_EQ(calls().back().user, asked(before, wordHint(word)));
+    }
+
+    const std::size_t made = calls().size();
+    EXPECT_EQ(complete("नमस", "्ते"), std::nullopt);  // the caret stands before a virama, inside the word
+    EXPECT_EQ(calls().size(), made);
+}
+
 TEST_F(AssistCompletion, AReplyOfJustTheTypedWordAsksOnceMoreAsIfASpaceFollowed) {
     client.enqueue({answer("you"), answer("tomorrow at noon")});
     EXPECT_EQ(complete("I will see you"),

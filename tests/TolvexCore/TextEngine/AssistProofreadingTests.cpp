@@ -129,6 +129,7 @@ TEST_F(AssistProofreading, TheCaretCheckNeedsTwoWordsAndAnAnswerEndingInTheTyped
     client.enqueue({answer("Я думаю, что он"), answer("Ты знаешь, что он пр"), answer("Hello, world")});
     EXPECT_EQ(engine.proofreadAtCursor("Привет", "", {}), std::nullopt);
     EXPECT_EQ(engine.proofreadAtCursor("Приве", "т", {}), std::nullopt);
+    EXPECT_EQ(engine.proofreadAtCursor("नमस्ते", "", {}), std::nullopt);  // one word, its virama and vowel sign inside
     EXPECT_EQ(callCount(), 0u);
 
     EXPECT_EQ(engine.proofreadAtCursor("Я думаю что он пр", "", {}), std::nullopt);  // the typed word is gone

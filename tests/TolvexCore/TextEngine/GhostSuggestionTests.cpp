@@ -25,12 +25,14 @@ TEST(GhostSuggestion, KindsHaveTheirRawValues) {
     EXPECT_EQ(GhostKinds::fromRawValue("Next"), std::nullopt);
 }
 
-TEST(GhostSuggestion, WordUnitsAreLettersNumbersApostrophesAndHyphens) {
+TEST(GhostSuggestion, WordUnitsAreLettersMarksNumbersApostrophesAndHyphens) {
     struct Case { char16_t unit; bool word; };
     for (const auto& [unit, word] : {
              Case{u'a', true}, Case{u'Ж', true}, Case{u'京', true}, Case{u'5', true}, Case{u'\u2167', true},  // Ⅷ
              Case{u'\u00B2', true}, Case{u'\u02B0', true}, Case{u'\'', true}, Case{u'\u2019', true}, Case{u'-', true},
-             Case{u' ', false}, Case{u'_', false}, Case{u',', false}, Case{u'\u0301', false},  // a combining mark
+             Case{u'\u0301', true}, Case{u'\u094D', true}, Case{u'\u093F', true},  // an accent, a virama, a vowel sign
+             Case{u'\u0E31', true}, Case{u'\u20DD', true},                         // a Thai vowel, an enclosing circle
+             Case{u' ', false}, Case{u'_', false}, Case{u',', false}, Case{u'\u200D', false},  // a joiner
              Case{u'\u2014', false}, Case{u'\xD83D', false}, Case{u'\xDE00', false},          // surrogates
          }) {
         EXPECT_EQ(isWordUnit(unit), word) << static_cast<int>(unit);
@@ -52,7 +54,11 @@ TEST(GhostSuggestion, WordAtCursorFindsTheWordEndingThere) {
              Case{"hel", "lo", {"hel", false, true}},
              Case{"hel", "'s", {"hel", false, true}},
              Case{"hel", " lo", {"hel", false, false}},
-             Case{"cafe\u0301", "", {"", false, false}},  // a trailing combining mark ends no word
+             Case{"cafe\u0301", "", {"cafe\u0301", false, false}},  // a trailing combining mark stays in its word
+             Case{"मैं नमस्", "", {"नमस्", false, false}},              // a virama
+             Case{"ধন্যবা", "", {"ধন্যবা", false, false}},                 // a vowel sign
+             Case{"สวั", "", {"สวั", false, false}},                       // a Thai vowel above
+             Case{"न", "\u093E", {"न", false, true}},                    // the caret before a vowel sign
              Case{"smile 😀", "", {"", false, false}},
          }) {
         EXPECT_EQ(wordAtCursor(before, after), cursor) << before << "|" << after;
@@ -125,7 +131,12 @@ TEST(GhostSuggestion, RepliesBecomeGhostsAtTheCaret) {
         {"the caret inside a word", "hel", "lo", "hello", std::nullopt},
         {"right after a comma", "Hello,", "", "world", std::nullopt},
         {"an empty field", "", "", "Hello", std::nullopt},
-        {"a trailing combining mark", "cafe\u0301", "", "café au lait", std::nullopt},
+        {"a whole word typed with a decomposed accent", "cafe\u0301", "", "café au lait",
+         next(" au lait", " au lait ", "au lait")},
+        {"the rest of a word typed with a decomposed accent", "Nous sommes alle\u0301", "", "allés",
+         completion("s", "s ", "alle\u0301s")},
+        {"the rest of a word after a virama", "नमस्", "", "नमस्ते", completion("ते", "ते ", "नमस्ते")},
+        {"the rest of a word after a vowel sign", "ধন্যবা", "", "ধন্যবাদ", completion("দ", "দ ", "ধন্যবাদ")},
     };
     for (const auto& test : cases)
         EXPECT_EQ(buildGhostSuggestion(test.before, test.after, test.reply), test.ghost) << test.name;

@@ -227,9 +227,35 @@ TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
         {"4 words, 5 changed: allowed is rounded up", "cat sat on mat", "dog sat on a rug", "dog sat on a rug"},
         {"3 words, 4 changed", "cat sat mat", "dog sat rug", "dog sat rug"},
         {"3 words, 5 changed, letters far apart", "cat sat mat", "dog sat on rug", std::nullopt},
+        {"3 words, 4 changed and 3 marks added, letters far apart", "cat sat mat", "dog, sat; rug!", std::nullopt},
         {"1 word, 4 changed", "xxxxxxxxxx", "yy zz wwww", "yy zz wwww"},
         {"1 word, 5 changed, letters far apart", "xxxxxxxxxx", "yy zz ww vv", std::nullopt},
         {"no letters to compare", "1 2 3 4 5 6 7 8 9 10", "10 9 8 7 6 5 4 3 2 1 0", std::nullopt},
+        {"5 words, 10 changed, every vowel sign rewritten", "कि कु के को कौ", "का की कू कै कं", std::nullopt},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;
+}
+
+TEST(TextAssist, NormalizeCorrectionKeepsEveryEmojiSymbolAndForeignPunctuationMark) {
+    struct Case { std::string name, original, answer; std::optional<std::string> accepted; };
+    const std::vector<Case> cases{
+        {"an emoji dropped", "I love this song 😍 so much", "I love this song so much", std::nullopt},
+        {"an emoji altered with a fix", "see you tomorow 😀", "see you tomorrow 🙂", std::nullopt},
+        {"a family turned into one person", "my family 👨‍👩‍👧 is here", "my family 👨 is here", std::nullopt},
+        {"a skin tone dropped", "great work 👍🏽 thanks", "great work 👍 thanks", std::nullopt},
+        {"a flag altered", "greetings from Kyiv 🇺🇦 friends", "greetings from Kyiv 🇺🇸 friends", std::nullopt},
+        {"a keycap reduced to its digit", "press 1️⃣ to start", "press 1 to start", std::nullopt},
+        {"© spelled out", "© 2024 Acme corp", "(c) 2024 Acme Corp", std::nullopt},
+        {"a math symbol spelled out", "if x ≤ 5 then stop", "if x <= 5, then stop", std::nullopt},
+        {"«» dropped from a Russian text", "он сказал «привет» мне", "Он сказал привет мне", std::nullopt},
+        {"a Russian dash made a hyphen", "Москва — столица россии", "Москва - столица России", std::nullopt},
+        {"CJK punctuation made ASCII", "今日は晴れ、明日は雨です。", "今日は晴れ,明日は雨です.", std::nullopt},
+        // Words, white space and ASCII punctuation are proofreading's to fix; what it leaves in place is kept.
+        {"a fix beside a kept emoji", "i recieve it 😀", "I received it 😀", "I received it 😀"},
+        {"a comma added beside a kept flag", "привет как дела 🇺🇦", "Привет, как дела 🇺🇦", "Привет, как дела 🇺🇦"},
+        {"ASCII punctuation altered", "hello world; how are you 🙂", "Hello world, how are you 🙂",
+         "Hello world, how are you 🙂"},
     };
     for (const auto& test : cases)
         EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;

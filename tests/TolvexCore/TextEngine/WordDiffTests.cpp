@@ -2,14 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Text/Normalization.hpp"
 
+namespace {
+
+// Allocations made on this thread. The global allocation functions below count them for this test program, so a
+// test can tell a remembered diff (a copy of its runs) from one computed again (tokens, matches, a table).
+thread_local std::size_t allocationCount = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
 namespace tolvex {
 namespace {
+
+// The allocations that `work` makes on this thread.
+template <class Work>
+std::size_t allocationsOf(Work&& work) {
+    const std::size_t before = allocationCount;
+    work();
+    return allocationCount - before;
+}
 
 using Kind = DiffOp::Kind;
 using Ops = std::vector<DiffOp>;
@@ -69,8 +97,14 @@ TEST(WordDiff, EdgeCases) {
                                              {Kind::same, " done"}}},
              // Canonically equivalent tokens are the same; the run keeps the original's spelling.
              Case{"\u00C5 ok", "\u212B ok", {{Kind::same, "\u00C5 ok"}}},
-             // A decomposed é is a letter token and a mark token, so it is no longer the word café.
-             Case{"café", cafeDecomposed, {{Kind::del, "café"}, {Kind::ins, cafeDecomposed}}},
+             // Combining marks belong to their word: a decomposed é is still the word café.
+             Case{"café", cafeDecomposed, {{Kind::same, "café"}}},
+             Case{"मैं नमस्ते कहता", "मैं नमस्कार कहता",
+                  {{Kind::same, "मैं "}, {Kind::del, "नमस्ते"}, {Kind::ins, "नमस्कार"}, {Kind::same, " कहता"}}},
+             // An emoji sequence or a flag is one token, never cut between its members.
+             Case{"hi 👨‍👩‍👧", "hi 👨", {{Kind::same, "hi "}, {Kind::del, "👨‍👩‍👧"}, {Kind::ins, "👨"}}},
+             Case{"🇺🇦 ok", "🇺🇸 ok", {{Kind::del, "🇺🇦"}, {Kind::ins, "🇺🇸"}, {Kind::same, " ok"}}},
+             Case{"ok 👍🏽", "ok 👍", {{Kind::same, "ok "}, {Kind::del, "👍🏽"}, {Kind::ins, "👍"}}},
          }) {
         SCOPED_TRACE(original + " → " + corrected);
         const Ops found = diffTokens(original, corrected);
@@ -96,10 +130,20 @@ TEST(WordDiff, LargeInputsKeepTheirCommonSuffix) {
 }
 
 TEST(WordDiff, RepeatedPairGivesTheSameRunsAndAnotherPairReplacesTheMemo) {
-    const Ops first = diffTokens("один два", "один три");
-    EXPECT_EQ(diffTokens("один два", "один три"), first);
+    const std::string original = "один два";
+    const std::string corrected = "один три";
+    const Ops first = diffTokens(original, corrected);
+    Ops copy;
+    const std::size_t copying = allocationsOf([&] { copy = first; });
+    EXPECT_EQ(copy, first);
+    Ops again;
+    // Remembered: the runs are copied, nothing is tokenised or aligned again.
+    EXPECT_LE(allocationsOf([&] { again = diffTokens(original, corrected); }), copying);
+    EXPECT_EQ(again, first);
     EXPECT_EQ(diffTokens("a", "b"), (Ops{{Kind::del, "a"}, {Kind::ins, "b"}}));
-    EXPECT_EQ(diffTokens("один два", "один три"), first);
+    // Forgotten for the newer pair: computed again.
+    EXPECT_GT(allocationsOf([&] { again = diffTokens(original, corrected); }), copying);
+    EXPECT_EQ(again, first);
     EXPECT_EQ(first, (Ops{{Kind::same, "один "}, {Kind::del, "два"}, {Kind::ins, "три"}}));
 }
 
