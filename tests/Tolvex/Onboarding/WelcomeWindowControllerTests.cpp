@@ -228,10 +228,12 @@ TEST_F(WelcomeController, EveryStepsMainButtonIsFullyInTheWindowOnASmallScreen) 
             open(WelcomeMode::hybrid, step);
             QWidget* window = controller->window();
             window->resize(WelcomeWindowController::fitted(c.available, frame, scrollBar));
-            settle();
-            auto* main = find<QAbstractButton>(step == WelcomeStep::finish ? "welcome.openApp" : "welcome.continue");
-            ASSERT_NE(main, nullptr);
-            EXPECT_TRUE(main->isVisible());
+            // A step whose downloads report builds its footer again; the new one shows at the next turn.
+            QAbstractButton* main = nullptr;
+            ASSERT_TRUE(pump([&] {
+                main = find<QAbstractButton>(step == WelcomeStep::finish ? "welcome.openApp" : "welcome.continue");
+                return main && main->isVisible();
+            }));
             const QRect onWindow(main->mapTo(window, QPoint(0, 0)), main->size());
             EXPECT_TRUE(window->rect().contains(onWindow)) << onWindow.x() << "," << onWindow.y() << " "
                                                            << onWindow.width() << "x" << onWindow.height();
