@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Shapes.hpp"
@@ -24,6 +25,8 @@ const kit::metrics::CapsuleSize& metricsOf(const AButtonStyle& style) {
 
 AButton::AButton(CapsuleLabel label, AButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), label_(std::move(label)), style_(style) {
+    // An icon-only button is named by its tooltip or by its caller.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Button});
     setAccessibleName(QString::fromStdString(label_.title));
     applySizePolicy();
     kit::followTheme(this);

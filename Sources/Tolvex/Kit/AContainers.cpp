@@ -11,6 +11,7 @@
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/KitText.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -56,6 +57,7 @@ protected:
 ACap::ACap(std::string text, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), shown_(QString::fromStdString(text::uppercased(text_))) {
     setFont(capFont());
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText});
     setAccessibleName(QString::fromStdString(text_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     kit::followTheme(this);
@@ -101,6 +103,7 @@ void AGroup::paintEvent(QPaintEvent*) {
 }
 
 APill::APill(Kind kind, std::string text, QWidget* parent) : QWidget(parent), kind_(kind), text_(std::move(text)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText});
     setAccessibleName(QString::fromStdString(text_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::followTheme(this);
@@ -210,6 +213,13 @@ void AHint::paintEvent(QPaintEvent*) {
 
 ABar::ABar(std::vector<Part> parts, double height, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)), height_(height) {
+    // A reader hears the bar as progress: the share of the whole width its parts fill, in percent.
+    kit::readAs(staticMetaObject, {.role = QAccessible::ProgressBar, .value = [](const QWidget& widget) {
+                                       double filled = 0;
+                                       for (const auto& part : static_cast<const ABar&>(widget).parts_)
+                                           filled += std::clamp(part.share, 0.0, 1.0);
+                                       return kit::ValueRange{0, 100, 100 * std::min(filled, 1.0), 0};
+                                   }});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::lround(height_)));
     kit::followTheme(this);

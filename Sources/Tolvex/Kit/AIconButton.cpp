@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Shapes.hpp"
@@ -14,6 +15,7 @@ namespace tolvex {
 
 AIconButton::AIconButton(std::string icon, double iconSize, AIconButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), icon_(std::move(icon)), iconSize_(iconSize), style_(style) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::Button});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::followTheme(this);
 }

@@ -20,7 +20,7 @@ struct AIconButtonStyle {
 };
 
 // A round button around a named icon. The circle is where a click counts; disabled it draws at 0.4, and pressing
-// changes only a ghost's circle.
+// changes only a ghost's circle. A screen reader reads its tooltip as its name, unless the caller sets one.
 class AIconButton : public QAbstractButton {
     Q_OBJECT
 

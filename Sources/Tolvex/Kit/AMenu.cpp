@@ -1,14 +1,24 @@
 #include "Kit/AMenu.hpp"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 
 #include "Kit/APopupList.hpp"
+#include "Kit/KitAccessible.hpp"
 
 namespace tolvex {
 
 AMenu::AMenu(std::function<std::vector<AMenuEntry>()> entries, QWidget* label, std::optional<double> minWidth,
              QWidget* parent)
     : QAbstractButton(parent), entries_(std::move(entries)), minWidth_(minWidth), anchor_(this) {
+    // The button is named by what its label reads, and the label is part of the button.
+    kit::readAs(staticMetaObject, {.role = QAccessible::ButtonMenu,
+                                   .name = [](const QWidget& menu) {
+                                       auto* label = menu.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+                                       auto* read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+                                       return read ? read->text(QAccessible::Name) : QString();
+                                   },
+                                   .leaf = true});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (label != nullptr) {

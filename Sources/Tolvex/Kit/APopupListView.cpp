@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -128,6 +129,16 @@ double rowHeight(const AMenuEntry& entry) {
     return std::ceil(list::headerPaddingTop + QFontMetricsF(headerFont()).height() + list::headerPaddingBottom);
 }
 
+// Whether the keys work this list: it is in the open popup, or the focus is inside its card. Only then is its
+// highlighted row the focused one; a list drawn in a page otherwise would claim the focus beside the real one.
+bool takesKeys(const QWidget* rows) {
+    if (rows->window() == QApplication::activePopupWidget()) return true;
+    const QWidget* card = rows->parentWidget();
+    while (card != nullptr && qobject_cast<const APopupListView*>(card) == nullptr) card = card->parentWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    return card != nullptr && focus != nullptr && (focus == card || card->isAncestorOf(focus));
+}
+
 }  // namespace
 
 // The rows of the entries on view, drawn and hit-tested from one layout of the current width.
@@ -185,14 +196,15 @@ public:
             if (entry->id == id) return pick_(entry);
         }
     }
-    // Tells assistive tools which row now has the highlight: it takes the focus and the selection. (Qt passes the
-    // events on only to tools that listen.)
+    // Tells assistive tools which row now has the highlight: it takes the selection, and the focus when the list has
+    // it. (Qt passes the events on only to tools that listen.)
     void announceHighlight() {
         if (!model_.highlighted()) return;
         const auto shown = model_.shown();
         for (std::size_t index = 0; index < shown.size(); ++index) {
             if (shown[index]->id != *model_.highlighted() || !shown[index]->enabled) continue;
             for (const auto type : {QAccessible::Focus, QAccessible::Selection}) {
+                if (type == QAccessible::Focus && !takesKeys(this)) continue;
                 QAccessibleEvent event(this, type);
                 event.setChild(int(index));
                 QAccessible::updateAccessibility(&event);
@@ -318,9 +330,9 @@ private:
 
 namespace {
 
-// One row as assistive tools read it: an item is a list item named by its title, checkable, disabled when it is, and
-// focused and selected while it has the highlight; it can be pressed like a click. A header reads as text, a
-// separator as a separator. It stays valid while its row is on view.
+// One row as assistive tools read it: an item is a list item named by its title, checkable, disabled when it is,
+// selected while it has the highlight and focused too while its list has the keys; it can be pressed like a click.
+// A header reads as text, a separator as a separator. It stays valid while its row is on view.
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     RowAccessible(PopupRows* rows, int id) : rows_(rows), id_(id) {}
@@ -374,7 +386,7 @@ public:
         state.focusable = row->enabled;
         state.selectable = row->enabled;
         const bool highlighted = row->enabled && rows_->model().highlighted() == id_;
-        state.focused = highlighted;
+        state.focused = highlighted && takesKeys(rows_);
         state.selected = highlighted;
         return state;
     }

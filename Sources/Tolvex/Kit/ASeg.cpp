@@ -1,7 +1,5 @@
 #include "Kit/ASeg.hpp"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -11,6 +9,7 @@
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Shapes.hpp"
@@ -19,32 +18,11 @@ namespace tolvex {
 
 namespace m = kit::metrics;
 
-namespace {
-
-// A selected segment is announced as selected.
-class SegmentAccessible : public QAccessibleWidget {
-public:
-    explicit SegmentAccessible(ASegment* segment) : QAccessibleWidget(segment, QAccessible::Button) {}
-
-    QAccessible::State state() const override {
-        auto state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = static_cast<ASegment*>(widget())->selected();
-        return state;
-    }
-};
-
-QAccessibleInterface* segmentAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("tolvex::ASegment")) return new SegmentAccessible(static_cast<ASegment*>(object));
-    return nullptr;
-}
-
-}  // namespace
-
 ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<std::string> icon)
     : QAbstractButton(&owner), owner_(owner), index_(index), title_(std::move(title)), icon_(std::move(icon)) {
-    static const bool installed = (QAccessible::installFactory(segmentAccessible), true);
-    (void)installed;
+    kit::readAs(staticMetaObject, kit::segmentReading([](const QWidget& widget) {
+                    return static_cast<const ASegment&>(widget).selected();
+                }));
     setObjectName(QString::fromStdString("segment:" + title_));
     setAccessibleName(QString::fromStdString(title_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,7 +1,5 @@
 #include "Kit/AToggle.hpp"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -9,6 +7,7 @@
 #include <cmath>
 
 #include "Kit/A.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -21,24 +20,6 @@ namespace m = kit::metrics;
 
 namespace {
 
-// Tells assistive technology the switch's value as "1" or "0".
-class SwitchAccessible : public QAccessibleWidget {
-public:
-    explicit SwitchAccessible(AToggleSwitch* toggle) : QAccessibleWidget(toggle, QAccessible::Button) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) return static_cast<AToggleSwitch*>(widget())->isOn() ? "1" : "0";
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* switchAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("tolvex::AToggleSwitch")) {
-        return new SwitchAccessible(static_cast<AToggleSwitch*>(object));
-    }
-    return nullptr;
-}
-
 QColor mixed(const QColor& from, const QColor& to, double share) {
     const auto mix = [share](double a, double b) { return a + (b - a) * share; };
     return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
@@ -48,8 +29,10 @@ QColor mixed(const QColor& from, const QColor& to, double share) {
 }  // namespace
 
 AToggleSwitch::AToggleSwitch(Binding<bool> isOn, QWidget* parent) : QAbstractButton(parent), isOn_(std::move(isOn)) {
-    static const bool installed = (QAccessible::installFactory(switchAccessible), true);
-    (void)installed;
+    kit::readAs(staticMetaObject, {.role = QAccessible::CheckBox, .state = [](const QWidget& widget, auto& state) {
+                                       state.checkable = true;
+                                       state.checked = static_cast<const AToggleSwitch&>(widget).isOn();
+                                   }});
     shown_ = isOn_.get();
     knob_ = shown_ ? 1 : 0;
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -66,8 +49,7 @@ void AToggleSwitch::flip() {
         knob_ = value;
         update();
     });
-    QAccessibleValueChangeEvent event(this, on ? "1" : "0");
-    QAccessible::updateAccessibility(&event);
+    kit::announceChecked(this);
 }
 
 QSize AToggleSwitch::sizeHint() const {

@@ -17,7 +17,7 @@ struct AToggleStyle {
 };
 
 // The switch of an AToggle: a 38 × 22 capsule with an 18-point knob that slides over 0.12 s. It reads and writes
-// the caller's value; assistive technology reads its value as "1" or "0". Disabled it dims to 0.45 and ignores
+// the caller's value; a screen reader reads a check box, checked while on. Disabled it dims to 0.45 and ignores
 // clicks.
 class AToggleSwitch : public QAbstractButton {
     Q_OBJECT

@@ -1,9 +1,11 @@
 #include "Kit/Callout.hpp"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/RoundedGround.hpp"
@@ -40,6 +42,13 @@ private:
 
 Callout::Callout(Tone tone, std::optional<std::string> symbol, QWidget* content, QWidget* parent)
     : QWidget(parent), tone_(tone), symbol_(symbol.value_or(std::string(defaultSymbol(tone)))) {
+    // A panel named by what its content reads, so that a reader moving into it hears the message.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Grouping, .name = [](const QWidget& callout) {
+                                       auto* content = static_cast<const Callout&>(callout).content_.data();
+                                       auto* read = content ? QAccessible::queryAccessibleInterface(content) : nullptr;
+                                       return read ? read->text(QAccessible::Name) : QString();
+                                   }});
+    content_ = content;
     setFont(kit::font(m::calloutFont));
     content->setFont(font());
     kit::setForeground(this, SkinField::muted);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -32,6 +33,7 @@ protected:
 private:
     Tone tone_;
     std::string symbol_;
+    QPointer<QWidget> content_;
 };
 
 }  // namespace tolvex

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/RoundedGround.hpp"
@@ -13,6 +14,7 @@ namespace tolvex {
 
 DSIconButton::DSIconButton(DSIconButtonStyle style, std::string symbol, QWidget* parent)
     : DSHoverButton(true, kit::metrics::dsHoverSeconds, parent), style_(style), symbol_(std::move(symbol)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::Button});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

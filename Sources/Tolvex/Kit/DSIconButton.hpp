@@ -12,7 +12,8 @@ struct DSIconButtonStyle {
 };
 
 // A square DS button for a lone symbol: a circle in aurora and indigo, rounded in graphite. Active, it shows the
-// accent on accentSoft whatever the pointer does; otherwise hover and press show a sunken fill.
+// accent on accentSoft whatever the pointer does; otherwise hover and press show a sunken fill. A screen reader reads
+// its tooltip as its name, unless the caller sets one.
 class DSIconButton : public DSHoverButton {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Symbols.hpp"
@@ -61,6 +62,9 @@ void DSLabelStyle::paint(QPainter& painter, const QRectF& rect, Qt::Alignment ho
 
 DSLabel::DSLabel(DSLabelStyle style, std::string title, std::string symbol, QWidget* parent)
     : QWidget(parent), style_(style), title_(QString::fromStdString(title)), symbol_(std::move(symbol)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& label) {
+                                       return static_cast<const DSLabel&>(label).title_;
+                                   }});
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     kit::followTheme(this);
 }

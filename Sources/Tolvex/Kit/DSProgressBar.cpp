@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Kit/DynColor.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Motion.hpp"
@@ -16,6 +17,11 @@ namespace m = kit::metrics;
 
 DSProgressBar::DSProgressBar(double value, QWidget* parent)
     : QWidget(parent), value_(value), drawn_(shown(value)) {
+    // A reader hears the work done in percent.
+    kit::readAs(staticMetaObject, {.role = QAccessible::ProgressBar, .value = [](const QWidget& bar) {
+                                       const double done = shown(static_cast<const DSProgressBar&>(bar).value());
+                                       return kit::ValueRange{0, 100, 100 * done, 0};
+                                   }});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kit::followTheme(this);
 }
@@ -26,6 +32,7 @@ double DSProgressBar::shown(double value) {
 
 void DSProgressBar::setValue(double value) {
     value_ = value;
+    kit::announceValue(this, 100 * shown(value));
     if (ease_) ease_->stop();
     ease_ = kit::animate(this, drawn_, shown(value), kit::EaseOut{m::progressBarSeconds}, [this](double fraction) {
         drawn_ = fraction;

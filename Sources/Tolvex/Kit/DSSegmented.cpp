@@ -8,6 +8,7 @@
 
 #include "Kit/DSLabel.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Motion.hpp"
@@ -41,6 +42,10 @@ public:
         : QAbstractButton(row), row_(row), index_(index), title_(QString::fromStdString(title)),
           icon_(std::move(icon)) {
         setFocusPolicy(Qt::NoFocus);
+        kit::readAs(*this, "tolvex::DSSegment", kit::segmentReading([](const QWidget& widget) {
+                        const auto& segment = static_cast<const SegmentButton&>(widget);
+                        return segment.row_->isChosen(segment.index_);
+                    }));
         setAccessibleName(title_);
         setFont(kit::font(segmentMeasures(row->segmentSize()).font, kit::FontWeight::medium));
     }

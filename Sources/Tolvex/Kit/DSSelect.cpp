@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/RoundedGround.hpp"
@@ -35,6 +36,14 @@ const char* chevron() {
 
 DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
     : DSHoverButton(true, 0, parent), size_(size), look_(std::move(look)), anchor_(this) {
+    // Read as it shows: the lead text, then the choice.
+    kit::readAs(staticMetaObject, {.role = QAccessible::ButtonMenu, .name = [](const QWidget& widget) {
+                                       const auto& select = static_cast<const DSSelectBase&>(widget);
+                                       const std::string shown = select.shownText();
+                                       const auto& prefix = select.look_.prefix;
+                                       return QString::fromStdString(prefix && !prefix->empty() ? *prefix + " " + shown
+                                                                                               : shown);
+                                   }});
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFont(kit::font(selectMeasures(size).font));
@@ -70,6 +79,7 @@ double DSSelectBase::cornerRadius() const {
 
 void DSSelectBase::refresh() {
     nameAnchor();
+    kit::announceName(this);
     updateGeometry();
     update();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/RoundedGround.hpp"
@@ -18,6 +19,13 @@ using F = SkinField;
 
 DSSlider::DSSlider(Binding<double> value, Range range, double step, double track, double knob, QWidget* parent)
     : QWidget(parent), value_(std::move(value)), range_(range), step_(step), track_(track), knob_(knob) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::Slider, .value = [](const QWidget& widget) {
+                                       const auto& slider = static_cast<const DSSlider&>(widget);
+                                       const auto [lower, upper] = slider.range_;
+                                       const double current = std::clamp(slider.value_.get(), lower,
+                                                                         std::max(lower, upper));
+                                       return kit::ValueRange{lower, upper, current, slider.step_};
+                                   }});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kit::followTheme(this);
 }
@@ -55,7 +63,10 @@ QSize DSSlider::minimumSizeHint() const {
 void DSSlider::dragTo(double x) {
     if (!isEnabled()) return;
     const double picked = valueAt(x, width(), range_, step_, knob_);
-    if (picked != value_.get()) value_.set(picked);
+    if (picked != value_.get()) {
+        value_.set(picked);
+        kit::announceValue(this, picked);
+    }
     update();
 }
 

@@ -1,7 +1,5 @@
 #include "Kit/DSSwitch.hpp"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -9,6 +7,7 @@
 #include <algorithm>
 
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Motion.hpp"
@@ -26,44 +25,10 @@ using F = SkinField;
 const DynColor white = DynColor::srgb(0xFFFFFF);
 const DynColor clear = DynColor::srgb(0, 0);
 
-// Reads the on/off value of the switch and the pill to assistive technology as "1" or "0".
-class OnOffAccessible : public QAccessibleWidget {
-public:
-    using QAccessibleWidget::QAccessibleWidget;
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) {
-            if (const auto* on = qobject_cast<const DSSwitch*>(object())) return on->accessibleValue();
-            if (const auto* toggle = qobject_cast<const DSToggle*>(object())) {
-                return toggle->accessibleValue().value_or(QString());
-            }
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* onOffFactory(const QString& key, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr) return nullptr;
-    if (key == QLatin1String(DSSwitch::staticMetaObject.className())) {
-        return new OnOffAccessible(widget, QAccessible::Button);
-    }
-    if (key == QLatin1String(DSToggle::staticMetaObject.className())) {
-        return new OnOffAccessible(widget, QAccessible::CheckBox);
-    }
-    return nullptr;
-}
-
-void installAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(onOffFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
-QString onOff(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
+// A switch and a toggle read as a check box, checked while on.
+void checkedWhen(bool on, QAccessible::State& state) {
+    state.checkable = true;
+    state.checked = on;
 }
 
 // A capsule track with a round knob inset from its edges, the knob `position` of the way from the leading to the
@@ -98,15 +63,14 @@ void OnOffMotion::start(QWidget* owner, bool from, bool to) {
 }
 
 DSSwitch::DSSwitch(Binding<bool> isOn, QWidget* parent) : QWidget(parent), isOn_(std::move(isOn)) {
-    installAccessibility();
+    kit::readAs(staticMetaObject, {.role = QAccessible::CheckBox, .state = [](const QWidget& widget, auto& state) {
+                                       checkedWhen(static_cast<const DSSwitch&>(widget).isOn(), state);
+                                   }});
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::followTheme(this);
 }
 
-QString DSSwitch::accessibleValue() const {
-    return onOff(isOn_.get());
-}
 
 void DSSwitch::setDimsWhenDisabled(bool dims) {
     dims_ = dims;
@@ -132,6 +96,7 @@ void DSSwitch::mouseReleaseEvent(QMouseEvent* event) {
     const bool was = isOn_.get();
     isOn_.set(!was);
     motion_.start(this, was, !was);
+    kit::announceChecked(this);
 }
 
 void DSSwitch::paintEvent(QPaintEvent*) {
@@ -156,7 +121,12 @@ DSToggle::DSToggle(DSCheckboxStyle, Binding<bool> isOn, std::string label, QWidg
 
 DSToggle::DSToggle(Binding<bool> isOn, std::string label, bool checkbox, QWidget* parent)
     : QAbstractButton(parent), isOn_(std::move(isOn)), label_(QString::fromStdString(label)), checkbox_(checkbox) {
-    installAccessibility();
+    // A switch row is one control: its switch is a drawn part of it.
+    kit::readAs(staticMetaObject, {.role = QAccessible::CheckBox,
+                                   .state = [](const QWidget& widget, auto& state) {
+                                       checkedWhen(static_cast<const DSToggle&>(widget).isOn_.get(), state);
+                                   },
+                                   .leaf = true});
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (checkbox_) {
@@ -172,11 +142,6 @@ DSToggle::DSToggle(Binding<bool> isOn, std::string label, bool checkbox, QWidget
 DSToggle::Form DSToggle::form() const {
     if (!checkbox_) return Form::switchRow;
     return Skins::current() == Skin::aurora ? Form::pill : Form::box;
-}
-
-std::optional<QString> DSToggle::accessibleValue() const {
-    if (form() != Form::pill) return std::nullopt;
-    return onOff(isOn_.get());
 }
 
 QFont DSToggle::labelFont() const {
@@ -215,6 +180,7 @@ void DSToggle::flip() {
     const bool was = isOn_.get();
     isOn_.set(!was);
     if (form() == Form::pill) motion_.start(this, was, !was);
+    kit::announceChecked(this);
     updateGeometry();
     update();
 }

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "Kit/Binding.hpp"
@@ -28,14 +27,15 @@ private:
 
 // A sliding switch for the caller's boolean, 38 × 22: the knob at the trailing end on the accent track when on, at
 // the leading end on a line track when off. A tap on the track flips it with a spring. It takes no keyboard focus,
-// and has no disabled look of its own; Qt's disabled state refuses its taps. Assistive technology reads "1" or "0".
+// and has no disabled look of its own; Qt's disabled state refuses its taps. A screen reader reads a check box,
+// checked while on.
 class DSSwitch : public QWidget {
     Q_OBJECT
 
 public:
     explicit DSSwitch(Binding<bool> isOn, QWidget* parent = nullptr);
 
-    QString accessibleValue() const;
+    bool isOn() const { return isOn_.get(); }
     // A switch in a row of DSSwitchStyle dims with the row when it is disabled.
     void setDimsWhenDisabled(bool dims);
 
@@ -72,9 +72,6 @@ public:
     enum class Form { switchRow, pill, box };
     // The form the toggle paints in now.
     Form form() const;
-    // "1" or "0" for the pill, none for the switch row (its switch reports) and the box.
-    std::optional<QString> accessibleValue() const;
-
     QSize sizeHint() const override;
 
 protected:

@@ -7,11 +7,19 @@
 #include <cmath>
 
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 
 namespace tolvex {
 
 KitLabel::KitLabel(std::string text, QWidget* parent) : QWidget(parent) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText,
+                                   .name = [](const QWidget& label) {
+                                       return static_cast<const KitLabel&>(label).shown_;
+                                   },
+                                   .heading = [](const QWidget& label) {
+                                       return static_cast<const KitLabel&>(label).heading_;
+                                   }});
     setFont(kit::font(13));
     setText(std::move(text));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -23,6 +31,7 @@ void KitLabel::setText(std::string text) {
     shown_ = QString::fromStdString(text_);
     updateGeometry();
     update();
+    kit::announceName(this);
 }
 
 void KitLabel::setColour(std::optional<DynColor> colour) {
@@ -42,6 +51,10 @@ void KitLabel::setWrapping(bool wrapping) {
 void KitLabel::setAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
     update();
+}
+
+void KitLabel::setHeading(bool heading) {
+    heading_ = heading;
 }
 
 int KitLabel::flags() const {

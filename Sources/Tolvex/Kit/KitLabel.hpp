@@ -23,6 +23,9 @@ public:
     void setColour(std::optional<DynColor> colour);
     void setWrapping(bool wrapping);
     void setAlignment(Qt::Alignment alignment);
+    // A heading reads as one to a screen reader; other text reads as a label.
+    void setHeading(bool heading);
+    bool isHeading() const { return heading_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,6 +43,7 @@ private:
     QString shown_;
     std::optional<DynColor> colour_;
     bool wrapping_ = false;
+    bool heading_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
 };
 

@@ -9,11 +9,15 @@
 #include <cmath>
 
 #include "Kit/Fonts.hpp"
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 
 namespace tolvex {
 
 KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& text) {
+                                       return static_cast<const KitText&>(text).document().toPlainText();
+                                   }});
     document_.setDocumentMargin(0);
     document_.setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -50,6 +54,7 @@ void KitText::invalidate() {
     writtenFor_.reset();
     updateGeometry();
     update();
+    kit::announceName(this);
 }
 
 const QTextDocument& KitText::document() const {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Motion.hpp"
@@ -13,6 +14,10 @@ namespace tolvex {
 namespace m = kit::metrics;
 
 Spinner::Spinner(double size, DynColor colour, QWidget* parent) : QWidget(parent), size_(size), colour_(colour) {
+    // A busy progress bar without a value: Orca reads a progress bar and its busy state, while it passes over an
+    // animation as a picture.
+    kit::readAs(staticMetaObject, {.role = QAccessible::ProgressBar,
+                                   .state = [](const QWidget&, QAccessible::State& state) { state.busy = true; }});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     kit::followTheme(this);

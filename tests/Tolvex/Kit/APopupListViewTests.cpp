@@ -225,6 +225,22 @@ TEST_F(PopupListAccessibility, AMovedHighlightMakesTheNewRowTheFocusedAndSelecte
     EXPECT_EQ(list()->focusChild(), row(4));
 }
 
+// A list drawn in a page keeps its highlight selected, but only the list that has the keys has a focused row.
+TEST_F(PopupListAccessibility, OnlyAListWithTheFocusHasAFocusedRow) {
+    showMixed();
+    ASSERT_TRUE(row(1)->state().focused);
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    elsewhere.setFocus();
+    EXPECT_FALSE(row(1)->state().focused);
+    EXPECT_TRUE(row(1)->state().selected);
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    EXPECT_TRUE(row(1)->state().focused);
+}
+
 TEST_F(PopupListAccessibility, PressingARowPicksItUnlessItIsDisabled) {
     showMixed();
     auto* disabled = row(2)->actionInterface();

@@ -35,11 +35,16 @@ Binding<T> bound(T& value, std::vector<T>* writes = nullptr) {
             }};
 }
 
-QString accessibleValue(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Value);
+// What a screen reader hears of the switch: a check box, checked or not, with no value text of its own.
+bool readsChecked(QWidget* widget) {
+    auto* read = QAccessible::queryAccessibleInterface(widget);
+    EXPECT_EQ(read->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(read->state().checkable);
+    EXPECT_EQ(read->text(QAccessible::Value), "");
+    return read->state().checked;
 }
 
-TEST_F(AToggles, OnlyTheSwitchFlipsTheValueAndItsValueReadsOneOrZero) {
+TEST_F(AToggles, OnlyTheSwitchFlipsTheValueAndItReadsCheckedWhileOn) {
     bool on = false;
     AToggle toggle("Start with the computer", bound(on));
     toggle.adjustSize();
@@ -47,16 +52,16 @@ TEST_F(AToggles, OnlyTheSwitchFlipsTheValueAndItsValueReadsOneOrZero) {
     auto* track = toggle.toggleSwitch();
     EXPECT_EQ(track->size(), QSize(38, 22));
     EXPECT_EQ(toggle.width(), toggle.label()->width() + 8 + 38);
-    EXPECT_EQ(accessibleValue(track), "0");
+    EXPECT_FALSE(readsChecked(track));
     QTest::mouseClick(toggle.label(), Qt::LeftButton, {}, toggle.label()->rect().center());
     EXPECT_FALSE(on);
     QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_TRUE(on);
-    EXPECT_EQ(accessibleValue(track), "1");
+    EXPECT_TRUE(readsChecked(track));
     EXPECT_DOUBLE_EQ(track->knob(), 1);
     QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_FALSE(on);
-    EXPECT_EQ(accessibleValue(track), "0");
+    EXPECT_FALSE(readsChecked(track));
 }
 
 TEST_F(AToggles, TheKnobSitsTwoInsideTheEndOfItsValue) {
@@ -129,9 +134,14 @@ TEST_F(Segments, AClickWritesItsValueAgainEvenWhenChosen) {
     EXPECT_EQ(writes, (std::vector<Mode>{Mode::speak, Mode::speak}));
     EXPECT_TRUE(segment("Speak")->selected());
     EXPECT_FALSE(segment("Слушать")->selected());
+    // A screen reader hears radio buttons, the chosen one checked and selected.
     QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(segment("Speak"));
+    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(segment("Слушать"));
+    EXPECT_EQ(chosen->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(chosen->state().checked);
     EXPECT_TRUE(chosen->state().selected);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(segment("Слушать"))->state().selected);
+    EXPECT_FALSE(other->state().checked);
+    EXPECT_FALSE(other->state().selected);
 }
 
 TEST_F(Segments, DisabledSegmentsIgnoreClicksAndDimEvenWhenSelected) {

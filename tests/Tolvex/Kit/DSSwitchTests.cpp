@@ -34,8 +34,13 @@ struct Value {
     }
 };
 
-QString accessibleValue(QWidget& widget) {
-    return QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Value);
+// What a screen reader hears of an on/off control: a check box, checked or not, with no value text of its own.
+bool readsChecked(QWidget& widget) {
+    auto* read = QAccessible::queryAccessibleInterface(&widget);
+    EXPECT_EQ(read->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(read->state().checkable);
+    EXPECT_EQ(read->text(QAccessible::Value), "");
+    return read->state().checked;
 }
 
 TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
@@ -45,7 +50,7 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     control.resize(control.sizeHint());
     EXPECT_EQ(control.sizeHint(), QSize(38, 22));
     EXPECT_EQ(control.focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(accessibleValue(control), "0");
+    EXPECT_FALSE(readsChecked(control));
     // Off: a white knob at the leading end, the line track showing at the trailing end.
     auto image = painted(control);
     EXPECT_TRUE(near(image.pixelColor(11, 11), QColor(0xFF, 0xFF, 0xFF)));
@@ -53,7 +58,7 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
 
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_TRUE(value.on);
-    EXPECT_EQ(accessibleValue(control), "1");
+    EXPECT_TRUE(readsChecked(control));
     image = painted(control);
     EXPECT_TRUE(near(image.pixelColor(11, 11), field(F::accent)));
     EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::knobOn)));
@@ -107,7 +112,10 @@ TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
     EXPECT_EQ(control->geometry().right(), row.width() - 1);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_TRUE(value.on);
-    EXPECT_FALSE(accessibleValue(row) == "1");
+    // The row is the one check box: its switch is a part of it.
+    EXPECT_TRUE(readsChecked(row));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&row)->text(QAccessible::Name), "Звук 音 🔔");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&row)->childCount(), 0);
 
     const QPoint track(row.width() - 33, row.height() / 2);  // the track beside the knob
     EXPECT_EQ(painted(row).pixelColor(track).alpha(), 255);
@@ -129,13 +137,13 @@ TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
     EXPECT_EQ(toggle.form(), DSToggle::Form::pill);
     EXPECT_EQ(toggle.sizeHint().height(), 26);
     toggle.resize(toggle.sizeHint());
-    EXPECT_EQ(accessibleValue(toggle), "1");
+    EXPECT_TRUE(readsChecked(toggle));
     EXPECT_TRUE(near(painted(toggle).pixelColor(6, 13), field(F::accentSoft)));
 
     Skins::setCurrent(Skin::indigo);
     EXPECT_EQ(toggle.form(), DSToggle::Form::box);
     EXPECT_TRUE(value.on);
-    EXPECT_EQ(accessibleValue(toggle), "");
+    EXPECT_TRUE(readsChecked(toggle));
     toggle.resize(toggle.sizeHint());
     const int middle = toggle.height() / 2;
     EXPECT_TRUE(near(painted(toggle).pixelColor(2, middle), field(F::accent)));

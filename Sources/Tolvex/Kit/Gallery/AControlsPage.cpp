@@ -26,6 +26,7 @@
 #include "Kit/LanguageNames.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/RoundedGround.hpp"
+#include "Kit/ToolTip.hpp"
 
 namespace tolvex {
 
@@ -75,7 +76,9 @@ QWidget* buttons() {
     }
     layout->addWidget(new AButton(CapsuleLabel{"copy", "Копировать"}, {Kind::secondary, Size::m, false}), 0, column,
                       Qt::AlignLeft);
-    layout->addWidget(new AButton(CapsuleLabel{"mic", ""}, {Kind::primary, Size::m, false}), 1, column, Qt::AlignLeft);
+    auto* iconOnly = new AButton(CapsuleLabel{"mic", ""}, {Kind::primary, Size::m, false});
+    kit::setToolTip(iconOnly, "Dictate");
+    layout->addWidget(iconOnly, 1, column, Qt::AlignLeft);
     auto* narrow = new AButton("A label far too long for the room it is given", {Kind::secondary, Size::s, false});
     narrow->setMaximumWidth(140);
     layout->addWidget(narrow, 2, column, Qt::AlignLeft);
@@ -84,13 +87,20 @@ QWidget* buttons() {
     return grid;
 }
 
+// An icon-only button is named by its tooltip.
+AIconButton* iconButton(const std::string& icon, AIconButtonStyle style, const std::string& help) {
+    auto* button = new AIconButton(icon, 14, style);
+    kit::setToolTip(button, help);
+    return button;
+}
+
 QWidget* iconButtons() {
-    auto* pressedGhost = new AIconButton("copy", 14, {30, true, false});
+    auto* pressedGhost = iconButton("copy", {30, true, false}, "Copy");
     pressedGhost->setDown(true);
-    auto* disabled = new AIconButton("copy", 14, {30, false, false});
+    auto* disabled = iconButton("copy", {30, false, false}, "Copy");
     disabled->setEnabled(false);
-    return row({new AIconButton("copy", 14, {30, false, false}), new AIconButton("mic", 14, {28, false, true}),
-                new AIconButton("copy", 14, {26, true, false}), pressedGhost, disabled,
+    return row({iconButton("copy", {30, false, false}, "Copy"), iconButton("mic", {28, false, true}, "Dictate"),
+                iconButton("copy", {26, true, false}, "Copy"), pressedGhost, disabled,
                 note("plain · on · ghost · ghost pressed · disabled")});
 }
 

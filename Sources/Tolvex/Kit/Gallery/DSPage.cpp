@@ -21,6 +21,7 @@
 #include "Kit/Look.hpp"
 #include "Kit/SkinColors.hpp"
 #include "Kit/Spinner.hpp"
+#include "Kit/ToolTip.hpp"
 
 namespace tolvex {
 
@@ -104,10 +105,18 @@ QWidget* buttons() {
     return block;
 }
 
+// An icon-only button is named by its tooltip.
+DSIconButton* iconButton(DSIconButtonStyle style, const std::string& symbol, const std::string& help) {
+    auto* button = new DSIconButton(style, symbol);
+    kit::setToolTip(button, help);
+    return button;
+}
+
 QWidget* iconButtons() {
-    return row({new DSIconButton({28, false}, "pin"), new DSIconButton({28, true}, "pin.fill"),
-                new DSIconButton({30, false}, "mic"), new DSIconButton({30, true}, "mic"),
-                pressed(new DSIconButton({30, false}, "trash")), disabled(new DSIconButton({30, false}, "plus")),
+    return row({iconButton({28, false}, "pin", "Pin"), iconButton({28, true}, "pin.fill", "Unpin"),
+                iconButton({30, false}, "mic", "Dictate"), iconButton({30, true}, "mic", "Stop dictating"),
+                pressed(iconButton({30, false}, "trash", "Delete")),
+                disabled(iconButton({30, false}, "plus", "Add")),
                 new DSLink({SkinColors::current().accentText}, "Подробнее", "arrow.up.forward.square"),
                 new DSLink({SkinColors::current().dangerText}, "Remove"),
                 disabled(new DSLink({SkinColors::current().accentText}, "Disabled link")),
@@ -171,9 +180,13 @@ QWidget* sliders(const std::shared_ptr<Values>& values) {
     auto* layout = new QHBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(24);
-    layout->addWidget(new DSSlider(bind(values, &Values::fontSize), {2, 12}, 1, 4, 16));
-    layout->addWidget(new DSSlider(bind(values, &Values::speed), {0, 1}, 0.05, 4, 14));
-    layout->addWidget(disabled(new DSSlider(bind(values, &Values::speed), {0, 1})));
+    const auto named = [](QWidget* slider, const char* name) {
+        slider->setAccessibleName(name);
+        return slider;
+    };
+    layout->addWidget(named(new DSSlider(bind(values, &Values::fontSize), {2, 12}, 1, 4, 16), "Font size"));
+    layout->addWidget(named(new DSSlider(bind(values, &Values::speed), {0, 1}, 0.05, 4, 14), "Speed"));
+    layout->addWidget(disabled(named(new DSSlider(bind(values, &Values::speed), {0, 1}), "Speed, disabled")));
     return block;
 }
 

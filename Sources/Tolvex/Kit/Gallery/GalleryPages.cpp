@@ -17,6 +17,7 @@ KitLabel* galleryHeading(const std::string& text) {
     auto* label = new KitLabel(text);
     label->setFont(kit::font(15, kit::FontWeight::semibold));
     label->setColour(A::fg);
+    label->setHeading(true);
     return label;
 }
 
