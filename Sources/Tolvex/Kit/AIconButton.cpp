@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Shapes.hpp"
@@ -15,6 +16,7 @@ namespace tolvex {
 AIconButton::AIconButton(std::string icon, double iconSize, AIconButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), icon_(std::move(icon)), iconSize_(iconSize), style_(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -59,6 +61,7 @@ void AIconButton::paintEvent(QPaintEvent*) {
     }
     const QRectF frame(shape.center().x() - iconSize_ / 2, shape.center().y() - iconSize_ / 2, iconSize_, iconSize_);
     AIcon::paint(painter, frame, icon_, kit::metrics::labelIconWeight, kit::resolve(iconColour(style_), this));
+    kit::paintFocusRing(painter, this, shape, kit::metrics::capsule);
 }
 
 }  // namespace tolvex

@@ -1,8 +1,11 @@
 #include "Kit/AMenu.hpp"
 
 #include <QHBoxLayout>
+#include <QPainter>
 
 #include "Kit/APopupList.hpp"
+#include "Kit/FocusRing.hpp"
+#include "Kit/Metrics.hpp"
 
 namespace tolvex {
 
@@ -15,6 +18,7 @@ AMenu::AMenu(std::function<std::vector<AMenuEntry>()> entries, QWidget* label, s
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
     }
+    kit::takeKeyboardFocus(this);
     connect(this, &QAbstractButton::clicked, this, &AMenu::open);
 }
 
@@ -22,7 +26,11 @@ QSize AMenu::sizeHint() const {
     return layout()->sizeHint();
 }
 
-void AMenu::paintEvent(QPaintEvent*) {}
+// The label draws the button; only the focus ring is the menu's own.
+void AMenu::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    kit::paintFocusRing(painter, this, QRectF(rect()), kit::metrics::dsButtonGraphiteRadius);
+}
 
 void AMenu::open() {
     auto* view = anchor_.view();

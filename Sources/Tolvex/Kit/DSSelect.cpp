@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -35,7 +36,6 @@ const char* chevron() {
 
 DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
     : DSHoverButton(true, 0, parent), size_(size), look_(std::move(look)), anchor_(this) {
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFont(kit::font(selectMeasures(size).font));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -176,6 +176,7 @@ void DSSelectBase::paintEvent(QPaintEvent*) {
     kit::Symbols::paint(painter, placed({chevronLeft, middle - m::dsSelectChevron / 2, m::dsSelectChevron,
                                          m::dsSelectChevron}),
                         chevron(), chevronWeight, colour(F::subtle));
+    kit::paintFocusRing(painter, this, QRectF(rect()), cornerRadius());
 }
 
 }  // namespace tolvex
