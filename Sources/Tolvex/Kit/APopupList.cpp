@@ -184,6 +184,8 @@ void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optio
         previous->dismiss({ListPanel::Why::elsewhere});
     }
     if (over == nullptr || !over->isVisible()) return;
+    // How the list closes decides where the focus goes.
+    kit::watchKeyboardUse();
 
     QPointer<QWidget> owner = over->window();
     const QRectF anchor(over->mapToGlobal(QPoint(0, 0)), QSizeF(over->size()));

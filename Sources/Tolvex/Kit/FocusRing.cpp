@@ -79,8 +79,12 @@ private:
 
 }  // namespace
 
-void takeKeyboardFocus(QWidget* control) {
+void watchKeyboardUse() {
     KeyboardUse::shared();
+}
+
+void takeKeyboardFocus(QWidget* control) {
+    watchKeyboardUse();
     control->setFocusPolicy(Qt::TabFocus);
     if (qobject_cast<QAbstractButton*>(control) != nullptr) control->installEventFilter(&ReturnClicks::shared());
 }

@@ -12,7 +12,10 @@ namespace tolvex::kit {
 // focus where it was (so typing in a field goes on), and on a button Return acts as Space does.
 void takeKeyboardFocus(QWidget* control);
 
-// Whether the keyboard was used after the pointer was last pressed, anywhere in the app.
+// Starts following whether the keyboard or the pointer was used last, anywhere in the app; once is enough, and every
+// keyboard stop starts it.
+void watchKeyboardUse();
+// Whether the keyboard was used after the pointer was last pressed, since following started.
 bool keyboardInUse();
 
 // Whether the control shows its focus ring now: it has the focus and the keyboard was used after the pointer was
