@@ -103,6 +103,10 @@ void ADialogView::refreshButtons() {
     buttons_.front()->setEnabled(alert_.buttons.front().isEnabled && alert_.firstButtonAllowed());
 }
 
+void ADialogView::focusFirstButton() {
+    if (!buttons_.empty()) buttons_.front()->setFocus(Qt::OtherFocusReason);
+}
+
 void ADialogView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF card(rect());
@@ -166,7 +170,6 @@ QHBoxLayout* ADialogView::buttonRow() {
         auto* made = new AButton(button.title, {kind, AButtonStyle::Size::m, false});
         made->setObjectName(QString("dialog.button.%1").arg(index));
         made->setEnabled(button.isEnabled);
-        made->setFocusPolicy(Qt::NoFocus);
         connect(made, &QAbstractButton::clicked, this, [this, index] { alert_.press(index); });
         row->addWidget(made);
         buttons_.insert(buttons_.begin(), made);
@@ -265,7 +268,11 @@ void AAlert::make(QWidget* parent) {
     const int width = int(m::alertWidth);
     const int height = std::max(int(m::alertMinHeight), box->heightForWidth(width));
     panel->setFixedSize(width, height);
-    if (view->edit() != nullptr) view->edit()->setFocus();
+    if (view->edit() != nullptr) {
+        view->edit()->setFocus();
+    } else {
+        view->focusFirstButton();
+    }
     panel_ = panel;
 }
 

@@ -51,7 +51,8 @@ private:
 };
 
 // The drawn alert: the header, the field and the buttons on a pop card with a soft2 border, 420 wide. With no
-// buttons it gives the alert one "OK" button.
+// buttons it gives the alert one "OK" button. Tab and the arrow keys move the focus between the buttons (the arrows
+// as every button's do); Return presses the focused one.
 class ADialogView : public QWidget {
     Q_OBJECT
 
@@ -61,6 +62,8 @@ public:
     QLineEdit* edit() const { return edit_; }
     // The first button follows the field: it is disabled while the field is blank.
     void refreshButtons();
+    // Gives the focus to the first button, the one Return presses from elsewhere.
+    void focusFirstButton();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -29,6 +30,7 @@ AButton::AButton(CapsuleLabel label, AButtonStyle style, QWidget* parent)
     kit::readAs(staticMetaObject, {.role = QAccessible::Button});
     setAccessibleName(QString::fromStdString(label_.title));
     applySizePolicy();
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -107,6 +109,7 @@ void AButton::paintEvent(QPaintEvent*) {
     const double padding = metricsOf(style_).padding;
     label_.paint(painter, area.adjusted(padding, 0, -padding, 0), labelFont(),
                  kit::resolve(labelColour(style_.kind), this));
+    kit::paintFocusRing(painter, this, area, kit::metrics::capsule);
 }
 
 }  // namespace tolvex

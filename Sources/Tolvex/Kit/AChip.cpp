@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/Fonts.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/Shapes.hpp"
@@ -24,6 +25,7 @@ AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool gh
     : QAbstractButton(parent), label_(std::move(label)), size_(size), selected_(selected), ghost_(ghost) {
     setAccessibleName(QString::fromStdString(label_.title));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -68,6 +70,7 @@ void AChip::paintEvent(QPaintEvent*) {
     const double padding = metricsOf(size_).padding;
     label_.paint(painter, area.adjusted(padding, 0, -padding, 0), labelFont(),
                  kit::resolve(ghost_ ? A::muted : A::fg, this));
+    kit::paintFocusRing(painter, this, area, kit::metrics::capsule);
 }
 
 }  // namespace tolvex

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Kit/A.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -29,6 +30,7 @@ QFont dropdownFont() {
 ADropdownBase::ADropdownBase(std::string accessibility, QWidget* parent)
     : QAbstractButton(parent), anchor_(this), accessibility_(std::move(accessibility)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [this] { open(); });
 }
@@ -61,6 +63,7 @@ void ADropdownBase::paintEvent(QPaintEvent*) {
     painter.setPen(kit::resolve(A::fg, this));
     painter.drawText(area.adjusted(m::aDropdownPadding, 0, -m::aDropdownPadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
                      QString::fromStdString(title() + triangle));
+    kit::paintFocusRing(painter, this, area, m::aDropdownRadius);
 }
 
 AChipMenuBase::AChipMenuBase(AButtonStyle::Size size, bool selected, std::optional<std::string> icon,

@@ -6,6 +6,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -17,6 +18,7 @@ AIconButton::AIconButton(std::string icon, double iconSize, AIconButtonStyle sty
     : QAbstractButton(parent), icon_(std::move(icon)), iconSize_(iconSize), style_(style) {
     kit::readAs(staticMetaObject, {.role = QAccessible::Button});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -61,6 +63,7 @@ void AIconButton::paintEvent(QPaintEvent*) {
     }
     const QRectF frame(shape.center().x() - iconSize_ / 2, shape.center().y() - iconSize_ / 2, iconSize_, iconSize_);
     AIcon::paint(painter, frame, icon_, kit::metrics::labelIconWeight, kit::resolve(iconColour(style_), this));
+    kit::paintFocusRing(painter, this, shape, kit::metrics::capsule);
 }
 
 }  // namespace tolvex

@@ -2,9 +2,12 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QPainter>
 
 #include "Kit/APopupList.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
+#include "Kit/Metrics.hpp"
 
 namespace tolvex {
 
@@ -25,6 +28,7 @@ AMenu::AMenu(std::function<std::vector<AMenuEntry>()> entries, QWidget* label, s
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
     }
+    kit::takeKeyboardFocus(this);
     connect(this, &QAbstractButton::clicked, this, &AMenu::open);
 }
 
@@ -32,7 +36,11 @@ QSize AMenu::sizeHint() const {
     return layout()->sizeHint();
 }
 
-void AMenu::paintEvent(QPaintEvent*) {}
+// The label draws the button; only the focus ring is the menu's own.
+void AMenu::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    kit::paintFocusRing(painter, this, QRectF(rect()), kit::metrics::dsButtonGraphiteRadius);
+}
 
 void AMenu::open() {
     auto* view = anchor_.view();

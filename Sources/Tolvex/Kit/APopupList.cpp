@@ -14,6 +14,7 @@
 
 #include "Kit/APopupListView.hpp"
 #include "Kit/Compositor.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 #include "Kit/PopupPlacement.hpp"
@@ -134,11 +135,21 @@ void tellResigned(const QPointer<QWidget>& owner) {
     });
 }
 
-void closed(ListPanel* panel, const QPointer<QWidget>& owner, const ListPanel::Reason& reason) {
+// A list closed from the keyboard hands the focus back to the control it dropped from, so the keys go on from there.
+void focusAnchor(QWidget* anchor) {
+    if (anchor && anchor->isVisible() && anchor->isEnabled() && (anchor->focusPolicy() & Qt::TabFocus))
+        anchor->setFocus(Qt::PopupFocusReason);
+}
+
+void closed(ListPanel* panel, const QPointer<QWidget>& owner, const QPointer<QWidget>& anchor,
+            const ListPanel::Reason& reason) {
     if (openPanel() == panel) openPanel() = nullptr;
     if (!owner || !owner->isVisible()) return;
     switch (reason.why) {
-    case ListPanel::Why::done: owner->activateWindow(); break;
+    case ListPanel::Why::done:
+        owner->activateWindow();
+        if (kit::keyboardInUse()) focusAnchor(anchor);
+        break;
     case ListPanel::Why::clickedIn:
         // A press in the owner gives it the focus by itself.
         if (reason.window != owner) tellResigned(owner);
@@ -173,6 +184,8 @@ void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optio
         previous->dismiss({ListPanel::Why::elsewhere});
     }
     if (over == nullptr || !over->isVisible()) return;
+    // How the list closes decides where the focus goes.
+    kit::watchKeyboardUse();
 
     QPointer<QWidget> owner = over->window();
     const QRectF anchor(over->mapToGlobal(QPoint(0, 0)), QSizeF(over->size()));
@@ -190,7 +203,9 @@ void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optio
     };
     auto* view = new APopupListView(std::move(entries), maxHeight, std::move(pick), panel);
     panel->setView(view);
-    panel->setOnClose([panel, owner](const ListPanel::Reason& reason) { closed(panel, owner, reason); });
+    panel->setOnClose([panel, owner, anchor = QPointer<QWidget>(over)](const ListPanel::Reason& reason) {
+        closed(panel, owner, anchor, reason);
+    });
 
     const QRectF frame = PopupPlacement::frame(anchor, screen, minWidth, view->heightFor(int(width)));
     panel->setGeometry(frame.toRect());

@@ -11,8 +11,8 @@ class QWidget;
 namespace tolvex {
 
 // The kit's one drop-down list, shared by every picker and menu: at most one is open in the process. It opens under
-// or above a widget, closes on a pick, on Escape or on a press elsewhere, gives the owner window the focus back,
-// and only then runs the picked entry's action. Main thread only.
+// or above a widget, closes on a pick, on Escape or on a press elsewhere, gives the owner window the focus back (and
+// the widget it dropped from, when a key closed it), and only then runs the picked entry's action. Main thread only.
 class APopupList {
 public:
     // The search field's placeholder, "Search" until the app sets it in the interface language.

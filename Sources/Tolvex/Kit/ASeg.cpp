@@ -2,12 +2,14 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -26,6 +28,7 @@ ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<
     setObjectName(QString::fromStdString("segment:" + title_));
     setAccessibleName(QString::fromStdString(title_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { owner_.press(index_); });
     kit::followTheme(this);
 }
@@ -74,6 +77,7 @@ void ASegment::paintEvent(QPaintEvent*) {
 
 ASegBase::ASegBase(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -95,6 +99,20 @@ void ASegBase::press(int index) {
     refresh();
 }
 
+void ASegBase::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) return QWidget::keyPressEvent(event);
+    // The segments run from the leading edge: on screen, Right goes back in a right-to-left row.
+    const int step = (event->key() == Qt::Key_Right) == (layoutDirection() == Qt::LeftToRight) ? 1 : -1;
+    const int count = int(segments_.size());
+    int chosen = -1;
+    for (int index = 0; index < count; ++index) {
+        if (isSelected(index)) chosen = index;
+    }
+    for (int next = chosen < 0 && step < 0 ? count - 1 : chosen + step; next >= 0 && next < count; next += step) {
+        if (!isDisabled(next)) return press(next);
+    }
+}
+
 void ASegBase::refresh() {
     // A selected title is semibold, so widths change with the selection.
     for (auto* segment : segments_) segment->updateGeometry();
@@ -110,6 +128,7 @@ QSize ASegBase::sizeHint() const {
 void ASegBase::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     kit::fillRounded(painter, QRectF(rect()), m::capsule, kit::resolve(A::soft, this));
+    kit::paintFocusRing(painter, this, QRectF(rect()), m::capsule);
 }
 
 }  // namespace tolvex

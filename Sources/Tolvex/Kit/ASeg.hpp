@@ -42,7 +42,8 @@ private:
     std::optional<std::string> icon_;
 };
 
-// The widget of ASeg, without its value type: the groove and the segments, which ask it what they show.
+// The widget of ASeg, without its value type: the groove and the segments, which ask it what they show. The groove is
+// one stop of the keyboard: Left and Right press the next enabled segment that way on screen.
 class ASegBase : public QWidget {
     Q_OBJECT
 
@@ -62,6 +63,7 @@ protected:
     explicit ASegBase(QWidget* parent);
     void build(const std::vector<std::pair<std::string, std::optional<std::string>>>& labels);
     virtual void choose(int index) = 0;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

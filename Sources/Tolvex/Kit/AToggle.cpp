@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Kit/A.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
@@ -37,6 +38,7 @@ AToggleSwitch::AToggleSwitch(Binding<bool> isOn, QWidget* parent) : QAbstractBut
     knob_ = shown_ ? 1 : 0;
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &AToggleSwitch::flip);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -79,6 +81,7 @@ void AToggleSwitch::paintEvent(QPaintEvent*) {
                       m::toggleKnob, m::toggleKnob);
     kit::fillRounded(painter, knob, m::capsule,
                      mixed(kit::resolve(A::muted, this), kit::resolve(A::onAccent, this), knob_));
+    kit::paintFocusRing(painter, this, track, m::capsule);
 }
 
 AToggle::AToggle(QWidget* label, Binding<bool> isOn, AToggleStyle, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Kit/DSLabel.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -117,6 +118,7 @@ void DSButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     DSLabelStyle{m.spacing}.paint(painter, frame.adjusted(m.padding, 0, -m.padding, 0), Qt::AlignHCenter,
                                   layoutDirection(), symbol_, title_, text);
+    kit::paintFocusRing(painter, this, frame, radius);
 }
 
 }  // namespace tolvex

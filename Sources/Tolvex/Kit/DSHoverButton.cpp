@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QVariantAnimation>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Motion.hpp"
 
@@ -10,6 +11,7 @@ namespace tolvex {
 
 DSHoverButton::DSHoverButton(bool hoverNeedsEnabled, double hoverSeconds, QWidget* parent)
     : QAbstractButton(parent), hoverNeedsEnabled_(hoverNeedsEnabled), hoverSeconds_(hoverSeconds) {
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 

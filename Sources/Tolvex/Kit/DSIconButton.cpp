@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -53,6 +54,7 @@ void DSIconButton::paintEvent(QPaintEvent*) {
     const double side = symbolSize();
     const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
     kit::Symbols::paint(painter, square, symbol_, kit::metrics::dsSymbolWeight, text);
+    kit::paintFocusRing(painter, this, frame, radius);
 }
 
 }  // namespace tolvex

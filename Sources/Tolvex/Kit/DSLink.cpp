@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Kit/DSLabel.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
 
@@ -36,6 +37,7 @@ void DSLink::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     DSLabelStyle{kit::metrics::dsLinkSpacing}.paint(painter, QRectF(rect()), Qt::AlignLeading, layoutDirection(),
                                                     symbol_, title_, kit::resolve(style_.color, this));
+    kit::paintFocusRing(painter, this, QRectF(rect()), kit::metrics::dsButtonGraphiteRadius);
 }
 
 }  // namespace tolvex

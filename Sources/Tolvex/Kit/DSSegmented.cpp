@@ -1,12 +1,14 @@
 #include "Kit/DSSegmented.hpp"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <cmath>
 
 #include "Kit/DSLabel.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -85,6 +87,7 @@ DSSegmentedBase::DSSegmentedBase(std::vector<Item> items, DSSize size, bool full
         segments_.push_back(segment);
     }
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
     // The padding follows the skin.
     connect(&ThemeHub::shared(), &ThemeHub::skinChanged, this, &DSSegmentedBase::placeSegments);
@@ -132,6 +135,15 @@ void DSSegmentedBase::clicked(int index) {
     update();
 }
 
+void DSSegmentedBase::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) return QWidget::keyPressEvent(event);
+    // The segments run from the leading edge: on screen, Right goes back in a right-to-left row.
+    const bool towardsEnd = (event->key() == Qt::Key_Right) == (layoutDirection() == Qt::LeftToRight);
+    const int chosen = chosenIndex();
+    const int next = chosen < 0 ? 0 : chosen + (towardsEnd ? 1 : -1);
+    if (next >= 0 && next < static_cast<int>(segments_.size())) clicked(next);
+}
+
 void DSSegmentedBase::resizeEvent(QResizeEvent*) {
     placeSegments();
 }
@@ -161,6 +173,7 @@ void DSSegmentedBase::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     RoundedGround::paint(painter, QRectF(rect()), colour(F::sunken), colour(DynColor(F::line).opacity(0.7)),
                          m::dsRadius(6), 1);
+    kit::paintFocusRing(painter, this, QRectF(rect()), m::dsRadius(6));
     const auto indicator = indicatorRect();
     if (!indicator) return;
     const double radius = m::dsRadius(4);

@@ -27,7 +27,7 @@ struct DSSegment {
 
 // The row of a DS segmented control without its value type: segments named "segment:" + title on a sunken ground,
 // the chosen one's raised indicator gliding to the next choice. A click sets the selection even when it is already
-// chosen.
+// chosen. The row is one stop of the keyboard: Left and Right choose the segment beside the chosen one on screen.
 class DSSegmentedBase : public QWidget {
     Q_OBJECT
 
@@ -53,6 +53,7 @@ protected:
     virtual void choose(int index) = 0;
 
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

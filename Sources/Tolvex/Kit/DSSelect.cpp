@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -44,7 +45,6 @@ DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
                                        return QString::fromStdString(prefix && !prefix->empty() ? *prefix + " " + shown
                                                                                                : shown);
                                    }});
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFont(kit::font(selectMeasures(size).font));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -186,6 +186,7 @@ void DSSelectBase::paintEvent(QPaintEvent*) {
     kit::Symbols::paint(painter, placed({chevronLeft, middle - m::dsSelectChevron / 2, m::dsSelectChevron,
                                          m::dsSelectChevron}),
                         chevron(), chevronWeight, colour(F::subtle));
+    kit::paintFocusRing(painter, this, QRectF(rect()), cornerRadius());
 }
 
 }  // namespace tolvex

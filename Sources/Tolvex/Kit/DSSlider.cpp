@@ -1,11 +1,13 @@
 #include "Kit/DSSlider.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -27,6 +29,7 @@ DSSlider::DSSlider(Binding<double> value, Range range, double step, double track
                                        return kit::ValueRange{lower, upper, current, slider.step_};
                                    }});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -42,7 +45,10 @@ double DSSlider::fraction(double value, Range range) {
 
 double DSSlider::valueAt(double x, double width, Range range, double step, double knob) {
     const double along = std::clamp((x - knob / 2) / travel(width, knob), 0.0, 1.0);
-    double value = range.lower + (range.upper - range.lower) * along;
+    return snapped(range.lower + (range.upper - range.lower) * along, range, step);
+}
+
+double DSSlider::snapped(double value, Range range, double step) {
     if (step > 0) {
         value = range.lower + std::round((value - range.lower) / step) * step;
         // 7 × 0.05 is 0.35000000000000003 in binary; nine decimals give back the 0.35 that was meant.
@@ -62,12 +68,29 @@ QSize DSSlider::minimumSizeHint() const {
 
 void DSSlider::dragTo(double x) {
     if (!isEnabled()) return;
-    const double picked = valueAt(x, width(), range_, step_, knob_);
-    if (picked != value_.get()) {
-        value_.set(picked);
-        kit::announceValue(this, picked);
+    moveTo(valueAt(x, width(), range_, step_, knob_));
+}
+
+void DSSlider::moveTo(double value) {
+    if (value != value_.get()) {
+        value_.set(value);
+        kit::announceValue(this, value);
     }
     update();
+}
+
+void DSSlider::keyPressEvent(QKeyEvent* event) {
+    int direction = 0;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Up: direction = 1; break;
+    case Qt::Key_Left:
+    case Qt::Key_Down: direction = -1; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    const double step = step_ > 0 ? step_ : (range_.upper - range_.lower) * m::dsSliderKeyShare;
+    const double current = std::clamp(value_.get(), range_.lower, range_.upper);
+    moveTo(snapped(current + direction * step, range_, step_));
 }
 
 void DSSlider::mousePressEvent(QMouseEvent* event) {
@@ -107,6 +130,9 @@ void DSSlider::paintEvent(QPaintEvent*) {
     kit::paintSoftShadow(painter, knob, m::capsule, shadow, hover_ ? 2 : 1, QPointF(0, 0.5));
     RoundedGround::paint(painter, knob, QColor(0xFF, 0xFF, 0xFF), colour(DynColor(F::line).opacity(0.8)), m::capsule,
                          1);
+    // Around the knob, not on it: the white knob would hide an accent as light as graphite's dark one.
+    const double ring = m::focusRingWidth;
+    kit::paintFocusRing(painter, this, knob.adjusted(-ring, -ring, ring, ring), m::capsule);
 }
 
 }  // namespace tolvex

@@ -8,7 +8,8 @@ namespace tolvex {
 
 // A horizontal DS slider for the caller's number in [lower, upper], continuous or stepped: a line track, the accent
 // part up to the knob's centre, a white knob. A press anywhere puts the knob's centre under the pointer and a drag
-// follows it; the binding is written only when the stepped, clamped value differs from what it holds. It takes the
+// follows it; the arrow keys move it by its step (a twentieth of the range when continuous), right and up to the
+// upper end. The binding is written only when the stepped, clamped value differs from what it holds. It takes the
 // whole width it is offered; disabled, it draws at 0.4 and ignores the pointer.
 class DSSlider : public QWidget {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     // The value a pointer at `x` picks: the knob's centre under it, snapped to `step` (none at 0 or less), cleaned
     // of floating-point dust and clamped to the range.
     static double valueAt(double x, double width, Range range, double step, double knob);
+    // `value` snapped to `step` (none at 0 or less), cleaned of floating-point dust and clamped to the range.
+    static double snapped(double value, Range range, double step);
 
     bool hovered() const { return hover_; }
 
@@ -38,12 +41,14 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void dragTo(double x);
+    void moveTo(double value);
 
     Binding<double> value_;
     Range range_;

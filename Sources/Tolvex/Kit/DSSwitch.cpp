@@ -1,11 +1,15 @@
 #include "Kit/DSSwitch.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <algorithm>
 
+#include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -66,7 +70,7 @@ DSSwitch::DSSwitch(Binding<bool> isOn, QWidget* parent) : QWidget(parent), isOn_
     kit::readAs(staticMetaObject, {.role = QAccessible::CheckBox, .state = [](const QWidget& widget, auto& state) {
                                        checkedWhen(static_cast<const DSSwitch&>(widget).isOn(), state);
                                    }});
-    setFocusPolicy(Qt::NoFocus);
+    kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::followTheme(this);
 }
@@ -92,7 +96,16 @@ void DSSwitch::mousePressEvent(QMouseEvent* event) {
 void DSSwitch::mouseReleaseEvent(QMouseEvent* event) {
     const bool tap = pressed_ && event->button() == Qt::LeftButton && onTrack(event->position());
     pressed_ = false;
-    if (!tap) return;
+    if (tap) flip();
+}
+
+void DSSwitch::keyPressEvent(QKeyEvent* event) {
+    const bool acts = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!acts || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat()) flip();
+}
+
+void DSSwitch::flip() {
     const bool was = isOn_.get();
     isOn_.set(!was);
     motion_.start(this, was, !was);
@@ -111,6 +124,7 @@ void DSSwitch::paintEvent(QPaintEvent*) {
     const QColor track = kit::mixed(colour(F::line), colour(F::accent), shade);
     const QColor knob = kit::mixed(colour(white), colour(F::knobOn), shade);
     paintSwitch(painter, QRectF(rect()), m::dsSwitchKnob, position, layoutDirection(), track, knob, shadow);
+    kit::paintFocusRing(painter, this, QRectF(rect()), m::capsule);
 }
 
 DSToggle::DSToggle(DSSwitchStyle, Binding<bool> isOn, std::string label, QWidget* parent)
@@ -130,6 +144,7 @@ DSToggle::DSToggle(Binding<bool> isOn, std::string label, bool checkbox, QWidget
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (checkbox_) {
+        kit::takeKeyboardFocus(this);
         connect(this, &QAbstractButton::clicked, this, &DSToggle::flip);
     } else {
         setFocusPolicy(Qt::NoFocus);
@@ -245,6 +260,7 @@ void DSToggle::paintPill(QPainter& painter) {
     painter.setPen(colour(on ? F::accent : F::muted));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, static_cast<int>(text.width())));
+    kit::paintFocusRing(painter, this, frame, m::capsule);
 }
 
 void DSToggle::paintBox(QPainter& painter) {
@@ -265,6 +281,7 @@ void DSToggle::paintBox(QPainter& painter) {
     painter.setPen(colour(F::muted));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(textWidth)));
+    kit::paintFocusRing(painter, this, box, m::dsCheckboxRadius());
 }
 
 }  // namespace tolvex

@@ -26,9 +26,9 @@ private:
 };
 
 // A sliding switch for the caller's boolean, 38 × 22: the knob at the trailing end on the accent track when on, at
-// the leading end on a line track when off. A tap on the track flips it with a spring. It takes no keyboard focus,
-// and has no disabled look of its own; Qt's disabled state refuses its taps. A screen reader reads a check box,
-// checked while on.
+// the leading end on a line track when off. A tap on the track, or Space or Return while it has the focus, flips it
+// with a spring. It has no disabled look of its own; Qt's disabled state refuses its taps. A screen reader reads a
+// check box, checked while on.
 class DSSwitch : public QWidget {
     Q_OBJECT
 
@@ -44,10 +44,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool onTrack(const QPointF& point) const;
+    void flip();
 
     Binding<bool> isOn_;
     OnOffMotion motion_;

@@ -10,6 +10,7 @@
 
 #include "Kit/Fonts.hpp"
 #include "Kit/FlowLayout.hpp"
+#include "Kit/FocusRing.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -143,6 +144,7 @@ KeysTextLink::KeysTextLink(std::string word, double size, DynColor color, QWidge
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::fromStdString(word_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
 }
 
@@ -155,6 +157,7 @@ void KeysTextLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(color_, this));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(word_));
+    kit::paintFocusRing(painter, this, QRectF(rect()), m::dsButtonGraphiteRadius);
 }
 
 }  // namespace tolvex

@@ -117,6 +117,13 @@ inline double dsCheckboxRadius() {
     return Skins::current() == Skin::graphite ? 3 : 5;
 }
 
+// The keyboard's focus ring: an accent line just inside a control's shape, and a background line inside that which
+// keeps the ring apart from an accent fill.
+inline constexpr double focusRingWidth = 2;
+inline constexpr double focusRingGap = 1;
+// The share of a continuous slider's range that one arrow key moves it.
+inline constexpr double dsSliderKeyShare = 0.05;
+
 // The material of the backdrop behind skinned windows (the platform's "under window background").
 inline constexpr int underWindowBackground = 21;
 

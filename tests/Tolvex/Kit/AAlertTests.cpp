@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Kit/A.hpp"
 #include "Kit/AAlert.hpp"
@@ -57,6 +58,39 @@ TEST_F(Alerts, KeysAnswerByButtonsAndCancelTitle) {
         whenShown([key = entry.key](DialogPanel& panel) { QTest::keyClick(&panel, key); });
         EXPECT_EQ(alert.runModal(), entry.answer) << entry.buttons.size() << int(entry.key);
         EXPECT_EQ(alert.panel(), nullptr);
+    }
+}
+
+// Every button can be chosen from the keyboard: the focus starts on the first (at the trailing end), Tab and the
+// arrows move it along the row and round, Return presses the focused button and Escape still the cancel one.
+TEST_F(Alerts, TheKeyboardReachesEveryButton) {
+    struct Case {
+        std::vector<Qt::Key> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {{Qt::Key_Return}, 1000},
+        {{Qt::Key_Left, Qt::Key_Return}, 1001},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Space}, 1002},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Return}, 1000},
+        {{Qt::Key_Left, Qt::Key_Right, Qt::Key_Return}, 1000},
+        {{Qt::Key_Up, Qt::Key_Enter}, 1001},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, 1001},
+        {{Qt::Key_Backtab, Qt::Key_Return}, 1001},
+        {{Qt::Key_Left, Qt::Key_Escape}, 1002},
+    };
+    for (const auto& entry : cases) {
+        AAlert alert;
+        alert.messageText = "Save the changes?";
+        alert.buttons = {{"Save"}, {"Don't Save"}, {"Cancel"}};
+        alert.cancelTitle = "Cancel";
+        whenShown([keys = entry.keys](DialogPanel& panel) {
+            for (const Qt::Key key : keys) {
+                if (!panel.isVisible()) return;
+                QTest::keyClick(panel.focusWidget() ? panel.focusWidget() : &panel, key);
+            }
+        });
+        EXPECT_EQ(alert.runModal(), entry.answer) << entry.keys.size() << " keys, first " << int(entry.keys.front());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,32 @@ TEST_F(PopupListTest, EscapeRunsNothingAndGivesTheOwnerTheFocusBack) {
     EXPECT_TRUE(picked_.empty());
     EXPECT_EQ(QApplication::activeWindow(), &window_);
     EXPECT_EQ(window_.resigned, 0);
+}
+
+// A list closed from the keyboard hands the focus to the control it dropped from, so the keys go on from there; a pick
+// with the mouse leaves the focus where it was.
+TEST_F(PopupListTest, AListClosedByAKeyGivesItsControlTheFocus) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        QWidget* focused;
+    };
+    const auto clickRow = [this] {
+        QWidget* rows = view()->scrollArea()->widget();
+        QTest::mouseClick(panel()->windowHandle(), Qt::LeftButton, {}, rows->mapTo(panel(), view()->rowRect(2).center()));
+    };
+    for (const Case& test : {Case{"escape", [this] { key(Qt::Key_Escape); }, anchor_},
+                             Case{"return", [this] { key(Qt::Key_Return); }, anchor_},
+                             Case{"mouse pick", clickRow, other_}}) {
+        SCOPED_TRACE(test.name);
+        other_->setFocus();
+        APopupList::show(anchor_, recorded());
+        ASSERT_NE(view(), nullptr);
+        test.close();
+        QApplication::processEvents();
+        EXPECT_EQ(panel(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), test.focused);
+    }
 }
 
 TEST_F(PopupListTest, APressOutsideClosesTheListAndPicksNothing) {

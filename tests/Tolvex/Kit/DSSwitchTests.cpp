@@ -49,7 +49,7 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     DSSwitch control(value.binding());
     control.resize(control.sizeHint());
     EXPECT_EQ(control.sizeHint(), QSize(38, 22));
-    EXPECT_EQ(control.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(control.focusPolicy(), Qt::TabFocus);
     EXPECT_FALSE(readsChecked(control));
     // Off: a white knob at the leading end, the line track showing at the trailing end.
     auto image = painted(control);

@@ -10,14 +10,10 @@
 #include <memory>
 #include <string>
 
-#include <xcb/xcb.h>
-
-#include "Kit/Compositor.hpp"
 #include "Kit/SystemAppearance.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/ChildProcess.hpp"
-#include "support/DesktopFixture.hpp"
 #include "support/SecretServiceFixture.hpp"
 
 namespace tolvex {
@@ -130,35 +126,6 @@ TEST_F(PortalTest, AHeldBackAnswerLeavesTheHubLightAndTheLoopTurning) {
     EXPECT_EQ(ThemeHub::shared().appearance(), Appearance::light);
     control("Answer");
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThemeHub::shared().appearance() == Appearance::dark; }, 5000));
-}
-
-// The compositor's selection on a private X display, owned by a window of the test's own connection.
-TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
-    test::DesktopFixture desktop;
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(desktop.display().c_str(), &screenNumber);
-    ASSERT_EQ(xcb_connection_has_error(connection), 0);
-    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
-
-    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t owner = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
-    xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    EXPECT_TRUE(kit::compositorPresent(connection, screenNumber));
-    // Another screen's selection is not this one's.
-    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber + 1));
-
-    xcb_set_selection_owner(connection, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
-    std::free(atom);
-    xcb_disconnect(connection);
-    // The test's own application runs offscreen: no glass whatever the display.
-    EXPECT_FALSE(kit::glassAvailable());
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+// The kit on a private X desktop with a window manager (openbox), as a user's desktop runs it: what offscreen Qt
+// cannot show (pointer grabs and replayed presses across windows, a compositor's selection, the accessibility
+// bridge). One desktop, window manager and QApplication (on xcb) for the whole run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "Kit/AButton.hpp"
+#include "Kit/APopupList.hpp"
+#include "Kit/Compositor.hpp"
+#include "Kit/DSSelect.hpp"
+#include "Kit/DSSlider.hpp"
+#include "Kit/DSSwitch.hpp"
+#include "Kit/Motion.hpp"
+#include "Platform/ProcessInfo.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/XView.hpp"
+
+namespace tolvex::test {
+
+OpenboxDesktop* openbox = nullptr;  // made in main
+
+namespace {
+
+// A window that openbox manages and has given the focus, with a select whose list the tests open and, above it where
+// the list does not cover them, the controls a press outside the list should reach.
+class PopupListOnTheDesktop : public testing::Test {
+protected:
+    PopupListOnTheDesktop() {
+        kit::setAnimationsEnabled(false);
+        column_ = new QVBoxLayout(&window_);
+        select_ = new DSSelect<int>(choice_.binding(), {DSOption<int>::item(1, "One"), DSOption<int>::item(2, "Two")},
+                                    DSSize::md);
+    }
+
+    ~PopupListOnTheDesktop() override {
+        if (auto* list = QApplication::activePopupWidget()) list->close();
+        QApplication::processEvents();
+    }
+
+    template <class W>
+    W* add(W* control) {
+        column_->addWidget(control);
+        return control;
+    }
+
+    void show() {
+        column_->addWidget(select_);
+        window_.setGeometry(100, 100, 320, 400);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display_.inputFocus() == window_.winId(); }, 5000));
+    }
+
+    static QPoint centre(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+
+    // Opens the select's list with a click, as a person does, and waits until it is on the screen with its grab.
+    void openList() {
+        display_.click(centre(select_));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QApplication::activePopupWidget()));
+        QTest::qWait(200);
+    }
+
+    struct Held {
+        int value = 1;
+        int writes = 0;
+        Binding<int> binding() {
+            return {[this] { return value; }, [this](const int& given) {
+                        value = given;
+                        ++writes;
+                    }};
+        }
+    };
+
+    QWidget window_;
+    QVBoxLayout* column_;
+    Held choice_;
+    DSSelect<int>* select_;
+    XView display_;
+};
+
+// One press and release on a control of the window while the list is open close the list without a pick and reach
+// the control at once: no second click is needed.
+TEST_F(PopupListOnTheDesktop, OnePressOutsideTheListReachesTheControlUnderThePointer) {
+    int clicks = 0;
+    auto* button = add(new QPushButton("Other"));
+    auto* kitButton = add(new AButton("Kit button", {}));
+    for (QAbstractButton* counted : {static_cast<QAbstractButton*>(button), static_cast<QAbstractButton*>(kitButton)})
+        QObject::connect(counted, &QAbstractButton::clicked, [&] { ++clicks; });
+    bool on = false;
+    auto* onOff = add(new DSSwitch({[&] { return on; }, [&](const bool& value) { on = value; }}));
+    double level = 0;
+    auto* slider = add(new DSSlider({[&] { return level; }, [&](const double& value) { level = value; }}, {0, 1}));
+    show();
+
+    struct Case {
+        const char* name;
+        QWidget* control;
+        std::function<bool()> reached;
+    };
+    const Case cases[] = {
+        {"push button", button, [&] { return clicks == 1; }},
+        {"kit button", kitButton, [&] { return clicks == 1; }},
+        {"switch", onOff, [&] { return on; }},
+        {"slider", slider, [&] { return level > 0.4 && level < 0.6; }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        clicks = 0;
+        openList();
+        display_.click(centre(test.control));
+        EXPECT_TRUE(QTest::qWaitFor(test.reached, 3000));
+        QTest::qWait(100);
+        EXPECT_TRUE(test.reached()) << "reached more than once";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(APopupList::openOwner(), nullptr);
+        EXPECT_EQ(choice_.writes, 0) << "something was picked";
+    }
+}
+
+// What the popup probe prints when run on the desktop with this environment; its exit status must be 0.
+std::string probeReport(std::map<std::string, std::string> environment) {
+    const auto output = openbox->desktop().folder() / "probe.log";
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    ChildProcess probe(platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_popup_probe",
+                       std::vector<std::string>{}, {environment, output});
+    const int status = probe.wait();
+    std::ifstream file(output);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(status, 0) << text.str() << openbox->desktop().logs();
+    return text.str();
+}
+
+// With the accessibility bridge on (offscreen Qt has none), a highlight moved by a key is announced as the row that
+// took the focus and the selection.
+TEST(PopupListDesktop, AMovedHighlightIsAnnouncedToAssistiveTools) {
+    const auto report = probeReport({{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+    EXPECT_NE(report.find("heard: focus=Русский selection=Русский\n"), std::string::npos) << report;
+}
+
+// The compositor's selection on the desktop, owned by a window of the test's own connection: the app, on the same
+// display, sees glass while it is held. The window manager is no compositor.
+TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(openbox->desktop().display().c_str(), &screenNumber);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
+    EXPECT_FALSE(kit::glassAvailable());
+
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t owner = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
+    xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    EXPECT_TRUE(kit::compositorPresent(connection, screenNumber));
+    EXPECT_TRUE(kit::glassAvailable());
+    // Another screen's selection is not this one's.
+    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber + 1));
+
+    xcb_set_selection_owner(connection, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
+    EXPECT_FALSE(kit::glassAvailable());
+    std::free(atom);
+    xcb_disconnect(connection);
+}
+
+}  // namespace
+
+}  // namespace tolvex::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop;
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    return RUN_ALL_TESTS();
+}
