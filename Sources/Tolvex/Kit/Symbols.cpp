@@ -134,7 +134,10 @@ const Symbol* find(std::string_view name) {
 
 void paint(QPainter& painter, const QRectF& frame, std::string_view name, double weight, const QColor& colour) {
     const auto* symbol = find(name);
-    if (!symbol) return;
+    if (!symbol) {
+        if (!name.empty()) qCDebug(unknownIconNames) << "symbol" << QByteArrayView(name);
+        return;
+    }
     if (!symbol->filled) return AIcon::stroke(painter, frame, symbol->path, weight, colour);
     QPainterPath filled;
     filled.setFillRule(Qt::OddEvenFill);
