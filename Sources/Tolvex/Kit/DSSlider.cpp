@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -62,6 +63,8 @@ QSize DSSlider::minimumSizeHint() const {
 
 void DSSlider::dragTo(double x) {
     if (!isEnabled()) return;
+    // Right to left the lower end is on the right.
+    if (layoutDirection() == Qt::RightToLeft) x = width() - x;
     const double picked = valueAt(x, width(), range_, step_, knob_);
     if (picked != value_.get()) {
         value_.set(picked);
@@ -96,6 +99,7 @@ void DSSlider::paintEvent(QPaintEvent*) {
     const double offset = w * fraction(value_.get(), range_);
     const double middle = height() / 2.0;
     QPainter painter(this);
+    mirrorInRightToLeft(painter, *this);
     painter.setOpacity(isEnabled() ? 1.0 : m::dsDisabledOpacity);
     const QRectF track(0, middle - track_ / 2, width(), track_);
     RoundedGround::paint(painter, track, colour(F::line), std::nullopt, m::capsule, 1);
