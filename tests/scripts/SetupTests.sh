@@ -17,13 +17,15 @@ fakes=$work/fakes
 calls=$work/calls
 mkdir -p "$fakes"
 
-# Two of the packages setup asks about are not installed; dpkg-query then exits 1, as the real one does.
+# Some of the packages setup asks about are not installed; dpkg-query then exits 1, as the real one does. The CJK
+# and emoji fonts are among them: without them the app's Chinese, Japanese and Korean texts and emoji draw as boxes.
 cat >"$fakes/dpkg-query" <<'EOF'
 #!/bin/sh
 for arg; do
   case $arg in
     -*) ;;
-    qt6-base-dev|libpulse-dev) echo "dpkg-query: no packages found matching $arg" >&2 ;;
+    qt6-base-dev | libpulse-dev | fonts-noto-cjk | fonts-noto-color-emoji)
+      echo "dpkg-query: no packages found matching $arg" >&2 ;;
     *) echo "ii  $arg" ;;
   esac
 done
@@ -69,8 +71,8 @@ run_setup() {
 run_setup "$work/out1"
 ((status == 1)) || fail "setup with a failing npm exited $status, not 1"
 expect_in "$calls" "sudo" "apt-get through sudo"
-expect_in "$calls" "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends libpulse-dev qt6-base-dev" \
-  "only the missing packages, non-interactively"
+expect_in "$calls" "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+fonts-noto-cjk fonts-noto-color-emoji libpulse-dev qt6-base-dev" "only the missing packages, non-interactively"
 grep -q "apt-get install.*libx11-dev" "$calls" && fail "an installed package was asked for again"
 expect_in "$work/out1" "npm error network request" "npm's own message"
 expect_in "$work/out1" "[setup] FAILED: npm-" "the failing npm step named"

@@ -10,6 +10,7 @@
 
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
+#include "Kit/ContentDirection.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/KitText.hpp"
@@ -231,6 +232,7 @@ QSize ABar::sizeHint() const {
 
 void ABar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    mirrorInRightToLeft(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(rect());
     painter.setClipPath(kit::roundedPath(area, m::capsule));

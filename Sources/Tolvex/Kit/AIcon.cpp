@@ -10,6 +10,8 @@
 
 namespace tolvex {
 
+Q_LOGGING_CATEGORY(unknownIconNames, "tolvex.kit.unknownIconNames", QtInfoMsg)
+
 AIcon::AIcon(std::string name, double size, double weight, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), size_(size), weight_(weight) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -19,7 +21,9 @@ AIcon::AIcon(std::string name, double size, double weight, QWidget* parent)
 
 void AIcon::paint(QPainter& painter, const QRectF& frame, std::string_view name, double weight,
                   const QColor& colour) {
-    stroke(painter, frame, AIcons::path(name), weight, colour);
+    const auto path = AIcons::path(name);
+    if (path.empty() && !name.empty()) qCDebug(unknownIconNames) << "icon" << QByteArrayView(name);
+    stroke(painter, frame, path, weight, colour);
 }
 
 void AIcon::stroke(QPainter& painter, const QRectF& frame, std::string_view pathData, double weight,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 #include <string>
@@ -8,6 +9,10 @@
 class QPainter;
 
 namespace tolvex {
+
+// Names drawn that neither the icon table nor the symbol table holds, as debug messages (off unless turned on):
+// a misspelt or missing name otherwise only leaves an empty square.
+Q_DECLARE_LOGGING_CATEGORY(unknownIconNames)
 
 // A named line icon (AIcons) stroked in the inherited foreground: `size` × `size`, the design box scaled to fit,
 // the line `weight` design units wide with round caps and joins. A name not in the table keeps its square and paints

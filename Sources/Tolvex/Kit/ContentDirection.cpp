@@ -1,5 +1,6 @@
 #include "Kit/ContentDirection.hpp"
 
+#include <QPainter>
 #include <QWidget>
 
 #include "Texts/TextDirection.hpp"
@@ -12,6 +13,11 @@ Qt::LayoutDirection contentDirection(std::string_view text, Qt::LayoutDirection 
     return *rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface) {
+    const bool rightToLeft = contentDirection(text.toStdString(), interface) == Qt::RightToLeft;
+    return rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
 void contentDirection(QWidget* widget, std::string_view text) {
     const auto rightToLeft = TextDirection::isRightToLeft(text);
     if (!rightToLeft) {
@@ -19,6 +25,12 @@ void contentDirection(QWidget* widget, std::string_view text) {
         return;
     }
     widget->setLayoutDirection(*rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void mirrorInRightToLeft(QPainter& painter, const QWidget& widget) {
+    if (widget.layoutDirection() != Qt::RightToLeft) return;
+    painter.translate(widget.width(), 0);
+    painter.scale(-1, 1);
 }
 
 }  // namespace tolvex

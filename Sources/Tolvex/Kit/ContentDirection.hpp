@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 #include <string_view>
 
+class QPainter;
 class QWidget;
 
 namespace tolvex {
@@ -12,8 +14,17 @@ namespace tolvex {
 // right-to-left script, left to right when it is another letter, else `interface`, the direction it had anyway.
 Qt::LayoutDirection contentDirection(std::string_view text, Qt::LayoutDirection interface);
 
+// The QPainter::drawText flag that reads `text` in its own direction, decided as above: a Hebrew sentence keeps its
+// full stop on the left in a left-to-right window, a Latin one on the right in a right-to-left window. The flag
+// also takes over what a leading alignment means, so pass an absolute one.
+Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface);
+
 // Lays the widget and everything in it out in the direction of `text`; where the text does not decide, the widget
 // inherits its direction again.
 void contentDirection(QWidget* widget, std::string_view text);
+
+// In a right-to-left layout, turns the painter's x around within the widget, so that a drawing made from the left
+// (a bar that fills from its start) starts at the right. Call before drawing; a no-op left to right.
+void mirrorInRightToLeft(QPainter& painter, const QWidget& widget);
 
 }  // namespace tolvex

@@ -23,7 +23,8 @@ const kit::metrics::DSMeasures& buttonMeasures(DSSize size) {
 }
 
 const DynColor clear = DynColor::srgb(0, 0);
-const DynColor white = DynColor::srgb(0xFFFFFF);
+// White reads on the deep light-appearance red; the dark appearance's red is light, so its label is a dark ink.
+const DynColor destructiveLabel = DynColor(SkinTone{0xFFFFFF, 0x2A0509});
 
 // The stand-in for a brightness filter over the whole button: the step added to each channel, clamped.
 QColor brightened(const QColor& colour, double step) {
@@ -47,7 +48,8 @@ DSButton::Look DSButton::look(DSVariant variant) {
         return {F::muted, F::dangerText, clear, DynColor(F::dangerText).opacity(0.1), clear, false};
     case DSVariant::soft: return {F::accent, F::accent, F::accentSoft, DynColor(F::accent).opacity(0.2), F::accentSoft,
                                   false};
-    case DSVariant::destructive: return {white, white, F::dangerText, F::dangerText, F::dangerText, false};
+    case DSVariant::destructive:
+        return {destructiveLabel, destructiveLabel, F::dangerText, F::dangerText, F::dangerText, false};
     }
     return look(DSVariant::secondary);
 }

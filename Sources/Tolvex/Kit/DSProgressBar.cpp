@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/DynColor.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -46,6 +47,7 @@ QSize DSProgressBar::sizeHint() const {
 
 void DSProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    mirrorInRightToLeft(painter, *this);
     const QRectF track(rect());
     RoundedGround::paint(painter, track, kit::resolve(DynColor(SkinField::line).opacity(0.7), this), std::nullopt,
                          m::capsule, 1);

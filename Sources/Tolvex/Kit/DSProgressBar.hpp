@@ -7,7 +7,7 @@
 namespace tolvex {
 
 // A thin DS progress bar, 4 high over the width it is offered: the accent fill covers the fraction of work done,
-// clamped to 0…1, on a line track; a change eases over 0.2 s.
+// clamped to 0…1, from the leading edge on a line track; a change eases over 0.2 s.
 class DSProgressBar : public QWidget {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/FocusRing.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -68,6 +69,8 @@ QSize DSSlider::minimumSizeHint() const {
 
 void DSSlider::dragTo(double x) {
     if (!isEnabled()) return;
+    // Right to left the lower end is on the right.
+    if (layoutDirection() == Qt::RightToLeft) x = width() - x;
     moveTo(valueAt(x, width(), range_, step_, knob_));
 }
 
@@ -88,6 +91,9 @@ void DSSlider::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: direction = -1; break;
     default: return QWidget::keyPressEvent(event);
     }
+    // Right to left the upper end is on the left: the horizontal arrows swap.
+    const bool horizontal = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (horizontal && layoutDirection() == Qt::RightToLeft) direction = -direction;
     const double step = step_ > 0 ? step_ : (range_.upper - range_.lower) * m::dsSliderKeyShare;
     const double current = std::clamp(value_.get(), range_.lower, range_.upper);
     moveTo(snapped(current + direction * step, range_, step_));
@@ -119,6 +125,7 @@ void DSSlider::paintEvent(QPaintEvent*) {
     const double offset = w * fraction(value_.get(), range_);
     const double middle = height() / 2.0;
     QPainter painter(this);
+    mirrorInRightToLeft(painter, *this);
     painter.setOpacity(isEnabled() ? 1.0 : m::dsDisabledOpacity);
     const QRectF track(0, middle - track_ / 2, width(), track_);
     RoundedGround::paint(painter, track, colour(F::line), std::nullopt, m::capsule, 1);

@@ -8,9 +8,10 @@ namespace tolvex {
 
 // A horizontal DS slider for the caller's number in [lower, upper], continuous or stepped: a line track, the accent
 // part up to the knob's centre, a white knob. A press anywhere puts the knob's centre under the pointer and a drag
-// follows it; the arrow keys move it by its step (a twentieth of the range when continuous), right and up to the
-// upper end. The binding is written only when the stepped, clamped value differs from what it holds. It takes the
-// whole width it is offered; disabled, it draws at 0.4 and ignores the pointer.
+// follows it; the arrow keys move it by its step (a twentieth of the range when continuous), towards the upper end
+// with up and with the arrow that points away from the leading side. The binding is written only when the stepped,
+// clamped value differs from what it holds. It takes the whole width it is offered; disabled, it draws at 0.4 and
+// ignores the pointer. Its lower end is on the leading side.
 class DSSlider : public QWidget {
     Q_OBJECT
 

@@ -166,7 +166,10 @@ QFont DSToggle::labelFont() const {
 }
 
 QSize DSToggle::sizeHint() const {
-    const QFontMetricsF metrics(labelFont());
+    // A pill is as wide as its semibold label on, off too: toggling never moves what stands beside it.
+    QFont measured = labelFont();
+    if (form() == Form::pill) measured.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(measured);
     const double text = std::ceil(metrics.horizontalAdvance(label_));
     const double line = std::ceil(metrics.height());
     switch (form()) {

@@ -2,10 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 #include <climits>
 #include <cmath>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
 #include "Kit/Look.hpp"
@@ -57,8 +59,10 @@ void KitLabel::setHeading(bool heading) {
     heading_ = heading;
 }
 
+// The text reads in its own direction; which edge it keeps to follows the window.
 int KitLabel::flags() const {
-    return static_cast<int>(alignment_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+    return static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment_)) |
+           readingDirection(shown_, layoutDirection()) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
 // A text's width in whole pixels, rounded up: a width rounded down would elide the last letter.

@@ -105,6 +105,8 @@ const std::vector<Symbol>& all() {
         {"pin.fill", "M9 3h6M10 3v6l-3 4h10l-3-4V3zM12 13v8", true},
         {"pip", "M3 5h18v14H3zM12 12h6v5h-6z"},
         {"play.fill", icon("play"), true},
+        {"stop.fill", "M7 5h10a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H7a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2z", true},
+        {"arrow.right", "M4 12h16M14 6l6 6-6 6"},
         {"plus", "M12 5v14M5 12h14"},
         {"record.circle", circle9 + "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0z"},
         {"record.circle.fill", circle9 + "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0zM9.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0-5 0z",
@@ -134,7 +136,10 @@ const Symbol* find(std::string_view name) {
 
 void paint(QPainter& painter, const QRectF& frame, std::string_view name, double weight, const QColor& colour) {
     const auto* symbol = find(name);
-    if (!symbol) return;
+    if (!symbol) {
+        if (!name.empty()) qCDebug(unknownIconNames) << "symbol" << QByteArrayView(name);
+        return;
+    }
     if (!symbol->filled) return AIcon::stroke(painter, frame, symbol->path, weight, colour);
     QPainterPath filled;
     filled.setFillRule(Qt::OddEvenFill);

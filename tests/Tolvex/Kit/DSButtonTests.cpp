@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "App/SkinContrast.hpp"
+#include "Kit/A.hpp"
+#include "Kit/AButton.hpp"
 #include "Kit/DSButton.hpp"
 #include "Kit/DSIconButton.hpp"
 #include "Kit/DSLabel.hpp"
@@ -243,6 +246,35 @@ TEST_F(DSButtons, ALinkFadesUnderThePointerEvenWhenDisabledAndMoreWhilePressed) 
     link->setEnabled(true);
     link->setDown(true);
     EXPECT_NEAR(maxAlpha(painted(*link)), 153, 2);
+}
+
+Rgb rgb(const QColor& colour) {
+    return {colour.redF(), colour.greenF(), colour.blueF()};
+}
+
+// A destructive button's label reads at the WCAG AA ratio on its fill, in every skin and both appearances; a
+// translucent fill counts as laid over the window's ground.
+TEST_F(DSButtons, DestructiveLabelsReachFourAndAHalfToOneOnTheirFill) {
+    struct Case {
+        const char* what;
+        DynColor label, fill;
+    };
+    const auto destructive = DSButton::look(DSVariant::destructive);
+    const Case cases[] = {
+        {"DS destructive", destructive.text, destructive.fill},
+        {"A danger", AButton::labelColour(AButtonStyle::Kind::danger),
+         AButton::fillColour(AButtonStyle::Kind::danger)}};
+    for (const auto skin : Skins::allCases) {
+        for (const auto appearance : {Appearance::light, Appearance::dark}) {
+            const QColor ground = resolve(DynColor(A::bg), appearance, skin);
+            for (const auto& entry : cases) {
+                const QColor fill = test::over(resolve(entry.fill, appearance, skin), ground);
+                const QColor label = test::over(resolve(entry.label, appearance, skin), fill);
+                EXPECT_GE(SkinContrast::ratio(rgb(label), rgb(fill)), 4.5)
+                    << entry.what << " " << rawValue(skin) << (appearance == Appearance::dark ? " dark" : " light");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
+#include "Kit/AContainers.hpp"
+#include "Kit/A.hpp"
 #include "Kit/Callout.hpp"
 #include "Kit/ComboOpenState.hpp"
 #include "Kit/DSProgressBar.hpp"
+#include "Kit/DSSlider.hpp"
 #include "Kit/Kbd.hpp"
 #include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
@@ -107,6 +112,34 @@ TEST_F(DSPieces, TheProgressBarFillsTheClampedFraction) {
     bar.setValue(0.5);
     bar.resize(200, 4);
     EXPECT_TRUE(near(painted(bar).pixelColor(96, 2), field(F::accent)));
+}
+
+// How many pixels of two images of one size differ by more than a little in some channel.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) count += !near(a.pixelColor(x, y), b.pixelColor(x, y), 24);
+    return count;
+}
+
+// Bars and sliders fill from the leading edge: right to left they are the left-to-right drawing mirrored.
+TEST_F(DSPieces, BarsAndSlidersMirrorInARightToLeftLayout) {
+    double held = 0.25;
+    const Binding<double> value{[&held] { return held; }, [&held](const double& next) { held = next; }};
+    const std::function<QWidget*()> makers[] = {
+        [] { return new DSProgressBar(0.25); },
+        [] { return new ABar({{0.2, A::accent}, {0.1, A::danger}}, 8); },
+        [&value] { return new DSSlider(value, {0, 1}); }};
+    for (const auto& make : makers) {
+        std::unique_ptr<QWidget> leftToRight(make()), rightToLeft(make());
+        SCOPED_TRACE(leftToRight->metaObject()->className());
+        rightToLeft->setLayoutDirection(Qt::RightToLeft);
+        for (auto* widget : {leftToRight.get(), rightToLeft.get()}) widget->resize(200, widget->sizeHint().height());
+        const auto drawn = painted(*leftToRight);
+        const auto mirrored = drawn.mirrored(true, false);
+        ASSERT_GT(differingPixels(drawn, mirrored), 100);  // a drawing that differs from its own mirror image
+        EXPECT_LT(differingPixels(painted(*rightToLeft), mirrored), 10);
+    }
 }
 
 TEST_F(DSPieces, CalloutsShowTheirTonesSymbolInTheirTonesColours) {

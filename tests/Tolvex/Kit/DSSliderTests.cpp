@@ -117,6 +117,17 @@ TEST_F(DSSliders, AValueOutsideTheRangeDrawsAtTheNearEndAndTheFirstDragBringsItI
     EXPECT_TRUE(near(image.pixelColor(150, 10), line));
 }
 
+TEST_F(DSSliders, RightToLeftAPressPicksFromTheRightEnd) {
+    Number number{7};
+    DSSlider slider(number.binding(), {2, 12}, 1, 4, 16);
+    slider.setLayoutDirection(Qt::RightToLeft);
+    slider.resize(216, 20);
+    press(slider, 208);  // the knob's centre at the lower end
+    EXPECT_EQ(number.value, 2);
+    drag(slider, 66);  // 142 of the 200 points of travel from the right end: 9.1
+    EXPECT_EQ(number.value, 9);
+}
+
 TEST_F(DSSliders, ADisabledSliderIgnoresThePointerAndDrawsAtFourTenths) {
     Skins::setCurrent(Skin::indigo);
     Number number{2};

@@ -151,6 +151,18 @@ TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
     EXPECT_TRUE(near(painted(toggle).pixelColor(7, middle), field(F::surface)));
 }
 
+// Its label turns semibold when on; the pill keeps one width, so nothing beside it moves.
+TEST_F(DSSwitches, APillKeepsItsWidthWhenToggled) {
+    for (const char* label : {"Субтитры", "Speak the translation", "字幕"}) {
+        Value value{false};
+        DSToggle toggle(DSCheckboxStyle{}, value.binding(), label);
+        const QSize off = toggle.sizeHint();
+        toggle.click();
+        ASSERT_TRUE(value.on);
+        EXPECT_EQ(toggle.sizeHint(), off) << label;
+    }
+}
+
 TEST_F(DSSwitches, ClickingTheLabelTogglesBothForms) {
     for (const auto skin : {Skin::aurora, Skin::graphite}) {
         Skins::setCurrent(skin);

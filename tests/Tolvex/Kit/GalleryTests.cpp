@@ -1,7 +1,10 @@
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "Kit/AIcon.hpp"
 #include "Kit/DynColor.hpp"
 #include "Kit/Gallery/GalleryPages.hpp"
 #include "Kit/Gallery/SampleContext.hpp"
@@ -34,6 +37,31 @@ TEST_F(Gallery, EveryPageDrawsInEverySkinAndAppearanceOnItsPageBackground) {
     }
     EXPECT_NE(galleryPage("foundation"), nullptr);
     EXPECT_EQ(galleryPage("nothing"), nullptr);
+}
+
+QStringList unknownNames;
+
+void keepUnknownName(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QByteArrayView(context.category) == unknownIconNames().categoryName()) unknownNames << message;
+}
+
+// A name missing from the icon or symbol table draws as an empty square, easy to miss on a page.
+TEST_F(Gallery, EveryIconAndSymbolAPageDrawsIsInItsTable) {
+    QLoggingCategory::setFilterRules(QStringLiteral("tolvex.kit.unknownIconNames.debug=true"));
+    unknownNames.clear();
+    const auto previous = qInstallMessageHandler(keepUnknownName);
+    SampleContext context;
+    for (const auto& page : galleryPages()) {
+        for (const auto skin : Skins::allCases) {
+            Skins::setCurrent(skin);
+            std::unique_ptr<QWidget> shown(page.build(context));
+            shown->adjustSize();
+            grabbed(*shown);
+        }
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules({});
+    EXPECT_TRUE(unknownNames.isEmpty()) << unknownNames.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

@@ -246,6 +246,7 @@ TEST_F(KeyboardTest, ArrowsMoveASliderByItsStep) {
         double step, upper, start;
         std::vector<Qt::Key> keys;
         double end;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
     };
     const Case cases[] = {
         {0.1, 1, 0.5, {Qt::Key_Right}, 0.6},
@@ -255,6 +256,9 @@ TEST_F(KeyboardTest, ArrowsMoveASliderByItsStep) {
         {0.1, 1, 0, {Qt::Key_Left}, 0},
         {0, 10, 5, {Qt::Key_Right}, 5.5},
         {0, 10, 0.2, {Qt::Key_Left}, 0},
+        // Right to left the upper end is on the left.
+        {0.1, 1, 0.5, {Qt::Key_Left}, 0.6, Qt::RightToLeft},
+        {0.1, 1, 0.5, {Qt::Key_Right, Qt::Key_Up}, 0.5, Qt::RightToLeft},
     };
     Held<double> level;
     auto* slider = add(new DSSlider(level.binding(), {0, 1}, 0.1));
@@ -263,6 +267,7 @@ TEST_F(KeyboardTest, ArrowsMoveASliderByItsStep) {
         level.value = entry.start;
         delete slider;
         slider = add(new DSSlider(level.binding(), {0, entry.upper}, entry.step));
+        slider->setLayoutDirection(entry.direction);
         slider->setFocus();
         for (const Qt::Key key : entry.keys) type(key);
         EXPECT_DOUBLE_EQ(level.value, entry.end) << entry.start << " step " << entry.step;

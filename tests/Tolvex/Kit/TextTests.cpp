@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <vector>
 
 #include "Kit/Fonts.hpp"
 #include "Kit/KitLabel.hpp"
@@ -93,6 +95,68 @@ TEST_F(Label, OneLineElidesAtTheTailWrappedTextGrowsDown) {
     label.setWrapping(true);
     EXPECT_TRUE(label.hasHeightForWidth());
     EXPECT_GT(label.heightForWidth(full / 3), 2 * label.sizeHint().height());
+}
+
+// Which columns of `image` hold ink above its middle row (letters) and which hold ink only below it (full stops).
+struct Ink {
+    std::vector<bool> tall, low;
+};
+
+Ink inkOf(const QImage& image) {
+    Ink ink{std::vector<bool>(image.width()), std::vector<bool>(image.width())};
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).alpha() < 64) continue;
+            (y < image.height() / 2 ? ink.tall : ink.low)[x] = true;
+        }
+    }
+    return ink;
+}
+
+// A label reads its text in the text's own direction: a run of full stops at the end of a Hebrew or Arabic text
+// stands left of the word, at the end of a Latin one right of it, whatever the window's direction. The label keeps
+// to the window's leading edge: the left one left to right, the right one right to left.
+TEST_F(Label, TextReadsInItsOwnDirectionAndKeepsToTheWindowsLeadingEdge) {
+    struct Case {
+        const char* text;
+        Qt::LayoutDirection window;
+        bool stopsOnTheLeft;
+    };
+    const Case cases[] = {{"שלום......", Qt::LeftToRight, true},  {"مرحبا......", Qt::LeftToRight, true},
+                          {"שלום......", Qt::RightToLeft, true},  {"Hello......", Qt::RightToLeft, false},
+                          {"Hello......", Qt::LeftToRight, false}};
+    for (const auto& entry : cases) {
+        const bool rightToLeft = entry.window == Qt::RightToLeft;
+        SCOPED_TRACE(std::string(entry.text) + (rightToLeft ? " in a right-to-left window" : " in a left-to-right"
+                                                                                             " window"));
+        KitLabel label(entry.text);
+        label.setLayoutDirection(entry.window);
+        label.resize(label.sizeHint().width() + 80, label.sizeHint().height());
+        const auto ink = inkOf(painted(label));
+        int first = label.width(), last = -1;
+        for (int x = 0; x < label.width(); ++x) {
+            if (!ink.tall[x] && !ink.low[x]) continue;
+            first = std::min(first, x);
+            last = x;
+        }
+        if (rightToLeft) {
+            EXPECT_GE(last, label.width() - 3);
+            EXPECT_GE(first, 70);
+        } else {
+            EXPECT_LE(first, 2);
+        }
+        // The stops take most of their own advance; the word is at least that wide too.
+        const int stops = int(QFontMetricsF(label.font()).horizontalAdvance("......") * 0.8);
+        ASSERT_GT(last - first, 2 * stops);
+        const int from = entry.stopsOnTheLeft ? first : last + 1 - stops;
+        bool low = false, tall = false;
+        for (int x = from; x < from + stops; ++x) {
+            low |= ink.low[x];
+            tall |= ink.tall[x];
+        }
+        EXPECT_TRUE(low);
+        EXPECT_FALSE(tall);
+    }
 }
 
 TEST(KitToolTip, ShowsTheTextAsWritten) {

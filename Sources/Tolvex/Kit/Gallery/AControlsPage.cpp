@@ -106,7 +106,8 @@ QWidget* iconButtons() {
 
 QWidget* chips() {
     return row({new AChip({{}, "English"}, Size::s, false, false),
-                new AChip({"globe", "Deutsch"}, Size::m, true, false), new AChip({{}, "日本語"}, Size::l, false, true),
+                new AChip({"translate", "Deutsch"}, Size::m, true, false),
+                new AChip({{}, "日本語"}, Size::l, false, true),
                 new AChip({{}, "Ghost and selected"}, Size::m, true, true)});
 }
 
@@ -141,7 +142,7 @@ QWidget* choices() {
     enum class Mode { listen, speak, both };
     layout->addWidget(row({new ASeg<Mode>(held(box, Mode::speak),
                                           {{Mode::listen, "Listen", "mic"}, {Mode::speak, "Speak", std::nullopt},
-                                           {Mode::both, "Both", "globe"}},
+                                           {Mode::both, "Both", "translate"}},
                                           "seg", {Mode::both}),
                            new ASeg<int>(held(box, 2), {{1, "Один", {}}, {2, "二", {}}, {3, "Three", {}}}, "seg", {2}),
                            note("the second: its selected segment disabled")}));
@@ -162,7 +163,7 @@ QWidget* dropdowns(KitContext& context) {
                            new ADropdown<int>(held(box, 0), sizes, {}, "Size"), note("disabled; nothing chosen")}));
     layout->addWidget(row({new AChipMenu<std::string>(held<std::string>(box, "auto"),
                                                       languageOptions(context, "Automatic", {}), {}, Size::s, false,
-                                                      "globe", ""),
+                                                      "translate", ""),
                            new AChipMenu<int>(held(box, 18), sizes, "Text size", Size::m, true, {}, "")}));
     return box;
 }
@@ -187,7 +188,7 @@ QWidget* containers(KitContext& context) {
                            new APill(APill::Kind::live, "Live"), new ALiveDot(8)}, 8));
     layout->addWidget(new AStrip(AStrip::Kind::warn, "warn", "The model is still downloading; answers may be slow."));
     layout->addWidget(new AStrip(AStrip::Kind::bad, "warn", "Не удалось подключиться к серверу."));
-    layout->addWidget(new AStrip(AStrip::Kind::info, "globe", "Tip: hold the hotkey and speak."));
+    layout->addWidget(new AStrip(AStrip::Kind::info, "info", "Tip: hold the hotkey and speak."));
     layout->addWidget(new AStrip(AStrip::Kind::neu, "mic", "Nothing recorded yet."));
     layout->addWidget(new AHint("A hint box: the text wraps across the full width, three points between lines, "
                                 "as long as it needs to be, in mark text on the hint tint."));
