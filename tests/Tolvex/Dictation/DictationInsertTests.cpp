@@ -64,7 +64,9 @@ protected:
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
-    std::string text(const char* key) { return state->t()(key); }
+    std::string text(const char* key, const char* pasteKey = "Ctrl+V") {
+        return state->t()(key, {{"key", pasteKey}});
+    }
 
     MemoryPasteboard pasteboard;
     ScriptedDesktop desktop;
@@ -149,6 +151,30 @@ TEST_F(DictationInsert, PasteGivenUpBeforeItsKeyLeavesANoticeForTheFinalTranscri
         EXPECT_EQ(clipboard(), "left here");
         EXPECT_EQ(service->phase(), Phase::transcribing) << "the final transcription shows the notice";
         EXPECT_TRUE(history().empty());
+        service->setPhase(Phase::idle);
+    }
+}
+
+TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
+    struct Case {
+        std::vector<std::string> windowClass;
+        const char* pasteKey;
+        std::optional<std::string> selection;  // PRIMARY afterwards
+    };
+    for (const auto& test : std::vector<Case>{{{"xterm", "XTerm"}, "Shift+Insert", "left here"},
+                                              {{"urxvt", "URxvt"}, "Shift+Insert", "left here"},
+                                              {{"gnome-terminal-server"}, "Ctrl+Shift+V", "user's primary"},
+                                              {{"mousepad", "Mousepad"}, "Ctrl+V", "user's primary"}}) {
+        SCOPED_TRACE(test.pasteKey);
+        stopped();
+        pasteboard.selectElsewhere("user's primary");
+        desktop.keys = WindowKeys::of(test.windowClass);
+        desktop.front = otherPid;
+        desktop.comesToFront = false;
+        insert("left here");
+        EXPECT_EQ(service->takeInsertNotice(), text("voice.onClipboard", test.pasteKey));
+        EXPECT_EQ(clipboard(), "left here");
+        EXPECT_EQ(pasteboard.selectionText(), test.selection) << "where the paste key takes the text from";
         service->setPhase(Phase::idle);
     }
 }
