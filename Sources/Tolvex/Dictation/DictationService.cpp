@@ -190,7 +190,14 @@ void DictationService::stop() {
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     assign(run_, run_ + 1);
-    spawn([run = run_, recorder = recorder_, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+    runStop_ = std::stop_source();
+    spawn([run = run_, recorder = recorder_, &clock = clock_, abandoned = runStop_.get_token()](
+              std::weak_ptr<Life> life, std::stop_token serviceGone) {
+        // A cancel ends the recognition's children at once, rather than letting them run for nobody.
+        std::stop_source either;
+        const std::stop_callback onServiceGone(serviceGone, [&] { either.request_stop(); });
+        const std::stop_callback onAbandoned(abandoned, [&] { either.request_stop(); });
+        const std::stop_token stop = either.get_token();
         recordTail(life, *recorder, clock, run, stop);
         struct Stopped {
             std::vector<float> samples;
@@ -238,6 +245,7 @@ void DictationService::abandonRun() {
     clearRecordingGuards();
     if (recorder_) recorder_->stop();
     assign(run_, run_ + 1);
+    runStop_.request_stop();
     endSession();
     dropCleanAhead();
 }
