@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "App/DebugLog.hpp"
 #include "Dictation/OnMain.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
@@ -42,6 +43,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         if (service.phase_ != Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
+            debugLog("dictation", [] { return std::string("history entry for the main window"); });
             service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
             return std::nullopt;
         }
@@ -80,8 +82,14 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         };
         std::optional<MacText::PasteHistory> history;
         if (field) {
-            history = MacText::PasteHistory{
-                *field, whileCurrent([entry](DictationService& service) { service.state_.remember(entry); })};
+            history = MacText::PasteHistory{*field, whileCurrent([entry](DictationService& service) {
+                                                debugLog("dictation", [&] {
+                                                    return "history entry for " + entry.place.value_or("?");
+                                                });
+                                                service.state_.remember(entry);
+                                            })};
+        } else {
+            debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
         MacText::paste(pasted, run.pid, false, text, std::move(history),
                        whileCurrent([entry, keys](DictationService& service, MacText::LeftOnClipboard reason) {

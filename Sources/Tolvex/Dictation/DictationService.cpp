@@ -1,5 +1,7 @@
 #include "Dictation/DictationService.hpp"
 
+#include "App/DebugLog.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -148,6 +150,14 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
         }
         service.startSession();
         service.setPhase(Phase::recording);
+        debugLog("dictation", [&service] {
+            const Target& target = service.target_;
+            const auto& server = service.server_;
+            return "run " + std::to_string(service.run_) + " started into " +
+                   (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
+                   ", recognised by " +
+                   (!server ? "whisper-cli" : server->isCloud() ? "the cloud" : "the local server");
+        });
         service.bindEscape(service.cancelAction());
         service.startPieceLoop();
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
@@ -72,6 +73,11 @@ enum class Verdict { taken, notTaken };
 // Main thread: how the confirmation ends, unless stopped (a later clipboard operation took the restore over).
 void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
     if (stop.stop_requested()) return;
+    debugLog("paste", [&] {
+        const std::lock_guard lock(paste.moment.lock);
+        return std::string(verdict == Verdict::taken ? "taken" : "not taken") + " by process " +
+               std::to_string(paste.moment.app) + " (" + std::string(paste.keys.pasteKeyName()) + ")";
+    });
     paste.dropRestoring();
     Pasteboard& pasteboard = MacText::system.pasteboard();
     if (verdict == Verdict::taken) {
@@ -154,6 +160,12 @@ enum class Abandon {
 };
 
 bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard reason) {
+    debugLog("paste", [form] {
+        return std::string("given up before the paste key: ") +
+               (form == Abandon::notInFront       ? "the target is not in front, or we may not type"
+                : form == Abandon::clipboardChanged ? "the clipboard changed"
+                                                    : "the target left the front");
+    });
     {
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;

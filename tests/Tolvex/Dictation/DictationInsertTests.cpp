@@ -6,6 +6,10 @@
 #include "DictationFixture.hpp"
 #include "Dictation/MemoryPasteboard.hpp"
 #include "ScriptedDesktop.hpp"
+#include "App/AppPaths.hpp"
+#include "App/DebugLog.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
 #include "Shell/AppState.hpp"
 
 namespace tolvex::test {
@@ -177,6 +181,23 @@ TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
         EXPECT_EQ(pasteboard.selectionText(), test.selection) << "where the paste key takes the text from";
         service->setPhase(Phase::idle);
     }
+}
+
+TEST_F(DictationInsert, DebugLogHasEachStepButNeverTheTextOrTheClipboard) {
+    ScopedDebugEnvironment debug{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    for (const auto take : {ScriptedDesktop::Take::typesIntoField, ScriptedDesktop::Take::nothing}) {
+        desktop.take = take;
+        stopped();
+        insert("Geheimer Diktattext");
+        ASSERT_TRUE(confirmed());
+        service->setPhase(Phase::idle);
+    }
+    const std::string log = readFile(AppPaths::logs() / debugLogFileName);
+    for (const char* step : {"[dictation] run ", "[paste] taken by process", "[dictation] history entry for ",
+                             "[paste] not taken by process"})
+        EXPECT_NE(log.find(step), std::string::npos) << step << " in:\n" << log;
+    EXPECT_EQ(log.find("Geheimer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("user's"), std::string::npos) << log;
 }
 
 TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
