@@ -110,7 +110,8 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
             throw;
         } catch (...) {
             debugLog("dictation", [&] {
-                return std::string("a recognition pass failed on ") + (server->isCloud() ? "the cloud" : "the local server");
+                return std::string("a recognition pass failed on ") +
+                       (server->isCloud() ? "the cloud" : "the local server");
             });
             if (!wanted()) throw NotWanted{};
             if (server->isCloud()) throw;
