@@ -57,6 +57,17 @@ std::vector<Window> topLevelWindows(Display* display, bool windowManager) {
     return windows;
 }
 
+std::vector<std::string> classOf(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return {};
+    std::vector<std::string> names;
+    for (char* name : {hint.res_name, hint.res_class}) {
+        if (name) names.emplace_back(name);
+        if (name) XFree(name);
+    }
+    return names;
+}
+
 }  // namespace
 
 X11Desktop::X11Desktop() : display_(XOpenDisplay(nullptr)) {}
@@ -79,14 +90,15 @@ std::optional<pid_t> X11Desktop::frontPid() {
 std::vector<std::string> X11Desktop::frontClass() {
     const auto window = frontWindow();
     if (!window) return {};
-    XClassHint hint{};
-    if (!XGetClassHint(display_, *window, &hint)) return {};
-    std::vector<std::string> names;
-    for (char* name : {hint.res_name, hint.res_class}) {
-        if (name) names.emplace_back(name);
-        if (name) XFree(name);
+    return classOf(display_, *window);
+}
+
+std::vector<std::string> X11Desktop::windowClass(pid_t pid) {
+    if (!display_) return {};
+    for (Window window : topLevelWindows(display_, windowManagerRuns())) {
+        if (windowPid(display_, window) == pid && isViewable(display_, window)) return classOf(display_, window);
     }
-    return names;
+    return {};
 }
 
 std::optional<unsigned long> X11Desktop::frontWindow() {

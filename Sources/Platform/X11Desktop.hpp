@@ -29,6 +29,8 @@ public:
 
     // The WM_CLASS names (instance, class) of that window; empty when not known.
     std::vector<std::string> frontClass();
+    // The WM_CLASS names of a mapped top-level window of the process; empty when it has none.
+    std::vector<std::string> windowClass(pid_t pid);
 
     bool windowManagerRuns();
 

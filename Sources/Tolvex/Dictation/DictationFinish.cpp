@@ -6,6 +6,7 @@
 #include <span>
 
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
@@ -141,7 +142,13 @@ DictationService::Cleaned DictationService::cleanedUp(const Transcript& transcri
         break;
     }
     }
-    if (!answer || text::isBlank(*answer)) return {transcript.text, cutOff};
+    const bool used = answer && !text::isBlank(*answer);
+    debugLog("dictation", [&] {
+        return std::string("clean-up ") + (cleanup->kind == Cleanup::Kind::proofread ? "proofread" : "dictation") +
+               (used ? ": its text is used" : ": nothing usable, the recognised text stays") +
+               (cutOff ? ", cut off" : "");
+    });
+    if (!used) return {transcript.text, cutOff};
     return {text::trimmed(*answer), cutOff};
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "App/DebugLog.hpp"
 #include "Dictation/OnMain.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
@@ -42,6 +43,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         if (service.phase_ != Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
+            debugLog("dictation", [] { return std::string("history entry for the main window"); });
             service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
             return std::nullopt;
         }
@@ -61,6 +63,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
     };
     try {
         const HistoryEntry entry = dictationEntry(text, run.language, MacText::applicationName(run.pid), run.date);
+        const WindowKeys keys = MacText::system.windowKeys(run.pid);
         const std::string pasted = Dictation::glue(MacText::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
         const auto current = DictationWork::onMain(weakLife_, stop, [run = run.run](DictationService& service) {
@@ -79,12 +82,18 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         };
         std::optional<MacText::PasteHistory> history;
         if (field) {
-            history = MacText::PasteHistory{
-                *field, whileCurrent([entry](DictationService& service) { service.state_.remember(entry); })};
+            history = MacText::PasteHistory{*field, whileCurrent([entry](DictationService& service) {
+                                                debugLog("dictation", [&] {
+                                                    return "history entry for " + entry.place.value_or("?");
+                                                });
+                                                service.state_.remember(entry);
+                                            })};
+        } else {
+            debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
         MacText::paste(pasted, run.pid, false, text, std::move(history),
-                       whileCurrent([entry](DictationService& service, MacText::LeftOnClipboard reason) {
-                           service.leftOnClipboard(reason, entry);
+                       whileCurrent([entry, keys](DictationService& service, MacText::LeftOnClipboard reason) {
+                           service.leftOnClipboard(reason, entry, keys);
                        }),
                        stop);
     } catch (const CancellationError&) {
@@ -94,7 +103,8 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
     finished();
 }
 
-void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry) {
+void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry,
+                                       const WindowKeys& keys) {
     using Left = MacText::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
@@ -105,10 +115,11 @@ void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const Hi
             state_.remember(entry);
             key = "voice.notPasted";
         } else {
-            MacText::leaveOnClipboard(MacText::system.pasteboard(), entry.result);
+            MacText::leaveOnClipboard(MacText::system.pasteboard(), entry.result, keys);
         }
     }
-    const std::string message = state_.t()(key);
+    // The notice names the key that pastes in the target's window.
+    const std::string message = state_.t()(key, {{"key", std::string(keys.pasteKeyName())}});
     if (inserting_) {
         insertNotice_ = message;
         return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
@@ -45,6 +46,16 @@ struct Settled {
     std::optional<std::int64_t> detectedAt;
     DictationService::KnownLanguages known;
 };
+
+// One line per recognition: how much sound, by what, in which language, and how long the text is, never the text.
+Recognised logged(Recognised recognised, std::size_t samples, std::string_view by) {
+    debugLog("dictation", [&] {
+        const auto& [text, language] = recognised;
+        return "recognised " + std::to_string(samples / (Dictation::sampleRate / 1000)) + " ms by " +
+               std::string(by) + " in " + language.value_or("?") + ": " + std::to_string(text.size()) + " bytes";
+    });
+    return recognised;
+}
 
 std::set<std::string> supportedLanguages() {
     std::set<std::string> codes;
@@ -98,6 +109,10 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
         } catch (const CancellationError&) {
             throw;
         } catch (...) {
+            debugLog("dictation", [&] {
+                return std::string("a recognition pass failed on ") +
+                       (server->isCloud() ? "the cloud" : "the local server");
+            });
             if (!wanted()) throw NotWanted{};
             if (server->isCloud()) throw;
             throw LocalFailed{};
@@ -164,7 +179,8 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
         return {fixed(picked), picked};
     };
     try {
-        if (server) return recognise();
+        if (server)
+            return logged(recognise(), samples.size(), server->isCloud() ? "the cloud" : "the local server");
     } catch (const NotWanted&) {
         return {};
     } catch (const LocalFailed&) {
@@ -178,9 +194,10 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
     if (!fallback) throw CancellationError();
     if (fallback->empty())
         throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
+    const std::size_t count = samples.size();
     std::string text = transcribeOnceFor(life, std::move(samples), *fallback, stop);
-    if (*fallback == "auto") return {std::move(text), std::nullopt};
-    return {std::move(text), *fallback};
+    if (*fallback == "auto") return logged({std::move(text), std::nullopt}, count, "whisper-cli");
+    return logged({std::move(text), *fallback}, count, "whisper-cli");
 }
 
 std::string DictationService::transcribeOnce(std::vector<float> samples, const std::string& language,

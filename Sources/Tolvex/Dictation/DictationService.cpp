@@ -1,5 +1,7 @@
 #include "Dictation/DictationService.hpp"
 
+#include "App/DebugLog.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -148,6 +150,14 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
         }
         service.startSession();
         service.setPhase(Phase::recording);
+        debugLog("dictation", [&service] {
+            const Target& target = service.target_;
+            const auto& server = service.server_;
+            return "run " + std::to_string(service.run_) + " started into " +
+                   (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
+                   ", recognised by " +
+                   (!server ? "whisper-cli" : server->isCloud() ? "the cloud" : "the local server");
+        });
         service.bindEscape(service.cancelAction());
         service.startPieceLoop();
         return true;
@@ -190,7 +200,14 @@ void DictationService::stop() {
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     assign(run_, run_ + 1);
-    spawn([run = run_, recorder = recorder_, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+    runStop_ = std::stop_source();
+    spawn([run = run_, recorder = recorder_, &clock = clock_, abandoned = runStop_.get_token()](
+              std::weak_ptr<Life> life, std::stop_token serviceGone) {
+        // A cancel ends the recognition's children at once, rather than letting them run for nobody.
+        std::stop_source either;
+        const std::stop_callback onServiceGone(serviceGone, [&] { either.request_stop(); });
+        const std::stop_callback onAbandoned(abandoned, [&] { either.request_stop(); });
+        const std::stop_token stop = either.get_token();
         recordTail(life, *recorder, clock, run, stop);
         struct Stopped {
             std::vector<float> samples;
@@ -238,6 +255,7 @@ void DictationService::abandonRun() {
     clearRecordingGuards();
     if (recorder_) recorder_->stop();
     assign(run_, run_ + 1);
+    runStop_.request_stop();
     endSession();
     dropCleanAhead();
 }

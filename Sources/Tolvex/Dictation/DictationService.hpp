@@ -279,6 +279,7 @@ private:
     SharedTask<MacText::HistoryField> historyField_;
     std::int64_t session_ = 0;
     std::stop_source sessionStop_;  // asked at the session's end: its server's early start stops waiting
+    std::stop_source runStop_;      // asked when the stopped run is cancelled or fails: its final work stops
     std::vector<Piece> pieces_;
     std::int64_t cutAt_ = 0;
     std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs
@@ -287,7 +288,7 @@ private:
     // Insertion: a paste into another application is under way; what its report of a text left on the clipboard
     // shows.
     bool inserting_ = false;
-    void leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry);
+    void leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
     bool warmedUp_ = false;
     bool starting_ = false;
     InputRestarts restarts_;

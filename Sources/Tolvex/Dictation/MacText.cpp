@@ -64,6 +64,19 @@ std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<s
     return markers;
 }
 
+// A window that binds no copy key (xterm) copies a selection into PRIMARY as soon as it is made: the text is read
+// there, and a restore taken over is put back at once, since nothing else will. None without a selected text. Main
+// thread.
+std::optional<std::string> copiedBySelecting(const MacText::SavedClipboard& saved, bool pending) {
+    Pasteboard& pasteboard = MacText::system.pasteboard();
+    if (pending) saved.putBack(pasteboard, pasteboard.changeCount());
+    auto selected = pasteboard.selectionText();
+    if (!selected || text::isBlank(*selected)) return std::nullopt;
+    return selected;
+}
+
+bool copiesBySelecting() { return MacText::system.windowKeys(0).copy == WindowKeys::Copy::bySelecting; }
+
 // The chain of an element and its ancestors, read as far as asked. Accessibility thread.
 ElementChain::Chain chainOf(const platform::AtspiElement& element) {
     auto links = std::make_shared<std::vector<platform::AtspiElement>>(1, element);
@@ -214,6 +227,8 @@ std::string MacText::copyOrClipboard(std::stop_token stop) {
     }, stop);
     const std::string users = start.saved.text().value_or("");
     if (secure) return users;
+    if (copiesBySelecting())
+        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop).value_or(users);
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
@@ -244,6 +259,7 @@ std::optional<std::string> MacText::copyWithoutClipboard(std::stop_token stop) {
         auto [saved, pending] = savedBeforeUs(pasteboard);
         return Start{std::move(saved), pending, pasteboard.changeCount()};
     }, stop);
+    if (copiesBySelecting()) return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop);
     system.postKey(copyKey);
     bool changed = false;
     std::optional<std::string> copied;

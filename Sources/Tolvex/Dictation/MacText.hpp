@@ -17,6 +17,7 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/OneAtATime.hpp"
 #include "Desktop/ClipboardBudget.hpp"
+#include "Dictation/WindowKeys.hpp"
 
 namespace tolvex {
 
@@ -70,6 +71,13 @@ public:
     virtual void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) = 0;
     // The X client of the window in front, to tell the target's requests from those of others; none when unknown.
     virtual std::optional<std::uint32_t> frontClient() { return std::nullopt; }
+
+    // The PRIMARY selection, which Shift+Insert pastes in xterm: its text, none when empty or unreadable.
+    virtual std::optional<std::string> selectionText() = 0;
+    // Offers the source's text there too, produced only when a client asks.
+    virtual void offerSelection(std::shared_ptr<PasteSource> source) = 0;
+    // Sets the text there; none empties it. Only while the selection is still ours when `onlyWhileOurs`.
+    virtual void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) = 0;
 };
 
 // Reading, copying and pasting the text of other applications. Every call that reaches the desktop goes through
@@ -175,8 +183,9 @@ public:
     static std::optional<std::string> clipboardText();
     // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one.
     static std::pair<SavedClipboard, bool> savedBeforeUs(Pasteboard& pasteboard);
-    // Main thread: the text alone on the clipboard, for the user to paste by hand; a later snapshot keeps it.
-    static void leaveOnClipboard(Pasteboard& pasteboard, const std::string& text);
+    // Main thread: the text alone on the clipboard, for the user to paste by hand with `keys`' paste key (in
+    // PRIMARY too, for a window that pastes it); a later snapshot keeps it.
+    static void leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys = {});
 
     // Accessibility reads, bounded by their time-outs. Any thread.
     static std::string selectedTextViaAccessibility();
@@ -204,8 +213,11 @@ public:
 // most for their time-outs.
 struct MacTextSystem {
     std::function<Pasteboard&()> pasteboard = memoryPasteboard;
-    // Types Control with the key of the code (0 select all, 8 copy, 9 paste), once Shift, Alt and Super are up.
+    // Types the front window's binding (WindowKeys) of the key code's job (0 select all, 8 copy, 9 paste), once
+    // Shift, Alt and Super are up.
     std::function<void(std::uint16_t keyCode)> postKey = [](std::uint16_t) {};
+    // The keys of the process's window; of the window in front for 0 or less.
+    std::function<WindowKeys(pid_t pid)> windowKeys = [](pid_t) { return WindowKeys(); };
     std::function<std::optional<pid_t>()> frontmostPid = [] { return std::optional<pid_t>(); };
     std::function<bool()> isTrusted = [] { return true; };
     std::function<bool()> modifiersHeld = [] { return false; };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
@@ -49,6 +50,8 @@ struct Paste {
     MacText::SavedClipboard saved;
     std::int64_t ours = 0;
     bool ownProcess = false;
+    WindowKeys keys;  // the target window's
+    std::optional<std::string> savedSelection;  // the user's PRIMARY, when the paste key takes it
     MacText::PasteMoment moment;
 
     // Main thread: the pending restore is this paste's.
@@ -59,6 +62,10 @@ struct Paste {
     void tell(LeftOnClipboard reason) const {
         if (onLeft) onLeft(reason);
     }
+    // Main thread: the user's PRIMARY back, unless someone selected something since.
+    void putBackSelection() const {
+        if (keys.pastesSelection()) MacText::system.pasteboard().setSelection(savedSelection, true);
+    }
 };
 
 enum class Verdict { taken, notTaken };
@@ -66,10 +73,16 @@ enum class Verdict { taken, notTaken };
 // Main thread: how the confirmation ends, unless stopped (a later clipboard operation took the restore over).
 void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
     if (stop.stop_requested()) return;
+    debugLog("paste", [&] {
+        const std::lock_guard lock(paste.moment.lock);
+        return std::string(verdict == Verdict::taken ? "taken" : "not taken") + " by process " +
+               std::to_string(paste.moment.app) + " (" + std::string(paste.keys.pasteKeyName()) + ")";
+    });
     paste.dropRestoring();
     Pasteboard& pasteboard = MacText::system.pasteboard();
     if (verdict == Verdict::taken) {
         paste.saved.putBack(pasteboard, paste.ours);
+        paste.putBackSelection();
         bool verified = false;
         {
             const std::lock_guard lock(paste.moment.lock);
@@ -80,7 +93,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
     }
     // Someone who wrote the clipboard since keeps their content.
     if (pasteboard.changeCount() != paste.ours) return;
-    MacText::leaveOnClipboard(pasteboard, paste.left);
+    MacText::leaveOnClipboard(pasteboard, paste.left, paste.keys);
     paste.tell(LeftOnClipboard::notPasted);
 }
 
@@ -147,6 +160,12 @@ enum class Abandon {
 };
 
 bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard reason) {
+    debugLog("paste", [form] {
+        return std::string("given up before the paste key: ") +
+               (form == Abandon::notInFront       ? "the target is not in front, or we may not type"
+                : form == Abandon::clipboardChanged ? "the clipboard changed"
+                                                    : "the target left the front");
+    });
     {
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
@@ -156,7 +175,11 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
             if (MacText::restoring->cancel) MacText::restoring->cancel();
             MacText::restoring.reset();
         }
-        if (form != Abandon::clipboardChanged) MacText::leaveOnClipboard(MacText::system.pasteboard(), paste->left);
+        if (form == Abandon::clipboardChanged) {
+            paste->putBackSelection();
+        } else {
+            MacText::leaveOnClipboard(MacText::system.pasteboard(), paste->left, paste->keys);
+        }
         if (form != Abandon::targetLeft) MacText::system.beep();
         paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
     });
@@ -174,6 +197,7 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
         if (MacText::restoring->cancel) MacText::restoring->cancel();
         MacText::restoring.reset();
         paste->saved.putBack(MacText::system.pasteboard(), paste->ours);
+        paste->putBackSelection();
     });
 }
 
@@ -197,6 +221,10 @@ void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
         pasteboard.write({item});
     } else {
         pasteboard.offer(paste->source, besideThePaste());
+    }
+    if (paste->keys.pastesSelection()) {
+        paste->savedSelection = pasteboard.selectionText();
+        pasteboard.offerSelection(paste->source);
     }
     paste->ours = pasteboard.changeCount();
     const auto confirmation = startConfirmation(paste);
@@ -259,6 +287,7 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->onLeft = std::move(onLeftOnClipboard);
     paste->source = std::make_shared<PasteSource>(prepared);
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
+    if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
     if (stop.stop_requested()) throw CancellationError();
     onMain([paste, prepared] { writeThePaste(paste, prepared); });
     try {
@@ -291,8 +320,9 @@ std::vector<Clock::Instant> PasteSource::times() const {
     return times;
 }
 
-void MacText::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text) {
+void MacText::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys) {
     pasteboard.write({{{"text/plain", text}}});
+    if (keys.pastesSelection()) pasteboard.setSelection(text, false);
 }
 
 bool MacText::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,

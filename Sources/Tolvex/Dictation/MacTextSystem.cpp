@@ -7,9 +7,6 @@
 #include <atspi/atspi-constants.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <mutex>
 
 #include "Concurrency/Clock.hpp"
@@ -37,14 +34,6 @@ constexpr auto menuLimit = 3s;
 const std::vector<unsigned long> heldModifiers{XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R,
                                                XK_Meta_L,  XK_Meta_R,  XK_Super_L, XK_Super_R};
 
-// WM_CLASS names of terminals, where Ctrl+C interrupts the user's program: they copy and paste with Shift too.
-constexpr std::array<std::string_view, 27> terminals{
-    "xterm",          "uxterm",        "gnome-terminal", "gnome-terminal-server", "konsole",  "xfce4-terminal",
-    "terminator",     "tilix",         "alacritty",      "kitty",                 "urxvt",    "rxvt",
-    "st",             "st-256color",   "terminology",    "lxterminal",            "mate-terminal",
-    "qterminal",      "sakura",        "wezterm",        "org.wezfurlong.wezterm", "foot",    "guake",
-    "yakuake",        "tilda",         "kgx",            "ptyxis"};
-
 // The desktop's X side, on connections of the record's own.
 struct X11 {
     std::mutex mutex;
@@ -56,35 +45,34 @@ struct X11 {
         return *x11;
     }
 
-    bool terminalInFront() {
+    WindowKeys keysOf(pid_t pid) {
         const std::lock_guard lock(mutex);
-        for (std::string name : desktop.frontClass()) {
-            std::transform(name.begin(), name.end(), name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (std::find(terminals.begin(), terminals.end(), name) != terminals.end()) return true;
-        }
-        return false;
+        return WindowKeys::of(pid > 0 ? desktop.windowClass(pid) : desktop.frontClass());
     }
 };
 
 bool anyModifierHeld() { return X11::shared().keyboard.anyHeld(heldModifiers); }
 
-void typeControlKey(std::uint16_t keyCode) {
+void typeClipboardKey(std::uint16_t keyCode) {
     const auto deadline = Clock::real().now() + modifiersWait;
     while (anyModifierHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, {});
-    const bool terminal = X11::shared().terminalInFront();
-    std::vector<unsigned long> modifiers{XK_Control_L};
-    if (terminal) modifiers.push_back(XK_Shift_L);
+    using Paste = WindowKeys::Paste;
+    using Copy = WindowKeys::Copy;
+    const WindowKeys keys = X11::shared().keysOf(0);
+    auto& keyboard = X11::shared().keyboard;
     switch (keyCode) {
     case 0:
-        // A terminal has no select-all on a key.
-        if (!terminal) X11::shared().keyboard.tap(XK_a, modifiers);
+        if (keys.selectsAll()) keyboard.tap(XK_a, {XK_Control_L});
         break;
     case 8:
-        X11::shared().keyboard.tap(XK_c, modifiers);
+        // A selection made in xterm is copied already.
+        if (keys.copy == Copy::controlC) keyboard.tap(XK_c, {XK_Control_L});
+        if (keys.copy == Copy::controlShiftC) keyboard.tap(XK_c, {XK_Control_L, XK_Shift_L});
         break;
     case 9:
-        X11::shared().keyboard.tap(XK_v, modifiers);
+        if (keys.paste == Paste::controlV) keyboard.tap(XK_v, {XK_Control_L});
+        if (keys.paste == Paste::controlShiftV) keyboard.tap(XK_v, {XK_Control_L, XK_Shift_L});
+        if (keys.paste == Paste::shiftInsert) keyboard.tap(XK_Insert, {XK_Shift_L});
         break;
     default:
         break;
@@ -169,7 +157,8 @@ MacTextSystem MacTextSystem::live() {
         static QtPasteboard pasteboard;
         return pasteboard;
     };
-    live.postKey = typeControlKey;
+    live.postKey = typeClipboardKey;
+    live.windowKeys = [](pid_t pid) { return X11::shared().keysOf(pid); };
     live.frontmostPid = frontWindowPid;
     live.isTrusted = [] { return platform::Trust::accessibilityBusOn() && platform::Trust::xtestPresent(); };
     live.modifiersHeld = anyModifierHeld;

@@ -51,4 +51,28 @@ void MemoryPasteboard::offer(std::shared_ptr<PasteSource> source, const Clipboar
     ++count_;
 }
 
+std::optional<std::string> MemoryPasteboard::selectionText() {
+    if (selectionSource_) return selectionSource_->provide(std::nullopt);
+    return selection_;
+}
+
+void MemoryPasteboard::offerSelection(std::shared_ptr<PasteSource> source) {
+    selectionSource_ = std::move(source);
+    selection_.reset();
+    selectionOurs_ = true;
+}
+
+void MemoryPasteboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
+    if (onlyWhileOurs && !selectionOurs_) return;
+    selectionSource_.reset();
+    selection_ = text;
+    selectionOurs_ = true;
+}
+
+void MemoryPasteboard::selectElsewhere(std::optional<std::string> text) {
+    selectionSource_.reset();
+    selection_ = std::move(text);
+    selectionOurs_ = false;
+}
+
 }  // namespace tolvex

@@ -103,6 +103,27 @@ void QtPasteboard::own(QMimeData* data) {
     ++count_;
 }
 
+std::optional<std::string> QtPasteboard::selectionText() {
+    const QString text = QApplication::clipboard()->text(QClipboard::Selection);
+    if (text.isEmpty()) return std::nullopt;
+    return text.toStdString();
+}
+
+void QtPasteboard::offerSelection(std::shared_ptr<PasteSource> source) {
+    QApplication::clipboard()->setMimeData(new OfferedText(std::move(source), [this] { return asking_; }),
+                                           QClipboard::Selection);
+}
+
+void QtPasteboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (onlyWhileOurs && !clipboard->ownsSelection()) return;
+    if (text) {
+        clipboard->setText(QString::fromStdString(*text), QClipboard::Selection);
+    } else {
+        clipboard->clear(QClipboard::Selection);
+    }
+}
+
 std::optional<std::uint32_t> QtPasteboard::frontClient() {
     // Left open at exit: closing it after the display went would end the process.
     static auto* desktop = new platform::X11Desktop;

@@ -27,6 +27,9 @@ public:
     void write(const std::vector<ClipboardItem>& items) override;
     void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
     std::optional<std::uint32_t> frontClient() override;
+    std::optional<std::string> selectionText() override;
+    void offerSelection(std::shared_ptr<PasteSource> source) override;
+    void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "Tolvex/Dictation/FinishFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -227,6 +230,24 @@ TEST_F(FinalTranscription, EscapeDuringTheTail) {
         EXPECT_EQ(service->message(), std::nullopt);
         EXPECT_EQ(service->errorsShown(), shown);
     }
+}
+
+// Escape while whisper-cli recognises what the local server could not: the child ends within a second.
+TEST_F(FinalTranscription, EscapeEndsTheRecognitionChild) {
+    clean();
+    const auto program = helpers / "whisper-cli";
+    std::ofstream(program) << "#!/bin/sh\ncat > /dev/null\nexec sleep 60\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto local = std::make_shared<ScriptedRecognizer>();
+    local->script({Answer::failure("timed out")});
+    record(local, speech(32'000));
+    ASSERT_TRUE(stop([&] { return runningChildren().size() == 1; }));
+    ASSERT_TRUE(escape);
+    escape();
+    EXPECT_EQ(service->phase(), Phase::idle);
+    EXPECT_TRUE(waitFor([] { return runningChildren().empty(); }, 1s));
+    settle();
+    EXPECT_TRUE(inserted.empty());
 }
 
 // A notice of the insertion wins over a held failure and stays 6 s; a held failure alone stays 3.5 s.

@@ -6,6 +6,10 @@
 #include "DictationFixture.hpp"
 #include "Dictation/MemoryPasteboard.hpp"
 #include "ScriptedDesktop.hpp"
+#include "App/AppPaths.hpp"
+#include "App/DebugLog.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
 #include "Shell/AppState.hpp"
 
 namespace tolvex::test {
@@ -64,7 +68,9 @@ protected:
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
-    std::string text(const char* key) { return state->t()(key); }
+    std::string text(const char* key, const char* pasteKey = "Ctrl+V") {
+        return state->t()(key, {{"key", pasteKey}});
+    }
 
     MemoryPasteboard pasteboard;
     ScriptedDesktop desktop;
@@ -151,6 +157,47 @@ TEST_F(DictationInsert, PasteGivenUpBeforeItsKeyLeavesANoticeForTheFinalTranscri
         EXPECT_TRUE(history().empty());
         service->setPhase(Phase::idle);
     }
+}
+
+TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
+    struct Case {
+        std::vector<std::string> windowClass;
+        const char* pasteKey;
+        std::optional<std::string> selection;  // PRIMARY afterwards
+    };
+    for (const auto& test : std::vector<Case>{{{"xterm", "XTerm"}, "Shift+Insert", "left here"},
+                                              {{"urxvt", "URxvt"}, "Shift+Insert", "left here"},
+                                              {{"gnome-terminal-server"}, "Ctrl+Shift+V", "user's primary"},
+                                              {{"mousepad", "Mousepad"}, "Ctrl+V", "user's primary"}}) {
+        SCOPED_TRACE(test.pasteKey);
+        stopped();
+        pasteboard.selectElsewhere("user's primary");
+        desktop.keys = WindowKeys::of(test.windowClass);
+        desktop.front = otherPid;
+        desktop.comesToFront = false;
+        insert("left here");
+        EXPECT_EQ(service->takeInsertNotice(), text("voice.onClipboard", test.pasteKey));
+        EXPECT_EQ(clipboard(), "left here");
+        EXPECT_EQ(pasteboard.selectionText(), test.selection) << "where the paste key takes the text from";
+        service->setPhase(Phase::idle);
+    }
+}
+
+TEST_F(DictationInsert, DebugLogHasEachStepButNeverTheTextOrTheClipboard) {
+    ScopedDebugEnvironment debug{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    for (const auto take : {ScriptedDesktop::Take::typesIntoField, ScriptedDesktop::Take::nothing}) {
+        desktop.take = take;
+        stopped();
+        insert("Geheimer Diktattext");
+        ASSERT_TRUE(confirmed());
+        service->setPhase(Phase::idle);
+    }
+    const std::string log = readFile(AppPaths::logs() / debugLogFileName);
+    for (const char* step : {"[dictation] run ", "[paste] taken by process", "[dictation] history entry for ",
+                             "[paste] not taken by process"})
+        EXPECT_NE(log.find(step), std::string::npos) << step << " in:\n" << log;
+    EXPECT_EQ(log.find("Geheimer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("user's"), std::string::npos) << log;
 }
 
 TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {

@@ -144,6 +144,38 @@ TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
     }
 }
 
+TEST_F(MacTextPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLikeTheClipboard) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> windowClass;
+        ScriptedDesktop::Take take;
+        std::optional<std::string> received;   // what the target read with its paste key
+        std::optional<std::string> clipboard;  // afterwards
+        std::optional<std::string> selection;  // afterwards
+    };
+    using Take = ScriptedDesktop::Take;
+    for (const auto& test : std::vector<Case>{
+             {"xterm takes it", {"xterm", "XTerm"}, Take::asksForText, "dictated", "user's clip 📋", "user's primary"},
+             {"xterm ignores it", {"xterm", "XTerm"}, Take::nothing, std::nullopt, "dictated", "dictated"},
+             {"an editor leaves PRIMARY alone", {"mousepad"}, Take::asksForText, "dictated", "user's clip 📋",
+              "user's primary"},
+         }) {
+        SCOPED_TRACE(test.name);
+        desktop.front = targetPid;
+        desktop.hasField = test.take == Take::nothing;  // the mark tells soonest that nothing came
+        desktop.take = test.take;
+        desktop.keys = WindowKeys::of(test.windowClass);
+        desktop.received.reset();
+        pasteboard.write({{{"text/plain", "user's clip 📋"}}});
+        pasteboard.selectElsewhere("user's primary");
+        EXPECT_TRUE(paste("dictated", targetPid).posted);
+        ASSERT_TRUE(confirmed());
+        EXPECT_EQ(desktop.received, test.received);
+        EXPECT_EQ(clipboard(), test.clipboard);
+        EXPECT_EQ(pasteboard.selectionText(), test.selection);
+    }
+}
+
 TEST_F(MacTextPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
     desktop.front = targetPid;
     desktop.hasField = false;

@@ -26,6 +26,8 @@ struct ScriptedDesktop {
     std::atomic<Take> take{Take::typesIntoField};
     std::atomic<bool> hasField{true};
     std::optional<bool> pasteEnabled;
+    std::atomic<WindowKeys> keys{};  // of every window
+    std::optional<std::string> received;  // what the target read with the paste key; main queue
     MacText::HistoryField focused{std::make_shared<platform::AtspiElement>()};
 
     std::mutex mutex;
@@ -61,6 +63,7 @@ struct ScriptedDesktop {
             return focused;
         };
         system.pasteCommandEnabled = [this](pid_t) { return pasteEnabled; };
+        system.windowKeys = [this](pid_t) { return keys.load(); };
         system.postKey = [this, &pasteboard](std::uint16_t key) {
             note(key == 9 ? "paste key" : key == 0 ? "select all key" : "key");
             if (key != 9) return;
@@ -68,8 +71,12 @@ struct ScriptedDesktop {
                 const std::lock_guard lock(mutex);
                 ++typed;
             }
+            // Like xterm, a window whose paste key takes PRIMARY reads that selection.
             if (take == Take::asksForText)
-                MainQueue::shared()->post([&pasteboard] { pasteboard.data(0, "text/plain"); });
+                MainQueue::shared()->post([this, &pasteboard] {
+                    received = keys.load().pastesSelection() ? pasteboard.selectionText()
+                                                             : pasteboard.data(0, "text/plain");
+                });
         };
         return system;
     }

@@ -12,8 +12,8 @@
 //   --clipboard-manager DELAY_MS       as a clipboard manager: DELAY_MS after each new clipboard content of another
 //                                      client it reads every type of it and, unless it carries
 //                                      x-kde-passwordManagerHint "secret", takes the clipboard over with a copy
-//   --terminal                         behaves as a terminal: a terminal's WM_CLASS; Ctrl+Shift+C and Ctrl+Shift+V
-//                                      copy and paste; a plain Ctrl+C interrupts (and says so)
+//   --terminal                         behaves as a terminal that binds Ctrl+Shift+C and Ctrl+Shift+V to copy and
+//                                      paste (GNOME Terminal's WM_CLASS); a plain Ctrl+C interrupts (and says so)
 //   --stamps                           also "changed <field> <nanoseconds>" at each change of a field's text and
 //                                      "pressed ctrl+<key> <nanoseconds>" after each "key" line, by the steady clock,
 //                                      which the processes of the machine share
@@ -210,11 +210,11 @@ void addEditMenu(QWidget& window, QVBoxLayout* layout, bool enabled) {
 int main(int argc, char** argv) {
     // A terminal's WM_CLASS, which Qt takes from these two names.
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--terminal") qputenv("RESOURCE_NAME", "xterm");
+        if (std::string_view(argv[i]) == "--terminal") qputenv("RESOURCE_NAME", "gnome-terminal-server");
     }
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
-    if (options.terminal) QApplication::setApplicationName("XTerm");
+    if (options.terminal) QApplication::setApplicationName("Gnome-terminal");
     if (!options.clipboard.empty()) ownClipboard(options);
     if (options.managerDelay >= 0) manageClipboard(options.managerDelay);
     if (options.background) {

@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QClipboard>
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -6,7 +9,11 @@
 
 #include "DictationFixture.hpp"
 #include "Shell/AppState.hpp"
+#include "Platform/X11Desktop.hpp"
 #include "desktop/DesktopTests.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
 
 namespace tolvex::test {
@@ -45,7 +52,62 @@ protected:
     }
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
+
+    // Brings the program's window to the front, once it has one.
+    static bool inFront(const ChildProcess& program) {
+        platform::X11Desktop x11;
+        return waitFor([&] { return x11.activate(program.pid()) && x11.frontPid() == program.pid(); });
+    }
 };
+
+// Debian's xterm binds neither Ctrl+V nor Ctrl+Shift+V: Shift+Insert pastes PRIMARY there. What the terminal
+// receives goes to a file.
+TEST_F(DictationInsertDesktop, XtermGetsTheTextAndBothSelectionsComeBack) {
+    auto user = otherOwner({"text/plain", "user's"});
+    QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
+    const auto received = desktop().folder() / "xterm.txt";
+    ChildProcess xterm("xterm", {"-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + received.string() + "'"});
+    ASSERT_TRUE(inFront(xterm));
+    dictate("echo dictated");
+    EXPECT_TRUE(waitFor([&] { return readFile(received) == "echo dictated"; })) << readFile(received);
+    EXPECT_TRUE(clipboardShows("user's"));
+    EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
+}
+
+// Mousepad's GtkSourceView, a GTK3 text view: the text arrives and the entry names the application.
+TEST_F(DictationInsertDesktop, MousepadGetsTheTextAndItsHistoryEntries) {
+    auto user = otherOwner({"text/plain", "user's"});
+    ChildProcess mousepad("mousepad", {"--disable-server"});
+    ASSERT_TRUE(inFront(mousepad));
+    const auto entries = history().size();
+    for (const std::string text : {"one", "two"}) {
+        dictate(text);
+        EXPECT_TRUE(clipboardShows("user's"));
+    }
+    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "one two"; }));
+    ASSERT_EQ(history().size(), entries + 2);
+    EXPECT_EQ(history()[0].place, "mousepad");
+}
+
+// A GTK3 entry, after a dictation into another application: the text arrives, the clipboard comes back and the
+// entry names the application.
+TEST_F(DictationInsertDesktop, GtkEntryGetsTheTextAndItsHistoryEntryAfterAnotherApplication) {
+    auto user = otherOwner({"text/plain", "user's"});
+    {
+        TextApp earlier(desktop(), {"--field", "line"});
+        dictate("first");
+        ASSERT_TRUE(earlier.waitForText("line", "first")) << earlier.log();
+    }
+    ChildProcess zenity("zenity", {"--entry", "--text", "Name"});
+    const auto entries = history().size();
+    ASSERT_TRUE(inFront(zenity));
+    dictate("Grüße");
+    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "Grüße"; }));
+    EXPECT_TRUE(clipboardShows("user's"));
+    ASSERT_EQ(history().size(), entries + 1);
+    EXPECT_EQ(history()[0].result, "Grüße");
+    EXPECT_EQ(history()[0].place, "zenity");
+}
 
 TEST_F(DictationInsertDesktop, TextIsGluedToTheFieldAndTheEntryNamesTheApplication) {
     struct Case {
