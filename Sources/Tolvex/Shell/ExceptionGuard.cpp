@@ -1,6 +1,7 @@
 #include "Shell/ExceptionGuard.hpp"
 
 #include <cxxabi.h>
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -160,6 +161,18 @@ void onTerminate() {
     std::abort();
 }
 
+// Marks every descriptor but the standard three close-on-exec, so that the program started afresh holds nothing of
+// this one: no log, socket, pipe or lock that a library opened without the flag.
+void closeOnExec() {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const int descriptor = std::atoi(entry->d_name);
+        if (descriptor > STDERR_FILENO) ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    }
+    ::closedir(folder);
+}
+
 std::string demangled(const char* name) {
     if (!name) return "?";
     int status = 0;
@@ -251,6 +264,7 @@ void ExceptionGuard::restart() {
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - launchedAt).count();
     if (uptime > relaunchAfterSeconds) {
         std::fflush(nullptr);
+        closeOnExec();
         char* const arguments[] = {programName.data(), nullptr};
         ::execv("/proc/self/exe", arguments);
     }

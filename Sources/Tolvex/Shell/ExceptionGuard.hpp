@@ -54,8 +54,8 @@ public:
 
 private:
     // Under TOLVEX_CHECK_EXCEPTION: prints that the job was noticed and exits 0. Otherwise closes the recordings
-    // and ends the helpers, starts the program afresh when it has run for more than relaunchAfterSeconds, and
-    // exits 0.
+    // and ends the helpers, starts the program afresh (holding no descriptor of this run but the standard three)
+    // when it has run for more than relaunchAfterSeconds, and exits 0.
     [[noreturn]] static void restart();
 };
 

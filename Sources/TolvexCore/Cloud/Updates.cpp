@@ -62,6 +62,46 @@ bool tooOld(const std::optional<std::string>& minimumSystem, const Updates::Syst
     return Updates::isNewer(version, system.version);
 }
 
+// `version` when it is a plain dotted version: one to four runs of the digits 0-9 joined by single dots. None
+// for anything else, which could say more than a version once it stands in a path.
+std::optional<std::string> plainVersion(std::string_view version) {
+    constexpr int maxParts = 4;
+    int parts = 1;
+    bool digitBefore = false;
+    for (const char c : version) {
+        if (c >= '0' && c <= '9') {
+            digitBefore = true;
+        } else if (c == '.' && digitBefore && parts < maxParts) {
+            digitBefore = false;
+            ++parts;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitBefore) return std::nullopt;
+    return std::string(version);
+}
+
+std::optional<std::string> hostOf(std::string_view address) {
+    auto parts = UrlParts::parse(address);
+    if (!parts || !parts->host || parts->host->empty()) return std::nullopt;
+    return text::lowercased(*parts->host);
+}
+
+// The download page `download` names, written anew from the site's host and the plain version, when `download`
+// is one of the version's two pages on the site; none otherwise.
+std::optional<std::string> ownDownload(std::string_view download, std::string_view version, std::string_view site) {
+    const auto plain = plainVersion(version);
+    const auto address = UrlParts::parse(download);
+    const auto host = hostOf(site);
+    if (!plain || !address || address->scheme != "https" || !host || hostOf(download) != host) return std::nullopt;
+    if (address->port || address->user || address->password || address->query || address->fragment)
+        return std::nullopt;
+    for (const auto& path : {Updates::downloadPath(plain), Updates::downloadPath(std::nullopt)})
+        if (address->path == path) return "https://" + *host + path;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> UpdateFeed::notesFor(std::string_view language) const {
@@ -145,25 +185,18 @@ std::string downloadPath(const std::optional<std::string>& version) {
 }
 
 bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site) {
-    const auto address = UrlParts::parse(download);
-    const auto siteParts = UrlParts::parse(site);
-    const auto hasHost = [](const std::optional<UrlParts>& parts) {
-        return parts && parts->host && !parts->host->empty();
-    };
-    if (!hasHost(address) || address->scheme != "https" || !hasHost(siteParts) ||
-        text::lowercased(*address->host) != text::lowercased(*siteParts->host))
-        return false;
-    if (address->port || address->user || address->password || address->query || address->fragment) return false;
-    return address->path == downloadPath(std::string(version)) || address->path == downloadPath(std::nullopt);
+    return ownDownload(download, version, site).has_value();
 }
 
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
                                     std::string_view site, MacArchitecture architecture) {
     if (!isNewer(feed.version, current) || tooOld(feed.minimumSystem, system)) return std::nullopt;
-    auto address = download(feed, architecture);
-    if (!address || !isOwnDownload(*address, feed.version, site)) return std::nullopt;
+    const auto address = download(feed, architecture);
+    if (!address) return std::nullopt;
+    auto page = ownDownload(*address, feed.version, site);
+    if (!page) return std::nullopt;
     auto offered = feed;
-    offered.url = std::move(*address);
+    offered.url = std::move(*page);
     return offered;
 }
 

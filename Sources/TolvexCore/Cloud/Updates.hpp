@@ -73,12 +73,14 @@ std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture arch
 // The Linux download page: "/download/linux/<version>", or "/download/linux" without a version.
 std::string downloadPath(const std::optional<std::string>& version);
 
-// Whether `download` is an https address on the site's host (letter case aside) with no port, user, password,
-// query or fragment, and exactly one of the two download page paths of `version`.
+// Whether `version` is a plain dotted version (one to four runs of the digits 0-9 joined by single dots) and
+// `download` is an https address on the site's host (letter case aside) with no port, user, password, query or
+// fragment, and exactly one of the two download page paths of `version`.
 bool isOwnDownload(std::string_view download, std::string_view version, std::string_view site);
 
 // The feed to offer: newer than `current`, not above `system` when its minimumSystem names that distribution,
-// with a Linux entry for the processor that is a page of the own site, which replaces its url. None otherwise.
+// with a Linux entry for the processor that is a page of the own site. Its url becomes that page, written anew
+// from the site's host and the plain version. None otherwise.
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
                                     std::string_view site, MacArchitecture architecture);
 

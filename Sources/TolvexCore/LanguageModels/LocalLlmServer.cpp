@@ -158,7 +158,7 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
     for (int pass = 0; pass < 2 && ready_ && modelPath_ == identity && runningLocked(); ++pass) {
         launch = ready_;
         lock.unlock();
-        const int port = launch->wait(stop, [&] { forget(launch); });
+        const int port = launch->wait(stop);
         lock.lock();
         if (ready_ != launch || !runningLocked()) continue;
         const auto process = process_;
@@ -177,22 +177,25 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
     launchDevice_ = device;
     const int port = pickPort_();
     auto process = spawn(model, path, port);
-    launch = ServerLaunch::start([this, model, path, port, process](const ServerLaunch* self,
-                                                                    std::stop_token taskStop) {
-        return readiness(model, path, port, process, self, taskStop);
-    });
+    launch = ServerLaunch::start(
+        [this, model, path, port, process](const ServerLaunch* self, std::stop_token taskStop) {
+            return readiness(model, path, port, process, self, taskStop);
+        },
+        [this](const ServerLaunch* self) { failed(self); });
     ready_ = launch;
     lock.unlock();
     old.reset();
 
-    return launch->wait(stop, [&] { forget(launch); });
+    return launch->wait(stop);
 }
 
-// A failed start leaves nothing running, and the next call starts afresh.
-void LocalLlmServer::forget(const std::shared_ptr<ServerLaunch>& launch) {
-    std::shared_ptr<ServerLaunch> old;  // released after the lock
+// A failed start leaves nothing running: its failure goes to the callers that waited for it, and the next call
+// starts afresh. The start itself is released by that call or by stop(), never on its own thread.
+void LocalLlmServer::failed(const ServerLaunch* launch) {
     std::lock_guard lock(mutex_);
-    if (ready_ == launch) old = stopLocked();
+    if (ready_.get() != launch) return;
+    ServerProcess::end(process_);
+    process_.reset();
 }
 
 int LocalLlmServer::readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,

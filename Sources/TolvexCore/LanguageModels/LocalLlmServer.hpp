@@ -88,7 +88,7 @@ private:
     void cancelIdleLocked();
     // Clears the process and the start; gives the start back to be released outside the lock.
     std::shared_ptr<ServerLaunch> stopLocked();
-    void forget(const std::shared_ptr<ServerLaunch>& launch);
+    void failed(const ServerLaunch* launch);
     void idleStop(std::uint64_t generation);
 
     const std::string apiKey_;

@@ -2,26 +2,18 @@
 
 namespace tolvex {
 
-std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness) {
+std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness, Failed failed) {
     auto launch = std::make_shared<ServerLaunch>();
-    launch->task_ = Task<void>::spawn([self = launch.get(), result = launch->result_,
-                                       readiness = std::move(readiness)](std::stop_token stop) {
+    launch->task_ = Task<void>::spawn([self = launch.get(), result = launch->result_, readiness = std::move(readiness),
+                                       failed = std::move(failed)](std::stop_token stop) {
         try {
             result.resolve(readiness(self, stop));
         } catch (...) {
+            failed(self);
             result.reject(std::current_exception());
         }
     });
     return launch;
-}
-
-int ServerLaunch::wait(std::stop_token stop, const std::function<void()>& forget) const {
-    try {
-        return result_.wait(stop);
-    } catch (...) {
-        if (!stop.stop_requested()) forget();
-        throw;
-    }
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <utility>
 
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
@@ -16,13 +17,16 @@ class ServerLaunch {
 public:
     // Gets the port on which the server answers, or throws; `self` tells the work which start it belongs to.
     using Readiness = std::function<int(const ServerLaunch* self, std::stop_token stop)>;
+    // Told on the work's thread that the readiness work of `self` threw, before any waiter sees the failure.
+    using Failed = std::function<void(const ServerLaunch* self)>;
 
-    static std::shared_ptr<ServerLaunch> start(Readiness readiness);
+    // `failed` lets the owner give up a failed start at once, so that its failure reaches only the callers that
+    // waited for this start and a later caller starts afresh, whether or not anyone waited. It must not release
+    // the owner's reference to the start.
+    static std::shared_ptr<ServerLaunch> start(Readiness readiness, Failed failed);
 
-    // The port, the start's failure, or CancellationError when `stop` is requested first. When the start failed,
-    // `forget` runs before the failure is thrown, so that the next caller starts afresh instead of meeting the same
-    // failure again; a caller that merely stopped waiting forgets nothing.
-    int wait(std::stop_token stop, const std::function<void()>& forget) const;
+    // The port, the start's failure, or CancellationError when `stop` is requested first.
+    int wait(std::stop_token stop) const { return result_.wait(std::move(stop)); }
 
     // Asks the readiness work to stop; it ends with CancellationError unless it has already ended.
     void cancel() { task_.cancel(); }

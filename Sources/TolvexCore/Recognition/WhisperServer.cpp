@@ -126,7 +126,7 @@ int WhisperServer::start(std::stop_token stop) {
         launch = ready_;
         const auto process = process_;
         lock.unlock();
-        const int port = launch->wait(stop, [&] { forget(launch); });
+        const int port = launch->wait(stop);
         const bool serves = stillServes_(port, *process);
         lock.lock();
         if (ready_ != launch) continue;
@@ -140,21 +140,25 @@ int WhisperServer::start(std::stop_token stop) {
     const int port = pickPort_();
     auto process = spawn(port);
     process_ = process;
-    launch = ServerLaunch::start([this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
-        return readiness(port, process, self, taskStop);
-    });
+    launch = ServerLaunch::start(
+        [this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
+            return readiness(port, process, self, taskStop);
+        },
+        [this](const ServerLaunch* self) { failed(self); });
     ready_ = launch;
     lock.unlock();
     old.reset();
 
-    return launch->wait(stop, [&] { forget(launch); });
+    return launch->wait(stop);
 }
 
-// A failed start leaves nothing running, and the next call starts afresh.
-void WhisperServer::forget(const std::shared_ptr<ServerLaunch>& launch) {
-    std::shared_ptr<ServerLaunch> old;  // released after the lock
+// A failed start leaves nothing running: its failure goes to the callers that waited for it, and the next call
+// starts afresh. The start itself is released by that call or by stop(), never on its own thread.
+void WhisperServer::failed(const ServerLaunch* launch) {
     std::lock_guard lock(mutex_);
-    if (ready_ == launch) old = stopLocked();
+    if (ready_.get() != launch) return;
+    ServerProcess::end(process_);
+    process_.reset();
 }
 
 int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,

@@ -91,7 +91,7 @@ private:
                   std::stop_token stop);
     // Clears the process and the readiness work; gives the work back to be released outside the lock.
     std::shared_ptr<ServerLaunch> stopLocked();
-    void forget(const std::shared_ptr<ServerLaunch>& launch);
+    void failed(const ServerLaunch* launch);
     std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
 
     const std::filesystem::path binary_;

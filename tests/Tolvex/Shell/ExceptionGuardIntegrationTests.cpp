@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "Platform/ProcessInfo.hpp"
@@ -18,15 +20,21 @@ class GuardProbe : public testing::Test {
 protected:
     // The probe with `check` as TOLVEX_CHECK_EXCEPTION (none: unset).
     int run(const std::vector<std::string>& arguments, std::optional<std::string> check = std::nullopt) {
+        std::map<std::string, std::string> environment;
+        if (check) environment["TOLVEX_CHECK_EXCEPTION"] = *check;
+        return start(arguments, environment)->wait();
+    }
+    // The probe started with `environment` on top of its own data and runtime folders.
+    std::unique_ptr<test::ChildProcess> start(const std::vector<std::string>& arguments,
+                                              std::map<std::string, std::string> environment) {
         test::ScopedEnv unset("TOLVEX_CHECK_EXCEPTION", std::nullopt);
         std::filesystem::create_directories(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        std::map<std::string, std::string> environment{{"XDG_DATA_HOME", (dir / "data").string()},
-                                                       {"XDG_RUNTIME_DIR", (dir / "runtime").string()}};
-        if (check) environment["TOLVEX_CHECK_EXCEPTION"] = *check;
+        environment["XDG_DATA_HOME"] = (dir / "data").string();
+        environment["XDG_RUNTIME_DIR"] = (dir / "runtime").string();
         const auto program = platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_guard_probe";
-        test::ChildProcess probe(program, arguments, {.environment = environment, .output = dir / "output.txt"});
-        return probe.wait();
+        return std::make_unique<test::ChildProcess>(
+            program, arguments, test::ChildProcess::Options{.environment = environment, .output = dir / "output.txt"});
     }
     std::string output() const { return test::readFile(dir / "output.txt"); }
     std::string log() const { return test::readFile(dir / "data" / "Tolvex" / "exceptions.log"); }
@@ -75,6 +83,18 @@ TEST_F(GuardProbe, AJobLeftHalfDoneEndsTheHelpersAndRestartsOnlyAfterThirtySecon
         EXPECT_EQ(messages().back(),
                   "an exception left a main-queue job half done; the app restarts: std::runtime_error: half done");
     }
+}
+
+// The app started afresh is the same process, so it would inherit every descriptor not marked close-on-exec:
+// files, sockets or locks of the old run that nothing in the new one knows about.
+TEST_F(GuardProbe, TheRestartedAppHoldsNoDescriptorOfTheOldOneButTheStandardThree) {
+    const auto probe = start({"job", "31", (dir / "helper.pid").string(), (dir / "held.txt").string()},
+                             {{"TOLVEX_PROBE_STAY", "1"}});
+    ASSERT_TRUE(test::waitFor([&] { return output() == "restarted\n"; })) << output();
+    std::set<std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(probe->pid()) + "/fd"))
+        descriptors.insert(entry.path().filename().string());
+    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
 }
 
 TEST_F(GuardProbe, TheCheckSwitchEitherLeavesTheGuardOutOrOnlyReportsTheJobLeftBehind) {

@@ -120,6 +120,54 @@ TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnLinuxPage) {
     EXPECT_EQ(Updates::available(package, "1.0", ubuntu, site, arch), std::nullopt);
 }
 
+// A version goes into the page's path, so only a plain dotted version is ever offered, and the page offered is
+// written from that version alone: another text could make the browser open another page of the site.
+TEST(UpdatesAvailable, OnlyAPlainDottedVersionIsOffered) {
+    struct Case {
+        std::string version;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"2", true},
+        {"2.0", true},
+        {"10.20.30.40", true},
+        {"1.0.0.01", true},
+        {"2.0/../../evil", false},
+        {"2.0/..", false},
+        {"2.0/../../../download/linux/2.0", false},
+        {"2.0\\..\\evil", false},
+        {"2.0%2F..%2Fevil", false},
+        {"2.0;x", false},
+        {"2.0?x=1", false},
+        {"2.0#x", false},
+        {"2.0.0.0.1", false},
+        {"2..0", false},
+        {"2.0.", false},
+        {".2.0", false},
+        {"..", false},
+        {"", false},
+        {"2.0-beta", false},
+        {"+2.0", false},
+        {" 2.0", false},
+        {"2.0\n", false},
+        {"\u0662.0", false},  // an Arabic-Indic two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string page = "https://tolvex.app/download/linux/" + c.version;
+        EXPECT_EQ(Updates::isOwnDownload(page, c.version, site), c.offered);
+        for (const std::string& link : {page, std::string("https://TOLVEX.app/download/linux")}) {
+            auto release = feed(c.version);
+            release.downloads->at("linux-x86_64") = link;
+            const auto offered = Updates::available(release, "1.0", ubuntu, site, MacArchitecture::x86_64);
+            EXPECT_EQ(offered.has_value(), c.offered) << link;
+            if (offered) {
+                EXPECT_EQ(offered->url, link == page ? page : "https://tolvex.app/download/linux");
+            }
+        }
+    }
+}
+
 TEST(UpdatesAvailable, MinimumSystemCountsOnlyOnTheDistributionItNames) {
     const auto arch = MacArchitecture::x86_64;
     auto withMinimum = [](const std::string& minimum) {

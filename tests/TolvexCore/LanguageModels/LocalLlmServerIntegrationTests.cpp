@@ -284,7 +284,9 @@ protected:
             [this](const std::filesystem::path&, const Args& args) {
                 const std::string name = std::filesystem::path(args.at(1)).stem().string();
                 const char* script = name == "silent" ? silent : name == "failing" ? failing : answering;
-                Args all{"-c", script, (dir_ / name).string(), name == "loading" ? "503" : "200"};
+                // "flaky" stays loading at its first start only.
+                const bool loading = name == "loading" || (name == "flaky" && flakyStarts_++ == 0);
+                Args all{"-c", script, (dir_ / name).string(), loading ? "503" : "200"};
                 all.insert(all.end(), args.begin(), args.end());
                 return Subprocess::Command{"/usr/bin/python3", all};
             },
@@ -296,6 +298,7 @@ protected:
     test::TempDir dir_;
     std::atomic<std::int64_t> minutes_{-1};
     std::atomic<int> picks_{0};
+    std::atomic<int> flakyStarts_{0};
 };
 
 TEST_F(StandInTest, ChildThatExitsAtOnceGivesItsStatus) {
@@ -462,6 +465,29 @@ TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
     EXPECT_EQ(picks_.load(), 2);
     server_->stop();
     EXPECT_THROW(again.get(), CancellationError);
+}
+
+// A start that fails while nobody waits for it (its only caller left) ends its process, and the next request
+// starts afresh instead of meeting that old failure; the one after reuses the new server.
+TEST_F(VirtualStandInTest, ARequestAfterAFailedStartThatNobodyAwaitedStartsAfresh) {
+    std::stop_source leaving;
+    auto left = Task<void>::spawn([&] {
+        server_->ensureRunning(modelWith(false), "/models/flaky.gguf", leaving.get_token());
+    });
+    const auto first = pidOf("flaky");
+    ASSERT_TRUE(first);
+    leaving.request_stop();
+    EXPECT_THROW(left.get(), CancellationError);
+    EXPECT_TRUE(test::waitFor([&] {
+        if (clock_.sleeperCount() > 0) clock_.advance(250ms);
+        return !server_->isRunning();
+    })) << "the failed start still runs";
+    EXPECT_TRUE(test::waitFor([&] { return test::processGone(*first); }));
+
+    std::filesystem::remove(dir_ / "flaky.pid");
+    EXPECT_EQ(start("flaky"), "no error");
+    EXPECT_EQ(start("flaky"), "no error");
+    EXPECT_EQ(picks_.load(), 2);
 }
 
 TEST_F(VirtualStandInTest, ServerThatNeverListensTimesOut) {

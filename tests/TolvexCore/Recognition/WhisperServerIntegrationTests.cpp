@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "App/HelperBinaries.hpp"
@@ -370,6 +371,22 @@ open(sys.argv[1] + ".listening", "w").close()
 server.serve_forever()
 )PY";
 
+// A stand-in that fails its first start, answering every probe with 503, and works from its second start on. Each
+// start leaves a file with its process id once it listens.
+constexpr const char* failsOnce = R"PY(
+import http.server, os, sys
+port = int(sys.argv[sys.argv.index("--port") + 1])
+failing = not os.path.exists(sys.argv[1] + ".failed")
+open(sys.argv[1] + ".failed", "w").close()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(503 if failing else 200); self.end_headers()
+    def log_message(self, *a): pass
+server = http.server.HTTPServer(("127.0.0.1", port), Handler)
+open(sys.argv[1] + ".listening", "w").write("%d\n" % os.getpid())
+server.serve_forever()
+)PY";
+
 class WhisperDeadlineTest : public ::testing::Test {
 protected:
     std::unique_ptr<WhisperServer> make(const char* script) {
@@ -377,6 +394,7 @@ protected:
             "/unused/whisper-server", "model.bin", "vad.bin", 1, false, freePort,
             [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
             [this, script](const std::filesystem::path&, const std::vector<std::string>& args) {
+                ++launches_;
                 std::vector<std::string> all{"-c", script, out_.string()};
                 all.insert(all.end(), args.begin(), args.end());
                 return Subprocess::Command{"/usr/bin/python3", all};
@@ -391,6 +409,7 @@ protected:
     test::TempDir dir_;
     std::filesystem::path out_ = dir_ / "server";
     ManualClock clock_;
+    std::atomic<int> launches_{0};
 };
 
 TEST_F(WhisperDeadlineTest, ServerThatNeverListensTimesOut) {
@@ -409,6 +428,31 @@ TEST_F(WhisperDeadlineTest, ServerThatNeverAnswersTheProbeTimesOut) {
     EXPECT_EQ(test::finishInVirtualTime(task, clock_), "err.whisperStart");
     EXPECT_GE(clock_.now() - started, WhisperServer::readyLimit);
     EXPECT_EQ(test::readFile(out_.string() + ".probed"), "Bearer " + server->apiKey());
+}
+
+// A start that fails while nobody waits for it (its only caller left) ends its process, and the next start
+// launches afresh instead of meeting that old failure; the one after finds the new server.
+TEST_F(WhisperDeadlineTest, AStartAfterAFailedStartThatNobodyAwaitedLaunchesAfresh) {
+    const auto listening = out_.string() + ".listening";
+    auto server = make(failsOnce);
+    std::stop_source leaving;
+    auto left = Task<void>::spawn([&] { server->start(leaving.get_token()); });
+    const auto first = test::readPid(listening);
+    ASSERT_TRUE(first);
+    leaving.request_stop();
+    EXPECT_THROW(left.get(), CancellationError);
+    EXPECT_TRUE(test::waitFor([&] {
+        if (clock_.sleeperCount() > 0) clock_.advance(std::chrono::seconds(1));
+        return test::processGone(*first);
+    })) << "the failed start still runs";
+
+    std::filesystem::remove(listening);
+    auto again = start(*server);
+    EXPECT_TRUE(test::readPid(listening)) << "no new launch";
+    EXPECT_EQ(test::finishInVirtualTime(again, clock_), "no error");
+    auto reuse = start(*server);
+    EXPECT_EQ(test::finishInVirtualTime(reuse, clock_), "no error");
+    EXPECT_EQ(launches_.load(), 2);
 }
 
 TEST(DictationCli, TranscribesThroughWhisperCliAndSoloexecLeavingNoFile) {

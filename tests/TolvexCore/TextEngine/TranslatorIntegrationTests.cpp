@@ -12,11 +12,10 @@
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/ModelFileFixtures.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
-
-const test::ScopedEnv noProxy("no_proxy", "*");
 
 LocalLlmCatalog tinyCatalog() {
     LocalLlmModel model;
@@ -40,6 +39,10 @@ protected:
     void TearDown() override { CloudAccess::set("", std::nullopt); }
 
     using json = nlohmann::json;
+    // Every request of these tests would fail if it went to this proxy: the local servers are reached directly.
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(test::freeLocalPort());
+    const test::ScopedEnv httpProxy{"http_proxy", proxy}, httpsProxy{"https_proxy", proxy},
+        allProxy{"ALL_PROXY", proxy}, noProxy{"no_proxy", std::nullopt}, noProxyUpper{"NO_PROXY", std::nullopt};
     test::TempDir folder;
     SettingsStore store{
         folder / "config.json", {}, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};

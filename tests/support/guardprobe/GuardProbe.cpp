@@ -3,9 +3,12 @@
 //   terminate          an exception nobody catches
 //   segv               a write through a null pointer
 //   event              an exception thrown by an event handler, then a second event
-//   job <uptime> <pid file>   a helper is started and its id written; then a main-queue job throws, with the
-//                      process acting as if it had run for <uptime> seconds
-// Started with no argument at all (as a restart starts it), it prints "restarted" and ends.
+//   job <uptime> <pid file> [<open file>]   a helper is started and its id written; then a main-queue job throws,
+//                      with the process acting as if it had run for <uptime> seconds; with <open file>, that file is
+//                      held open first without close-on-exec, as a careless library would
+// Started with no argument at all (as a restart starts it), it prints "restarted" and ends, or with
+// TOLVEX_PROBE_STAY set, stays until it is killed, so that the test can look at the process.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +48,9 @@ public:
 int main(int argc, char** argv) {
     if (argc == 1) {
         std::printf("restarted\n");
+        std::fflush(stdout);
+        if (std::getenv("TOLVEX_PROBE_STAY"))
+            for (;;) ::pause();
         return 0;
     }
     const std::string fault = argv[1];
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
         // Until setsid has run, the helper is still in this process's group, which the test ends with it.
         for (int tries = 0; tries < 500 && ::getsid(helper->pid()) != helper->pid(); ++tries) ::usleep(10'000);
         std::ofstream(argv[3]) << helper->pid() << "\n";
+        if (argc > 4 && ::open(argv[4], O_WRONLY | O_CREAT | O_APPEND, 0600) < 0) return 2;
         MainQueue::shared()->post([] { throw std::runtime_error("half done"); });
         QTimer::singleShot(500, [] {
             std::printf("went on\n");
