@@ -8,16 +8,13 @@ namespace tolvex {
 
 namespace {
 
-using Paste = WindowKeys::Paste;
-using Copy = WindowKeys::Copy;
-
 struct Terminal {
     std::string_view name;  // lower-case WM_CLASS instance or class
     WindowKeys keys;
 };
 
-constexpr WindowKeys shiftInsert{Paste::shiftInsert, Copy::bySelecting};
-constexpr WindowKeys controlShift{Paste::controlShiftV, Copy::controlShiftC};
+constexpr WindowKeys shiftInsert{WindowKeys::Paste::shiftInsert, WindowKeys::Copy::bySelecting};
+constexpr WindowKeys controlShift{WindowKeys::Paste::controlShiftV, WindowKeys::Copy::controlShiftC};
 
 constexpr std::array<Terminal, 28> terminals{{
     {"xterm", shiftInsert},
@@ -70,11 +67,11 @@ WindowKeys WindowKeys::of(const std::vector<std::string>& classNames) {
 
 std::string_view WindowKeys::pasteKeyName() const {
     switch (paste) {
-    case Paste::controlShiftV:
+    case WindowKeys::Paste::controlShiftV:
         return "Ctrl+Shift+V";
-    case Paste::shiftInsert:
+    case WindowKeys::Paste::shiftInsert:
         return "Shift+Insert";
-    case Paste::controlV:
+    case WindowKeys::Paste::controlV:
         break;
     }
     return "Ctrl+V";
