@@ -156,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyboardCase{"ManyDistinctIdeographs", {"us", 0, false}, distinctIdeographs()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Far more characters outside the layout than there are spare keycodes, typed in one go on a second layout group
+// with Caps Lock on: the spares are lent over and over, and the field gets exactly the text.
+TEST(FieldwatchTyping, ManyCharactersOutsideTheLayoutArriveExactlyAndTheKeyboardStaysAsItWas) {
+    const Keyboard keyboard{"us,ru", 1, true};
+    Typing typing({"--field", "line", "--text", "="}, keyboard);
+    ASSERT_TRUE(typing.keyboardSet) << readFile(typing.desktop.folder() / "setxkbmap.log");
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    const std::string text = charactersOutsideTheLayout();
+    typing.type(0, text);
+    EXPECT_TRUE(typing.app.waitForText("line", "=" + text, 20s))
+        << "got: " << (typing.app.field("line") ? typing.app.field("line")->text : "") << "\n"
+        << typing.transcript();
+    EXPECT_EQ(keyboardState(keyboard.layouts), keyboard);
+}
+
 TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     Typing typing({"--field", "line", "--text", "="});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
