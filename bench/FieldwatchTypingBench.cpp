@@ -37,7 +37,9 @@ double typingRate(const test::DesktopFixture& desktop, int run) {
     const std::string text = test::charactersOutsideTheLayout(run * 151);
     const double ms = bench::milliseconds([&] {
         fieldwatch.send("TYPE:0:" + text::encodeBase64(text));
-        if (!app.waitForText("line", "=" + text, 120s)) throw std::runtime_error("the text did not arrive\n" + app.log());
+        if (!app.waitForText("line", "=" + text, 120s)) {
+            throw std::runtime_error("the text did not arrive\n" + app.log());
+        }
     });
     return typedCharacters / (ms / 1000);
 }
