@@ -1,5 +1,6 @@
 #include "SpareKeycodes.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -79,6 +80,34 @@ bool SpareKeycodes::open() {
     return display_ != nullptr;
 }
 
+bool SpareKeycodes::setAlphabeticMappings(const std::map<unsigned, std::vector<std::uint32_t>>& mappings) {
+    XkbDescPtr keymap = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!keymap) return false;
+    XkbMapChangesRec changes{};
+    bool changed = true;
+    for (const auto& [keycode, keysyms] : mappings) {
+        int types[XkbNumKbdGroups] = {XkbAlphabeticIndex};
+        if (keysyms.size() != 2 || keycode < keymap->min_key_code || keycode > keymap->max_key_code ||
+            XkbChangeTypesOfKey(keymap, static_cast<int>(keycode), 1, XkbGroup1Mask, types, &changes) != Success) {
+            changed = false;
+            break;
+        }
+        KeySym* levels = XkbKeySymsPtr(keymap, keycode);
+        levels[0] = keysyms[0];
+        levels[1] = keysyms[1];
+    }
+    // The keys between the first and the last spare go along unchanged: one request covers them all.
+    if (changed) {
+        changes.changed = XkbKeySymsMask;
+        changes.first_key_sym = static_cast<KeyCode>(mappings.begin()->first);
+        changes.num_key_syms = static_cast<unsigned char>(mappings.rbegin()->first - mappings.begin()->first + 1);
+        changed = XkbChangeMap(display_, keymap, &changes);
+        XSync(display_, False);
+    }
+    XkbFreeKeyboard(keymap, 0, True);
+    return changed;
+}
+
 void SpareKeycodes::setMapping(unsigned keycode, const std::vector<std::uint32_t>& keysyms) {
     std::vector<KeySym> symbols(keysyms.begin(), keysyms.end());
     if (symbols.empty()) symbols.push_back(NoSymbol);
@@ -96,9 +125,28 @@ std::map<unsigned, SpareKeycodes::Loan>::iterator SpareKeycodes::reusableLoan() 
     return oldest;
 }
 
-unsigned SpareKeycodes::keycodeFor(const std::vector<std::uint32_t>& keysyms, double now) {
+std::vector<unsigned> SpareKeycodes::lend(const std::vector<std::vector<std::uint32_t>>& wanted, double now) {
     std::lock_guard lock(mutex_);
-    if (!open() || spares_.empty()) return 0;
+    std::vector<unsigned> keycodes(wanted.size(), 0);
+    if (!open() || spares_.empty()) return keycodes;
+    std::map<unsigned, std::vector<std::uint32_t>> remapped;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const bool lentAlready = std::any_of(loans_.begin(), loans_.end(),
+                                             [&](const auto& loan) { return loan.second.keysyms == wanted[i]; });
+        keycodes[i] = take(wanted[i], now);
+        if (keycodes[i] == 0) break;
+        if (!lentAlready) remapped[keycodes[i]] = wanted[i];
+    }
+    if (remapped.empty()) return keycodes;
+    // Recorded before they are lent, so that no kill can leave one lent unrecorded.
+    saveRecord();
+    if (!setAlphabeticMappings(remapped)) {
+        for (const auto& [keycode, keysyms] : remapped) setMapping(keycode, keysyms);
+    }
+    return keycodes;
+}
+
+unsigned SpareKeycodes::take(const std::vector<std::uint32_t>& keysyms, double now) {
     for (auto& [keycode, loan] : loans_) {
         if (loan.keysyms == keysyms) {
             loan.lastUse = now;
@@ -116,10 +164,7 @@ unsigned SpareKeycodes::keycodeFor(const std::vector<std::uint32_t>& keysyms, do
     } else {
         return 0;
     }
-    // Recorded before it is lent, so that no kill can leave it lent unrecorded.
     loans_[keycode] = {keysyms, now, false};
-    saveRecord();
-    setMapping(keycode, keysyms);
     return keycode;
 }
 

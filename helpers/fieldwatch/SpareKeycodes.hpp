@@ -28,9 +28,11 @@ public:
     SpareKeycodes(const SpareKeycodes&) = delete;
     SpareKeycodes& operator=(const SpareKeycodes&) = delete;
 
-    // A keycode whose levels make `keysyms` now; 0 when every spare waits for its keys to be received (see
-    // confirmReceived), or there is none (or no display).
-    unsigned keycodeFor(const std::vector<std::uint32_t>& keysyms, double now);
+    // For each entry of `wanted` (the levels of one character, as spareKeyLevels gives them), a keycode whose
+    // levels make them now; 0 for those left when every spare waits for its keys to be received (see
+    // confirmReceived), or there is none (or no display). The spares lent anew are remapped in one change of the
+    // keyboard mapping, so that applications fetch the new mapping once for all of them.
+    std::vector<unsigned> lend(const std::vector<std::vector<std::uint32_t>>& wanted, double now);
 
     // Whether a spare exists at all.
     bool any();
@@ -63,7 +65,11 @@ private:
     bool open();
     // The loaned spare whose character is typed least recently and has been received.
     std::map<unsigned, Loan>::iterator reusableLoan();
+    // A keycode for `keysyms`, lent now; 0 when none is free.
+    unsigned take(const std::vector<std::uint32_t>& keysyms, double now);
     void setMapping(unsigned keycode, const std::vector<std::uint32_t>& keysyms);
+    // Gives each keycode its two levels with the alphabetic key type, in one change; false when it could not.
+    bool setAlphabeticMappings(const std::map<unsigned, std::vector<std::uint32_t>>& mappings);
     // Whether the keycode's first levels make these keysyms.
     bool makes(unsigned keycode, const std::vector<std::uint32_t>& keysyms);
     // Writes the loans down, or removes the record when there is none.

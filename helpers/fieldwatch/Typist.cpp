@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "FieldwatchLog.hpp"
 #include "SharedState.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Utf16.hpp"
@@ -93,8 +94,8 @@ Typist::Typist(SpareKeycodes& spares, InjectedKeys& injected) : spares_(spares),
     }
     display_ = display;
     layout_ = std::make_unique<KeyboardLayout>(display_);
-    // Applications answer pings to the root window.
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    // Applications answer pings to the root window, some (Qt) for its structure, others (GTK) for its substructure.
+    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
 }
 
 Typist::~Typist() {
@@ -129,10 +130,10 @@ void Typist::key(unsigned keycode, bool press) {
 
 std::optional<Stroke> Typist::spareStroke(char32_t character) {
     for (const auto& levels : spareKeyLevels(character)) {
-        unsigned keycode = spares_.keycodeFor(levels, secondsNow());
+        unsigned keycode = spares_.lend({levels}, secondsNow()).front();
         if (keycode == 0 && sparesUsed_) {
             awaitReceived();
-            keycode = spares_.keycodeFor(levels, secondsNow());
+            keycode = spares_.lend({levels}, secondsNow()).front();
         }
         if (keycode == 0) return std::nullopt;
         sparesUsed_ = true;
@@ -140,6 +141,24 @@ std::optional<Stroke> Typist::spareStroke(char32_t character) {
         if (const auto stroke = layout_->strokeOn(keycode, character)) return stroke;
     }
     return std::nullopt;
+}
+
+std::size_t Typist::lendSpares(const std::vector<char32_t>& characters, std::size_t from) {
+    const auto isLent = [this](unsigned keycode) { return spares_.lends(keycode); };
+    std::vector<std::size_t> needing;
+    std::vector<std::vector<std::uint32_t>> wanted;
+    for (std::size_t i = from; i < characters.size(); ++i) {
+        const auto levels = spareKeyLevels(characters[i]);
+        if (levels.empty() || layout_->strokeFor(characters[i], isLent)) continue;
+        needing.push_back(i);
+        wanted.push_back(levels.front());
+    }
+    if (wanted.empty()) return characters.size();
+    const auto keycodes = spares_.lend(wanted, secondsNow());
+    sparesUsed_ = sparesUsed_ || keycodes.front() != 0;
+    layout_->refresh();
+    const auto missing = std::find(keycodes.begin(), keycodes.end(), 0u);
+    return missing == keycodes.end() ? characters.size() : needing[missing - keycodes.begin()];
 }
 
 void Typist::typeCharacter(char32_t character) {
@@ -154,8 +173,20 @@ void Typist::type(const std::u16string& text) {
     drainEvents();
     layout_->refresh();
     for (const auto& chunk : typingChunks(text)) {
+        std::vector<char32_t> characters;
         text::forEachCodePoint(text::fromUtf16(chunk),
-                               [&](const text::CodePoint& point) { typeCharacter(point.value); });
+                               [&](const text::CodePoint& point) { characters.push_back(point.value); });
+        for (std::size_t next = 0; next < characters.size();) {
+            std::size_t end = lendSpares(characters, next);
+            // Every spare waits for the keys typed with it: once the application has them, they can be lent anew.
+            if (end == next && sparesUsed_) {
+                awaitReceived();
+                end = lendSpares(characters, next);
+            }
+            // A character that gets no spare even so is typed as well as it can be.
+            end = std::max(end, next + 1);
+            for (; next < end; ++next) typeCharacter(characters[next]);
+        }
         XSync(display_, False);
         std::this_thread::sleep_for(chunkPause);
     }
@@ -168,10 +199,12 @@ void Typist::awaitReceived() {
         const long token = ++pings_;
         sendPing(display_, window, token);
         const auto deadline = std::chrono::steady_clock::now() + pingLimit;
-        while (!drainEvents(token) && std::chrono::steady_clock::now() < deadline) {
+        bool answered = false;
+        while (!(answered = drainEvents(token)) && std::chrono::steady_clock::now() < deadline) {
             pollfd connection{ConnectionNumber(display_), POLLIN, 0};
             poll(&connection, 1, 10);
         }
+        if (!answered) FieldwatchLog::shared().debug("typing: the focused application did not answer the ping");
     }
     spares_.confirmReceived();
     sparesUsed_ = false;

@@ -46,6 +46,9 @@ private:
     // Reads the events that came meanwhile (mapping changes, answers to pings); true when the answer to the
     // ping with this token was among them.
     bool drainEvents(long pingToken = 0);
+    // Lends spares at once for the characters from `from` on that no key of the layout makes, as many as there
+    // are; answers where the first character without one stands (the end when every one has one).
+    std::size_t lendSpares(const std::vector<char32_t>& characters, std::size_t from);
     void typeCharacter(char32_t character);
     std::optional<Stroke> spareStroke(char32_t character);
     // Waits until the application with the focus has handled every event sent to it so far: it answers a

@@ -44,7 +44,11 @@ std::optional<DuckRecord::Input> inputFrom(const nlohmann::json& object) {
     auto originalVolume = volumeFrom(*original);
     auto loweredVolume = volumeFrom(*lowered);
     if (!originalVolume || !loweredVolume || originalVolume->channels != loweredVolume->channels) return std::nullopt;
-    return DuckRecord::Input{index->get<std::uint32_t>(), name->get<std::string>(), *originalVolume, *loweredVolume};
+    // Records written before the restore id was kept have none.
+    const auto restoreId = object.value("restoreId", nlohmann::json(""));
+    if (!restoreId.is_string() || restoreId.get_ref<const std::string&>().size() > longestName) return std::nullopt;
+    return DuckRecord::Input{index->get<std::uint32_t>(), name->get<std::string>(), *originalVolume, *loweredVolume,
+                             restoreId.get<std::string>()};
 }
 
 }  // namespace
@@ -55,7 +59,8 @@ std::string DuckRecord::encoded() const {
         list.push_back({{"index", input.index},
                         {"name", input.name},
                         {"original", volumeJson(input.original)},
-                        {"lowered", volumeJson(input.lowered)}});
+                        {"lowered", volumeJson(input.lowered)},
+                        {"restoreId", input.restoreId}});
     }
     return nlohmann::json{{"server", server}, {"inputs", list}}.dump();
 }
@@ -89,6 +94,18 @@ std::vector<std::pair<std::uint32_t, pa_cvolume>> DuckRecord::restorations(
                 result.emplace_back(input.index, input.original);
             }
         }
+    }
+    return result;
+}
+
+std::vector<std::pair<std::string, pa_cvolume>> DuckRecord::rememberedRestorations(
+    std::string_view currentServer, const std::map<std::string, pa_cvolume>& remembered) const {
+    std::vector<std::pair<std::string, pa_cvolume>> result;
+    if (currentServer != server) return result;
+    for (const auto& input : inputs) {
+        const auto found = remembered.find(input.restoreId);
+        if (input.restoreId.empty() || found == remembered.end()) continue;
+        if (pa_cvolume_equal(&found->second, &input.lowered)) result.emplace_back(input.restoreId, input.original);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct DuckRecord {
         std::string name;
         pa_cvolume original{};
         pa_cvolume lowered{};
+        // Under which name the server remembers the program's volume (SinkInput::restoreId); empty when it does not.
+        std::string restoreId;
     };
 
     std::string server;  // the sound server the volumes belong to
@@ -39,6 +42,12 @@ struct DuckRecord {
     // different stream that took the same index).
     std::vector<std::pair<std::uint32_t, pa_cvolume>> restorations(std::string_view currentServer,
                                                                    const std::vector<SinkInput>& current) const;
+
+    // The program volumes to write back into what `currentServer` remembers (`remembered`, by restore id): the
+    // server may have taken a lowered volume as the program's before outsound wrote the user's back, and the
+    // stream may have ended since. Only entries that still hold exactly the lowered volume, by restore id.
+    std::vector<std::pair<std::string, pa_cvolume>> rememberedRestorations(
+        std::string_view currentServer, const std::map<std::string, pa_cvolume>& remembered) const;
 };
 
 // The record files of outsound processes, one per process ("tolvex-outsound-<pid>.json"), in one folder (the

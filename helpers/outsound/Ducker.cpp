@@ -66,15 +66,66 @@ void Ducker::restoreAll(platform::PulseConnection::Duration limit) {
 
 void Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
     if (!files_) return;
+    const auto leftovers = files_->leftovers(self_);
+    if (leftovers.empty()) return;
     const auto current = inputs_.all();
-    for (const auto& [pid, record] : files_->leftovers(self_)) {
-        bool restored = true;
+    const auto remembered = readRemembered(limit);
+    for (const auto& [pid, record] : leftovers) {
+        bool restored = remembered.has_value();
         for (const auto& [index, volume] : record.restorations(server_, current)) {
             auto* operation = pa_context_set_sink_input_volume(connection_.context(), index, &volume, nullptr, nullptr);
             restored = connection_.complete(operation, limit) && restored;
         }
+        if (remembered) {
+            for (const auto& [restoreId, volume] : record.rememberedRestorations(server_, volumesOf(*remembered))) {
+                restored = writeRemembered(restoreId, remembered->at(restoreId), volume, limit) && restored;
+            }
+        }
         if (restored) files_->remove(pid);
     }
+}
+
+// A server without the memory of program volumes answers the read with an error: there is nothing to repair.
+std::optional<std::map<std::string, Ducker::RememberedEntry>> Ducker::readRemembered(
+    platform::PulseConnection::Duration limit) {
+    ReadingRemembered reading;
+    auto* operation = pa_ext_stream_restore_read(connection_.context(), onRememberedEntry, &reading);
+    if (!connection_.complete(operation, limit)) return std::nullopt;
+    if (!reading.complete) return std::map<std::string, RememberedEntry>{};
+    return std::move(reading.entries);
+}
+
+void Ducker::onRememberedEntry(pa_context*, const pa_ext_stream_restore_info* info, int eol, void* data) {
+    auto& reading = *static_cast<ReadingRemembered*>(data);
+    if (eol != 0) {
+        reading.complete = eol > 0;
+        return;
+    }
+    if (!info || !info->name) return;
+    auto& entry = reading.entries[info->name];
+    if (info->device) entry.device = info->device;
+    entry.channelMap = info->channel_map;
+    entry.volume = info->volume;
+    entry.mute = info->mute;
+}
+
+std::map<std::string, pa_cvolume> Ducker::volumesOf(const std::map<std::string, RememberedEntry>& entries) {
+    std::map<std::string, pa_cvolume> volumes;
+    for (const auto& [name, entry] : entries) volumes[name] = entry.volume;
+    return volumes;
+}
+
+// Keeps the entry's output and mute state.
+bool Ducker::writeRemembered(const std::string& name, const RememberedEntry& entry, const pa_cvolume& volume,
+                             platform::PulseConnection::Duration limit) {
+    pa_ext_stream_restore_info info{};
+    info.name = name.c_str();
+    info.channel_map = entry.channelMap;
+    info.volume = volume;
+    info.device = entry.device ? entry.device->c_str() : nullptr;
+    info.mute = entry.mute;
+    return connection_.complete(
+        pa_ext_stream_restore_write(connection_.context(), PA_UPDATE_REPLACE, &info, 1, 0, nullptr, nullptr), limit);
 }
 
 void Ducker::lower(const SinkInput& input) {
@@ -170,7 +221,9 @@ void Ducker::save() const {
         return;
     }
     DuckRecord record{server_, {}};
-    for (const auto& [index, entry] : entries_) record.inputs.push_back({index, entry.name, entry.original, entry.lowered});
+    for (const auto& [index, entry] : entries_) {
+        record.inputs.push_back({index, entry.name, entry.original, entry.lowered, entry.restoreId});
+    }
     files_->save(self_, record);
 }
 

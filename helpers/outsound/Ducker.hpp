@@ -43,7 +43,9 @@ public:
     // Ends the lowering and waits up to `limit` for the volumes to be back; the record goes once they are.
     void restoreAll(platform::PulseConnection::Duration limit);
 
-    // Puts back what killed outsound processes left lowered, as their records say, and drops those records.
+    // Puts back what killed outsound processes left lowered, as their records say: the volumes of their streams
+    // and the server's memory of those programs' volumes, also for streams that have ended since. Drops the
+    // records once that is done.
     void restoreLeftovers(platform::PulseConnection::Duration limit);
 
 private:
@@ -80,6 +82,26 @@ private:
     // Puts the stream's own volume back into the server's memory of the program's volume.
     void keepRememberedVolume(const Entry& entry);
     static void onRemembered(pa_context* context, const pa_ext_stream_restore_info* info, int eol, void* request);
+
+    // One program volume the server remembers, without its name.
+    struct RememberedEntry {
+        std::optional<std::string> device;
+        pa_channel_map channelMap{};
+        pa_cvolume volume{};
+        int mute = 0;
+    };
+
+    struct ReadingRemembered {
+        std::map<std::string, RememberedEntry> entries;  // by name
+        bool complete = false;
+    };
+
+    // Every program volume the server remembers, by name; nullopt when the server did not answer in time.
+    std::optional<std::map<std::string, RememberedEntry>> readRemembered(platform::PulseConnection::Duration limit);
+    static void onRememberedEntry(pa_context* context, const pa_ext_stream_restore_info* info, int eol, void* reading);
+    static std::map<std::string, pa_cvolume> volumesOf(const std::map<std::string, RememberedEntry>& entries);
+    bool writeRemembered(const std::string& name, const RememberedEntry& entry, const pa_cvolume& volume,
+                         platform::PulseConnection::Duration limit);
 
     platform::PulseConnection& connection_;
     const SinkInputs& inputs_;

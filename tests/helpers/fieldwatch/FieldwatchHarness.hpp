@@ -22,6 +22,7 @@
 #include "Platform/Process.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Text/Base64.hpp"
+#include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
@@ -172,5 +173,18 @@ private:
     std::vector<std::string> lines_;
     int commands_ = 0;
 };
+
+// 250 distinct characters that no key of the US layout makes: 151 ideographs (from the `first`th of the CJK
+// block on), 50 emoji of the emoticons block (from the `first`th on, cyclically) and the Greek letters of both cases.
+inline std::string charactersOutsideTheLayout(int first = 0) {
+    std::u16string characters;
+    for (int i = 0; i < 151; ++i) characters += static_cast<char16_t>(0x4E00 + (first + i) % 20000);
+    for (int i = 0; i < 50; ++i) characters += {char16_t{0xD83D}, static_cast<char16_t>(0xDE00 + (first + i) % 80)};
+    for (char16_t c = u'α'; c <= u'ω'; ++c) characters += c;  // with the final ς
+    for (char16_t c = u'Α'; c <= u'Ω'; ++c) {
+        if (c != 0x03A2) characters += c;  // unassigned
+    }
+    return text::fromUtf16(characters);
+}
 
 }  // namespace tolvex::test

@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyboardCase{"ManyDistinctIdeographs", {"us", 0, false}, distinctIdeographs()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Far more characters outside the layout than there are spare keycodes, typed in one go on a second layout group
+// with Caps Lock on: the spares are lent over and over, each time after the application has answered that it
+// has the keys typed with them, and the field gets exactly the text.
+TEST(FieldwatchTyping, ManyCharactersOutsideTheLayoutArriveExactlyAndTheKeyboardStaysAsItWas) {
+    const Keyboard keyboard{"us,ru", 1, true};
+    Typing typing({"--field", "line", "--text", "="}, keyboard);
+    ASSERT_TRUE(typing.keyboardSet) << readFile(typing.desktop.folder() / "setxkbmap.log");
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    const std::string text = charactersOutsideTheLayout();
+    typing.type(0, text);
+    EXPECT_TRUE(typing.app.waitForText("line", "=" + text, 20s))
+        << "got: " << (typing.app.field("line") ? typing.app.field("line")->text : "") << "\n"
+        << typing.transcript();
+    EXPECT_EQ(keyboardState(keyboard.layouts), keyboard);
+    EXPECT_EQ(typing.debugLog().find("did not answer the ping"), std::string::npos) << typing.debugLog();
+}
+
 TEST(FieldwatchTyping, SpareKeycodesGetTheirEmptyMappingBack) {
     Typing typing({"--field", "line", "--text", "="});
     ASSERT_TRUE(typing.inspected) << typing.transcript();

@@ -24,7 +24,7 @@ DuckRecord sampleRecord() {
     pa_cvolume_set(&lowered, 2, 20000);
     pa_cvolume original;
     pa_cvolume_set(&original, 2, PA_VOLUME_NORM);
-    return DuckRecord{"unix:/run/pulse/native#77", {{3, "Music", original, lowered}}};
+    return DuckRecord{"unix:/run/pulse/native#77", {{3, "Music", original, lowered, ""}}};
 }
 
 TEST_F(DuckRecordFilesTest, LeftoversAreTheRecordsOfProcessesThatNoLongerRun) {

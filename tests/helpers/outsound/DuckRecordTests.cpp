@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "outsound/DuckRecord.hpp"
 #include "support/TestPaths.hpp"
@@ -22,8 +23,9 @@ pa_cvolume volume(std::initializer_list<pa_volume_t> values) {
 
 DuckRecord sampleRecord() {
     return DuckRecord{"unix:/run/pulse/native#77",
-                      {{3, "Music", volume({65536, 60000}), volume({38326, 35000})},
-                       {8, "Video", volume({50000}), volume({20000})}}};
+                      {{3, "Music", volume({65536, 60000}), volume({38326, 35000}),
+                        "sink-input-by-application-name:Music"},
+                       {8, "Video", volume({50000}), volume({20000}), ""}}};
 }
 
 SinkInput sinkInput(std::uint32_t index, std::string name, pa_cvolume current) {
@@ -44,6 +46,7 @@ TEST(DuckRecord, ReadsBackWhatItWrote) {
     ASSERT_EQ(decoded->inputs.size(), 2u);
     EXPECT_EQ(decoded->inputs[0].index, 3u);
     EXPECT_EQ(decoded->inputs[0].name, "Music");
+    EXPECT_EQ(decoded->inputs[0].restoreId, "sink-input-by-application-name:Music");
     EXPECT_TRUE(pa_cvolume_equal(&decoded->inputs[0].lowered, &record.inputs[0].lowered));
 }
 
@@ -60,10 +63,15 @@ TEST(DuckRecord, RejectsAnythingButAWellFormedRecord) {
           std::string(R"({"server":"s","inputs":[{"index":3,"name":"M","original":[1,2],"lowered":[1]}]})"),
           std::string(R"({"server":"s","inputs":[{"index":3,"name":"M","original":[1.5],"lowered":[1]}]})"),
           std::string(R"({"server":"s","inputs":[{"index":3,"name":"M","original":[4294967295],"lowered":[1]}]})"),
-          std::string(R"({"server":"s","inputs":[{"index":3,"name":"M","lowered":[1]}]})")}) {
+          std::string(R"({"server":"s","inputs":[{"index":3,"name":"M","lowered":[1]}]})"),
+          std::string(
+              R"({"server":"s","inputs":[{"index":3,"name":"M","original":[1],"lowered":[1],"restoreId":2}]})")}) {
         EXPECT_FALSE(DuckRecord::decode(text)) << text;
     }
-    EXPECT_TRUE(DuckRecord::decode(R"({"server":"s","inputs":[)" + input + "]}"));
+    // A record without restore ids (an earlier outsound's) is read with none.
+    const auto withoutRestoreId = DuckRecord::decode(R"({"server":"s","inputs":[)" + input + "]}");
+    ASSERT_TRUE(withoutRestoreId);
+    EXPECT_EQ(withoutRestoreId->inputs.at(0).restoreId, "");
 }
 
 TEST(DuckRecord, RestoresOnlyStreamsThatStillHaveTheLoweredVolume) {
@@ -81,6 +89,23 @@ TEST(DuckRecord, RestoresOnlyStreamsThatStillHaveTheLoweredVolume) {
     // Another program under the same index, or another server (or another run of it): nothing.
     EXPECT_TRUE(record.restorations(record.server, {sinkInput(3, "Game", volume({38326, 35000}))}).empty());
     EXPECT_TRUE(record.restorations("unix:/run/pulse/native#78", current).empty());
+}
+
+TEST(DuckRecord, RepairsOnlyRememberedVolumesThatStillAreTheLoweredOnes) {
+    auto record = sampleRecord();
+    record.inputs.push_back({9, "Game", volume({60000}), volume({12000}), "sink-input-by-application-name:Game"});
+    record.inputs.push_back({10, "Radio", volume({60000}), volume({12000}), "sink-input-by-application-name:Radio"});
+    const std::map<std::string, pa_cvolume> remembered{
+        {"sink-input-by-application-name:Music", volume({38326, 35000})},  // still lowered: repaired
+        {"sink-input-by-application-name:Game", volume({30000})},          // changed since: left alone
+        {"", volume({20000})},                                             // Video is remembered under no name
+    };
+    const auto repairs = record.rememberedRestorations(record.server, remembered);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].first, "sink-input-by-application-name:Music");
+    EXPECT_TRUE(pa_cvolume_equal(&repairs[0].second, &record.inputs[0].original));
+
+    EXPECT_TRUE(record.rememberedRestorations("unix:/run/pulse/native#78", remembered).empty());
 }
 
 class DuckRecordFilesTest : public testing::Test {

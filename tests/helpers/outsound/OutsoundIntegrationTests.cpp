@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/PulseConnection.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
@@ -177,6 +178,45 @@ private:
     std::filesystem::path errors_;
     int writer_ = -1;
     std::unique_ptr<ChildProcess> process_;
+};
+
+// Kills a process the moment the sound server reports a change of one stream, so that the process has had no
+// time to react to the change itself.
+class KillAtStreamChange {
+public:
+    KillAtStreamChange() {
+        if (connection_.connect(5000ms) != 0) throw std::runtime_error("no sound server");
+        platform::PulseConnection::Lock lock(connection_);
+        pa_context_set_subscribe_callback(connection_.context(), onEvent, this);
+        if (!connection_.complete(pa_context_subscribe(connection_.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
+                                                       nullptr, nullptr),
+                                  5000ms)) {
+            throw std::runtime_error("cannot watch the streams");
+        }
+    }
+
+    ~KillAtStreamChange() { connection_.close(); }
+
+    void arm(std::uint32_t stream, pid_t process) {
+        platform::PulseConnection::Lock lock(connection_);
+        stream_ = stream;
+        process_ = process;
+    }
+
+private:
+    static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
+        auto& killer = *static_cast<KillAtStreamChange*>(self);
+        if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE || index != killer.stream_ ||
+            killer.process_ <= 0) {
+            return;
+        }
+        ::kill(killer.process_, SIGKILL);
+        killer.process_ = 0;
+    }
+
+    platform::PulseConnection connection_;
+    std::uint32_t stream_ = PA_INVALID_INDEX;
+    pid_t process_ = 0;
 };
 
 class OutsoundTest : public testing::Test {
@@ -387,6 +427,37 @@ TEST_F(OutsoundTest, AStreamRestartedWhileDuckingGetsTheUsersLevelBackAndKeepsIt
     ASSERT_TRUE(test::waitFor([&] { return streamOf("music").is_null(); }));
     music = playTone(1000, "music");
     EXPECT_EQ(volumeOf("music"), userVolume);
+}
+
+// Killed right after the server lowered a stream, outsound may leave the lowered volume in the server's memory of
+// the program's volume before it could write the user's back there; the stream may end before the next start.
+TEST_F(OutsoundTest, TheNextStartGivesAProgramWhoseStreamEndedAfterAKilledDuckItsRememberedVolumeBack) {
+    pulse_.pactl({"load-module", "module-stream-restore"});
+    const pa_volume_t userVolume = 40000;
+    auto music = playTone(1000, "music");
+    pulse_.pactl({"set-sink-input-volume", indexOf("music"), std::to_string(userVolume)});
+    ASSERT_TRUE(waitForVolume("music", userVolume));
+    KillAtStreamChange killAtLowering;
+
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        {
+            OutsoundRun outsound(folder_, {"--no-capture"});
+            ASSERT_TRUE(outsound.waitForStart());
+            killAtLowering.arm(streamOf("music")["index"].get<std::uint32_t>(), outsound.pid());
+            outsound.send({{"type", "duck"}, {"enabled", true}});
+            ASSERT_EQ(outsound.waitForExit(), 128 + SIGKILL);
+        }
+        music.reset();
+        ASSERT_TRUE(test::waitFor([&] { return streamOf("music").is_null(); }));
+
+        OutsoundRun next(folder_, {"--no-capture"});
+        ASSERT_TRUE(next.waitForStart());
+        music = playTone(1000, "music");
+        ASSERT_EQ(volumeOf("music"), userVolume);
+        next.closeInput();
+        ASSERT_EQ(next.waitForExit(), 0);
+    }
 }
 
 struct EndCase {
