@@ -305,10 +305,14 @@ void DictationOverlayView::buildRecording() {
 
 void DictationOverlayView::buildTranscribing() {
     const SkinColors& skin = SkinColors::current();
+    const std::string transcribing = state_.t()("voice.transcribing");
     badge_ = new PillBadge(skin.accentSoft, 0);
-    badge_->setContent(new Spinner(16, skin.accent));
+    auto* spinner = new Spinner(16, skin.accent);
+    // A reader hears the pill's state, not a nameless busy bar.
+    spinner->setAccessibleName(QString::fromStdString(transcribing));
+    badge_->setContent(spinner);
     row_->addWidget(badge_);
-    text_ = new PillText(state_.t()("voice.transcribing"), textSize, skin.fg, 1);
+    text_ = new PillText(transcribing, textSize, skin.fg, 1);
     row_->addWidget(text_);
     addCancelButton();
 }

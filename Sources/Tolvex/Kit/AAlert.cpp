@@ -125,6 +125,7 @@ QHBoxLayout* ADialogView::header() {
     auto* title = new KitText;
     title->setTextFont(kit::font(m::alertTitleSize, kit::FontWeight::semibold));
     title->setPlainText(alert_.messageText, A::fg);
+    title->setHeading(true);
     // The texts are painted: a screen reader reads them by these names.
     title->setAccessibleName(QString::fromStdString(alert_.messageText));
     texts->addWidget(title);

@@ -73,7 +73,7 @@ void ACap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(A::subtle, this));
     const QString text = fontMetrics().elidedText(shown_, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(rect(), textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, text) | Qt::TextSingleLine, text);
 }
 
 AGroup::AGroup(QWidget* parent) : QWidget(parent), stack_(new QVBoxLayout(this)) {

@@ -80,7 +80,13 @@ public:
         hide();
         if (view_) view_->deleteLater();
         if (onClose_) onClose_(reason);
-        deleteLater();
+        // The release of a press that closed the list may still come to the list's window, taken by its pointer
+        // grab before the grab ended; Qt hands it from there to the widget pressed through the list. The window
+        // stays until the buttons are up.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            deleteLater();
+        else
+            qApp->installEventFilter(this);
     }
 
     // Without a compositor the clear corners would show black: cut the window to the card.
@@ -100,6 +106,14 @@ protected:
         const bool onAnchor = under && anchor_ && (under == anchor_ || anchor_->isAncestorOf(under));
         QWidget::mousePressEvent(event);
         if (under && !onAnchor) pressAgain(under, *event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && QGuiApplication::mouseButtons() == Qt::NoButton) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -23,6 +23,7 @@
 #include "Kit/A.hpp"
 #include "Kit/AIcon.hpp"
 #include "Kit/APopupList.hpp"
+#include "Kit/ContentDirection.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
@@ -261,8 +262,8 @@ private:
         painter.setFont(headerFont());
         painter.setPen(kit::resolve(A::subtle, this));
         const auto caption = qs(text::uppercased(box.entry->title, locale));
-        painter.drawText(text, Qt::AlignLeading | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(caption, Qt::ElideRight, int(text.width())));
+        const QString shown = painter.fontMetrics().elidedText(caption, Qt::ElideRight, int(text.width()));
+        painter.drawText(text, textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, shown), shown);
     }
 
     void paintSeparator(QPainter& painter, const RowBox& box) const {
@@ -311,7 +312,8 @@ private:
             painter.setPen(kit::resolve(colour, this));
             const double spacing = QFontMetricsF(font).lineSpacing();
             for (const auto& text : texts) {
-                painter.drawText(QRectF(left, y, width, spacing), Qt::AlignLeading | Qt::AlignVCenter, text);
+                painter.drawText(QRectF(left, y, width, spacing),
+                                 textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, text), text);
                 y += spacing;
             }
         };

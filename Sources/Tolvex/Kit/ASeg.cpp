@@ -89,6 +89,7 @@ void ASegBase::build(const std::vector<std::pair<std::string, std::optional<std:
     for (std::size_t i = 0; i < labels.size(); ++i) {
         auto* segment = new ASegment(*this, int(i), labels[i].first, labels[i].second);
         segments_.push_back(segment);
+        announced_.push_back(isSelected(int(i)));
         row->addWidget(segment, 0, Qt::AlignVCenter);
     }
 }
@@ -114,6 +115,13 @@ void ASegBase::keyPressEvent(QKeyEvent* event) {
 }
 
 void ASegBase::refresh() {
+    // A reader hears each segment that became selected or stopped being so.
+    for (std::size_t index = 0; index < segments_.size(); ++index) {
+        const bool selected = isSelected(int(index));
+        if (selected == announced_[index]) continue;
+        announced_[index] = selected;
+        kit::announceChecked(segments_[index]);
+    }
     // A selected title is semibold, so widths change with the selection.
     for (auto* segment : segments_) segment->updateGeometry();
     updateGeometry();

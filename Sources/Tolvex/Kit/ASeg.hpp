@@ -68,6 +68,8 @@ protected:
 
 private:
     std::vector<ASegment*> segments_;
+    // Whether each segment was selected when a reader was last told.
+    std::vector<bool> announced_;
 };
 
 // One choice of an ASeg: the value it selects, its title as shown, and an optional icon name.

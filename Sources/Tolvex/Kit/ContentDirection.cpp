@@ -1,6 +1,7 @@
 #include "Kit/ContentDirection.hpp"
 
 #include <QPainter>
+#include <QStyle>
 #include <QWidget>
 
 #include "Texts/TextDirection.hpp"
@@ -16,6 +17,11 @@ Qt::LayoutDirection contentDirection(std::string_view text, Qt::LayoutDirection 
 Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface) {
     const bool rightToLeft = contentDirection(text.toStdString(), interface) == Qt::RightToLeft;
     return rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
+int textFlags(const QWidget& widget, Qt::Alignment alignment, const QString& text) {
+    const Qt::LayoutDirection direction = widget.layoutDirection();
+    return static_cast<int>(QStyle::visualAlignment(direction, alignment)) | readingDirection(text, direction);
 }
 
 void contentDirection(QWidget* widget, std::string_view text) {

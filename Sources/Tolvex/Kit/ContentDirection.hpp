@@ -19,6 +19,10 @@ Qt::LayoutDirection contentDirection(std::string_view text, Qt::LayoutDirection 
 // also takes over what a leading alignment means, so pass an absolute one.
 Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface);
 
+// The QPainter::drawText flags that place `text` in `widget` as `alignment` says, a leading alignment at the right
+// edge of a right-to-left layout, and read it in its own direction. A painter alone keeps a leading text on the left.
+int textFlags(const QWidget& widget, Qt::Alignment alignment, const QString& text);
+
 // Lays the widget and everything in it out in the direction of `text`; where the text does not decide, the widget
 // inherits its direction again.
 void contentDirection(QWidget* widget, std::string_view text);

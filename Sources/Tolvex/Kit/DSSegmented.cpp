@@ -122,7 +122,13 @@ std::optional<QRectF> DSSegmentedBase::indicatorRect() const {
 void DSSegmentedBase::clicked(int index) {
     const auto from = indicatorRect();
     if (glide_) glide_->stop();
+    const int was = chosenIndex();
     choose(index);
+    // A reader hears the segment left and the one chosen.
+    if (const int now = chosenIndex(); now != was) {
+        if (was >= 0) kit::announceChecked(segment(was));
+        if (now >= 0) kit::announceChecked(segment(now));
+    }
     // The indicator glides from where it is to the new segment; with none shown before it just appears.
     if (from) {
         glideFrom_ = *from;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
@@ -165,13 +166,13 @@ void DSSelectBase::paintEvent(QPaintEvent*) {
                             m::dsSymbolWeight, muted);
         x += size.font + size.spacing;
     }
-    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     if (look_.prefix) {
         const QString prefix = QString::fromStdString(*look_.prefix);
         const double advance = QFontMetricsF(font()).horizontalAdvance(prefix);
         painter.setFont(font());
         painter.setPen(muted);
-        painter.drawText(placed({x, content.top(), advance, content.height()}), leading, prefix);
+        painter.drawText(placed({x, content.top(), advance, content.height()}),
+                         textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, prefix), prefix);
         x += advance + size.spacing;
     }
     const double chevronLeft = content.right() - m::dsSelectChevron;
@@ -181,8 +182,9 @@ void DSSelectBase::paintEvent(QPaintEvent*) {
     const double titleHeight = std::min(content.height(), 2 * metrics.lineSpacing());
     painter.setFont(title);
     painter.setPen(colour(F::fg));
-    painter.drawText(placed({x, middle - titleHeight / 2, titleWidth, titleHeight}), leading | Qt::TextWordWrap,
-                     QString::fromStdString(shownText()));
+    const QString shown = QString::fromStdString(shownText());
+    painter.drawText(placed({x, middle - titleHeight / 2, titleWidth, titleHeight}),
+                     textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, shown) | Qt::TextWordWrap, shown);
     kit::Symbols::paint(painter, placed({chevronLeft, middle - m::dsSelectChevron / 2, m::dsSelectChevron,
                                          m::dsSelectChevron}),
                         chevron(), chevronWeight, colour(F::subtle));

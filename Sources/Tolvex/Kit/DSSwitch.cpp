@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "Kit/ContentDirection.hpp"
 #include "Kit/FocusRing.hpp"
 #include "Kit/Fonts.hpp"
 #include "Kit/KitAccessible.hpp"
@@ -231,8 +232,9 @@ void DSToggle::paintEvent(QPaintEvent*) {
         QRectF text(rect());
         text.setWidth(std::max(0.0, width() - m::dsSwitchWidth - m::dsSwitchRowSpacing));
         if (layoutDirection() == Qt::RightToLeft) text.moveRight(width());
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
-                         fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(text.width())));
+        const QString shown = fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(text.width()));
+        painter.drawText(text, textFlags(*this, Qt::AlignVCenter | Qt::AlignLeading, shown) | Qt::TextSingleLine,
+                         shown);
         break;
     }
     case Form::pill: paintPill(painter); break;
@@ -261,8 +263,8 @@ void DSToggle::paintPill(QPainter& painter) {
                             : QRectF(m::dsPillLeading, 0, track.left() - m::dsPillSpacing - m::dsPillLeading, height());
     painter.setFont(labelFont());
     painter.setPen(colour(on ? F::accent : F::muted));
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
-                     QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, static_cast<int>(text.width())));
+    const QString shown = QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, static_cast<int>(text.width()));
+    painter.drawText(text, textFlags(*this, Qt::AlignVCenter | Qt::AlignLeading, shown) | Qt::TextSingleLine, shown);
     kit::paintFocusRing(painter, this, frame, m::capsule);
 }
 
@@ -282,8 +284,8 @@ void DSToggle::paintBox(QPainter& painter) {
     const double textWidth = std::max(0.0, width() - m::dsCheckboxSide - m::dsCheckboxSpacing);
     const QRectF text(rtl ? 0 : m::dsCheckboxSide + m::dsCheckboxSpacing, 0, textWidth, height());
     painter.setPen(colour(F::muted));
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
-                     fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(textWidth)));
+    const QString shown = fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(textWidth));
+    painter.drawText(text, textFlags(*this, Qt::AlignVCenter | Qt::AlignLeading, shown) | Qt::TextSingleLine, shown);
     kit::paintFocusRing(painter, this, box, m::dsCheckboxRadius());
 }
 

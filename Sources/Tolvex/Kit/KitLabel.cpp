@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStyle>
 
 #include <climits>
 #include <cmath>
@@ -61,8 +60,7 @@ void KitLabel::setHeading(bool heading) {
 
 // The text reads in its own direction; which edge it keeps to follows the window.
 int KitLabel::flags() const {
-    return static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment_)) |
-           readingDirection(shown_, layoutDirection()) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+    return textFlags(*this, alignment_, shown_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
 // A text's width in whole pixels, rounded up: a width rounded down would elide the last letter.

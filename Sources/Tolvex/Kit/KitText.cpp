@@ -15,8 +15,12 @@
 namespace tolvex {
 
 KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
-    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& text) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText,
+                                   .name = [](const QWidget& text) {
                                        return static_cast<const KitText&>(text).document().toPlainText();
+                                   },
+                                   .heading = [](const QWidget& text) {
+                                       return static_cast<const KitText&>(text).heading_;
                                    }});
     document_.setDocumentMargin(0);
     document_.setUndoRedoEnabled(false);
@@ -48,6 +52,10 @@ void KitText::setTextFont(const QFont& font) {
 void KitText::setLineSpacing(double spacing) {
     lineSpacing_ = spacing;
     invalidate();
+}
+
+void KitText::setHeading(bool heading) {
+    heading_ = heading;
 }
 
 void KitText::invalidate() {

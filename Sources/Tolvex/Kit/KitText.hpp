@@ -30,6 +30,8 @@ public:
     void setPlainText(const std::string& text, DynColor colour);
     void setTextFont(const QFont& font);
     void setLineSpacing(double spacing);
+    // A heading reads as one to a screen reader; other text reads as a label.
+    void setHeading(bool heading);
 
     // The document as it would be painted now.
     const QTextDocument& document() const;
@@ -55,6 +57,7 @@ private:
     Writer writer_;
     QFont font_;
     double lineSpacing_ = 0;
+    bool heading_ = false;
     mutable QTextDocument document_;
     mutable std::optional<std::pair<Appearance, Skin>> writtenFor_;
 };

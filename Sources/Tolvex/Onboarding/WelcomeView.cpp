@@ -726,6 +726,7 @@ QWidget* WelcomeView::heading(const std::string& title, const std::string& subti
     auto font = titleLabel->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     titleLabel->setFont(font);
+    titleLabel->setHeading(true);
     stack->addWidget(uiAnchor(titleLabel, "welcome.heading"));
     stack->addWidget(label(subtitle, 15, FontWeight::regular, A::muted, true));
     return box;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -126,7 +127,11 @@ TEST_F(DictationOverlayTest, TranscribingShowsASpinnerAndTheCancelButtonInAFitte
     service->toggle(std::nullopt);  // stops: the tail, then the transcription
     ASSERT_EQ(service->phase(), Phase::transcribing);
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown<Spinner>().size(), 1u);
+    ASSERT_EQ(shown<Spinner>().size(), 1u);
+    // A screen reader reads the spinner as the pill's state.
+    QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(shown<Spinner>().front());
+    EXPECT_EQ(spinner->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(spinner->text(QAccessible::Name), "Transcribing…");
     EXPECT_NE(cancelButton(), nullptr);
     EXPECT_EQ(view().text()->lines(), QStringList{"Transcribing…"});
     EXPECT_EQ(view().bars(), nullptr);

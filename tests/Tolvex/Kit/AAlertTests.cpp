@@ -15,6 +15,7 @@
 #include "Kit/AButton.hpp"
 #include "Tolvex/Kit/AlertDriver.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/AccessibleHeadings.hpp"
 
 namespace tolvex {
 namespace {
@@ -104,6 +105,20 @@ TEST_F(Alerts, WithoutButtonsItShowsOneOK) {
     EXPECT_EQ(alert.runModal(), 1000);
     ASSERT_EQ(alert.buttons.size(), 1u);
     EXPECT_EQ(alert.buttons[0].title, "OK");
+}
+
+// A screen reader reads the alert's title as its heading, and its message as plain text.
+TEST_F(Alerts, TheTitleReadsAsTheHeading) {
+    AAlert alert;
+    alert.messageText = "Удалить сессию?";
+    alert.informativeText = "It cannot be undone.";
+    QStringList headings;
+    whenShown([&headings](DialogPanel& panel) {
+        headings = test::accessibleHeadings(panel);
+        QTest::keyClick(&panel, Qt::Key_Escape);
+    });
+    alert.runModal();
+    EXPECT_EQ(headings, QStringList{"Удалить сессию?"});
 }
 
 TEST_F(Alerts, ButtonsReadFromLastToFirstAndStyleByRole) {

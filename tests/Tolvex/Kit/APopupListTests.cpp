@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,29 @@ TEST_F(PopupListTest, AClickOnAnotherButtonClosesTheListAndClicksItOnce) {
         window_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     }
+}
+
+// A quick click outside the list can have its release taken by the list's pointer grab after the press closed the
+// list: the list's window stays until then and hands the release to the button pressed through it.
+TEST_F(PopupListTest, AReleaseTakenByTheClosedListStillCompletesTheClick) {
+    int clicks = 0;
+    QObject::connect(other_, &QPushButton::clicked, [&] { ++clicks; });
+    APopupList::show(anchor_, recorded());
+    ASSERT_NE(panel(), nullptr);
+    QApplication::processEvents();
+    const QPointer<QWindow> list = panel()->windowHandle();
+    const QPoint spot = list->mapFromGlobal(other_->mapToGlobal(other_->rect().center()));
+    QTest::mousePress(list, Qt::LeftButton, {}, spot);
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_TRUE(other_->isDown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(list.isNull()) << "the release has no window to come to";
+    QTest::mouseRelease(list, Qt::LeftButton, {}, spot);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(other_->isDown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull()) << "the closed list's window stays after the release";
+    EXPECT_TRUE(picked_.empty());
 }
 
 // The widget the list drops from opens it on a click, as a dropdown does: a click on it while the list is open

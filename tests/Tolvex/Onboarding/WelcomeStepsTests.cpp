@@ -7,6 +7,7 @@
 #include "Kit/LanguageNames.hpp"
 #include "Settings/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
+#include "support/qt/AccessibleHeadings.hpp"
 
 namespace tolvex {
 namespace {
@@ -336,6 +337,18 @@ TEST_F(WelcomeSteps, TheTargetDropdownShowsRussianUntilAPick) {
     EXPECT_EQ(config()["targetLanguage"], "ja");
     dropdown = find("welcome.translateTo")->findChild<ADropdownBase*>();
     EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ja", *state));
+}
+
+// Each step's title is the one heading a screen reader finds in the window.
+TEST_F(WelcomeSteps, EachStepsTitleReadsAsTheWindowsHeading) {
+    everythingInstalled();
+    for (const auto step : welcomeSteps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        open(WelcomeMode::local, step);
+        ASSERT_NE(find<KitLabel>("welcome.heading"), nullptr);
+        EXPECT_EQ(test::accessibleHeadings(*controller->window()),
+                  QStringList{QString::fromStdString(find<KitLabel>("welcome.heading")->text())});
+    }
 }
 
 TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {

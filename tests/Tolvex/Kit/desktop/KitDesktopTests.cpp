@@ -3,6 +3,7 @@
 // bridge). One desktop, window manager and QApplication (on xcb) for the whole run.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -11,15 +12,19 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
 
 #include "Kit/AButton.hpp"
 #include "Kit/APopupList.hpp"
+#include "Kit/ASeg.hpp"
 #include "Kit/Compositor.hpp"
+#include "Kit/DSSegmented.hpp"
 #include "Kit/DSSelect.hpp"
 #include "Kit/DSSlider.hpp"
 #include "Kit/DSSwitch.hpp"
@@ -153,6 +158,85 @@ TEST(PopupListDesktop, AMovedHighlightIsAnnouncedToAssistiveTools) {
     EXPECT_NE(report.find("heard: focus=Русский selection=Русский\n"), std::string::npos) << report;
 }
 
+// The changes of checked state told to a screen reader while this lives: the widget and whether it reads checked
+// then. Qt tells the listener in place of the accessibility bridge.
+class HeardChecks {
+public:
+    using Heard = std::multiset<std::pair<QObject*, bool>>;
+
+    HeardChecks() {
+        listening() = this;
+        QAccessible::installUpdateHandler(&HeardChecks::hear);
+    }
+    ~HeardChecks() {
+        QAccessible::installUpdateHandler(nullptr);
+        listening() = nullptr;
+    }
+    HeardChecks(const HeardChecks&) = delete;
+    HeardChecks& operator=(const HeardChecks&) = delete;
+
+    // What was heard since the last call.
+    Heard take() { return std::exchange(heard_, {}); }
+
+private:
+    static HeardChecks*& listening() {
+        static HeardChecks* one = nullptr;
+        return one;
+    }
+    static void hear(QAccessibleEvent* event) {
+        if (event->type() != QAccessible::StateChanged) return;
+        if (!static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked) return;
+        listening()->heard_.emplace(event->object(), event->accessibleInterface()->state().checked);
+    }
+
+    Heard heard_;
+};
+
+// A screen reader is told of the segment left and of the one chosen, whether a click or a key chose it, and of
+// nothing when the click is on the segment already chosen.
+TEST(SegmentsOnTheDesktop, AReaderHearsEachSegmentWhoseChoiceChanged) {
+    // The bridge comes on once it has reached the accessibility bus.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000));
+    kit::setAnimationsEnabled(false);
+    int value = 0;
+    const Binding<int> chosen{[&] { return value; }, [&](const int& given) { value = given; }};
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* seg = new ASeg<int>(chosen, {{0, "One"}, {1, "Two"}, {2, "Three"}}, "seg");
+    auto* ds = new DSSegmented<int>(chosen, {{0, "One"}, {1, "Two"}, {2, "Three"}}, DSSize::md, false);
+    column->addWidget(seg);
+    column->addWidget(ds);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case {
+        const char* control;
+        QWidget* row;
+        std::function<QWidget*(int)> segment;
+    };
+    const Case cases[] = {
+        {"ASeg", seg, [&](int index) { return seg->segments().at(std::size_t(index)); }},
+        {"DSSegmented", ds, [&](int index) { return ds->segment(index); }},
+    };
+    using Heard = HeardChecks::Heard;
+    for (const auto& [control, row, segment] : cases) {
+        SCOPED_TRACE(control);
+        value = 0;
+        HeardChecks reader;
+        QTest::mouseClick(segment(1), Qt::LeftButton, {}, segment(1)->rect().center());
+        EXPECT_EQ(reader.take(), (Heard{{segment(0), false}, {segment(1), true}}));
+        QTest::mouseClick(segment(1), Qt::LeftButton, {}, segment(1)->rect().center());
+        EXPECT_EQ(reader.take(), Heard{});
+        QTest::keyClick(row, Qt::Key_Right);
+        EXPECT_EQ(reader.take(), (Heard{{segment(1), false}, {segment(2), true}}));
+    }
+    // The caller's own change reaches a reader when the caller has the row show it.
+    HeardChecks reader;
+    value = 0;
+    seg->refresh();
+    EXPECT_EQ(reader.take(), (HeardChecks::Heard{{seg->segments()[2], false}, {seg->segments()[0], true}}));
+}
+
 // The compositor's selection on the desktop, owned by a window of the test's own connection: the app, on the same
 // display, sees glass while it is held. The window manager is no compositor.
 TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
@@ -189,6 +273,8 @@ TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The accessibility bridge is on, as with a screen reader running: Qt passes on what a reader is told.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     tolvex::test::openbox = new tolvex::test::OpenboxDesktop;
     testing::AddGlobalTestEnvironment(tolvex::test::openbox);
     return RUN_ALL_TESTS();
