@@ -31,6 +31,10 @@ constexpr int copyOrClipboardPolls = 12;
 constexpr int copyPolls = 16;
 constexpr auto modifiersWait = 1500ms;
 constexpr auto modifiersPoll = 15ms;
+// The history field's reads after a held key: polls of the keys, and how long the window takes to get its focus
+// back after them.
+constexpr auto keysPoll = 30ms;
+constexpr auto focusReturn = 500ms;
 // libatspi's time-out per call of each read, and how long a caller waits for a whole read.
 constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
@@ -376,6 +380,23 @@ std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
 std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
     if (!system.isTrusted() || system.frontmostPid() != pid) return std::nullopt;
     return system.historyField(pid);
+}
+
+std::optional<MacText::HistoryField> MacText::startingHistoryField(const MacTextSystem& record, pid_t pid,
+                                                                   std::stop_token stop) {
+    auto field = record.historyField(pid);
+    if (field || !record.keysHeld()) return field;
+    // The pressed hotkey's key grab takes the keyboard focus from the target's window until the key is up, and
+    // toolkits report no focused element meanwhile: the field is read again after, as the window gets it back.
+    while (record.keysHeld()) {
+        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+    }
+    const auto end = Clock::real().now() + focusReturn;
+    for (;;) {
+        field = record.historyField(pid);
+        if (field || Clock::real().now() >= end) return field;
+        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+    }
 }
 
 std::optional<std::string> MacText::applicationName(pid_t pid) {

@@ -192,6 +192,10 @@ public:
     static bool selectionIsWebText();
     static std::optional<std::string> textBeforeCaret(pid_t pid);
     static std::optional<HistoryField> historyField(pid_t pid);
+    // The record's history field of the process as a dictation starts, read again once the keys are up when a held
+    // key hid it. Blocking; none when stopped.
+    static std::optional<HistoryField> startingHistoryField(const MacTextSystem& record, pid_t pid,
+                                                            std::stop_token stop);
     // The application's name on the accessibility bus, else its process name; none when neither is known.
     static std::optional<std::string> applicationName(pid_t pid);
     static bool isSecure(const Element& element);
@@ -221,6 +225,8 @@ struct MacTextSystem {
     std::function<std::optional<pid_t>()> frontmostPid = [] { return std::optional<pid_t>(); };
     std::function<bool()> isTrusted = [] { return true; };
     std::function<bool()> modifiersHeld = [] { return false; };
+    // Any key is down (a hotkey's key, say).
+    std::function<bool()> keysHeld = [] { return false; };
     std::function<MacText::Element()> focusedElement = [] { return MacText::Element(); };
     std::function<std::optional<MacText::FieldMark>(pid_t pid)> fieldMark = [](pid_t) {
         return std::optional<MacText::FieldMark>();
