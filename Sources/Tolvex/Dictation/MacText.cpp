@@ -109,10 +109,18 @@ platform::AtspiElement focusedIn(platform::Workspace& workspace, pid_t pid, std:
     return element;
 }
 
+// The history field of an application that has no accessibility tree: its window, while in front.
+std::optional<MacText::HistoryField> windowField(platform::Workspace& workspace, pid_t pid) {
+    if (workspace.frontWindowPid() != pid) return std::nullopt;
+    const auto window = workspace.frontWindow();
+    if (!window) return std::nullopt;
+    return MacText::HistoryField{nullptr, window};
+}
+
 }  // namespace
 
 bool operator==(const MacText::HistoryField& a, const MacText::HistoryField& b) {
-    if (!a.element || !b.element) return a.element == b.element;
+    if (!a.element || !b.element) return a.element == b.element && a.window == b.window;
     return *a.element == *b.element;
 }
 
@@ -190,6 +198,7 @@ void MacText::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours)
 std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& pasteboard) {
     auto pending = std::exchange(restoring, std::nullopt);
     if (pending && pending->cancel) pending->cancel();
+    if (pending && pending->putBackSelection) pending->putBackSelection();
     if (pending && pending->ours == pasteboard.changeCount()) return {std::move(pending->saved), true};
     return {SavedClipboard::of(pasteboard), false};
 }
@@ -433,10 +442,11 @@ MacText::Element MacText::liveFocusedElement() {
 std::optional<MacText::HistoryField> MacText::readHistoryField(pid_t pid) {
     return DesktopReader::shared().read<MacText::HistoryField>(
         historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::HistoryField> {
+            if (pid > 0 && pid != getpid() && !workspace.application(pid)) return windowField(workspace, pid);
             auto element = focusedIn(workspace, pid, historyTimeout);
             if (!element || element.pid() != pid || !ElementChain::isHistoryField(chainOf(element)))
                 return std::nullopt;
-            return MacText::HistoryField{DesktopReader::shared().share(std::move(element))};
+            return MacText::HistoryField{DesktopReader::shared().share(std::move(element)), std::nullopt};
         });
 }
 

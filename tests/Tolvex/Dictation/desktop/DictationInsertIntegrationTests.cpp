@@ -104,17 +104,21 @@ protected:
 };
 
 // Debian's xterm binds neither Ctrl+V nor Ctrl+Shift+V: Shift+Insert pastes PRIMARY there. What the terminal
-// receives goes to a file.
-TEST_F(DictationInsertDesktop, XtermGetsTheTextAndBothSelectionsComeBack) {
+// receives goes to a file. It has no accessibility tree: its window stands for the field, and the entry names it.
+TEST_F(DictationInsertDesktop, XtermGetsTheTextAndItsHistoryEntryAndBothSelectionsComeBack) {
     auto user = otherOwner({"text/plain", "user's"});
     QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
     const auto received = desktop().folder() / "xterm.txt";
     ChildProcess xterm("xterm", {"-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + received.string() + "'"});
     ASSERT_TRUE(inFront(xterm));
+    const auto entries = history().size();
     dictate("echo dictated");
     EXPECT_TRUE(waitFor([&] { return readFile(received) == "echo dictated"; })) << readFile(received);
     EXPECT_TRUE(clipboardShows("user's"));
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
+    ASSERT_EQ(history().size(), entries + 1);
+    EXPECT_EQ(history()[0].result, "echo dictated");
+    EXPECT_EQ(history()[0].place, "xterm");
 }
 
 // Mousepad's GtkSourceView, a GTK3 text view: each of three dictations in a row arrives and gets its entry,
