@@ -53,6 +53,9 @@ public:
     bool activate(pid_t pid);
 
     std::optional<Rect> pointer() { return desktop_.pointer(); }
+    // The top-level window in front and its process, as X tells them.
+    std::optional<unsigned long> frontWindow() { return desktop_.frontWindow(); }
+    std::optional<pid_t> frontWindowPid() { return desktop_.frontPid(); }
 
 private:
     static void onFocusEvent(AtspiEvent* event, void* self);

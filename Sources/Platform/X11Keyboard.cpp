@@ -43,4 +43,15 @@ bool X11Keyboard::anyHeld(const std::vector<unsigned long>& keysyms) {
     return false;
 }
 
+bool X11Keyboard::anyKeyHeld() {
+    const std::lock_guard lock(mutex_);
+    if (!display_) return false;
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    for (const char byte : keys) {
+        if (byte != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace tolvex::platform

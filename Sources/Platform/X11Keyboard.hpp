@@ -25,6 +25,8 @@ public:
 
     // Whether a key that gives one of these keysyms is down.
     bool anyHeld(const std::vector<unsigned long>& keysyms);
+    // Whether any key is down.
+    bool anyKeyHeld();
 
 private:
     std::mutex mutex_;

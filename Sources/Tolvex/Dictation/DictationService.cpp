@@ -176,8 +176,8 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
     historyField_.cancel();
     historyField_ = mainWindow ? SharedTask<MacText::HistoryField>()
                                : SharedTask<MacText::HistoryField>::spawn(
-                                     [pid, read = MacText::system.historyField](std::stop_token) {
-                                         return read(pid);
+                                     [pid, record = MacText::system](std::stop_token stop) {
+                                         return MacText::startingHistoryField(record, pid, stop);
                                      });
     restarts_.reset();
     assign(levels_, {});

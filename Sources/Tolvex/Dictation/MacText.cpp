@@ -31,6 +31,10 @@ constexpr int copyOrClipboardPolls = 12;
 constexpr int copyPolls = 16;
 constexpr auto modifiersWait = 1500ms;
 constexpr auto modifiersPoll = 15ms;
+// The history field's reads after a held key: polls of the keys, and how long the window takes to get its focus
+// back after them.
+constexpr auto keysPoll = 30ms;
+constexpr auto focusReturn = 500ms;
 // libatspi's time-out per call of each read, and how long a caller waits for a whole read.
 constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
@@ -105,10 +109,18 @@ platform::AtspiElement focusedIn(platform::Workspace& workspace, pid_t pid, std:
     return element;
 }
 
+// The history field of an application that has no accessibility tree: its window, while in front.
+std::optional<MacText::HistoryField> windowField(platform::Workspace& workspace, pid_t pid) {
+    if (workspace.frontWindowPid() != pid) return std::nullopt;
+    const auto window = workspace.frontWindow();
+    if (!window) return std::nullopt;
+    return MacText::HistoryField{nullptr, window};
+}
+
 }  // namespace
 
 bool operator==(const MacText::HistoryField& a, const MacText::HistoryField& b) {
-    if (!a.element || !b.element) return a.element == b.element;
+    if (!a.element || !b.element) return a.element == b.element && a.window == b.window;
     return *a.element == *b.element;
 }
 
@@ -186,6 +198,7 @@ void MacText::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours)
 std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& pasteboard) {
     auto pending = std::exchange(restoring, std::nullopt);
     if (pending && pending->cancel) pending->cancel();
+    if (pending && pending->putBackSelection) pending->putBackSelection();
     if (pending && pending->ours == pasteboard.changeCount()) return {std::move(pending->saved), true};
     return {SavedClipboard::of(pasteboard), false};
 }
@@ -378,6 +391,23 @@ std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
     return system.historyField(pid);
 }
 
+std::optional<MacText::HistoryField> MacText::startingHistoryField(const MacTextSystem& record, pid_t pid,
+                                                                   std::stop_token stop) {
+    auto field = record.historyField(pid);
+    if (field || !record.keysHeld()) return field;
+    // The pressed hotkey's key grab takes the keyboard focus from the target's window until the key is up, and
+    // toolkits report no focused element meanwhile: the field is read again after, as the window gets it back.
+    while (record.keysHeld()) {
+        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+    }
+    const auto end = Clock::real().now() + focusReturn;
+    for (;;) {
+        field = record.historyField(pid);
+        if (field || Clock::real().now() >= end) return field;
+        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+    }
+}
+
 std::optional<std::string> MacText::applicationName(pid_t pid) {
     if (pid <= 0) return std::nullopt;
     const auto named = DesktopReader::shared().read<std::string>(
@@ -412,10 +442,11 @@ MacText::Element MacText::liveFocusedElement() {
 std::optional<MacText::HistoryField> MacText::readHistoryField(pid_t pid) {
     return DesktopReader::shared().read<MacText::HistoryField>(
         historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::HistoryField> {
+            if (pid > 0 && pid != getpid() && !workspace.application(pid)) return windowField(workspace, pid);
             auto element = focusedIn(workspace, pid, historyTimeout);
             if (!element || element.pid() != pid || !ElementChain::isHistoryField(chainOf(element)))
                 return std::nullopt;
-            return MacText::HistoryField{DesktopReader::shared().share(std::move(element))};
+            return MacText::HistoryField{DesktopReader::shared().share(std::move(element)), std::nullopt};
         });
 }
 

@@ -97,9 +97,11 @@ public:
         friend bool operator==(const FieldMark&, const FieldMark&) = default;
     };
 
-    // The focused plain text field of the target application, noted when a dictation starts.
+    // The focused plain text field of the target application, noted when a dictation starts. An application without
+    // an accessibility tree (xterm) has its window in front instead.
     struct HistoryField {
         Element element;
+        std::optional<unsigned long> window;
         friend bool operator==(const HistoryField& a, const HistoryField& b);
     };
 
@@ -152,6 +154,8 @@ public:
         SavedClipboard saved;
         std::int64_t ours = 0;
         std::function<void()> cancel;
+        // Puts the user's PRIMARY back, when the paste offered its text there.
+        std::function<void()> putBackSelection;
     };
 
     static MacTextSystem system;
@@ -181,7 +185,8 @@ public:
 
     // The clipboard's plain text, unless concealed. Any thread (the main thread reads it itself).
     static std::optional<std::string> clipboardText();
-    // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one.
+    // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one. The
+    // user's PRIMARY that paste saved comes back at once, so that a new snapshot of it reads theirs.
     static std::pair<SavedClipboard, bool> savedBeforeUs(Pasteboard& pasteboard);
     // Main thread: the text alone on the clipboard, for the user to paste by hand with `keys`' paste key (in
     // PRIMARY too, for a window that pastes it); a later snapshot keeps it.
@@ -192,6 +197,10 @@ public:
     static bool selectionIsWebText();
     static std::optional<std::string> textBeforeCaret(pid_t pid);
     static std::optional<HistoryField> historyField(pid_t pid);
+    // The record's history field of the process as a dictation starts, read again once the keys are up when a held
+    // key hid it. Blocking; none when stopped.
+    static std::optional<HistoryField> startingHistoryField(const MacTextSystem& record, pid_t pid,
+                                                            std::stop_token stop);
     // The application's name on the accessibility bus, else its process name; none when neither is known.
     static std::optional<std::string> applicationName(pid_t pid);
     static bool isSecure(const Element& element);
@@ -221,6 +230,8 @@ struct MacTextSystem {
     std::function<std::optional<pid_t>()> frontmostPid = [] { return std::optional<pid_t>(); };
     std::function<bool()> isTrusted = [] { return true; };
     std::function<bool()> modifiersHeld = [] { return false; };
+    // Any key is down (a hotkey's key, say).
+    std::function<bool()> keysHeld = [] { return false; };
     std::function<MacText::Element()> focusedElement = [] { return MacText::Element(); };
     std::function<std::optional<MacText::FieldMark>(pid_t pid)> fieldMark = [](pid_t) {
         return std::optional<MacText::FieldMark>();

@@ -228,7 +228,10 @@ void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
     }
     paste->ours = pasteboard.changeCount();
     const auto confirmation = startConfirmation(paste);
-    MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); }};
+    std::function<void()> putBackSelection;
+    if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
+    MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
+                                                 std::move(putBackSelection)};
 }
 
 // The steps after the write: bring the target to the front, mark its field, type the keys.

@@ -162,6 +162,7 @@ MacTextSystem MacTextSystem::live() {
     live.frontmostPid = frontWindowPid;
     live.isTrusted = [] { return platform::Trust::accessibilityBusOn() && platform::Trust::xtestPresent(); };
     live.modifiersHeld = anyModifierHeld;
+    live.keysHeld = [] { return X11::shared().keyboard.anyKeyHeld(); };
     live.focusedElement = MacText::liveFocusedElement;
     live.fieldMark = MacText::readFieldMark;
     live.historyField = MacText::readHistoryField;

@@ -1,8 +1,6 @@
-// The main of the text system's desktop tests: one private desktop (DesktopFixture) for the whole run and one
-// QApplication on it, on xcb, so that the clipboard is the desktop's CLIPBOARD and the app's main queue is Qt's.
-// Both are made when the tests start, not when they are listed.
-#include <QApplication>
-
+// The main of the text system's desktop tests: one private desktop with a window manager (openbox), as a user's
+// desktop has, for the whole run and one QApplication on it, on xcb, so that the clipboard is the desktop's
+// CLIPBOARD and the app's main queue is Qt's. Both are made when the tests start, not when they are listed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,35 +9,18 @@
 #include "Platform/AccessibilityBus.hpp"
 #include "Shell/QtMainQueue.hpp"
 #include "desktop/DesktopTests.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
 
 namespace tolvex::test {
 
 namespace {
 
-std::unique_ptr<DesktopFixture> fixture;
+OpenboxDesktop* openbox = nullptr;  // made in main
 
-class DesktopEnvironment : public testing::Environment {
+// The session's accessibility is on, as the app asks the user to have it. After the desktop, before any test.
+class AccessibilityOn : public testing::Environment {
 public:
-    void SetUp() override {
-        fixture = std::make_unique<DesktopFixture>();
-        // The session's accessibility is on, as the app asks the user to have it.
-        platform::AccessibilityBus::setEnabled(true);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-        MainQueue::install(std::make_shared<QtMainQueue>());
-    }
-
-    void TearDown() override {
-        MainQueue::install(nullptr);
-        application_.reset();
-        fixture.reset();
-    }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "tolvex-tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    void SetUp() override { platform::AccessibilityBus::setEnabled(true); }
 };
 
 // The dictation's fixtures install a main queue of their own and take it away again: every test starts with Qt's.
@@ -50,13 +31,15 @@ public:
 
 }  // namespace
 
-DesktopFixture& desktop() { return *fixture; }
+DesktopFixture& desktop() { return openbox->desktop(); }
 
 }  // namespace tolvex::test
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new tolvex::test::DesktopEnvironment);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop;
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    testing::AddGlobalTestEnvironment(new tolvex::test::AccessibilityOn);
     testing::UnitTest::GetInstance()->listeners().Append(new tolvex::test::QtQueueEachTest);
     return RUN_ALL_TESTS();
 }

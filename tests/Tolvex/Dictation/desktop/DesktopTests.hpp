@@ -66,7 +66,7 @@ inline std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& types
     auto owner = std::make_unique<TextApp>(desktop(), arguments);
     // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
     // it, so that a test's own count starts after it.
-    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; })) << owner->log();
     return owner;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DictationFixture.hpp"
+#include "Dictation/DictationOverlay.hpp"
 #include "Shell/AppState.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "desktop/DesktopTests.hpp"
@@ -16,31 +17,71 @@
 #include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
 
+// Last: Xlib's macros (Status, Bool) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
 
+// The hotkey that starts a dictation, down while it starts: its client grabs the keyboard, as a pressed key grab
+// does, which takes the keyboard focus from the window in front until the key is up.
+class HeldHotkey {
+public:
+    HeldHotkey() : x_(XOpenDisplay(nullptr)) {
+        XGrabKeyboard(x_, DefaultRootWindow(x_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XTestFakeKeyEvent(x_, key(), True, CurrentTime);
+        XSync(x_, False);
+        serveFor(100ms);  // the window in front hears of it
+    }
+    ~HeldHotkey() {
+        XTestFakeKeyEvent(x_, key(), False, CurrentTime);
+        XUngrabKeyboard(x_, CurrentTime);
+        XCloseDisplay(x_);
+    }
+    HeldHotkey(const HeldHotkey&) = delete;
+    HeldHotkey& operator=(const HeldHotkey&) = delete;
+
+private:
+    unsigned key() const { return XKeysymToKeycode(x_, XK_F12); }
+
+    Display* x_;
+};
+
 // A dictation inserted into the test application on the desktop, with the fixture's manual main queue served
-// together with Qt's events (which answer the target's requests for the clipboard).
+// together with Qt's events (which answer the target's requests for the clipboard). The pill shows while it runs,
+// as in the app.
 class DictationInsertDesktop : public DictationFixture {
 protected:
     DictationInsertDesktop() {
         clock.setDate(std::chrono::system_clock::now());  // the history keeps the last days only
+        MacText::system = MacTextSystem::live();
     }
-    ~DictationInsertDesktop() override { MacText::restoring.reset(); }
+    ~DictationInsertDesktop() override {
+        overlay.reset();
+        MacText::restoring.reset();
+    }
 
     void serve() {
         main->drain();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    // Records a dictation into the application in front, stops it and inserts `text`; waits for the confirmation.
+    // Records a dictation into the application in front, started while its hotkey is down, stops it and inserts
+    // `text`; waits for the confirmation.
     void dictate(const std::string& text) {
+        overlay.reset();
         fresh();
-        MacText::system = MacTextSystem::live();
-        service->toggle(false);
-        ASSERT_TRUE(recording());
+        overlay = std::make_unique<DictationOverlay>(*state, *service);
+        {
+            const HeldHotkey hotkey;
+            service->toggle(false);
+            ASSERT_TRUE(recording());
+            serveFor(200ms);
+        }
         service->toggle(std::nullopt);
         ASSERT_TRUE(runUntil([&] { return !finishedRuns().empty(); }, 50ms));
         auto done = std::async(std::launch::async, [&] { service->insert(text, {}); });
@@ -53,6 +94,8 @@ protected:
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
 
+    std::unique_ptr<DictationOverlay> overlay;
+
     // Brings the program's window to the front, once it has one.
     static bool inFront(const ChildProcess& program) {
         platform::X11Desktop x11;
@@ -61,31 +104,36 @@ protected:
 };
 
 // Debian's xterm binds neither Ctrl+V nor Ctrl+Shift+V: Shift+Insert pastes PRIMARY there. What the terminal
-// receives goes to a file.
-TEST_F(DictationInsertDesktop, XtermGetsTheTextAndBothSelectionsComeBack) {
+// receives goes to a file. It has no accessibility tree: its window stands for the field, and the entry names it.
+TEST_F(DictationInsertDesktop, XtermGetsTheTextAndItsHistoryEntryAndBothSelectionsComeBack) {
     auto user = otherOwner({"text/plain", "user's"});
     QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
     const auto received = desktop().folder() / "xterm.txt";
     ChildProcess xterm("xterm", {"-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + received.string() + "'"});
     ASSERT_TRUE(inFront(xterm));
+    const auto entries = history().size();
     dictate("echo dictated");
     EXPECT_TRUE(waitFor([&] { return readFile(received) == "echo dictated"; })) << readFile(received);
     EXPECT_TRUE(clipboardShows("user's"));
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
+    ASSERT_EQ(history().size(), entries + 1);
+    EXPECT_EQ(history()[0].result, "echo dictated");
+    EXPECT_EQ(history()[0].place, "xterm");
 }
 
-// Mousepad's GtkSourceView, a GTK3 text view: the text arrives and the entry names the application.
+// Mousepad's GtkSourceView, a GTK3 text view: each of three dictations in a row arrives and gets its entry,
+// which names the application.
 TEST_F(DictationInsertDesktop, MousepadGetsTheTextAndItsHistoryEntries) {
     auto user = otherOwner({"text/plain", "user's"});
     ChildProcess mousepad("mousepad", {"--disable-server"});
     ASSERT_TRUE(inFront(mousepad));
     const auto entries = history().size();
-    for (const std::string text : {"one", "two"}) {
+    for (const std::string text : {"one", "two", "three"}) {
         dictate(text);
         EXPECT_TRUE(clipboardShows("user's"));
     }
-    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "one two"; }));
-    ASSERT_EQ(history().size(), entries + 2);
+    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "one two three"; }));
+    ASSERT_EQ(history().size(), entries + 3);
     EXPECT_EQ(history()[0].place, "mousepad");
 }
 

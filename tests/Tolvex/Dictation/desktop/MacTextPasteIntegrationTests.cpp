@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Dictation/MacText.hpp"
+#include "Platform/X11Desktop.hpp"
 #include "desktop/DesktopTests.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
 
 namespace tolvex::test {
@@ -63,6 +68,27 @@ TEST_F(MacTextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManager
     // Left without the secret mark: the manager keeps it, and the next snapshot would put it back. We serve its
     // requests meanwhile.
     EXPECT_TRUE(servedUntil([&] { return manager.said("manager took " + base64("dictated ✓")); })) << manager.log();
+}
+
+// The second paste comes once xterm has the first one's text, before that paste's confirmation, and takes its
+// restore over: both of the user's selections come back, not the first paste's text. xterm pastes PRIMARY.
+TEST_F(MacTextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
+    auto user = otherOwner({"text/plain", "user's"});
+    QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
+    const auto received = desktop().folder() / "xterm.txt";
+    ChildProcess xterm("xterm", {"-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + received.string() + "'"});
+    platform::X11Desktop x11;
+    ASSERT_TRUE(waitFor([&] { return x11.activate(xterm.pid()) && x11.frontPid() == xterm.pid(); }));
+    const bool posted = served([&] {
+        return MacText::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+               waitFor([&] { return readFile(received) == "one "; }) &&
+               MacText::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+    });
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+    EXPECT_TRUE(waitFor([&] { return readFile(received) == "one two"; })) << readFile(received);
+    EXPECT_TRUE(clipboardShows("user's"));
+    EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
 }
 
 }  // namespace
