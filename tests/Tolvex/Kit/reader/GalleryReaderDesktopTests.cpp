@@ -225,7 +225,7 @@ TEST_F(GalleryReader, TheAControlsPageReadsItsControls) {
         {"label", "Tip: hold the hotkey and speak.", {}, {}},
         {"progress bar", "", {}, {}, 50, 0, 100, 0},
         {"progress bar", "", {}, {}, 100, 0, 100, 1},
-        {"label", "Delete this session?", {}, {}},
+        {"heading", "Delete this session?", {}, {}},
         {"label", "The recording and its transcript are removed for good.", {}, {}},
     });
 }
