@@ -63,13 +63,14 @@ TEST_F(MacTextDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheApplica
     };
     // UTF-16: Д 0, ñ 1, 😀 2-3, d 4, 世 5.
     for (const auto& [cursor, before] : std::vector<Case>{{0, ""}, {2, "Дñ"}, {6, "😀d世"}}) {
+        // The window manager puts a new window in front once it has managed it.
         TextApp app(desktop(), {"--field", "line", "--text", "Дñ😀d世", "--cursor", std::to_string(cursor)});
-        EXPECT_EQ(MacText::textBeforeCaret(app.pid()), before) << cursor;
+        EXPECT_TRUE(waitFor([&] { return MacText::textBeforeCaret(app.pid()) == before; })) << cursor;
         EXPECT_EQ(MacText::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
     }
     TextApp behind(desktop(), {"--field", "line", "--text", "behind", "--cursor", "3"});
     TextApp front(desktop(), {"--field", "line", "--text", "front", "--cursor", "3"});
-    EXPECT_EQ(MacText::textBeforeCaret(front.pid()), "fro");
+    EXPECT_TRUE(waitFor([&] { return MacText::textBeforeCaret(front.pid()) == "fro"; }));
     EXPECT_EQ(MacText::textBeforeCaret(behind.pid()), std::nullopt);
 }
 
