@@ -171,13 +171,14 @@ void printDesignedWaits() {
     std::printf(
         "Each column's median is taken on its own. Designed waits inside the figures:\n"
         "  tail:  \"mic\", the stop tail: the microphone stays open after the stop press until new sound ends in\n"
-        "         0.15 s of quiet, looked at every 25 ms; at least 25 ms, at most 350 ms. New sound comes in chunks\n"
-        "         of 1365 samples (85 ms), so after speech it lasts about one chunk and a tick. \"mic\" is measured\n"
-        "         to the end of the app's recording stream on the sound server. The final transcription adds no\n"
-        "         fixed wait before its request (it waits only for a piece still being recognised and for the\n"
-        "         look-ahead of the tail); its 3.5 s and 6 s message times come after the insertion.\n"
+        "         0.15 s of quiet, looked at every 25 ms; at least 25 ms, at most 350 ms. Each look takes the sound\n"
+        "         the stream holds short of a whole chunk (it comes from the server in quarter chunks of about\n"
+        "         21 ms), so after speech it lasts about a tick. \"mic\" is measured to the end of the app's\n"
+        "         recording stream on the sound server. The final transcription adds no fixed wait before its\n"
+        "         request (it waits only for a piece still being recognised and for the look-ahead of the tail);\n"
+        "         its 3.5 s and 6 s message times come after the insertion.\n"
         "  paste: 30 ms before Ctrl+V is typed (the field's application is already in front, so no 25 ms polls\n"
-        "         for it).\n"
+        "         for it, and its field is read during those 30 ms).\n"
         "  \"beyond\" is the overhead less \"mic\" and those 30 ms.\n");
 }
 

@@ -6,6 +6,10 @@ namespace tolvex::platform {
 
 namespace {
 
+// The server sends what its source recorded in fragments of a quarter chunk, so that a flush finds at most that
+// much still on the server.
+constexpr std::uint32_t fragmentsPerChunk = 4;
+
 bool ended(pa_stream_state_t state) { return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED; }
 
 }  // namespace
@@ -27,7 +31,7 @@ int PulseRecordStream::open(const std::optional<std::string>& source, Format for
     pa_buffer_attr buffer{};
     buffer.maxlength = UINT32_MAX;
     buffer.tlength = buffer.prebuf = buffer.minreq = UINT32_MAX;  // playback fields: the server's choice
-    buffer.fragsize = format.chunkFrames * static_cast<std::uint32_t>(sizeof(float));
+    buffer.fragsize = format.chunkFrames / fragmentsPerChunk * static_cast<std::uint32_t>(sizeof(float));
     chunkFrames_ = format.chunkFrames;
     // Without a name the server records its default source, and moves the recording when the default changes.
     if (pa_stream_connect_record(stream_, source ? source->c_str() : nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) <
@@ -51,6 +55,15 @@ int PulseRecordStream::open(const std::optional<std::string>& source, Format for
     return code != 0 ? code : PA_ERR_UNKNOWN;
 }
 
+void PulseRecordStream::flush() {
+    PulseConnection::Lock lock(connection_);
+    if (!stream_) return;
+    if (recording_) readAvailable();
+    if (pending_.empty()) return;
+    listener_.samples(pending_);
+    pending_.clear();
+}
+
 void PulseRecordStream::close() {
     PulseConnection::Lock lock(connection_);
     release();
@@ -69,26 +82,30 @@ void PulseRecordStream::release() {
 }
 
 // The server hands over whatever its source had ready, often less than a chunk.
-void PulseRecordStream::onRead(pa_stream* stream, std::size_t, void* self) {
+void PulseRecordStream::onRead(pa_stream*, std::size_t, void* self) {
     auto& recording = *static_cast<PulseRecordStream*>(self);
+    recording.readAvailable();
     auto& pending = recording.pending_;
-    while (pa_stream_readable_size(stream) > 0) {
-        const void* data = nullptr;
-        std::size_t bytes = 0;
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
-        const auto* samples = static_cast<const float*>(data);
-        if (samples) {
-            pending.insert(pending.end(), samples, samples + bytes / sizeof(float));
-        } else {
-            pending.resize(pending.size() + bytes / sizeof(float), 0.0f);  // a gap: silence of its length
-        }
-        pa_stream_drop(stream);
-    }
     std::size_t used = 0;
     for (; pending.size() - used >= recording.chunkFrames_; used += recording.chunkFrames_) {
         recording.listener_.samples(std::span(pending).subspan(used, recording.chunkFrames_));
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void PulseRecordStream::readAvailable() {
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0) break;
+        const auto* samples = static_cast<const float*>(data);
+        if (samples) {
+            pending_.insert(pending_.end(), samples, samples + bytes / sizeof(float));
+        } else {
+            pending_.resize(pending_.size() + bytes / sizeof(float), 0.0f);  // a gap: silence of its length
+        }
+        pa_stream_drop(stream_);
+    }
 }
 
 void PulseRecordStream::onStateChange(pa_stream* stream, void* self) {

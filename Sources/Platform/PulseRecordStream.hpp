@@ -14,8 +14,9 @@
 namespace tolvex::platform {
 
 // A recording of one source of the sound server as mono 32-bit floats at the rate the caller asks for, handed over in
-// chunks of one length; the server converts whatever the source delivers. Its events come on the connection's mainloop thread with the mainloop lock
-// held: they must be short and must not call into the stream or the connection.
+// chunks of one length; the server converts whatever the source delivers. Its events come on the connection's
+// mainloop thread with the mainloop lock held: they must be short and must not call into the stream or the
+// connection.
 class PulseRecordStream {
 public:
     struct Listener {  // both required
@@ -27,7 +28,7 @@ public:
 
     struct Format {
         std::uint32_t rate;
-        std::uint32_t chunkFrames;  // the length of every chunk; the server asks its sources for such fragments too
+        std::uint32_t chunkFrames;  // the length of every chunk but a flushed one
     };
 
     PulseRecordStream(PulseConnection& connection, Listener listener);
@@ -40,11 +41,16 @@ public:
     // Call once.
     int open(const std::optional<std::string>& source, Format format, PulseConnection::Duration limit);
 
+    // Without the lock. Hands over at once, on the calling thread, what came since the last chunk as a shorter
+    // chunk, so that a caller that ends the recording need not wait for a whole one.
+    void flush();
+
     // Without the lock. Ends the recording; no event comes once it has returned.
     void close();
 
 private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
+    void readAvailable();  // requires the lock
     static void onStateChange(pa_stream* stream, void* self);
     static void onMoved(pa_stream* stream, void* self);
     void release();  // requires the lock

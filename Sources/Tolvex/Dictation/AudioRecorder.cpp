@@ -260,6 +260,19 @@ bool AudioRecorder::isCurrent(std::int64_t token) const {
     return tapToken_ == token;
 }
 
+// On the lane's queue, where its recording is opened and ended.
+void AudioRecorder::flush() {
+    std::shared_ptr<Lane> lane;
+    {
+        std::lock_guard guard(lock_);
+        if (running_) lane = lane_;
+    }
+    if (!lane) return;
+    lane->queue->sync([raw = lane.get()] {
+        if (raw->stream) raw->stream->flush();
+    });
+}
+
 std::vector<float> AudioRecorder::stop() {
     std::shared_ptr<Lane> lane;
     std::vector<float> kept;

@@ -37,6 +37,7 @@ public:
     void setOnInterrupted(std::function<void()> callback) override;
 
     void start(const std::optional<std::string>& deviceUID, bool keepingSamples) override;
+    void flush() override;
     std::vector<float> stop() override;
 
     std::size_t recordedCount() const override;

@@ -221,7 +221,8 @@ void DictationService::stop() {
     });
 }
 
-// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds.
+// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
+// takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
 void DictationService::recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
                                   std::int64_t run, std::stop_token stop) {
     if (!recorder.running()) return;
@@ -233,6 +234,7 @@ void DictationService::recordTail(const std::weak_ptr<Life>& life, MicrophoneCap
         clock.waitUntil(clock.now() + tailTick, stop);
         const auto current = onMain(life, stop, [run](Service& service) { return service.run_ == run; });
         if (!current || !*current) return;
+        recorder.flush();
         if (recorder.recordedCount() > before &&
             Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
             return;

@@ -234,35 +234,47 @@ void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
                                                  std::move(putBackSelection)};
 }
 
+// Notes the field's mark, by which the confirmation sees the paste taken, and whether the focused field is the one
+// the history entry was captured in.
+void noteTheField(Paste& paste, pid_t target) {
+    pid_t app = 0;
+    if (!paste.ownProcess) {
+        app = target > 0 ? target : std::max<pid_t>(MacText::system.frontmostPid().value_or(0), 0);
+        const auto mark = MacText::system.fieldMark(app);
+        const std::lock_guard lock(paste.moment.lock);
+        paste.moment.app = app;
+        paste.moment.mark = mark;
+    }
+    if (!paste.history) return;
+    const auto focused = MacText::historyField(app);
+    if (!focused) return;
+    const std::lock_guard lock(paste.moment.lock);
+    paste.moment.verifiedForHistory = *focused == paste.history->field;
+}
+
 // The steps after the write: bring the target to the front, mark its field, type the keys.
 bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool selectAll, std::stop_token stop) {
-    if (target > 0 && !inFront(target)) {
+    const bool broughtToFront = target > 0 && !inFront(target);
+    if (broughtToFront) {
         MacText::system.activate(target);
         const auto deadline = Clock::real().now() + frontWait;
         while (!inFront(target) && Clock::real().now() < deadline) Clock::real().sleepFor(frontPoll, stop);
     }
     if (target > 0 && !inFront(target)) return abandon(paste, Abandon::notInFront, LeftOnClipboard::notPasted);
     if (!MacText::system.isTrusted()) return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
-    Clock::real().sleepFor(beforeTyping, stop);
+    // A field that was in front already is read during the pause before typing; one just brought to the front, or
+    // about to be selected whole, after it, once it has settled.
+    const bool readDuringPause = !broughtToFront && !selectAll;
+    const auto typingAt = Clock::real().now() + beforeTyping;
+    if (readDuringPause) noteTheField(*paste, target);
+    Clock::real().sleepUntil(typingAt, stop);
     if (selectAll) {
         if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
         MacText::system.postKey(selectAllKey);
         Clock::real().sleepFor(afterSelectAll, stop);
     }
-    pid_t app = 0;
-    if (!paste->ownProcess) {
-        app = target > 0 ? target : std::max<pid_t>(MacText::system.frontmostPid().value_or(0), 0);
-        const auto mark = MacText::system.fieldMark(app);
-        const std::lock_guard lock(paste->moment.lock);
-        paste->moment.app = app;
-        paste->moment.mark = mark;
-    }
+    if (!readDuringPause) noteTheField(*paste, target);
     if (paste->history) {
-        const auto focused = MacText::historyField(app);
-        if (focused) {
-            const std::lock_guard lock(paste->moment.lock);
-            paste->moment.verifiedForHistory = *focused == paste->history->field;
-        }
         if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
         if (target > 0 && !inFront(target)) return abandon(paste, Abandon::targetLeft, LeftOnClipboard::notPasted);
     }

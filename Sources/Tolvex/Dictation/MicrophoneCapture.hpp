@@ -34,6 +34,9 @@ public:
     // or the sound server's error as a ModelError with its text. A stop or a newer start meanwhile makes it
     // return without error and without running.
     virtual void start(const std::optional<std::string>& deviceUID, bool keepingSamples) = 0;
+    // Blocking. Hands over at once what was captured since the last chunk, as a shorter chunk: a stop that waits
+    // for the speaker to fall quiet then need not wait for a whole chunk.
+    virtual void flush() = 0;
     // Stops at once and returns the kept samples (none when not keeping); the buffer stays as it is.
     virtual std::vector<float> stop() = 0;
 

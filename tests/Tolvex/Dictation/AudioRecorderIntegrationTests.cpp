@@ -133,6 +133,34 @@ TEST_F(AudioRecorderTest, WithoutKeepingStreamsEveryChunkAndKeepsNothing) {
     EXPECT_NEAR(test::frequencyOf(lastSeconds(delivered.streamed, 1.0), rate), 440, 3);
 }
 
+// The largest step between neighbouring samples: a tone's is small, a gap or a repeat in it makes a jump.
+float largestStep(std::span<const float> samples) {
+    float largest = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+    return largest;
+}
+
+// A flush hands over what came since the last chunk without waiting for the next one, and the chunks after it go
+// on where it ended: the tone runs through it without a gap.
+TEST_F(AudioRecorderTest, AFlushHandsOverTheSoundSinceTheLastChunkAndLosesNone) {
+    play(toneFile(440, 0.1));
+    AudioRecorder recorder;
+    recorder.start(std::nullopt, false);
+    ASSERT_TRUE(test::waitFor([&] { return recorder.recordedCount() >= chunk; }));
+    std::this_thread::sleep_for(50ms);  // well short of the next chunk
+    const auto before = recorder.recordedCount();
+    recorder.flush();
+    const auto after = recorder.recordedCount();
+    // The server sends its sound in quarter chunks: 50 ms bring at least one of them.
+    EXPECT_GE(after - before, static_cast<std::size_t>(chunk / 4));
+    EXPECT_LT(after - before, static_cast<std::size_t>(chunk));
+    ASSERT_TRUE(test::waitFor([&] { return recorder.recordedCount() >= after + 2 * chunk; }));
+    const auto kept = recorder.stop();
+    const auto around = std::span(kept).subspan(before - 200, after - before + 400);
+    // A 440 Hz tone at 0.1 moves at most 0.1 × 2π × 440 / 16000 ≈ 0.017 from one sample to the next.
+    EXPECT_LT(largestStep(around), 0.025f);
+}
+
 // The first chunk of each start finds the buffer as the start left it: continued, or emptied.
 TEST_F(AudioRecorderTest, ARestartKeepingSamplesAppendsAndOneWithoutStartsEmpty) {
     play(toneFile(440, 0.1));

@@ -84,6 +84,16 @@ public:
         std::lock_guard lock(mutex_);
         samples_.insert(samples_.end(), samples.begin(), samples.end());
     }
+    void flush() override {
+        std::lock_guard lock(mutex_);
+        samples_.insert(samples_.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+    }
+    // Samples captured short of a chunk: they count only once flushed.
+    void appendPending(std::span<const float> samples) {
+        std::lock_guard lock(mutex_);
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+    }
 
     int startCount() const {
         std::lock_guard lock(mutex_);
@@ -114,6 +124,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<float> samples_;
+    std::vector<float> pending_;
     bool running_ = false;
     bool hold = false;
     int held_ = 0;

@@ -227,6 +227,12 @@ TEST_F(DictationServiceTest, TheTailEndsOnQuietOrAfterItsLimit) {
     const std::vector<Tail> tails = {
         {"no new samples: the whole 0.35 s", none, none, 350ms, 8000},
         {"quiet new samples: the first tick", none, quiet, 25ms, 11200},
+        {"quiet samples short of a chunk: flushed at the first tick", none,
+         [&] {
+             recorder->appendPending(tenth(0.0001f));
+             recorder->appendPending(tenth(0.0001f));
+         },
+         25ms, 11200},
         {"loud new samples: the whole 0.35 s", none, [&] { appendLoud(2); }, 350ms, 11200},
         {"the recorder stopped already: no tail", [&] { recorder->stop(); }, none, 0ms, 8000},
     };

@@ -249,6 +249,55 @@ TEST_F(MacTextPaste, SelectAllComesBeforeThePasteKey) {
     EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"select all key", "paste key"}));
 }
 
+// A field in front already is read while the 30 ms pause before typing runs; one brought to the front or selected
+// whole only after it, once settled. Only that pause can put 30 ms between the read and the paste key, or between
+// the start and the read.
+TEST_F(MacTextPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
+    struct Case {
+        const char* name;
+        pid_t front;
+        bool selectAll;
+        bool readDuringPause;
+    };
+    using Steady = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::optional<Steady::time_point> read, key;
+    for (const auto& test : std::vector<Case>{
+             {"in front", targetPid, false, true},
+             {"brought to the front", otherPid, false, false},
+             {"selected whole", targetPid, true, false},
+         }) {
+        desktop.front = test.front;
+        read.reset();
+        key.reset();
+        MacTextSystem system = desktop.record(pasteboard);
+        system.fieldMark = [&, fieldMark = system.fieldMark](pid_t pid) {
+            const std::lock_guard lock(mutex);
+            if (!read) read = Steady::now();
+            return fieldMark(pid);
+        };
+        system.postKey = [&, postKey = system.postKey](std::uint16_t code) {
+            {
+                const std::lock_guard lock(mutex);
+                if (code == 9) key = Steady::now();
+            }
+            postKey(code);
+        };
+        MacText::system = system;
+        const auto start = Steady::now();
+        EXPECT_TRUE(paste("text", targetPid, true, test.selectAll).posted) << test.name;
+        ASSERT_TRUE(confirmed()) << test.name;
+        const std::lock_guard lock(mutex);
+        ASSERT_TRUE(read && key) << test.name;
+        if (test.readDuringPause) {
+            EXPECT_GE(*key - *read, 30ms) << test.name;
+        } else {
+            EXPECT_GE(*read - start, 30ms) << test.name;
+        }
+        EXPECT_EQ(last->confirmed, 1) << test.name << ": the history field was read as well";
+    }
+}
+
 TEST_F(MacTextPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     desktop.front = targetPid;
     desktop.take = ScriptedDesktop::Take::nothing;  // the first one waits for its mark until the second comes
