@@ -211,27 +211,29 @@ ClipboardItem besideThePaste() {
             {std::string(ClipboardPrivacy::passwordManagerHint), std::string(ClipboardPrivacy::passwordManagerSecret)}};
 }
 
-// Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. Main thread.
-void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
+// Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. False when another
+// client kept the clipboard. Main thread.
+bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
     Pasteboard& pasteboard = MacText::system.pasteboard();
     paste->saved = MacText::savedBeforeUs(pasteboard).first;
+    if (paste->keys.pastesSelection()) paste->savedSelection = pasteboard.selectionText();
+    bool written = false;
     if (paste->ownProcess) {
         auto item = besideThePaste();
         item.insert(item.begin(), {"text/plain", text});
-        pasteboard.write({item});
+        written = pasteboard.write({item});
     } else {
-        pasteboard.offer(paste->source, besideThePaste());
+        written = pasteboard.offer(paste->source, besideThePaste());
     }
-    if (paste->keys.pastesSelection()) {
-        paste->savedSelection = pasteboard.selectionText();
-        pasteboard.offerSelection(paste->source);
-    }
+    if (!written) return false;
+    if (paste->keys.pastesSelection()) pasteboard.offerSelection(paste->source);
     paste->ours = pasteboard.changeCount();
     const auto confirmation = startConfirmation(paste);
     std::function<void()> putBackSelection;
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
     MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
                                                  std::move(putBackSelection)};
+    return true;
 }
 
 // The steps after the write: bring the target to the front, mark its field, type the keys.
@@ -292,7 +294,8 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
     if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
     if (stop.stop_requested()) throw CancellationError();
-    onMain([paste, prepared] { writeThePaste(paste, prepared); });
+    if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
+        return abandon(paste, Abandon::clipboardChanged, {});
     try {
         return typeThePaste(paste, target, selectAll, stop);
     } catch (const CancellationError&) {

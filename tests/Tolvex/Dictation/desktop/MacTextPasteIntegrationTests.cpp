@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QClipboard>
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dictation/MacText.hpp"
@@ -53,6 +56,82 @@ TEST_F(MacTextPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboa
     EXPECT_TRUE(clipboardShows("user's clip 👋"));
     EXPECT_TRUE(manager.said("manager read " + base64(" мир 🌍"))) << manager.log();
     EXPECT_FALSE(manager.said("manager took " + base64(" мир 🌍"))) << "the manager left our paste alone";
+}
+
+// The desktop's clipboard, which a clipboard manager takes again at a moment our process has not heard of, within
+// the paste's job on the main thread: before it reads the user's clipboard, or before it writes its own text. Qt asks
+// and claims with the last server time it has seen, which such an owner and the X server refuse.
+class TakenBefore final : public Pasteboard {
+public:
+    enum class Moment { snapshot, write };
+
+    // `take`: how many times the manager will have taken the clipboard again.
+    TakenBefore(Pasteboard& live, const TextApp& manager, Moment moment, int take)
+        : live_(live), manager_(manager), moment_(moment), take_(take) {}
+
+    std::int64_t changeCount() override { return live_.changeCount(); }
+    std::vector<std::vector<std::string>> types() override {
+        if (moment_ == Moment::snapshot) takeOnce();
+        return live_.types();
+    }
+    std::optional<std::string> data(std::size_t item, const std::string& type) override {
+        return live_.data(item, type);
+    }
+    void clear() override { live_.clear(); }
+    bool write(const std::vector<ClipboardItem>& items) override { return live_.write(items); }
+    bool offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override {
+        if (moment_ == Moment::write) takeOnce();
+        return live_.offer(std::move(source), beside);
+    }
+    std::optional<std::uint32_t> frontClient() override { return live_.frontClient(); }
+    std::optional<std::string> selectionText() override { return live_.selectionText(); }
+    void offerSelection(std::shared_ptr<PasteSource> source) override { live_.offerSelection(std::move(source)); }
+    void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) override {
+        live_.setSelection(text, onlyWhileOurs);
+    }
+
+private:
+    void takeOnce() {
+        if (taken_) return;
+        taken_ = true;
+        // The server's clock moves past the last event our process has seen.
+        std::this_thread::sleep_for(20ms);
+        ::kill(manager_.pid(), SIGUSR1);
+        EXPECT_TRUE(manager_.waitForLine("manager retook " + std::to_string(take_))) << manager_.log();
+    }
+
+    Pasteboard& live_;
+    const TextApp& manager_;
+    const Moment moment_;
+    const int take_;
+    bool taken_ = false;
+};
+
+TEST_F(MacTextPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
+    TextApp manager(desktop(), {"--background", "--clipboard-manager", "0", "--retake-on-usr1"});
+    auto user = otherOwner({"text/plain", "user's clip"});
+    // The manager holds the user's clipboard before each paste: it took the user's copy, then the one put back.
+    const auto managerHolds = [&](int times) {
+        const std::string log = manager.log();
+        const std::string line = "manager took " + base64("user's clip");
+        int found = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+        return found == times;
+    };
+    int take = 0;
+    for (const auto moment : {TakenBefore::Moment::snapshot, TakenBefore::Moment::write}) {
+        SCOPED_TRACE(moment == TakenBefore::Moment::snapshot ? "before the snapshot" : "before the write");
+        ASSERT_TRUE(servedUntil([&] { return managerHolds(take + 1); })) << manager.log();
+        ASSERT_TRUE(clipboardShows("user's clip"));
+        TextApp app(desktop(), {"--field", "line", "--text", "Hello", "--cursor", "5"});
+        TakenBefore taken(MacText::system.pasteboard(), manager, moment, ++take);
+        MacText::system.pasteboard = [&taken]() -> Pasteboard& { return taken; };
+        EXPECT_TRUE(paste(" мир", app.pid()));
+        EXPECT_TRUE(app.waitForText("line", "Hello мир")) << app.log();
+        EXPECT_TRUE(reasons->empty());
+        EXPECT_TRUE(clipboardShows("user's clip"));
+        MacText::system = MacTextSystem::live();
+    }
 }
 
 TEST_F(MacTextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
