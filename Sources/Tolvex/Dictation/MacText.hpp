@@ -158,6 +158,8 @@ public:
         std::function<void()> cancel;
         // Puts the user's PRIMARY back, when the paste offered its text there.
         std::function<void()> putBackSelection;
+        // Whether the paste's target has yet to ask for its text, which a new clipboard content would replace.
+        std::function<bool()> unfetched;
     };
 
     static MacTextSystem system;

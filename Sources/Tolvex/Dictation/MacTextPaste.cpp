@@ -23,6 +23,8 @@ constexpr auto frontPoll = 25ms;
 constexpr auto frontWait = 1500ms;
 constexpr auto beforeTyping = 30ms;
 constexpr auto afterSelectAll = 50ms;
+// How long a paste waits for the previous paste's target to fetch its text.
+constexpr auto previousFetchWait = 1s;
 // Its confirmation: a paste into our own window, the field mark's polls, and the request times'.
 constexpr auto ownProcessWait = 400ms;
 constexpr auto markPoll = 100ms;
@@ -231,9 +233,24 @@ bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
     const auto confirmation = startConfirmation(paste);
     std::function<void()> putBackSelection;
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
+    std::function<bool()> unfetched;
+    if (!paste->ownProcess) unfetched = [source = paste->source] { return source->times().empty(); };
     MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
-                                                 std::move(putBackSelection)};
+                                                 std::move(putBackSelection), std::move(unfetched)};
     return true;
+}
+
+// A target that has not fetched the previous paste's text yet (xterm asks only once the key reaches it) would get
+// this paste's text instead: wait until it has, or until that paste's confirmation ends, a while at most.
+void awaitPreviousFetch(std::stop_token stop) {
+    const auto unfetched = [] {
+        return MacText::restoring && MacText::restoring->unfetched && MacText::restoring->unfetched();
+    };
+    const auto deadline = Clock::real().now() + previousFetchWait;
+    while (Clock::real().now() < deadline && onMain(unfetched, stop)) {
+        pause(frontPoll, stop);
+        if (stop.stop_requested()) throw CancellationError();
+    }
 }
 
 // The steps after the write: bring the target to the front, mark its field, type the keys.
@@ -293,6 +310,7 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->source = std::make_shared<PasteSource>(prepared);
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
     if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
+    awaitPreviousFetch(stop);
     if (stop.stop_requested()) throw CancellationError();
     if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
         return abandon(paste, Abandon::clipboardChanged, {});

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
+#include <QTimer>
 
 #include <signal.h>
 
@@ -168,6 +169,32 @@ TEST_F(MacTextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     EXPECT_TRUE(waitFor([&] { return readFile(received) == "one two"; })) << readFile(received);
     EXPECT_TRUE(clipboardShows("user's"));
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
+}
+
+// Two dictations' pastes back to back: xterm asks for the first text only once the paste key reaches it, which can
+// be after the second paste would have put its own text there. Each text lands once, in order, also when xterm
+// stops a moment and handles the first key late.
+TEST_F(MacTextPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
+    auto user = otherOwner({"text/plain", "user's"});
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "xterm late" : "xterm in time");
+        const auto received = desktop().folder() / (late ? "xterm-late.txt" : "xterm.txt");
+        ChildProcess xterm("xterm", {"-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + received.string() + "'"});
+        platform::X11Desktop x11;
+        ASSERT_TRUE(waitFor([&] { return x11.activate(xterm.pid()) && x11.frontPid() == xterm.pid(); }));
+        if (late) {
+            ::kill(xterm.pid(), SIGSTOP);
+            QTimer::singleShot(300ms, [&xterm] { ::kill(xterm.pid(), SIGCONT); });
+        }
+        const bool posted = served([&] {
+            return MacText::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+                   MacText::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+        });
+        EXPECT_TRUE(posted);
+        EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+        EXPECT_TRUE(waitFor([&] { return readFile(received) == "one two"; })) << readFile(received);
+        EXPECT_TRUE(clipboardShows("user's"));
+    }
 }
 
 }  // namespace
