@@ -44,13 +44,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <string_view>
 #include <utility>
 #include <vector>
