@@ -66,9 +66,11 @@ public:
     // An item's data under a type; none when it does not arrive.
     virtual std::optional<std::string> data(std::size_t item, const std::string& type) = 0;
     virtual void clear() = 0;
-    virtual void write(const std::vector<ClipboardItem>& items) = 0;
-    // Offers the source's text as plain text, produced only when a client asks, with `beside` in the same item.
-    virtual void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) = 0;
+    // Writes the items; false when another client kept the clipboard.
+    virtual bool write(const std::vector<ClipboardItem>& items) = 0;
+    // Offers the source's text as plain text, produced only when a client asks, with `beside` in the same item;
+    // false when another client kept the clipboard.
+    virtual bool offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) = 0;
     // The X client of the window in front, to tell the target's requests from those of others; none when unknown.
     virtual std::optional<std::uint32_t> frontClient() { return std::nullopt; }
 
@@ -156,6 +158,8 @@ public:
         std::function<void()> cancel;
         // Puts the user's PRIMARY back, when the paste offered its text there.
         std::function<void()> putBackSelection;
+        // Whether the paste's target has yet to ask for its text, which a new clipboard content would replace.
+        std::function<bool()> unfetched;
     };
 
     static MacTextSystem system;

@@ -23,6 +23,8 @@ constexpr auto frontPoll = 25ms;
 constexpr auto frontWait = 1500ms;
 constexpr auto beforeTyping = 30ms;
 constexpr auto afterSelectAll = 50ms;
+// How long a paste waits for the previous paste's target to fetch its text.
+constexpr auto previousFetchWait = 1s;
 // Its confirmation: a paste into our own window, the field mark's polls, and the request times'.
 constexpr auto ownProcessWait = 400ms;
 constexpr auto markPoll = 100ms;
@@ -211,27 +213,44 @@ ClipboardItem besideThePaste() {
             {std::string(ClipboardPrivacy::passwordManagerHint), std::string(ClipboardPrivacy::passwordManagerSecret)}};
 }
 
-// Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. Main thread.
-void writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
+// Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. False when another
+// client kept the clipboard. Main thread.
+bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
     Pasteboard& pasteboard = MacText::system.pasteboard();
     paste->saved = MacText::savedBeforeUs(pasteboard).first;
+    if (paste->keys.pastesSelection()) paste->savedSelection = pasteboard.selectionText();
+    bool written = false;
     if (paste->ownProcess) {
         auto item = besideThePaste();
         item.insert(item.begin(), {"text/plain", text});
-        pasteboard.write({item});
+        written = pasteboard.write({item});
     } else {
-        pasteboard.offer(paste->source, besideThePaste());
+        written = pasteboard.offer(paste->source, besideThePaste());
     }
-    if (paste->keys.pastesSelection()) {
-        paste->savedSelection = pasteboard.selectionText();
-        pasteboard.offerSelection(paste->source);
-    }
+    if (!written) return false;
+    if (paste->keys.pastesSelection()) pasteboard.offerSelection(paste->source);
     paste->ours = pasteboard.changeCount();
     const auto confirmation = startConfirmation(paste);
     std::function<void()> putBackSelection;
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
+    std::function<bool()> unfetched;
+    if (!paste->ownProcess) unfetched = [source = paste->source] { return source->times().empty(); };
     MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
-                                                 std::move(putBackSelection)};
+                                                 std::move(putBackSelection), std::move(unfetched)};
+    return true;
+}
+
+// A target that has not fetched the previous paste's text yet (xterm asks only once the key reaches it) would get
+// this paste's text instead: wait until it has, or until that paste's confirmation ends, a while at most.
+void awaitPreviousFetch(std::stop_token stop) {
+    const auto unfetched = [] {
+        return MacText::restoring && MacText::restoring->unfetched && MacText::restoring->unfetched();
+    };
+    const auto deadline = Clock::real().now() + previousFetchWait;
+    while (Clock::real().now() < deadline && onMain(unfetched, stop)) {
+        pause(frontPoll, stop);
+        if (stop.stop_requested()) throw CancellationError();
+    }
 }
 
 // Notes the field's mark, by which the confirmation sees the paste taken, and whether the focused field is the one
@@ -303,8 +322,10 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->source = std::make_shared<PasteSource>(prepared);
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
     if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
+    awaitPreviousFetch(stop);
     if (stop.stop_requested()) throw CancellationError();
-    onMain([paste, prepared] { writeThePaste(paste, prepared); });
+    if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
+        return abandon(paste, Abandon::clipboardChanged, {});
     try {
         return typeThePaste(paste, target, selectAll, stop);
     } catch (const CancellationError&) {

@@ -39,16 +39,18 @@ void MemoryPasteboard::clear() {
     ++count_;
 }
 
-void MemoryPasteboard::write(const std::vector<ClipboardItem>& items) {
+bool MemoryPasteboard::write(const std::vector<ClipboardItem>& items) {
     items_ = items;
     source_.reset();
     ++count_;
+    return true;
 }
 
-void MemoryPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
+bool MemoryPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
     items_ = {beside};
     source_ = std::move(source);
     ++count_;
+    return true;
 }
 
 std::optional<std::string> MemoryPasteboard::selectionText() {

@@ -11,9 +11,9 @@ public:
     std::vector<std::vector<std::string>> types() override;
     std::optional<std::string> data(std::size_t item, const std::string& type) override;
     void clear() override;
-    void write(const std::vector<ClipboardItem>& items) override;
+    bool write(const std::vector<ClipboardItem>& items) override;
     // The offered text is asked for by whoever reads it, with no client known.
-    void offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
+    bool offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
     std::optional<std::string> selectionText() override;
     void offerSelection(std::shared_ptr<PasteSource> source) override;
     void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) override;

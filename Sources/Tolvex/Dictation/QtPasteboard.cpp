@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
+
+#include "App/DebugLog.hpp"
 #include "Platform/X11Desktop.hpp"
 
 namespace tolvex {
@@ -36,9 +41,31 @@ private:
     std::function<std::optional<std::uint32_t>()> asking_;
 };
 
+// How long Qt may take to see the server's time.
+constexpr int serverTimeWaitMs = 1000;
+
 xcb_connection_t* connection() {
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atomNamed(xcb_connection_t* x11, std::string_view name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, name.size(), name.data()), nullptr), &std::free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* x11) { return xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root; }
+
+const char* nameOf(QClipboard::Mode mode) { return mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD"; }
+
+QMimeData* plainText(const std::string& text) {
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(text));
+    return data;
 }
 
 }  // namespace
@@ -46,7 +73,7 @@ xcb_connection_t* connection() {
 QtPasteboard::QtPasteboard() {
     // While we own the clipboard, a change is one of our writes, which count themselves.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        if (!writing_ && !QApplication::clipboard()->ownsClipboard()) ++count_;
+        if (!writing_ && !owns(QClipboard::Clipboard)) ++count_;
     });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -56,6 +83,9 @@ QtPasteboard::~QtPasteboard() {
 }
 
 std::vector<std::vector<std::string>> QtPasteboard::types() {
+    // Qt asks the owner with the last server time it has seen, and an owner that took the clipboard after that
+    // moment refuses to answer.
+    if (!owns(QClipboard::Clipboard)) catchUpWithServerTime();
     const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || data->formats().isEmpty()) return {};
     std::vector<std::string> types;
@@ -79,28 +109,73 @@ void QtPasteboard::clear() {
     ++count_;
 }
 
-void QtPasteboard::write(const std::vector<ClipboardItem>& items) {
+bool QtPasteboard::write(const std::vector<ClipboardItem>& items) {
     // One clipboard item per selection: the first item is written.
-    auto* data = new QMimeData;
-    if (!items.empty()) {
-        for (const ClipboardEntry& entry : items.front())
+    return own(QClipboard::Clipboard, [&items] {
+        auto* data = new QMimeData;
+        if (!items.empty()) {
+            for (const ClipboardEntry& entry : items.front())
+                data->setData(QString::fromStdString(entry.type), QByteArray::fromStdString(entry.data));
+        }
+        return data;
+    });
+}
+
+bool QtPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
+    return own(QClipboard::Clipboard, [&] {
+        auto* data = new OfferedText(source, [this] { return asking_; });
+        for (const ClipboardEntry& entry : beside)
             data->setData(QString::fromStdString(entry.type), QByteArray::fromStdString(entry.data));
-    }
-    own(data);
+        return data;
+    });
 }
 
-void QtPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
-    auto* data = new OfferedText(std::move(source), [this] { return asking_; });
-    for (const ClipboardEntry& entry : beside)
-        data->setData(QString::fromStdString(entry.type), QByteArray::fromStdString(entry.data));
-    own(data);
-}
-
-void QtPasteboard::own(QMimeData* data) {
+bool QtPasteboard::own(QClipboard::Mode mode, const std::function<QMimeData*()>& make) {
     writing_ = true;
-    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    QApplication::clipboard()->setMimeData(make(), mode);
+    bool owned = owns(mode);
+    if (!owned) {
+        // Qt stamps its claim with the last server time it has seen: a client that took the selection after that
+        // moment, before Qt heard of it, keeps it. A claim stamped with the present time wins.
+        catchUpWithServerTime();
+        QApplication::clipboard()->setMimeData(make(), mode);
+        owned = owns(mode);
+    }
     writing_ = false;
-    ++count_;
+    if (mode == QClipboard::Clipboard) ++count_;
+    if (!owned) {
+        debugLog("clipboard", [mode] { return std::string("our write lost ") + nameOf(mode) + " to another client"; },
+                 true);
+    }
+    return owned;
+}
+
+bool QtPasteboard::owns(QClipboard::Mode mode) const {
+    xcb_connection_t* x11 = connection();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!x11) return mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    // Qt's own answer only remembers its last claim, not whether the server granted it.
+    static const xcb_atom_t clipboardAtom = atomNamed(x11, "CLIPBOARD");
+    const xcb_atom_t selection = mode == QClipboard::Selection ? XCB_ATOM_PRIMARY : clipboardAtom;
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, selection), nullptr), &std::free);
+    if (!reply || reply->owner == XCB_NONE) return false;
+    return clientOf(reply->owner) == xcb_get_setup(x11)->resource_id_base;
+}
+
+void QtPasteboard::catchUpWithServerTime() {
+    xcb_connection_t* x11 = connection();
+    if (!x11) return;
+    // An empty change of a property on the root window, which Qt watches: its notification carries the server's
+    // time, and Qt keeps the latest time of the events it handles.
+    if (!timeAtom_) timeAtom_ = atomNamed(x11, "_TOLVEX_SERVER_TIME");
+    timeSeen_ = false;
+    xcb_change_property(x11, XCB_PROP_MODE_APPEND, rootWindow(x11), timeAtom_, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(x11);
+    QElapsedTimer waited;
+    waited.start();
+    while (!timeSeen_ && waited.elapsed() < serverTimeWaitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 std::optional<std::string> QtPasteboard::selectionText() {
@@ -110,15 +185,14 @@ std::optional<std::string> QtPasteboard::selectionText() {
 }
 
 void QtPasteboard::offerSelection(std::shared_ptr<PasteSource> source) {
-    QApplication::clipboard()->setMimeData(new OfferedText(std::move(source), [this] { return asking_; }),
-                                           QClipboard::Selection);
+    own(QClipboard::Selection, [&] { return new OfferedText(source, [this] { return asking_; }); });
 }
 
 void QtPasteboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
     QClipboard* clipboard = QApplication::clipboard();
-    if (onlyWhileOurs && !clipboard->ownsSelection()) return;
+    if (onlyWhileOurs && !owns(QClipboard::Selection)) return;
     if (text) {
-        clipboard->setText(QString::fromStdString(*text), QClipboard::Selection);
+        own(QClipboard::Selection, [&] { return plainText(*text); });
     } else {
         clipboard->clear(QClipboard::Selection);
     }
@@ -143,9 +217,13 @@ bool QtPasteboard::nativeEventFilter(const QByteArray& eventType, void* message,
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // Qt serves a selection request right after this filter, before the next event.
-    if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+    const auto type = event->response_type & 0x7f;
+    if (type == XCB_SELECTION_REQUEST) {
         asking_ = clientOf(reinterpret_cast<const xcb_selection_request_event_t*>(event)->requestor);
     } else {
+        if (type == XCB_PROPERTY_NOTIFY && timeAtom_ &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == timeAtom_)
+            timeSeen_ = true;
         asking_.reset();
     }
     return false;

@@ -12,6 +12,9 @@
 //   --clipboard-manager DELAY_MS       as a clipboard manager: DELAY_MS after each new clipboard content of another
 //                                      client it reads every type of it and, unless it carries
 //                                      x-kde-passwordManagerHint "secret", takes the clipboard over with a copy
+//   --retake-on-usr1                   as a clipboard manager: at SIGUSR1 takes the clipboard again with the text it
+//                                      took last, stamped with the server's present time (a client that has not heard
+//                                      of that moment yet loses its next claim), and says "manager retook <count>"
 //   --terminal                         behaves as a terminal that binds Ctrl+Shift+C and Ctrl+Shift+V to copy and
 //                                      paste (GNOME Terminal's WM_CLASS); a plain Ctrl+C interrupts (and says so)
 //   --stamps                           also "changed <field> <nanoseconds>" at each change of a field's text and
@@ -24,7 +27,9 @@
 // "key <modifiers>+<key>" for each Ctrl key it is sent (modifiers "ctrl" or "ctrl+shift"), "interrupt" for a
 // terminal's Ctrl+C, and "paste" when the Paste menu item runs.
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,13 +38,19 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,6 +68,7 @@ struct Options {
     bool background = false;
     bool terminal = false;
     int managerDelay = -1;  // not a clipboard manager
+    bool retakeOnSignal = false;
     bool stamps = false;
     QStringList exec;  // a program and its arguments
 };
@@ -90,6 +102,7 @@ Options parse(const QStringList& arguments) {
         if (name == "--terminal") options.terminal = true;
         if (name == "--stamps") options.stamps = true;
         if (name == "--clipboard-manager") options.managerDelay = next().toInt();
+        if (name == "--retake-on-usr1") options.retakeOnSignal = true;
         if (name == "--exec") {
             options.exec = arguments.mid(i + 1);
             break;
@@ -174,6 +187,8 @@ void ownClipboard(const Options& options) {
     QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
+QString lastTaken;  // by the clipboard manager
+
 // Takes over every new clipboard content of others that is not marked secret, as clipboard histories do.
 void manageClipboard(int delay) {
     QClipboard* clipboard = QApplication::clipboard();
@@ -190,8 +205,63 @@ void manageClipboard(int delay) {
                 return;
             }
             print("manager took " + copy->text().toUtf8().toBase64());
+            lastTaken = copy->text();
             clipboard->setMimeData(copy, QClipboard::Clipboard);
         });
+    });
+}
+
+// Brings Qt up to the server's present time: an empty change of a root window property, whose notification Qt
+// handles and takes its time from.
+class ServerTime final : public QAbstractNativeEventFilter {
+public:
+    ServerTime() { QCoreApplication::instance()->installNativeEventFilter(this); }
+
+    void catchUp() {
+        const auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* x11 = native->connection();
+        const char name[] = "_TEXTAPP_SERVER_TIME";
+        auto* reply = xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, sizeof name - 1, name), nullptr);
+        atom_ = reply->atom;
+        std::free(reply);
+        seen_ = false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+        xcb_change_property(x11, XCB_PROP_MODE_APPEND, root, atom_, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_flush(x11);
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen_ && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == atom_)
+            seen_ = true;
+        return false;
+    }
+
+private:
+    xcb_atom_t atom_ = XCB_ATOM_NONE;
+    bool seen_ = false;
+};
+
+int signalPipe[2] = {-1, -1};
+
+// At SIGUSR1, the text taken last is claimed again at the present time.
+void retakeOnSignal() {
+    if (::pipe(signalPipe) != 0) return;
+    std::signal(SIGUSR1, [](int) { [[maybe_unused]] const auto written = ::write(signalPipe[1], "r", 1); });
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+    auto* time = new ServerTime;
+    QObject::connect(notifier, &QSocketNotifier::activated, [time, count = 0]() mutable {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
+        auto* copy = new QMimeData;
+        copy->setText(lastTaken);
+        time->catchUp();
+        QApplication::clipboard()->setMimeData(copy, QClipboard::Clipboard);
+        print("manager retook " + QByteArray::number(++count));
     });
 }
 
@@ -217,6 +287,7 @@ int main(int argc, char** argv) {
     if (options.terminal) QApplication::setApplicationName("Gnome-terminal");
     if (!options.clipboard.empty()) ownClipboard(options);
     if (options.managerDelay >= 0) manageClipboard(options.managerDelay);
+    if (options.retakeOnSignal) retakeOnSignal();
     if (options.background) {
         QTimer::singleShot(0, [] { print("ready 0"); });
         return app.exec();

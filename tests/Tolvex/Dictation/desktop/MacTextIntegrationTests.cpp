@@ -236,7 +236,8 @@ TEST_F(MacTextDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
     ASSERT_TRUE(clipboardShows("user's"));
     TextApp app(desktop(), {"--field", "password", "--text", "hunter2", "--select", "0", "7"});
     // An earlier paste wrote its text and has not put the user's clipboard back yet.
-    MacText::restoring = MacText::PendingRestore{MacText::SavedClipboard::of(pasteboard()), 0, nullptr, nullptr};
+    MacText::restoring =
+        MacText::PendingRestore{MacText::SavedClipboard::of(pasteboard()), 0, nullptr, nullptr, nullptr};
     pasteboard().write({{{"text/plain", "pasted"}}});
     MacText::restoring->ours = pasteboard().changeCount();
     EXPECT_EQ(served([] { return MacText::captureSelectedText(false); }), "user's");
