@@ -143,7 +143,6 @@ TEST_F(PopupListOnTheDesktop, OnePressOutsideTheListReachesTheControlUnderThePoi
     }
 }
 
-
 // Lets the button go as soon as an open list's window takes in a press, before the list has handled it: the X server
 // still addresses the release to the list's window, whose grab has not ended, and the app reads it only once the list
 // has closed, as when the app is busy at the moment a person lets go.
@@ -152,7 +151,10 @@ public:
     explicit ReleaseWhileThePressIsTakenIn(const XView& display) : display_(display) {
         qApp->installEventFilter(this);
     }
-    ~ReleaseWhileThePressIsTakenIn() override { qApp->removeEventFilter(this); }
+    ~ReleaseWhileThePressIsTakenIn() override {
+        qApp->removeEventFilter(this);
+        if (!released_) display_.release();  // no button stays down for what follows
+    }
     ReleaseWhileThePressIsTakenIn(const ReleaseWhileThePressIsTakenIn&) = delete;
     ReleaseWhileThePressIsTakenIn& operator=(const ReleaseWhileThePressIsTakenIn&) = delete;
 
