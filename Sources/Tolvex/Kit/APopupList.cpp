@@ -1,5 +1,6 @@
 #include "Kit/APopupList.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -9,8 +10,15 @@
 #include <QWindow>
 #include <QWidget>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "Kit/APopupListView.hpp"
 #include "Kit/Compositor.hpp"
@@ -30,18 +38,96 @@ std::string& prompt() {
 }
 
 // A press that closed a list, handed on at once to the window under the pointer as if the list had not been there:
-// the widget under it is pressed now, so the release that follows completes its click.
-void pressAgain(QWidget* under, const QMouseEvent& press) {
+// the widget under it is pressed now, so the release that follows completes its click. Returns the window the press
+// went to.
+QWindow* pressAgain(QWidget* under, const QMouseEvent& press) {
     QWidget* target = under->window();
     QWindow* handle = target->windowHandle();
-    if (handle == nullptr) return;
+    if (handle == nullptr) return nullptr;
     if (!target->isActiveWindow()) target->activateWindow();
     const QPointF local = handle->mapFromGlobal(press.globalPosition().toPoint());
     QMouseEvent again(QEvent::MouseButtonPress, local, local, press.globalPosition(), press.button(), press.buttons(),
                       press.modifiers(), press.pointingDevice());
     again.setTimestamp(press.timestamp());
     QCoreApplication::sendEvent(handle, &again);
+    return handle;
 }
+
+// The release of the left button at `global`, sent to the window a press was handed to.
+void releaseAgain(QWindow* handle, QPointF global) {
+    const QPointF local = handle->mapFromGlobal(global);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &release);
+}
+
+// The major opcode of the X input extension on Qt's connection, 0 when there is none.
+std::uint8_t inputExtensionOpcode() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return 0;
+    static const std::uint8_t opcode = [x11] {
+        const char name[] = "XInputExtension";
+        xcb_connection_t* connection = x11->connection();
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+            xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr),
+            &std::free);
+        return reply && reply->present ? reply->major_opcode : std::uint8_t(0);
+    }();
+    return opcode;
+}
+
+// Where an X button release addressed to `window` happened, as the server sent it (core or input extension 2);
+// nothing for any other event.
+std::optional<QPointF> releaseIn(WId window, const void* message) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto kind = event->response_type & 0x7f;
+    if (kind == XCB_BUTTON_RELEASE) {
+        const auto* release = static_cast<const xcb_button_release_event_t*>(message);
+        if (release->event != window) return std::nullopt;
+        return QPointF(release->root_x, release->root_y);
+    }
+    if (kind != XCB_GE_GENERIC) return std::nullopt;
+    const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    constexpr std::uint16_t buttonRelease = 5;
+    if (generic->extension != inputExtensionOpcode() || generic->event_type != buttonRelease) return std::nullopt;
+    // An XI2 device event as xcb stores it: the event window at byte 24, the root position in 16.16 fixed point at
+    // bytes 36 and 40 (after the four bytes xcb inserts at 32).
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    std::uint32_t target = 0;
+    std::int32_t x = 0, y = 0;
+    std::memcpy(&target, bytes + 24, sizeof target);
+    std::memcpy(&x, bytes + 36, sizeof x);
+    std::memcpy(&y, bytes + 40, sizeof y);
+    if (target != window) return std::nullopt;
+    return QPointF(x / 65536.0, y / 65536.0);
+}
+
+// Hears the X button releases addressed to one window while it is installed.
+class ReleaseWatch : public QAbstractNativeEventFilter {
+public:
+    explicit ReleaseWatch(std::function<void(QPointF)> released) : released_(std::move(released)) {}
+    ~ReleaseWatch() override { stop(); }
+    ReleaseWatch(const ReleaseWatch&) = delete;
+    ReleaseWatch& operator=(const ReleaseWatch&) = delete;
+
+    void start(WId window) {
+        window_ = window;
+        qApp->installNativeEventFilter(this);
+    }
+    void stop() {
+        if (qApp) qApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        if (const auto at = releaseIn(window_, message)) released_(*at);
+        return false;
+    }
+
+private:
+    std::function<void(QPointF)> released_;
+    WId window_ = 0;
+};
 
 // The frameless popup window that holds one list. Qt routes the keys of all our windows to an open popup, so they
 // reach the list whatever has the focus; a press outside closes it and then still reaches the widget under the
@@ -83,10 +169,11 @@ public:
         // The release of a press that closed the list may still come to the list's window, taken by its pointer
         // grab before the grab ended; Qt hands it from there to the widget pressed through the list. The window
         // stays until the buttons are up.
-        if (QGuiApplication::mouseButtons() == Qt::NoButton)
-            deleteLater();
-        else
-            qApp->installEventFilter(this);
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) return deleteLater();
+        qApp->installEventFilter(this);
+        // Qt drops that release when it reads it only after the list has hidden: the X server still addresses it
+        // to the list's window, and the list hands it on itself.
+        releaseWatch_.start(winId());
     }
 
     // Without a compositor the clear corners would show black: cut the window to the card.
@@ -105,13 +192,13 @@ protected:
         pressedIn_ = Reason{Why::clickedIn, under ? under->window() : nullptr};
         const bool onAnchor = under && anchor_ && (under == anchor_ || anchor_->isAncestorOf(under));
         QWidget::mousePressEvent(event);
-        if (under && !onAnchor) pressAgain(under, *event);
+        if (under && !onAnchor) handedTo_ = pressAgain(under, *event);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && QGuiApplication::mouseButtons() == Qt::NoButton) {
-            qApp->removeEventFilter(this);
-            deleteLater();
+        if (event->type() == QEvent::MouseButtonRelease) {
+            handedTo_ = nullptr;  // Qt delivers the release itself
+            if (QGuiApplication::mouseButtons() == Qt::NoButton) finish();
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -128,11 +215,32 @@ protected:
     }
 
 private:
+    // Once the grabbed release has been read: unless Qt delivered it after all, the window the press went to gets
+    // it from here.
+    void releasedInList(QPointF global) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, global] {
+                if (handedTo_) releaseAgain(handedTo_, global);
+                handedTo_ = nullptr;
+                finish();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void finish() {
+        releaseWatch_.stop();
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
     QPointer<QWidget> owner_;
     QPointer<QWidget> anchor_;
     QPointer<APopupListView> view_;
     std::function<void(const Reason&)> onClose_;
     std::optional<Reason> pressedIn_;
+    QPointer<QWindow> handedTo_;  // the window a press outside went to, until its release has come
+    ReleaseWatch releaseWatch_{[this](QPointF global) { releasedInList(global); }};
     bool closed_ = false;
 };
 

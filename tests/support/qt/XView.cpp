@@ -70,6 +70,17 @@ void XView::click(QPoint at) const {
     XSync(x_, False);
 }
 
+void XView::press(QPoint at) const {
+    XTestFakeMotionEvent(x_, 0, at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+    XSync(x_, False);
+}
+
+void XView::release() const {
+    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+}
+
 void XView::switchDesktop(long desktop) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

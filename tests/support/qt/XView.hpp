@@ -34,6 +34,9 @@ public:
     void type(unsigned long keysym) const;
 
     void click(QPoint at) const;
+    // The left button pressed at a point, and released where the pointer is.
+    void press(QPoint at) const;
+    void release() const;
 
     // Asks the window manager for another desktop.
     void switchDesktop(long desktop) const;

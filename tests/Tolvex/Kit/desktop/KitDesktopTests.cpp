@@ -5,7 +5,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -39,6 +43,19 @@ namespace tolvex::test {
 OpenboxDesktop* openbox = nullptr;  // made in main
 
 namespace {
+
+// A value of the test's, bound to a control, that counts the control's writes.
+template <class T>
+struct Held {
+    T value{};
+    int writes = 0;
+    Binding<T> binding() {
+        return {[this] { return value; }, [this](const T& given) {
+                    value = given;
+                    ++writes;
+                }};
+    }
+};
 
 // A window that openbox manages and has given the focus, with a select whose list the tests open and, above it where
 // the list does not cover them, the controls a press outside the list should reach.
@@ -80,20 +97,9 @@ protected:
         QTest::qWait(200);
     }
 
-    struct Held {
-        int value = 1;
-        int writes = 0;
-        Binding<int> binding() {
-            return {[this] { return value; }, [this](const int& given) {
-                        value = given;
-                        ++writes;
-                    }};
-        }
-    };
-
     QWidget window_;
     QVBoxLayout* column_;
-    Held choice_;
+    Held<int> choice_{1};
     DSSelect<int>* select_;
     XView display_;
 };
@@ -135,6 +141,136 @@ TEST_F(PopupListOnTheDesktop, OnePressOutsideTheListReachesTheControlUnderThePoi
         EXPECT_EQ(APopupList::openOwner(), nullptr);
         EXPECT_EQ(choice_.writes, 0) << "something was picked";
     }
+}
+
+// Lets the button go as soon as an open list's window takes in a press, before the list has handled it: the X server
+// still addresses the release to the list's window, whose grab has not ended, and the app reads it only once the list
+// has closed, as when the app is busy at the moment a person lets go.
+class ReleaseWhileThePressIsTakenIn : public QObject {
+public:
+    explicit ReleaseWhileThePressIsTakenIn(const XView& display) : display_(display) {
+        qApp->installEventFilter(this);
+    }
+    ~ReleaseWhileThePressIsTakenIn() override {
+        qApp->removeEventFilter(this);
+        if (!released_) display_.release();  // no button stays down for what follows
+    }
+    ReleaseWhileThePressIsTakenIn(const ReleaseWhileThePressIsTakenIn&) = delete;
+    ReleaseWhileThePressIsTakenIn& operator=(const ReleaseWhileThePressIsTakenIn&) = delete;
+
+    bool released() const { return released_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QWidget* list = QApplication::activePopupWidget();
+        if (!released_ && event->type() == QEvent::MouseButtonPress && list && watched == list->windowHandle()) {
+            display_.release();
+            released_ = true;
+        }
+        return false;
+    }
+
+private:
+    const XView& display_;
+    bool released_ = false;
+};
+
+// A settings page as the app shows one: a scrolled column with a row of selects, a row of pill check boxes and a
+// switch row. Round after round a select's list is open and the click that closes it lands on another select, a pill
+// or the switch; each such click reaches its control once and leaves nothing held down, whether its release comes at
+// once or while the app is still taking in the press.
+TEST(PopupListOnASettingsPage, EveryClickThatClosesAListReachesTheControlUnderIt) {
+    kit::setAnimationsEnabled(false);
+    QScrollArea page;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addSpacing(200);  // scrolled away above the controls
+
+    std::vector<Held<int>> choices(3, Held<int>{1});
+    std::vector<DSSelect<int>*> selects;
+    auto* selectRow = new QHBoxLayout;
+    for (auto& choice : choices) {
+        selects.push_back(new DSSelect<int>(choice.binding(), {DSOption<int>::item(1, "One"),
+                                                               DSOption<int>::item(2, "Two")},
+                                            DSSize::sm));
+        selectRow->addWidget(selects.back());
+    }
+    std::vector<Held<bool>> pillValues(4, Held<bool>{false});
+    std::vector<DSToggle*> pills;
+    auto* pillRow = new QHBoxLayout;
+    for (auto& value : pillValues) {
+        pills.push_back(new DSToggle(DSCheckboxStyle{}, value.binding(), "Pill"));
+        pillRow->addWidget(pills.back());
+    }
+    Held<bool> switchValue{false};
+    auto* switchRow = new DSToggle(DSSwitchStyle{}, switchValue.binding(), "Sound");
+    column->addLayout(pillRow);
+    column->addWidget(switchRow);
+    column->addLayout(selectRow);
+    column->addSpacing(400);  // room for a list below the selects
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    page.setGeometry(100, 100, 420, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.verticalScrollBar()->setValue(120);
+    XView display;
+    ASSERT_EQ(pills.front()->form(), DSToggle::Form::pill);
+    auto* switchOnly = switchRow->findChild<DSSwitch*>();
+    ASSERT_NE(switchOnly, nullptr);
+
+    const auto centre = [](QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); };
+    const auto listOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+    struct Click {
+        const char* name;
+        std::function<void(QPoint)> at;
+    };
+    const Click clicks[] = {
+        {"at once", [&](QPoint at) { display.click(at); }},
+        {"released while the press is taken in",
+         [&](QPoint at) {
+             ReleaseWhileThePressIsTakenIn releasing(display);
+             display.press(at);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return releasing.released(); }, 3000));
+         }},
+    };
+    int round = 0;
+    const Click* click = nullptr;
+    const auto clickAndSee = [&](QWidget* control, const std::function<bool()>& reached) {
+        if (!listOpen()) {
+            auto opener = std::size_t(round) % selects.size();
+            if (selects[opener] == control) opener = (opener + 1) % selects.size();
+            display.click(centre(selects[opener]));
+            ASSERT_TRUE(QTest::qWaitFor(listOpen, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(QApplication::activePopupWidget()));
+            QTest::qWait(100);
+        }
+        click->at(centre(control));
+        EXPECT_TRUE(QTest::qWaitFor(reached, 3000)) << "round " << round;
+        QTest::qWait(50);
+        EXPECT_TRUE(reached()) << "round " << round << ": reached more than once";
+        ++round;
+    };
+    for (int pass = 0; pass < 6; ++pass) {
+        click = &clicks[pass % 2];
+        SCOPED_TRACE(click->name);
+        for (std::size_t index = 0; index < pills.size(); ++index) {
+            const bool was = pillValues[index].value;
+            clickAndSee(pills[index], [&, index, was] {
+                return pillValues[index].value != was && pillValues[index].writes > 0 && !pills[index]->isDown();
+            });
+            EXPECT_FALSE(pills[index]->isDown()) << "the pill is left pressed";
+        }
+        const bool was = switchValue.value;
+        clickAndSee(switchOnly, [&] { return switchValue.value != was; });
+        for (auto* select : selects) {
+            const QPointer<QWidget> closing = QApplication::activePopupWidget();
+            clickAndSee(select, [&, closing] {
+                return listOpen() && QApplication::activePopupWidget() != closing && !select->isDown();
+            });
+        }
+    }
+    for (const auto& choice : choices) EXPECT_EQ(choice.writes, 0) << "something was picked";
 }
 
 // What the popup probe prints when run on the desktop with this environment; its exit status must be 0.
