@@ -28,24 +28,14 @@
 #include "Kit/KitLabel.hpp"
 #include "Kit/Look.hpp"
 #include "Kit/Metrics.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
 namespace {
 
+using test::Held;
 using test::near;
-
-template <class T>
-struct Held {
-    T value{};
-    int writes = 0;
-    Binding<T> binding() {
-        return {[this] { return value; }, [this](const T& given) {
-                    value = given;
-                    ++writes;
-                }};
-    }
-};
 
 // A shown, active window that lays out the controls made into it, one under the other.
 class KeyboardTest : public test::KitFixture {

@@ -34,6 +34,7 @@
 #include "Kit/DSSwitch.hpp"
 #include "Kit/Motion.hpp"
 #include "Platform/ProcessInfo.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 #include "support/qt/XView.hpp"
@@ -43,19 +44,6 @@ namespace tolvex::test {
 OpenboxDesktop* openbox = nullptr;  // made in main
 
 namespace {
-
-// A value of the test's, bound to a control, that counts the control's writes.
-template <class T>
-struct Held {
-    T value{};
-    int writes = 0;
-    Binding<T> binding() {
-        return {[this] { return value; }, [this](const T& given) {
-                    value = given;
-                    ++writes;
-                }};
-    }
-};
 
 // A window that openbox manages and has given the focus, with a select whose list the tests open and, above it where
 // the list does not cover them, the controls a press outside the list should reach.
