@@ -23,7 +23,6 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-using MainJobs::onMain;
 
 // Waits of the copies: polls of the clipboard after Ctrl+C, and for the hotkey's modifiers.
 constexpr auto pollInterval = 25ms;
@@ -204,7 +203,7 @@ std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& past
 }
 
 std::optional<std::string> MacText::clipboardText() {
-    return onMain([]() -> std::optional<std::string> {
+    return MainJobs::onMain([]() -> std::optional<std::string> {
         Pasteboard& pasteboard = system.pasteboard();
         const auto itemTypes = pasteboard.types();
         if (itemTypes.empty()) return std::nullopt;
@@ -232,7 +231,7 @@ std::string MacText::copyOrClipboard(std::stop_token stop) {
     };
     const Element focused = system.focusedElement();
     const bool secure = focused && isSecure(focused);
-    const Start start = onMain([secure] {
+    const Start start = MainJobs::onMain([secure] {
         Pasteboard& pasteboard = system.pasteboard();
         auto [saved, pending] = savedBeforeUs(pasteboard);
         if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
@@ -241,19 +240,19 @@ std::string MacText::copyOrClipboard(std::stop_token stop) {
     const std::string users = start.saved.text().value_or("");
     if (secure) return users;
     if (copiesBySelecting())
-        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop).value_or(users);
+        return MainJobs::onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop).value_or(users);
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        copied = onMain([&]() -> std::optional<std::string> {
+        copied = MainJobs::onMain([&]() -> std::optional<std::string> {
             if (system.pasteboard().changeCount() == start.count) return std::nullopt;
             auto text = clipboardText();
             if (!text || text::isBlank(*text)) return std::nullopt;
             return text;
         }, stop);
     }
-    onMain([&] {
+    MainJobs::onMain([&] {
         Pasteboard& pasteboard = system.pasteboard();
         if (pasteboard.changeCount() != start.count || start.pending)
             start.saved.putBack(pasteboard, pasteboard.changeCount());
@@ -267,21 +266,22 @@ std::optional<std::string> MacText::copyWithoutClipboard(std::stop_token stop) {
         bool pending = false;
         std::int64_t count = 0;
     };
-    const Start start = onMain([] {
+    const Start start = MainJobs::onMain([] {
         Pasteboard& pasteboard = system.pasteboard();
         auto [saved, pending] = savedBeforeUs(pasteboard);
         return Start{std::move(saved), pending, pasteboard.changeCount()};
     }, stop);
-    if (copiesBySelecting()) return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop);
+    if (copiesBySelecting())
+        return MainJobs::onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop);
     system.postKey(copyKey);
     bool changed = false;
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyPolls && !changed; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        changed = onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop);
+        changed = MainJobs::onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop);
         if (changed) copied = clipboardText();
     }
-    onMain([&] {
+    MainJobs::onMain([&] {
         Pasteboard& pasteboard = system.pasteboard();
         if (pasteboard.changeCount() != start.count || start.pending)
             start.saved.putBack(pasteboard, pasteboard.changeCount());

@@ -15,7 +15,6 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-using MainJobs::onMain;
 using LeftOnClipboard = MacText::LeftOnClipboard;
 
 // The pauses of a paste: polls of the front application, before typing, after Ctrl+A.
@@ -149,7 +148,7 @@ SharedTask<bool> startConfirmation(const std::shared_ptr<Paste>& paste) {
     return SharedTask<bool>::spawn([paste](std::stop_token stop) {
         const auto verdict = confirm(*paste, stop);
         if (!verdict) return false;
-        onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop);
+        MainJobs::onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop);
         return true;
     });
 }
@@ -172,7 +171,7 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    onMain([paste, form, reason] {
+    MainJobs::onMain([paste, form, reason] {
         if (paste->restoringIsOurs()) {
             if (MacText::restoring->cancel) MacText::restoring->cancel();
             MacText::restoring.reset();
@@ -194,7 +193,7 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    onMain([paste] {
+    MainJobs::onMain([paste] {
         if (!paste->restoringIsOurs()) return;
         if (MacText::restoring->cancel) MacText::restoring->cancel();
         MacText::restoring.reset();
@@ -204,7 +203,7 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
 }
 
 bool stillOurs(const std::shared_ptr<Paste>& paste, std::stop_token stop) {
-    return onMain([paste] { return MacText::system.pasteboard().changeCount() == paste->ours; }, stop);
+    return MainJobs::onMain([paste] { return MacText::system.pasteboard().changeCount() == paste->ours; }, stop);
 }
 
 // The item we put on the clipboard: clipboard histories neither record it nor take the clipboard over.
@@ -247,7 +246,7 @@ void awaitPreviousFetch(std::stop_token stop) {
         return MacText::restoring && MacText::restoring->unfetched && MacText::restoring->unfetched();
     };
     const auto deadline = Clock::real().now() + previousFetchWait;
-    while (Clock::real().now() < deadline && onMain(unfetched, stop)) {
+    while (Clock::real().now() < deadline && MainJobs::onMain(unfetched, stop)) {
         pause(frontPoll, stop);
         if (stop.stop_requested()) throw CancellationError();
     }
@@ -298,7 +297,7 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
         if (target > 0 && !inFront(target)) return abandon(paste, Abandon::targetLeft, LeftOnClipboard::notPasted);
     }
     // The clipboard is checked and the moment noted together, on the main thread, where other clients' writes land.
-    const bool posted = onMain([paste] {
+    const bool posted = MainJobs::onMain([paste] {
         Pasteboard& pasteboard = MacText::system.pasteboard();
         if (pasteboard.changeCount() != paste->ours) return false;
         paste->source->setTarget(pasteboard.frontClient());
@@ -324,7 +323,7 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
     awaitPreviousFetch(stop);
     if (stop.stop_requested()) throw CancellationError();
-    if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
+    if (!MainJobs::onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
         return abandon(paste, Abandon::clipboardChanged, {});
     try {
         return typeThePaste(paste, target, selectAll, stop);

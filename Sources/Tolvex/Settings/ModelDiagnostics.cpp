@@ -5,7 +5,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Concurrency/Promise.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "LanguageModels/TranslationRun.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
@@ -41,16 +41,12 @@ void post(std::function<void()> job) {
 template <class T>
 T ModelDiagnostics::onMain(QPointer<ModelDiagnostics> self, std::function<T(ModelDiagnostics&)> job,
                            std::stop_token stop) {
-    Promise<T> answer;
-    post([self, job = std::move(job), answer] {
-        if (!self) return void(answer.reject(std::make_exception_ptr(CancellationError())));
-        try {
-            answer.resolve(job(*self));
-        } catch (...) {
-            answer.reject(std::current_exception());
-        }
-    });
-    return answer.wait(stop);
+    return tolvex::onMain(
+        [self, job = std::move(job)] {
+            if (!self) throw CancellationError();
+            return job(*self);
+        },
+        std::move(stop));
 }
 
 ModelDiagnostics::ModelDiagnostics(ModelDeviceResolver& devices, Clock& clock) : devices_(devices), clock_(clock) {
