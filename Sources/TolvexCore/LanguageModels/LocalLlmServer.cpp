@@ -202,20 +202,17 @@ int LocalLlmServer::readiness(const LocalLlmModel& model, const std::filesystem:
                               std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
                               std::stop_token stop) {
     const auto deadline = clock_.now() + readyLimit;
-    for (int attempt = 1;;) {
-        const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock_);
-        if (wait == ServerPort::Wait::own) break;
-        if (wait == ServerPort::Wait::exited) throw exitedError(*process);
-        if (wait == ServerPort::Wait::timeout) throw ModelError::keyed("err.localStartTimeout");
-        if (attempt == ServerPort::attempts) throw ModelError::keyed("err.localPortTaken");
-        ServerProcess::end(process);
-        if (stop.stop_requested()) throw CancellationError();
-        port = pickPort_();
+    const auto relaunch = [&](int newPort) {
         std::lock_guard lock(mutex_);
         if (ready_.get() != launch) throw CancellationError();
-        process = spawn(model, path, port);
-        ++attempt;
-    }
+        return spawn(model, path, newPort);
+    };
+    const auto listening = ServerLaunch::awaitListener(port, process, deadline, pickPort_, relaunch, stop, clock_);
+    port = listening.port;
+    process = listening.process;
+    if (listening.outcome == ServerPort::Wait::exited) throw exitedError(*process);
+    if (listening.outcome == ServerPort::Wait::timeout) throw ModelError::keyed("err.localStartTimeout");
+    if (listening.outcome == ServerPort::Wait::taken) throw ModelError::keyed("err.localPortTaken");
 
     const HttpRequest health{.url = "http://127.0.0.1:" + std::to_string(port) + "/health", .timeout = healthTimeout};
     for (;;) {

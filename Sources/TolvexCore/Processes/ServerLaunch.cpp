@@ -1,5 +1,8 @@
 #include "Processes/ServerLaunch.hpp"
 
+#include "Concurrency/Errors.hpp"
+#include "Processes/ServerProcess.hpp"
+
 namespace tolvex {
 
 std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness, Failed failed) {
@@ -14,6 +17,19 @@ std::shared_ptr<ServerLaunch> ServerLaunch::start(Readiness readiness, Failed fa
         }
     });
     return launch;
+}
+
+ServerLaunch::Listening ServerLaunch::awaitListener(int port, std::shared_ptr<platform::Process> process,
+                                                    Clock::Instant deadline, const std::function<int()>& pickPort,
+                                                    const Relaunch& relaunch, std::stop_token stop, Clock& clock) {
+    for (int attempt = 1;; ++attempt) {
+        const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock);
+        if (wait != ServerPort::Wait::taken || attempt == ServerPort::attempts) return {wait, port, process};
+        ServerProcess::end(process);
+        if (stop.stop_requested()) throw CancellationError();
+        port = pickPort();
+        process = relaunch(port);
+    }
 }
 
 }  // namespace tolvex

@@ -5,8 +5,11 @@
 #include <stop_token>
 #include <utility>
 
+#include "Concurrency/Clock.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
+#include "Platform/Process.hpp"
+#include "Processes/ServerPort.hpp"
 
 namespace tolvex {
 
@@ -24,6 +27,24 @@ public:
     // waited for this start and a later caller starts afresh, whether or not anyone waited. It must not release
     // the owner's reference to the start.
     static std::shared_ptr<ServerLaunch> start(Readiness readiness, Failed failed);
+
+    // Launches the server again on the port given; throws CancellationError when the start has been given up.
+    using Relaunch = std::function<std::shared_ptr<platform::Process>(int port)>;
+
+    // The last launch of a start's server and how waiting for its listener ended.
+    struct Listening {
+        ServerPort::Wait outcome;
+        int port;
+        std::shared_ptr<platform::Process> process;
+    };
+
+    // Readiness work: waits until `process` listens on `port`, by `deadline`. While another program holds the port,
+    // ends the process and relaunches on a port from `pickPort`, ServerPort::attempts launches in all. The outcome
+    // is own, exited, timeout, or taken when the last launch met a taken port too. Throws CancellationError when
+    // `stop` is requested.
+    static Listening awaitListener(int port, std::shared_ptr<platform::Process> process, Clock::Instant deadline,
+                                   const std::function<int()>& pickPort, const Relaunch& relaunch,
+                                   std::stop_token stop, Clock& clock);
 
     // The port, the start's failure, or CancellationError when `stop` is requested first.
     int wait(std::stop_token stop) const { return result_.wait(std::move(stop)); }

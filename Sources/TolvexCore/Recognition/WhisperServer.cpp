@@ -164,21 +164,18 @@ void WhisperServer::failed(const ServerLaunch* launch) {
 int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
                              std::stop_token stop) {
     const auto deadline = clock_.now() + readyLimit;
-    for (int launches = 1;;) {
-        const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock_);
-        if (wait == ServerPort::Wait::own) break;
-        if (wait == ServerPort::Wait::exited) throw exitedError(*process);
-        if (wait == ServerPort::Wait::timeout) throw ModelError::keyed("err.whisperStart");
-        if (launches == ServerPort::attempts) throw ModelError::keyed("err.whisperPortTaken");
-        ServerProcess::end(process);
-        if (stop.stop_requested()) throw CancellationError();
-        port = pickPort_();
+    const auto relaunch = [&](int newPort) {
         std::lock_guard lock(mutex_);
         if (ready_.get() != launch) throw CancellationError();
-        process = spawn(port);
-        process_ = process;
-        ++launches;
-    }
+        process_ = spawn(newPort);
+        return process_;
+    };
+    const auto listening = ServerLaunch::awaitListener(port, process, deadline, pickPort_, relaunch, stop, clock_);
+    port = listening.port;
+    process = listening.process;
+    if (listening.outcome == ServerPort::Wait::exited) throw exitedError(*process);
+    if (listening.outcome == ServerPort::Wait::timeout) throw ModelError::keyed("err.whisperStart");
+    if (listening.outcome == ServerPort::Wait::taken) throw ModelError::keyed("err.whisperPortTaken");
     HttpRequest probe{.url = baseUrl(port) + "/",
                       .headers = {{"Authorization", "Bearer " + apiKey_}},
                       .timeout = probeTimeout};
