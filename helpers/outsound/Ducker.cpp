@@ -144,9 +144,6 @@ void Ducker::lower(const SinkInput& input) {
     if (!entry.restoreId.empty()) loweredPrograms_[entry.restoreId] = {entry.original, entry.lowered};
     entry.state = State::lowering;
     entry.listedLowered = false;
-    // The record comes first: the server's thread sends the request at once, and a run killed once the stream is
-    // lowered must leave a record for the next start to repair from.
-    save();
     send(input.index, entry.lowered, false);
 }
 
