@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Kit/AIcons.hpp"
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/A/AIcons.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/ProcessStart.hpp"
-#include "Shell/QtMainQueue.hpp"
+#include "State/QtMainQueue.hpp"
 #include "Shell/QuitSignals.hpp"
 #include "Shell/SingleInstance.hpp"
 #include "Shell/TolvexApplication.hpp"

@@ -8,7 +8,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 
 namespace tolvex::fieldwatch {
 

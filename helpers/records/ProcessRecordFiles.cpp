@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "Data/AtomicFile.hpp"
+#include "Files/AtomicFile.hpp"
 
 namespace tolvex::helpers {
 

@@ -19,10 +19,10 @@ source_file() {
     for name in "$@"; do printf '#include "%s"\n' "$name" >>"$file"; done
 }
 
-source_file Sources/TolvexCore/Text/Words.hpp
-source_file Sources/TolvexCore/Data/Bytes.hpp "Text/Words.hpp"
+source_file Sources/Foundation/Text/Words.hpp
+source_file Sources/Foundation/Files/Bytes.hpp "Text/Words.hpp"
 source_file Sources/Platform/Files.hpp "Text/Words.hpp" "Bytes.hpp"
-source_file Sources/TolvexCore/Net/Session.hpp "Platform/Files.hpp" "Data/Bytes.hpp" "Settings/Store.hpp"
+source_file Sources/TolvexCore/Net/Session.hpp "Platform/Files.hpp" "Files/Bytes.hpp" "Settings/Store.hpp"
 source_file Sources/TolvexCore/Settings/Store.hpp "Net/Session.hpp"
 source_file Sources/TolvexCore/Cloud/Client.cpp "Net/Session.hpp" "Recognition/Speech.hpp"
 source_file Sources/TolvexCore/Recognition/Speech.hpp "Cloud/Client.hpp"
@@ -36,27 +36,55 @@ if ! "$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1; then
     sed 's/^/    /' "$out"
 fi
 "$repo/scripts/include-layers" --root "$work/tree" --list >"$out" 2>&1
-grep -qF "TolvexCore/Net (base core) -> Platform (platform): 1" "$out" ||
+grep -qF "Sources/TolvexCore/Net (base core) -> Sources/Platform (platform): 1" "$out" ||
     { fail "the list does not count Net's include of Platform"; sed 's/^/    /' "$out"; }
 
-# Upward: a toolkit that includes a base core folder, a platform file that includes a feature folder.
-source_file Sources/TolvexCore/Text/Words.hpp "App/Facts.hpp"
+# Upward: a foundation folder that includes a base core folder, a platform file that includes a feature folder.
+source_file Sources/Foundation/Text/Words.hpp "App/Facts.hpp"
 source_file Sources/TolvexCore/App/Facts.hpp
 source_file Sources/Platform/Files.hpp "Cloud/Client.hpp"
 if "$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1; then
     fail "upward includes passed"
 fi
-grep -qF 'Sources/TolvexCore/Text/Words.hpp: includes "App/Facts.hpp"' "$out" ||
-    { fail "the toolkit's upward include is not named"; sed 's/^/    /' "$out"; }
+grep -qF 'Sources/Foundation/Text/Words.hpp: includes "App/Facts.hpp"' "$out" ||
+    { fail "the foundation's upward include is not named"; sed 's/^/    /' "$out"; }
 grep -qF 'Sources/Platform/Files.hpp: includes "Cloud/Client.hpp"' "$out" ||
     { fail "the platform file's upward include is not named"; sed 's/^/    /' "$out"; }
 [ "$(wc -l <"$out")" -eq 2 ] || { fail "more than the two upward includes were named"; sed 's/^/    /' "$out"; }
 
 # A base core folder that includes a core feature folder.
-source_file Sources/TolvexCore/Text/Words.hpp
+source_file Sources/Foundation/Text/Words.hpp
 source_file Sources/Platform/Files.hpp
 source_file Sources/TolvexCore/Settings/Store.hpp "Cloud/Client.hpp"
 "$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "a base core folder included a feature folder"
+source_file Sources/TolvexCore/Settings/Store.hpp
+
+# The app's folders: the kit below the app state, below the features, the windows and the shell.
+source_file Sources/Tolvex/Kit/A/Button.hpp "Kit/Style/Colors.hpp" "Text/Words.hpp"
+source_file Sources/Tolvex/Kit/Style/Colors.hpp
+source_file Sources/Tolvex/State/AppState.hpp "Kit/A/Button.hpp" "Cloud/Client.hpp"
+source_file Sources/Tolvex/Dictation/Service.hpp "State/AppState.hpp"
+source_file Sources/Tolvex/MainWindow/Window.hpp "Dictation/Service.hpp"
+source_file Sources/Tolvex/Shell/Delegate.cpp "MainWindow/Window.hpp"
+source_file Sources/Tolvex/main.cpp "Shell/Delegate.hpp"
+source_file Sources/Tolvex/Shell/Delegate.hpp
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 ||
+    { fail "the app's includes down its layers were refused"; sed 's/^/    /' "$out"; }
+source_file Sources/Tolvex/State/AppState.hpp "MainWindow/Window.hpp"
+source_file Sources/Tolvex/Kit/Style/Colors.hpp "State/AppState.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "the app state included a window"
+grep -qF 'Sources/Tolvex/State/AppState.hpp: includes "MainWindow/Window.hpp": an app state folder' "$out" ||
+    { fail "the app state's upward include is not named"; sed 's/^/    /' "$out"; }
+grep -qF 'Sources/Tolvex/Kit/Style/Colors.hpp: includes "State/AppState.hpp": a kit folder' "$out" ||
+    { fail "the kit's upward include is not named"; sed 's/^/    /' "$out"; }
+source_file Sources/Tolvex/State/AppState.hpp
+source_file Sources/Tolvex/Kit/Style/Colors.hpp
+
+# A folder that no layer places fails, named.
+source_file Sources/Tolvex/Gadgets/Gadget.hpp
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "a folder of no layer passed"
+grep -qF 'Sources/Tolvex/Gadgets: a source folder' "$out" ||
+    { fail "the unplaced folder is not named"; sed 's/^/    /' "$out"; }
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

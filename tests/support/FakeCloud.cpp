@@ -11,7 +11,7 @@
 #include <set>
 
 #include "Cloud/AccountSignIn.hpp"
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "ModelFiles/DeviceDiagnostics.hpp"
 #include "Net/HTTP.hpp"
 #include "Text/Base64.hpp"

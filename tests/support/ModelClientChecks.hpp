@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LanguageModels/ModelClient.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::test {
 

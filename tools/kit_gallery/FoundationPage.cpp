@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "Kit/A.hpp"
-#include "Kit/ABackground.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/SkinBackdrop.hpp"
-#include "Kit/SkinColors.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/ABackground.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/SkinBackdrop.hpp"
+#include "Kit/Style/SkinColors.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,8 @@
-#include "Kit/Gallery/GalleryPages.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
-#include "Kit/A.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitLabel.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
 
 namespace tolvex {
 

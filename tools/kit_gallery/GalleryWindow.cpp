@@ -1,4 +1,4 @@
-#include "Kit/Gallery/GalleryWindow.hpp"
+#include "kit_gallery/GalleryWindow.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,11 +8,11 @@
 
 #include <optional>
 
-#include "Kit/Binding.hpp"
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SkinWindows.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Base/Binding.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinWindows.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 namespace tolvex {
 

@@ -6,15 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/AIcons.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIcons.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 namespace tolvex {
 

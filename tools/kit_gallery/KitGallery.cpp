@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/Gallery/GalleryWindow.hpp"
-#include "Kit/Gallery/SampleContext.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/SkinWindows.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "kit_gallery/GalleryWindow.hpp"
+#include "kit_gallery/SampleContext.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/SkinWindows.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 namespace {
 

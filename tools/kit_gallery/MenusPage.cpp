@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Kit/A.hpp"
-#include "Kit/AMenu.hpp"
-#include "Kit/APopupListView.hpp"
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/PopUpMenu.hpp"
-#include "Kit/RoundedGround.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Popups/AMenu.hpp"
+#include "Kit/Popups/APopupListView.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Popups/PopUpMenu.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/Gallery/SampleContext.hpp"
+#include "kit_gallery/SampleContext.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/KitContext.hpp"
+#include "Kit/Base/KitContext.hpp"
 
 namespace tolvex {
 

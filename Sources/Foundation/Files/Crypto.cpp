@@ -1,4 +1,4 @@
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>

@@ -1,4 +1,4 @@
-#include "Data/FileBytes.hpp"
+#include "Files/FileBytes.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "Dictation/AudioDevices.hpp"
+#include "Audio/AudioDevices.hpp"
 
 #include <algorithm>
 #include <chrono>

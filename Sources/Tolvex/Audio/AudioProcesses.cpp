@@ -1,4 +1,4 @@
-#include "Dictation/AudioProcesses.hpp"
+#include "Audio/AudioProcesses.hpp"
 
 #include <algorithm>
 #include <chrono>

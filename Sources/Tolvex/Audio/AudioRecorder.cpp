@@ -1,4 +1,4 @@
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioRecorder.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +13,9 @@
 #include "Platform/PulseRecordStream.hpp"
 #include "Platform/PulseSources.hpp"
 #include "Recognition/Dictation.hpp"
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 #include "Text/Decimal.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Dictation/MicrophoneCapture.hpp"
+#include "Audio/MicrophoneCapture.hpp"
 
 namespace tolvex {
 

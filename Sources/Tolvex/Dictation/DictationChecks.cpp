@@ -22,7 +22,7 @@
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the Qt headers.

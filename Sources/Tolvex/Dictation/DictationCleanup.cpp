@@ -7,7 +7,7 @@
 #include "Dictation/DictationService.hpp"
 #include "Dictation/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/AssistEngine.hpp"

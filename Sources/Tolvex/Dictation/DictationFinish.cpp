@@ -12,7 +12,7 @@
 #include "Dictation/DictationService.hpp"
 #include "Dictation/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"

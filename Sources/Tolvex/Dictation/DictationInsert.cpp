@@ -6,7 +6,7 @@
 #include "Dictation/OnMain.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -35,7 +35,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         std::int64_t run = 0;
         pid_t pid = 0;
         std::optional<std::string> language;
-        SharedTask<MacText::HistoryField> field;
+        SharedTask<TextSystem::HistoryField> field;
         Clock::Date date;
     };
     const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
@@ -62,9 +62,9 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         });
     };
     try {
-        const HistoryEntry entry = dictationEntry(text, run.language, MacText::applicationName(run.pid), run.date);
-        const WindowKeys keys = MacText::system.windowKeys(run.pid);
-        const std::string pasted = Dictation::glue(MacText::textBeforeCaret(run.pid), text) + text;
+        const HistoryEntry entry = dictationEntry(text, run.language, TextSystem::applicationName(run.pid), run.date);
+        const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
+        const std::string pasted = Dictation::glue(TextSystem::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
         const auto current = DictationWork::onMain(weakLife_, stop, [run = run.run](DictationService& service) {
             return service.run_ == run;
@@ -80,9 +80,9 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
                 if (alive && alive->service->run_ == run) action(*alive->service, reason...);
             };
         };
-        std::optional<MacText::PasteHistory> history;
+        std::optional<TextSystem::PasteHistory> history;
         if (field) {
-            history = MacText::PasteHistory{*field, whileCurrent([entry](DictationService& service) {
+            history = TextSystem::PasteHistory{*field, whileCurrent([entry](DictationService& service) {
                                                 debugLog("dictation", [&] {
                                                     return "history entry for " + entry.place.value_or("?");
                                                 });
@@ -91,8 +91,8 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         } else {
             debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
-        MacText::paste(pasted, run.pid, false, text, std::move(history),
-                       whileCurrent([entry, keys](DictationService& service, MacText::LeftOnClipboard reason) {
+        TextSystem::paste(pasted, run.pid, false, text, std::move(history),
+                       whileCurrent([entry, keys](DictationService& service, TextSystem::LeftOnClipboard reason) {
                            service.leftOnClipboard(reason, entry, keys);
                        }),
                        stop);
@@ -103,9 +103,9 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
     finished();
 }
 
-void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry,
+void DictationService::leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry,
                                        const WindowKeys& keys) {
-    using Left = MacText::LeftOnClipboard;
+    using Left = TextSystem::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
@@ -115,7 +115,7 @@ void DictationService::leftOnClipboard(MacText::LeftOnClipboard reason, const Hi
             state_.remember(entry);
             key = "voice.notPasted";
         } else {
-            MacText::leaveOnClipboard(MacText::system.pasteboard(), entry.result, keys);
+            TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), entry.result, keys);
         }
     }
     // The notice names the key that pastes in the target's window.

@@ -13,8 +13,8 @@
 #include "Dictation/DictationOverlayView.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Dictation/X11PanelWindow.hpp"
-#include "Kit/Compositor.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

@@ -9,19 +9,19 @@
 #include <cmath>
 
 #include "Desktop/Hotkey.hpp"
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/AKeys.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/SkinColors.hpp"
-#include "Kit/Spinner.hpp"
-#include "Kit/Symbols.hpp"
-#include "Kit/ToolTip.hpp"
-#include "Kit/UIAnchor.hpp"
-#include "Shell/AppState.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Style/Symbols.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 class QHBoxLayout;
 

@@ -12,7 +12,7 @@
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "TextEngine/Translator.hpp"
 
 namespace tolvex {

@@ -15,10 +15,10 @@
 #include "Processes/EngineEnvironment.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/Translator.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

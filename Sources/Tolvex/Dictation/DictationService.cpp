@@ -13,11 +13,11 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/OnMain.hpp"
-#include "Dictation/HotkeyCenter.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
-#include "Shell/AppState.hpp"
-#include "Texts/ModelError.hpp"
+#include "State/AppState.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -168,16 +168,16 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
     const bool mainWindow = intoMainWindow ? *intoMainWindow : mainWindowFocused();
     pid_t pid = 0;
     if (!mainWindow) {
-        const auto front = MacText::system.frontmostPid();
-        pid = front && *front > 0 ? *front : MacText::lastTargetPid.load();
-        MacText::lastTargetPid = pid;
+        const auto front = TextSystem::system.frontmostPid();
+        pid = front && *front > 0 ? *front : TextSystem::lastTargetPid.load();
+        TextSystem::lastTargetPid = pid;
     }
     assign(target_, Target{pid, mainWindow});
     historyField_.cancel();
-    historyField_ = mainWindow ? SharedTask<MacText::HistoryField>()
-                               : SharedTask<MacText::HistoryField>::spawn(
-                                     [pid, record = MacText::system](std::stop_token stop) {
-                                         return MacText::startingHistoryField(record, pid, stop);
+    historyField_ = mainWindow ? SharedTask<TextSystem::HistoryField>()
+                               : SharedTask<TextSystem::HistoryField>::spawn(
+                                     [pid, record = TextSystem::system](std::stop_token stop) {
+                                         return TextSystem::startingHistoryField(record, pid, stop);
                                      });
     restarts_.reset();
     assign(levels_, {});

@@ -15,9 +15,9 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Concurrency/Task.hpp"
-#include "Dictation/AudioSeams.hpp"
-#include "Dictation/MacText.hpp"
-#include "Dictation/MicrophoneCapture.hpp"
+#include "Audio/AudioSeams.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Audio/MicrophoneCapture.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/DictationAhead.hpp"
@@ -115,7 +115,7 @@ public:
     std::int64_t session() const { return session_; }
     std::int64_t errorsShown() const { return errorsShown_; }
     // The focused field of the target application, captured at start; empty for the main window.
-    const SharedTask<MacText::HistoryField>& historyField() const { return historyField_; }
+    const SharedTask<TextSystem::HistoryField>& historyField() const { return historyField_; }
     const InputRestarts& restarts() const { return restarts_; }
     // Whether nothing is being dictated and no error of one is shown.
     virtual bool isIdle() const;
@@ -276,7 +276,7 @@ private:
     bool livePreview_ = false;
     std::array<float, levelCount> levels_{};
     Target target_;
-    SharedTask<MacText::HistoryField> historyField_;
+    SharedTask<TextSystem::HistoryField> historyField_;
     std::int64_t session_ = 0;
     std::stop_source sessionStop_;  // asked at the session's end: its server's early start stops waiting
     std::stop_source runStop_;      // asked when the stopped run is cancelled or fails: its final work stops
@@ -288,7 +288,7 @@ private:
     // Insertion: a paste into another application is under way; what its report of a text left on the clipboard
     // shows.
     bool inserting_ = false;
-    void leftOnClipboard(MacText::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
+    void leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
     bool warmedUp_ = false;
     bool starting_ = false;
     InputRestarts restarts_;

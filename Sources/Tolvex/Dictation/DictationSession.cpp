@@ -12,8 +12,8 @@
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "Shell/AppState.hpp"
-#include "Texts/UILanguage.hpp"
+#include "State/AppState.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Dictation/HotkeyCenter.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 
 #include <memory>
 #include <utility>

@@ -39,7 +39,7 @@ public:
 
     static constexpr std::uint32_t firstId = 1;
     static constexpr std::uint32_t escapeId = 999999;
-    static constexpr std::uint32_t escapeKeyCode = 53;
+    static constexpr std::uint32_t escapeKeyCode = 53;  // Escape's stored code (Apple virtual key code)
 
     // The app's center: on the X display, listening.
     static HotkeyCenter& shared();

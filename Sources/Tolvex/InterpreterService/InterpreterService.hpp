@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Dictation/MicrophoneCapture.hpp"
+#include "Audio/MicrophoneCapture.hpp"
 
 namespace tolvex {
 

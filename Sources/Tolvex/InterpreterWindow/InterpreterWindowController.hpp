@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "Settings/SettingsTab.hpp"
+#include "State/SettingsTab.hpp"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Settings/SettingsTab.hpp"
+#include "State/SettingsTab.hpp"
 
 class QWidget;
 

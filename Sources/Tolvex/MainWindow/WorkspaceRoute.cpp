@@ -1,4 +1,4 @@
-#include "MainWindow/WorkspaceRoute.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "MenuBar/StatusBarController.hpp"
+#include "MenuBar/TrayIconController.hpp"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -33,7 +33,7 @@ QIcon trayIcon() {
 
 }  // namespace
 
-StatusBarController::StatusBarController(AppState& state)
+TrayIconController::TrayIconController(AppState& state)
     : onQuit([] { QCoreApplication::quit(); }),
       state_(state),
       menu_(std::make_unique<QMenu>()),
@@ -52,7 +52,7 @@ StatusBarController::StatusBarController(AppState& state)
     QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
 }
 
-void StatusBarController::showSaveProblem(bool announce) {
+void TrayIconController::showSaveProblem(bool announce) {
     const auto& problem = state_.settingsSaveError();
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     saveProblem_->setText(text);
@@ -61,15 +61,15 @@ void StatusBarController::showSaveProblem(bool announce) {
     if (announce && problem) tray_->showMessage("Tolvex", text, QSystemTrayIcon::Warning);
 }
 
-void StatusBarController::showUpdateItem() {
+void TrayIconController::showUpdateItem() {
     const auto item = updateItem(state_);
     update_->setText(QString::fromStdString(item.title));
     update_->setEnabled(item.enabled);
 }
 
-StatusBarController::~StatusBarController() = default;
+TrayIconController::~TrayIconController() = default;
 
-StatusBarController::UpdateItem StatusBarController::updateItem(const AppState& state) {
+TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {
     const bool checking = state.updateCheck() == AppState::UpdateCheck::checking;
     if (const auto& found = state.update()) {
         return {state.t()("upd.available", {{"version", found->version}}) + "…", !checking};
@@ -77,7 +77,7 @@ StatusBarController::UpdateItem StatusBarController::updateItem(const AppState& 
     return {state.t()("upd.menu"), !checking};
 }
 
-void StatusBarController::rebuild() {
+void TrayIconController::rebuild() {
     menu_->clear();
     // Disabled: it only tells. Hidden while every save succeeds.
     saveProblem_ = menu_->addAction(QString());

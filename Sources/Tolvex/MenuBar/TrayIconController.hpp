@@ -15,10 +15,10 @@ class AppState;
 // The status item with its menu. Stand-in: an icon in the desktop's tray whose menu checks for updates and quits
 // the app, and says when the settings could not be saved. Without a tray it says so once on standard error and
 // shows the icon as soon as a tray appears.
-class StatusBarController {
+class TrayIconController {
 public:
-    explicit StatusBarController(AppState& state);
-    virtual ~StatusBarController();
+    explicit TrayIconController(AppState& state);
+    virtual ~TrayIconController();
 
     std::function<void()> onOpenMain = [] {};
     std::function<void()> onQuickTranslate = [] {};

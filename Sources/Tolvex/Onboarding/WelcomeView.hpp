@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "Concurrency/Task.hpp"
-#include "Kit/AContainers.hpp"
-#include "Kit/AMenuEntry.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Popups/AMenuEntry.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
-#include "MainWindow/SettingsSection.hpp"
+#include "State/SettingsSection.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Onboarding/WelcomeMode.hpp"

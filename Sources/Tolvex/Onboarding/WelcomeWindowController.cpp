@@ -8,10 +8,10 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Kit/SkinWindows.hpp"
-#include "MainWindow/DockIcon.hpp"
+#include "Kit/Style/SkinWindows.hpp"
+#include "MainWindow/TaskbarEntry.hpp"
 #include "Onboarding/WelcomeView.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -130,7 +130,7 @@ void WelcomeWindowController::windowWillClose(QWidget* closing) {
     }
     // Closing ends the flow for good, whichever way it was closed; a snapshot run leaves it as it was.
     if (isDue() && !DebugEnvironment::value("TOLVEX_SNAPSHOT")) state_.save({{"welcomeDone", true}});
-    DockIcon::updateDock(closing);
+    TaskbarEntry::updateTaskbar(closing);
     auto keys = std::exchange(changed, {});
     MainQueue::shared()->post([self = QPointer(this), keys = std::move(keys)] {
         if (self) self->onClosed(keys);

@@ -1,4 +1,4 @@
-#include "Dictation/DesktopReader.hpp"
+#include "OtherApps/DesktopReader.hpp"
 
 #include <atspi/atspi.h>
 
@@ -32,9 +32,9 @@ void DesktopReader::setCallTimeout(std::chrono::milliseconds perCall) {
     atspi_set_timeout(ms, ms);
 }
 
-MacText::Element DesktopReader::share(platform::AtspiElement element) {
+TextSystem::Element DesktopReader::share(platform::AtspiElement element) {
     if (!element) return nullptr;
-    return MacText::Element(new platform::AtspiElement(std::move(element)), [this](const platform::AtspiElement* held) {
+    return TextSystem::Element(new platform::AtspiElement(std::move(element)), [this](const platform::AtspiElement* held) {
         if (thread_.isCurrent()) {
             delete held;
         } else {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Platform/AtspiThread.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -30,7 +30,7 @@ public:
                           std::function<std::optional<T>(platform::Workspace&)> read);
 
     // Hands an element out to other threads; it is released on the accessibility thread. Accessibility thread.
-    MacText::Element share(platform::AtspiElement element);
+    TextSystem::Element share(platform::AtspiElement element);
 
     // Sets libatspi's time-out again within a read, after a workspace call that set its own. Accessibility thread.
     static void setCallTimeout(std::chrono::milliseconds perCall);

@@ -1,4 +1,4 @@
-#include "Dictation/ElementChain.hpp"
+#include "OtherApps/ElementChain.hpp"
 
 #include <atspi/atspi-constants.h>
 

@@ -1,8 +1,8 @@
-#include "Dictation/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryPasteboard.hpp"
 
 namespace tolvex {
 
-Pasteboard& MacTextSystem::memoryPasteboard() {
+Pasteboard& TextSystemCalls::memoryPasteboard() {
     static MemoryPasteboard pasteboard;
     return pasteboard;
 }

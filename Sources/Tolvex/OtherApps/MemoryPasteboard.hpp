@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 
 // A clipboard inside the process, for a text system that reaches no desktop.
 namespace tolvex {

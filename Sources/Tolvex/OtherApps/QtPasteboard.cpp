@@ -1,4 +1,4 @@
-#include "Dictation/QtPasteboard.hpp"
+#include "OtherApps/QtPasteboard.hpp"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 
 namespace tolvex {
 

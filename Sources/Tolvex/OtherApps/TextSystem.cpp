@@ -1,4 +1,4 @@
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 
 #include <atspi/atspi-constants.h>
 #include <unistd.h>
@@ -9,9 +9,10 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
-#include "Dictation/DesktopReader.hpp"
-#include "Dictation/ElementChain.hpp"
-#include "Dictation/MainJobs.hpp"
+#include "OtherApps/DesktopReader.hpp"
+#include "OtherApps/ElementChain.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "State/QtMainQueue.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/TextOffsets.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -46,8 +47,8 @@ constexpr auto stalledRead = 1s;
 constexpr std::uint16_t copyKey = 8;
 
 void noteFrontmost() {
-    const auto pid = MacText::system.frontmostPid();
-    if (pid && *pid > 0) MacText::lastTargetPid = *pid;
+    const auto pid = TextSystem::system.frontmostPid();
+    if (pid && *pid > 0) TextSystem::lastTargetPid = *pid;
 }
 
 bool isTextType(const std::string& type) { return type == "text/plain;charset=utf-8" || type == "text/plain"; }
@@ -70,15 +71,15 @@ std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<s
 // A window that binds no copy key (xterm) copies a selection into PRIMARY as soon as it is made: the text is read
 // there, and a restore taken over is put back at once, since nothing else will. None without a selected text. Main
 // thread.
-std::optional<std::string> copiedBySelecting(const MacText::SavedClipboard& saved, bool pending) {
-    Pasteboard& pasteboard = MacText::system.pasteboard();
+std::optional<std::string> copiedBySelecting(const TextSystem::SavedClipboard& saved, bool pending) {
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
     if (pending) saved.putBack(pasteboard, pasteboard.changeCount());
     auto selected = pasteboard.selectionText();
     if (!selected || text::isBlank(*selected)) return std::nullopt;
     return selected;
 }
 
-bool copiesBySelecting() { return MacText::system.windowKeys(0).copy == WindowKeys::Copy::bySelecting; }
+bool copiesBySelecting() { return TextSystem::system.windowKeys(0).copy == WindowKeys::Copy::bySelecting; }
 
 // The chain of an element and its ancestors, read as far as asked. Accessibility thread.
 ElementChain::Chain chainOf(const platform::AtspiElement& element) {
@@ -109,28 +110,28 @@ platform::AtspiElement focusedIn(platform::Workspace& workspace, pid_t pid, std:
 }
 
 // The history field of an application that has no accessibility tree: its window, while in front.
-std::optional<MacText::HistoryField> windowField(platform::Workspace& workspace, pid_t pid) {
+std::optional<TextSystem::HistoryField> windowField(platform::Workspace& workspace, pid_t pid) {
     if (workspace.frontWindowPid() != pid) return std::nullopt;
     const auto window = workspace.frontWindow();
     if (!window) return std::nullopt;
-    return MacText::HistoryField{nullptr, window};
+    return TextSystem::HistoryField{nullptr, window};
 }
 
 }  // namespace
 
-bool operator==(const MacText::HistoryField& a, const MacText::HistoryField& b) {
+bool operator==(const TextSystem::HistoryField& a, const TextSystem::HistoryField& b) {
     if (!a.element || !b.element) return a.element == b.element && a.window == b.window;
     return *a.element == *b.element;
 }
 
-MacTextSystem MacText::system = MacTextSystem::live();
-std::atomic<pid_t> MacText::lastTargetPid{0};
-std::optional<MacText::PendingRestore> MacText::restoring;
-OneAtATime MacText::clipboardWork;
+TextSystemCalls TextSystem::system = TextSystemCalls::live();
+std::atomic<pid_t> TextSystem::lastTargetPid{0};
+std::optional<TextSystem::PendingRestore> TextSystem::restoring;
+OneAtATime TextSystem::clipboardWork;
 
 // Clipboard
 
-MacText::SavedClipboard MacText::SavedClipboard::of(Pasteboard& pasteboard) {
+TextSystem::SavedClipboard TextSystem::SavedClipboard::of(Pasteboard& pasteboard) {
     const auto itemTypes = pasteboard.types();
     SavedClipboard snapshot{markersOf(pasteboard, itemTypes), {}, true};
     for (const auto& types : itemTypes) snapshot.types.insert(snapshot.types.end(), types.begin(), types.end());
@@ -156,7 +157,7 @@ MacText::SavedClipboard MacText::SavedClipboard::of(Pasteboard& pasteboard) {
     return snapshot;
 }
 
-bool MacText::SavedClipboard::concealed() const {
+bool TextSystem::SavedClipboard::concealed() const {
     const bool marked = std::any_of(types.begin(), types.end(), [](const std::string& type) {
         return std::find(ClipboardPrivacy::concealedTypes.begin(), ClipboardPrivacy::concealedTypes.end(), type) !=
                ClipboardPrivacy::concealedTypes.end();
@@ -164,7 +165,7 @@ bool MacText::SavedClipboard::concealed() const {
     return marked || ClipboardPrivacy::isConcealed(items);
 }
 
-std::optional<std::string> MacText::SavedClipboard::text() const {
+std::optional<std::string> TextSystem::SavedClipboard::text() const {
     if (concealed()) return std::nullopt;
     for (const ClipboardItem& item : items) {
         for (const ClipboardEntry& entry : item) {
@@ -176,7 +177,7 @@ std::optional<std::string> MacText::SavedClipboard::text() const {
     return std::nullopt;
 }
 
-void MacText::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours) const {
+void TextSystem::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours) const {
     if (pasteboard.changeCount() != ours) return;
     if (concealed()) {
         pasteboard.clear();
@@ -194,7 +195,7 @@ void MacText::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours)
     }
 }
 
-std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& pasteboard) {
+std::pair<TextSystem::SavedClipboard, bool> TextSystem::savedBeforeUs(Pasteboard& pasteboard) {
     auto pending = std::exchange(restoring, std::nullopt);
     if (pending && pending->cancel) pending->cancel();
     if (pending && pending->putBackSelection) pending->putBackSelection();
@@ -202,8 +203,8 @@ std::pair<MacText::SavedClipboard, bool> MacText::savedBeforeUs(Pasteboard& past
     return {SavedClipboard::of(pasteboard), false};
 }
 
-std::optional<std::string> MacText::clipboardText() {
-    return MainJobs::onMain([]() -> std::optional<std::string> {
+std::optional<std::string> TextSystem::clipboardText() {
+    return onMain([]() -> std::optional<std::string> {
         Pasteboard& pasteboard = system.pasteboard();
         const auto itemTypes = pasteboard.types();
         if (itemTypes.empty()) return std::nullopt;
@@ -213,17 +214,17 @@ std::optional<std::string> MacText::clipboardText() {
             if (isTextType(type)) return pasteboard.data(0, type);
         }
         return std::nullopt;
-    });
+    }, {}, QtMainQueue::isMainThread());
 }
 
 // Copies
 
-void MacText::waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
+void TextSystem::waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
     const auto deadline = Clock::real().now() + timeout;
     while (system.modifiersHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, stop);
 }
 
-std::string MacText::copyOrClipboard(std::stop_token stop) {
+std::string TextSystem::copyOrClipboard(std::stop_token stop) {
     struct Start {
         SavedClipboard saved;
         bool pending = false;
@@ -231,66 +232,66 @@ std::string MacText::copyOrClipboard(std::stop_token stop) {
     };
     const Element focused = system.focusedElement();
     const bool secure = focused && isSecure(focused);
-    const Start start = MainJobs::onMain([secure] {
+    const Start start = onMain([secure] {
         Pasteboard& pasteboard = system.pasteboard();
         auto [saved, pending] = savedBeforeUs(pasteboard);
         if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
         return Start{std::move(saved), pending, pasteboard.changeCount()};
-    }, stop);
+    }, stop, QtMainQueue::isMainThread());
     const std::string users = start.saved.text().value_or("");
     if (secure) return users;
     if (copiesBySelecting())
-        return MainJobs::onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop).value_or(users);
+        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread()).value_or(users);
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        copied = MainJobs::onMain([&]() -> std::optional<std::string> {
+        copied = onMain([&]() -> std::optional<std::string> {
             if (system.pasteboard().changeCount() == start.count) return std::nullopt;
             auto text = clipboardText();
             if (!text || text::isBlank(*text)) return std::nullopt;
             return text;
-        }, stop);
+        }, stop, QtMainQueue::isMainThread());
     }
-    MainJobs::onMain([&] {
+    onMain([&] {
         Pasteboard& pasteboard = system.pasteboard();
         if (pasteboard.changeCount() != start.count || start.pending)
             start.saved.putBack(pasteboard, pasteboard.changeCount());
-    }, stop);
+    }, stop, QtMainQueue::isMainThread());
     return copied.value_or(users);
 }
 
-std::optional<std::string> MacText::copyWithoutClipboard(std::stop_token stop) {
+std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop) {
     struct Start {
         SavedClipboard saved;
         bool pending = false;
         std::int64_t count = 0;
     };
-    const Start start = MainJobs::onMain([] {
+    const Start start = onMain([] {
         Pasteboard& pasteboard = system.pasteboard();
         auto [saved, pending] = savedBeforeUs(pasteboard);
         return Start{std::move(saved), pending, pasteboard.changeCount()};
-    }, stop);
+    }, stop, QtMainQueue::isMainThread());
     if (copiesBySelecting())
-        return MainJobs::onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop);
+        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread());
     system.postKey(copyKey);
     bool changed = false;
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyPolls && !changed; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        changed = MainJobs::onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop);
+        changed = onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
         if (changed) copied = clipboardText();
     }
-    MainJobs::onMain([&] {
+    onMain([&] {
         Pasteboard& pasteboard = system.pasteboard();
         if (pasteboard.changeCount() != start.count || start.pending)
             start.saved.putBack(pasteboard, pasteboard.changeCount());
-    }, stop);
+    }, stop, QtMainQueue::isMainThread());
     if (!copied || text::isBlank(*copied)) return std::nullopt;
     return copied;
 }
 
-std::optional<std::string> MacText::copySelection(std::stop_token stop) {
+std::optional<std::string> TextSystem::copySelection(std::stop_token stop) {
     noteFrontmost();
     waitForModifiersReleased(modifiersWait, stop);
     const Element focused = system.focusedElement();
@@ -298,13 +299,13 @@ std::optional<std::string> MacText::copySelection(std::stop_token stop) {
     return clipboardWork.run([&] { return copyWithoutClipboard(stop); }, stop);
 }
 
-std::string MacText::captureSelectedText(bool waitForModifiers, std::stop_token stop) {
+std::string TextSystem::captureSelectedText(bool waitForModifiers, std::stop_token stop) {
     noteFrontmost();
     if (waitForModifiers) waitForModifiersReleased(modifiersWait, stop);
     return clipboardWork.run([&] { return copyOrClipboard(stop); }, stop);
 }
 
-MacText::InputContext MacText::readActiveInputContext(std::stop_token stop) {
+TextSystem::InputContext TextSystem::readActiveInputContext(std::stop_token stop) {
     noteFrontmost();
     const Element focused = system.focusedElement();
     if (focused) {
@@ -321,14 +322,14 @@ MacText::InputContext MacText::readActiveInputContext(std::stop_token stop) {
 
 // Accessibility reads
 
-std::string MacText::selectedTextViaAccessibility() {
+std::string TextSystem::selectedTextViaAccessibility() {
     noteFrontmost();
     const Element focused = system.focusedElement();
     if (!focused || isSecure(focused)) return {};
     return selectedText(focused).value_or("");
 }
 
-bool MacText::selectionIsWebText() {
+bool TextSystem::selectionIsWebText() {
     const Element focused = system.focusedElement();
     if (!focused) return false;
     return DesktopReader::shared()
@@ -338,7 +339,7 @@ bool MacText::selectionIsWebText() {
         .value_or(false);
 }
 
-bool MacText::isSecure(const Element& element) {
+bool TextSystem::isSecure(const Element& element) {
     if (!element) return false;
     // A read that does not answer in time counts as secure: nothing is read from a field that may be a password's.
     return DesktopReader::shared()
@@ -348,14 +349,14 @@ bool MacText::isSecure(const Element& element) {
         .value_or(true);
 }
 
-std::optional<std::string> MacText::value(const Element& element) {
+std::optional<std::string> TextSystem::value(const Element& element) {
     if (!element) return std::nullopt;
     return DesktopReader::shared().read<std::string>(focusTimeout, readLimit, [element](platform::Workspace&) {
         return element->text(0, -1);
     });
 }
 
-std::optional<std::string> MacText::selectedText(const Element& element) {
+std::optional<std::string> TextSystem::selectedText(const Element& element) {
     if (!element) return std::nullopt;
     return DesktopReader::shared().read<std::string>(
         focusTimeout, readLimit, [element](platform::Workspace&) -> std::optional<std::string> {
@@ -366,7 +367,7 @@ std::optional<std::string> MacText::selectedText(const Element& element) {
         });
 }
 
-std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
+std::optional<std::string> TextSystem::textBeforeCaret(pid_t pid) {
     if (pid <= 0 || system.frontmostPid() != pid) return std::nullopt;
     const Element focused = system.focusedElement();
     if (!focused || isSecure(focused)) return std::nullopt;
@@ -386,12 +387,12 @@ std::optional<std::string> MacText::textBeforeCaret(pid_t pid) {
         });
 }
 
-std::optional<MacText::HistoryField> MacText::historyField(pid_t pid) {
+std::optional<TextSystem::HistoryField> TextSystem::historyField(pid_t pid) {
     if (!system.isTrusted() || system.frontmostPid() != pid) return std::nullopt;
     return system.historyField(pid);
 }
 
-std::optional<MacText::HistoryField> MacText::startingHistoryField(const MacTextSystem& record, pid_t pid,
+std::optional<TextSystem::HistoryField> TextSystem::startingHistoryField(const TextSystemCalls& record, pid_t pid,
                                                                    std::stop_token stop) {
     auto field = record.historyField(pid);
     if (field || !record.keysHeld()) return field;
@@ -408,7 +409,7 @@ std::optional<MacText::HistoryField> MacText::startingHistoryField(const MacText
     }
 }
 
-std::optional<std::string> MacText::applicationName(pid_t pid) {
+std::optional<std::string> TextSystem::applicationName(pid_t pid) {
     if (pid <= 0) return std::nullopt;
     const auto named = DesktopReader::shared().read<std::string>(
         historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<std::string> {
@@ -426,10 +427,10 @@ std::optional<std::string> MacText::applicationName(pid_t pid) {
 
 // The live record's reads
 
-MacText::Element MacText::liveFocusedElement() {
+TextSystem::Element TextSystem::liveFocusedElement() {
     return DesktopReader::shared()
-        .read<MacText::Element>(focusTimeout, readLimit,
-                                [](platform::Workspace& workspace) -> std::optional<MacText::Element> {
+        .read<TextSystem::Element>(focusTimeout, readLimit,
+                                [](platform::Workspace& workspace) -> std::optional<TextSystem::Element> {
                                     const auto front = workspace.frontmost();
                                     if (!front || front->pid == getpid()) return std::nullopt;
                                     auto element = workspace.focusedElement(front);
@@ -439,20 +440,20 @@ MacText::Element MacText::liveFocusedElement() {
         .value_or(nullptr);
 }
 
-std::optional<MacText::HistoryField> MacText::readHistoryField(pid_t pid) {
-    return DesktopReader::shared().read<MacText::HistoryField>(
-        historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::HistoryField> {
+std::optional<TextSystem::HistoryField> TextSystem::readHistoryField(pid_t pid) {
+    return DesktopReader::shared().read<TextSystem::HistoryField>(
+        historyTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<TextSystem::HistoryField> {
             if (pid > 0 && pid != getpid() && !workspace.application(pid)) return windowField(workspace, pid);
             auto element = focusedIn(workspace, pid, historyTimeout);
             if (!element || element.pid() != pid || !ElementChain::isHistoryField(chainOf(element)))
                 return std::nullopt;
-            return MacText::HistoryField{DesktopReader::shared().share(std::move(element)), std::nullopt};
+            return TextSystem::HistoryField{DesktopReader::shared().share(std::move(element)), std::nullopt};
         });
 }
 
-std::optional<MacText::FieldMark> MacText::readFieldMark(pid_t pid) {
-    return DesktopReader::shared().read<MacText::FieldMark>(
-        markTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<MacText::FieldMark> {
+std::optional<TextSystem::FieldMark> TextSystem::readFieldMark(pid_t pid) {
+    return DesktopReader::shared().read<TextSystem::FieldMark>(
+        markTimeout, readLimit, [pid](platform::Workspace& workspace) -> std::optional<TextSystem::FieldMark> {
             const auto element = focusedIn(workspace, pid, markTimeout);
             if (!element) return std::nullopt;
             const auto count = element.characterCount();
@@ -465,7 +466,7 @@ std::optional<MacText::FieldMark> MacText::readFieldMark(pid_t pid) {
             const platform::TextOffsets offsets(unitOf(element), text::toUtf16(whole.value_or("")));
             const bool readable = !count || offsets.offsetCount() == *count;
             const auto position = [&](long offset) { return readable ? offsets.position(offset) : offset; };
-            MacText::FieldMark mark;
+            TextSystem::FieldMark mark;
             if (count) mark.characters = position(*count);
             if (selection) {
                 mark.location = position(selection->location);

@@ -17,7 +17,7 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/OneAtATime.hpp"
 #include "Desktop/ClipboardBudget.hpp"
-#include "Dictation/WindowKeys.hpp"
+#include "OtherApps/WindowKeys.hpp"
 
 namespace tolvex {
 
@@ -25,7 +25,7 @@ namespace platform {
 class AtspiElement;
 }
 
-struct MacTextSystem;
+struct TextSystemCalls;
 
 // The text behind a pasted clipboard item, handed out only when a client asks for it: when and who asked tells
 // whether the target took the paste. Any thread.
@@ -85,7 +85,7 @@ public:
 // Reading, copying and pasting the text of other applications. Every call that reaches the desktop goes through
 // the replaceable record `system`. The blocking operations run on workers and touch the clipboard only in short
 // jobs on the main thread, which also serves other applications' requests for our clipboard's data.
-class MacText {
+class TextSystem {
 public:
     // An accessibility element of another application. Its reads run on the accessibility thread, and so does its
     // release.
@@ -162,7 +162,7 @@ public:
         std::function<bool()> unfetched;
     };
 
-    static MacTextSystem system;
+    static TextSystemCalls system;
     // The application last noted in front.
     static std::atomic<pid_t> lastTargetPid;
     // Main thread.
@@ -203,7 +203,7 @@ public:
     static std::optional<HistoryField> historyField(pid_t pid);
     // The record's history field of the process as a dictation starts, read again once the keys are up when a held
     // key hid it. Blocking; none when stopped.
-    static std::optional<HistoryField> startingHistoryField(const MacTextSystem& record, pid_t pid,
+    static std::optional<HistoryField> startingHistoryField(const TextSystemCalls& record, pid_t pid,
                                                             std::stop_token stop);
     // The application's name on the accessibility bus, else its process name; none when neither is known.
     static std::optional<std::string> applicationName(pid_t pid);
@@ -224,7 +224,7 @@ public:
 // nothing: its clipboard is the process's own, it types nothing and reads none, and it counts as trusted, so that
 // nothing asks for access. `pasteboard` is main-thread only; the others may be called from any thread and block at
 // most for their time-outs.
-struct MacTextSystem {
+struct TextSystemCalls {
     std::function<Pasteboard&()> pasteboard = memoryPasteboard;
     // Types the front window's binding (WindowKeys) of the key code's job (0 select all, 8 copy, 9 paste), once
     // Shift, Alt and Super are up.
@@ -236,12 +236,12 @@ struct MacTextSystem {
     std::function<bool()> modifiersHeld = [] { return false; };
     // Any key is down (a hotkey's key, say).
     std::function<bool()> keysHeld = [] { return false; };
-    std::function<MacText::Element()> focusedElement = [] { return MacText::Element(); };
-    std::function<std::optional<MacText::FieldMark>(pid_t pid)> fieldMark = [](pid_t) {
-        return std::optional<MacText::FieldMark>();
+    std::function<TextSystem::Element()> focusedElement = [] { return TextSystem::Element(); };
+    std::function<std::optional<TextSystem::FieldMark>(pid_t pid)> fieldMark = [](pid_t) {
+        return std::optional<TextSystem::FieldMark>();
     };
-    std::function<std::optional<MacText::HistoryField>(pid_t pid)> historyField = [](pid_t) {
-        return std::optional<MacText::HistoryField>();
+    std::function<std::optional<TextSystem::HistoryField>(pid_t pid)> historyField = [](pid_t) {
+        return std::optional<TextSystem::HistoryField>();
     };
     std::function<std::optional<bool>(pid_t pid)> pasteCommandEnabled = [](pid_t) { return std::optional<bool>(); };
     std::function<void(pid_t pid)> activate = [](pid_t) {};
@@ -249,7 +249,7 @@ struct MacTextSystem {
     std::function<bool()> appIsActive = [] { return false; };
     std::function<void()> hideApp = [] {};
 
-    static MacTextSystem live();
+    static TextSystemCalls live();
     // A clipboard of the process's own.
     static Pasteboard& memoryPasteboard();
 };

@@ -6,8 +6,9 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
-#include "Dictation/MacText.hpp"
-#include "Dictation/MainJobs.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "State/QtMainQueue.hpp"
 #include "TextEngine/TypedText.hpp"
 
 namespace tolvex {
@@ -15,7 +16,7 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-using LeftOnClipboard = MacText::LeftOnClipboard;
+using LeftOnClipboard = TextSystem::LeftOnClipboard;
 
 // The pauses of a paste: polls of the front application, before typing, after Ctrl+A.
 constexpr auto frontPoll = 25ms;
@@ -40,32 +41,32 @@ void pause(Clock::Duration duration, std::stop_token stop) {
     Clock::real().waitUntil(Clock::real().now() + duration, stop);
 }
 
-bool inFront(pid_t pid) { return MacText::system.frontmostPid() == pid; }
+bool inFront(pid_t pid) { return TextSystem::system.frontmostPid() == pid; }
 
 // One paste: what its steps and its confirmation share.
 struct Paste {
     std::string left;  // what stays on the clipboard when the paste is not made or not taken
-    std::optional<MacText::PasteHistory> history;
+    std::optional<TextSystem::PasteHistory> history;
     std::function<void(LeftOnClipboard)> onLeft;
     std::shared_ptr<PasteSource> source;
-    MacText::SavedClipboard saved;
+    TextSystem::SavedClipboard saved;
     std::int64_t ours = 0;
     bool ownProcess = false;
     WindowKeys keys;  // the target window's
     std::optional<std::string> savedSelection;  // the user's PRIMARY, when the paste key takes it
-    MacText::PasteMoment moment;
+    TextSystem::PasteMoment moment;
 
     // Main thread: the pending restore is this paste's.
-    bool restoringIsOurs() const { return MacText::restoring && MacText::restoring->ours == ours; }
+    bool restoringIsOurs() const { return TextSystem::restoring && TextSystem::restoring->ours == ours; }
     void dropRestoring() const {
-        if (restoringIsOurs()) MacText::restoring.reset();
+        if (restoringIsOurs()) TextSystem::restoring.reset();
     }
     void tell(LeftOnClipboard reason) const {
         if (onLeft) onLeft(reason);
     }
     // Main thread: the user's PRIMARY back, unless someone selected something since.
     void putBackSelection() const {
-        if (keys.pastesSelection()) MacText::system.pasteboard().setSelection(savedSelection, true);
+        if (keys.pastesSelection()) TextSystem::system.pasteboard().setSelection(savedSelection, true);
     }
 };
 
@@ -80,7 +81,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
                std::to_string(paste.moment.app) + " (" + std::string(paste.keys.pasteKeyName()) + ")";
     });
     paste.dropRestoring();
-    Pasteboard& pasteboard = MacText::system.pasteboard();
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
     if (verdict == Verdict::taken) {
         paste.saved.putBack(pasteboard, paste.ours);
         paste.putBackSelection();
@@ -94,7 +95,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
     }
     // Someone who wrote the clipboard since keeps their content.
     if (pasteboard.changeCount() != paste.ours) return;
-    MacText::leaveOnClipboard(pasteboard, paste.left, paste.keys);
+    TextSystem::leaveOnClipboard(pasteboard, paste.left, paste.keys);
     paste.tell(LeftOnClipboard::notPasted);
 }
 
@@ -102,7 +103,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
 // for the text. None when stopped.
 std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
     std::optional<Clock::Instant> posted;
-    std::optional<MacText::FieldMark> mark;
+    std::optional<TextSystem::FieldMark> mark;
     pid_t app = 0;
     for (;;) {
         {
@@ -121,7 +122,7 @@ std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
     }
     if (mark) {
         for (;;) {
-            const auto now = MacText::system.fieldMark(app);
+            const auto now = TextSystem::system.fieldMark(app);
             if (!now || *now != *mark) return Verdict::taken;
             pause(markPoll, stop);
             if (stop.stop_requested()) return std::nullopt;
@@ -131,7 +132,7 @@ std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
     pause(outcomeFirst, stop);
     if (stop.stop_requested()) return std::nullopt;
     if (app > 0 && inFront(app)) {
-        const auto enabled = MacText::system.pasteCommandEnabled(app);
+        const auto enabled = TextSystem::system.pasteCommandEnabled(app);
         if (app > 0 && inFront(app) && enabled == false) return Verdict::notTaken;
     }
     for (;;) {
@@ -148,7 +149,7 @@ SharedTask<bool> startConfirmation(const std::shared_ptr<Paste>& paste) {
     return SharedTask<bool>::spawn([paste](std::stop_token stop) {
         const auto verdict = confirm(*paste, stop);
         if (!verdict) return false;
-        MainJobs::onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop);
+        onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop, QtMainQueue::isMainThread());
         return true;
     });
 }
@@ -171,19 +172,19 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    MainJobs::onMain([paste, form, reason] {
+    onMain([paste, form, reason] {
         if (paste->restoringIsOurs()) {
-            if (MacText::restoring->cancel) MacText::restoring->cancel();
-            MacText::restoring.reset();
+            if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
+            TextSystem::restoring.reset();
         }
         if (form == Abandon::clipboardChanged) {
             paste->putBackSelection();
         } else {
-            MacText::leaveOnClipboard(MacText::system.pasteboard(), paste->left, paste->keys);
+            TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), paste->left, paste->keys);
         }
-        if (form != Abandon::targetLeft) MacText::system.beep();
+        if (form != Abandon::targetLeft) TextSystem::system.beep();
         paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
-    });
+    }, {}, QtMainQueue::isMainThread());
     return false;
 }
 
@@ -193,17 +194,17 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    MainJobs::onMain([paste] {
+    onMain([paste] {
         if (!paste->restoringIsOurs()) return;
-        if (MacText::restoring->cancel) MacText::restoring->cancel();
-        MacText::restoring.reset();
-        paste->saved.putBack(MacText::system.pasteboard(), paste->ours);
+        if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
+        TextSystem::restoring.reset();
+        paste->saved.putBack(TextSystem::system.pasteboard(), paste->ours);
         paste->putBackSelection();
-    });
+    }, {}, QtMainQueue::isMainThread());
 }
 
 bool stillOurs(const std::shared_ptr<Paste>& paste, std::stop_token stop) {
-    return MainJobs::onMain([paste] { return MacText::system.pasteboard().changeCount() == paste->ours; }, stop);
+    return onMain([paste] { return TextSystem::system.pasteboard().changeCount() == paste->ours; }, stop, QtMainQueue::isMainThread());
 }
 
 // The item we put on the clipboard: clipboard histories neither record it nor take the clipboard over.
@@ -215,8 +216,8 @@ ClipboardItem besideThePaste() {
 // Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. False when another
 // client kept the clipboard. Main thread.
 bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
-    Pasteboard& pasteboard = MacText::system.pasteboard();
-    paste->saved = MacText::savedBeforeUs(pasteboard).first;
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
+    paste->saved = TextSystem::savedBeforeUs(pasteboard).first;
     if (paste->keys.pastesSelection()) paste->savedSelection = pasteboard.selectionText();
     bool written = false;
     if (paste->ownProcess) {
@@ -234,7 +235,7 @@ bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
     std::function<bool()> unfetched;
     if (!paste->ownProcess) unfetched = [source = paste->source] { return source->times().empty(); };
-    MacText::restoring = MacText::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
+    TextSystem::restoring = TextSystem::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
                                                  std::move(putBackSelection), std::move(unfetched)};
     return true;
 }
@@ -243,10 +244,10 @@ bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
 // this paste's text instead: wait until it has, or until that paste's confirmation ends, a while at most.
 void awaitPreviousFetch(std::stop_token stop) {
     const auto unfetched = [] {
-        return MacText::restoring && MacText::restoring->unfetched && MacText::restoring->unfetched();
+        return TextSystem::restoring && TextSystem::restoring->unfetched && TextSystem::restoring->unfetched();
     };
     const auto deadline = Clock::real().now() + previousFetchWait;
-    while (Clock::real().now() < deadline && MainJobs::onMain(unfetched, stop)) {
+    while (Clock::real().now() < deadline && onMain(unfetched, stop, QtMainQueue::isMainThread())) {
         pause(frontPoll, stop);
         if (stop.stop_requested()) throw CancellationError();
     }
@@ -257,14 +258,14 @@ void awaitPreviousFetch(std::stop_token stop) {
 void noteTheField(Paste& paste, pid_t target) {
     pid_t app = 0;
     if (!paste.ownProcess) {
-        app = target > 0 ? target : std::max<pid_t>(MacText::system.frontmostPid().value_or(0), 0);
-        const auto mark = MacText::system.fieldMark(app);
+        app = target > 0 ? target : std::max<pid_t>(TextSystem::system.frontmostPid().value_or(0), 0);
+        const auto mark = TextSystem::system.fieldMark(app);
         const std::lock_guard lock(paste.moment.lock);
         paste.moment.app = app;
         paste.moment.mark = mark;
     }
     if (!paste.history) return;
-    const auto focused = MacText::historyField(app);
+    const auto focused = TextSystem::historyField(app);
     if (!focused) return;
     const std::lock_guard lock(paste.moment.lock);
     paste.moment.verifiedForHistory = *focused == paste.history->field;
@@ -274,12 +275,12 @@ void noteTheField(Paste& paste, pid_t target) {
 bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool selectAll, std::stop_token stop) {
     const bool broughtToFront = target > 0 && !inFront(target);
     if (broughtToFront) {
-        MacText::system.activate(target);
+        TextSystem::system.activate(target);
         const auto deadline = Clock::real().now() + frontWait;
         while (!inFront(target) && Clock::real().now() < deadline) Clock::real().sleepFor(frontPoll, stop);
     }
     if (target > 0 && !inFront(target)) return abandon(paste, Abandon::notInFront, LeftOnClipboard::notPasted);
-    if (!MacText::system.isTrusted()) return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
+    if (!TextSystem::system.isTrusted()) return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
     // A field that was in front already is read during the pause before typing; one just brought to the front, or
     // about to be selected whole, after it, once it has settled.
     const bool readDuringPause = !broughtToFront && !selectAll;
@@ -288,7 +289,7 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
     Clock::real().sleepUntil(typingAt, stop);
     if (selectAll) {
         if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
-        MacText::system.postKey(selectAllKey);
+        TextSystem::system.postKey(selectAllKey);
         Clock::real().sleepFor(afterSelectAll, stop);
     }
     if (!readDuringPause) noteTheField(*paste, target);
@@ -297,21 +298,21 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
         if (target > 0 && !inFront(target)) return abandon(paste, Abandon::targetLeft, LeftOnClipboard::notPasted);
     }
     // The clipboard is checked and the moment noted together, on the main thread, where other clients' writes land.
-    const bool posted = MainJobs::onMain([paste] {
-        Pasteboard& pasteboard = MacText::system.pasteboard();
+    const bool posted = onMain([paste] {
+        Pasteboard& pasteboard = TextSystem::system.pasteboard();
         if (pasteboard.changeCount() != paste->ours) return false;
         paste->source->setTarget(pasteboard.frontClient());
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.posted = Clock::real().now();
         return true;
-    }, stop);
+    }, stop, QtMainQueue::isMainThread());
     if (!posted) return abandon(paste, Abandon::clipboardChanged, {});
-    MacText::system.postKey(pasteKey);
+    TextSystem::system.postKey(pasteKey);
     return true;
 }
 
 bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std::optional<std::string>& leaving,
-                std::optional<MacText::PasteHistory> history,
+                std::optional<TextSystem::PasteHistory> history,
                 std::function<void(LeftOnClipboard)> onLeftOnClipboard, std::stop_token stop) {
     const std::string prepared = TypedText::forPaste(text);
     auto paste = std::make_shared<Paste>();
@@ -320,10 +321,10 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->onLeft = std::move(onLeftOnClipboard);
     paste->source = std::make_shared<PasteSource>(prepared);
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
-    if (!paste->ownProcess) paste->keys = MacText::system.windowKeys(target);
+    if (!paste->ownProcess) paste->keys = TextSystem::system.windowKeys(target);
     awaitPreviousFetch(stop);
     if (stop.stop_requested()) throw CancellationError();
-    if (!MainJobs::onMain([paste, prepared] { return writeThePaste(paste, prepared); }))
+    if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }, {}, QtMainQueue::isMainThread()))
         return abandon(paste, Abandon::clipboardChanged, {});
     try {
         return typeThePaste(paste, target, selectAll, stop);
@@ -355,12 +356,12 @@ std::vector<Clock::Instant> PasteSource::times() const {
     return times;
 }
 
-void MacText::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys) {
+void TextSystem::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys) {
     pasteboard.write({{{"text/plain", text}}});
     if (keys.pastesSelection()) pasteboard.setSelection(text, false);
 }
 
-bool MacText::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
+bool TextSystem::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
                     std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
                     std::stop_token stop) {
     return clipboardWork.run(
@@ -371,7 +372,7 @@ bool MacText::paste(const std::string& text, pid_t target, bool selectAll, std::
         stop);
 }
 
-void MacText::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
+void TextSystem::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
     if (system.appIsActive() && lastTargetPid != getpid()) system.hideApp();
     paste(text, lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);
 }

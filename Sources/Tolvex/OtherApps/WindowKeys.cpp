@@ -1,4 +1,4 @@
-#include "Dictation/WindowKeys.hpp"
+#include "OtherApps/WindowKeys.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 
 #include <QApplication>
 #include <QWidget>
@@ -11,9 +11,9 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Dictation/DesktopReader.hpp"
-#include "Dictation/ElementChain.hpp"
-#include "Dictation/QtPasteboard.hpp"
+#include "OtherApps/DesktopReader.hpp"
+#include "OtherApps/ElementChain.hpp"
+#include "OtherApps/QtPasteboard.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/Trust.hpp"
 #include "Platform/X11Desktop.hpp"
@@ -110,7 +110,7 @@ void hideWindows() {
 
 }  // namespace
 
-std::optional<bool> MacText::readPasteCommandEnabled(pid_t pid) {
+std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
     if (pid <= 0 || pid == getpid()) return std::nullopt;
     return DesktopReader::shared().read<bool>(
         menuTimeout, menuLimit, [pid](platform::Workspace& workspace) -> std::optional<bool> {
@@ -151,8 +151,8 @@ std::optional<bool> MacText::readPasteCommandEnabled(pid_t pid) {
         });
 }
 
-MacTextSystem MacTextSystem::live() {
-    MacTextSystem live;
+TextSystemCalls TextSystemCalls::live() {
+    TextSystemCalls live;
     live.pasteboard = []() -> Pasteboard& {
         static QtPasteboard pasteboard;
         return pasteboard;
@@ -163,10 +163,10 @@ MacTextSystem MacTextSystem::live() {
     live.isTrusted = [] { return platform::Trust::accessibilityBusOn() && platform::Trust::xtestPresent(); };
     live.modifiersHeld = anyModifierHeld;
     live.keysHeld = [] { return X11::shared().keyboard.anyKeyHeld(); };
-    live.focusedElement = MacText::liveFocusedElement;
-    live.fieldMark = MacText::readFieldMark;
-    live.historyField = MacText::readHistoryField;
-    live.pasteCommandEnabled = MacText::readPasteCommandEnabled;
+    live.focusedElement = TextSystem::liveFocusedElement;
+    live.fieldMark = TextSystem::readFieldMark;
+    live.historyField = TextSystem::readHistoryField;
+    live.pasteCommandEnabled = TextSystem::readPasteCommandEnabled;
     live.activate = bringToFront;
     live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
     live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };

@@ -1,10 +1,10 @@
-#include "Settings/SModelLine.hpp"
+#include "SettingsWindow/SModelLine.hpp"
 
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Shell/AppState.hpp"
-#include "Texts/DateText.hpp"
-#include "Texts/NumberFormatter.hpp"
+#include "State/AppState.hpp"
+#include "Localization/DateText.hpp"
+#include "Localization/NumberFormatter.hpp"
 
 namespace tolvex::SModelLine {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ModelFiles/DeviceSpeed.hpp"
-#include "Settings/ModelDiagnostics.hpp"
+#include "State/ModelDiagnostics.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Settings/SettingsWindowController.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 
 #include <utility>
 

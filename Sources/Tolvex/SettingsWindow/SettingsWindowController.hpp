@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Settings/SettingsSecrets.hpp"
-#include "Settings/SettingsTab.hpp"
+#include "State/SettingsTab.hpp"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "Shell/Alert.hpp"
 
-#include "Kit/AAlert.hpp"
+#include "Kit/A/AAlert.hpp"
 
 namespace tolvex {
 

@@ -9,29 +9,29 @@
 #include <QWidget>
 
 #include "Dictation/DictationService.hpp"
-#include "Dictation/HotkeyCenter.hpp"
-#include "Dictation/MacText.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
-#include "MainWindow/DockIcon.hpp"
+#include "MainWindow/TaskbarEntry.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MainWindow/SettingsSection.hpp"
+#include "State/SettingsSection.hpp"
 #include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/StatusBarController.hpp"
+#include "MenuBar/TrayIconController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Settings/SettingsNumber.hpp"
-#include "Settings/SettingsWindowController.hpp"
-#include "Shell/AppState.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
+#include "State/AppState.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Platform/Trust.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -112,7 +112,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     welcomeWindow_->onClosed = [self](const std::set<std::string>& keys) {
         if (!self) return;
         if (!keys.empty()) self->settingsSaved(keys);
-        if (!self->launch_.snapshotDir() && !MacText::system.isTrusted())
+        if (!self->launch_.snapshotDir() && !TextSystem::system.isTrusted())
             self->launch_.askForAccessibility(*self->state_);
     };
     state.applyTheme();
@@ -158,32 +158,32 @@ void AppDelegate::applicationDidFinishLaunching() {
     inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
     inlineAssist_->onPermissionNeeded = weakly(&AppDelegate::permissionNeeded);
 
-    statusBar_ = launch_.makeStatusBar(state);
+    trayIcon_ = launch_.makeTrayIcon(state);
     const auto showSettings = [self] {
         if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
     };
-    statusBar_->onSettings = showSettings;
+    trayIcon_->onSettings = showSettings;
     hud_->onSettings = showSettings;
     mainWindow_->onSettings = [self](SettingsTab tab) {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
-    statusBar_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    statusBar_->onActivated = weakly(&AppDelegate::reopen);
-    statusBar_->onQuit = weakly(&AppDelegate::quit);
-    statusBar_->onCheckForUpdates = weakly(&AppDelegate::checkForUpdates);
-    statusBar_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
-    statusBar_->onGrammar = weakly(&AppDelegate::grammar);
-    statusBar_->onInterpreter = [self] {
+    trayIcon_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    trayIcon_->onActivated = weakly(&AppDelegate::reopen);
+    trayIcon_->onQuit = weakly(&AppDelegate::quit);
+    trayIcon_->onCheckForUpdates = weakly(&AppDelegate::checkForUpdates);
+    trayIcon_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
+    trayIcon_->onGrammar = weakly(&AppDelegate::grammar);
+    trayIcon_->onInterpreter = [self] {
         if (self) self->interpreterWindow_->toggle();
     };
-    statusBar_->onDictation = [self] {
+    trayIcon_->onDictation = [self] {
         if (self) self->dictation_->toggle(std::nullopt);
     };
 
     startDueChecks();
     applySettings();
-    DockIcon::load(state.settings());
-    DockIcon::updateDock(nullptr);
+    TaskbarEntry::load(state.settings());
+    TaskbarEntry::updateTaskbar(nullptr);
     if (!launchLinks_.empty()) {
         MainQueue::shared()->post([self, links = std::exchange(launchLinks_, {})] {
             if (!self) return;
@@ -219,7 +219,7 @@ void AppDelegate::runLaunchTask() {
         launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
     if (welcomeWindow_->isDue()) {
         welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
-    } else if (!MacText::system.isTrusted()) {
+    } else if (!TextSystem::system.isTrusted()) {
         launch_.askForAccessibility(*state_);
     }
 }
@@ -314,7 +314,7 @@ void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
     state.reloadLocale();
     state.setSettingsVersion(state.settingsVersion() + 1);
     installMenu();
-    statusBar_->rebuild();
+    trayIcon_->rebuild();
     applySettings();
     state.whisperPool().settingsChanged();
     const auto minutes = state.settings().integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes);
@@ -338,7 +338,7 @@ void AppDelegate::openSettings() { settingsWindow_->show(std::nullopt, false, st
 
 void AppDelegate::permissionNeeded() {
     if (welcomeWindow_->isDue()) return;
-    if (!MacText::system.isTrusted()) {
+    if (!TextSystem::system.isTrusted()) {
         launch_.requestTrust();
         return;
     }
@@ -387,7 +387,7 @@ void AppDelegate::checkForUpdatesNow() {
     state_->checkForUpdates(true, [self = QPointer(this)] {
         if (!self) return;
         AppState& state = *self->state_;
-        self->statusBar_->rebuild();
+        self->trayIcon_->rebuild();
         const bool failed = state.updateCheck() == AppState::UpdateCheck::failed;
         const auto release = failed ? std::nullopt : state.update();
         const auto alert = updateAlert(state.t(), release, failed, AppState::appVersion(), false);
@@ -398,7 +398,7 @@ void AppDelegate::checkForUpdatesNow() {
 void AppDelegate::startBackgroundUpdate() {
     state_->checkForUpdates(false, [self = QPointer(this), before = state_->update()] {
         if (!self) return;
-        if (self->state_->update() != before) self->statusBar_->rebuild();
+        if (self->state_->update() != before) self->trayIcon_->rebuild();
         self->offerFoundUpdate();
     });
 }

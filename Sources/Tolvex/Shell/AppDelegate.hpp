@@ -59,7 +59,7 @@ public:
 
     const AppLaunch& launch() const { return launch_; }
     AppState* state() const { return state_.get(); }
-    StatusBarController* statusBar() const { return statusBar_.get(); }
+    TrayIconController* trayIcon() const { return trayIcon_.get(); }
     MainWindowController* mainWindow() const { return mainWindow_.get(); }
     QuickHUDController* hud() const { return hud_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
@@ -143,7 +143,7 @@ private:
 
     const AppLaunch launch_;
     std::unique_ptr<AppState> state_;
-    std::unique_ptr<StatusBarController> statusBar_;
+    std::unique_ptr<TrayIconController> trayIcon_;
     std::unique_ptr<MainWindowController> mainWindow_;
     std::unique_ptr<QuickHUDController> hud_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;

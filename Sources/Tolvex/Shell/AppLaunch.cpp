@@ -11,23 +11,23 @@
 
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioRecorder.hpp"
 #include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/HotkeyCenter.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MenuBar/StatusBarController.hpp"
+#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
 #include "SelfCheck/DebugSystem.hpp"
 #include "SelfCheck/WelcomeSnapshots.hpp"
-#include "Settings/SettingsWindowController.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Shell/QuitSignals.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
@@ -43,8 +43,8 @@ std::unique_ptr<AppState> AppLaunch::liveMakeState() {
     return std::make_unique<AppState>(AppEnvironment::live());
 }
 
-std::unique_ptr<StatusBarController> AppLaunch::liveMakeStatusBar(AppState& state) {
-    return std::make_unique<StatusBarController>(state);
+std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state) {
+    return std::make_unique<TrayIconController>(state);
 }
 
 std::unique_ptr<QuickHUDController> AppLaunch::liveMakeHud(AppState& state) {

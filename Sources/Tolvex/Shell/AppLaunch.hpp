@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/StatusBarController.hpp"
+#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
-#include "Settings/SettingsWindowController.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/Alert.hpp"
 #include "Shell/AppMenu.hpp"
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 class QWidget;
 
@@ -38,19 +38,19 @@ struct AppLaunch {
 
     // Reading other applications' text for the text hotkeys; called on a worker thread, each call may block.
     struct TextCapture {
-        std::function<std::string()> selectedTextViaAccessibility = MacText::selectedTextViaAccessibility;
-        std::function<bool()> selectionIsWebText = MacText::selectionIsWebText;
+        std::function<std::string()> selectedTextViaAccessibility = TextSystem::selectedTextViaAccessibility;
+        std::function<bool()> selectionIsWebText = TextSystem::selectionIsWebText;
         // A synthetic copy, the user's clipboard restored afterwards.
-        std::function<std::optional<std::string>(std::stop_token stop)> copySelection = MacText::copySelection;
+        std::function<std::optional<std::string>(std::stop_token stop)> copySelection = TextSystem::copySelection;
         std::function<std::string(bool waitForModifiers, std::stop_token stop)> captureSelectedText =
-            MacText::captureSelectedText;
-        std::function<std::optional<std::string>()> clipboardText = MacText::clipboardText;
-        std::function<MacText::InputContext(std::stop_token stop)> readActiveInputContext =
-            MacText::readActiveInputContext;
+            TextSystem::captureSelectedText;
+        std::function<std::optional<std::string>()> clipboardText = TextSystem::clipboardText;
+        std::function<TextSystem::InputContext(std::stop_token stop)> readActiveInputContext =
+            TextSystem::readActiveInputContext;
     };
 
     std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
-    std::function<std::unique_ptr<StatusBarController>(AppState& state)> makeStatusBar = liveMakeStatusBar;
+    std::function<std::unique_ptr<TrayIconController>(AppState& state)> makeTrayIcon = liveMakeTrayIcon;
     std::function<std::unique_ptr<QuickHUDController>(AppState& state)> makeHud = liveMakeHud;
     std::function<std::unique_ptr<MainWindowController>(AppState& state)> makeMainWindow = liveMakeMainWindow;
     std::function<std::unique_ptr<SettingsWindowController>(AppState& state)> makeSettingsWindow =
@@ -106,7 +106,7 @@ struct AppLaunch {
     Action terminateHelpers = liveTerminateHelpers;
 
     static std::unique_ptr<AppState> liveMakeState();
-    static std::unique_ptr<StatusBarController> liveMakeStatusBar(AppState& state);
+    static std::unique_ptr<TrayIconController> liveMakeTrayIcon(AppState& state);
     static std::unique_ptr<QuickHUDController> liveMakeHud(AppState& state);
     static std::unique_ptr<MainWindowController> liveMakeMainWindow(AppState& state);
     static std::unique_ptr<SettingsWindowController> liveMakeSettingsWindow(AppState& state);

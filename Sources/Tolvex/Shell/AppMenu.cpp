@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "App/AppInfo.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 class QMenuBar;
 class QTextDocument;

@@ -6,7 +6,7 @@
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Shell/TolvexApplication.hpp"
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex::ProcessStart {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 
 namespace tolvex {
 class TolvexApplication;

@@ -1,6 +1,6 @@
 #include "Shell/TolvexApplication.hpp"
 
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 
 namespace tolvex {
 

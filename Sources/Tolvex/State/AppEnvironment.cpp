@@ -1,4 +1,4 @@
-#include "Shell/AppEnvironment.hpp"
+#include "State/AppEnvironment.hpp"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -6,8 +6,8 @@
 
 #include "App/AppPaths.hpp"
 #include "Cloud/DeviceIdentity.hpp"
-#include "Kit/ThemeHub.hpp"
-#include "Texts/UILanguage.hpp"
+#include "Kit/Style/ThemeHub.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 

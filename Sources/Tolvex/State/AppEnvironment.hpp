@@ -13,7 +13,7 @@
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Kit/Appearance.hpp"
+#include "Kit/Style/Appearance.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
@@ -103,7 +103,7 @@ struct AppEnvironment {
     std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
     Clock* clock = nullptr;                 // the speed measurements' waits; none: the real clock
     // The devices offered to the local engines come from these; tests of a GPU build set both.
-    MacArchitecture architecture = MacArchitectures::build;
+    CpuArchitecture architecture = CpuArchitectures::build;
     bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt;
     AppServices services;
 

@@ -1,4 +1,4 @@
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 #include <QPointer>
 #include <QUrl>
@@ -14,20 +14,20 @@
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
-#include "Kit/APopupList.hpp"
-#include "Kit/SkinWindows.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Style/SkinWindows.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
-#include "Shell/StatusRelay.hpp"
-#include "Texts/NumberFormatter.hpp"
-#include "Texts/UILanguage.hpp"
+#include "State/StatusRelay.hpp"
+#include "Localization/NumberFormatter.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -229,7 +229,7 @@ void AppState::checkForUpdates(bool manual, std::function<void()> then) {
             std::optional<UpdateFeed> available;
             if (feed) {
                 available = Updates::available(*feed, appVersion(), Updates::runningSystem(), site,
-                                               MacArchitectures::build);
+                                               CpuArchitectures::build);
             }
             // A failed fetch forgets a release found before.
             self->setUpdate(available);

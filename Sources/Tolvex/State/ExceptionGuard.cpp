@@ -1,4 +1,4 @@
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 
 #include <cxxabi.h>
 #include <dirent.h>

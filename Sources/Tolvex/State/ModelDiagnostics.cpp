@@ -1,4 +1,4 @@
-#include "Settings/ModelDiagnostics.hpp"
+#include "State/ModelDiagnostics.hpp"
 
 #include <algorithm>
 #include <set>
@@ -10,8 +10,8 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/RecognitionRun.hpp"
-#include "Shell/AppState.hpp"
-#include "Texts/ModelError.hpp"
+#include "State/AppState.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

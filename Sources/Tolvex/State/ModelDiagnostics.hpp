@@ -17,7 +17,7 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/Task.hpp"
 #include "ModelFiles/DiagnosticsRun.hpp"
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,11 @@
-#include "Shell/QtMainQueue.hpp"
+#include "State/QtMainQueue.hpp"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <utility>
 
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 
 namespace tolvex {
 
@@ -18,6 +21,11 @@ void QtMainQueue::post(std::function<void()> job) {
         if (const auto error = catchException(job)) ExceptionGuard::jobFailed(error);
     };
     QMetaObject::invokeMethod(receiver_, run, Qt::QueuedConnection);
+}
+
+bool QtMainQueue::isMainThread() {
+    const auto* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
 }  // namespace tolvex

@@ -15,6 +15,8 @@ public:
     ~QtMainQueue() override;
 
     void post(std::function<void()> job) override;
+    // Whether the caller is on the thread of the Qt application (false before there is one).
+    static bool isMainThread();
 
 private:
     QObject* receiver_;  // the target of the queued calls

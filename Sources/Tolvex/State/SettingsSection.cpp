@@ -1,4 +1,4 @@
-#include "MainWindow/SettingsSection.hpp"
+#include "State/SettingsSection.hpp"
 
 namespace tolvex::SettingsSections {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsTab.hpp"
+#include "State/SettingsTab.hpp"
 
 namespace tolvex {
 

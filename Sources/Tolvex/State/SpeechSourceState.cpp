@@ -1,6 +1,6 @@
 // The app state's answers about where speech runs and whether its local models are there.
 #include "Interpreter/InterpreterModels.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 

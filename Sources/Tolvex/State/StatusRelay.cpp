@@ -1,8 +1,8 @@
-#include "Shell/StatusRelay.hpp"
+#include "State/StatusRelay.hpp"
 
 #include <utility>
 
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "MainWindow/SettingsSection.hpp"
+#include "State/SettingsSection.hpp"
 
 namespace tolvex {
 

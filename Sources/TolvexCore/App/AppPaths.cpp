@@ -1,7 +1,7 @@
 #include "App/AppPaths.hpp"
 
 #include "App/DebugEnvironment.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Platform/UserFolders.hpp"
 
 namespace tolvex {

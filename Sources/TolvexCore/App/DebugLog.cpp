@@ -6,7 +6,7 @@
 #include "App/AppPaths.hpp"
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 
 namespace tolvex {
 

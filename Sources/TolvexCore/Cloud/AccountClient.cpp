@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "Cloud/ServiceCall.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -33,7 +33,7 @@ std::optional<AccountGrant> exchange(const std::string& code, const std::string&
                         {"verifier", verifier},
                         {"device", device},
                         {"choose", true},
-                        {"arch", MacArchitectures::reported()}};
+                        {"arch", CpuArchitectures::reported()}};
     if (version) body["version"] = *version;
     const auto text = ServiceCall::serialised(body);
     const auto address = ServiceCall::address(service, "/account/app/exchange");
@@ -49,7 +49,7 @@ AccountRefresh grants(const std::string& session, const std::optional<std::strin
     if (session == AccountStore::inKeychain) return AccountRefresh::unreachable();
     const auto address = ServiceCall::address(service, "/account/app/grants");
     if (!address) return AccountRefresh::unreachable();
-    nlohmann::json body{{"arch", MacArchitectures::reported()}};
+    nlohmann::json body{{"arch", CpuArchitectures::reported()}};
     if (version) body["version"] = *version;
     if (device) body["device"] = *device;
     const auto answer =

@@ -1,7 +1,7 @@
 #include "Cloud/AccountSignIn.hpp"
 
 #include "App/AppInfo.hpp"
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "Net/UrlParts.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Regex.hpp"

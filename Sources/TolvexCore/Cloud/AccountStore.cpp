@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "Data/AtomicFile.hpp"
-#include "Data/FileBytes.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
+#include "Files/PrivateFiles.hpp"
 
 namespace tolvex {
 

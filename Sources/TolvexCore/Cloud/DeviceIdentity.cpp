@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "Platform/MachineFacts.hpp"
 #include "Text/LossyUtf8.hpp"
 

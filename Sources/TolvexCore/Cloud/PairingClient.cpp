@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "App/AppInfo.hpp"
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/ServiceCall.hpp"
 #include "Net/UrlParts.hpp"
@@ -88,7 +88,7 @@ const std::set<std::string>& siteHosts() {
 
 std::optional<Code> start(const std::string& device, const std::string& label, std::string_view service,
                           std::stop_token stop) {
-    const nlohmann::json body{{"device", device}, {"label", label}, {"arch", MacArchitectures::reported()}};
+    const nlohmann::json body{{"device", device}, {"label", label}, {"arch", CpuArchitectures::reported()}};
     const auto answer = send(service, "/pair/start", body, std::nullopt, timeout, std::move(stop));
     if (!answer || answer->response.status != 200) return std::nullopt;
     try {
@@ -100,7 +100,7 @@ std::optional<Code> start(const std::string& device, const std::string& label, s
 
 Polled poll(const std::string& poll, const std::string& device, const std::optional<std::string>& version,
             std::string_view service, std::stop_token stop) {
-    nlohmann::json body{{"poll", poll}, {"device", device}, {"arch", MacArchitectures::reported()}, {"choose", true}};
+    nlohmann::json body{{"poll", poll}, {"device", device}, {"arch", CpuArchitectures::reported()}, {"choose", true}};
     if (version) body["version"] = *version;
     const auto answer = send(service, "/pair/poll", body, std::nullopt, timeout, std::move(stop));
     if (!answer || answer->response.status != 200) return {Polled::Kind::unreachable, std::nullopt};

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Data/FileBytes.hpp"
+#include "Files/FileBytes.hpp"
 #include "Text/InternetDate.hpp"
 
 namespace tolvex {

@@ -171,9 +171,9 @@ bool isNewer(std::string_view a, std::string_view b) {
     return false;
 }
 
-std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture architecture) {
+std::optional<std::string> download(const UpdateFeed& feed, CpuArchitecture architecture) {
     // Linux names the processors as uname does.
-    const std::string key = architecture == MacArchitecture::arm64 ? "linux-aarch64" : "linux-x86_64";
+    const std::string key = architecture == CpuArchitecture::arm64 ? "linux-aarch64" : "linux-x86_64";
     if (!feed.downloads) return std::nullopt;
     const auto found = feed.downloads->find(key);
     if (found == feed.downloads->end()) return std::nullopt;
@@ -189,7 +189,7 @@ bool isOwnDownload(std::string_view download, std::string_view version, std::str
 }
 
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
-                                    std::string_view site, MacArchitecture architecture) {
+                                    std::string_view site, CpuArchitecture architecture) {
     if (!isNewer(feed.version, current) || tooOld(feed.minimumSystem, system)) return std::nullopt;
     const auto address = download(feed, architecture);
     if (!address) return std::nullopt;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 
 namespace tolvex {
 
@@ -68,7 +68,7 @@ std::optional<UpdateFeed> fetch(const std::string& address, std::stop_token stop
 bool isNewer(std::string_view a, std::string_view b);
 
 // The feed's Linux entry for the processor: "linux-x86_64" or "linux-aarch64". Never a macOS package.
-std::optional<std::string> download(const UpdateFeed& feed, MacArchitecture architecture);
+std::optional<std::string> download(const UpdateFeed& feed, CpuArchitecture architecture);
 
 // The Linux download page: "/download/linux/<version>", or "/download/linux" without a version.
 std::string downloadPath(const std::optional<std::string>& version);
@@ -82,7 +82,7 @@ bool isOwnDownload(std::string_view download, std::string_view version, std::str
 // with a Linux entry for the processor that is a page of the own site. Its url becomes that page, written anew
 // from the site's host and the plain version. None otherwise.
 std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view current, const System& system,
-                                    std::string_view site, MacArchitecture architecture);
+                                    std::string_view site, CpuArchitecture architecture);
 
 }  // namespace Updates
 

@@ -15,7 +15,8 @@ namespace tolvex {
 namespace {
 
 // One key: its name in upper case, its stored key code and its Linux input event code, which names the same
-// place on the keyboard.
+// place on the keyboard. Stored codes are the Apple keyboard's virtual key codes (Escape is 53), as the settings
+// keep them; the evdev and X11 codes are derived from them here.
 struct Key {
     std::string_view name;
     std::uint32_t code;

@@ -44,7 +44,7 @@ struct Hotkey {
     static constexpr std::uint32_t x11Alt = 8;     // Mod1
     static constexpr std::uint32_t x11Super = 64;  // Mod4
 
-    std::uint32_t keyCode = 0;
+    std::uint32_t keyCode = 0;  // the Apple keyboard's virtual key code, as the settings store it
     std::uint32_t modifiers = 0;
 
     // Parts joined by "+", each a modifier word or a key name in any case, with spaces and tabs around them;

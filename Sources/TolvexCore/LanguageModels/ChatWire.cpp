@@ -7,7 +7,7 @@
 
 #include "Net/AuthHeaders.hpp"
 #include "Text/Trim.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -13,7 +13,7 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "TextEngine/SmartChunker.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

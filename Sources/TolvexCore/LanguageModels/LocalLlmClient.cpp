@@ -13,7 +13,7 @@
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

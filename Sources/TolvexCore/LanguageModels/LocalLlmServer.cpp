@@ -9,7 +9,7 @@
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

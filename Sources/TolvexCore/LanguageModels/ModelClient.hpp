@@ -13,7 +13,7 @@
 #include "Net/RequestLimiter.hpp"
 #include "TextEngine/Prompts.hpp"
 #include "TextEngine/SmartChunker.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

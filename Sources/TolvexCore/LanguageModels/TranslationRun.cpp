@@ -4,7 +4,7 @@
 
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

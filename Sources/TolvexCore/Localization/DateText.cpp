@@ -1,4 +1,4 @@
-#include "Texts/DateText.hpp"
+#include "Localization/DateText.hpp"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "Text/CodePoints.hpp"
-#include "Texts/NumberFormatter.hpp"
-#include "Texts/PluralRules.hpp"
+#include "Localization/NumberFormatter.hpp"
+#include "Localization/PluralRules.hpp"
 
 namespace tolvex {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 #include <mutex>
 

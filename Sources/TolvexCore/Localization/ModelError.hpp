@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 

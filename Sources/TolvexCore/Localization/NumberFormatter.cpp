@@ -1,4 +1,4 @@
-#include "Texts/NumberFormatter.hpp"
+#include "Localization/NumberFormatter.hpp"
 
 #include <type_traits>
 

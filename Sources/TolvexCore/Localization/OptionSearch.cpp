@@ -1,4 +1,4 @@
-#include "Texts/OptionSearch.hpp"
+#include "Localization/OptionSearch.hpp"
 
 #include <algorithm>
 #include <array>

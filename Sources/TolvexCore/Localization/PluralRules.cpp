@@ -1,4 +1,4 @@
-#include "Texts/PluralRules.hpp"
+#include "Localization/PluralRules.hpp"
 
 namespace tolvex::PluralRules {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 // Which plural form of a UI text a count takes in an interface language. Categories are
 // "zero", "one", "two", "few", "many" and "other"; a text key followed by "." and the category

@@ -1,4 +1,4 @@
-#include "Texts/TextDirection.hpp"
+#include "Localization/TextDirection.hpp"
 
 #include <unicode/uchar.h>
 

@@ -1,4 +1,4 @@
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 #include <mutex>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ModelFiles/DeviceSpeed.hpp"
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 

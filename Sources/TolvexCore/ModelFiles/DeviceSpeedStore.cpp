@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Data/AtomicFile.hpp"
-#include "Data/FileBytes.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
 
 namespace tolvex {
 

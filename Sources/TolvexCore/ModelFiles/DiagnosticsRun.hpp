@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Data/Statistics.hpp"
+#include "Files/Statistics.hpp"
 #include "ModelFiles/DeviceDiagnostics.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {

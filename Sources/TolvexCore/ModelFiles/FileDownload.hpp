@@ -14,7 +14,7 @@
 #include "ModelFiles/ModelMirror.hpp"
 #include "Net/HttpSession.hpp"
 #include "Net/NetworkErrors.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

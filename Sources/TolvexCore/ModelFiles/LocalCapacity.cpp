@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "Data/Statistics.hpp"
+#include "Files/Statistics.hpp"
 
 namespace tolvex {
 

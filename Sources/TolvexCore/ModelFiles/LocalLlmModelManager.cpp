@@ -4,7 +4,7 @@
 
 #include "ModelFiles/FileDownload.hpp"
 #include "Net/UrlParts.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

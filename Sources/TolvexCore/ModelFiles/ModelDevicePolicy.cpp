@@ -136,8 +136,8 @@ int decimals(double figure) {
 
 namespace ModelDevicePolicy {
 
-std::vector<EngineDevice> options(MacArchitecture architecture, bool gpuBackend) {
-    if (architecture == MacArchitecture::arm64 && gpuBackend) return {EngineDevice::cpu, EngineDevice::gpu};
+std::vector<EngineDevice> options(CpuArchitecture architecture, bool gpuBackend) {
+    if (architecture == CpuArchitecture::arm64 && gpuBackend) return {EngineDevice::cpu, EngineDevice::gpu};
     return {EngineDevice::cpu};
 }
 

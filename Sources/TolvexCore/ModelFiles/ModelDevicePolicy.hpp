@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 
 namespace tolvex {
@@ -86,7 +86,7 @@ namespace ModelDevicePolicy {
 inline constexpr bool gpuBackendBuilt = false;
 
 // The devices offered for every engine: cpu and gpu on arm64 when a GPU back end is built, else cpu alone.
-std::vector<EngineDevice> options(MacArchitecture architecture, bool gpuBackend = gpuBackendBuilt);
+std::vector<EngineDevice> options(CpuArchitecture architecture, bool gpuBackend = gpuBackendBuilt);
 
 // The device's speed record, if any; it may be asked more than once per device.
 using SpeedLookup = std::function<std::optional<DeviceSpeed>(EngineDevice)>;

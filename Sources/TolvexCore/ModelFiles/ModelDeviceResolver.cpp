@@ -6,7 +6,7 @@
 namespace tolvex {
 
 ModelDeviceResolver::ModelDeviceResolver(DeviceSpeedStore& speeds, SettingReader setting,
-                                         MacArchitecture architecture, bool gpuBackend)
+                                         CpuArchitecture architecture, bool gpuBackend)
     : speeds_(speeds), setting_(std::move(setting)), architecture_(architecture), gpuBackend_(gpuBackend) {}
 
 std::vector<EngineDevice> ModelDeviceResolver::options() const {

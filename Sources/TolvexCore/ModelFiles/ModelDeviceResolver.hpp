@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 
@@ -23,8 +23,8 @@ public:
     using UnmeasuredHandler = std::function<void(ModelEngine engine, const std::string& model)>;
 
     // `speeds` must outlive the resolver. `architecture` is the one the build was compiled for
-    // (MacArchitectures::build); `gpuBackend` whether the build carries a GPU back end.
-    ModelDeviceResolver(DeviceSpeedStore& speeds, SettingReader setting, MacArchitecture architecture,
+    // (CpuArchitectures::build); `gpuBackend` whether the build carries a GPU back end.
+    ModelDeviceResolver(DeviceSpeedStore& speeds, SettingReader setting, CpuArchitecture architecture,
                         bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt);
 
     std::vector<EngineDevice> options() const;
@@ -45,7 +45,7 @@ public:
 private:
     DeviceSpeedStore& speeds_;
     const SettingReader setting_;
-    const MacArchitecture architecture_;
+    const CpuArchitecture architecture_;
     const bool gpuBackend_;
     mutable std::mutex mutex_;  // guards unmeasuredHandler_
     UnmeasuredHandler unmeasuredHandler_;

@@ -8,7 +8,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/UrlParts.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

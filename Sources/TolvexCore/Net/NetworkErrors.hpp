@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 

@@ -3,7 +3,7 @@
 #include "Platform/MemoryMaps.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Text/LossyUtf8.hpp"
-#include "Texts/NumberFormatter.hpp"
+#include "Localization/NumberFormatter.hpp"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "Processes/ServerEnd.hpp"
 #include "Text/CaseMapping.hpp"
 

@@ -21,7 +21,7 @@
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/DictationTerms.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::CloudSpeech {
 

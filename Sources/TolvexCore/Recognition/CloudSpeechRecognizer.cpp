@@ -18,7 +18,7 @@
 #include "Text/Decimal.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Data/Wav.hpp"
+#include "Files/Wav.hpp"
 #include "Recognition/DictationText.hpp"
 #include "TextEngine/DictationTerms.hpp"
 

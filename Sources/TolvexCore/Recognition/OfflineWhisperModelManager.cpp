@@ -7,7 +7,7 @@
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "Net/UrlParts.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "App/HelperBinaries.hpp"
-#include "Data/FileBytes.hpp"
+#include "Files/FileBytes.hpp"
 #include "Processes/FreePort.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -6,7 +6,7 @@
 
 #include "ModelFiles/FileDownload.hpp"
 #include "Net/UrlParts.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

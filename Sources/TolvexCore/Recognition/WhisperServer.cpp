@@ -16,7 +16,7 @@
 #include "Text/CaseMapping.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "TextEngine/DictationTerms.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

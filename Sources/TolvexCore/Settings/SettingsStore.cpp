@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
-#include "Data/AtomicFile.hpp"
-#include "Data/FileBytes.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Settings/SettingsSeal.hpp"
 #include "Text/LossyUtf8.hpp"

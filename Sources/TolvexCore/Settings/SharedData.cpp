@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Data/FileBytes.hpp"
+#include "Files/FileBytes.hpp"
 #include "Platform/ProcessInfo.hpp"
 
 namespace tolvex {

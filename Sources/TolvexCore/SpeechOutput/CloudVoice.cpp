@@ -23,7 +23,7 @@
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::CloudVoice {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "App/FFmpegCodecs.hpp"
-#include "Data/AtomicFile.hpp"
-#include "Data/Wav.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/Wav.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex::SpeechWav {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "App/DebugLog.hpp"
-#include "Data/AtomicFile.hpp"
-#include "Data/FileBytes.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"

@@ -6,9 +6,9 @@
 #include <random>
 #include <system_error>
 
-#include "Data/AtomicFile.hpp"
-#include "Data/FileBytes.hpp"
-#include "Data/PrivateFiles.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"

@@ -8,7 +8,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::RecordingDecoder {
 

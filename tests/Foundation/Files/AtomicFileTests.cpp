@@ -1,4 +1,4 @@
-#include "Data/AtomicFile.hpp"
+#include "Files/AtomicFile.hpp"
 
 #include "support/TestPaths.hpp"
 

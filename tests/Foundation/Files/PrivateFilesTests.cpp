@@ -1,4 +1,4 @@
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 
 #include <gtest/gtest.h>
 

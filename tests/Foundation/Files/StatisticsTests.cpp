@@ -1,4 +1,4 @@
-#include "Data/Statistics.hpp"
+#include "Files/Statistics.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Data/Wav.hpp"
+#include "Files/Wav.hpp"
 
 #include <gtest/gtest.h>
 

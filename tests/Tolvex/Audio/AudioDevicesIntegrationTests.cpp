@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "Dictation/AudioDevices.hpp"
-#include "Dictation/AudioProcesses.hpp"
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioDevices.hpp"
+#include "Audio/AudioProcesses.hpp"
+#include "Audio/AudioRecorder.hpp"
 #include "support/ProcessWatch.hpp"
 #include "Tolvex/Dictation/MicrophoneFixture.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/AudioProcesses.hpp"
+#include "Audio/AudioProcesses.hpp"
 #include "Platform/ProcessTable.hpp"
 
 namespace tolvex {

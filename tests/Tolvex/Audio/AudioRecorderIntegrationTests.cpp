@@ -14,9 +14,9 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioRecorder.hpp"
 #include "Recognition/Dictation.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/SpokenAudio.hpp"

@@ -9,8 +9,8 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Dictation/AudioRecorder.hpp"
-#include "Texts/ModelError.hpp"
+#include "Audio/AudioRecorder.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/ProcessWatch.hpp"
 
 // The recorder's own logic, with the start of the recording replaced through its test seam: no sound server here.

@@ -15,8 +15,8 @@
 
 #include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationOverlay.hpp"
-#include "Kit/Motion.hpp"
-#include "Shell/AppState.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "State/AppState.hpp"
 #include "Tolvex/Dictation/RecognitionFixture.hpp"
 #include "support/ChildProcess.hpp"
 

@@ -9,9 +9,9 @@
 #include <QImage>
 
 #include "Dictation/DictationOverlay.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Tolvex/Dictation/DictateFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/Tones.hpp"

@@ -16,8 +16,8 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Texts/ModelError.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Localization/ModelError.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
 
@@ -168,8 +168,8 @@ protected:
     }
     ~DictationFixture() override {
         service.reset();
-        MacText::system = MacTextSystem{};
-        MacText::lastTargetPid = 0;
+        TextSystem::system = TextSystemCalls{};
+        TextSystem::lastTargetPid = 0;
     }
 
     std::unique_ptr<DictationService> makeService(std::shared_ptr<MicrophoneCapture> with = nullptr) {

@@ -4,13 +4,13 @@
 #include <thread>
 
 #include "DictationFixture.hpp"
-#include "Dictation/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryPasteboard.hpp"
 #include "ScriptedDesktop.hpp"
 #include "App/AppPaths.hpp"
 #include "App/DebugLog.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -23,11 +23,11 @@ class DictationInsert : public DictationFixture {
 protected:
     DictationInsert() {
         clock.setDate(std::chrono::system_clock::now());  // the history keeps the last days only
-        MacText::system = desktop.record(pasteboard);
+        TextSystem::system = desktop.record(pasteboard);
         pasteboard.write({{{"text/plain", "user's"}}});
     }
     ~DictationInsert() override {
-        MacText::restoring.reset();
+        TextSystem::restoring.reset();
         main->drain();
     }
 
@@ -60,7 +60,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + 8s;
         while (std::chrono::steady_clock::now() < end) {
             main->drain();
-            if (!MacText::restoring) return true;
+            if (!TextSystem::restoring) return true;
             std::this_thread::sleep_for(5ms);
         }
         return false;
@@ -106,7 +106,7 @@ TEST_F(DictationInsert, TakenPasteIntoTheCapturedFieldMakesTheEntry) {
 }
 
 TEST_F(DictationInsert, SecureFieldGetsThePasteButNoEntry) {
-    MacText::system.historyField = [](pid_t) { return std::optional<MacText::HistoryField>(); };
+    TextSystem::system.historyField = [](pid_t) { return std::optional<TextSystem::HistoryField>(); };
     stopped();
     insert("hunter2");
     ASSERT_TRUE(confirmed());
@@ -117,9 +117,9 @@ TEST_F(DictationInsert, SecureFieldGetsThePasteButNoEntry) {
 TEST_F(DictationInsert, CancelWhileTheFieldIsAwaitedPastesNothing) {
     std::promise<void> release;
     auto released = release.get_future().share();
-    MacText::system.historyField = [released](pid_t) {
+    TextSystem::system.historyField = [released](pid_t) {
         released.wait();
-        return std::optional<MacText::HistoryField>();
+        return std::optional<TextSystem::HistoryField>();
     };
     stopped();
     auto done = std::async(std::launch::async, [&] { service->insert("never", {}); });
@@ -236,7 +236,7 @@ TEST_F(DictationInsert, ClipboardChangedUnderThePasteKeepsTheirContentAndTheDict
         stopped();
         const auto kept = history().size();
         desktop.front = otherPid;
-        MacText::system.activate = [this](pid_t pid) {
+        TextSystem::system.activate = [this](pid_t pid) {
             MainQueue::shared()->post([this, pid] {
                 pasteboard.write({{{"text/plain", "theirs"}}});
                 desktop.front = pid;

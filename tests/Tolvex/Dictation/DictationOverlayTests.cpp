@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Dictation/DictationOverlayView.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/Spinner.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/A/Spinner.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
 
 namespace tolvex::test {

@@ -315,7 +315,7 @@ TEST_F(Pieces, OnlyAFastLocalRecogniserSpeculates) {
         state.reset();
         std::filesystem::remove(support() / "config.json");
         auto environment = this->environment();
-        environment.architecture = MacArchitecture::arm64;
+        environment.architecture = CpuArchitecture::arm64;
         environment.gpuBackend = test.gpu;
         state = make(std::move(environment));
         fresh();

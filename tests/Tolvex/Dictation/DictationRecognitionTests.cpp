@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "Tolvex/Dictation/RecognitionFixture.hpp"
 
 namespace tolvex::test {

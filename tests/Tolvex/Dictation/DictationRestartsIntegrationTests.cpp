@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioRecorder.hpp"
 #include "Dictation/DictationService.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/PulseAudioFixture.hpp"

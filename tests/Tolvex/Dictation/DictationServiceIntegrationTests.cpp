@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "App/HelperBinaries.hpp"
-#include "Dictation/AudioRecorder.hpp"
+#include "Audio/AudioRecorder.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/ChildProcess.hpp"

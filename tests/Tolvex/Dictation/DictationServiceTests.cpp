@@ -316,12 +316,12 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         fresh();
-        MacText::lastTargetPid = 777;
-        MacText::system.frontmostPid = [&] { return test.frontmost; };
+        TextSystem::lastTargetPid = 777;
+        TextSystem::system.frontmostPid = [&] { return test.frontmost; };
         std::optional<std::int32_t> askedPid;
-        MacText::system.historyField = [&](pid_t pid) {
+        TextSystem::system.historyField = [&](pid_t pid) {
             askedPid = pid;
-            return MacText::HistoryField{};
+            return TextSystem::HistoryField{};
         };
         service->mainWindowFocused = [&] { return test.mainWindowFocused; };
         service->toggle(test.intoMainWindow);
@@ -330,7 +330,7 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         const auto field = service->historyField().wait({});
         EXPECT_EQ(field.has_value(), test.fieldOf.has_value());
         EXPECT_EQ(askedPid, test.fieldOf);
-        EXPECT_EQ(MacText::lastTargetPid, test.target.mainWindow ? 777 : test.target.pid);
+        EXPECT_EQ(TextSystem::lastTargetPid, test.target.mainWindow ? 777 : test.target.pid);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"

@@ -6,7 +6,7 @@
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Tolvex/Dictation/RecognitionFixture.hpp"
 
 namespace tolvex::test {

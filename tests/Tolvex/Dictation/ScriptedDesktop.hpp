@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Platform/AtspiElement.hpp"
 
 namespace tolvex::test {
@@ -28,7 +28,7 @@ struct ScriptedDesktop {
     std::optional<bool> pasteEnabled;
     std::atomic<WindowKeys> keys{};  // of every window
     std::optional<std::string> received;  // what the target read with the paste key; main queue
-    MacText::HistoryField focused{std::make_shared<platform::AtspiElement>()};
+    TextSystem::HistoryField focused{std::make_shared<platform::AtspiElement>()};
 
     std::mutex mutex;
     std::vector<std::string> steps;
@@ -43,8 +43,8 @@ struct ScriptedDesktop {
         return steps;
     }
 
-    MacTextSystem record(Pasteboard& pasteboard) {
-        MacTextSystem system;
+    TextSystemCalls record(Pasteboard& pasteboard) {
+        TextSystemCalls system;
         system.pasteboard = [&pasteboard]() -> Pasteboard& { return pasteboard; };
         system.frontmostPid = [this] { return std::optional<pid_t>(front.load()); };
         system.isTrusted = [this] { return trusted.load(); };
@@ -53,12 +53,12 @@ struct ScriptedDesktop {
             if (comesToFront) front = pid;
         };
         system.beep = [this] { note("beep"); };
-        system.fieldMark = [this](pid_t pid) -> std::optional<MacText::FieldMark> {
+        system.fieldMark = [this](pid_t pid) -> std::optional<TextSystem::FieldMark> {
             if (!hasField || pid != front) return std::nullopt;
             const std::lock_guard lock(mutex);
-            return MacText::FieldMark{5 + typed, 5 + typed, 0};
+            return TextSystem::FieldMark{5 + typed, 5 + typed, 0};
         };
-        system.historyField = [this](pid_t pid) -> std::optional<MacText::HistoryField> {
+        system.historyField = [this](pid_t pid) -> std::optional<TextSystem::HistoryField> {
             if (pid != front) return std::nullopt;
             return focused;
         };

@@ -11,7 +11,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::test {
 

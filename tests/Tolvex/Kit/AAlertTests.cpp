@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "Kit/A.hpp"
-#include "Kit/AAlert.hpp"
-#include "Kit/AButton.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AAlert.hpp"
+#include "Kit/A/AButton.hpp"
 #include "Tolvex/Kit/AlertDriver.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/qt/AccessibleHeadings.hpp"

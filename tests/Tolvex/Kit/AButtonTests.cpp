@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/AButton.hpp"
-#include "Kit/AChip.hpp"
-#include "Kit/AIconButton.hpp"
-#include "Kit/AKeys.hpp"
-#include "Kit/Fonts.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AChip.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

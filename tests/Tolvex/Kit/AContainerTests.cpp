@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Kit/A.hpp"
-#include "Kit/AContainers.hpp"
-#include "Kit/Gallery/SampleContext.hpp"
-#include "Kit/HowItLooks.hpp"
-#include "Kit/KeysText.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "kit_gallery/SampleContext.hpp"
+#include "Kit/A/HowItLooks.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

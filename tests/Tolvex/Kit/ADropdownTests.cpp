@@ -1,4 +1,4 @@
-#include "Kit/ADropdown.hpp"
+#include "Kit/A/ADropdown.hpp"
 
 #include <QApplication>
 #include <QTest>

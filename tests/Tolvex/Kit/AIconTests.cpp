@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/AIcons.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIcons.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -1,4 +1,4 @@
-#include "Kit/AMenu.hpp"
+#include "Kit/Popups/AMenu.hpp"
 
 #include <QApplication>
 #include <QPushButton>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Kit/APopupList.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/MenuAnchor.hpp"
-#include "Kit/PopUpMenu.hpp"
-#include "Kit/UIAnchor.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Popups/MenuAnchor.hpp"
+#include "Kit/Popups/PopUpMenu.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

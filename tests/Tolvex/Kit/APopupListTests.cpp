@@ -1,4 +1,4 @@
-#include "Kit/APopupList.hpp"
+#include "Kit/Popups/APopupList.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Kit/A.hpp"
-#include "Kit/APopupListView.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Popups/APopupListView.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

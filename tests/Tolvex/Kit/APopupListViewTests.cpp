@@ -1,4 +1,4 @@
-#include "Kit/APopupListView.hpp"
+#include "Kit/Popups/APopupListView.hpp"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/A.hpp"
+#include "Kit/Style/A.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Kit/A.hpp"
-#include "Kit/ASeg.hpp"
-#include "Kit/AToggle.hpp"
-#include "Kit/KitLabel.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/A/AToggle.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

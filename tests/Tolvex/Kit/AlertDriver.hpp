@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Kit/AAlert.hpp"
+#include "Kit/A/AAlert.hpp"
 
 namespace tolvex::test {
 

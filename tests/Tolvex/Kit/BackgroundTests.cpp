@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Kit/ABackground.hpp"
-#include "Kit/SkinBackdrop.hpp"
+#include "Kit/A/ABackground.hpp"
+#include "Kit/Style/SkinBackdrop.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

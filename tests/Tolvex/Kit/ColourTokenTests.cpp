@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Kit/A.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SkinColors.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

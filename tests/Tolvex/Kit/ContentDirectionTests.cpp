@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Kit/AContainers.hpp"
-#include "Kit/APopupListView.hpp"
-#include "Kit/DSSelect.hpp"
-#include "Kit/DSSwitch.hpp"
-#include "Kit/KitLabel.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Popups/APopupListView.hpp"
+#include "Kit/DS/DSSelect.hpp"
+#include "Kit/DS/DSSwitch.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

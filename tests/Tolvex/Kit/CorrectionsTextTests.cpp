@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Kit/A.hpp"
-#include "Kit/CorrectionsText.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Text/CorrectionsText.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "App/SkinContrast.hpp"
-#include "Kit/A.hpp"
-#include "Kit/AButton.hpp"
-#include "Kit/DSButton.hpp"
-#include "Kit/DSIconButton.hpp"
-#include "Kit/DSLabel.hpp"
-#include "Kit/DSLink.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSIconButton.hpp"
+#include "Kit/DS/DSLabel.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

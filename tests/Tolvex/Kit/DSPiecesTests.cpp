@@ -7,17 +7,17 @@
 #include <functional>
 #include <memory>
 
-#include "Kit/AContainers.hpp"
-#include "Kit/A.hpp"
-#include "Kit/Callout.hpp"
-#include "Kit/ComboOpenState.hpp"
-#include "Kit/DSProgressBar.hpp"
-#include "Kit/DSSlider.hpp"
-#include "Kit/Kbd.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/Spinner.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/Callout.hpp"
+#include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/DS/DSProgressBar.hpp"
+#include "Kit/DS/DSSlider.hpp"
+#include "Kit/Text/Kbd.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/A/Spinner.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

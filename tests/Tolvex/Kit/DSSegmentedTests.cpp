@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Kit/DSSegmented.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/DS/DSSegmented.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

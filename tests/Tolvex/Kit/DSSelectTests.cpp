@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Kit/DSSelect.hpp"
+#include "Kit/DS/DSSelect.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "Kit/DSSlider.hpp"
-#include "Kit/DynColor.hpp"
+#include "Kit/DS/DSSlider.hpp"
+#include "Kit/Style/DynColor.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "Kit/DSSwitch.hpp"
-#include "Kit/DynColor.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/DS/DSSwitch.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/FlowLayout.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Base/FlowLayout.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

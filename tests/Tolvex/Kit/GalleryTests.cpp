@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "Kit/AIcon.hpp"
-#include "Kit/DynColor.hpp"
-#include "Kit/Gallery/GalleryPages.hpp"
-#include "Kit/Gallery/SampleContext.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "kit_gallery/SampleContext.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

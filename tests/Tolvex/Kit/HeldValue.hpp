@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Binding.hpp"
+#include "Kit/Base/Binding.hpp"
 
 namespace tolvex::test {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Kit/A.hpp"
-#include "Kit/KeysText.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

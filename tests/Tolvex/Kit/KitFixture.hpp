@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "App/Skin.hpp"
-#include "Kit/DynColor.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 namespace tolvex::test {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Kit/SystemAppearance.hpp"
+#include "Kit/Style/SystemAppearance.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/ChildProcess.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Kit/Gallery/SampleContext.hpp"
-#include "Kit/LanguageNames.hpp"
+#include "kit_gallery/SampleContext.hpp"
+#include "Kit/Text/LanguageNames.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

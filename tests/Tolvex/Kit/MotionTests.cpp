@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Kit/Motion.hpp"
+#include "Kit/Style/Motion.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "Kit/PopUpMenu.hpp"
+#include "Kit/Popups/PopUpMenu.hpp"
 
 #include <gtest/gtest.h>
 

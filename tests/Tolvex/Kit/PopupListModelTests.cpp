@@ -1,4 +1,4 @@
-#include "Kit/PopupListModel.hpp"
+#include "Kit/Popups/PopupListModel.hpp"
 
 #include <gtest/gtest.h>
 

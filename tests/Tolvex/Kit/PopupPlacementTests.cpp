@@ -1,4 +1,4 @@
-#include "Kit/PopupPlacement.hpp"
+#include "Kit/Popups/PopupPlacement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 
 namespace tolvex {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Kit/A.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Kit/SkinWindows.hpp"
+#include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

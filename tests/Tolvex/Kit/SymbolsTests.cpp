@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "Kit/SVGPathShape.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
+#include "Kit/Style/Symbols.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

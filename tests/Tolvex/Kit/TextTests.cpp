@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Kit/Fonts.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/ToolTip.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Popups/ToolTip.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

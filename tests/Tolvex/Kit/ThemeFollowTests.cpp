@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Kit/A.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/SkinColors.hpp"
-#include "Kit/SkinWindows.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
-#include "Kit/AContainers.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/RangeFileServer.hpp"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Desktop/Hotkey.hpp"
-#include "Kit/A.hpp"
-#include "Kit/ADropdown.hpp"
-#include "Kit/AKeys.hpp"
-#include "Kit/LanguageNames.hpp"
-#include "Settings/SModelLine.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "SettingsWindow/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 #include "support/qt/AccessibleHeadings.hpp"
 

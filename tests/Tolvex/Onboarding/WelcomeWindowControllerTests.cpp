@@ -3,7 +3,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
-#include "Kit/SkinWindows.hpp"
+#include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 
 namespace tolvex {

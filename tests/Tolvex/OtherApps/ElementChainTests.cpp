@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/ElementChain.hpp"
+#include "OtherApps/ElementChain.hpp"
 
 namespace tolvex {
 namespace {

@@ -13,27 +13,27 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
-#include "Dictation/MacText.hpp"
-#include "Dictation/MemoryPasteboard.hpp"
-#include "ScriptedDesktop.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "OtherApps/MemoryPasteboard.hpp"
+#include "Tolvex/Dictation/ScriptedDesktop.hpp"
 
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = MacText::LeftOnClipboard;
+using Left = TextSystem::LeftOnClipboard;
 
-class MacTextPaste : public testing::Test {
+class TextSystemPaste : public testing::Test {
 protected:
-    MacTextPaste() {
+    TextSystemPaste() {
         MainQueue::install(main);
-        MacText::system = desktop.record(pasteboard);
+        TextSystem::system = desktop.record(pasteboard);
         pasteboard.write({{{"text/plain", "user's clip 📋"}}});
     }
-    ~MacTextPaste() override {
-        MacText::restoring.reset();
+    ~TextSystemPaste() override {
+        TextSystem::restoring.reset();
         main->drain();
-        MacText::system = MacTextSystem{};
+        TextSystem::system = TextSystemCalls{};
         MainQueue::install(nullptr);
     }
 
@@ -47,10 +47,10 @@ protected:
     Result paste(const std::string& text, pid_t target, bool withHistory = false, bool selectAll = false,
                  std::optional<std::string> leaving = std::nullopt) {
         auto result = std::make_shared<Result>();
-        std::optional<MacText::PasteHistory> history;
-        if (withHistory) history = MacText::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
+        std::optional<TextSystem::PasteHistory> history;
+        if (withHistory) history = TextSystem::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
         auto posted = std::async(std::launch::async, [=, this] {
-            return MacText::paste(text, target, selectAll, leaving, history,
+            return TextSystem::paste(text, target, selectAll, leaving, history,
                                   [result](Left reason) { result->left.push_back(reason); });
         });
         serveUntilReady(posted);
@@ -71,7 +71,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             main->drain();
-            if (!MacText::restoring) {
+            if (!TextSystem::restoring) {
                 main->drain();
                 return true;
             }
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<Result> last;
 };
 
-TEST_F(MacTextPaste, TargetIsActivatedOnlyWhenNotInFront) {
+TEST_F(TextSystemPaste, TargetIsActivatedOnlyWhenNotInFront) {
     desktop.front = targetPid;
     EXPECT_TRUE(paste("in front", targetPid).posted);
     ASSERT_TRUE(confirmed());
@@ -107,14 +107,14 @@ TEST_F(MacTextPaste, TargetIsActivatedOnlyWhenNotInFront) {
     EXPECT_TRUE(last->left.empty());
 }
 
-TEST_F(MacTextPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
+TEST_F(TextSystemPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
     EXPECT_TRUE(paste("no target", 0).posted);
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
     EXPECT_EQ(clipboard(), "user's clip 📋");
 }
 
-TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
+TEST_F(TextSystemPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
     struct Case {
         const char* name;
         bool comesToFront;
@@ -135,7 +135,7 @@ TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
         EXPECT_EQ(result.left, std::vector<Left>{test.reason}) << test.name;
         EXPECT_EQ(clipboard(), "Hello world") << test.name;
         EXPECT_EQ(clipboardTypes(), std::vector<std::string>{"text/plain"}) << test.name << ": without the hint";
-        EXPECT_FALSE(MacText::restoring) << test.name;
+        EXPECT_FALSE(TextSystem::restoring) << test.name;
         const auto steps = desktop.noted();
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0) << test.name;
         EXPECT_EQ(steps.back(), "beep") << test.name;
@@ -144,7 +144,7 @@ TEST_F(MacTextPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
     }
 }
 
-TEST_F(MacTextPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLikeTheClipboard) {
+TEST_F(TextSystemPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLikeTheClipboard) {
     struct Case {
         const char* name;
         std::vector<std::string> windowClass;
@@ -176,12 +176,12 @@ TEST_F(MacTextPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLike
     }
 }
 
-TEST_F(MacTextPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
+TEST_F(TextSystemPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
     desktop.front = targetPid;
     desktop.hasField = false;
     std::vector<std::string> types;
     std::optional<std::string> hint;
-    MacText::system.postKey = [&](std::uint16_t) {
+    TextSystem::system.postKey = [&](std::uint16_t) {
         MainQueue::shared()->post([&] {
             types = clipboardTypes();
             hint = pasteboard.data(0, std::string(ClipboardPrivacy::passwordManagerHint));
@@ -195,7 +195,7 @@ TEST_F(MacTextPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) 
     EXPECT_EQ(hint, "secret");
 }
 
-TEST_F(MacTextPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
+TEST_F(TextSystemPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
     using Take = ScriptedDesktop::Take;
     struct Case {
         const char* name;
@@ -226,14 +226,14 @@ TEST_F(MacTextPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
     }
 }
 
-TEST_F(MacTextPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
+TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     desktop.front = targetPid;
-    const MacText::HistoryField recorded = desktop.focused;
-    desktop.focused = MacText::HistoryField{nullptr};  // another element has the focus now
+    const TextSystem::HistoryField recorded = desktop.focused;
+    desktop.focused = TextSystem::HistoryField{nullptr};  // another element has the focus now
     auto result = std::make_shared<int>(0);
     auto posted = std::async(std::launch::async, [&] {
-        return MacText::paste("text", targetPid, false, std::nullopt,
-                              MacText::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+        return TextSystem::paste("text", targetPid, false, std::nullopt,
+                              TextSystem::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
     });
     serveUntilReady(posted);
     EXPECT_TRUE(posted.get());
@@ -242,7 +242,7 @@ TEST_F(MacTextPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     EXPECT_EQ(clipboard(), "user's clip 📋") << "taken all the same";
 }
 
-TEST_F(MacTextPaste, SelectAllComesBeforeThePasteKey) {
+TEST_F(TextSystemPaste, SelectAllComesBeforeThePasteKey) {
     desktop.front = targetPid;
     EXPECT_TRUE(paste("whole", targetPid, false, true).posted);
     ASSERT_TRUE(confirmed());
@@ -252,7 +252,7 @@ TEST_F(MacTextPaste, SelectAllComesBeforeThePasteKey) {
 // A field in front already is read while the 30 ms pause before typing runs; one brought to the front or selected
 // whole only after it, once settled. Only that pause can put 30 ms between the read and the paste key, or between
 // the start and the read.
-TEST_F(MacTextPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
+TEST_F(TextSystemPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
     struct Case {
         const char* name;
         pid_t front;
@@ -270,7 +270,7 @@ TEST_F(MacTextPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
         desktop.front = test.front;
         read.reset();
         key.reset();
-        MacTextSystem system = desktop.record(pasteboard);
+        TextSystemCalls system = desktop.record(pasteboard);
         system.fieldMark = [&, fieldMark = system.fieldMark](pid_t pid) {
             const std::lock_guard lock(mutex);
             if (!read) read = Steady::now();
@@ -283,7 +283,7 @@ TEST_F(MacTextPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
             }
             postKey(code);
         };
-        MacText::system = system;
+        TextSystem::system = system;
         const auto start = Steady::now();
         EXPECT_TRUE(paste("text", targetPid, true, test.selectAll).posted) << test.name;
         ASSERT_TRUE(confirmed()) << test.name;
@@ -298,11 +298,11 @@ TEST_F(MacTextPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
     }
 }
 
-TEST_F(MacTextPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
+TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     desktop.front = targetPid;
     desktop.take = ScriptedDesktop::Take::nothing;  // the first one waits for its mark until the second comes
     EXPECT_TRUE(paste("first", targetPid).posted);
-    ASSERT_TRUE(MacText::restoring);
+    ASSERT_TRUE(TextSystem::restoring);
     desktop.take = ScriptedDesktop::Take::typesIntoField;
     EXPECT_TRUE(paste("second", targetPid).posted);
     ASSERT_TRUE(confirmed());
@@ -312,10 +312,10 @@ TEST_F(MacTextPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's confirmation was stopped";
 }
 
-TEST_F(MacTextPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
+TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
     desktop.front = otherPid;
     desktop.comesToFront = false;
-    MacText::system.activate = [this](pid_t pid) {
+    TextSystem::system.activate = [this](pid_t pid) {
         MainQueue::shared()->post([this, pid] {
             pasteboard.write({{{"text/plain", "theirs ✂"}}});
             desktop.front = pid;
@@ -325,20 +325,20 @@ TEST_F(MacTextPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent
     EXPECT_FALSE(result.posted);
     EXPECT_EQ(result.left, std::vector<Left>{Left::clipboardChanged});
     EXPECT_EQ(clipboard(), "theirs ✂");
-    EXPECT_FALSE(MacText::restoring);
+    EXPECT_FALSE(TextSystem::restoring);
     const auto steps = desktop.noted();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0);
     EXPECT_EQ(steps, std::vector<std::string>{"beep"});
 }
 
-TEST_F(MacTextPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
+TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
     desktop.front = getpid();
     desktop.hasField = false;
     std::optional<std::string> seen;
-    MacText::system.postKey = [&](std::uint16_t) {
+    TextSystem::system.postKey = [&](std::uint16_t) {
         MainQueue::shared()->post([&] { seen = clipboard(); });
     };
-    MacText::system.fieldMark = [](pid_t) -> std::optional<MacText::FieldMark> {
+    TextSystem::system.fieldMark = [](pid_t) -> std::optional<TextSystem::FieldMark> {
         ADD_FAILURE() << "no mark is read for our own window";
         return std::nullopt;
     };
@@ -348,17 +348,17 @@ TEST_F(MacTextPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutR
     EXPECT_EQ(clipboard(), "user's clip 📋");
 }
 
-TEST_F(MacTextPaste, PasteIntoPreviousAppHidesOursFirst) {
+TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirst) {
     desktop.front = targetPid;
-    MacText::lastTargetPid = targetPid;
-    MacText::system.appIsActive = [] { return true; };
-    MacText::system.hideApp = [this] { desktop.note("hide"); };
-    auto done = std::async(std::launch::async, [] { MacText::pasteIntoPreviousApp("back", true); });
+    TextSystem::lastTargetPid = targetPid;
+    TextSystem::system.appIsActive = [] { return true; };
+    TextSystem::system.hideApp = [this] { desktop.note("hide"); };
+    auto done = std::async(std::launch::async, [] { TextSystem::pasteIntoPreviousApp("back", true); });
     serveUntilReady(done);
     done.get();
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"hide", "select all key", "paste key"}));
-    MacText::lastTargetPid = 0;
+    TextSystem::lastTargetPid = 0;
 }
 
 TEST(PasteSource, CountsOnlyTheTargetClientsRequestsOnceItIsKnown) {

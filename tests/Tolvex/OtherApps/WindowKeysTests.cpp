@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/WindowKeys.hpp"
+#include "OtherApps/WindowKeys.hpp"
 
 namespace tolvex::test {
 namespace {

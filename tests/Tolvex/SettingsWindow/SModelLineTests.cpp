@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Data/FileBytes.hpp"
-#include "Settings/SModelLine.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Files/FileBytes.hpp"
+#include "SettingsWindow/SModelLine.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Kit/AButton.hpp"
+#include "Kit/A/AButton.hpp"
 #include "Shell/Alert.hpp"
 #include "Tolvex/Kit/AlertDriver.hpp"
 

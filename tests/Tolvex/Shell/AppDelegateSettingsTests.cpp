@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Onboarding/WelcomeWindowController.hpp"
-#include "Settings/SettingsWindowController.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
 
 namespace tolvex {
@@ -194,7 +194,7 @@ TEST_F(AppDelegateSettingsTest, APermissionIsAskedForOnlyWhenNothingElseAsksForI
     writeConfig({{"welcomeDone", true}});
     launch();
     bool trusted = false;
-    MacText::system.isTrusted = [&] { return trusted; };
+    TextSystem::system.isTrusted = [&] { return trusted; };
     delegate->permissionNeeded();
     delegate->permissionNeeded();
     EXPECT_EQ(steps, (Steps{"requestTrust", "requestTrust"})) << "asked each time while not trusted";
@@ -220,9 +220,9 @@ TEST_F(AppDelegateSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAc
         listenGranted = c.granted;
         snapshot = c.snapshot;
         launch();
-        MacText::system.isTrusted = [] { return false; };
+        TextSystem::system.isTrusted = [] { return false; };
         if (!c.welcomeDone) delegate->permissionNeeded();
-        MacText::system.isTrusted = [] { return true; };
+        TextSystem::system.isTrusted = [] { return true; };
         delegate->permissionNeeded();
         EXPECT_EQ(steps, Steps{});
         delegate.reset();

@@ -124,7 +124,7 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
     struct Case {
         std::optional<std::string> version;
         Check check;
-        StatusBarController::UpdateItem item;
+        TrayIconController::UpdateItem item;
     };
     launch();
     AppState& state = *delegate->state();
@@ -138,7 +138,7 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
         if (c.version) feed = UpdateFeed{.version = *c.version};
         state.setUpdate(feed);
         state.setUpdateCheck(c.check);
-        EXPECT_EQ(StatusBarController::updateItem(state), c.item) << c.version.value_or("none");
+        EXPECT_EQ(TrayIconController::updateItem(state), c.item) << c.version.value_or("none");
     }
 }
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {
@@ -43,11 +43,11 @@ private:
 
 // A launch record whose every member used at start records its call, with the objects the delegate has made by
 // then in brackets: Main window, Hud, Settings, Welcome, Dictation, Interpreter, interpreter View, Teleprompter,
-// inline Assist, status Bar.
+// inline Assist, tray icon (B).
 class AppDelegateTest : public test::AppStateFixture {
 protected:
-    AppDelegateTest() { MacText::system.isTrusted = [] { return false; }; }
-    ~AppDelegateTest() override { MacText::system = MacTextSystem{}; }
+    AppDelegateTest() { TextSystem::system.isTrusted = [] { return false; }; }
+    ~AppDelegateTest() override { TextSystem::system = TextSystemCalls{}; }
 
     std::string made() const {
         if (!delegate) return "";
@@ -59,7 +59,7 @@ protected:
         mark(delegate->welcomeWindow(), 'W'), mark(delegate->dictation(), 'D'), mark(delegate->interpreter(), 'I');
         mark(delegate->interpreterWindow(), 'V');
         mark(delegate->state() ? delegate->state()->teleprompter : nullptr, 'T');
-        mark(delegate->inlineAssist(), 'A'), mark(delegate->statusBar(), 'B');
+        mark(delegate->inlineAssist(), 'A'), mark(delegate->trayIcon(), 'B');
         return made.empty() ? "" : "[" + made + "]";
     }
     void record(const std::string& step) { steps.push_back(step + made()); }
@@ -84,9 +84,9 @@ protected:
             return AppLaunch::liveMakeInterpreter(state);
         };
         launch.removeOrphanRecordings = [this](InterpreterSessionStore&) { record("removeOrphanRecordings"); };
-        launch.makeStatusBar = [this](AppState& state) {
-            record("makeStatusBar");
-            return AppLaunch::liveMakeStatusBar(state);
+        launch.makeTrayIcon = [this](AppState& state) {
+            record("makeTrayIcon");
+            return AppLaunch::liveMakeTrayIcon(state);
         };
         launch.every = [this](double seconds, AppLaunch::Action action) {
             record("every " + std::to_string(static_cast<int>(seconds)));
@@ -144,7 +144,7 @@ TEST_F(AppDelegateTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
         "makeDictation[MHSW]",
         "makeInterpreter[MHSWD]",
         "removeOrphanRecordings[MHSWDI]",
-        "makeStatusBar[MHSWDIVTA]",
+        "makeTrayIcon[MHSWDIVTA]",
         "every 600[MHSWDIVTAB]",
         "snapshotDir",
         "pruneHistory",
@@ -179,7 +179,7 @@ TEST_F(AppDelegateTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
     snapshot = "/tmp/snapshots";
     launch();
     settle();
-    const std::vector<std::string> tail{"makeStatusBar[MHSWDIVTA]", "every 600[MHSWDIVTAB]", "snapshotDir",
+    const std::vector<std::string> tail{"makeTrayIcon[MHSWDIVTA]", "every 600[MHSWDIVTAB]", "snapshotDir",
                                         "applySettings", "snapshotDir", "debugMode /tmp/snapshots[MHSWDIVTAB]",
                                         "openLink tolvex://account?code=1"};
     ASSERT_GE(steps.size(), tail.size());

@@ -22,7 +22,7 @@ struct ScriptedText {
     std::optional<std::string> copied;
     std::string captured;
     std::optional<std::string> clipboard;
-    MacText::InputContext field;
+    TextSystem::InputContext field;
 
     std::mutex lock;
     Steps calls;
@@ -73,7 +73,7 @@ TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnThe
         std::optional<std::string> copied;
         std::string captured;
         std::optional<std::string> clipboard;
-        MacText::InputContext field;
+        TextSystem::InputContext field;
         Steps calls;
         std::string shown;
     };

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Dictation/DesktopReader.hpp"
+#include "OtherApps/DesktopReader.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Platform/Workspace.hpp"
 #include "Platform/ProcessTable.hpp"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Cloud/DeviceIdentity.hpp"
-#include "Shell/AppEnvironment.hpp"
+#include "State/AppEnvironment.hpp"
 #include "support/FakeCloud.hpp"
 
 namespace tolvex {

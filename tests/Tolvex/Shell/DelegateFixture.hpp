@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "Desktop/Hotkey.hpp"
-#include "Dictation/HotkeyCenter.hpp"
-#include "Dictation/MacText.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/StatusBarController.hpp"
+#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
-#include "Settings/SettingsWindowController.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
 
@@ -80,9 +80,9 @@ private:
     Steps& steps_;
 };
 
-class FakeStatusBar : public StatusBarController {
+class FakeTrayIcon : public TrayIconController {
 public:
-    FakeStatusBar(AppState& state, Steps& steps) : StatusBarController(state), steps_(steps) {}
+    FakeTrayIcon(AppState& state, Steps& steps) : TrayIconController(state), steps_(steps) {}
     void rebuild() override { steps_.push_back("rebuild"); }
 
 private:
@@ -207,7 +207,7 @@ protected:
     ~DelegateFixture() override {
         delegate.reset();
         windows.widgets.clear();
-        MacText::system = MacTextSystem{};
+        TextSystem::system = TextSystemCalls{};
     }
 
     AppLaunch fakeLaunch() {
@@ -233,7 +233,7 @@ protected:
             interpreter = made.get();
             return made;
         };
-        launch.makeStatusBar = [this](AppState& state) { return std::make_unique<FakeStatusBar>(state, steps); };
+        launch.makeTrayIcon = [this](AppState& state) { return std::make_unique<FakeTrayIcon>(state, steps); };
         launch.makeHud = [this](AppState& state) { return std::make_unique<FakeHud>(state, steps); };
         launch.makeMainWindow = [this](AppState& state) {
             return std::make_unique<FakeMainWindow>(state, windows, steps);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "App/AppInfo.hpp"
-#include "Kit/ThemeHub.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Kit/Style/ThemeHub.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
 namespace {

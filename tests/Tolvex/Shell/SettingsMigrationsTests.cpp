@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/ScriptedHttpServer.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Concurrency/ManualMainQueue.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
 

@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "Cloud/CloudAccess.hpp"
-#include "Kit/APopupList.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Shell/ExceptionGuard.hpp"
+#include "State/ExceptionGuard.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

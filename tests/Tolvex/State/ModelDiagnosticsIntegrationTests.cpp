@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "App/HelperBinaries.hpp"
-#include "Data/FileBytes.hpp"
+#include "Files/FileBytes.hpp"
 #include "Recognition/RecognitionRun.hpp"
-#include "Texts/ModelError.hpp"
-#include "Settings/ModelDiagnostics.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Localization/ModelError.hpp"
+#include "State/ModelDiagnostics.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FreePort.hpp"
 
 namespace tolvex {

@@ -9,9 +9,9 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
-#include "Settings/ModelDiagnostics.hpp"
-#include "Shell/AppState.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/ModelDiagnostics.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {
@@ -149,7 +149,7 @@ protected:
     ManualClock clock;
     DeviceSpeedStore store;
     ModelDeviceResolver resolver{store, [](ModelEngine) { return std::optional<std::string>(); },
-                                 MacArchitectures::build};
+                                 CpuArchitectures::build};
     ScriptedRuns runs{clock};
     ModelDiagnostics diagnostics{resolver, clock};
     std::map<std::string, bool> answers;

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "Shell/QtMainQueue.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "State/QtMainQueue.hpp"
 
 namespace tolvex {
 namespace {
@@ -40,6 +41,24 @@ TEST(QtMainQueue, JobsFromWorkersRunOnTheMainThreadInPostingOrderWhenTheLoopRuns
     ASSERT_TRUE(spinUntil([&] { return ran.size() == 50; }));
     for (int i = 0; i < 50; ++i) EXPECT_EQ(ran[i], i);
     for (bool main : onMain) EXPECT_TRUE(main);
+}
+
+TEST(QtMainQueue, OnMainRunsAtOnceOnTheMainThreadAndWaitsForItFromAWorker) {
+    auto queue = std::make_shared<QtMainQueue>();
+    MainQueue::install(queue);
+    EXPECT_EQ(onMain([] { return 7; }, {}, QtMainQueue::isMainThread()), 7);  // queued, it would wait for itself
+
+    bool workerOnMain = true;
+    int fromWorker = 0;
+    std::thread worker([&] {
+        workerOnMain = QtMainQueue::isMainThread();
+        fromWorker = onMain([] { return QtMainQueue::isMainThread() ? 8 : -1; }, {}, QtMainQueue::isMainThread());
+    });
+    EXPECT_TRUE(spinUntil([&] { return fromWorker != 0; }));
+    worker.join();
+    MainQueue::install(nullptr);
+    EXPECT_FALSE(workerOnMain);
+    EXPECT_EQ(fromWorker, 8);
 }
 
 TEST(QtMainQueue, JobsStillWaitingWhenTheQueueGoesAreDropped) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
 namespace {

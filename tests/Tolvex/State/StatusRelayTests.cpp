@@ -6,9 +6,9 @@
 #include <functional>
 #include <thread>
 
-#include "Shell/AppState.hpp"
-#include "Shell/StatusRelay.hpp"
-#include "Tolvex/Shell/AppStateFixture.hpp"
+#include "State/AppState.hpp"
+#include "State/StatusRelay.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
 namespace {

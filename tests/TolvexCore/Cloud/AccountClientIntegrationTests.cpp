@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/AccountSignIn.hpp"
 #include "Cloud/AccountStore.hpp"
@@ -56,7 +56,7 @@ TEST_F(AccountClientTest, ABrowserSignInEndsInAGrantThatTheStoreKeeps) {
                                             {"verifier", request.verifier},
                                             {"device", device},
                                             {"choose", true},
-                                            {"arch", MacArchitectures::reported()},
+                                            {"arch", CpuArchitectures::reported()},
                                             {"version", "1.4.0"}}));
 
     test::TempDir folder;
@@ -104,10 +104,10 @@ TEST_F(AccountClientTest, GrantsMapEveryAnswer) {
     EXPECT_EQ(granted.grant->email, "ada@example.com");
     EXPECT_EQ(cloud.requests("/account/app/grants").back().header("Authorization"), "Bearer " + session);
     EXPECT_EQ(lastBody("/account/app/grants"),
-              (json{{"arch", MacArchitectures::reported()}, {"version", "1.4.0"}, {"device", device}}));
+              (json{{"arch", CpuArchitectures::reported()}, {"version", "1.4.0"}, {"device", device}}));
 
     AccountClient::grants(session, std::nullopt, std::nullopt, cloud.base());
-    EXPECT_EQ(lastBody("/account/app/grants"), (json{{"arch", MacArchitectures::reported()}}));
+    EXPECT_EQ(lastBody("/account/app/grants"), (json{{"arch", CpuArchitectures::reported()}}));
 
     cloud.answerNext("/account/app/grants", 500, R"({"error":"busy"})");
     EXPECT_EQ(AccountClient::grants(session, device, std::nullopt, cloud.base()), AccountRefresh::unreachable());

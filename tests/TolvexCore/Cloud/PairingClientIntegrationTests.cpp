@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "App/MacArchitecture.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/DeviceIdentity.hpp"
 #include "Cloud/PairingClient.hpp"
@@ -42,7 +42,7 @@ protected:
 TEST_F(PairingTest, APhoneApprovesAndThePollSignsTheComputerIn) {
     const auto code = start();
     EXPECT_EQ(json::parse(cloud.requests("/pair/start").back().body),
-              (json{{"device", device}, {"label", "Desk"}, {"arch", MacArchitectures::reported()}}));
+              (json{{"device", device}, {"label", "Desk"}, {"arch", CpuArchitectures::reported()}}));
     EXPECT_EQ(cloud.requests("/pair/start").back().header("Authorization"), "");
     EXPECT_TRUE(code.expiresAt());
     // The phone reads the code from the link the computer shows.
@@ -53,7 +53,7 @@ TEST_F(PairingTest, APhoneApprovesAndThePollSignsTheComputerIn) {
     EXPECT_EQ(poll(code).kind, Polled::Kind::waiting);
     EXPECT_EQ(json::parse(cloud.requests("/pair/poll").back().body), (json{{"poll", code.poll},
                                                                            {"device", device},
-                                                                           {"arch", MacArchitectures::reported()},
+                                                                           {"arch", CpuArchitectures::reported()},
                                                                            {"choose", true},
                                                                            {"version", "1.4.0"}}));
 

@@ -58,13 +58,13 @@ TEST(UpdatesIsNewer, ComparesDotSeparatedNumbers) {
 TEST(UpdatesDownload, ChoosesTheLinuxEntryOfTheProcessorAndNeverAMacPackage) {
     auto both = feed();
     both.downloads->emplace("linux-aarch64", "https://tolvex.app/download/linux");
-    EXPECT_EQ(Updates::download(both, MacArchitecture::x86_64), "https://tolvex.app/download/linux/2.0");
-    EXPECT_EQ(Updates::download(both, MacArchitecture::arm64), "https://tolvex.app/download/linux");
-    EXPECT_EQ(Updates::download(feed(), MacArchitecture::arm64), std::nullopt) << "not the url, nor arm64";
-    EXPECT_EQ(Updates::download(macFeed(), MacArchitecture::x86_64), std::nullopt) << "not the x86_64 package";
+    EXPECT_EQ(Updates::download(both, CpuArchitecture::x86_64), "https://tolvex.app/download/linux/2.0");
+    EXPECT_EQ(Updates::download(both, CpuArchitecture::arm64), "https://tolvex.app/download/linux");
+    EXPECT_EQ(Updates::download(feed(), CpuArchitecture::arm64), std::nullopt) << "not the url, nor arm64";
+    EXPECT_EQ(Updates::download(macFeed(), CpuArchitecture::x86_64), std::nullopt) << "not the x86_64 package";
     auto bare = macFeed();
     bare.downloads.reset();
-    EXPECT_EQ(Updates::download(bare, MacArchitecture::arm64), std::nullopt);
+    EXPECT_EQ(Updates::download(bare, CpuArchitecture::arm64), std::nullopt);
     EXPECT_EQ(Updates::downloadPath("2.0"), "/download/linux/2.0");
     EXPECT_EQ(Updates::downloadPath(std::nullopt), "/download/linux");
 }
@@ -99,7 +99,7 @@ TEST(UpdatesOwnDownload, AcceptsOnlyTheDownloadPagesOnTheSitesHost) {
 }
 
 TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnLinuxPage) {
-    const auto arch = MacArchitecture::x86_64;
+    const auto arch = CpuArchitecture::x86_64;
     const auto offered = Updates::available(feed("2.0"), "1.9", ubuntu, site, arch);
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->url, "https://tolvex.app/download/linux/2.0");
@@ -108,9 +108,9 @@ TEST(UpdatesAvailable, OffersOnlyNewerReleasesWithAnOwnLinuxPage) {
 
     EXPECT_EQ(Updates::available(feed("2.0"), "2.0", ubuntu, site, arch), std::nullopt);
     EXPECT_EQ(Updates::available(feed("2.0"), "2.1", ubuntu, site, arch), std::nullopt);
-    EXPECT_EQ(Updates::available(feed("2.0"), "1.0", ubuntu, site, MacArchitecture::arm64), std::nullopt)
+    EXPECT_EQ(Updates::available(feed("2.0"), "1.0", ubuntu, site, CpuArchitecture::arm64), std::nullopt)
         << "no aarch64 entry: the macOS package is never the fallback";
-    for (const auto architecture : MacArchitectures::allCases)
+    for (const auto architecture : CpuArchitectures::allCases)
         EXPECT_EQ(Updates::available(macFeed("2.0"), "1.0", ubuntu, site, architecture), std::nullopt);
     auto foreign = feed("2.0");
     foreign.downloads->at("linux-x86_64") = "https://mirror.example/download/linux/2.0";
@@ -159,7 +159,7 @@ TEST(UpdatesAvailable, OnlyAPlainDottedVersionIsOffered) {
         for (const std::string& link : {page, std::string("https://TOLVEX.app/download/linux")}) {
             auto release = feed(c.version);
             release.downloads->at("linux-x86_64") = link;
-            const auto offered = Updates::available(release, "1.0", ubuntu, site, MacArchitecture::x86_64);
+            const auto offered = Updates::available(release, "1.0", ubuntu, site, CpuArchitecture::x86_64);
             EXPECT_EQ(offered.has_value(), c.offered) << link;
             if (offered) {
                 EXPECT_EQ(offered->url, link == page ? page : "https://tolvex.app/download/linux");
@@ -169,7 +169,7 @@ TEST(UpdatesAvailable, OnlyAPlainDottedVersionIsOffered) {
 }
 
 TEST(UpdatesAvailable, MinimumSystemCountsOnlyOnTheDistributionItNames) {
-    const auto arch = MacArchitecture::x86_64;
+    const auto arch = CpuArchitecture::x86_64;
     auto withMinimum = [](const std::string& minimum) {
         auto result = feed("2.0");
         result.minimumSystem = minimum;

@@ -19,7 +19,7 @@
 #include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/CheckMeeting.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -181,7 +181,7 @@ TEST_F(LlamaServerTest, DeviceChangeRestartsTheServer) {
     DeviceSpeedStore speeds;
     std::string setting = "gpu";
     ModelDeviceResolver resolver(
-        speeds, [&setting](ModelEngine) { return std::optional(setting); }, MacArchitecture::arm64, true);
+        speeds, [&setting](ModelEngine) { return std::optional(setting); }, CpuArchitecture::arm64, true);
     auto server = make(freePort, [&resolver](const LocalLlmModel& model) {
         return resolver.starting(ModelEngine::translation, model.id);
     });

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "Text/Regex.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Texts/DateText.hpp"
+#include "Localization/DateText.hpp"
 
 namespace tolvex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Texts/Localizer.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 namespace {

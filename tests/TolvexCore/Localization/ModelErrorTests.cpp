@@ -2,7 +2,7 @@
 
 #include "Net/NetworkErrors.hpp"
 #include "Settings/SharedData.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

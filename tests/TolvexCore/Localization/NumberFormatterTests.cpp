@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Texts/NumberFormatter.hpp"
+#include "Localization/NumberFormatter.hpp"
 
 namespace tolvex {
 namespace {

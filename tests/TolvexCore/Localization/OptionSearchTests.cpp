@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Texts/OptionSearch.hpp"
+#include "Localization/OptionSearch.hpp"
 
 namespace tolvex {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "Texts/PluralRules.hpp"
+#include "Localization/PluralRules.hpp"
 
 namespace tolvex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Texts/TextDirection.hpp"
+#include "Localization/TextDirection.hpp"
 
 namespace tolvex {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
 

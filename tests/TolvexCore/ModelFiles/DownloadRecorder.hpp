@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Concurrency/Errors.hpp"
-#include "Data/Crypto.hpp"
+#include "Files/Crypto.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 

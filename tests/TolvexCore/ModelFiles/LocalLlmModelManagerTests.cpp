@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Settings/MemorySecrets.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 

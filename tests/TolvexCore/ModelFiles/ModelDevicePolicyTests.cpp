@@ -94,11 +94,11 @@ TEST(ModelDevicePolicy, Choose) {
 }
 
 TEST(ModelDevicePolicy, OptionsNeedArm64AndAGpuBackEnd) {
-    EXPECT_EQ(ModelDevicePolicy::options(MacArchitecture::arm64, true), (Devices{cpu, gpu}));
-    EXPECT_EQ(ModelDevicePolicy::options(MacArchitecture::x86_64, true), (Devices{cpu}));
-    EXPECT_EQ(ModelDevicePolicy::options(MacArchitecture::arm64, false), (Devices{cpu}));
+    EXPECT_EQ(ModelDevicePolicy::options(CpuArchitecture::arm64, true), (Devices{cpu, gpu}));
+    EXPECT_EQ(ModelDevicePolicy::options(CpuArchitecture::x86_64, true), (Devices{cpu}));
+    EXPECT_EQ(ModelDevicePolicy::options(CpuArchitecture::arm64, false), (Devices{cpu}));
     // This build has no GPU back end: the CPU alone, whatever the architecture.
-    for (auto architecture : MacArchitectures::allCases)
+    for (auto architecture : CpuArchitectures::allCases)
         EXPECT_EQ(ModelDevicePolicy::options(architecture), (Devices{cpu}));
 }
 

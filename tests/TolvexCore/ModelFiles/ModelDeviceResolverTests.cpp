@@ -13,7 +13,7 @@ protected:
         return {engine, "model", device, figure, failed, {}, "1.0", 1, failed ? 0 : 3};
     }
 
-    ModelDeviceResolver resolver(MacArchitecture architecture, bool gpuBackend = true) {
+    ModelDeviceResolver resolver(CpuArchitecture architecture, bool gpuBackend = true) {
         return ModelDeviceResolver(
             speeds,
             [this](ModelEngine engine) -> std::optional<std::string> {
@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(ModelDeviceResolverTest, ChoiceReadsTheStoredSettingUnlessOneIsBeingEdited) {
-    auto arm = resolver(MacArchitecture::arm64);
+    auto arm = resolver(CpuArchitecture::arm64);
     EXPECT_EQ(arm.options(), (std::vector<EngineDevice>{EngineDevice::cpu, EngineDevice::gpu}));
     speeds.record(speed(ModelEngine::recognition, EngineDevice::cpu, 2));
     speeds.record(speed(ModelEngine::recognition, EngineDevice::gpu, 1));
@@ -48,18 +48,18 @@ TEST_F(ModelDeviceResolverTest, ChoiceReadsTheStoredSettingUnlessOneIsBeingEdite
 TEST_F(ModelDeviceResolverTest, ACpuOnlyBuildAnswersTheCpuWhateverTheSetting) {
     stored["voiceDevice"] = "gpu";
     speeds.record(speed(ModelEngine::voice, EngineDevice::cpu, 3));
-    for (auto architecture : MacArchitectures::allCases) {
+    for (auto architecture : CpuArchitectures::allCases) {
         auto cpuOnly = resolver(architecture, ModelDevicePolicy::gpuBackendBuilt);
         EXPECT_EQ(cpuOnly.choice(ModelEngine::voice, "model"),
                   (ModelDeviceChoice{EngineDevice::cpu, ModelDeviceReason::only,
                                      speed(ModelEngine::voice, EngineDevice::cpu, 3)}));
     }
-    auto intel = resolver(MacArchitecture::x86_64);
+    auto intel = resolver(CpuArchitecture::x86_64);
     EXPECT_EQ(intel.choice(ModelEngine::voice, "model").reason, ModelDeviceReason::only);
 }
 
 TEST_F(ModelDeviceResolverTest, StartingAsksForAMeasurementOnlyWhenTheGpuIsOfferedAndNothingIsRecorded) {
-    auto arm = resolver(MacArchitecture::arm64);
+    auto arm = resolver(CpuArchitecture::arm64);
     std::vector<std::string> asked;
     arm.setOnUnmeasured([&](ModelEngine engine, const std::string& model) {
         // Called outside the resolver's lock: the handler may read or replace itself.
@@ -76,7 +76,7 @@ TEST_F(ModelDeviceResolverTest, StartingAsksForAMeasurementOnlyWhenTheGpuIsOffer
     EXPECT_EQ(asked.size(), 2u);
 
     for (bool gpuBackend : {true, false}) {
-        auto cpuOnly = resolver(gpuBackend ? MacArchitecture::x86_64 : MacArchitecture::arm64, gpuBackend);
+        auto cpuOnly = resolver(gpuBackend ? CpuArchitecture::x86_64 : CpuArchitecture::arm64, gpuBackend);
         cpuOnly.setOnUnmeasured([&](ModelEngine, const std::string&) { asked.push_back("cpu only"); });
         EXPECT_EQ(cpuOnly.starting(ModelEngine::recognition, "model"), EngineDevice::cpu);
     }

@@ -24,7 +24,7 @@
 #include "Net/HttpSession.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/ThinkingOff.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/ByteStreams.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"

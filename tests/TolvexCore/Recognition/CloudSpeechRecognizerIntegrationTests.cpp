@@ -15,7 +15,7 @@
 #include "Concurrency/Task.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/Subprocess.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"

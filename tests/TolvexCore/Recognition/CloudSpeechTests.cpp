@@ -12,7 +12,7 @@
 #include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeechLoad.hpp"
 #include "Text/Base64.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Net/NetworkErrors.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ModelFiles/FileDownload.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 

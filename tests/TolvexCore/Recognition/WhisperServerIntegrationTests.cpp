@@ -22,7 +22,7 @@
 #include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/CheckMeeting.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"

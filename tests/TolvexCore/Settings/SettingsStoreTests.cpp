@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Data/PrivateFiles.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Settings/SettingsSeal.hpp"

@@ -12,7 +12,7 @@
 #include "Concurrency/Task.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"

@@ -6,7 +6,7 @@
 
 #include "Concurrency/Task.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <limits>
 
-#include "Data/AtomicFile.hpp"
+#include "Files/AtomicFile.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

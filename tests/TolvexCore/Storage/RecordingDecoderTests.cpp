@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Texts/ModelError.hpp"
+#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -24,7 +24,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Shell/ProcessStart.hpp"
-#include "Shell/QtMainQueue.hpp"
+#include "State/QtMainQueue.hpp"
 #include "Shell/TolvexApplication.hpp"
 
 namespace {

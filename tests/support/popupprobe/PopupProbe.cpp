@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "Kit/APopupList.hpp"
+#include "Kit/Popups/APopupList.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Shell/QtMainQueue.hpp"
+#include "State/QtMainQueue.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/qt/XView.hpp"
 

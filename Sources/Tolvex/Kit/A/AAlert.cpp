@@ -1,4 +1,4 @@
-#include "Kit/AAlert.hpp"
+#include "Kit/A/AAlert.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/AButton.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/Compositor.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitText.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {

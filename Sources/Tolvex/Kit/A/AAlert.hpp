@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/Binding.hpp"
+#include "Kit/Base/Binding.hpp"
 
 class QHBoxLayout;
 class QLineEdit;

@@ -1,11 +1,11 @@
-#include "Kit/ABackground.hpp"
+#include "Kit/A/ABackground.hpp"
 
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "Kit/A.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

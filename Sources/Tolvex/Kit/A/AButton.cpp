@@ -1,16 +1,16 @@
-#include "Kit/AButton.hpp"
+#include "Kit/A/AButton.hpp"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

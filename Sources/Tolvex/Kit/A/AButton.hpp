@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 
-#include "Kit/CapsuleLabel.hpp"
-#include "Kit/DynColor.hpp"
+#include "Kit/A/CapsuleLabel.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

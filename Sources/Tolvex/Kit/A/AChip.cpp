@@ -1,15 +1,15 @@
-#include "Kit/AChip.hpp"
+#include "Kit/A/AChip.hpp"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

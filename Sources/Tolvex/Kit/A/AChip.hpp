@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 
-#include "Kit/AButton.hpp"
-#include "Kit/CapsuleLabel.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/CapsuleLabel.hpp"
 
 namespace tolvex {
 

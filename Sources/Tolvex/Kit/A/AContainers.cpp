@@ -1,4 +1,4 @@
-#include "Kit/AContainers.hpp"
+#include "Kit/A/AContainers.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/ContentDirection.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/KitText.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 class QVBoxLayout;
 

@@ -1,17 +1,17 @@
-#include "Kit/ADropdown.hpp"
+#include "Kit/A/ADropdown.hpp"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 
 namespace tolvex {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Kit/AChip.hpp"
-#include "Kit/Binding.hpp"
-#include "Kit/DSOption.hpp"
-#include "Kit/MenuAnchor.hpp"
-#include "Kit/PopUpMenu.hpp"
+#include "Kit/A/AChip.hpp"
+#include "Kit/Base/Binding.hpp"
+#include "Kit/DS/DSOption.hpp"
+#include "Kit/Popups/MenuAnchor.hpp"
+#include "Kit/Popups/PopUpMenu.hpp"
 
 namespace tolvex {
 

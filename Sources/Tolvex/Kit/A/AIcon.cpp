@@ -1,12 +1,12 @@
-#include "Kit/AIcon.hpp"
+#include "Kit/A/AIcon.hpp"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/AIcons.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/A/AIcons.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 
 namespace tolvex {
 

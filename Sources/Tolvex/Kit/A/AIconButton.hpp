@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

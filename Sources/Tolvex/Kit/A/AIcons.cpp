@@ -1,4 +1,4 @@
-#include "Kit/AIcons.hpp"
+#include "Kit/A/AIcons.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Kit/AKeys.hpp"
+#include "Kit/A/AKeys.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {

@@ -1,4 +1,4 @@
-#include "Kit/ASeg.hpp"
+#include "Kit/A/ASeg.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -7,14 +7,14 @@
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/AToggle.hpp"
+#include "Kit/A/AToggle.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "Kit/A.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

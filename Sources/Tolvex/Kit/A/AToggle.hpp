@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Kit/Binding.hpp"
+#include "Kit/Base/Binding.hpp"
 
 class QVariantAnimation;
 

@@ -1,15 +1,15 @@
-#include "Kit/Callout.hpp"
+#include "Kit/A/Callout.hpp"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 namespace tolvex {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

@@ -1,12 +1,12 @@
-#include "Kit/CapsuleLabel.hpp"
+#include "Kit/A/CapsuleLabel.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 
-#include "Kit/AIcon.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

@@ -1,10 +1,10 @@
-#include "Kit/HowItLooks.hpp"
+#include "Kit/A/HowItLooks.hpp"
 
 #include <QUrl>
 
-#include "Kit/A.hpp"
-#include "Kit/KitContext.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Base/KitContext.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

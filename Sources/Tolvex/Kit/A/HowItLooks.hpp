@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/KeysText.hpp"
+#include "Kit/Text/KeysText.hpp"
 
 namespace tolvex {
 

@@ -1,13 +1,13 @@
-#include "Kit/Spinner.hpp"
+#include "Kit/A/Spinner.hpp"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Motion.hpp"
 
 namespace tolvex {
 

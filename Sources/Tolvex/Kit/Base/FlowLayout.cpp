@@ -1,4 +1,4 @@
-#include "Kit/FlowLayout.hpp"
+#include "Kit/Base/FlowLayout.hpp"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "Kit/FocusRing.hpp"
+#include "Kit/Base/FocusRing.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "Kit/A.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex::kit {
 

@@ -1,4 +1,4 @@
-#include "Kit/KitAccessible.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>

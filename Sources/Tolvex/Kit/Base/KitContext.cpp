@@ -1,6 +1,6 @@
-#include "Kit/KitContext.hpp"
+#include "Kit/Base/KitContext.hpp"
 
-#include "Texts/UILanguage.hpp"
+#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 

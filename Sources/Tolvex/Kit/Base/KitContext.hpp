@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Texts/Language.hpp"
-#include "Texts/Localizer.hpp"
+#include "Localization/Language.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex {
 

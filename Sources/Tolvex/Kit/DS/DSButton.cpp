@@ -1,16 +1,16 @@
-#include "Kit/DSButton.hpp"
+#include "Kit/DS/DSButton.hpp"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#include "Kit/DSLabel.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/DS/DSLabel.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

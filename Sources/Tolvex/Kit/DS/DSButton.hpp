@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Kit/DSHoverButton.hpp"
-#include "Kit/DynColor.hpp"
+#include "Kit/DS/DSHoverButton.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

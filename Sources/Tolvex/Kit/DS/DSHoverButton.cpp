@@ -1,11 +1,11 @@
-#include "Kit/DSHoverButton.hpp"
+#include "Kit/DS/DSHoverButton.hpp"
 
 #include <QEnterEvent>
 #include <QVariantAnimation>
 
-#include "Kit/FocusRing.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Motion.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Motion.hpp"
 
 namespace tolvex {
 

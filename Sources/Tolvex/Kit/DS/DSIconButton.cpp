@@ -1,15 +1,15 @@
-#include "Kit/DSIconButton.hpp"
+#include "Kit/DS/DSIconButton.hpp"
 
 #include <QPainter>
 
 #include <cmath>
 
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 namespace tolvex {
 

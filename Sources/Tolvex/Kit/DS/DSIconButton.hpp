@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Kit/DSHoverButton.hpp"
+#include "Kit/DS/DSHoverButton.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/DSLabel.hpp"
+#include "Kit/DS/DSLabel.hpp"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 namespace tolvex {
 

@@ -1,11 +1,11 @@
-#include "Kit/DSLink.hpp"
+#include "Kit/DS/DSLink.hpp"
 
 #include <QPainter>
 
-#include "Kit/DSLabel.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/DS/DSLabel.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

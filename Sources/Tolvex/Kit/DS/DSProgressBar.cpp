@@ -1,16 +1,16 @@
-#include "Kit/DSProgressBar.hpp"
+#include "Kit/DS/DSProgressBar.hpp"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/DynColor.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/RoundedGround.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 
 namespace tolvex {
 

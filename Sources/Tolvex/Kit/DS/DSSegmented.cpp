@@ -1,4 +1,4 @@
-#include "Kit/DSSegmented.hpp"
+#include "Kit/DS/DSSegmented.hpp"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -7,18 +7,18 @@
 
 #include <cmath>
 
-#include "Kit/DSLabel.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/ThemeHub.hpp"
-#include "Kit/ToolTip.hpp"
-#include "Kit/UIAnchor.hpp"
+#include "Kit/DS/DSLabel.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/ThemeHub.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 
 namespace tolvex {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Kit/Binding.hpp"
-#include "Kit/DSButton.hpp"
+#include "Kit/Base/Binding.hpp"
+#include "Kit/DS/DSButton.hpp"
 
 class QAbstractButton;
 

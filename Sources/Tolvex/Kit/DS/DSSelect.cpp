@@ -1,4 +1,4 @@
-#include "Kit/DSSelect.hpp"
+#include "Kit/DS/DSSelect.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Symbols.hpp"
-#include "Kit/UIAnchor.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Symbols.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 
 namespace tolvex {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "Kit/Binding.hpp"
-#include "Kit/DSButton.hpp"
-#include "Kit/DSOption.hpp"
-#include "Kit/MenuAnchor.hpp"
-#include "Kit/PopUpMenu.hpp"
+#include "Kit/Base/Binding.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSOption.hpp"
+#include "Kit/Popups/MenuAnchor.hpp"
+#include "Kit/Popups/PopUpMenu.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/DSSlider.hpp"
+#include "Kit/DS/DSSlider.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Kit/Binding.hpp"
+#include "Kit/Base/Binding.hpp"
 
 namespace tolvex {
 

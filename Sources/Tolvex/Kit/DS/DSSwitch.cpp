@@ -1,4 +1,4 @@
-#include "Kit/DSSwitch.hpp"
+#include "Kit/DS/DSSwitch.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,16 +9,16 @@
 
 #include <algorithm>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Motion.hpp"
-#include "Kit/RoundedGround.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/Symbols.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 namespace tolvex {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "Kit/Binding.hpp"
+#include "Kit/Base/Binding.hpp"
 
 namespace tolvex {
 

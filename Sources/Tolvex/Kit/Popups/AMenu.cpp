@@ -1,13 +1,13 @@
-#include "Kit/AMenu.hpp"
+#include "Kit/Popups/AMenu.hpp"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Kit/APopupList.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

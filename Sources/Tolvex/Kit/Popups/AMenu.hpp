@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "Kit/AMenuEntry.hpp"
-#include "Kit/MenuAnchor.hpp"
+#include "Kit/Popups/AMenuEntry.hpp"
+#include "Kit/Popups/MenuAnchor.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/APopupList.hpp"
+#include "Kit/Popups/APopupList.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,13 +20,13 @@
 
 #include <xcb/xcb.h>
 
-#include "Kit/APopupListView.hpp"
-#include "Kit/Compositor.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/PopupPlacement.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Popups/APopupListView.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Popups/PopupPlacement.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

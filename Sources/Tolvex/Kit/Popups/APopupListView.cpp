@@ -1,4 +1,4 @@
-#include "Kit/APopupListView.hpp"
+#include "Kit/Popups/APopupListView.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -20,16 +20,16 @@
 #include <cmath>
 #include <map>
 
-#include "Kit/A.hpp"
-#include "Kit/AIcon.hpp"
-#include "Kit/APopupList.hpp"
-#include "Kit/ContentDirection.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
-#include "Kit/Symbols.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/Symbols.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {

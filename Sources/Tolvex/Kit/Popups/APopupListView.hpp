@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "Kit/AMenuEntry.hpp"
-#include "Kit/PopupListModel.hpp"
+#include "Kit/Popups/AMenuEntry.hpp"
+#include "Kit/Popups/PopupListModel.hpp"
 
 class QLineEdit;
 class QScrollArea;

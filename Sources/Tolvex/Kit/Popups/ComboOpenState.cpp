@@ -1,4 +1,4 @@
-#include "Kit/ComboOpenState.hpp"
+#include "Kit/Popups/ComboOpenState.hpp"
 
 namespace tolvex {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/DSOption.hpp"
+#include "Kit/DS/DSOption.hpp"
 
 namespace tolvex {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "Kit/AMenuEntry.hpp"
-#include "Kit/APopupList.hpp"
-#include "Kit/DSOption.hpp"
+#include "Kit/Popups/AMenuEntry.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/DS/DSOption.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Kit/AMenuEntry.hpp"
+#include "Kit/Popups/AMenuEntry.hpp"
 
 namespace tolvex {
 

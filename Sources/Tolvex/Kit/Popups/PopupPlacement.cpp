@@ -1,8 +1,8 @@
-#include "Kit/PopupPlacement.hpp"
+#include "Kit/Popups/PopupPlacement.hpp"
 
 #include <algorithm>
 
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex::PopupPlacement {
 

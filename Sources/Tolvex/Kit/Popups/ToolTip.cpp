@@ -1,4 +1,4 @@
-#include "Kit/ToolTip.hpp"
+#include "Kit/Popups/ToolTip.hpp"
 
 #include <QTextDocument>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Kit/A.hpp"
+#include "Kit/Style/A.hpp"
 
 #include <array>
 

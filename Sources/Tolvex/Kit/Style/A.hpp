@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 // The A family's semantic colours. Each token has a light and a dark colour in skin aurora; in indigo and graphite a
 // skinned token takes a field of that skin's tokens instead (the glows turn transparent), a fixed pair keeps its

@@ -1,4 +1,4 @@
-#include "Kit/Compositor.hpp"
+#include "Kit/Style/Compositor.hpp"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
-#include "Kit/A.hpp"
+#include "Kit/Style/A.hpp"
 
 namespace tolvex {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "App/Skin.hpp"
-#include "Kit/Appearance.hpp"
+#include "Kit/Style/Appearance.hpp"
 
 namespace tolvex {
 

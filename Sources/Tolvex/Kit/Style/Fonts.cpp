@@ -1,4 +1,4 @@
-#include "Kit/Fonts.hpp"
+#include "Kit/Style/Fonts.hpp"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "Kit/Look.hpp"
+#include "Kit/Style/Look.hpp"
 
 #include <QVariant>
 #include <QWidget>
 
-#include "Kit/A.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 namespace tolvex::kit {
 

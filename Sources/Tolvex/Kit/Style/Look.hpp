@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 class QWidget;
 

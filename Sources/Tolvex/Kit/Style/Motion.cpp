@@ -1,4 +1,4 @@
-#include "Kit/Motion.hpp"
+#include "Kit/Style/Motion.hpp"
 
 #include <QEasingCurve>
 #include <QPointF>

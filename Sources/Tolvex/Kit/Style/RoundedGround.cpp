@@ -1,13 +1,13 @@
-#include "Kit/RoundedGround.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 
 #include <QEvent>
 #include <QPainter>
 
 #include <functional>
 
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 
 #include <QTransform>
 

@@ -1,4 +1,4 @@
-#include "Kit/Shapes.hpp"
+#include "Kit/Style/Shapes.hpp"
 
 #include <QPainter>
 

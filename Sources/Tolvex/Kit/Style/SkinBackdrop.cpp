@@ -1,11 +1,11 @@
-#include "Kit/SkinBackdrop.hpp"
+#include "Kit/Style/SkinBackdrop.hpp"
 
 #include <QPainter>
 
-#include "Kit/Compositor.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SkinColors.hpp"
-#include "Kit/SkinWindows.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Style/SkinWindows.hpp"
 
 namespace tolvex {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/SkinColors.hpp"
+#include "Kit/Style/SkinColors.hpp"
 
 namespace tolvex {
 

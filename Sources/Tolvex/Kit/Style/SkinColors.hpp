@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

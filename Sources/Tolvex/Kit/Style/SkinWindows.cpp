@@ -1,11 +1,11 @@
-#include "Kit/SkinWindows.hpp"
+#include "Kit/Style/SkinWindows.hpp"
 
 #include <algorithm>
 
-#include "Kit/Compositor.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/SkinColors.hpp"
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 namespace tolvex::SkinWindows {
 

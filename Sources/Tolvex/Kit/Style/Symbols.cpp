@@ -1,12 +1,12 @@
-#include "Kit/Symbols.hpp"
+#include "Kit/Style/Symbols.hpp"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#include "Kit/AIcon.hpp"
-#include "Kit/AIcons.hpp"
-#include "Kit/SVGPathShape.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIcons.hpp"
+#include "Kit/Style/SVGPathShape.hpp"
 
 namespace tolvex::kit::Symbols {
 

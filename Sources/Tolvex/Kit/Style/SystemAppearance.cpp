@@ -1,4 +1,4 @@
-#include "Kit/SystemAppearance.hpp"
+#include "Kit/Style/SystemAppearance.hpp"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

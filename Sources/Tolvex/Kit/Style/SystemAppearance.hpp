@@ -4,7 +4,7 @@
 #include <QDBusVariant>
 #include <QObject>
 
-#include "Kit/Appearance.hpp"
+#include "Kit/Style/Appearance.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,8 @@
-#include "Kit/ThemeHub.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 
 #include <QDBusConnection>
 
-#include "Kit/SystemAppearance.hpp"
+#include "Kit/Style/SystemAppearance.hpp"
 
 namespace tolvex {
 

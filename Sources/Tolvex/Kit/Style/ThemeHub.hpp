@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "Kit/Appearance.hpp"
+#include "Kit/Style/Appearance.hpp"
 
 namespace tolvex {
 

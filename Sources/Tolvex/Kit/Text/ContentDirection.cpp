@@ -1,10 +1,10 @@
-#include "Kit/ContentDirection.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
 
-#include "Texts/TextDirection.hpp"
+#include "Localization/TextDirection.hpp"
 
 namespace tolvex {
 

@@ -1,12 +1,12 @@
-#include "Kit/CorrectionsText.hpp"
+#include "Kit/Text/CorrectionsText.hpp"
 
 #include <QTextCursor>
 
 #include <unicode/uchar.h>
 
-#include "Kit/A.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Metrics.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Kit/KitText.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "TextEngine/CorrectionList.hpp"
 
 namespace tolvex {

@@ -1,15 +1,15 @@
-#include "Kit/Kbd.hpp"
+#include "Kit/Text/Kbd.hpp"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/DynColor.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
-#include "Kit/RoundedGround.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 
 namespace tolvex {
 

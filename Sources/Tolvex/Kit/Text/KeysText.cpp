@@ -1,4 +1,4 @@
-#include "Kit/KeysText.hpp"
+#include "Kit/Text/KeysText.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-#include "Kit/Fonts.hpp"
-#include "Kit/FlowLayout.hpp"
-#include "Kit/FocusRing.hpp"
-#include "Kit/KitLabel.hpp"
-#include "Kit/Look.hpp"
-#include "Kit/Metrics.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
 #include "Text/CodePoints.hpp"
 
 namespace tolvex {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Kit/AKeys.hpp"
-#include "Kit/DynColor.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Kit/KitLabel.hpp"
+#include "Kit/Text/KitLabel.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,10 +6,10 @@
 #include <climits>
 #include <cmath>
 
-#include "Kit/ContentDirection.hpp"
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
 
 namespace tolvex {
 

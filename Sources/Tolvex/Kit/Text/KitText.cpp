@@ -1,4 +1,4 @@
-#include "Kit/KitText.hpp"
+#include "Kit/Text/KitText.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "Kit/Fonts.hpp"
-#include "Kit/KitAccessible.hpp"
-#include "Kit/Look.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Look.hpp"
 
 namespace tolvex {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Kit/DynColor.hpp"
+#include "Kit/Style/DynColor.hpp"
 
 class QTextCursor;
 

@@ -1,4 +1,4 @@
-#include "Kit/LanguageNames.hpp"
+#include "Kit/Text/LanguageNames.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/locdspnm.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Kit/KitContext.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Kit/DSOption.hpp"
+#include "Kit/DS/DSOption.hpp"
 
 namespace tolvex {
 

@@ -7,8 +7,8 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Platform/AccessibilityBus.hpp"
-#include "Shell/QtMainQueue.hpp"
-#include "desktop/DesktopTests.hpp"
+#include "State/QtMainQueue.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 
 namespace tolvex::test {

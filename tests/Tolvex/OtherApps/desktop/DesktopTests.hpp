@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/TextApp.hpp"
 
@@ -49,11 +49,11 @@ bool servedUntil(F condition, std::chrono::milliseconds limit = std::chrono::sec
     return true;
 }
 
-inline Pasteboard& pasteboard() { return MacText::system.pasteboard(); }
+inline Pasteboard& pasteboard() { return TextSystem::system.pasteboard(); }
 
 // The clipboard's text once our process has seen `text` arrive there.
 inline bool clipboardShows(const std::string& text) {
-    return servedUntil([&] { return MacText::clipboardText() == text; });
+    return servedUntil([&] { return TextSystem::clipboardText() == text; });
 }
 
 // Another client owns the clipboard with this data.

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "DictationFixture.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "Dictation/DictationOverlay.hpp"
-#include "Shell/AppState.hpp"
+#include "State/AppState.hpp"
 #include "Platform/X11Desktop.hpp"
-#include "desktop/DesktopTests.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -58,11 +58,11 @@ class DictationInsertDesktop : public DictationFixture {
 protected:
     DictationInsertDesktop() {
         clock.setDate(std::chrono::system_clock::now());  // the history keeps the last days only
-        MacText::system = MacTextSystem::live();
+        TextSystem::system = TextSystemCalls::live();
     }
     ~DictationInsertDesktop() override {
         overlay.reset();
-        MacText::restoring.reset();
+        TextSystem::restoring.reset();
     }
 
     void serve() {
@@ -88,7 +88,7 @@ protected:
         while (done.wait_for(1ms) != std::future_status::ready) serve();
         done.get();
         const auto end = std::chrono::steady_clock::now() + 10s;
-        while (MacText::restoring && std::chrono::steady_clock::now() < end) serve();
+        while (TextSystem::restoring && std::chrono::steady_clock::now() < end) serve();
         serve();
     }
 
@@ -132,7 +132,7 @@ TEST_F(DictationInsertDesktop, MousepadGetsTheTextAndItsHistoryEntries) {
         dictate(text);
         EXPECT_TRUE(clipboardShows("user's"));
     }
-    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "one two three"; }));
+    EXPECT_TRUE(waitFor([] { return TextSystem::value(TextSystem::system.focusedElement()) == "one two three"; }));
     ASSERT_EQ(history().size(), entries + 3);
     EXPECT_EQ(history()[0].place, "mousepad");
 }
@@ -150,7 +150,7 @@ TEST_F(DictationInsertDesktop, GtkEntryGetsTheTextAndItsHistoryEntryAfterAnother
     const auto entries = history().size();
     ASSERT_TRUE(inFront(zenity));
     dictate("Grüße");
-    EXPECT_TRUE(waitFor([] { return MacText::value(MacText::system.focusedElement()) == "Grüße"; }));
+    EXPECT_TRUE(waitFor([] { return TextSystem::value(TextSystem::system.focusedElement()) == "Grüße"; }));
     EXPECT_TRUE(clipboardShows("user's"));
     ASSERT_EQ(history().size(), entries + 1);
     EXPECT_EQ(history()[0].result, "Grüße");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Dictation/MacText.hpp"
-#include "desktop/DesktopTests.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/DesktopUser.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
@@ -48,15 +48,15 @@ private:
     bool released_ = false;
 };
 
-class MacTextDesktop : public testing::Test {
+class TextSystemDesktop : public testing::Test {
 protected:
-    void SetUp() override { MacText::system = MacTextSystem::live(); }
-    void TearDown() override { MacText::restoring.reset(); }
+    void SetUp() override { TextSystem::system = TextSystemCalls::live(); }
+    void TearDown() override { TextSystem::restoring.reset(); }
 };
 
 // Reads
 
-TEST_F(MacTextDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheApplicationIsInFront) {
+TEST_F(TextSystemDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheApplicationIsInFront) {
     struct Case {
         int cursor;
         std::optional<std::string> before;
@@ -65,29 +65,29 @@ TEST_F(MacTextDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheApplica
     for (const auto& [cursor, before] : std::vector<Case>{{0, ""}, {2, "Дñ"}, {6, "😀d世"}}) {
         // The window manager puts a new window in front once it has managed it.
         TextApp app(desktop(), {"--field", "line", "--text", "Дñ😀d世", "--cursor", std::to_string(cursor)});
-        EXPECT_TRUE(waitFor([&] { return MacText::textBeforeCaret(app.pid()) == before; })) << cursor;
-        EXPECT_EQ(MacText::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
+        EXPECT_TRUE(waitFor([&] { return TextSystem::textBeforeCaret(app.pid()) == before; })) << cursor;
+        EXPECT_EQ(TextSystem::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
     }
     TextApp behind(desktop(), {"--field", "line", "--text", "behind", "--cursor", "3"});
     TextApp front(desktop(), {"--field", "line", "--text", "front", "--cursor", "3"});
-    EXPECT_TRUE(waitFor([&] { return MacText::textBeforeCaret(front.pid()) == "fro"; }));
-    EXPECT_EQ(MacText::textBeforeCaret(behind.pid()), std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return TextSystem::textBeforeCaret(front.pid()) == "fro"; }));
+    EXPECT_EQ(TextSystem::textBeforeCaret(behind.pid()), std::nullopt);
 }
 
-TEST_F(MacTextDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
+TEST_F(TextSystemDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
     TextApp line(desktop(), {"--field", "line", "--text", "note"});
-    const auto field = MacText::historyField(line.pid());
+    const auto field = TextSystem::historyField(line.pid());
     ASSERT_TRUE(field);
-    EXPECT_EQ(field, MacText::historyField(line.pid())) << "the same field twice";
+    EXPECT_EQ(field, TextSystem::historyField(line.pid())) << "the same field twice";
     TextApp password(desktop(), {"--field", "password", "--text", "hunter2"});
-    EXPECT_EQ(MacText::historyField(password.pid()), std::nullopt);
+    EXPECT_EQ(TextSystem::historyField(password.pid()), std::nullopt);
 }
 
-TEST_F(MacTextDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText) {
+TEST_F(TextSystemDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText) {
     for (const std::string field : {"line", "password"}) {
         SCOPED_TRACE(field);
         TextApp app(desktop(), {"--field", field, "--text", "Привет", "--cursor", "6"});
-        const auto before = MacText::system.fieldMark(app.pid());
+        const auto before = TextSystem::system.fieldMark(app.pid());
         ASSERT_TRUE(before);
         EXPECT_EQ(before->characters, 6);
         EXPECT_EQ(before->location, 6);
@@ -95,7 +95,7 @@ TEST_F(MacTextDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText)
         user.focus(app.window());
         user.type("ab");
         ASSERT_TRUE(app.waitForText(field, "Приветab")) << app.log();
-        const auto after = MacText::system.fieldMark(app.pid());
+        const auto after = TextSystem::system.fieldMark(app.pid());
         ASSERT_TRUE(after);
         EXPECT_NE(after, before);
         EXPECT_EQ(after->characters, 8);
@@ -103,7 +103,7 @@ TEST_F(MacTextDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText)
     }
 }
 
-TEST_F(MacTextDesktop, PasteCommandIsTheMenuItemOnControlV) {
+TEST_F(TextSystemDesktop, PasteCommandIsTheMenuItemOnControlV) {
     struct Case {
         std::vector<std::string> arguments;
         std::optional<bool> enabled;
@@ -111,24 +111,24 @@ TEST_F(MacTextDesktop, PasteCommandIsTheMenuItemOnControlV) {
     for (const auto& [arguments, enabled] : std::vector<Case>{
              {{"--paste", "on"}, true}, {{"--paste", "off"}, false}, {{}, std::nullopt}}) {
         TextApp app(desktop(), arguments);
-        EXPECT_EQ(MacText::system.pasteCommandEnabled(app.pid()), enabled) << app.log();
+        EXPECT_EQ(TextSystem::system.pasteCommandEnabled(app.pid()), enabled) << app.log();
     }
 }
 
-TEST_F(MacTextDesktop, ModifiersHeldAreShiftAltAndSuperButNotControl) {
-    EXPECT_FALSE(MacText::system.modifiersHeld());
+TEST_F(TextSystemDesktop, ModifiersHeldAreShiftAltAndSuperButNotControl) {
+    EXPECT_FALSE(TextSystem::system.modifiersHeld());
     {
         HeldKey shift(XK_Shift_L);
-        EXPECT_TRUE(MacText::system.modifiersHeld());
+        EXPECT_TRUE(TextSystem::system.modifiersHeld());
     }
-    EXPECT_FALSE(MacText::system.modifiersHeld());
+    EXPECT_FALSE(TextSystem::system.modifiersHeld());
     HeldKey control(XK_Control_L);
-    EXPECT_FALSE(MacText::system.modifiersHeld());
+    EXPECT_FALSE(TextSystem::system.modifiersHeld());
 }
 
 // Clipboard
 
-TEST_F(MacTextDesktop, SnapshotComesBackAsThePartSays) {
+TEST_F(TextSystemDesktop, SnapshotComesBackAsThePartSays) {
     struct Case {
         const char* name;
         std::vector<std::string> owner;  // the owner's arguments
@@ -163,7 +163,7 @@ TEST_F(MacTextDesktop, SnapshotComesBackAsThePartSays) {
             pasteboard().clear();
         }
         testing::internal::CaptureStdout();
-        const auto saved = MacText::SavedClipboard::of(pasteboard());
+        const auto saved = TextSystem::SavedClipboard::of(pasteboard());
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(saved.text(), test.text) << test.name;
         if (test.line) EXPECT_NE(printed.find(test.line), std::string::npos) << test.name << ": " << printed;
@@ -175,7 +175,7 @@ TEST_F(MacTextDesktop, SnapshotComesBackAsThePartSays) {
         pasteboard().write({{{"text/plain", "pasted"}}});
         saved.putBack(pasteboard(), pasteboard().changeCount());
         serveFor(100ms);
-        EXPECT_EQ(MacText::clipboardText(), test.after) << test.name;
+        EXPECT_EQ(TextSystem::clipboardText(), test.after) << test.name;
         std::vector<std::string> types;
         for (const auto& item : pasteboard().types()) {
             for (const auto& type : item) {
@@ -186,20 +186,20 @@ TEST_F(MacTextDesktop, SnapshotComesBackAsThePartSays) {
     }
 }
 
-TEST_F(MacTextDesktop, SnapshotStandsBackWhenAnotherClientWroteAfterUs) {
+TEST_F(TextSystemDesktop, SnapshotStandsBackWhenAnotherClientWroteAfterUs) {
     auto user = otherOwner({"text/plain", "user's"});
     ASSERT_TRUE(clipboardShows("user's"));
-    const auto saved = MacText::SavedClipboard::of(pasteboard());
+    const auto saved = TextSystem::SavedClipboard::of(pasteboard());
     pasteboard().write({{{"text/plain", "pasted"}}});
     const auto ours = pasteboard().changeCount();
     auto later = otherOwner({"text/plain", "later ✓"});
     ASSERT_TRUE(clipboardShows("later ✓"));
     saved.putBack(pasteboard(), ours);
     serveFor(200ms);
-    EXPECT_EQ(MacText::clipboardText(), "later ✓");
+    EXPECT_EQ(TextSystem::clipboardText(), "later ✓");
 }
 
-TEST_F(MacTextDesktop, ChangeCountCountsOurWriteOnceAndOthersWritesToo) {
+TEST_F(TextSystemDesktop, ChangeCountCountsOurWriteOnceAndOthersWritesToo) {
     pasteboard().write({{{"text/plain", "ours"}}});
     const auto ours = pasteboard().changeCount();
     serveFor(300ms);
@@ -210,55 +210,55 @@ TEST_F(MacTextDesktop, ChangeCountCountsOurWriteOnceAndOthersWritesToo) {
 
 // Copies
 
-TEST_F(MacTextDesktop, CopySelectionReturnsTheSelectionAndTheUsersClipboardComesBack) {
+TEST_F(TextSystemDesktop, CopySelectionReturnsTheSelectionAndTheUsersClipboardComesBack) {
     auto user = otherOwner({"text/plain", "user's clip 👋"});
     ASSERT_TRUE(clipboardShows("user's clip 👋"));
     TextApp app(desktop(), {"--field", "line", "--text", "Grüße 世界", "--select", "0", "5"});
-    EXPECT_EQ(served([] { return MacText::copySelection(); }), "Grüße");
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "Grüße");
     EXPECT_TRUE(app.said("key ctrl+c"));
     EXPECT_TRUE(clipboardShows("user's clip 👋"));
-    EXPECT_EQ(MacText::lastTargetPid, app.pid());
+    EXPECT_EQ(TextSystem::lastTargetPid, app.pid());
 }
 
-TEST_F(MacTextDesktop, CopyWithoutASelectionGivesNoneAndLeavesTheClipboardAlone) {
+TEST_F(TextSystemDesktop, CopyWithoutASelectionGivesNoneAndLeavesTheClipboardAlone) {
     auto user = otherOwner({"text/plain", "user's"});
     ASSERT_TRUE(clipboardShows("user's"));
     TextApp app(desktop(), {"--field", "line", "--text", "abc", "--cursor", "1"});
     const auto count = pasteboard().changeCount();
-    EXPECT_EQ(served([] { return MacText::copySelection(); }), std::nullopt);
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), std::nullopt);
     EXPECT_EQ(pasteboard().changeCount(), count);
     EXPECT_FALSE(QApplication::clipboard()->ownsClipboard());
-    EXPECT_EQ(served([] { return MacText::captureSelectedText(false); }), "user's") << "the clipboard's text instead";
+    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's") << "the clipboard's text instead";
 }
 
-TEST_F(MacTextDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
+TEST_F(TextSystemDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
     auto user = otherOwner({"text/plain", "user's"});
     ASSERT_TRUE(clipboardShows("user's"));
     TextApp app(desktop(), {"--field", "password", "--text", "hunter2", "--select", "0", "7"});
     // An earlier paste wrote its text and has not put the user's clipboard back yet.
-    MacText::restoring =
-        MacText::PendingRestore{MacText::SavedClipboard::of(pasteboard()), 0, nullptr, nullptr, nullptr};
+    TextSystem::restoring =
+        TextSystem::PendingRestore{TextSystem::SavedClipboard::of(pasteboard()), 0, nullptr, nullptr, nullptr};
     pasteboard().write({{{"text/plain", "pasted"}}});
-    MacText::restoring->ours = pasteboard().changeCount();
-    EXPECT_EQ(served([] { return MacText::captureSelectedText(false); }), "user's");
-    EXPECT_FALSE(MacText::restoring);
+    TextSystem::restoring->ours = pasteboard().changeCount();
+    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's");
+    EXPECT_FALSE(TextSystem::restoring);
     EXPECT_TRUE(clipboardShows("user's"));
-    EXPECT_EQ(served([] { return MacText::copySelection(); }), std::nullopt);
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), std::nullopt);
     serveFor(200ms);
     EXPECT_FALSE(app.said("key ctrl+c")) << app.log();
 }
 
-TEST_F(MacTextDesktop, TerminalGetsControlShiftCNeverControlC) {
+TEST_F(TextSystemDesktop, TerminalGetsControlShiftCNeverControlC) {
     TextApp terminal(desktop(), {"--terminal", "--field", "line", "--text", "ls -la", "--select", "0", "2"});
-    EXPECT_EQ(served([] { return MacText::copySelection(); }), "ls");
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "ls");
     EXPECT_TRUE(terminal.said("key ctrl+shift+c")) << terminal.log();
     EXPECT_FALSE(terminal.said("interrupt")) << terminal.log();
 }
 
-TEST_F(MacTextDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
+TEST_F(TextSystemDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
     struct Case {
         std::vector<std::string> arguments;
-        MacText::InputContext expected;
+        TextSystem::InputContext expected;
         bool copied;  // Ctrl+C was typed
     };
     for (const auto& [arguments, expected, copied] : std::vector<Case>{
@@ -270,7 +270,7 @@ TEST_F(MacTextDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
              {{"--field", "password", "--text", "hunter2"}, {"", "", false, false}, false},
          }) {
         TextApp app(desktop(), arguments);
-        const auto context = served([] { return MacText::readActiveInputContext(); });
+        const auto context = served([] { return TextSystem::readActiveInputContext(); });
         EXPECT_EQ(context.text, expected.text) << arguments[1];
         EXPECT_EQ(context.selected, expected.selected) << arguments[1];
         EXPECT_EQ(context.found, expected.found) << arguments[1];
@@ -279,10 +279,10 @@ TEST_F(MacTextDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
     }
 }
 
-TEST_F(MacTextDesktop, CopyWaitsForTheUsersAltToBeReleased) {
+TEST_F(TextSystemDesktop, CopyWaitsForTheUsersAltToBeReleased) {
     TextApp app(desktop(), {"--field", "line", "--text", "alt held", "--select", "0", "3"});
     HeldKey alt(XK_Alt_L);
-    auto copy = std::async(std::launch::async, [] { return MacText::copySelection(); });
+    auto copy = std::async(std::launch::async, [] { return TextSystem::copySelection(); });
     serveFor(500ms);
     EXPECT_FALSE(app.said("key ctrl+c")) << "typed while Alt is down";
     alt.release();
@@ -293,29 +293,29 @@ TEST_F(MacTextDesktop, CopyWaitsForTheUsersAltToBeReleased) {
 
 // A stopped application
 
-TEST_F(MacTextDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadServes) {
+TEST_F(TextSystemDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadServes) {
     TextApp app(desktop(), {"--field", "line", "--text", "stopped", "--cursor", "3"});
-    ASSERT_EQ(MacText::textBeforeCaret(app.pid()), "sto");
+    ASSERT_EQ(TextSystem::textBeforeCaret(app.pid()), "sto");
     ::kill(app.pid(), SIGSTOP);
     int served = 0;
-    auto read = std::async(std::launch::async, [&] { return MacText::textBeforeCaret(app.pid()); });
+    auto read = std::async(std::launch::async, [&] { return TextSystem::textBeforeCaret(app.pid()); });
     while (read.wait_for(0ms) != std::future_status::ready) {
         MainQueue::shared()->post([&] { ++served; });
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_EQ(read.get(), std::nullopt);
     EXPECT_GT(served, 10) << "the main thread kept serving jobs";
-    EXPECT_EQ(MacText::system.historyField(app.pid()), std::nullopt);
+    EXPECT_EQ(TextSystem::system.historyField(app.pid()), std::nullopt);
     ::kill(app.pid(), SIGCONT);
 }
 
-TEST_F(MacTextDesktop, StoppedClipboardOwnerCostsOneWait) {
+TEST_F(TextSystemDesktop, StoppedClipboardOwnerCostsOneWait) {
     const auto before = pasteboard().changeCount();
     auto owner = otherOwner({"text/plain", "frozen", "text/html", "<b>frozen</b>", "text/rtf", "{frozen}"});
     ASSERT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
     ::kill(owner->pid(), SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
-    const auto saved = MacText::SavedClipboard::of(pasteboard());
+    const auto saved = TextSystem::SavedClipboard::of(pasteboard());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 9s) << "one of Qt's 5-second waits at most";
     EXPECT_EQ(saved.text(), std::nullopt);

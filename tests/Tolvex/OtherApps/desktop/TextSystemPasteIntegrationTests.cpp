@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "Dictation/MacText.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Platform/X11Desktop.hpp"
-#include "desktop/DesktopTests.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
@@ -23,30 +23,30 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = MacText::LeftOnClipboard;
+using Left = TextSystem::LeftOnClipboard;
 
 std::string base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 
-class MacTextPasteDesktop : public testing::Test {
+class TextSystemPasteDesktop : public testing::Test {
 protected:
-    void SetUp() override { MacText::system = MacTextSystem::live(); }
-    void TearDown() override { MacText::restoring.reset(); }
+    void SetUp() override { TextSystem::system = TextSystemCalls::live(); }
+    void TearDown() override { TextSystem::restoring.reset(); }
 
     // Pastes on a worker while the main thread serves the desktop, then waits for the confirmation to end.
     bool paste(const std::string& text, pid_t target) {
         auto left = reasons;
         const bool posted = served([&] {
-            return MacText::paste(text, target, false, std::nullopt, std::nullopt,
+            return TextSystem::paste(text, target, false, std::nullopt, std::nullopt,
                                   [left](Left reason) { left->push_back(reason); });
         });
-        EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+        EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
         return posted;
     }
 
     std::shared_ptr<std::vector<Left>> reasons = std::make_shared<std::vector<Left>>();
 };
 
-TEST_F(MacTextPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
+TEST_F(TextSystemPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0"});
     auto user = otherOwner({"text/plain", "user's clip 👋"});
     ASSERT_TRUE(clipboardShows("user's clip 👋"));
@@ -108,7 +108,7 @@ private:
     bool taken_ = false;
 };
 
-TEST_F(MacTextPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
+TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0", "--retake-on-usr1"});
     auto user = otherOwner({"text/plain", "user's clip"});
     // The manager holds the user's clipboard before each paste: it took the user's copy, then the one put back.
@@ -125,17 +125,17 @@ TEST_F(MacTextPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBe
         ASSERT_TRUE(servedUntil([&] { return managerHolds(take + 1); })) << manager.log();
         ASSERT_TRUE(clipboardShows("user's clip"));
         TextApp app(desktop(), {"--field", "line", "--text", "Hello", "--cursor", "5"});
-        TakenBefore taken(MacText::system.pasteboard(), manager, moment, ++take);
-        MacText::system.pasteboard = [&taken]() -> Pasteboard& { return taken; };
+        TakenBefore taken(TextSystem::system.pasteboard(), manager, moment, ++take);
+        TextSystem::system.pasteboard = [&taken]() -> Pasteboard& { return taken; };
         EXPECT_TRUE(paste(" мир", app.pid()));
         EXPECT_TRUE(app.waitForText("line", "Hello мир")) << app.log();
         EXPECT_TRUE(reasons->empty());
         EXPECT_TRUE(clipboardShows("user's clip"));
-        MacText::system = MacTextSystem::live();
+        TextSystem::system = TextSystemCalls::live();
     }
 }
 
-TEST_F(MacTextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
+TEST_F(TextSystemPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
     // The manager reads a second after each new content: after the paste key.
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "1000"});
     auto user = otherOwner({"text/plain", "user's"});
@@ -152,7 +152,7 @@ TEST_F(MacTextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManager
 
 // The second paste comes once xterm has the first one's text, before that paste's confirmation, and takes its
 // restore over: both of the user's selections come back, not the first paste's text. xterm pastes PRIMARY.
-TEST_F(MacTextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
+TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     auto user = otherOwner({"text/plain", "user's"});
     QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
     const auto received = desktop().folder() / "xterm.txt";
@@ -160,12 +160,12 @@ TEST_F(MacTextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     platform::X11Desktop x11;
     ASSERT_TRUE(waitFor([&] { return x11.activate(xterm.pid()) && x11.frontPid() == xterm.pid(); }));
     const bool posted = served([&] {
-        return MacText::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+        return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
                waitFor([&] { return readFile(received) == "one "; }) &&
-               MacText::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+               TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
     });
     EXPECT_TRUE(posted);
-    EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+    EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
     EXPECT_TRUE(waitFor([&] { return readFile(received) == "one two"; })) << readFile(received);
     EXPECT_TRUE(clipboardShows("user's"));
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection).toStdString(), "user's primary");
@@ -174,7 +174,7 @@ TEST_F(MacTextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
 // Two dictations' pastes back to back: xterm asks for the first text only once the paste key reaches it, which can
 // be after the second paste would have put its own text there. Each text lands once, in order, also when xterm
 // stops a moment and handles the first key late.
-TEST_F(MacTextPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
+TEST_F(TextSystemPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
     auto user = otherOwner({"text/plain", "user's"});
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "xterm late" : "xterm in time");
@@ -187,11 +187,11 @@ TEST_F(MacTextPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
             QTimer::singleShot(300ms, [&xterm] { ::kill(xterm.pid(), SIGCONT); });
         }
         const bool posted = served([&] {
-            return MacText::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
-                   MacText::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+            return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+                   TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
         });
         EXPECT_TRUE(posted);
-        EXPECT_TRUE(servedUntil([] { return !MacText::restoring; }, 10s)) << "confirmed in time";
+        EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
         EXPECT_TRUE(waitFor([&] { return readFile(received) == "one two"; })) << readFile(received);
         EXPECT_TRUE(clipboardShows("user's"));
     }
