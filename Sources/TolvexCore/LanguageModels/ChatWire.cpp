@@ -18,12 +18,6 @@ using json = nlohmann::json;
 constexpr std::string_view dataPrefix = "data:";
 constexpr std::string_view endMarker = "[DONE]";
 
-std::optional<std::string> stringAt(const json& object, std::string_view key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 // Throws the error that an "error" object of the answer reports; other kinds of "error" are no error.
 void throwReportedError(const json& object, std::string_view keyWithoutText) {
     const auto error = object.find("error");
@@ -33,6 +27,12 @@ void throwReportedError(const json& object, std::string_view keyWithoutText) {
 }
 
 }  // namespace
+
+std::optional<std::string> stringAt(const json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
 
 const json* firstChoice(const json& object) {
     const auto choices = object.find("choices");

@@ -30,6 +30,9 @@ struct StreamEvent {
 // that is not a "data:" line.
 std::optional<StreamEvent> streamEvent(std::string_view line);
 
+// The string under `key` of a JSON object; none when it is missing or not a string.
+std::optional<std::string> stringAt(const nlohmann::json& object, std::string_view key);
+
 // The first choice of a chunk or answer, when "choices" is a non-empty array of objects; else null.
 const nlohmann::json* firstChoice(const nlohmann::json& object);
 

@@ -46,12 +46,6 @@ ModelError notDownloaded() { return ModelError::keyed("err.localNotDownloaded");
 
 json message(std::string_view role, std::string_view content) { return {{"role", role}, {"content", content}}; }
 
-std::optional<std::string> stringAt(const json& object, std::string_view key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 // Holds the server's idle stop off for the life of one request.
 class ServerBracket {
 public:
