@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -145,6 +146,16 @@ TEST_F(AButtons, ALabelMayBeAnIconATextOrBoth) {
               int(std::ceil(text + 32)));
     EXPECT_EQ(AButton(CapsuleLabel{"copy", "Copy"}, {ButtonKind::secondary, size, false}).sizeHint().width(),
               int(std::ceil(14 + 6 + text + 32)));
+}
+
+TEST_F(AButtons, WithoutATitleAButtonIsReadAsAButtonNamedByItsTooltip) {
+    AButton button(CapsuleLabel{"copy", "Копировать"}, {ButtonKind::secondary, Size::m, false});
+    button.setToolTip("Copy the answer");
+    button.setLabel({"copy", ""});
+    const auto* read = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), "Copy the answer");
 }
 
 TEST_F(AButtons, IconButtonLooksByState) {

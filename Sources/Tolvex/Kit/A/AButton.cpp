@@ -1,37 +1,15 @@
 #include "Kit/A/AButton.hpp"
 
-#include <QPainter>
-
-#include <cmath>
-
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/Metrics.hpp"
-#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/A.hpp"
 
 namespace tolvex {
 
-namespace {
-
-const kit::metrics::CapsuleSize& metricsOf(const AButtonStyle& style) {
-    const auto index = static_cast<int>(style.size);
-    return style.kind == AButtonStyle::Kind::primary ? kit::metrics::aButtonPrimary[index]
-                                                     : kit::metrics::aButtonOther[index];
-}
-
-}  // namespace
-
-AButton::AButton(CapsuleLabel label, AButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), label_(std::move(label)), style_(style) {
+AButton::AButton(CapsuleLabel label, AButtonStyle style, QWidget* parent) : ACapsuleButton(parent), style_(style) {
     // An icon-only button is named by its tooltip or by its caller.
     kit::readAs(staticMetaObject, {.role = QAccessible::Button});
-    setAccessibleName(QString::fromStdString(label_.title));
+    setLabel(std::move(label));
     applySizePolicy();
-    kit::takeKeyboardFocus(this);
-    kit::followTheme(this);
 }
 
 AButton::AButton(const std::string& title, AButtonStyle style, QWidget* parent)
@@ -40,13 +18,6 @@ AButton::AButton(const std::string& title, AButtonStyle style, QWidget* parent)
 void AButton::setButtonStyle(AButtonStyle style) {
     style_ = style;
     applySizePolicy();
-    updateGeometry();
-    update();
-}
-
-void AButton::setLabel(CapsuleLabel label) {
-    label_ = std::move(label);
-    setAccessibleName(QString::fromStdString(label_.title));
     updateGeometry();
     update();
 }
@@ -81,35 +52,14 @@ double AButton::opacity() const {
     return isDown() ? kit::metrics::aPressedOpacity : 1;
 }
 
-QFont AButton::labelFont() const {
-    const bool primary = style_.kind == AButtonStyle::Kind::primary;
-    return kit::font(metricsOf(style_).fontSize, primary ? kit::FontWeight::semibold : kit::FontWeight::medium);
+const kit::metrics::CapsuleSize& AButton::capsuleSize() const {
+    const auto index = static_cast<int>(style_.size);
+    return style_.kind == AButtonStyle::Kind::primary ? kit::metrics::aButtonPrimary[index]
+                                                      : kit::metrics::aButtonOther[index];
 }
 
-QSize AButton::sizeHint() const {
-    const auto& metrics = metricsOf(style_);
-    return {int(std::ceil(label_.width(labelFont()) + 2 * metrics.padding)), int(metrics.height)};
-}
-
-QSize AButton::minimumSizeHint() const {
-    const auto& metrics = metricsOf(style_);
-    return {int(2 * metrics.padding), int(metrics.height)};
-}
-
-bool AButton::hitButton(const QPoint& position) const {
-    return kit::roundedPath(QRectF(rect()), kit::metrics::capsule).contains(QPointF(position));
-}
-
-void AButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity());
-    const QRectF area(rect());
-    kit::fillRounded(painter, area, kit::metrics::capsule, kit::resolve(fillColour(style_.kind), this));
-    const double padding = metricsOf(style_).padding;
-    label_.paint(painter, area.adjusted(padding, 0, -padding, 0), labelFont(),
-                 kit::resolve(labelColour(style_.kind), this));
-    kit::paintFocusRing(painter, this, area, kit::metrics::capsule);
+kit::FontWeight AButton::labelWeight() const {
+    return style_.kind == AButtonStyle::Kind::primary ? kit::FontWeight::semibold : kit::FontWeight::medium;
 }
 
 }  // namespace tolvex

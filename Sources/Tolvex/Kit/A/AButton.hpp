@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
-
+#include "Kit/A/ACapsuleButton.hpp"
 #include "Kit/A/CapsuleLabel.hpp"
 #include "Kit/Style/DynColor.hpp"
 
@@ -19,9 +18,9 @@ struct AButtonStyle {
     bool operator==(const AButtonStyle&) const = default;
 };
 
-// A capsule button in an AButtonStyle. Its label stays on one line (elided when the room is short); the capsule,
-// padding included, is where a click counts. Disabled it draws at 0.4, pressed at 0.85; there is no hover look.
-class AButton : public QAbstractButton {
+// A capsule button in an AButtonStyle: primary ones are larger and semibold. Disabled it draws at 0.4, pressed at
+// 0.85; there is no hover look.
+class AButton : public ACapsuleButton {
     Q_OBJECT
 
 public:
@@ -30,27 +29,21 @@ public:
 
     const AButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(AButtonStyle style);
-    const CapsuleLabel& label() const { return label_; }
-    void setLabel(CapsuleLabel label);
 
     // The colours of a kind: its label and its fill.
     static DynColor labelColour(AButtonStyle::Kind kind);
     static DynColor fillColour(AButtonStyle::Kind kind);
-    // The opacity it draws at.
-    double opacity() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    double opacity() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& position) const override;
+    const kit::metrics::CapsuleSize& capsuleSize() const override;
+    kit::FontWeight labelWeight() const override;
+    std::optional<DynColor> capsuleFill() const override { return fillColour(style_.kind); }
+    DynColor labelTint() const override { return labelColour(style_.kind); }
 
 private:
-    QFont labelFont() const;
     void applySizePolicy();
 
-    CapsuleLabel label_;
     AButtonStyle style_;
 };
 

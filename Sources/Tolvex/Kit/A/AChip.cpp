@@ -1,32 +1,12 @@
 #include "Kit/A/AChip.hpp"
 
-#include <QPainter>
-
-#include <cmath>
-
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Base/FocusRing.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/Metrics.hpp"
-#include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
 
-namespace {
-
-const kit::metrics::CapsuleSize& metricsOf(AButtonStyle::Size size) {
-    return kit::metrics::aChip[static_cast<int>(size)];
-}
-
-}  // namespace
-
 AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool ghost, QWidget* parent)
-    : QAbstractButton(parent), label_(std::move(label)), size_(size), selected_(selected), ghost_(ghost) {
-    setAccessibleName(QString::fromStdString(label_.title));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    kit::takeKeyboardFocus(this);
-    kit::followTheme(this);
+    : ACapsuleButton(parent), size_(size), selected_(selected), ghost_(ghost) {
+    setLabel(std::move(label));
 }
 
 void AChip::setSelected(bool selected) {
@@ -35,42 +15,21 @@ void AChip::setSelected(bool selected) {
     update();
 }
 
-void AChip::setLabel(CapsuleLabel label) {
-    label_ = std::move(label);
-    setAccessibleName(QString::fromStdString(label_.title));
-    updateGeometry();
-    update();
+const kit::metrics::CapsuleSize& AChip::capsuleSize() const {
+    return kit::metrics::aChip[static_cast<int>(size_)];
 }
 
-QFont AChip::labelFont() const {
-    return kit::font(metricsOf(size_).fontSize, selected_ ? kit::FontWeight::semibold : kit::FontWeight::medium);
+kit::FontWeight AChip::labelWeight() const {
+    return selected_ ? kit::FontWeight::semibold : kit::FontWeight::medium;
 }
 
-QSize AChip::sizeHint() const {
-    const auto& metrics = metricsOf(size_);
-    return {int(std::ceil(label_.width(labelFont()) + 2 * metrics.padding)), int(metrics.height)};
+std::optional<DynColor> AChip::capsuleFill() const {
+    if (ghost_) return std::nullopt;
+    return selected_ ? A::sel : A::soft;
 }
 
-QSize AChip::minimumSizeHint() const {
-    const auto& metrics = metricsOf(size_);
-    return {int(2 * metrics.padding), int(metrics.height)};
-}
-
-bool AChip::hitButton(const QPoint& position) const {
-    return kit::roundedPath(QRectF(rect()), kit::metrics::capsule).contains(QPointF(position));
-}
-
-void AChip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(rect());
-    if (!ghost_) {
-        kit::fillRounded(painter, area, kit::metrics::capsule, kit::resolve(selected_ ? A::sel : A::soft, this));
-    }
-    const double padding = metricsOf(size_).padding;
-    label_.paint(painter, area.adjusted(padding, 0, -padding, 0), labelFont(),
-                 kit::resolve(ghost_ ? A::muted : A::fg, this));
-    kit::paintFocusRing(painter, this, area, kit::metrics::capsule);
+DynColor AChip::labelTint() const {
+    return ghost_ ? A::muted : A::fg;
 }
 
 }  // namespace tolvex
