@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "Desktop/Hotkey.hpp"
+#include "Hotkeys/X11HotkeyRegistrar.hpp"
 
 namespace tolvex {
 
 HotkeyCenter& HotkeyCenter::shared() {
-    static HotkeyCenter* center = new HotkeyCenter(HotkeyRegistrar::x11(), true);  // kept for the process's life
+    static HotkeyCenter* center = new HotkeyCenter(x11HotkeyRegistrar(), true);  // kept for the process's life
     return *center;
 }
 

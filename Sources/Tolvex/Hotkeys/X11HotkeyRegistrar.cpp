@@ -1,4 +1,4 @@
-#include "Hotkeys/HotkeyCenter.hpp"
+#include "Hotkeys/X11HotkeyRegistrar.hpp"
 
 #include <map>
 #include <memory>
@@ -27,7 +27,7 @@ struct X11Registrar {
 
 }  // namespace
 
-HotkeyRegistrar HotkeyRegistrar::x11() {
+HotkeyRegistrar x11HotkeyRegistrar() {
     auto live = std::make_shared<X11Registrar>();
     live->grabs = X11KeyGrabs::open([weak = std::weak_ptr(live)](std::uint32_t handle) {
         MainQueue::shared()->post([weak, handle] {
@@ -38,7 +38,7 @@ HotkeyRegistrar HotkeyRegistrar::x11() {
 
     HotkeyRegistrar registrar;
     registrar.registerHotkey = [live](std::uint32_t keyCode, std::uint32_t modifiers,
-                                      std::uint32_t id) -> std::optional<Ref> {
+                                      std::uint32_t id) -> std::optional<HotkeyRegistrar::Ref> {
         const auto key = Hotkey{keyCode, modifiers}.x11();
         if (!live->grabs || !key) return std::nullopt;
         const auto handle = live->grabs->grab(static_cast<std::uint8_t>(key->keycode),
@@ -47,7 +47,7 @@ HotkeyRegistrar HotkeyRegistrar::x11() {
         live->ids[*handle] = id;
         return *handle;
     };
-    registrar.unregisterHotkey = [live](Ref ref) {
+    registrar.unregisterHotkey = [live](HotkeyRegistrar::Ref ref) {
         const auto handle = static_cast<std::uint32_t>(ref);
         if (live->grabs && live->ids.erase(handle)) live->grabs->ungrab(handle);
     };
