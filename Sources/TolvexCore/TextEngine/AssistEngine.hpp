@@ -170,6 +170,8 @@ private:
     std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);
     void fail(const std::string& provider, std::string_view message);
     void endCooldown();
+    // Sets `ok` when the status is of the kind `is` tells, and says so.
+    void returnToOk(bool (AssistStatus::*is)() const);
     void setStatus(const AssistStatus& status);
 
     // The model's raw completion answer for the user text, from the cache when asked before.
