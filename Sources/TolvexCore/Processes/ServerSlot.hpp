@@ -38,9 +38,8 @@ public:
     ServerSlot(std::mutex& mutex, std::function<int()> pickPort, ServerProbe probe, ServerPort::Check stillServes,
                Clock& clock);
 
-    // Under the lock.
+    // Under the lock: a process exists and runs.
     bool running() const { return process_ && process_->isRunning(); }
-    const std::shared_ptr<platform::Process>& process() const { return process_; }
 
     // Gives the port on which the server answers, sharing the current start while `matches` and its process
     // still serves its port; otherwise starts afresh: `replace` gives up the current start (clear() and the

@@ -170,7 +170,7 @@ private:
     std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);
     void fail(const std::string& provider, std::string_view message);
     void endCooldown();
-    // Sets `ok` when the status is of the kind `is` tells, and says so.
+    // Turns a status of the kind that `is` tells into `ok` and reports the change; any other status stays.
     void returnToOk(bool (AssistStatus::*is)() const);
     void setStatus(const AssistStatus& status);
 
