@@ -42,6 +42,21 @@ icu::UnicodeString withoutNonspacingMarks(const icu::UnicodeString& text) {
     return out;
 }
 
+icu::UnicodeString normalized(const icu::UnicodeString& text, UNormalization2Mode mode) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString result = normalizer(mode).normalize(text, status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
+    return result;
+}
+
+// Lowercased by the locale's rules when one is given, then case-folded.
+icu::UnicodeString lowerFolded(std::string_view text, std::string_view locale) {
+    icu::UnicodeString value = unicode(text);
+    if (!locale.empty()) value.toLower(localeNamed(locale));
+    value.foldCase();
+    return value;
+}
+
 }  // namespace
 
 std::string lowercased(std::string_view text, std::string_view locale) {
@@ -57,24 +72,12 @@ std::string capitalized(std::string_view text, std::string_view locale) {
 }
 
 std::string folded(std::string_view text, std::string_view locale) {
-    icu::UnicodeString value = unicode(text);
-    if (!locale.empty()) value.toLower(localeNamed(locale));
-    value.foldCase();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString decomposed = normalizer(UNORM2_DECOMPOSE).normalize(value, status);
-    icu::UnicodeString composed = normalizer(UNORM2_COMPOSE).normalize(withoutNonspacingMarks(decomposed), status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
-    return utf8(composed);
+    const icu::UnicodeString decomposed = normalized(lowerFolded(text, locale), UNORM2_DECOMPOSE);
+    return utf8(normalized(withoutNonspacingMarks(decomposed), UNORM2_COMPOSE));
 }
 
 std::string caseFolded(std::string_view text, std::string_view locale) {
-    icu::UnicodeString value = unicode(text);
-    if (!locale.empty()) value.toLower(localeNamed(locale));
-    value.foldCase();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString composed = normalizer(UNORM2_COMPOSE).normalize(value, status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
-    return utf8(composed);
+    return utf8(normalized(lowerFolded(text, locale), UNORM2_COMPOSE));
 }
 
 }  // namespace tolvex::text

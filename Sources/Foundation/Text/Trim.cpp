@@ -62,21 +62,24 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string_view trimmedHorizontalSpace(std::string_view text) {
-    const auto blank = [](char32_t c) { return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR; };
+std::string_view trimmedBy(std::string_view text, const std::function<bool(char32_t)>& trim) {
     std::size_t start = 0;
     while (start < text.size()) {
         const auto point = codePointAt(text, start);
-        if (!blank(point.value)) break;
+        if (!trim(point.value)) break;
         start += point.length;
     }
     std::size_t end = text.size();
     while (end > start) {
         const auto point = codePointBefore(text, end);
-        if (!blank(point.value)) break;
+        if (!trim(point.value)) break;
         end = point.offset;
     }
     return text.substr(start, end - start);
+}
+
+std::string_view trimmedHorizontalSpace(std::string_view text) {
+    return trimmedBy(text, [](char32_t c) { return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR; });
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ std::string_view trimmedSpacesAndTabs(std::string_view text);
 // The text without space separators (general category Zs: the space, U+00A0, U+3000 and the like) and tabs at
 // either end; line breaks stay.
 std::string_view trimmedHorizontalSpace(std::string_view text);
+
+// The text without the code points that `trim` picks at either end.
+std::string_view trimmedBy(std::string_view text, const std::function<bool(char32_t)>& trim);
 
 // True when the text is empty or only white space and line breaks.
 bool isBlank(std::string_view text);

@@ -12,7 +12,6 @@
 
 #include "Dictation/DictationOverlayView.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/X11PanelWindow.hpp"
 #include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Shapes.hpp"
 
@@ -94,7 +93,7 @@ void DictationOverlay::show() {
     if (!panel_) panel_ = makePanel();
     place();
     showPanel();
-    if (!X11PanelWindow::onActiveDesktop(panel_)) {
+    if (!windowManager.onActiveDesktop(panel_)) {
         delete panel_.data();
         panel_ = makePanel();
         place();
@@ -106,10 +105,10 @@ void DictationOverlay::show() {
 
 void DictationOverlay::showPanel() {
     const bool hidden = !panel_->isVisible();
-    if (hidden) X11PanelWindow::joinAllDesktops(panel_);
+    if (hidden) windowManager.joinAllDesktops(panel_);
     panel_->show();
     panel_->raise();
-    if (hidden) X11PanelWindow::stayOnAllDesktops(panel_);
+    if (hidden) windowManager.stayOnAllDesktops(panel_);
 }
 
 void DictationOverlay::hide() {
@@ -149,10 +148,10 @@ std::string DictationOverlay::debugPill() const {
     const QRect frame = panel_->geometry();
     const bool visible = panel_->isVisible();
     return std::string("phase ") + phaseName(service_.phase()) + ", window visible " + (visible ? "true" : "false") +
-           ", on screen " + (X11PanelWindow::viewable(panel_) ? "1" : "0") + ", level 25, frame (" +
+           ", on screen " + (windowManager.viewable(panel_) ? "1" : "0") + ", level 25, frame (" +
            std::to_string(frame.x()) + ", " + std::to_string(frame.y()) + ", " + std::to_string(frame.width()) +
            ", " + std::to_string(frame.height()) + "), on the active desktop " +
-           (X11PanelWindow::onActiveDesktop(panel_) ? "true" : "false") + ", app active " +
+           (windowManager.onActiveDesktop(panel_) ? "true" : "false") + ", app active " +
            (QGuiApplication::applicationState() == Qt::ApplicationActive ? "true" : "false") + ", policy 1";
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Dictation/OverlayPlacement.hpp"
+#include "Dictation/PanelWindow.hpp"
+#include "Dictation/X11PanelWindow.hpp"
 
 
 namespace tolvex {
@@ -33,6 +35,8 @@ public:
     // The screens, primary first, and the pointer; replaceable for tests.
     std::function<std::vector<OverlayPlacement::Screen>()> screens = liveScreens;
     std::function<QPointF()> pointer = livePointer;
+    // The window manager's side of the pill.
+    PanelWindowCalls windowManager = X11PanelWindow::calls();
 
     // Brings the pill up for the current phase, placed on the screen under the pointer. A pill found off the active
     // desktop is replaced by a new window.

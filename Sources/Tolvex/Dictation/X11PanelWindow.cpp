@@ -111,4 +111,6 @@ bool onActiveDesktop(QWidget* window) {
     return !desktop || !current || *desktop == allDesktops || *desktop == *current;
 }
 
+PanelWindowCalls calls() { return {joinAllDesktops, stayOnAllDesktops, viewable, onActiveDesktop}; }
+
 }  // namespace tolvex::X11PanelWindow

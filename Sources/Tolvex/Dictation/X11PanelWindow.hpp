@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dictation/PanelWindow.hpp"
+
 class QWidget;
 
 // The X11 side of a floating panel that belongs to every desktop: its window-manager state, and whether it shows.
@@ -19,5 +21,8 @@ bool viewable(QWidget* window);
 
 // False only when the window manager puts the window on one desktop that is not the current one.
 bool onActiveDesktop(QWidget* window);
+
+// The four above as a panel's record.
+PanelWindowCalls calls();
 
 }  // namespace tolvex::X11PanelWindow

@@ -7,24 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Hotkeys/HotkeyRegistrar.hpp"
+
 namespace tolvex {
-
-// How the hotkey center reaches the system: registering and releasing one combination, and installing the
-// handler that hears presses. Replaceable so that the bookkeeping runs without a display.
-struct HotkeyRegistrar {
-    using Ref = std::uint64_t;
-
-    // Key code and modifier mask as Hotkey holds them, and the center's id; nothing when refused.
-    std::function<std::optional<Ref>(std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id)>
-        registerHotkey = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::nullopt; };
-    std::function<void(Ref ref)> unregisterHotkey = [](Ref) {};
-    // Installs the handler that gets the id of each pressed hotkey on the main thread (none removes it).
-    std::function<void(std::function<void(std::uint32_t id)> handler)> listen = [](auto) {};
-
-    // Key grabs on the X display of $DISPLAY, pressed ids posted to the main queue. Without a display every
-    // registration is refused, and one debug-log line says why.
-    static HotkeyRegistrar x11();
-};
 
 // The app's global hotkeys by name. Bindings that fail keep a problem word for the settings: "invalid" when the
 // accelerator does not parse, "taken" when the system refused it. One slot is reserved for Escape.

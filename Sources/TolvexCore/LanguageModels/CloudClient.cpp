@@ -155,6 +155,17 @@ std::string CloudClient::translate(const TranslationRequest& request, const Prog
 std::string CloudClient::chatCompletion(const std::string& system, const std::string& user, const DeltaHandler& onDelta,
                                         std::optional<int> maxTokens, double temperature, RequestPriority priority,
                                         std::stop_token stop) {
+    return chat(system, user, onDelta, maxTokens, temperature, priority, stop).text;
+}
+
+ModelAnswer CloudClient::chatAnswer(const std::string& system, const std::string& user, std::optional<int> maxTokens,
+                                    double temperature, RequestPriority priority, std::stop_token stop) {
+    return chat(system, user, nullptr, maxTokens, temperature, priority, stop);
+}
+
+ModelAnswer CloudClient::chat(const std::string& system, const std::string& user, const DeltaHandler& onDelta,
+                              std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                              std::stop_token stop) const {
     const auto settings = settings_();
     const auto feature = ModelFeatures::current().value_or(ModelFeature::assist);
     const auto servicePrompt = ServicePrompt::current();
@@ -164,22 +175,7 @@ std::string CloudClient::chatCompletion(const std::string& system, const std::st
             const auto body =
                 chatBody(settings, system, user, static_cast<bool>(onDelta), maxTokens, temperature, servicePrompt);
             auto reply = post(body, settings, feature, stop);
-            return (onDelta ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines)).text;
-        },
-        stop);
-}
-
-ModelAnswer CloudClient::chatAnswer(const std::string& system, const std::string& user, std::optional<int> maxTokens,
-                                    double temperature, RequestPriority priority, std::stop_token stop) {
-    const auto settings = settings_();
-    const auto feature = ModelFeatures::current().value_or(ModelFeature::assist);
-    const auto servicePrompt = ServicePrompt::current();
-    return modelRequests().run(
-        priority,
-        [&] {
-            const auto body = chatBody(settings, system, user, false, maxTokens, temperature, servicePrompt);
-            auto reply = post(body, settings, feature, stop);
-            return readWholeAnswer(reply.lines);
+            return onDelta ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines);
         },
         stop);
 }

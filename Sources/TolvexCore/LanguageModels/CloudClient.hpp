@@ -59,6 +59,10 @@ private:
     ModelAnswer askTranslation(const TranslationRequest& request, const std::string& text,
                                const ModelSettings& settings, ModelFeature feature, const DeltaHandler& onDelta,
                                std::stop_token stop) const;
+    // One chat request in a modelRequests() slot: streamed to `onDelta` when there is one, else read whole.
+    ModelAnswer chat(const std::string& system, const std::string& user, const DeltaHandler& onDelta,
+                     std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                     std::stop_token stop) const;
     // The body of a chat request; a service prompt goes along only to the Tolvex cloud.
     nlohmann::json chatBody(const ModelSettings& settings, const std::string& system, const std::string& user,
                             bool stream, std::optional<int> maxTokens, double temperature,

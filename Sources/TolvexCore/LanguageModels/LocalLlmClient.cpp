@@ -116,20 +116,9 @@ bool trimmedAroundQuestion(char32_t c) {
 // Whether the text is a question: it ends, closing marks aside, in a question mark of any script, or in a
 // semicolon for Greek.
 bool asks(std::string_view text, std::string_view target) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end) {
-        const auto point = text::codePointAt(text, begin);
-        if (!trimmedAroundQuestion(point.value)) break;
-        begin += point.length;
-    }
-    while (end > begin) {
-        const auto point = text::codePointBefore(text, end);
-        if (!trimmedAroundQuestion(point.value)) break;
-        end -= point.length;
-    }
-    if (begin == end) return false;
-    const char32_t last = text::codePointBefore(text, end).value;
+    const auto kept = text::trimmedBy(text, trimmedAroundQuestion);
+    if (kept.empty()) return false;
+    const char32_t last = text::codePointBefore(kept, kept.size()).value;
     if (last == U'?' || last == U'\uFF1F' || last == U'\u061F' || last == U'\u037E') return true;
     return target.starts_with("el") && last == U';';
 }

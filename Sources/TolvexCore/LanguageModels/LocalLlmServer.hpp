@@ -18,6 +18,7 @@
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "Processes/ServerLaunch.hpp"
 #include "Processes/ServerPort.hpp"
+#include "Processes/ServerSlot.hpp"
 #include "Processes/Subprocess.hpp"
 
 namespace tolvex {
@@ -82,29 +83,23 @@ public:
 private:
     std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path,
                                              int port);
-    int readiness(const LocalLlmModel& model, const std::filesystem::path& path, int port,
-                  std::shared_ptr<platform::Process> process, const ServerLaunch* launch, std::stop_token stop);
-    bool runningLocked() const;
+    static ServerProbe healthProbe();
     void cancelIdleLocked();
     // Clears the process and the start; gives the start back to be released outside the lock.
     std::shared_ptr<ServerLaunch> stopLocked();
-    void failed(const ServerLaunch* launch);
     void idleStop(std::uint64_t generation);
 
     const std::string apiKey_;
     const std::function<std::int64_t()> idleMinutes_;
     const std::chrono::duration<double> idleMinute_;
-    const std::function<int()> pickPort_;
     const std::function<Environment()> environment_;
     const ProgramPath llamaServer_;
     const Launcher disclaim_;
     const DeviceChoice device_;
     Clock& clock_;
-    const ServerPort::Check stillServes_;
 
     mutable std::mutex mutex_;
-    std::shared_ptr<platform::Process> process_;       // guarded by mutex_
-    std::shared_ptr<ServerLaunch> ready_;              // guarded by mutex_
+    ServerSlot slot_;                                  // guarded by mutex_
     std::optional<std::string> modelPath_;             // guarded by mutex_: the path, a line feed, "gpu" or "cpu"
     std::optional<SerialQueue::DelayedJob> idleTask_;  // guarded by mutex_
     std::uint64_t idleGeneration_ = 0;                 // guarded by mutex_: a cancelled countdown does nothing

@@ -22,10 +22,6 @@ namespace tolvex {
 
 namespace {
 
-ModelError exitedError(const platform::Process& process) {
-    return ModelError::keyed("err.whisperExited", {{"status", ServerProcess::exitStatus(process)}});
-}
-
 std::string baseUrl(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 nlohmann::json jsonObject(const std::string& body) {
@@ -77,27 +73,31 @@ WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath
       threads_(threads),
       gpu_(gpu),
       apiKey_(ServerProcess::bearerKey()),
-      pickPort_(std::move(pickPort)),
       environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
       disclaim_(std::move(disclaim)),
       clock_(clock),
-      stillServes_(std::move(stillServes)) {}
+      slot_(mutex_, std::move(pickPort), rootProbe(), std::move(stillServes), clock) {}
+
+ServerProbe WhisperServer::rootProbe() const {
+    return {.request = [this](int port) {
+                return HttpRequest{.url = baseUrl(port) + "/",
+                                   .headers = {{"Authorization", "Bearer " + apiKey_}},
+                                   .timeout = probeTimeout};
+            },
+            .pause = probePause,
+            .limit = readyLimit,
+            .exitedKey = "err.whisperExited",
+            .timeoutKey = "err.whisperStart",
+            .takenKey = "err.whisperPortTaken"};
+}
 
 // Releasing the last hold on the readiness work waits for it to end, so that it never outlives this object.
 WhisperServer::~WhisperServer() { stop(); }
 
-std::shared_ptr<ServerLaunch> WhisperServer::stopLocked() {
-    auto launch = std::move(ready_);
-    if (launch) launch->cancel();
-    ServerProcess::end(process_);
-    process_.reset();
-    return launch;
-}
-
 void WhisperServer::stop() {
     std::shared_ptr<ServerLaunch> launch;
     std::lock_guard lock(mutex_);
-    launch = stopLocked();
+    launch = slot_.clear();
 }
 
 std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
@@ -113,84 +113,9 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
 }
 
 int WhisperServer::start(std::stop_token stop) {
-    // Declared before the lock, so that a start dropped here is released after it: releasing the last hold on a
-    // start waits for its work, which may be waiting for the lock. (A start that was waited for has no work left.)
-    std::shared_ptr<ServerLaunch> launch;
-    std::shared_ptr<ServerLaunch> old;
     if (stop.stop_requested()) throw CancellationError();
-    std::unique_lock lock(mutex_);
-
-    // Reuse: wait for the current start; a start replaced meanwhile by another caller is looked at once more. The
-    // check that the process still owns its port reads kernel tables, so it runs outside the lock.
-    for (int pass = 0; pass < 2 && ready_ && process_ && process_->isRunning(); ++pass) {
-        launch = ready_;
-        const auto process = process_;
-        lock.unlock();
-        const int port = launch->wait(stop);
-        const bool serves = stillServes_(port, *process);
-        lock.lock();
-        if (ready_ != launch) continue;
-        if (serves) return port;
-        break;
-    }
-
-    // A fresh start, decided under the same hold of the lock as the look above, so that callers that arrive
-    // together share one start.
-    old = stopLocked();
-    const int port = pickPort_();
-    auto process = spawn(port);
-    process_ = process;
-    launch = ServerLaunch::start(
-        [this, port, process](const ServerLaunch* self, std::stop_token taskStop) {
-            return readiness(port, process, self, taskStop);
-        },
-        [this](const ServerLaunch* self) { failed(self); });
-    ready_ = launch;
-    lock.unlock();
-    old.reset();
-
-    return launch->wait(stop);
-}
-
-// A failed start leaves nothing running: its failure goes to the callers that waited for it, and the next call
-// starts afresh. The start itself is released by that call or by stop(), never on its own thread.
-void WhisperServer::failed(const ServerLaunch* launch) {
-    std::lock_guard lock(mutex_);
-    if (ready_.get() != launch) return;
-    ServerProcess::end(process_);
-    process_.reset();
-}
-
-int WhisperServer::readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
-                             std::stop_token stop) {
-    const auto deadline = clock_.now() + readyLimit;
-    const auto relaunch = [&](int newPort) {
-        std::lock_guard lock(mutex_);
-        if (ready_.get() != launch) throw CancellationError();
-        process_ = spawn(newPort);
-        return process_;
-    };
-    const auto listening = ServerLaunch::awaitListener(port, process, deadline, pickPort_, relaunch, stop, clock_);
-    port = listening.port;
-    process = listening.process;
-    if (listening.outcome == ServerPort::Wait::exited) throw exitedError(*process);
-    if (listening.outcome == ServerPort::Wait::timeout) throw ModelError::keyed("err.whisperStart");
-    if (listening.outcome == ServerPort::Wait::taken) throw ModelError::keyed("err.whisperPortTaken");
-    HttpRequest probe{.url = baseUrl(port) + "/",
-                      .headers = {{"Authorization", "Bearer " + apiKey_}},
-                      .timeout = probeTimeout};
-    for (;;) {
-        if (!process->isRunning()) throw exitedError(*process);
-        try {
-            if (HTTP::shared().data(probe, stop).response.status == 200) return port;
-        } catch (const CancellationError&) {
-            throw;
-        } catch (const std::exception&) {
-            // not answering yet
-        }
-        if (clock_.now() > deadline) throw ModelError::keyed("err.whisperStart");
-        clock_.sleepFor(probePause, stop);
-    }
+    return slot_.ensure([] { return true; }, [this] { return slot_.clear(); },
+                        [this](int port) { return spawn(port); }, stop);
 }
 
 WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {

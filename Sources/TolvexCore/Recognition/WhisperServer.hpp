@@ -15,6 +15,7 @@
 #include "Concurrency/Clock.hpp"
 #include "Processes/ServerLaunch.hpp"
 #include "Processes/ServerPort.hpp"
+#include "Processes/ServerSlot.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
@@ -87,11 +88,7 @@ public:
 
 private:
     std::shared_ptr<platform::Process> spawn(int port);
-    int readiness(int port, std::shared_ptr<platform::Process> process, const ServerLaunch* launch,
-                  std::stop_token stop);
-    // Clears the process and the readiness work; gives the work back to be released outside the lock.
-    std::shared_ptr<ServerLaunch> stopLocked();
-    void failed(const ServerLaunch* launch);
+    ServerProbe rootProbe() const;
     std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
 
     const std::filesystem::path binary_;
@@ -100,15 +97,12 @@ private:
     const int threads_;
     const bool gpu_;
     const std::string apiKey_;
-    const std::function<int()> pickPort_;
     const std::function<Environment()> environment_;
     const Dictation::Launcher disclaim_;
     Clock& clock_;
-    const ServerPort::Check stillServes_;
 
     std::mutex mutex_;
-    std::shared_ptr<platform::Process> process_;  // guarded by mutex_
-    std::shared_ptr<ServerLaunch> ready_;         // guarded by mutex_
+    ServerSlot slot_;  // guarded by mutex_
 };
 
 }  // namespace tolvex

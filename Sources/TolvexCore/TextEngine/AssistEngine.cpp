@@ -72,11 +72,13 @@ void AssistEngine::setOnStatusChange(StatusCallback callback) {
     onStatusChange_ = std::move(callback);
 }
 
-void AssistEngine::clearError() {
+void AssistEngine::clearError() { returnToOk(&AssistStatus::isError); }
+
+void AssistEngine::returnToOk(bool (AssistStatus::*is)() const) {
     StatusCallback callback;
     {
         const std::lock_guard held(lock_);
-        if (!status_.isError()) return;
+        if (!(status_.*is)()) return;
         status_ = AssistStatus::ok();
         callback = onStatusChange_;
     }
@@ -152,16 +154,7 @@ void AssistEngine::fail(const std::string& provider, std::string_view message) {
 
 // Runs when one run's wait is over. A later, longer cooldown may have replaced the status meanwhile: the status
 // still shows `ok`, while that cooldown goes on refusing requests until its time.
-void AssistEngine::endCooldown() {
-    StatusCallback callback;
-    {
-        const std::lock_guard held(lock_);
-        if (!status_.isRateLimited()) return;
-        status_ = AssistStatus::ok();
-        callback = onStatusChange_;
-    }
-    if (callback) callback(AssistStatus::ok());
-}
+void AssistEngine::endCooldown() { returnToOk(&AssistStatus::isRateLimited); }
 
 void AssistEngine::setStatus(const AssistStatus& status) {
     StatusCallback callback;

@@ -170,6 +170,8 @@ private:
     std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);
     void fail(const std::string& provider, std::string_view message);
     void endCooldown();
+    // Turns a status of the kind that `is` tells into `ok` and reports the change; any other status stays.
+    void returnToOk(bool (AssistStatus::*is)() const);
     void setStatus(const AssistStatus& status);
 
     // The model's raw completion answer for the user text, from the cache when asked before.

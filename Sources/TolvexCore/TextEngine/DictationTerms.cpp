@@ -107,20 +107,7 @@ std::string DictationWishes::clean(std::string_view stored) {
             spaced.append(stored.substr(point.offset, point.length));
     });
     const std::string cut = text::graphemePrefix(collapseSpaces(spaced), maxLength);
-    auto isBlank = [](char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; };
-    std::size_t begin = 0;
-    std::size_t end = cut.size();
-    while (begin < end) {
-        const auto point = text::codePointAt(cut, begin);
-        if (!isBlank(point.value)) break;
-        begin += point.length;
-    }
-    while (end > begin) {
-        const auto point = text::codePointBefore(cut, end);
-        if (!isBlank(point.value)) break;
-        end = point.offset;
-    }
-    return cut.substr(begin, end - begin);
+    return std::string(text::trimmedHorizontalSpace(cut));
 }
 
 std::string DictationWishes::line(std::string_view wishes) {

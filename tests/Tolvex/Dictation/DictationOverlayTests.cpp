@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dictation/DictationOverlayView.hpp"
@@ -292,6 +293,34 @@ TEST_F(DictationOverlayTest, TheDescriptionNamesThePhaseAndTheFrame) {
                                ", 80), on the active desktop true, app active " +
                                (QGuiApplication::applicationState() == Qt::ApplicationActive ? "true" : "false") +
                                ", policy 1");
+}
+
+// The window manager's side, scripted: a hidden pill asks to be on every desktop before it is mapped and again
+// after, and a pill that lands off the active desktop is replaced by a new window, asked the same.
+TEST_F(DictationOverlayTest, APillOffTheActiveDesktopIsReplacedByANewWindow) {
+    std::vector<std::string> calls;
+    std::vector<QPointer<QWidget>> joined;
+    bool offDesktop = true;
+    overlay->windowManager = {
+        .joinAllDesktops =
+            [&](QWidget* window) {
+                calls.push_back(window->isVisible() ? "join mapped" : "join");
+                joined.emplace_back(window);
+            },
+        .stayOnAllDesktops = [&](QWidget* window) { calls.push_back(window->isVisible() ? "stay" : "stay unmapped"); },
+        .viewable = [](QWidget* window) { return window->isVisible(); },
+        .onActiveDesktop =
+            [&](QWidget*) {
+                calls.push_back("on active desktop?");
+                return !std::exchange(offDesktop, false);
+            },
+    };
+    startRecording();
+    EXPECT_EQ(calls, (std::vector<std::string>{"join", "stay", "on active desktop?", "join", "stay"}));
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_TRUE(joined[0].isNull());  // the first window is gone
+    EXPECT_EQ(joined[1], overlay->panel());
+    EXPECT_TRUE(overlay->panel()->isVisible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "Hotkeys/X11HotkeyRegistrar.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
 
@@ -93,7 +94,7 @@ protected:
 
 // Each press runs the action once, on the thread that runs the main queue, with Caps Lock and Num Lock on too.
 TEST_F(HotkeysOnX11, APressFiresOnceOnTheMainThreadWhateverTheLocks) {
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     int presses = 0;
     std::thread::id where;
     center.bind("hotkey", "CommandOrControl+Shift+K", [&] {
@@ -120,7 +121,7 @@ TEST_F(HotkeysOnX11, APressFiresOnceOnTheMainThreadWhateverTheLocks) {
 
 // Moving Num Lock to another modifier bit re-grabs: a press with Num Lock on still fires.
 TEST_F(HotkeysOnX11, NumLockOnAnotherModifierStillFires) {
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     int presses = 0;
     center.bind("hotkey", "Ctrl+K", [&] { ++presses; });
 
@@ -160,7 +161,7 @@ TEST_F(HotkeysOnX11, AHeldKeyFiresOnce) {
     XSync(other.display(), False);
     ASSERT_GT(other.caughtPresses(), 3);
 
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     int presses = 0;
     center.bind("hotkey", "Ctrl+K", [&] { ++presses; });
     user.key(XK_Control_L, true);
@@ -180,7 +181,7 @@ TEST_F(HotkeysOnX11, ACombinationHeldElsewhereIsTaken) {
     XClient other;
     ASSERT_TRUE(other.grab(XK_t, ControlMask | Mod1Mask | LockMask));
 
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     int presses = 0;
     center.bind("hotkey", "Ctrl+Alt+T", [&] { ++presses; });
     center.bind("grammarHotkey", "Ctrl+Alt+G", [&] { ++presses; });
@@ -198,7 +199,7 @@ TEST_F(HotkeysOnX11, ACombinationHeldElsewhereIsTaken) {
 }
 
 TEST_F(HotkeysOnX11, EscapeBindsAndUnbinds) {
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     int cancels = 0;
     center.bindEscape([&] { ++cancels; });
     ASSERT_TRUE(center.escapeRef());

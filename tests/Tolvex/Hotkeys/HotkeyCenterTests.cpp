@@ -5,8 +5,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Hotkeys/X11HotkeyRegistrar.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {
@@ -18,6 +20,7 @@ struct FakeRegistrar {
     std::set<std::uint32_t> refused;
     bool refuseAll = false;
     HotkeyRegistrar::Ref nextRef = 100;
+    std::function<void(std::uint32_t id)> handler;  // what a listening center installed
 
     HotkeyRegistrar make() {
         HotkeyRegistrar registrar;
@@ -29,7 +32,10 @@ struct FakeRegistrar {
             return nextRef++;
         };
         registrar.unregisterHotkey = [this](HotkeyRegistrar::Ref ref) { log.push_back("unregister " + std::to_string(ref)); };
-        registrar.listen = [this](auto) { log.push_back("listen"); };
+        registrar.listen = [this](std::function<void(std::uint32_t)> installed) {
+            log.push_back("listen");
+            handler = std::move(installed);
+        };
         return registrar;
     }
 };
@@ -206,10 +212,36 @@ TEST(HotkeyCenter, PressesReachTheirActions) {
     EXPECT_EQ(unheard.log, std::vector<std::string>{});
 }
 
+// A back end may still deliver a press of a binding already released (the X11 one drops those itself): ids are
+// never handed out twice, so such a press runs nothing, across unbindAll, pause and resume. Escape's action stays
+// reachable while paused.
+TEST(HotkeyCenter, LatePressesOfReleasedBindingsRunNothing) {
+    FakeRegistrar registrar;
+    HotkeyCenter center(registrar.make(), true);
+    std::string ran;
+    const auto press = [&](std::uint32_t id) {
+        ran.clear();
+        registrar.handler(id);
+        return ran;
+    };
+    center.bind("hotkey", "Ctrl+K", [&] { ran = "old"; });  // id 1
+    center.bindEscape([&] { ran = "escape"; });
+    center.unbindAll();
+    center.bind("hotkey", "Alt+D", [&] { ran = "new"; });  // id 2
+    EXPECT_EQ(press(1), "");
+    EXPECT_EQ(press(2), "new");
+    center.pause();
+    EXPECT_EQ(press(2), "");
+    EXPECT_EQ(press(HotkeyCenter::escapeId), "escape");
+    center.resume();  // id 3
+    EXPECT_EQ(press(2), "");
+    EXPECT_EQ(press(3), "new");
+}
+
 // Without a display the live registrar refuses every registration, Escape too.
 TEST(HotkeyCenter, WithoutXEveryRegistrationIsRefused) {
     ScopedEnv display("DISPLAY", std::nullopt);
-    HotkeyCenter center(HotkeyRegistrar::x11(), true);
+    HotkeyCenter center(x11HotkeyRegistrar(), true);
     center.bind("hotkey", "Ctrl+K", none);
     center.bindEscape(none);
     EXPECT_EQ(describe(center), "refs; ids; next 2; escape -; problems hotkey=taken");

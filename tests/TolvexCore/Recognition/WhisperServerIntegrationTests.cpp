@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
@@ -275,6 +276,38 @@ TEST_F(WhisperStandInTest, ConcurrentReusesCheckThePortAtTheSameTime) {
     EXPECT_EQ(server_->start(), port);
     EXPECT_EQ(other.get(), port);
     EXPECT_EQ(meeting.met(), 2);
+}
+
+// A caller that waits for a start which then moves off a taken port shares that start on its new port: the start's
+// current process is the one checked, not the one that gave up the taken port.
+TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort) {
+    PortThief thief;
+    std::atomic<int> picks{0};
+    std::atomic<bool> secondCallerComing{false};
+    const auto pickPort = [&] {
+        if (++picks == 1) return thief.port();
+        // The move waits until the second caller waits for the start.
+        EXPECT_TRUE(test::waitFor([&] { return secondCallerComing.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return freePort();
+    };
+    const auto launch = [&](const std::filesystem::path&, const std::vector<std::string>& args) {
+        const auto port = std::find(args.begin(), args.end(), "--port");
+        if (port != args.end() && *std::next(port) == std::to_string(thief.port()))
+            return Subprocess::Command{"/bin/sleep", {"30"}};  // never listens: the port stays the thief's
+        std::vector<std::string> all{"-c", standIn, out_.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return Subprocess::Command{"/usr/bin/python3", all};
+    };
+    WhisperServer server("/unused/whisper-server", "model.bin", "vad.bin", 3, true, pickPort,
+                         [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; }, launch);
+
+    auto first = Task<int>::spawn([&] { return server.start(); });
+    ASSERT_TRUE(test::waitFor([&] { return picks.load() == 1; }));
+    secondCallerComing = true;
+    const int port = server.start();
+    EXPECT_EQ(first.get(), port);
+    EXPECT_EQ(picks.load(), 2);
 }
 
 TEST_F(WhisperStandInTest, MultipartRequestHasTheFileAndTheFields) {
