@@ -13,15 +13,12 @@
 namespace tolvex {
 namespace {
 
+using test::field;
 using test::near;
 using test::painted;
 using F = SkinField;
 
 class DSSwitches : public test::KitFixture {};
-
-QColor field(SkinField f) {
-    return resolve(DynColor(f), Appearance::light, Skins::current());
-}
 
 struct Value {
     bool on = false;
