@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Kit/DS/DSSelect.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/qt/DrivenWindow.hpp"
 
@@ -17,16 +18,7 @@ namespace {
 using test::painted;
 using Option = DSOption<std::string>;
 
-struct SelectChoice {
-    std::string value;
-    int writes = 0;
-    Binding<std::string> binding() {
-        return {[this] { return value; }, [this](const std::string& chosen) {
-                    value = chosen;
-                    ++writes;
-                }};
-    }
-};
+using SelectChoice = test::Held<std::string>;
 
 std::vector<Option> languages() {
     return {Option::header("ru"),
