@@ -32,8 +32,8 @@ bool readsChecked(QWidget& widget) {
 
 TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     Skins::setCurrent(Skin::indigo);
-    test::Held<bool> toggle;
-    DSSwitch control(toggle.binding());
+    test::Held<bool> held;
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     EXPECT_EQ(control.sizeHint(), QSize(38, 22));
     EXPECT_EQ(control.focusPolicy(), Qt::TabFocus);
@@ -44,7 +44,7 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::line)));
 
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(toggle.value);
+    EXPECT_TRUE(held.value);
     EXPECT_TRUE(readsChecked(control));
     image = painted(control);
     EXPECT_TRUE(near(image.pixelColor(11, 11), field(F::accent)));
@@ -52,20 +52,20 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
 
     // Outside the capsule, in the square corner, a tap does nothing.
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_TRUE(toggle.value);
+    EXPECT_TRUE(held.value);
 }
 
 TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
     kit::setAnimationsEnabled(true);
-    test::Held<bool> toggle;
-    DSSwitch control(toggle.binding());
+    test::Held<bool> held;
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     control.show();
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
     QTest::qWait(40);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_FALSE(toggle.value);
-    EXPECT_EQ(toggle.writes, 2);
+    EXPECT_FALSE(held.value);
+    EXPECT_EQ(held.writes, 2);
     // Mid-way the knob is off its resting place; once the spring settles it is back at the leading end.
     const auto track = field(F::line);
     QTest::qWait(600);
@@ -75,8 +75,8 @@ TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
 
 TEST_F(DSSwitches, InARightToLeftLayoutOnIsAtTheLeft) {
     Skins::setCurrent(Skin::indigo);
-    test::Held<bool> toggle{true};
-    DSSwitch control(toggle.binding());
+    test::Held<bool> held{true};
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     control.setLayoutDirection(Qt::RightToLeft);
     const auto image = painted(control);
@@ -86,19 +86,19 @@ TEST_F(DSSwitches, InARightToLeftLayoutOnIsAtTheLeft) {
 
 TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
     Skins::setCurrent(Skin::indigo);
-    test::Held<bool> toggle;
-    DSToggle row(DSSwitchStyle{}, toggle.binding(), "Звук 音 🔔");
+    test::Held<bool> held;
+    DSToggle row(DSSwitchStyle{}, held.binding(), "Звук 音 🔔");
     row.resize(row.sizeHint());
     row.show();
     EXPECT_EQ(row.form(), DSToggle::Form::switchRow);
     EXPECT_EQ(row.sizeHint().height(), 22);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(4, row.height() / 2));
-    EXPECT_FALSE(toggle.value);
+    EXPECT_FALSE(held.value);
     auto* control = row.findChild<DSSwitch*>();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->geometry().right(), row.width() - 1);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(toggle.value);
+    EXPECT_TRUE(held.value);
     // The row is the one check box: its switch is a part of it.
     EXPECT_TRUE(readsChecked(row));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&row)->text(QAccessible::Name), "Звук 音 🔔");
@@ -109,18 +109,18 @@ TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
     row.setEnabled(false);
     EXPECT_NEAR(painted(row).pixelColor(track).alpha(), 102, 2);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(toggle.value);
+    EXPECT_TRUE(held.value);
 
     // A bare switch has no disabled look of its own.
-    DSSwitch bare(toggle.binding());
+    DSSwitch bare(held.binding());
     bare.resize(bare.sizeHint());
     bare.setEnabled(false);
     EXPECT_EQ(painted(bare).pixelColor(29, 11).alpha(), 255);
 }
 
 TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
-    test::Held<bool> toggle{true};
-    DSToggle toggle(DSCheckboxStyle{}, toggle.binding(), "Субтитры");
+    test::Held<bool> held{true};
+    DSToggle toggle(DSCheckboxStyle{}, held.binding(), "Субтитры");
     EXPECT_EQ(toggle.form(), DSToggle::Form::pill);
     EXPECT_EQ(toggle.sizeHint().height(), 26);
     toggle.resize(toggle.sizeHint());
@@ -129,23 +129,23 @@ TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
 
     Skins::setCurrent(Skin::indigo);
     EXPECT_EQ(toggle.form(), DSToggle::Form::box);
-    EXPECT_TRUE(toggle.value);
+    EXPECT_TRUE(held.value);
     EXPECT_TRUE(readsChecked(toggle));
     toggle.resize(toggle.sizeHint());
     const int middle = toggle.height() / 2;
     EXPECT_TRUE(near(painted(toggle).pixelColor(2, middle), field(F::accent)));
-    toggle.value = false;
+    held.value = false;
     EXPECT_TRUE(near(painted(toggle).pixelColor(7, middle), field(F::surface)));
 }
 
 // Its label turns semibold when on; the pill keeps one width, so nothing beside it moves.
 TEST_F(DSSwitches, APillKeepsItsWidthWhenToggled) {
     for (const char* label : {"Субтитры", "Speak the translation", "字幕"}) {
-        test::Held<bool> toggle{false};
-        DSToggle toggle(DSCheckboxStyle{}, toggle.binding(), label);
+        test::Held<bool> held{false};
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), label);
         const QSize off = toggle.sizeHint();
         toggle.click();
-        ASSERT_TRUE(toggle.value);
+        ASSERT_TRUE(held.value);
         EXPECT_EQ(toggle.sizeHint(), off) << label;
     }
 }
@@ -153,13 +153,13 @@ TEST_F(DSSwitches, APillKeepsItsWidthWhenToggled) {
 TEST_F(DSSwitches, ClickingTheLabelTogglesBothForms) {
     for (const auto skin : {Skin::aurora, Skin::graphite}) {
         Skins::setCurrent(skin);
-        test::Held<bool> toggle;
-        DSToggle toggle(DSCheckboxStyle{}, toggle.binding(), "Label");
+        test::Held<bool> held;
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), "Label");
         toggle.resize(toggle.sizeHint());
         toggle.show();
         const QPoint label(skin == Skin::aurora ? 20 : toggle.width() - 4, toggle.height() / 2);
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, label);
-        EXPECT_TRUE(toggle.value) << rawValue(skin);
+        EXPECT_TRUE(held.value) << rawValue(skin);
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(DSSwitches, TheBoxIsRoundedLessInGraphite) {
     // How much of the box's top-leading 2 × 2 corner is painted.
     const auto corner = [](Skin skin) {
         Skins::setCurrent(skin);
-        test::Held<bool> toggle{true};
-        DSToggle toggle(DSCheckboxStyle{}, toggle.binding(), "x");
+        test::Held<bool> held{true};
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), "x");
         toggle.resize(toggle.sizeHint());
         const auto image = painted(toggle);
         const int top = (toggle.height() - 15) / 2;
