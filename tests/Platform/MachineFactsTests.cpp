@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Platform/MachineFacts.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::platform {
@@ -12,11 +12,7 @@ namespace {
 
 class MachineFactsTest : public testing::Test {
 protected:
-    void put(const std::string& relative, const std::string& bytes) {
-        const auto file = root.path() / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
+    void put(const std::string& relative, const std::string& bytes) { test::writeFile(root.path() / relative, bytes); }
 
     test::TempDir root;
 };

@@ -3,12 +3,7 @@
 # named.
 set -u
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
 
 # source FILE INCLUDE...: a source file of the tree that includes the given headers.
 source_file() {

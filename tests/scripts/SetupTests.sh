@@ -3,12 +3,7 @@
 # and a private prefix: what it asks apt for, and that every failure is named instead of ending the run silently.
 set -u
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
 
 # expect_in FILE TEXT WHAT
 expect_in() { grep -qF -- "$2" "$1" || { fail "$3: no \"$2\" in the output"; sed 's/^/    /' "$1"; }; }

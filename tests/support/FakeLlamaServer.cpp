@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/ProcessInfo.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
 
@@ -60,7 +60,7 @@ void FakeLlamaServer::setHealth(int status) {
 }
 
 LocalLlmServer::ProgramPath FakeLlamaServer::program() const {
-    return [] { return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_forwarder"; };
+    return [] { return forwarderProgram(); };
 }
 
 LocalLlmServer::Launcher FakeLlamaServer::launcher() {

@@ -1,9 +1,9 @@
 #include "support/InstalledApp.hpp"
 
-#include <fstream>
 #include <system_error>
 
 #include "Platform/ProcessInfo.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {
@@ -27,10 +27,7 @@ InstalledApp::InstalledApp(const std::filesystem::path& folder, int recognitionP
     for (const auto& entry : std::filesystem::directory_iterator(buildsHelpers))
         if (entry.path().filename() != "whisper-server")
             std::filesystem::create_symlink(entry.path(), helpers / entry.path().filename());
-    const auto forwarder = built().parent_path() / "tolvex_test_forwarder";
-    std::ofstream(helpers / "whisper-server")
-        << "#!/bin/sh\nexec '" << forwarder.string() << "' --to " << recognitionPort << " \"$@\"\n";
-    std::filesystem::permissions(helpers / "whisper-server", std::filesystem::perms::owner_all);
+    writeForwardingProgram(helpers / "whisper-server", recognitionPort);
 }
 
 void InstalledApp::addTinyWhisperModels(const std::filesystem::path& data) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,16 @@ ModelError failureOf(F&& work) {
     }
     ADD_FAILURE() << "no ModelError";
     return ModelError("");
+}
+
+// The key of the ModelError that `work` throws ("" for one without a key), or "no error" when it throws none.
+inline std::string keyOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const ModelError& error) {
+        return error.key().value_or("");
+    }
+    return "no error";
 }
 
 // Collects what a model client's request hands its callbacks; they may be called from any thread.

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
@@ -40,6 +41,18 @@ inline SharedData sharedDataWith(const nlohmann::json& root) {
     TempDir dir;
     writeFile(dir / "shared.json", root.dump());
     return SharedData(dir / "shared.json");
+}
+
+// A measurement of `model`'s speed on `device`, with no date, version or runs.
+inline DeviceSpeed speedOf(ModelEngine engine, const std::string& model, EngineDevice device, double figure,
+                           bool failed = false) {
+    DeviceSpeed speed;
+    speed.engine = engine;
+    speed.model = model;
+    speed.device = device;
+    speed.figure = figure;
+    speed.failed = failed;
+    return speed;
 }
 
 // Every status a manager reports, from any thread.

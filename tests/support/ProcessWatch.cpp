@@ -58,4 +58,13 @@ std::filesystem::path listenerProgram() {
     return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_listener";
 }
 
+std::filesystem::path forwarderProgram() {
+    return platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_forwarder";
+}
+
+void writeForwardingProgram(const std::filesystem::path& program, int port) {
+    std::ofstream(program) << "#!/bin/sh\nexec '" << forwarderProgram().string() << "' --to " << port << " \"$@\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
 }  // namespace tolvex::test

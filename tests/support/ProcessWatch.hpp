@@ -45,4 +45,12 @@ private:
 // tolvex_test_listener, built next to the test executables.
 std::filesystem::path listenerProgram();
 
+// tolvex_test_forwarder, built next to the test executables: it owns the port it is given and passes every
+// connection on to another.
+std::filesystem::path forwarderProgram();
+
+// Makes `program` a script that runs the forwarder with the script's arguments, passing every connection on to
+// 127.0.0.1:`port`: a stand-in for a server program, answered by a server of the test's own.
+void writeForwardingProgram(const std::filesystem::path& program, int port);
+
 }  // namespace tolvex::test

@@ -21,11 +21,7 @@ protected:
     void prepareReal(const nlohmann::json& settings) {
         prepare(settings);
         HelperBinaries::directory = helperDir();
-        const WhisperModelManager& models = state->whisperModels();
-        for (const auto& [from, to] : {std::pair{"ggml-tiny-random.bin", models.model().name},
-                                       std::pair{"ggml-silero-vad.bin", models.vad().name}})
-            std::filesystem::copy_file(modelsDir() / from, models.dir() / to,
-                                       std::filesystem::copy_options::overwrite_existing);
+        installTinyModels(true);
     }
 };
 

@@ -207,6 +207,18 @@ protected:
         write(models.vad(), vad, std::max<std::int64_t>(models.vad().size, 16));
     }
 
+    // The tiny random-weight speech model that scripts/setup makes, in place of the catalogue's, for the real
+    // programs; its voice-activity model too when `withVad`.
+    void installTinyModels(bool withVad = false) {
+        const WhisperModelManager& models = state->whisperModels();
+        const auto copy = [&](const char* from, const WhisperFile& to) {
+            std::filesystem::copy_file(modelsDir() / from, models.dir() / to.name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        };
+        copy("ggml-tiny-random.bin", models.model());
+        if (withVad) copy("ggml-silero-vad.bin", models.vad());
+    }
+
     // Runs the main queue until `done` holds, moving the clock on by `step` whenever `sleepers` workers sleep on it.
     bool runUntil(const std::function<bool()>& done, Clock::Duration step = {}, std::size_t sleepers = 1) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ProcessInfo.hpp"
 #include "Tolvex/Dictation/RecognitionFixture.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/ScriptedHttpServer.hpp"
 
 namespace tolvex::test {
@@ -30,13 +30,7 @@ protected:
         });
     }
 
-    void standInServer() {
-        const auto forwarder = platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_forwarder";
-        const auto program = helpers / "whisper-server";
-        std::ofstream(program) << "#!/bin/sh\nexec '" << forwarder.string() << "' --to " << backend.port()
-                               << " \"$@\"\n";
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    }
+    void standInServer() { writeForwardingProgram(helpers / "whisper-server", backend.port()); }
 
     // The text fields of each recognition request, in order.
     using Form = std::map<std::string, std::string>;

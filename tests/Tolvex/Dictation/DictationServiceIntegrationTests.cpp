@@ -142,9 +142,7 @@ TEST_F(WarmUp, ArgumentsOfTheRun) {
 // no child. (The tiny test model has random weights and decodes for minutes, so its natural end is not awaited.)
 TEST_F(WarmUp, TheRealProgramRunsAndLeavesNoChild) {
     HelperBinaries::directory = helperDir();
-    std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin",
-                               state->whisperModels().dir() / state->whisperModels().model().name,
-                               std::filesystem::copy_options::overwrite_existing);
+    installTinyModels();
     service->warmUp();
     ASSERT_TRUE(service->warmedUp());
     ASSERT_TRUE(waitFor([&] { return !runningChildren().empty(); }));

@@ -22,9 +22,7 @@ class DictationSessionOnWhisperServer : public DictationFixture {};
 
 TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndReleasesIt) {
     const auto previous = std::exchange(HelperBinaries::directory, helperDir());
-    const WhisperModelManager& models = state->whisperModels();
-    std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name,
-                               std::filesystem::copy_options::overwrite_existing);
+    installTinyModels();
     state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     service->toggle(std::nullopt);
     ASSERT_TRUE(recording());

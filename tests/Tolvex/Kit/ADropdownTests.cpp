@@ -1,8 +1,6 @@
 #include "Kit/A/ADropdown.hpp"
 
 #include <QApplication>
-#include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/DrivenWindow.hpp"
 
 namespace tolvex {
 namespace {
@@ -18,32 +17,11 @@ using Option = DSOption<int>;
 
 class DropdownTest : public test::KitFixture {
 protected:
-    DropdownTest() {
-        layout_ = new QVBoxLayout(&window_);
-        window_.setGeometry(100, 100, 360, 240);
-    }
-
-    ~DropdownTest() override {
-        if (auto* panel = QApplication::activePopupWidget()) panel->close();
-        QApplication::processEvents();
-    }
-
-    void showWindow() {
-        window_.show();
-        window_.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-    }
-
-    void clickOn(QWidget* control) {
-        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window_, control->rect().center()));
-    }
-
     Binding<int> binding() {
         return {[this] { return selection_; }, [this](const int& value) { selection_ = value; }};
     }
 
-    QWidget window_;
-    QVBoxLayout* layout_;
+    test::DrivenWindow window_{{360, 240}};
     int selection_ = 2;
     // A header and a separator valued like the selection come first: they must never be taken for it.
     std::vector<Option> options_{Option{Option::Kind::header, 2, "Header"}, Option{Option::Kind::separator, 2},
@@ -91,15 +69,15 @@ TEST_F(DropdownTest, NothingMatchingShowsTheTriangleAloneAndALongTitleWidensTheC
 
 TEST_F(DropdownTest, APickWritesTheBindingAndRenamesTheControl) {
     auto* dropdown = new ADropdown<int>(binding(), options_, {}, "");
-    layout_->addWidget(dropdown);
+    window_.column()->addWidget(dropdown);
     dropdown->click();  // not on screen yet: nothing opens
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    showWindow();
-    clickOn(dropdown);
+    window_.showActive();
+    window_.click(dropdown);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Down);  // from the checked row past the equal one
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Down);
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
+    window_.key(Qt::Key_Down);  // from the checked row past the equal one
+    window_.key(Qt::Key_Down);
+    window_.key(Qt::Key_Return);
     EXPECT_EQ(selection_, 3);
     EXPECT_EQ(dropdown->objectName().toStdString(), "select:日本語 🎌");
 }
@@ -107,17 +85,17 @@ TEST_F(DropdownTest, APickWritesTheBindingAndRenamesTheControl) {
 TEST_F(DropdownTest, ADisabledDropdownIgnoresClicksButAChipMenuAlwaysOpens) {
     auto* dropdown = new ADropdown<int>(binding(), options_, {}, "");
     auto* chip = new AChipMenu<int>(binding(), options_, {}, AButtonStyle::Size::m, false, "globe", "");
-    layout_->addWidget(dropdown);
-    layout_->addWidget(chip);
-    showWindow();
+    window_.column()->addWidget(dropdown);
+    window_.column()->addWidget(chip);
+    window_.showActive();
     dropdown->setEnabled(false);
     chip->setEnabled(false);
-    clickOn(dropdown);
+    window_.click(dropdown);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    clickOn(chip);
+    window_.click(chip);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Up);
-    QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
+    window_.key(Qt::Key_Up);
+    window_.key(Qt::Key_Return);
     EXPECT_EQ(selection_, 1);
     EXPECT_EQ(chip->objectName().toStdString(), "select:English");
 }

@@ -19,15 +19,12 @@
 namespace tolvex {
 namespace {
 
+using test::field;
 using test::near;
 using test::painted;
 using F = SkinField;
 
 class DSButtons : public test::KitFixture {};
-
-QColor field(SkinField f) {
-    return resolve(DynColor(f), Appearance::light, Skins::current());
-}
 
 // `top` laid over `bottom`, as the painter composes them.
 QColor over(const QColor& top, const QColor& bottom) {

@@ -8,6 +8,7 @@
 
 #include "Kit/DS/DSSegmented.hpp"
 #include "Kit/Style/Motion.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -19,16 +20,7 @@ using F = SkinField;
 
 class DSSegments : public test::KitFixture {};
 
-struct Choice {
-    std::string value = "light";
-    int writes = 0;
-    Binding<std::string> binding() {
-        return {[this] { return value; }, [this](const std::string& chosen) {
-                    value = chosen;
-                    ++writes;
-                }};
-    }
-};
+using Choice = test::Held<std::string>;
 
 std::vector<DSSegment<std::string>> appearances() {
     return {{"system", "Система", "desktopcomputer", ""},
@@ -46,7 +38,7 @@ TEST_F(DSSegments, HeightsAndPaddingFollowSizeAndSkin) {
                           {DSSize::sm, Skin::graphite, 24, 2}, {DSSize::md, Skin::graphite, 28, 2}};
     for (const auto& entry : cases) {
         Skins::setCurrent(entry.skin);
-        Choice choice;
+        Choice choice{"light"};
         DSSegmented<std::string> row(choice.binding(), appearances(), entry.size, false);
         row.resize(row.sizeHint());
         row.show();
@@ -61,7 +53,7 @@ TEST_F(DSSegments, HeightsAndPaddingFollowSizeAndSkin) {
 TEST_F(DSSegments, TheContainerIsACapsuleExceptInGraphiteAndTheIndicatorIsRaised) {
     for (const auto skin : Skins::allCases) {
         Skins::setCurrent(skin);
-        Choice choice;
+        Choice choice{"light"};
         DSSegmented<std::string> row(choice.binding(), appearances(), DSSize::sm, false);
         row.resize(row.sizeHint());
         row.show();
@@ -83,7 +75,7 @@ TEST_F(DSSegments, TheContainerIsACapsuleExceptInGraphiteAndTheIndicatorIsRaised
 }
 
 TEST_F(DSSegments, SegmentsCarryAnchorsAndTooltipsAndAClickWritesEvenTheChosenValue) {
-    Choice choice;
+    Choice choice{"light"};
     DSSegmented<std::string> row(choice.binding(), appearances(), DSSize::md, false);
     row.resize(row.sizeHint());
     row.show();
@@ -112,7 +104,7 @@ TEST_F(DSSegments, ASelectionMatchingNoSegmentShowsNoIndicator) {
 }
 
 TEST_F(DSSegments, FullWidthSegmentsShareTheRow) {
-    Choice choice;
+    Choice choice{"light"};
     DSSegmented<std::string> row(choice.binding(), appearances(), DSSize::sm, true);
     row.resize(606, row.sizeHint().height());
     row.show();

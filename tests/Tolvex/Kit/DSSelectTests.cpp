@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +8,9 @@
 #include <vector>
 
 #include "Kit/DS/DSSelect.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/DrivenWindow.hpp"
 
 namespace tolvex {
 namespace {
@@ -18,16 +18,7 @@ namespace {
 using test::painted;
 using Option = DSOption<std::string>;
 
-struct SelectChoice {
-    std::string value;
-    int writes = 0;
-    Binding<std::string> binding() {
-        return {[this] { return value; }, [this](const std::string& chosen) {
-                    value = chosen;
-                    ++writes;
-                }};
-    }
-};
+using SelectChoice = test::Held<std::string>;
 
 std::vector<Option> languages() {
     return {Option::header("ru"),
@@ -131,27 +122,7 @@ TEST_F(DSSelects, TheBorderedFieldIsACapsuleInAuroraAndSquarerInGraphite) {
 
 class DSSelectList : public DSSelects {
 protected:
-    DSSelectList() {
-        new QVBoxLayout(&window_);
-        window_.setGeometry(100, 100, 320, 160);
-    }
-    ~DSSelectList() override {
-        if (auto* panel = QApplication::activePopupWidget()) panel->close();
-        QApplication::processEvents();
-    }
-
-    void show(QWidget* control) {
-        window_.layout()->addWidget(control);
-        window_.show();
-        window_.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-    }
-    void click(QWidget* control) {
-        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window_, control->rect().center()));
-    }
-    void key(Qt::Key key) { QTest::keyClick(window_.windowHandle(), key); }
-
-    QWidget window_;
+    test::DrivenWindow window_{{320, 160}};
 };
 
 TEST_F(DSSelectList, APickThroughTheOpenListWritesTheBinding) {
@@ -159,11 +130,12 @@ TEST_F(DSSelectList, APickThroughTheOpenListWritesTheBinding) {
     auto* select = new DSSelect<std::string>(choice.binding(), languages(), DSSize::md, {.prefix = "Язык"});
     select->click();  // not on screen yet: nothing opens
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    show(select);
-    click(select);
+    window_.column()->addWidget(select);
+    window_.showActive();
+    window_.click(select);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    key(Qt::Key_Down);  // from the checked row to the next item
-    key(Qt::Key_Return);
+    window_.key(Qt::Key_Down);  // from the checked row to the next item
+    window_.key(Qt::Key_Return);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(choice.value, "ja");
     EXPECT_EQ(choice.writes, 1);

@@ -7,6 +7,7 @@
 
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/Style/DynColor.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -17,16 +18,7 @@ using test::painted;
 
 class DSSliders : public test::KitFixture {};
 
-struct Number {
-    double value = 0;
-    int writes = 0;
-    Binding<double> binding() {
-        return {[this] { return value; }, [this](const double& written) {
-                    value = written;
-                    ++writes;
-                }};
-    }
-};
+using Number = test::Held<double>;
 
 void press(QWidget& widget, double x) {
     QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, widget.height() / 2.0), widget.mapToGlobal(QPointF(x, 0)),

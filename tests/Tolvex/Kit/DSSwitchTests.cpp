@@ -8,31 +8,18 @@
 #include "Kit/DS/DSSwitch.hpp"
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/Motion.hpp"
+#include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
 namespace {
 
+using test::field;
 using test::near;
 using test::painted;
 using F = SkinField;
 
 class DSSwitches : public test::KitFixture {};
-
-QColor field(SkinField f) {
-    return resolve(DynColor(f), Appearance::light, Skins::current());
-}
-
-struct Value {
-    bool on = false;
-    int writes = 0;
-    Binding<bool> binding() {
-        return {[this] { return on; }, [this](const bool& value) {
-                    on = value;
-                    ++writes;
-                }};
-    }
-};
 
 // What a screen reader hears of an on/off control: a check box, checked or not, with no value text of its own.
 bool readsChecked(QWidget& widget) {
@@ -45,8 +32,8 @@ bool readsChecked(QWidget& widget) {
 
 TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     Skins::setCurrent(Skin::indigo);
-    Value value;
-    DSSwitch control(value.binding());
+    test::Held<bool> held;
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     EXPECT_EQ(control.sizeHint(), QSize(38, 22));
     EXPECT_EQ(control.focusPolicy(), Qt::TabFocus);
@@ -57,7 +44,7 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
     EXPECT_TRUE(near(image.pixelColor(29, 11), field(F::line)));
 
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(value.on);
+    EXPECT_TRUE(held.value);
     EXPECT_TRUE(readsChecked(control));
     image = painted(control);
     EXPECT_TRUE(near(image.pixelColor(11, 11), field(F::accent)));
@@ -65,20 +52,20 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
 
     // Outside the capsule, in the square corner, a tap does nothing.
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_TRUE(value.on);
+    EXPECT_TRUE(held.value);
 }
 
 TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
     kit::setAnimationsEnabled(true);
-    Value value;
-    DSSwitch control(value.binding());
+    test::Held<bool> held;
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     control.show();
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
     QTest::qWait(40);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_FALSE(value.on);
-    EXPECT_EQ(value.writes, 2);
+    EXPECT_FALSE(held.value);
+    EXPECT_EQ(held.writes, 2);
     // Mid-way the knob is off its resting place; once the spring settles it is back at the leading end.
     const auto track = field(F::line);
     QTest::qWait(600);
@@ -88,8 +75,8 @@ TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
 
 TEST_F(DSSwitches, InARightToLeftLayoutOnIsAtTheLeft) {
     Skins::setCurrent(Skin::indigo);
-    Value value{true};
-    DSSwitch control(value.binding());
+    test::Held<bool> held{true};
+    DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     control.setLayoutDirection(Qt::RightToLeft);
     const auto image = painted(control);
@@ -99,19 +86,19 @@ TEST_F(DSSwitches, InARightToLeftLayoutOnIsAtTheLeft) {
 
 TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
     Skins::setCurrent(Skin::indigo);
-    Value value;
-    DSToggle row(DSSwitchStyle{}, value.binding(), "Звук 音 🔔");
+    test::Held<bool> held;
+    DSToggle row(DSSwitchStyle{}, held.binding(), "Звук 音 🔔");
     row.resize(row.sizeHint());
     row.show();
     EXPECT_EQ(row.form(), DSToggle::Form::switchRow);
     EXPECT_EQ(row.sizeHint().height(), 22);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(4, row.height() / 2));
-    EXPECT_FALSE(value.on);
+    EXPECT_FALSE(held.value);
     auto* control = row.findChild<DSSwitch*>();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->geometry().right(), row.width() - 1);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(value.on);
+    EXPECT_TRUE(held.value);
     // The row is the one check box: its switch is a part of it.
     EXPECT_TRUE(readsChecked(row));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&row)->text(QAccessible::Name), "Звук 音 🔔");
@@ -122,18 +109,18 @@ TEST_F(DSSwitches, ARowTogglesOnlyThroughItsSwitchAndDimsWhenDisabled) {
     row.setEnabled(false);
     EXPECT_NEAR(painted(row).pixelColor(track).alpha(), 102, 2);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(19, 11));
-    EXPECT_TRUE(value.on);
+    EXPECT_TRUE(held.value);
 
     // A bare switch has no disabled look of its own.
-    DSSwitch bare(value.binding());
+    DSSwitch bare(held.binding());
     bare.resize(bare.sizeHint());
     bare.setEnabled(false);
     EXPECT_EQ(painted(bare).pixelColor(29, 11).alpha(), 255);
 }
 
 TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
-    Value value{true};
-    DSToggle toggle(DSCheckboxStyle{}, value.binding(), "Субтитры");
+    test::Held<bool> held{true};
+    DSToggle toggle(DSCheckboxStyle{}, held.binding(), "Субтитры");
     EXPECT_EQ(toggle.form(), DSToggle::Form::pill);
     EXPECT_EQ(toggle.sizeHint().height(), 26);
     toggle.resize(toggle.sizeHint());
@@ -142,23 +129,23 @@ TEST_F(DSSwitches, ACheckboxIsAPillInAuroraAndABoxElsewhereKeepingItsValue) {
 
     Skins::setCurrent(Skin::indigo);
     EXPECT_EQ(toggle.form(), DSToggle::Form::box);
-    EXPECT_TRUE(value.on);
+    EXPECT_TRUE(held.value);
     EXPECT_TRUE(readsChecked(toggle));
     toggle.resize(toggle.sizeHint());
     const int middle = toggle.height() / 2;
     EXPECT_TRUE(near(painted(toggle).pixelColor(2, middle), field(F::accent)));
-    value.on = false;
+    held.value = false;
     EXPECT_TRUE(near(painted(toggle).pixelColor(7, middle), field(F::surface)));
 }
 
 // Its label turns semibold when on; the pill keeps one width, so nothing beside it moves.
 TEST_F(DSSwitches, APillKeepsItsWidthWhenToggled) {
     for (const char* label : {"Субтитры", "Speak the translation", "字幕"}) {
-        Value value{false};
-        DSToggle toggle(DSCheckboxStyle{}, value.binding(), label);
+        test::Held<bool> held{false};
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), label);
         const QSize off = toggle.sizeHint();
         toggle.click();
-        ASSERT_TRUE(value.on);
+        ASSERT_TRUE(held.value);
         EXPECT_EQ(toggle.sizeHint(), off) << label;
     }
 }
@@ -166,13 +153,13 @@ TEST_F(DSSwitches, APillKeepsItsWidthWhenToggled) {
 TEST_F(DSSwitches, ClickingTheLabelTogglesBothForms) {
     for (const auto skin : {Skin::aurora, Skin::graphite}) {
         Skins::setCurrent(skin);
-        Value value;
-        DSToggle toggle(DSCheckboxStyle{}, value.binding(), "Label");
+        test::Held<bool> held;
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), "Label");
         toggle.resize(toggle.sizeHint());
         toggle.show();
         const QPoint label(skin == Skin::aurora ? 20 : toggle.width() - 4, toggle.height() / 2);
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, label);
-        EXPECT_TRUE(value.on) << rawValue(skin);
+        EXPECT_TRUE(held.value) << rawValue(skin);
     }
 }
 
@@ -180,8 +167,8 @@ TEST_F(DSSwitches, TheBoxIsRoundedLessInGraphite) {
     // How much of the box's top-leading 2 × 2 corner is painted.
     const auto corner = [](Skin skin) {
         Skins::setCurrent(skin);
-        Value value{true};
-        DSToggle toggle(DSCheckboxStyle{}, value.binding(), "x");
+        test::Held<bool> held{true};
+        DSToggle toggle(DSCheckboxStyle{}, held.binding(), "x");
         toggle.resize(toggle.sizeHint());
         const auto image = painted(toggle);
         const int top = (toggle.height() - 15) / 2;

@@ -63,6 +63,9 @@ inline QColor over(QColor colour, QColor ground) {
 // The colour in the light appearance of the default skin.
 inline QColor light(const DynColor& colour) { return resolve(colour, Appearance::light, Skin::aurora); }
 
+// The skin field in the light appearance of the current skin.
+inline QColor field(SkinField f) { return resolve(DynColor(f), Appearance::light, Skins::current()); }
+
 // Whether two colours differ by at most `tolerance` in every channel, alpha included.
 inline bool near(QColor a, QColor b, int tolerance = 2) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

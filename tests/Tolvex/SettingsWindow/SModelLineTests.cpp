@@ -4,6 +4,7 @@
 #include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
 namespace {
@@ -21,12 +22,7 @@ protected:
 
     DeviceSpeed record(ModelEngine engine, const std::string& model, EngineDevice device, double figure,
                        bool failed = false) {
-        DeviceSpeed speed;
-        speed.engine = engine;
-        speed.model = model;
-        speed.device = device;
-        speed.figure = figure;
-        speed.failed = failed;
+        DeviceSpeed speed = test::speedOf(engine, model, device, figure, failed);
         speed.at = sys_days{year{2026} / December / 17} + hours{12};
         speed.runs = 3;
         state->deviceSpeeds().record(speed);

@@ -12,11 +12,13 @@
 #include "State/ModelDiagnostics.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::speedOf;
 
 // How the scripted run of one model behaves: each unit takes `unit` of virtual time; a gated model's first unit
 // waits until the test opens the gate (or the measurement is stopped).
@@ -95,17 +97,6 @@ struct InstalledQueue {
     ~InstalledQueue() { MainQueue::install(nullptr); }
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
 };
-
-DeviceSpeed speedOf(ModelEngine engine, const std::string& model, EngineDevice device, double figure,
-                    bool failed = false) {
-    DeviceSpeed speed;
-    speed.engine = engine;
-    speed.model = model;
-    speed.device = device;
-    speed.figure = figure;
-    speed.failed = failed;
-    return speed;
-}
 
 DiagnosticsTarget translation(const std::string& model) {
     return {ModelEngine::translation, model, "Translation model", EngineDevice::cpu};

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Cloud/DeviceIdentity.hpp"
 #include "Platform/MachineFacts.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -13,11 +13,7 @@ namespace {
 
 class DeviceIdentityTest : public testing::Test {
 protected:
-    void put(const std::string& relative, const std::string& bytes) {
-        const auto file = root.path() / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
+    void put(const std::string& relative, const std::string& bytes) { test::writeFile(root.path() / relative, bytes); }
     void dmi(const std::string& name, const std::string& bytes) { put("sys/class/dmi/id/" + name, bytes); }
 
     test::TempDir root;

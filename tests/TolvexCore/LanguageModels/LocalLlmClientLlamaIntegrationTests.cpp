@@ -11,22 +11,13 @@
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
+#include "support/LocalLlmModels.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-
-LocalLlmCatalog tinyCatalog(bool instruct) {
-    LocalLlmModel model;
-    model.id = "tiny";
-    model.name = "Tiny";
-    const auto file = test::modelsDir() / "tiny-random.gguf";
-    model.files = {{file.filename().string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), {}}};
-    model.instruct = instruct;
-    return LocalLlmCatalog({model});
-}
 
 class LocalLlmClientLlamaTest : public ::testing::Test {
 protected:
@@ -36,7 +27,7 @@ protected:
     }
 
     LocalLlmClient& clientFor(bool instruct) {
-        manager = std::make_unique<LocalLlmModelManager>(tinyCatalog(instruct), test::modelsDir(),
+        manager = std::make_unique<LocalLlmModelManager>(test::tinyRandomCatalog(instruct), test::modelsDir(),
                                                          HttpConfiguration{}, false);
         client = std::make_unique<LocalLlmClient>([] { return ModelSettings(); }, Prompts({}, {{"fr", "French"}}),
                                                   *manager, server);

@@ -21,6 +21,7 @@
 #include "Processes/FreePort.hpp"
 #include "Localization/ModelError.hpp"
 #include "support/CheckMeeting.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
@@ -28,6 +29,7 @@
 namespace tolvex {
 namespace {
 
+using test::keyOf;
 using Args = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -36,15 +38,6 @@ LocalLlmModel modelWith(bool instruct) {
     model.id = "tiny";
     model.instruct = instruct;
     return model;
-}
-
-std::string keyOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const ModelError& error) {
-        return error.key().value_or("");
-    }
-    return "no error";
 }
 
 int status(int port, const std::string& path, std::optional<std::string> authorization = std::nullopt) {

@@ -10,6 +10,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "support/LocalModelHub.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -46,17 +47,12 @@ LocalLlmModel modelOf(std::string id, std::vector<std::pair<std::string, const s
     return model;
 }
 
-class LocalLlmDownloads : public testing::Test {
+class LocalLlmDownloads : public testing::Test, protected test::LocalModelHub {
 protected:
     const std::string alphaBytes = bytesOf(64, 'a');
     const std::string beta1Bytes = bytesOf(50, 'b');
     const std::string beta2Bytes = bytesOf(30, 'B');
 
-    test::ScopedDebugEnvironment environment{{"TOLVEX_MODEL_PRIMARY", std::nullopt},
-                                             {"TOLVEX_MODEL_MIRROR", std::nullopt}};
-    ManualClock clock;
-    RangeFileServer hub{&clock};
-    ModelMirror mirrors{"http", "127.0.0.1", clock};
     TempDir dir;
     fs::path folder = dir / "llm";
     test::Reports<LocalLlmStatus> statuses;

@@ -17,6 +17,7 @@
 #include "Processes/Subprocess.hpp"
 #include "Localization/ModelError.hpp"
 #include "support/FakeCloud.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
 
@@ -27,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
+using test::failureOf;
 
 const std::string transcriptions = "/model/v1/audio/transcriptions";
 const std::string languages = "/model/v1/audio/language";
@@ -273,16 +275,6 @@ TEST_F(CloudSpeechRecognizerTest, HedgesAreRationed) {
     EXPECT_EQ(cloud_.requests(transcriptions).size(), 1u);
 }
 
-ModelError modelErrorOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const ModelError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ModelError";
-    return ModelError("none");
-}
-
 TEST_F(CloudSpeechRecognizerTest, APassingFailureIsAskedOnceMoreOnItsOwnConnection) {
     cloud_.answerNext(transcriptions, 503, R"({"error":{"message":"busy"}})");
     cloud_.onSpeech("/audio/transcriptions", reply(R"({"text":"Again."})"));
@@ -312,14 +304,14 @@ TEST_F(CloudSpeechRecognizerTest, ACallersTimeoutOrAFailureThatWillNotPassIsNotA
     ASSERT_TRUE(cloud_.server().waitForRequests(1));
     clock_.waitForSleepers(1);
     clock_.advance(3s);
-    auto error = modelErrorOf([&] { task.get(); });
+    auto error = failureOf([&] { task.get(); });
     EXPECT_EQ(error.key(), "err.cloudStatus");
     EXPECT_EQ(error.params().at("status"), "503");
     EXPECT_TRUE(error.transient());
     EXPECT_EQ(cloud_.requests(transcriptions).at(0).header("X-Tolvex-Try"), "1/1");
 
     cloud_.answerNext(transcriptions, 400, R"({"error":"bad audio"})");
-    error = modelErrorOf([&] { recognise->transcribe(speech(), {}); });
+    error = failureOf([&] { recognise->transcribe(speech(), {}); });
     EXPECT_EQ(error.params().at("status"), "400");
     EXPECT_EQ(error.params().at("message"), "bad audio");
     EXPECT_FALSE(error.transient());
@@ -351,7 +343,7 @@ TEST_F(CloudSpeechRecognizerTest, ARefusalPausesEveryLaterPartOfEveryRecognition
     const auto talk = noise(40 * rate);
     auto longOne = Task<std::string>::spawn([&] { return recognise->transcribe(talk, {}); });
     ASSERT_TRUE(cloud_.server().waitForRequests(1));
-    const auto refusal = modelErrorOf([&] { recognise->transcribe(speech(), {}); });
+    const auto refusal = failureOf([&] { recognise->transcribe(speech(), {}); });
     EXPECT_EQ(refusal.params().at("status"), "429");
     EXPECT_FALSE(refusal.transient());
     EXPECT_DOUBLE_EQ(load_.wait(clock_.now()), 3);
@@ -483,8 +475,8 @@ TEST_F(CloudSpeechRecognizerTest, RefusesEverythingWithoutAPass) {
         ++detected;
         return std::optional<std::string>(R"({"segments":[[0,1]]})");
     }});
-    EXPECT_EQ(modelErrorOf([&] { recognise->prepare(); }).text(), CloudAccess::noPassMessage());
-    EXPECT_EQ(modelErrorOf([&] { recognise->transcribe(speech(), {}); }).text(), CloudAccess::noPassMessage());
+    EXPECT_EQ(failureOf([&] { recognise->prepare(); }).text(), CloudAccess::noPassMessage());
+    EXPECT_EQ(failureOf([&] { recognise->transcribe(speech(), {}); }).text(), CloudAccess::noPassMessage());
     EXPECT_FALSE(recognise->classifyLanguage(speech(), {"en", "de"}, false, 5));
     EXPECT_EQ(detected, 0);
     EXPECT_TRUE(cloud_.requests().empty());
@@ -493,9 +485,9 @@ TEST_F(CloudSpeechRecognizerTest, RefusesEverythingWithoutAPass) {
 TEST_F(CloudSpeechRecognizerTest, FailsOnAnUnreadableAnswerOrAddress) {
     cloud_.onSpeech("/audio/transcriptions", reply("<html>maintenance</html>"));
     auto recognise = recognizer();
-    EXPECT_EQ(modelErrorOf([&] { recognise->transcribe(speech(), {}); }).key(), "err.failedToAnswer");
+    EXPECT_EQ(failureOf([&] { recognise->transcribe(speech(), {}); }).key(), "err.failedToAnswer");
     CloudAccess::set("not an address", "pass");
-    EXPECT_EQ(modelErrorOf([&] { recognise->transcribe(speech(), {}); }).key(), "err.invalidUrl");
+    EXPECT_EQ(failureOf([&] { recognise->transcribe(speech(), {}); }).key(), "err.invalidUrl");
 }
 
 TEST_F(CloudSpeechRecognizerTest, ClassifiesTheLanguageFromAFewVoicedSeconds) {

@@ -14,6 +14,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "support/FreePort.hpp"
+#include "support/LocalModelHub.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -39,16 +40,11 @@ const std::string commit = "5359861c739e955e79d9a303bcbc70fb988958b1";
 
 // The two files served by a local stand-in for the model hub (at addresses without a commit, so without a mirror
 // unless a test pins one), with a manager over them.
-class WhisperDownloads : public testing::Test {
+class WhisperDownloads : public testing::Test, protected test::LocalModelHub {
 protected:
     const std::string modelBytes = bytesOf(4000, 'm');
     const std::string vadBytes = bytesOf(1500, 'v');
 
-    test::ScopedDebugEnvironment environment{{"TOLVEX_MODEL_PRIMARY", std::nullopt},
-                                             {"TOLVEX_MODEL_MIRROR", std::nullopt}};
-    ManualClock clock;
-    RangeFileServer hub{&clock};
-    ModelMirror mirrors{"http", "127.0.0.1", clock};
     TempDir dir;
     fs::path folder = dir / "whisper";
     test::Reports<WhisperModelStatus> reports;

@@ -25,12 +25,15 @@
 #include "Processes/FreePort.hpp"
 #include "Localization/ModelError.hpp"
 #include "support/CheckMeeting.hpp"
+#include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
 
 namespace tolvex {
 namespace {
+
+using test::keyOf;
 
 std::vector<float> tone(double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
@@ -96,15 +99,6 @@ int stopServerOn(int port) {
         }
     }
     return stopped;
-}
-
-std::string keyOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const ModelError& error) {
-        return error.key().value_or("");
-    }
-    return "no error";
 }
 
 TEST_F(WhisperServerTest, PatchedServerWantsTheBearerKeyAndAllowsNoOtherOrigin) {

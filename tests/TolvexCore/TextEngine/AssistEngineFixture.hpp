@@ -13,6 +13,7 @@
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/Translator.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
+#include "support/LocalLlmModels.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ScriptedModelClient.hpp"
 
@@ -49,15 +50,6 @@ protected:
 
     void useModel(const std::string& id) { settings.save({{"localLlmModel", id}}); }
 
-    static LocalLlmModel model(const std::string& id, bool instruct) {
-        LocalLlmModel made;
-        made.id = id;
-        made.name = id;
-        made.files = {{id + ".gguf", 4, std::nullopt}};
-        made.instruct = instruct;
-        return made;
-    }
-
     std::vector<ScriptedModelClient::Call> calls() const { return client.calls(); }
 
     static ScriptedModelClient::Reply answer(std::string text) { return ScriptedModelClient::Reply::answer(text); }
@@ -72,8 +64,8 @@ protected:
     SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
                            std::make_shared<MemorySecrets>()};
     SharedData shared;
-    LocalLlmModelManager models{LocalLlmCatalog({model("chat", true), model("plain", false)}), modelsDir.path(),
-                                HttpConfiguration{}, false};
+    LocalLlmModelManager models{LocalLlmCatalog({fourByteModel("chat", true), fourByteModel("plain", false)}),
+                                modelsDir.path(), HttpConfiguration{}, false};
     Translator translator{shared, settings, &models, [](const LocalLlmModel&) { return EngineDevice::cpu; }};
     ScriptedModelClient client;
     std::mutex providersMutex;

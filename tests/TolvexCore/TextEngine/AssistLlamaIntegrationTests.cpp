@@ -16,6 +16,7 @@
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/Translator.hpp"
 #include "support/FreePort.hpp"
+#include "support/LocalLlmModels.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -28,17 +29,6 @@ bool isServerOutputRefusal(std::string_view message) {
 }
 
 const std::string spoken = "we met at the station and then walked along the river to the old bridge";
-
-// The tiny model, marked as following instructions or not.
-LocalLlmCatalog tinyCatalog(bool instruct) {
-    LocalLlmModel model;
-    model.id = "tiny";
-    model.name = "Tiny";
-    const auto file = test::modelsDir() / "tiny-random.gguf";
-    model.files = {{file.filename().string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), {}}};
-    model.instruct = instruct;
-    return LocalLlmCatalog({model});
-}
 
 class AssistLlama : public testing::Test {
 protected:
@@ -53,8 +43,8 @@ protected:
     }
 
     void open(bool instruct) {
-        models = std::make_unique<LocalLlmModelManager>(tinyCatalog(instruct), test::modelsDir(), HttpConfiguration{},
-                                                        false);
+        models = std::make_unique<LocalLlmModelManager>(test::tinyRandomCatalog(instruct), test::modelsDir(),
+                                                        HttpConfiguration{}, false);
         translator = std::make_unique<Translator>(SharedData(SharedData::resourceFile()), settings, models.get(),
                                                   [](const LocalLlmModel&) { return EngineDevice::cpu; });
         engine = std::make_unique<AssistEngine>(*translator, clock);

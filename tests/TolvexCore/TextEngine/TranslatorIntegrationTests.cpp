@@ -11,27 +11,20 @@
 #include "Settings/SettingsStore.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
+#include "support/LocalLlmModels.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
-LocalLlmCatalog tinyCatalog() {
-    LocalLlmModel model;
-    model.id = "tiny";
-    model.name = "Tiny";
-    const auto file = test::modelsDir() / "tiny-random.gguf";
-    model.files = {{file.filename().string(), static_cast<std::int64_t>(std::filesystem::file_size(file)), {}}};
-    return LocalLlmCatalog({model});
-}
-
 class TranslatorIntegrationTest : public testing::Test {
 protected:
     void SetUp() override {
         HelperBinaries::directory = test::helperDir();
         ASSERT_TRUE(std::filesystem::exists(test::modelsDir() / "tiny-random.gguf")) << "run scripts/setup";
-        models = std::make_unique<LocalLlmModelManager>(tinyCatalog(), test::modelsDir(), HttpConfiguration{}, false);
+        models = std::make_unique<LocalLlmModelManager>(test::tinyRandomCatalog(), test::modelsDir(), HttpConfiguration{},
+                                                        false);
         translator = std::make_unique<Translator>(test::sharedDataWith(json::object()), store, models.get(),
                                                   [](const LocalLlmModel&) { return EngineDevice::cpu; });
     }

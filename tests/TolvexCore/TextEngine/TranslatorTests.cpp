@@ -6,6 +6,7 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "support/LocalLlmModels.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
@@ -13,18 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-LocalLlmModel model(const std::string& id, bool instruct) {
-    LocalLlmModel made;
-    made.id = id;
-    made.name = id;
-    made.files = {{id + ".gguf", 4, std::nullopt}};
-    made.instruct = instruct;
-    return made;
-}
-
 // "chat" (instruct) and "plain" are installed, "missing" is not.
 LocalLlmCatalog testCatalog() {
-    return LocalLlmCatalog({model("chat", true), model("plain", false), model("missing", true)});
+    return LocalLlmCatalog({test::fourByteModel("chat", true), test::fourByteModel("plain", false),
+                            test::fourByteModel("missing", true)});
 }
 
 // Sets the Tolvex cloud's credential for one test and clears it after.
