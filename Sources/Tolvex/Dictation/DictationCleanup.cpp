@@ -5,7 +5,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
@@ -17,7 +17,6 @@
 
 namespace tolvex {
 
-using DictationWork::onMain;
 
 // What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
 // belongs to the app state, which outlives the service and so every worker of it.

@@ -10,7 +10,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
@@ -23,7 +23,6 @@ namespace tolvex {
 
 namespace {
 
-using DictationWork::onMain;
 using Phase = DictationService::Phase;
 
 // Under TOLVEX_DICTATE_LIVE: one line per collected text, so a developer sees what each piece gave.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "App/DebugLog.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
@@ -38,7 +38,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         SharedTask<TextSystem::HistoryField> field;
         Clock::Date date;
     };
-    const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
+    const auto begin = onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
         // An Escape or a new run that came after the caller's last check still keeps the text out.
         if (service.phase_ != Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
@@ -56,7 +56,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
     const Begin& run = **begin;
     // Also after a stop: the flag never outlives the insertion.
     const auto finished = [life = weakLife_] {
-        DictationWork::onMain(life, {}, [](DictationService& service) {
+        onMain(life, {}, [](DictationService& service) {
             service.assign(service.inserting_, false);
             return true;
         });
@@ -66,7 +66,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
         const std::string pasted = Dictation::glue(TextSystem::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
-        const auto current = DictationWork::onMain(weakLife_, stop, [run = run.run](DictationService& service) {
+        const auto current = onMain(weakLife_, stop, [run = run.run](DictationService& service) {
             return service.run_ == run;
         });
         if (!current || !*current) {
@@ -77,7 +77,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         const auto whileCurrent = [life = weakLife_, run = run.run](auto action) {
             return [life, run, action](auto... reason) {
                 const auto alive = life.lock();
-                if (alive && alive->service->run_ == run) action(*alive->service, reason...);
+                if (alive && alive->run_ == run) action(*alive, reason...);
             };
         };
         std::optional<TextSystem::PasteHistory> history;

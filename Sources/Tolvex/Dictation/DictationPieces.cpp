@@ -8,7 +8,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
@@ -17,7 +17,6 @@
 
 namespace tolvex {
 
-using DictationWork::onMain;
 using Recognised = SpeechRecognizer::DetectedText;
 
 void DictationService::startPieceLoop() {
@@ -86,7 +85,7 @@ void DictationService::cutPiece() {
 
 // The piece's text and language are written only in the session it was cut in; a failure leaves them absent for
 // the final transcription to try again.
-void DictationService::recognisePiece(const std::weak_ptr<Life>& life, std::vector<float> samples,
+void DictationService::recognisePiece(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                       std::int64_t session, std::size_t index, std::stop_token stop) {
     std::optional<Recognised> result;
     try {
@@ -108,7 +107,7 @@ void DictationService::recognisePiece(const std::weak_ptr<Life>& life, std::vect
 }
 
 // One recognition while recording, with the dictation terms bound for the recogniser to read.
-Recognised DictationService::recognise(const std::weak_ptr<Life>& life, std::vector<float> samples,
+Recognised DictationService::recognise(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                        StillWanted stillWanted, std::stop_token stop) {
     const auto terms = onMain(life, stop, [](DictationService& service) { return service.termsForWhisper(); });
     if (!terms) throw CancellationError();
@@ -197,7 +196,7 @@ void DictationService::keepCloudWarm() {
 }
 
 void DictationService::startCloudWarmUp() {
-    spawn([](std::weak_ptr<Life>, std::stop_token stop) { CloudSpeech::warm(stop); });
+    spawn([](std::weak_ptr<DictationService>, std::stop_token stop) { CloudSpeech::warm(stop); });
 }
 
 // What a session's start and end clear of the pieces' work.

@@ -4,12 +4,11 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
 
 namespace tolvex {
 
-using DictationWork::onMain;
 
 // One pass at a time: the loop waits for each pass before its next sleep, and stops with its session.
 void DictationService::startPreviewLoop() {
@@ -38,7 +37,7 @@ void DictationService::stopPreview() {
     previewLoop_ = {};
 }
 
-void DictationService::previewTick(const std::weak_ptr<Life>& life, std::stop_token stop) {
+void DictationService::previewTick(const std::weak_ptr<DictationService>& life, std::stop_token stop) {
     struct Due {
         SharedTask<bool> pass;
         std::int64_t session;
@@ -73,7 +72,7 @@ void DictationService::previewTick(const std::weak_ptr<Life>& life, std::stop_to
 
 // Recognises the window in the draft language, or detects the language when it is not settled yet or has had
 // time to change. The language is taken even after the stop; the text only while recording.
-void DictationService::draftPass(const std::weak_ptr<Life>& life, std::shared_ptr<SpeechRecognizer> server,
+void DictationService::draftPass(const std::weak_ptr<DictationService>& life, std::shared_ptr<SpeechRecognizer> server,
                                  std::vector<float> window, std::int64_t count, std::int64_t session,
                                  std::stop_token stop) {
     struct View {

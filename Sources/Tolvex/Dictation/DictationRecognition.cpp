@@ -8,7 +8,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -81,9 +81,8 @@ Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWant
 }
 
 // Reaches the service only through `life`, so a recognition may outlive it.
-Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+Recognised DictationService::recogniseOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                               StillWanted stillWanted, std::stop_token stop) {
-    using DictationWork::onMain;
     const auto before = onMain(life, stop, [](DictationService& service) {
         return Before{service.server_, service.languages(), service.previewTask_.value_or(SharedTask<bool>())};
     });
@@ -205,7 +204,7 @@ std::string DictationService::transcribeOnce(std::vector<float> samples, const s
     return transcribeOnceFor(weakLife_, std::move(samples), language, std::move(stop));
 }
 
-std::string DictationService::transcribeOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+std::string DictationService::transcribeOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                                 const std::string& language, std::stop_token stop) {
     struct Run {
         std::optional<std::filesystem::path> cli;
@@ -213,7 +212,7 @@ std::string DictationService::transcribeOnceFor(const std::weak_ptr<Life>& life,
         std::string vad;
         bool gpu = false;
     };
-    const auto run = DictationWork::onMain(life, stop, [](DictationService& service) {
+    const auto run = onMain(life, stop, [](DictationService& service) {
         const WhisperModelManager& models = service.state_.whisperModels();
         return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
                    (models.dir() / models.vad().name).string(),

@@ -5,11 +5,10 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 
 namespace tolvex {
 
-using DictationWork::onMain;
 
 // A change waits for the input to settle; a newer change within that time replaces it, so a burst of changes gives
 // one restart.
@@ -27,7 +26,7 @@ void DictationService::inputChanged() {
 
 // An input that keeps changing, or one that does not start, ends the run as a second press does: what was
 // recorded is still transcribed, and no notice is shown.
-void DictationService::restartInput(const std::weak_ptr<Life>& life, std::int64_t session,
+void DictationService::restartInput(const std::weak_ptr<DictationService>& life, std::int64_t session,
                                     MicrophoneCapture& recorder, Clock& clock, std::stop_token stop) {
     if (!clock.waitUntil(clock.now() + std::chrono::milliseconds(InputRestarts::settleMs), stop)) return;
     const auto allowed = onMain(life, stop, [session, stop](DictationService& service) {

@@ -12,7 +12,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Desktop/Hotkey.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
@@ -24,7 +24,6 @@ namespace tolvex {
 namespace {
 
 using Service = DictationService;
-using DictationWork::onMain;
 
 }  // namespace
 
@@ -34,8 +33,8 @@ std::string DictationService::messageOf(const std::exception& error) {
 }
 
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})), weakLife_(life_) {
-    const std::weak_ptr<Life> life = life_;
+    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(this, [](DictationService*) {}), weakLife_(life_) {
+    const std::weak_ptr<DictationService> life = life_;
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
     // Called on the service's own workers, which it joins when it goes.
@@ -44,10 +43,10 @@ DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCa
     };
     if (recorder_) {
         recorder_->setOnLevel([life](float level) {
-            if (const auto alive = life.lock()) alive->service->pushLevel(level);
+            if (const auto alive = life.lock()) alive->pushLevel(level);
         });
         recorder_->setOnInterrupted([life] {
-            if (const auto alive = life.lock()) alive->service->inputChanged();
+            if (const auto alive = life.lock()) alive->inputChanged();
         });
     }
 }
@@ -60,7 +59,7 @@ DictationService::~DictationService() {
     workers_.clear();
 }
 
-void DictationService::spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work) {
+void DictationService::spawn(std::function<void(std::weak_ptr<DictationService> life, std::stop_token stop)> work) {
     std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
     workers_.push_back(Task<void>::spawn([life = std::weak_ptr(life_), work = std::move(work)](std::stop_token stop) {
         try {
@@ -95,7 +94,7 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
     }
     if (starting_) return;  // dropped, not queued
     assign(starting_, true);
-    spawn([intoMainWindow](std::weak_ptr<Life> life, std::stop_token stop) {
+    spawn([intoMainWindow](std::weak_ptr<DictationService> life, std::stop_token stop) {
         try {
             start(life, intoMainWindow, stop);
         } catch (const CancellationError&) {
@@ -107,7 +106,7 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
     });
 }
 
-void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool> intoMainWindow,
+void DictationService::start(const std::weak_ptr<DictationService>& life, std::optional<bool> intoMainWindow,
                              std::stop_token stop) {
     struct Begin {
         std::shared_ptr<MicrophoneCapture> recorder;
@@ -202,7 +201,7 @@ void DictationService::stop() {
     assign(run_, run_ + 1);
     runStop_ = std::stop_source();
     spawn([run = run_, recorder = recorder_, &clock = clock_, abandoned = runStop_.get_token()](
-              std::weak_ptr<Life> life, std::stop_token serviceGone) {
+              std::weak_ptr<DictationService> life, std::stop_token serviceGone) {
         // A cancel ends the recognition's children at once, rather than letting them run for nobody.
         std::stop_source either;
         const std::stop_callback onServiceGone(serviceGone, [&] { either.request_stop(); });
@@ -223,7 +222,7 @@ void DictationService::stop() {
 
 // The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
 // takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
-void DictationService::recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
+void DictationService::recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& recorder, Clock& clock,
                                   std::int64_t run, std::stop_token stop) {
     if (!recorder.running()) return;
     const std::size_t before = recorder.recordedCount();
@@ -265,7 +264,7 @@ void DictationService::abandonRun() {
 void DictationService::showError(const std::string& message, double seconds) {
     setPhase(Phase::error, message);
     assign(errorsShown_, errorsShown_ + 1);
-    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<DictationService> life, std::stop_token stop) {
         clock.waitUntil(clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
                         stop);
         onMain(life, stop, [shown](Service& service) {
@@ -284,7 +283,7 @@ void DictationService::pushLevel(float level) {
 
 std::function<void()> DictationService::cancelAction() {
     return [life = std::weak_ptr(life_)] {
-        if (const auto alive = life.lock()) alive->service->cancel();
+        if (const auto alive = life.lock()) alive->cancel();
     };
 }
 

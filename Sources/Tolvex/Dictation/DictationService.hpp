@@ -215,17 +215,13 @@ protected:
     const std::shared_ptr<MicrophoneCapture> recorder_;
 
 private:
-    struct Life {
-        DictationService* service;
-    };
-
     // Runs `work` on a worker that the service cancels and joins when it goes.
-    void spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work);
+    void spawn(std::function<void(std::weak_ptr<DictationService> life, std::stop_token stop)> work);
 
-    static void start(const std::weak_ptr<Life>& life, std::optional<bool> intoMainWindow, std::stop_token stop);
+    static void start(const std::weak_ptr<DictationService>& life, std::optional<bool> intoMainWindow, std::stop_token stop);
     void prepareStart(std::optional<bool> intoMainWindow);
     void stop();
-    static void recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
+    static void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& recorder, Clock& clock,
                            std::int64_t run, std::stop_token stop);
     void fail(const std::string& message);
     void abandonRun();
@@ -236,8 +232,8 @@ private:
     void releaseServer();
     void startPreviewLoop();
     void stopPreview();
-    static void previewTick(const std::weak_ptr<Life>& life, std::stop_token stop);
-    static void draftPass(const std::weak_ptr<Life>& life, std::shared_ptr<SpeechRecognizer> server,
+    static void previewTick(const std::weak_ptr<DictationService>& life, std::stop_token stop);
+    static void draftPass(const std::weak_ptr<DictationService>& life, std::shared_ptr<SpeechRecognizer> server,
                           std::vector<float> window, std::int64_t count, std::int64_t session, std::stop_token stop);
     void endSession();
     void pushLevel(float level);
@@ -246,7 +242,7 @@ private:
 
     // Input restarts
     void inputChanged();
-    static void restartInput(const std::weak_ptr<Life>& life, std::int64_t session, MicrophoneCapture& recorder,
+    static void restartInput(const std::weak_ptr<DictationService>& life, std::int64_t session, MicrophoneCapture& recorder,
                              Clock& clock, std::stop_token stop);
     void dropInputRestart();
     // Cancels a task of the service without waiting for it; it is joined with the other workers.
@@ -268,8 +264,8 @@ private:
     }
 
     Clock& clock_;
-    std::shared_ptr<Life> life_;
-    const std::weak_ptr<Life> weakLife_;  // read by workers while the service may be going
+    std::shared_ptr<DictationService> life_;  // owns nothing: its weak handles tell workers whether the service lives
+    const std::weak_ptr<DictationService> weakLife_;  // read by workers while the service may be going
     Phase phase_ = Phase::idle;
     std::optional<std::string> message_;
     std::string previewText_;
@@ -333,13 +329,13 @@ private:
     void keepCloudWarm();
     void dropPieceWork();
     void startCloudWarmUp();
-    static void recognisePiece(const std::weak_ptr<Life>& life, std::vector<float> samples, std::int64_t session,
+    static void recognisePiece(const std::weak_ptr<DictationService>& life, std::vector<float> samples, std::int64_t session,
                                std::size_t index, std::stop_token stop);
-    static SpeechRecognizer::DetectedText recognise(const std::weak_ptr<Life>& life, std::vector<float> samples,
+    static SpeechRecognizer::DetectedText recognise(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                                     StillWanted stillWanted, std::stop_token stop);
-    static SpeechRecognizer::DetectedText recogniseOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+    static SpeechRecognizer::DetectedText recogniseOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                                            StillWanted stillWanted, std::stop_token stop);
-    static std::string transcribeOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
+    static std::string transcribeOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                          const std::string& language, std::stop_token stop);
     Task<void> pieceLoop_;
     Task<void> aheadLoop_;

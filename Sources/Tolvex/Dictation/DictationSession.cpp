@@ -8,7 +8,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServerPool.hpp"
@@ -111,7 +111,7 @@ void DictationService::chooseRecognizer(const Languages& spoken) {
 // silently. A start that outlived its session leaves the next one alone, even when the pool gave that one the same
 // server.
 void DictationService::startServerEarly(const std::shared_ptr<WhisperServer>& server) {
-    spawn([server, session = session_, ended = sessionStop_.get_token()](std::weak_ptr<Life> life,
+    spawn([server, session = session_, ended = sessionStop_.get_token()](std::weak_ptr<DictationService> life,
                                                                          std::stop_token stop) {
         // A start that has not begun when its session ends would start a process for nobody.
         std::stop_source either;
@@ -122,7 +122,7 @@ void DictationService::startServerEarly(const std::shared_ptr<WhisperServer>& se
         } catch (const CancellationError&) {
             throw;
         } catch (const std::exception&) {
-            DictationWork::onMain(life, stop, [server, session](DictationService& service) {
+            onMain(life, stop, [server, session](DictationService& service) {
                 if (service.session_ != session || service.server_ != server) return false;
                 service.stopPreview();
                 service.releaseServer();
