@@ -1,14 +1,11 @@
-// The clean-up of dictated text by a language model: finished sentences are cleaned one part at a time while the
-// user still speaks, and at the end only the text after those parts is sent.
+#include "Dictation/CleanupAhead.hpp"
 
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
-#include "Dictation/DictationService.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Recognition/DictationText.hpp"
+#include "Dictation/DictationService.hpp"
 #include "State/AppState.hpp"
-#include "Text/CJK.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/DictationTerms.hpp"
@@ -17,10 +14,9 @@
 
 namespace tolvex {
 
-
 // What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
 // belongs to the app state, which outlives the service and so every worker of it.
-struct DictationService::CleanRequest {
+struct CleanupAhead::Request {
     AssistEngine* engine;
     std::string prompt;
     std::vector<std::string> terms;
@@ -40,111 +36,104 @@ struct DictationService::CleanRequest {
     }
 };
 
-bool DictationService::cleansUp() const {
-    const auto cleanup = state_.settings()["dictationCleanup"];
-    return state_.settings().string("dictationMode") == "proofread" &&
+bool CleanupAhead::cleansUp() const {
+    const SettingsStore& settings = service_.state_.settings();
+    const auto cleanup = settings["dictationCleanup"];
+    return settings.string("dictationMode") == "proofread" &&
            !(cleanup && cleanup->is_boolean() && !cleanup->get<bool>());
 }
 
-DictationService::SoFar DictationService::textSoFar() const {
-    std::vector<std::string> texts;
-    std::vector<std::optional<std::string>> languages;
-    for (const Piece& piece : pieces_) {
-        if (!piece.text) break;
-        if (text::isBlank(*piece.text)) continue;
-        texts.push_back(*piece.text);
-        languages.push_back(piece.language);
-    }
-    const auto language = Dictation::spokenLanguage(languages);
-    return {Dictation::capitalStart(CJK::join(texts), language), language};
-}
-
-DictationService::CleanRequest DictationService::cleanRequest() const {
-    const auto setting = [&](std::string_view key) { return state_.settings().string(key).value_or(""); };
-    return {&state_.assist(), PromptSettings::dictation(state_.translator().dictationProvider(), state_.shared()),
+CleanupAhead::Request CleanupAhead::request() const {
+    AppState& state = service_.state_;
+    const auto setting = [&](std::string_view key) { return state.settings().string(key).value_or(""); };
+    return {&state.assist(), PromptSettings::dictation(state.translator().dictationProvider(), state.shared()),
             DictationTerms::list(setting("dictationTerms")), DictationWishes::clean(setting("dictationWishes"))};
 }
 
 // One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead
 // only when it runs on the GPU, so that it does not slow the recognition down.
-void DictationService::cleanUpAhead() {
-    if (phase_ != Phase::recording || cleanTask_ || cleanAheadFailed_ || !cleansUp() || pieces_.empty()) return;
-    if (state_.translator().dictationProvider().starts_with("local") && !makeRecognizer && !state_.translationOnGpu())
+void CleanupAhead::step() {
+    AppState& state = service_.state_;
+    if (service_.phase_ != DictationService::Phase::recording || task_ || failed_ || !cleansUp() ||
+        service_.cutting_.pieces().empty())
         return;
-    const SoFar soFar = textSoFar();
-    auto part = cleanAhead_.next(soFar.text, soFar.language, DictationAhead::part);
+    if (state.translator().dictationProvider().starts_with("local") && !service_.makeRecognizer &&
+        !state.translationOnGpu())
+        return;
+    const DictationPieces::SoFar soFar = service_.cutting_.textSoFar();
+    auto part = ahead_.next(soFar.text, soFar.language, DictationAhead::part);
     if (!part) return;
-    assign(cleanPart_, part);
+    service_.assign(part_, part);
     Promise<void> settled;
-    auto work = Task<void>::spawn([life = weakLife_, request = cleanRequest(), part = *part, language = soFar.language,
-                                   settled, session = cleanSession_](std::stop_token stop) {
+    auto work = Task<void>::spawn([life = service_.weakLife_, request = request(), part = *part,
+                                   language = soFar.language, settled, generation = generation_](std::stop_token stop) {
         try {
             const auto cleaned = request.clean(part, language, stop);
-            onMain(life, stop, [part, cleaned, language, session](DictationService& service) {
-                if (service.cleanSession_ != session) return false;
-                service.settleCleanPart(part, cleaned, language);
+            onMain(life, stop, [part, cleaned, language, generation](DictationService& service) {
+                if (service.cleanup_.generation_ != generation) return false;
+                service.cleanup_.settlePart(part, cleaned, language);
                 return true;
             });
         } catch (const CancellationError&) {
         }
         settled.resolve();
     });
-    cleanTask_ = CleanTask{std::move(work), settled};
-    changed();
+    task_ = PartTask{std::move(work), settled};
+    service_.changed();
 }
 
 // The part's worker calls this as its last step, so its handle joins the other workers without being cancelled.
-void DictationService::settleCleanPart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
-                                       const std::optional<std::string>& language) {
+void CleanupAhead::settlePart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
+                              const std::optional<std::string>& language) {
     if (cleaned.text) {
-        cleanAhead_.take(part, cleaned.text, language);
-        cleanAheadCutOff_ = cleanAheadCutOff_ || cleaned.cutOff;
+        ahead_.take(part, cleaned.text, language);
+        cutOff_ = cutOff_ || cleaned.cutOff;
     } else {
-        cleanAheadFailed_ = true;  // the end cleans the part again
+        failed_ = true;  // the end cleans the part again
     }
-    workers_.push_back(std::move(cleanTask_->work));
-    cleanTask_.reset();
-    cleanPart_.reset();
-    changed();
+    service_.workers_.push_back(std::move(task_->work));
+    task_.reset();
+    part_.reset();
+    service_.changed();
 }
 
-void DictationService::dropCleanAhead() {
-    if (cleanTask_) {
-        retire(cleanTask_->work);
-        cleanTask_->settled.resolve();
-        cleanTask_.reset();
+void CleanupAhead::drop() {
+    if (task_) {
+        service_.retire(task_->work);
+        task_->settled.resolve();
+        task_.reset();
     }
-    cleanPart_.reset();
-    ++cleanSession_;
-    cleanAhead_ = {};
-    cleanAheadFailed_ = false;
-    cleanAheadCutOff_ = false;
-    changed();
+    part_.reset();
+    ++generation_;
+    ahead_ = {};
+    failed_ = false;
+    cutOff_ = false;
+    service_.changed();
 }
 
 // With a part in flight at the stop, the rest is cleaned at the same time on the bet that the part succeeds; the
 // bet is used only when the part was recorded exactly as assumed.
-AssistEngine::CleanedDictation DictationService::cleanedWhole(const std::string& text,
-                                                              const std::optional<std::string>& language,
-                                                              std::stop_token stop) {
+AssistEngine::CleanedDictation CleanupAhead::cleanedWhole(const std::string& text,
+                                                          const std::optional<std::string>& language,
+                                                          std::stop_token stop) {
     struct Ahead {
         DictationAhead taken;
         bool cutOff = false;
     };
     struct View {
-        CleanRequest request;
+        Request request;
         Ahead ahead;
         std::optional<std::string> part;
         std::optional<Promise<void>> settled;
     };
-    const auto view = onMain(weakLife_, stop, [](DictationService& service) {
-        const bool inFlight = service.cleanTask_ && service.cleanPart_;
-        return View{service.cleanRequest(), {service.cleanAhead_, service.cleanAheadCutOff_},
-                    inFlight ? service.cleanPart_ : std::nullopt,
-                    inFlight ? std::optional(service.cleanTask_->settled) : std::nullopt};
+    const auto view = onMain(service_.weakLife_, stop, [](DictationService& service) {
+        const CleanupAhead& cleanup = service.cleanup_;
+        const bool inFlight = cleanup.task_ && cleanup.part_;
+        return View{cleanup.request(), {cleanup.ahead_, cleanup.cutOff_}, inFlight ? cleanup.part_ : std::nullopt,
+                    inFlight ? std::optional(cleanup.task_->settled) : std::nullopt};
     });
     if (!view) return {};
-    const CleanRequest& request = view->request;
+    const Request& request = view->request;
 
     Ahead ahead = view->ahead;
     if (view->part) {
@@ -155,8 +144,8 @@ AssistEngine::CleanedDictation DictationService::cleanedWhole(const std::string&
             return guess.empty() ? AssistEngine::CleanedDictation{} : request.clean(guess, language, own);
         });
         view->settled->wait(stop);
-        ahead = onMain(weakLife_, stop, [](DictationService& service) {
-                    return Ahead{service.cleanAhead_, service.cleanAheadCutOff_};
+        ahead = onMain(service_.weakLife_, stop, [](DictationService& service) {
+                    return Ahead{service.cleanup_.ahead_, service.cleanup_.cutOff_};
                 }).value_or(Ahead{});
         const auto cleanedGuess = cleaning.get();
         if (!guess.empty() && text::trimmed(ahead.taken.rest(text, language).value_or("")) == guess)

@@ -11,8 +11,8 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Desktop/Hotkey.hpp"
 #include "Concurrency/OnMain.hpp"
+#include "Desktop/Hotkey.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
@@ -25,6 +25,30 @@ namespace {
 
 using Service = DictationService;
 
+constexpr std::size_t tailWindow = 160'000;  // ten seconds of samples
+constexpr double tailQuietSeconds = 0.15;
+constexpr std::chrono::seconds warmUpLimit{180};
+
+// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
+// takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
+void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& recorder, Clock& clock,
+                std::int64_t run, std::stop_token stop) {
+    if (!recorder.running()) return;
+    const std::size_t before = recorder.recordedCount();
+    const Clock::Instant begin = clock.now();
+    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
+    for (;;) {
+        if (clock.now() - begin >= limit) return;
+        clock.waitUntil(clock.now() + DictationService::tailTick, stop);
+        const auto current = onMain(life, stop, [run](Service& service) { return service.run() == run; });
+        if (!current || !*current) return;
+        recorder.flush();
+        if (recorder.recordedCount() > before &&
+            Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
+            return;
+    }
+}
+
 }  // namespace
 
 std::string DictationService::messageOf(const std::exception& error) {
@@ -33,28 +57,36 @@ std::string DictationService::messageOf(const std::exception& error) {
 }
 
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(this, [](DictationService*) {}), weakLife_(life_) {
+    : state_(state),
+      recorder_(std::move(recorder)),
+      clock_(clock),
+      life_(this, [](DictationService*) {}),
+      weakLife_(life_) {
     const std::weak_ptr<DictationService> life = life_;
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
     // Called on the service's own workers, which it joins when it goes.
     finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token stop) {
-        finishRun(std::move(samples), run, stop);
+        finalPass_.run(std::move(samples), run, stop);
     };
     if (recorder_) {
         recorder_->setOnLevel([life](float level) {
-            if (const auto alive = life.lock()) alive->pushLevel(level);
+            const auto alive = life.lock();
+            if (!alive) return;
+            std::shift_left(alive->levels_.begin(), alive->levels_.end(), 1);
+            alive->levels_.back() = level;
+            alive->changed();
         });
         recorder_->setOnInterrupted([life] {
-            if (const auto alive = life.lock()) alive->inputChanged();
+            if (const auto alive = life.lock()) alive->inputWatch_.inputChanged();
         });
     }
 }
 
 DictationService::~DictationService() {
     life_.reset();
-    stopPreview();
-    releaseServer();
+    preview_.stop();
+    recognition_.end();
     for (auto& worker : workers_) worker.cancel();
     workers_.clear();
 }
@@ -67,6 +99,12 @@ void DictationService::spawn(std::function<void(std::weak_ptr<DictationService> 
         } catch (const CancellationError&) {
         }
     }));
+}
+
+void DictationService::retire(Task<void>& task) {
+    task.cancel();
+    if (!task.done()) workers_.push_back(std::move(task));
+    task = {};
 }
 
 bool DictationService::isAvailable() const {
@@ -151,14 +189,14 @@ void DictationService::start(const std::weak_ptr<DictationService>& life, std::o
         service.setPhase(Phase::recording);
         debugLog("dictation", [&service] {
             const Target& target = service.target_;
-            const auto& server = service.server_;
+            const auto& server = service.recognition_.server();
             return "run " + std::to_string(service.run_) + " started into " +
                    (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
                    ", recognised by " +
                    (!server ? "whisper-cli" : server->isCloud() ? "the cloud" : "the local server");
         });
         service.bindEscape(service.cancelAction());
-        service.startPieceLoop();
+        service.cutting_.start();
         return true;
     });
 }
@@ -178,7 +216,7 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
                                      [pid, record = TextSystem::system](std::stop_token stop) {
                                          return TextSystem::startingHistoryField(record, pid, stop);
                                      });
-    restarts_.reset();
+    inputWatch_.reset();
     assign(levels_, {});
 }
 
@@ -195,7 +233,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
 
 void DictationService::stop() {
     if (phase_ != Phase::recording) return;
-    stopPreview();
+    preview_.stop();
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     assign(run_, run_ + 1);
@@ -220,24 +258,10 @@ void DictationService::stop() {
     });
 }
 
-// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
-// takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
-void DictationService::recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& recorder, Clock& clock,
-                                  std::int64_t run, std::stop_token stop) {
-    if (!recorder.running()) return;
-    const std::size_t before = recorder.recordedCount();
-    const Clock::Instant begin = clock.now();
-    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
-    for (;;) {
-        if (clock.now() - begin >= limit) return;
-        clock.waitUntil(clock.now() + tailTick, stop);
-        const auto current = onMain(life, stop, [run](Service& service) { return service.run_ == run; });
-        if (!current || !*current) return;
-        recorder.flush();
-        if (recorder.recordedCount() > before &&
-            Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
-            return;
-    }
+// Ends the loops that run while recording and the Escape binding.
+void DictationService::clearRecordingGuards() {
+    cutting_.stopLoops();
+    unbindEscape();
 }
 
 void DictationService::cancel() {
@@ -258,7 +282,7 @@ void DictationService::abandonRun() {
     assign(run_, run_ + 1);
     runStop_.request_stop();
     endSession();
-    dropCleanAhead();
+    cleanup_.drop();
 }
 
 void DictationService::showError(const std::string& message, double seconds) {
@@ -275,28 +299,40 @@ void DictationService::showError(const std::string& message, double seconds) {
     });
 }
 
-void DictationService::pushLevel(float level) {
-    std::shift_left(levels_.begin(), levels_.end(), 1);
-    levels_.back() = level;
-    changed();
-}
-
 std::function<void()> DictationService::cancelAction() {
     return [life = std::weak_ptr(life_)] {
         if (const auto alive = life.lock()) alive->cancel();
     };
 }
 
-// --- Warm-up ---
+// --- Sessions ---
 
-bool DictationService::warmUpAllowed() const {
-    return phase_ == Phase::idle && isAvailable() &&
-           state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
-           state_.whisperModels().isInstalled() && !warmedUp_;
+void DictationService::startSession() {
+    assign(session_, session_ + 1);
+    cleanup_.drop();
+    cutting_.drop();
+    preview_.beginSession();
+    recognition_.choose(recognition_.languages());
+    if (preview_.enabled()) preview_.start();
 }
 
+void DictationService::endSession() {
+    assign(session_, session_ + 1);
+    preview_.stop();
+    inputWatch_.drop();
+    recognition_.end();
+    cutting_.drop();
+    preview_.setEnabled(false);
+    preview_.clearText();
+}
+
+// --- Warm-up ---
+
 void DictationService::warmUp() {
-    if (!warmUpAllowed()) return;
+    const bool allowed = phase_ == Phase::idle && isAvailable() &&
+                         state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
+                         state_.whisperModels().isInstalled() && !warmedUp_;
+    if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");
     if (!program) return;  // a later call may try again
     assign(warmedUp_, true);

@@ -1,39 +1,40 @@
-// Input restarts: when the input changes under a running recording, capture starts again on the default input and
-// keeps what was recorded, so positions into the recording stay valid.
+#include "Dictation/InputRestartWatch.hpp"
 
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
-#include "Dictation/DictationService.hpp"
 #include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationService.hpp"
 
 namespace tolvex {
 
-
 // A change waits for the input to settle; a newer change within that time replaces it, so a burst of changes gives
 // one restart.
-void DictationService::inputChanged() {
-    if (phase_ != Phase::recording) return;
-    dropInputRestart();
-    inputRestart_ = Task<void>::spawn(
-        [life = weakLife_, session = session_, recorder = recorder_, &clock = clock_](std::stop_token stop) {
-            try {
-                restartInput(life, session, *recorder, clock, stop);
-            } catch (const CancellationError&) {
-            }
-        });
+void InputRestartWatch::inputChanged() {
+    if (service_.phase_ != DictationService::Phase::recording) return;
+    drop();
+    pending_ = Task<void>::spawn([life = service_.weakLife_, session = service_.session_, recorder = service_.recorder_,
+                                  &clock = service_.clock_](std::stop_token stop) {
+        try {
+            restartInput(life, session, *recorder, clock, stop);
+        } catch (const CancellationError&) {
+        }
+    });
 }
 
 // An input that keeps changing, or one that does not start, ends the run as a second press does: what was
 // recorded is still transcribed, and no notice is shown.
-void DictationService::restartInput(const std::weak_ptr<DictationService>& life, std::int64_t session,
-                                    MicrophoneCapture& recorder, Clock& clock, std::stop_token stop) {
+void InputRestartWatch::restartInput(const std::weak_ptr<DictationService>& life, std::int64_t session,
+                                     MicrophoneCapture& recorder, Clock& clock, std::stop_token stop) {
     if (!clock.waitUntil(clock.now() + std::chrono::milliseconds(InputRestarts::settleMs), stop)) return;
     const auto allowed = onMain(life, stop, [session, stop](DictationService& service) {
-        if (stop.stop_requested() || service.session_ != session || service.phase_ != Phase::recording) return false;
+        if (stop.stop_requested() || service.session_ != session ||
+            service.phase_ != DictationService::Phase::recording)
+            return false;
         // From here on the restart is under way: a newer change no longer cancels it.
-        service.workers_.push_back(std::exchange(service.inputRestart_, {}));
-        if (service.restarts_.allow(service.clock_.now())) return true;
+        InputRestartWatch& watch = service.inputWatch_;
+        service.workers_.push_back(std::exchange(watch.pending_, {}));
+        if (watch.restarts_.allow(service.clock_.now())) return true;
         service.stop();
         return false;
     });
@@ -48,12 +49,6 @@ void DictationService::restartInput(const std::weak_ptr<DictationService>& life,
     }
 }
 
-void DictationService::dropInputRestart() { retire(inputRestart_); }
-
-void DictationService::retire(Task<void>& task) {
-    task.cancel();
-    if (!task.done()) workers_.push_back(std::move(task));
-    task = {};
-}
+void InputRestartWatch::drop() { service_.retire(pending_); }
 
 }  // namespace tolvex
