@@ -326,7 +326,7 @@ void DictationRecognition::choose(const Languages& spoken) {
 // silently. A start that outlived its session leaves the next one alone, even when the pool gave that one the same
 // server.
 void DictationRecognition::startServerEarly(const std::shared_ptr<WhisperServer>& server) {
-    service_.spawn([server, session = service_.session_, ended = sessionStop_.get_token()](
+    service_.spawn([server, session = service_.session_, ended = service_.sessionStop_.get_token()](
                        std::weak_ptr<DictationService> life, std::stop_token stop) {
         // A start that has not begun when its session ends would start a process for nobody.
         std::stop_source either;
@@ -353,12 +353,6 @@ void DictationRecognition::release() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_))
         service_.state_.whisperPool().release(local);
     server_.reset();
-}
-
-void DictationRecognition::end() {
-    sessionStop_.request_stop();
-    sessionStop_ = std::stop_source();
-    release();
 }
 
 }  // namespace tolvex

@@ -38,8 +38,8 @@ public:
 
     // Main thread, at a session's start: its recogniser (which decides whether the session has a live preview).
     void choose(const Languages& spoken);
-    // Main thread, at a session's end: an early start still waiting stops, and the recogniser goes.
-    void end();
+    // Main thread: the recogniser goes; a local server goes back to the pool.
+    void release();
     const std::shared_ptr<SpeechRecognizer>& server() const { return server_; }
 
     Languages languages() const;
@@ -65,7 +65,6 @@ public:
 
 private:
     void startServerEarly(const std::shared_ptr<WhisperServer>& server);
-    void release();
     static Recognised recogniseOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                        StillWanted stillWanted, std::stop_token stop);
     static std::string transcribeOnceFor(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
@@ -73,7 +72,6 @@ private:
 
     DictationService& service_;
     std::shared_ptr<SpeechRecognizer> server_;
-    std::stop_source sessionStop_;  // asked at the session's end: its server's early start stops waiting
 };
 
 }  // namespace tolvex

@@ -86,7 +86,7 @@ DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCa
 DictationService::~DictationService() {
     life_.reset();
     preview_.stop();
-    recognition_.end();
+    recognition_.release();
     for (auto& worker : workers_) worker.cancel();
     workers_.clear();
 }
@@ -318,9 +318,11 @@ void DictationService::startSession() {
 
 void DictationService::endSession() {
     assign(session_, session_ + 1);
+    sessionStop_.request_stop();
+    sessionStop_ = std::stop_source();
     preview_.stop();
     inputWatch_.drop();
-    recognition_.end();
+    recognition_.release();
     cutting_.drop();
     preview_.setEnabled(false);
     preview_.clearText();

@@ -119,7 +119,6 @@ private:
         field = std::move(value);
         changed();
     }
-
     Clock& clock_;
     std::shared_ptr<DictationService> life_;  // owns nothing: its weak handles tell workers whether the service lives
     const std::weak_ptr<DictationService> weakLife_;  // read by workers while the service may be going
@@ -133,7 +132,8 @@ private:
     std::int64_t errorsShown_ = 0;
     std::int64_t session_ = 0;
     std::int64_t run_ = 0;
-    std::stop_source runStop_;  // asked when the stopped run is cancelled or fails: its final work stops
+    std::stop_source sessionStop_;  // asked at the session's end: its server's early start stops waiting
+    std::stop_source runStop_;      // asked when the stopped run is cancelled or fails: its final work stops
     std::optional<std::string> lastLanguage_;
     std::vector<Task<void>> workers_;  // the service's own tasks; cancelled and joined when it goes
     Task<void> warmUpRun_;
