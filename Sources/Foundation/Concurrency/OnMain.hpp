@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <type_traits>
 #include <utility>
@@ -32,6 +34,19 @@ auto onMain(Job job, std::stop_token stop = {}, bool runHere = false) -> std::in
         }
     });
     return answer.wait(std::move(stop));
+}
+
+// Runs `job` with the owner on the main thread and waits for its value; none when the owner is gone by then.
+template <class Owner, class Job>
+auto onMain(const std::weak_ptr<Owner>& owner, std::stop_token stop, Job job)
+    -> std::optional<std::invoke_result_t<Job&, Owner&>> {
+    using T = std::invoke_result_t<Job&, Owner&>;
+    return onMain(
+        [owner, job = std::move(job)]() mutable -> std::optional<T> {
+            const auto alive = owner.lock();
+            return alive ? std::optional<T>(job(*alive)) : std::nullopt;
+        },
+        std::move(stop));
 }
 
 }  // namespace tolvex

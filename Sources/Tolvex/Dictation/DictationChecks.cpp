@@ -133,18 +133,19 @@ void DictationChecks::dictate(const std::filesystem::path& file) {
         dictateLive(sound, *live == "realtime");
         return;
     }
-    if (compareEngines(sound, service_.languages())) dictateWhole(std::move(sound));
+    if (compareEngines(sound, service_.recognition().languages())) dictateWhole(std::move(sound));
 }
 
 void DictationChecks::failed(const std::exception& error) { say("failed: " + DictationService::messageOf(error)); }
 
 // whisper-cli on the whole sound, then the pool's whisper-server when its program is there. False, after the
 // failed line, when one of them fails.
-bool DictationChecks::compareEngines(const std::vector<float>& sound, const DictationService::Languages& languages) {
+bool DictationChecks::compareEngines(const std::vector<float>& sound,
+                                     const DictationRecognition::Languages& languages) {
     const auto start = Stopwatch::now();
     try {
         const auto text = onWorker<std::string>([&](std::stop_token stop) {
-            return service_.transcribeOnce(sound, languages.main, stop);
+            return service_.recognition().transcribeOnce(sound, languages.main, stop);
         });
         say("whisper-cli (" + languages.main + ") " + msSince(start) + " ms: " + text);
     } catch (const std::exception& error) {
@@ -155,9 +156,9 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound, const Dict
     if (!program) return true;
     const WhisperModelManager& models = service_.state_.whisperModels();
     WhisperServerPool& pool = service_.state_.whisperPool();
+    const int threads = DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors());
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
-                                     (models.dir() / models.vad().name).string(),
-                                     DictationService::recognitionThreads(DictationService::activeProcessors()));
+                                     (models.dir() / models.vad().name).string(), threads);
     bool timed = true;
     try {
         timeServer(*server, sound, languages);
@@ -171,7 +172,7 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound, const Dict
 
 // The server's start, a draft as the live preview makes it, the language detection and the final pass.
 void DictationChecks::timeServer(WhisperServer& server, const std::vector<float>& sound,
-                                 const DictationService::Languages& languages) {
+                                 const DictationRecognition::Languages& languages) {
     auto start = Stopwatch::now();
     onWorker<int>([&](std::stop_token stop) { return server.start(stop); });
     say("whisper-server loaded in " + msSince(start) + " ms");
@@ -208,7 +209,7 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     capture.clearSamples();
     service_.startSession();
     service_.setPhase(Phase::recording);
-    service_.startPieceLoop();
+    service_.cutting().start();
     const auto recording = Stopwatch::now();
 
     std::size_t fed = 0;
@@ -219,22 +220,22 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     std::string shown;
     for (;;) {
         pause(stepPause);
-        if (realtime && service_.previewText() != shown) {
-            shown = service_.previewText();
+        if (realtime && service_.preview().text() != shown) {
+            shown = service_.preview().text();
             say("draft at " + msSince(recording) + " ms (" + oneDecimal(double(fed) / Dictation::sampleRate) +
-                " s heard, language " + service_.previewLanguage().value_or("?") + "): " + shown);
+                " s heard, language " + service_.preview().language().value_or("?") + "): " + shown);
         }
         if (fed >= sound.size()) break;
         capture.appendSamples(sound.subspan(fed, std::min(step, sound.size() - fed)));
         fed += step;
     }
-    const auto& pieces = service_.pieces();
+    const auto& pieces = service_.cutting().pieces();
     const auto recognised = std::ranges::count_if(pieces, [](const auto& piece) { return piece.text.has_value(); });
     say("recorded " + std::to_string(sound.size() / Dictation::sampleRate) + " s, " + std::to_string(pieces.size()) +
         " pieces cut, " + std::to_string(recognised) + " recognised before stop");
 
     service_.clearRecordingGuards();
-    service_.stopPreview();
+    service_.preview_.stop();
     service_.setPhase(Phase::transcribing);
     const auto stopped = Stopwatch::now();
     finish(capture.recordedSamples());

@@ -60,9 +60,9 @@ public:
 private:
     void say(const std::string& text) { print("[dictation] " + text); }
     void failed(const std::exception& error);
-    bool compareEngines(const std::vector<float>& sound, const DictationService::Languages& languages);
+    bool compareEngines(const std::vector<float>& sound, const DictationRecognition::Languages& languages);
     void timeServer(WhisperServer& server, const std::vector<float>& sound,
-                    const DictationService::Languages& languages);
+                    const DictationRecognition::Languages& languages);
     void dictateLive(std::span<const float> sound, bool realtime);
     void dictateWhole(std::vector<float> sound);
     void finish(std::vector<float> sound);

@@ -225,7 +225,7 @@ void PillCancelButton::paintEvent(QPaintEvent*) {
 
 DictationOverlayView::Content DictationOverlayView::of(const DictationService& service) {
     const auto& levels = service.levels();
-    return {service.phase(), service.message(), service.previewText(), service.livePreview(),
+    return {service.phase(), service.message(), service.preview().text(), service.preview().enabled(),
             std::vector<float>(levels.begin(), levels.end())};
 }
 

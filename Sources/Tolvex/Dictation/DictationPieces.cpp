@@ -1,55 +1,50 @@
-// While the user speaks: long recordings are cut into pieces at quiet points and recognised at once, a pause is
-// recognised ahead on a fast local recogniser, and the cloud connection is kept open.
+#include "Dictation/DictationPieces.hpp"
 
 #include <algorithm>
 #include <span>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
-#include "Concurrency/TaskContext.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
+#include "Text/CJK.hpp"
+#include "Text/Trim.hpp"
 #include "TextEngine/Translator.hpp"
 
 namespace tolvex {
 
-using DictationWork::onMain;
 using Recognised = SpeechRecognizer::DetectedText;
 
-void DictationService::startPieceLoop() {
+void DictationPieces::start() {
     keepCloudWarm();
-    aheadLoop_ = repeatWhileRecording(aheadEvery, [](DictationService& service) { service.recogniseAhead(); });
+    aheadLoop_ = repeatWhileRecording(aheadEvery, [](DictationService& service) { service.cutting_.recogniseAhead(); });
     pieceLoop_ = repeatWhileRecording(pieceEvery, [](DictationService& service) {
-        service.cutPiece();
-        service.cleanUpAhead();
-        service.keepCloudWarm();
+        service.cutting_.cutPiece();
+        service.cleanup_.step();
+        service.cutting_.keepCloudWarm();
     });
 }
 
-// Ends both loops; a piece recognition under way goes on for the final transcription.
-void DictationService::clearRecordingGuards() {
-    for (Task<void>* loop : {&pieceLoop_, &aheadLoop_}) {
-        loop->cancel();
-        if (!loop->done()) workers_.push_back(std::move(*loop));
-        *loop = {};
-    }
-    unbindEscape();
+void DictationPieces::stopLoops() {
+    service_.retire(pieceLoop_);
+    service_.retire(aheadLoop_);
 }
 
 // Runs `tick` on the main thread every `period` while the session it began in records, until cancelled. A sleep
 // cut short by the cancel still lets the loop look once more; the tick then sees the stop.
-Task<void> DictationService::repeatWhileRecording(Clock::Duration period, std::function<void(DictationService&)> tick) {
-    return Task<void>::spawn([life = weakLife_, session = session_, &clock = clock_, period,
+Task<void> DictationPieces::repeatWhileRecording(Clock::Duration period, std::function<void(DictationService&)> tick) {
+    return Task<void>::spawn([life = service_.weakLife_, session = service_.session_, &clock = service_.clock_, period,
                               tick = std::move(tick)](std::stop_token stop) {
         try {
             for (;;) {
                 clock.waitUntil(clock.now() + period, stop);
                 const auto ticked = onMain(life, stop, [session, tick, stop](DictationService& service) {
-                    if (stop.stop_requested() || service.session_ != session || service.phase_ != Phase::recording)
+                    if (stop.stop_requested() || service.session_ != session ||
+                        service.phase_ != DictationService::Phase::recording)
                         return false;
                     tick(service);
                     return true;
@@ -63,22 +58,23 @@ Task<void> DictationService::repeatWhileRecording(Clock::Duration period, std::f
 
 // Cuts 28 s once that much lies uncut, at the quietest point of its last 10 s, and recognises the piece. One piece
 // is recognised at a time, so a stretch that grew meanwhile is cut again 28 s at a time.
-void DictationService::cutPiece() {
+void DictationPieces::cutPiece() {
     if (pieceTask_) return;
-    const auto count = std::int64_t(recorder_->recordedCount());
+    MicrophoneCapture& recorder = *service_.recorder_;
+    const auto count = std::int64_t(recorder.recordedCount());
     if (count - cutAt_ < pieceSamples) return;
-    std::vector<float> window = recorder_->recordedRange(std::size_t(cutAt_), std::size_t(cutAt_ + pieceSamples));
+    std::vector<float> window = recorder.recordedRange(std::size_t(cutAt_), std::size_t(cutAt_ + pieceSamples));
     const auto cut = std::max(std::int64_t(Dictation::quietCut(window, Dictation::pieceSearchSeconds,
                                                                Dictation::sampleRate)),
                               shortestPiece);
     const std::int64_t from = cutAt_;
-    assign(cutAt_, from + cut);
-    if (ahead_) ahead_->task.cancel();
-    ahead_.reset();
+    service_.assign(cutAt_, from + cut);
+    dropAhead();
     pieces_.push_back(Piece{{from, from + cut}, std::nullopt, std::nullopt});
     window.resize(std::size_t(cut));
-    pieceTask_ = SharedTask<bool>::spawn([life = weakLife_, samples = std::move(window), session = session_,
-                                          index = pieces_.size() - 1](std::stop_token stop) {
+    const std::size_t index = pieces_.size() - 1;
+    pieceTask_ = SharedTask<bool>::spawn([life = service_.weakLife_, samples = std::move(window),
+                                          session = service_.session_, index](std::stop_token stop) {
         recognisePiece(life, samples, session, index, stop);
         return true;
     });
@@ -86,11 +82,11 @@ void DictationService::cutPiece() {
 
 // The piece's text and language are written only in the session it was cut in; a failure leaves them absent for
 // the final transcription to try again.
-void DictationService::recognisePiece(const std::weak_ptr<Life>& life, std::vector<float> samples,
-                                      std::int64_t session, std::size_t index, std::stop_token stop) {
+void DictationPieces::recognisePiece(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
+                                     std::int64_t session, std::size_t index, std::stop_token stop) {
     std::optional<Recognised> result;
     try {
-        result = recognise(life, std::move(samples),
+        result = DictationRecognition::recognise(life, std::move(samples),
                            [session](const DictationService& service) { return service.session_ == session; }, stop);
     } catch (const CancellationError&) {
         throw;
@@ -98,59 +94,49 @@ void DictationService::recognisePiece(const std::weak_ptr<Life>& life, std::vect
     }
     onMain(life, stop, [result = std::move(result), session, index](DictationService& service) {
         if (service.session_ != session) return false;
-        if (result && index < service.pieces_.size()) {
-            service.pieces_[index].text = result->first;
-            service.pieces_[index].language = result->second;
+        DictationPieces& cutting = service.cutting_;
+        if (result && index < cutting.pieces_.size()) {
+            cutting.pieces_[index].text = result->first;
+            cutting.pieces_[index].language = result->second;
         }
-        service.pieceTask_.reset();
+        cutting.pieceTask_.reset();
         return true;
     });
 }
 
-// One recognition while recording, with the dictation terms bound for the recogniser to read.
-Recognised DictationService::recognise(const std::weak_ptr<Life>& life, std::vector<float> samples,
-                                       StillWanted stillWanted, std::stop_token stop) {
-    const auto terms = onMain(life, stop, [](DictationService& service) { return service.termsForWhisper(); });
-    if (!terms) throw CancellationError();
-    TaskContext context = TaskContext::current();
-    context.dictationTerms = *terms;
-    TaskContext::Scope scope(std::move(context));
-    auto [text, language] = recogniseOnceFor(life, std::move(samples), std::move(stillWanted), stop);
-    return {Dictation::dropRepeatedEnd(text), std::move(language)};
-}
-
 // Speculation pays only where recognition is fast: a local recogniser on the GPU, or one the checks installed.
-bool DictationService::speculates() {
-    if (phase_ != Phase::recording || !server_ || server_->isCloud()) return false;
-    if (makeRecognizer) return true;
-    const WhisperModelManager& models = state_.whisperModels();
-    return state_.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
+bool DictationPieces::speculates() {
+    const auto& server = service_.recognition_.server();
+    if (service_.phase_ != DictationService::Phase::recording || !server || server->isCloud()) return false;
+    if (service_.makeRecognizer) return true;
+    const WhisperModelManager& models = service_.state_.whisperModels();
+    return service_.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
 }
 
 // While the speaker pauses, the uncut tail is recognised ahead; speech after it drops that result.
-void DictationService::recogniseAhead() {
+void DictationPieces::recogniseAhead() {
     if (!speculates() || pieceTask_) return;
-    const auto count = std::int64_t(recorder_->recordedCount());
+    MicrophoneCapture& recorder = *service_.recorder_;
+    const auto count = std::int64_t(recorder.recordedCount());
     if (count - cutAt_ < shortestPiece) return;
     if (ahead_) {
         const std::int64_t lower = std::max(cutAt_, ahead_->range.upper - quietLookBack);
         if (ahead_->range.lower == cutAt_ &&
             Dictation::quietSince(ahead_->range.upper - lower,
-                                  recorder_->recordedRange(std::size_t(lower), std::size_t(count)),
+                                  recorder.recordedRange(std::size_t(lower), std::size_t(count)),
                                   Dictation::sampleRate))
             return;
         ahead_->task.cancel();
         ahead_.reset();
     }
-    const auto tail = recorder_->recordedRange(std::size_t(std::max(cutAt_, count - quietLookBack)),
-                                               std::size_t(count));
+    const auto tail = recorder.recordedRange(std::size_t(std::max(cutAt_, count - quietLookBack)), std::size_t(count));
     if (!Dictation::endsQuiet(tail, Dictation::aheadPauseSeconds, Dictation::sampleRate)) return;
-    auto samples = recorder_->recordedRange(std::size_t(cutAt_), std::size_t(count));
+    auto samples = recorder.recordedRange(std::size_t(cutAt_), std::size_t(count));
     if (Dictation::isSilent(samples)) return;
     ahead_ = Ahead{{cutAt_, count},
-                   SharedTask<Recognised>::spawn([life = weakLife_, samples = std::move(samples),
-                                                  session = session_](std::stop_token stop) {
-                       return recognise(life, samples,
+                   SharedTask<Recognised>::spawn([life = service_.weakLife_, samples = std::move(samples),
+                                                  session = service_.session_](std::stop_token stop) {
+                       return DictationRecognition::recognise(life, samples,
                                         [session, stop](const DictationService& service) {
                                             return service.session_ == session && !stop.stop_requested();
                                         },
@@ -158,18 +144,18 @@ void DictationService::recogniseAhead() {
                    })};
 }
 
-std::optional<Dictation::Piece> DictationService::aheadRange() const {
+std::optional<Dictation::Piece> DictationPieces::aheadRange() const {
     if (!ahead_) return std::nullopt;
     return ahead_->range;
 }
 
-std::optional<Recognised> DictationService::takeAhead(const std::vector<float>& samples, std::stop_token stop) {
+std::optional<Recognised> DictationPieces::takeAhead(const std::vector<float>& samples, std::stop_token stop) {
     struct Held {
         std::optional<Ahead> ahead;
         std::int64_t cutAt = 0;
     };
-    const auto held = onMain(weakLife_, stop, [](DictationService& service) {
-        return Held{std::exchange(service.ahead_, std::nullopt), service.cutAt_};
+    const auto held = onMain(service_.weakLife_, stop, [](DictationService& service) {
+        return Held{std::exchange(service.cutting_.ahead_, std::nullopt), service.cutting_.cutAt_};
     });
     if (!held || !held->ahead) return std::nullopt;
     const Ahead& ahead = *held->ahead;
@@ -184,30 +170,50 @@ std::optional<Recognised> DictationService::takeAhead(const std::vector<float>& 
 }
 
 // At the start of recording and then at most every 20 s, while recognition or the clean-up goes to the cloud.
-void DictationService::keepCloudWarm() {
-    const bool cleanupInCloud = state_.settings().string("dictationMode") == "proofread" &&
-                                state_.translator().dictationProvider().starts_with("cloud");
-    if (makeRecognizer ? !server_ || !server_->isCloud()
-                       : state_.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
+void DictationPieces::keepCloudWarm() {
+    AppState& state = service_.state_;
+    const auto& server = service_.recognition_.server();
+    const bool cleanupInCloud = state.settings().string("dictationMode") == "proofread" &&
+                                state.translator().dictationProvider().starts_with("cloud");
+    if (service_.makeRecognizer ? !server || !server->isCloud()
+                                : state.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
         return;
     const std::chrono::duration<double> every{CloudSpeech::warmEvery};
-    if (warmedAt_ && clock_.now() - *warmedAt_ < every) return;
-    warmedAt_ = clock_.now();
-    warmCloud();
+    const Clock::Instant now = service_.clock_.now();
+    if (warmedAt_ && now - *warmedAt_ < every) return;
+    warmedAt_ = now;
+    service_.warmCloud();
 }
 
-void DictationService::startCloudWarmUp() {
-    spawn([](std::weak_ptr<Life>, std::stop_token stop) { CloudSpeech::warm(stop); });
+void DictationPieces::startCloudWarmUp() {
+    service_.spawn([](std::weak_ptr<DictationService>, std::stop_token stop) { CloudSpeech::warm(stop); });
 }
 
-// What a session's start and end clear of the pieces' work.
-void DictationService::dropPieceWork() {
-    if (pieceTask_) pieceTask_->cancel();
-    pieceTask_.reset();
+void DictationPieces::dropAhead() {
     if (ahead_) ahead_->task.cancel();
     ahead_.reset();
+}
+
+void DictationPieces::drop() {
+    if (pieceTask_) pieceTask_->cancel();
+    pieceTask_.reset();
+    dropAhead();
     pieces_.clear();
-    assign(cutAt_, std::int64_t{0});
+    service_.assign(cutAt_, std::int64_t{0});
+    warmedAt_.reset();
+}
+
+DictationPieces::SoFar DictationPieces::textSoFar() const {
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::string>> languages;
+    for (const Piece& piece : pieces_) {
+        if (!piece.text) break;
+        if (text::isBlank(*piece.text)) continue;
+        texts.push_back(*piece.text);
+        languages.push_back(piece.language);
+    }
+    const auto language = Dictation::spokenLanguage(languages);
+    return {Dictation::capitalStart(CJK::join(texts), language), language};
 }
 
 }  // namespace tolvex

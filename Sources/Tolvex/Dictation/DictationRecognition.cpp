@@ -1,20 +1,26 @@
-// Recognising one stretch of a dictation: the language it is recognised in, and whisper-cli when the session has
-// no recogniser or the local one fails.
+#include "Dictation/DictationRecognition.hpp"
+
+#include <sched.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Concurrency/TaskContext.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Localization/UILanguage.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
+#include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/Translator.hpp"
@@ -36,7 +42,7 @@ struct LocalFailed {};
 // What the recognition reads of the service before its first pass.
 struct Before {
     std::shared_ptr<SpeechRecognizer> server;
-    DictationService::Languages spoken;
+    DictationRecognition::Languages spoken;
     SharedTask<bool> preview;
 };
 
@@ -44,7 +50,7 @@ struct Settled {
     std::int64_t recorded = 0;
     std::optional<std::string> previewLanguage;
     std::optional<std::int64_t> detectedAt;
-    DictationService::KnownLanguages known;
+    DictationRecognition::KnownLanguages known;
 };
 
 // One line per recognition: how much sound, by what, in which language, and how long the text is, never the text.
@@ -57,6 +63,12 @@ Recognised logged(Recognised recognised, std::size_t samples, std::string_view b
     return recognised;
 }
 
+// A setting that is exactly the Boolean true.
+bool isOn(const SettingsStore& settings, std::string_view key) {
+    const auto value = settings[key];
+    return value && value->is_boolean() && value->get<bool>();
+}
+
 std::set<std::string> supportedLanguages() {
     std::set<std::string> codes;
     for (const auto& [code, name] : WhisperLanguages::names()) codes.insert(code);
@@ -65,27 +77,77 @@ std::set<std::string> supportedLanguages() {
 
 }  // namespace
 
-std::vector<std::string> DictationService::termsForWhisper() const {
-    const SettingsStore& settings = state_.settings();
+DictationRecognition::Languages DictationRecognition::languages() const {
+    const auto main = service_.state_.settings().string("dictationLanguage");
+    if (!main || main->empty() || *main == "auto") return {"auto", {}};
+    Languages result{*main, {}};
+    const auto extras = service_.state_.settings()["dictationExtraLanguages"];
+    if (extras && extras->is_array())
+        for (const auto& extra : *extras)
+            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != *main)
+                result.extras.push_back(extra.get<std::string>());
+    return result;
+}
+
+DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() const {
+    std::vector<std::string> supported;
+    for (const auto& language : service_.state_.languages()) supported.push_back(language.code);
+    const auto [systemMain, systemMore] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
+    KnownLanguages result{{}, service_.lastLanguage_.value_or(systemMain)};
+    result.known = std::set<std::string>{result.guess, systemMain};
+    result.known.insert(systemMore.begin(), systemMore.end());
+    const auto extras = service_.state_.settings()["dictationExtraLanguages"];
+    if (extras && extras->is_array())
+        for (const auto& extra : *extras)
+            if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
+                result.known.insert(extra.get<std::string>());
+    return result;
+}
+
+int DictationRecognition::recognitionThreads(int processors) { return std::min(8, std::max(2, processors - 2)); }
+
+int DictationRecognition::activeProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::vector<std::string> DictationRecognition::termsForWhisper() const {
+    const SettingsStore& settings = service_.state_.settings();
     const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
     if (settings.string("dictationMode") != "proofread") return terms();
     const auto cleanup = settings["dictationCleanup"];
     if (cleanup && cleanup->is_boolean() && !cleanup->get<bool>()) return terms();
-    Translator& translator = state_.translator();
+    Translator& translator = service_.state_.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
     return {};
 }
 
-Recognised DictationService::recogniseOnce(std::vector<float> samples, StillWanted stillWanted, std::stop_token stop) {
-    return recogniseOnceFor(weakLife_, std::move(samples), std::move(stillWanted), std::move(stop));
+Recognised DictationRecognition::recognise(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
+                                           StillWanted stillWanted, std::stop_token stop) {
+    const auto terms = onMain(life, stop, [](DictationService& service) {
+        return service.recognition_.termsForWhisper();
+    });
+    if (!terms) throw CancellationError();
+    TaskContext context = TaskContext::current();
+    context.dictationTerms = *terms;
+    TaskContext::Scope scope(std::move(context));
+    auto [text, language] = recogniseOnceFor(life, std::move(samples), std::move(stillWanted), stop);
+    return {Dictation::dropRepeatedEnd(text), std::move(language)};
+}
+
+Recognised DictationRecognition::recogniseOnce(std::vector<float> samples, StillWanted stillWanted,
+                                               std::stop_token stop) {
+    return recogniseOnceFor(service_.weakLife_, std::move(samples), std::move(stillWanted), std::move(stop));
 }
 
 // Reaches the service only through `life`, so a recognition may outlive it.
-Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
-                                              StillWanted stillWanted, std::stop_token stop) {
-    using DictationWork::onMain;
+Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationService>& life,
+                                                  std::vector<float> samples, StillWanted stillWanted,
+                                                  std::stop_token stop) {
     const auto before = onMain(life, stop, [](DictationService& service) {
-        return Before{service.server_, service.languages(), service.previewTask_.value_or(SharedTask<bool>())};
+        return Before{service.recognition_.server_, service.recognition_.languages(), service.preview_.passUnderWay()};
     });
     if (!before) throw CancellationError();
     const std::shared_ptr<SpeechRecognizer>& server = before->server;
@@ -127,7 +189,8 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
         const auto settled = onMain(life, stop, [size = std::int64_t(samples.size())](DictationService& service) {
             const auto count = service.recorder_ ? std::int64_t(service.recorder_->recordedCount()) : 0;
             return Settled{std::max(count, size),
-                           service.previewLanguage_, service.detectedAt_, service.knownLanguages()};
+                           service.preview_.language(), service.preview_.detectedAt(),
+                           service.recognition_.knownLanguages()};
         });
         if (!settled) throw CancellationError();
         const std::optional<std::string>& previewLanguage = settled->previewLanguage;
@@ -189,7 +252,7 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
     if (!wanted()) return {};
     const auto fallback = onMain(life, stop, [main = spoken.main](DictationService& service) {
         if (service.state_.speechSource("dictationAsrProvider") == SpeechSource::cloud) return std::string();
-        return main == "auto" ? main : service.previewLanguage_.value_or(main);
+        return main == "auto" ? main : service.preview_.language().value_or(main);
     });
     if (!fallback) throw CancellationError();
     if (fallback->empty())
@@ -200,20 +263,21 @@ Recognised DictationService::recogniseOnceFor(const std::weak_ptr<Life>& life, s
     return logged({std::move(text), *fallback}, count, "whisper-cli");
 }
 
-std::string DictationService::transcribeOnce(std::vector<float> samples, const std::string& language,
-                                             std::stop_token stop) {
-    return transcribeOnceFor(weakLife_, std::move(samples), language, std::move(stop));
+std::string DictationRecognition::transcribeOnce(std::vector<float> samples, const std::string& language,
+                                                 std::stop_token stop) {
+    return transcribeOnceFor(service_.weakLife_, std::move(samples), language, std::move(stop));
 }
 
-std::string DictationService::transcribeOnceFor(const std::weak_ptr<Life>& life, std::vector<float> samples,
-                                                const std::string& language, std::stop_token stop) {
+std::string DictationRecognition::transcribeOnceFor(const std::weak_ptr<DictationService>& life,
+                                                    std::vector<float> samples, const std::string& language,
+                                                    std::stop_token stop) {
     struct Run {
         std::optional<std::filesystem::path> cli;
         std::string model;
         std::string vad;
         bool gpu = false;
     };
-    const auto run = DictationWork::onMain(life, stop, [](DictationService& service) {
+    const auto run = onMain(life, stop, [](DictationService& service) {
         const WhisperModelManager& models = service.state_.whisperModels();
         return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
                    (models.dir() / models.vad().name).string(),
@@ -226,6 +290,69 @@ std::string DictationService::transcribeOnceFor(const std::weak_ptr<Life>& life,
                                         recognitionThreads(activeProcessors()), run->gpu,
                                         EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed,
                                         stop);
+}
+
+// The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
+// (whisper-cli then recognises each piece).
+void DictationRecognition::choose(const Languages& spoken) {
+    AppState& state = service_.state_;
+    LivePreview& preview = service_.preview_;
+    const bool wantsPreview = isOn(state.settings(), "dictationLivePreview");
+    const WhisperModelManager& models = state.whisperModels();
+    const std::string vadPath = (models.dir() / models.vad().name).string();
+    if (service_.makeRecognizer) {
+        server_ = service_.makeRecognizer();
+        preview.setEnabled(server_ && wantsPreview);
+        return;
+    }
+    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) {
+        preview.setEnabled(wantsPreview);
+        server_ = std::make_shared<CloudSpeechRecognizer>(ModelFeature::dictation, HelperBinaries::path("vadscan"),
+                                                          vadPath, [](const std::string&) {});
+        return;
+    }
+    const auto program = HelperBinaries::path("whisper-server");
+    preview.setEnabled(program && wantsPreview);
+    if (!program) return;
+    WhisperServerPool& pool = state.whisperPool();
+    if (!preview.enabled() && spoken.extras.empty() && !pool.keepsLoaded()) return;
+    const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
+                                     recognitionThreads(activeProcessors()));
+    server_ = server;
+    startServerEarly(server);
+}
+
+// The server starts while the user speaks. When it cannot, the session goes on without it and without a preview,
+// silently. A start that outlived its session leaves the next one alone, even when the pool gave that one the same
+// server.
+void DictationRecognition::startServerEarly(const std::shared_ptr<WhisperServer>& server) {
+    service_.spawn([server, session = service_.session_, ended = service_.sessionStop_.get_token()](
+                       std::weak_ptr<DictationService> life, std::stop_token stop) {
+        // A start that has not begun when its session ends would start a process for nobody.
+        std::stop_source either;
+        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
+        const std::stop_callback sessionEnded(ended, [&] { either.request_stop(); });
+        try {
+            server->start(either.get_token());
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+            onMain(life, stop, [server, session](DictationService& service) {
+                if (service.session_ != session || service.recognition_.server_ != server) return false;
+                service.preview_.stop();
+                service.recognition_.release();
+                service.preview_.setEnabled(false);
+                return true;
+            });
+        }
+    });
+}
+
+// A local server goes back to the pool; a cloud recogniser is simply dropped.
+void DictationRecognition::release() {
+    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_))
+        service_.state_.whisperPool().release(local);
+    server_.reset();
 }
 
 }  // namespace tolvex

@@ -11,8 +11,8 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Desktop/Hotkey.hpp"
-#include "Dictation/OnMain.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
@@ -24,7 +24,30 @@ namespace tolvex {
 namespace {
 
 using Service = DictationService;
-using DictationWork::onMain;
+
+constexpr std::size_t tailWindow = 160'000;  // ten seconds of samples
+constexpr double tailQuietSeconds = 0.15;
+constexpr std::chrono::seconds warmUpLimit{180};
+
+// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
+// takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
+void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& recorder, Clock& clock,
+                std::int64_t run, std::stop_token stop) {
+    if (!recorder.running()) return;
+    const std::size_t before = recorder.recordedCount();
+    const Clock::Instant begin = clock.now();
+    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
+    for (;;) {
+        if (clock.now() - begin >= limit) return;
+        clock.waitUntil(clock.now() + DictationService::tailTick, stop);
+        const auto current = onMain(life, stop, [run](Service& service) { return service.run() == run; });
+        if (!current || !*current) return;
+        recorder.flush();
+        if (recorder.recordedCount() > before &&
+            Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
+            return;
+    }
+}
 
 }  // namespace
 
@@ -34,33 +57,41 @@ std::string DictationService::messageOf(const std::exception& error) {
 }
 
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state_(state), recorder_(std::move(recorder)), clock_(clock), life_(std::make_shared<Life>(Life{this})), weakLife_(life_) {
-    const std::weak_ptr<Life> life = life_;
+    : state_(state),
+      recorder_(std::move(recorder)),
+      clock_(clock),
+      life_(this, [](DictationService*) {}),
+      weakLife_(life_) {
+    const std::weak_ptr<DictationService> life = life_;
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
     // Called on the service's own workers, which it joins when it goes.
     finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token stop) {
-        finishRun(std::move(samples), run, stop);
+        finalPass_.run(std::move(samples), run, stop);
     };
     if (recorder_) {
         recorder_->setOnLevel([life](float level) {
-            if (const auto alive = life.lock()) alive->service->pushLevel(level);
+            const auto alive = life.lock();
+            if (!alive) return;
+            std::shift_left(alive->levels_.begin(), alive->levels_.end(), 1);
+            alive->levels_.back() = level;
+            alive->changed();
         });
         recorder_->setOnInterrupted([life] {
-            if (const auto alive = life.lock()) alive->service->inputChanged();
+            if (const auto alive = life.lock()) alive->inputWatch_.inputChanged();
         });
     }
 }
 
 DictationService::~DictationService() {
     life_.reset();
-    stopPreview();
-    releaseServer();
+    preview_.stop();
+    recognition_.release();
     for (auto& worker : workers_) worker.cancel();
     workers_.clear();
 }
 
-void DictationService::spawn(std::function<void(std::weak_ptr<Life> life, std::stop_token stop)> work) {
+void DictationService::spawn(std::function<void(std::weak_ptr<DictationService> life, std::stop_token stop)> work) {
     std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
     workers_.push_back(Task<void>::spawn([life = std::weak_ptr(life_), work = std::move(work)](std::stop_token stop) {
         try {
@@ -68,6 +99,12 @@ void DictationService::spawn(std::function<void(std::weak_ptr<Life> life, std::s
         } catch (const CancellationError&) {
         }
     }));
+}
+
+void DictationService::retire(Task<void>& task) {
+    task.cancel();
+    if (!task.done()) workers_.push_back(std::move(task));
+    task = {};
 }
 
 bool DictationService::isAvailable() const {
@@ -95,7 +132,7 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
     }
     if (starting_) return;  // dropped, not queued
     assign(starting_, true);
-    spawn([intoMainWindow](std::weak_ptr<Life> life, std::stop_token stop) {
+    spawn([intoMainWindow](std::weak_ptr<DictationService> life, std::stop_token stop) {
         try {
             start(life, intoMainWindow, stop);
         } catch (const CancellationError&) {
@@ -107,7 +144,7 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
     });
 }
 
-void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool> intoMainWindow,
+void DictationService::start(const std::weak_ptr<DictationService>& life, std::optional<bool> intoMainWindow,
                              std::stop_token stop) {
     struct Begin {
         std::shared_ptr<MicrophoneCapture> recorder;
@@ -152,14 +189,14 @@ void DictationService::start(const std::weak_ptr<Life>& life, std::optional<bool
         service.setPhase(Phase::recording);
         debugLog("dictation", [&service] {
             const Target& target = service.target_;
-            const auto& server = service.server_;
+            const auto& server = service.recognition_.server();
             return "run " + std::to_string(service.run_) + " started into " +
                    (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
                    ", recognised by " +
                    (!server ? "whisper-cli" : server->isCloud() ? "the cloud" : "the local server");
         });
         service.bindEscape(service.cancelAction());
-        service.startPieceLoop();
+        service.cutting_.start();
         return true;
     });
 }
@@ -179,7 +216,7 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
                                      [pid, record = TextSystem::system](std::stop_token stop) {
                                          return TextSystem::startingHistoryField(record, pid, stop);
                                      });
-    restarts_.reset();
+    inputWatch_.reset();
     assign(levels_, {});
 }
 
@@ -196,13 +233,13 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
 
 void DictationService::stop() {
     if (phase_ != Phase::recording) return;
-    stopPreview();
+    preview_.stop();
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     assign(run_, run_ + 1);
     runStop_ = std::stop_source();
     spawn([run = run_, recorder = recorder_, &clock = clock_, abandoned = runStop_.get_token()](
-              std::weak_ptr<Life> life, std::stop_token serviceGone) {
+              std::weak_ptr<DictationService> life, std::stop_token serviceGone) {
         // A cancel ends the recognition's children at once, rather than letting them run for nobody.
         std::stop_source either;
         const std::stop_callback onServiceGone(serviceGone, [&] { either.request_stop(); });
@@ -221,24 +258,10 @@ void DictationService::stop() {
     });
 }
 
-// The microphone stays open after the second press until the speaker is quiet, for at most tailSeconds. Each tick
-// takes what the recorder holds short of a chunk, rather than waiting up to a chunk's length for it.
-void DictationService::recordTail(const std::weak_ptr<Life>& life, MicrophoneCapture& recorder, Clock& clock,
-                                  std::int64_t run, std::stop_token stop) {
-    if (!recorder.running()) return;
-    const std::size_t before = recorder.recordedCount();
-    const Clock::Instant begin = clock.now();
-    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
-    for (;;) {
-        if (clock.now() - begin >= limit) return;
-        clock.waitUntil(clock.now() + tailTick, stop);
-        const auto current = onMain(life, stop, [run](Service& service) { return service.run_ == run; });
-        if (!current || !*current) return;
-        recorder.flush();
-        if (recorder.recordedCount() > before &&
-            Dictation::endsQuiet(recorder.lastSamples(tailWindow), tailQuietSeconds, Dictation::sampleRate))
-            return;
-    }
+// Ends the loops that run while recording and the Escape binding.
+void DictationService::clearRecordingGuards() {
+    cutting_.stopLoops();
+    unbindEscape();
 }
 
 void DictationService::cancel() {
@@ -259,13 +282,13 @@ void DictationService::abandonRun() {
     assign(run_, run_ + 1);
     runStop_.request_stop();
     endSession();
-    dropCleanAhead();
+    cleanup_.drop();
 }
 
 void DictationService::showError(const std::string& message, double seconds) {
     setPhase(Phase::error, message);
     assign(errorsShown_, errorsShown_ + 1);
-    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<Life> life, std::stop_token stop) {
+    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<DictationService> life, std::stop_token stop) {
         clock.waitUntil(clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
                         stop);
         onMain(life, stop, [shown](Service& service) {
@@ -276,28 +299,42 @@ void DictationService::showError(const std::string& message, double seconds) {
     });
 }
 
-void DictationService::pushLevel(float level) {
-    std::shift_left(levels_.begin(), levels_.end(), 1);
-    levels_.back() = level;
-    changed();
-}
-
 std::function<void()> DictationService::cancelAction() {
     return [life = std::weak_ptr(life_)] {
-        if (const auto alive = life.lock()) alive->service->cancel();
+        if (const auto alive = life.lock()) alive->cancel();
     };
+}
+
+// --- Sessions ---
+
+void DictationService::startSession() {
+    assign(session_, session_ + 1);
+    cleanup_.drop();
+    cutting_.drop();
+    preview_.beginSession();
+    recognition_.choose(recognition_.languages());
+    if (preview_.enabled()) preview_.start();
+}
+
+void DictationService::endSession() {
+    assign(session_, session_ + 1);
+    sessionStop_.request_stop();
+    sessionStop_ = std::stop_source();
+    preview_.stop();
+    inputWatch_.drop();
+    recognition_.release();
+    cutting_.drop();
+    preview_.setEnabled(false);
+    preview_.clearText();
 }
 
 // --- Warm-up ---
 
-bool DictationService::warmUpAllowed() const {
-    return phase_ == Phase::idle && isAvailable() &&
-           state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
-           state_.whisperModels().isInstalled() && !warmedUp_;
-}
-
 void DictationService::warmUp() {
-    if (!warmUpAllowed()) return;
+    const bool allowed = phase_ == Phase::idle && isAvailable() &&
+                         state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
+                         state_.whisperModels().isInstalled() && !warmedUp_;
+    if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");
     if (!program) return;  // a later call may try again
     assign(warmedUp_, true);

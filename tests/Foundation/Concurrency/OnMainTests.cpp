@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -63,6 +64,15 @@ TEST_F(OnMainTest, RunHereRunsAtOnceWithoutTheQueue) {
     EXPECT_EQ(main->drain(), 0u);
     MainQueue::install(nullptr);
     EXPECT_EQ(onMain([] { return 8; }, {}, true), 8);
+}
+
+TEST_F(OnMainTest, OwnerJobRunsOnlyWhileTheOwnerLives) {
+    auto owner = std::make_shared<int>(5);
+    const std::weak_ptr<int> weak = owner;
+    const auto doubled = [weak] { return onMain(weak, {}, [](int& value) { return 2 * value; }); };
+    EXPECT_EQ(onWorker(doubled).get(), std::optional(10));
+    owner.reset();
+    EXPECT_EQ(onWorker(doubled).get(), std::nullopt);
 }
 
 TEST(OnMain, ThrowsWhileNoMainQueueIsInstalled) {

@@ -82,7 +82,7 @@ protected:
     }
 
     // The piece and ahead loops, and the preview's when it runs.
-    std::size_t loops() const { return service->livePreview() ? 3 : 2; }
+    std::size_t loops() const { return service->preview().enabled() ? 3 : 2; }
 
     void useRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) {
         service->makeRecognizer = [recognizer] { return recognizer; };

@@ -27,7 +27,7 @@ namespace {
 
 using json = nlohmann::json;
 using Answer = FakeChatServer::Answer;
-using Piece = DictationService::Piece;
+using Piece = DictationPieces::Piece;
 
 std::string paragraph(const std::string& sentence, int sentences) {
     std::string text;
@@ -83,15 +83,15 @@ protected:
 
     // The recognised pieces, all in Russian; none for a piece still being recognised.
     void recognised(const std::vector<std::optional<std::string>>& texts) {
-        auto& pieces = service->piecesForTesting();
+        auto& pieces = service->cutting().piecesForTesting();
         pieces.clear();
         for (const auto& text : texts) pieces.push_back(Piece{{}, text, text ? std::optional<std::string>("ru") : std::nullopt});
     }
 
     // One tick of the clean-up ahead, and its part's answer.
     void tick() {
-        service->cleanUpAhead();
-        ASSERT_TRUE(runUntil([&] { return !service->cleanPart(); }));
+        service->cleanup().step();
+        ASSERT_TRUE(runUntil([&] { return !service->cleanup().part(); }));
     }
 
     std::vector<std::string> partsSent() {
@@ -103,7 +103,7 @@ protected:
     // The clean-up at the end, on a worker as the final transcription calls it.
     std::optional<std::string> whole(const std::string& text, const std::optional<std::string>& language = "ru") {
         auto work = Task<AssistEngine::CleanedDictation>::spawn(
-            [&](std::stop_token stop) { return service->cleanedWhole(text, language, stop); });
+            [&](std::stop_token stop) { return service->cleanup().cleanedWhole(text, language, stop); });
         EXPECT_TRUE(runUntil([&] { return work.done(); }));
         return work.get().text;
     }
@@ -142,15 +142,15 @@ TEST_F(DictationCleanup, AheadGoFinishedSentencesOfAtLeast800CharactersButNotThe
         const auto sent = partsSent();
         if (!test.part) {
             EXPECT_EQ(sent.size(), before);
-            EXPECT_FALSE(service->cleanAhead().started);
+            EXPECT_FALSE(service->cleanup().ahead().started);
             continue;
         }
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back(), text::trimmed(*test.part));
-        EXPECT_EQ(service->cleanAhead().taken, *test.part);
-        EXPECT_EQ(service->cleanAhead().cleaned, exclaimed(*test.part));
-        EXPECT_EQ(service->cleanAhead().language, "ru");
-        EXPECT_FALSE(service->cleanAheadFailed());
+        EXPECT_EQ(service->cleanup().ahead().taken, *test.part);
+        EXPECT_EQ(service->cleanup().ahead().cleaned, exclaimed(*test.part));
+        EXPECT_EQ(service->cleanup().ahead().language, "ru");
+        EXPECT_FALSE(service->cleanup().failed());
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
         {"after the stop", [&] { service->toggle(std::nullopt); }, false},
         {"the clean-up switched off", [&] { state->settings().save({{"dictationCleanup", false}}); }, false},
         {"plain dictation", [&] { state->settings().save({{"dictationMode", "raw"}}); }, false},
-        {"no pieces", [&] { service->piecesForTesting().clear(); }, false},
+        {"no pieces", [&] { service->cutting().piecesForTesting().clear(); }, false},
         {"a local model on the processor",
          [&] {
              CloudAccess::set("", std::nullopt);
@@ -190,8 +190,8 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
         test.setUp();
         tick();
         EXPECT_EQ(chat.chatBodies().size(), before);
-        EXPECT_EQ(service->cleanAheadFailed(), test.tried);
-        EXPECT_FALSE(service->cleanAhead().started);
+        EXPECT_EQ(service->cleanup().failed(), test.tried);
+        EXPECT_FALSE(service->cleanup().ahead().started);
     }
 }
 
@@ -200,19 +200,19 @@ TEST_F(DictationCleanup, OnePartAtATimeEachAfterWhatWasTaken) {
     const std::string first = homeward + " " + longer + " " + brief;
     recognised({first});
     hold = homeward;
-    service->cleanUpAhead();
+    service->cleanup().step();
     ASSERT_TRUE(runUntil([&] { return chat.chatBodies().size() == 1; }));
     recognised({first, riverside + " " + evenLonger + " " + brief});
-    service->cleanUpAhead();  // the first part is still out
+    service->cleanup().step();  // the first part is still out
     held->open();
-    ASSERT_TRUE(runUntil([&] { return !service->cleanPart(); }));
+    ASSERT_TRUE(runUntil([&] { return !service->cleanup().part(); }));
     EXPECT_EQ(partsSent(), std::vector<std::string>{homeward});
 
     tick();
     const std::string second = longer + " " + brief + " " + riverside + " ";
     EXPECT_EQ(partsSent(), (std::vector<std::string>{homeward, text::trimmed(second)}));
-    EXPECT_EQ(service->cleanAhead().taken, homeward + " " + second);
-    EXPECT_EQ(service->cleanAhead().cleaned, exclaimed(homeward + " " + second));
+    EXPECT_EQ(service->cleanup().ahead().taken, homeward + " " + second);
+    EXPECT_EQ(service->cleanup().ahead().cleaned, exclaimed(homeward + " " + second));
 }
 
 TEST_F(DictationCleanup, AFailedPartStopsFurtherPartsAndTheEndCleansWhatFollowsTheEarlierOnes) {
@@ -222,7 +222,7 @@ TEST_F(DictationCleanup, AFailedPartStopsFurtherPartsAndTheEndCleansWhatFollowsT
     failing = [](const std::string&) { return true; };
     recognised({homeward + " " + longer + " " + brief, riverside + " " + evenLonger + " " + brief});
     tick();
-    ASSERT_TRUE(service->cleanAheadFailed());
+    ASSERT_TRUE(service->cleanup().failed());
     ASSERT_EQ(partsSent().size(), 2u);
 
     failing = [](const std::string&) { return false; };
@@ -230,7 +230,7 @@ TEST_F(DictationCleanup, AFailedPartStopsFurtherPartsAndTheEndCleansWhatFollowsT
     tick();
     EXPECT_EQ(partsSent().size(), 2u);
 
-    const std::string text = service->textSoFar().text;
+    const std::string text = service->cutting().textSoFar().text;
     const std::string rest = text.substr(homeward.size() + 1);
     EXPECT_EQ(whole(text), exclaimed(homeward) + " " + exclaimed(rest));
     EXPECT_EQ(partsSent().back(), rest);
@@ -265,7 +265,7 @@ TEST_F(DictationCleanup, AtTheEndOnlyWhatFollowsThePartsCleanedAheadIsSent) {
         startRecording();
         recognised({homeward + " " + longer + " " + brief});
         tick();
-        ASSERT_EQ(service->cleanAhead().taken, homeward + " ");
+        ASSERT_EQ(service->cleanup().ahead().taken, homeward + " ");
         service->toggle(std::nullopt);
         const auto before = partsSent().size();
         failing = [&](const std::string&) { return test.restFails; };
@@ -298,13 +298,13 @@ TEST_F(DictationCleanup, AStopWithAPartInFlightCleansTheRestAlongside) {
         startRecording();
         const auto before = chat.chatBodies().size();
         recognised({homeward + " " + longer + " " + brief});
-        service->cleanUpAhead();
+        service->cleanup().step();
         ASSERT_TRUE(runUntil([&] { return chat.chatBodies().size() == before + 1; }));
         service->toggle(std::nullopt);
 
         const std::string text = homeward + " " + rest;
         auto end = Task<AssistEngine::CleanedDictation>::spawn(
-            [&](std::stop_token stop) { return service->cleanedWhole(text, "ru", stop); });
+            [&](std::stop_token stop) { return service->cleanup().cleanedWhole(text, "ru", stop); });
         // The rest goes out while the part is still being answered.
         EXPECT_TRUE(runUntil([&] { return chat.chatBodies().size() == before + 2; }));
         EXPECT_FALSE(end.done());
@@ -329,25 +329,25 @@ TEST_F(DictationCleanup, ACancelDropsThePartInFlight) {
         startRecording();
         const auto before = chat.chatBodies().size();
         recognised({homeward + " " + longer + " " + brief});
-        service->cleanUpAhead();
+        service->cleanup().step();
         ASSERT_TRUE(waitFor([&] { return chat.chatBodies().size() == before + 1; }));
         // Without running the main queue: an answer reaches the worker, whose recording of it waits there.
         if (test.answered) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         service->cancel();
-        EXPECT_EQ(service->cleanPart(), std::nullopt);
+        EXPECT_EQ(service->cleanup().part(), std::nullopt);
         held->open();
         settle();
-        EXPECT_FALSE(service->cleanAhead().started);
+        EXPECT_FALSE(service->cleanup().ahead().started);
 
         startRecording();
-        EXPECT_FALSE(service->cleanAhead().started);
-        EXPECT_EQ(service->cleanAhead().cleaned, "");
-        EXPECT_FALSE(service->cleanAheadFailed());
+        EXPECT_FALSE(service->cleanup().ahead().started);
+        EXPECT_EQ(service->cleanup().ahead().cleaned, "");
+        EXPECT_FALSE(service->cleanup().failed());
         // The new run cleans its own first part.
         hold.reset();
         recognised({homeward + " " + longer + " " + brief});
         tick();
-        EXPECT_EQ(service->cleanAhead().taken, homeward + " ");
+        EXPECT_EQ(service->cleanup().ahead().taken, homeward + " ");
     }
 }
 

@@ -12,7 +12,7 @@
 namespace tolvex::test {
 namespace {
 
-using Piece = DictationService::Piece;
+using Piece = DictationPieces::Piece;
 
 class DictationCleanupSettings : public DictationFixture {};
 
@@ -36,7 +36,7 @@ TEST_F(DictationCleanupSettings, CleansUpWhenProofreadingUnlessTheCleanupIsSwitc
         SCOPED_TRACE(test.name);
         fresh();
         state->settings().save({{"dictationMode", test.mode}, {"dictationCleanup", test.cleanup}});
-        EXPECT_EQ(service->cleansUp(), test.cleansUp);
+        EXPECT_EQ(service->cleanup().cleansUp(), test.cleansUp);
     }
 }
 
@@ -75,8 +75,8 @@ TEST_F(DictationCleanupSettings, TextSoFarJoinsTheRecognisedPiecesUpToTheFirstSt
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        service->piecesForTesting() = test.pieces;
-        const auto soFar = service->textSoFar();
+        service->cutting().piecesForTesting() = test.pieces;
+        const auto soFar = service->cutting().textSoFar();
         EXPECT_EQ(soFar.text, test.text);
         EXPECT_EQ(soFar.language, test.language);
     }

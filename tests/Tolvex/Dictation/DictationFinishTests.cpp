@@ -265,7 +265,7 @@ TEST_F(FinalTranscription, NoticeAndFailureTimes) {
         EXPECT_EQ(inserted, std::vector<std::string>{"Zwei"});
         EXPECT_EQ(service->phase(), Phase::error);
         EXPECT_EQ(service->message(), notice ? "Der Text liegt in der Zwischenablage." : "kaputt");
-        EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+        EXPECT_EQ(service->insertion().takeNotice(), std::nullopt);
 
         const auto shownFor = notice ? 6000ms : 3500ms;
         ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() == 1; }));

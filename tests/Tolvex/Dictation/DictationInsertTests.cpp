@@ -44,14 +44,14 @@ protected:
     // Inserts on a worker while the test serves the main queue; true when `inserting` was seen along the way.
     bool insert(const std::string& text) {
         bool seenInserting = false;
-        auto done = std::async(std::launch::async, [&] { service->insert(text, {}); });
+        auto done = std::async(std::launch::async, [&] { service->insertion().insert(text, {}); });
         while (done.wait_for(1ms) != std::future_status::ready) {
             main->drain();
-            seenInserting = seenInserting || service->inserting();
+            seenInserting = seenInserting || service->insertion().underWay();
         }
         done.get();
         main->drain();
-        EXPECT_FALSE(service->inserting());
+        EXPECT_FALSE(service->insertion().underWay());
         return seenInserting;
     }
 
@@ -102,7 +102,7 @@ TEST_F(DictationInsert, TakenPasteIntoTheCapturedFieldMakesTheEntry) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].result, "漢字のテキスト");
     EXPECT_EQ(entries[0].place, std::nullopt) << "no process has the target's id";
-    EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+    EXPECT_EQ(service->insertion().takeNotice(), std::nullopt);
 }
 
 TEST_F(DictationInsert, SecureFieldGetsThePasteButNoEntry) {
@@ -122,17 +122,17 @@ TEST_F(DictationInsert, CancelWhileTheFieldIsAwaitedPastesNothing) {
         return std::optional<TextSystem::HistoryField>();
     };
     stopped();
-    auto done = std::async(std::launch::async, [&] { service->insert("never", {}); });
-    ASSERT_TRUE(runUntil([&] { return service->inserting(); }));
+    auto done = std::async(std::launch::async, [&] { service->insertion().insert("never", {}); });
+    ASSERT_TRUE(runUntil([&] { return service->insertion().underWay(); }));
     service->cancel();
     release.set_value();
     while (done.wait_for(1ms) != std::future_status::ready) main->drain();
     done.get();
     main->drain();
-    EXPECT_FALSE(service->inserting());
+    EXPECT_FALSE(service->insertion().underWay());
     EXPECT_EQ(clipboard(), "user's");
     EXPECT_TRUE(desktop.noted().empty()) << "no key, no beep";
-    EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+    EXPECT_EQ(service->insertion().takeNotice(), std::nullopt);
     EXPECT_EQ(service->phase(), Phase::idle);
 }
 
@@ -151,7 +151,7 @@ TEST_F(DictationInsert, PasteGivenUpBeforeItsKeyLeavesANoticeForTheFinalTranscri
         desktop.comesToFront = test.comesToFront;
         desktop.trusted = test.trusted;
         EXPECT_TRUE(insert("left here"));
-        EXPECT_EQ(service->takeInsertNotice(), text(test.notice));
+        EXPECT_EQ(service->insertion().takeNotice(), text(test.notice));
         EXPECT_EQ(clipboard(), "left here");
         EXPECT_EQ(service->phase(), Phase::transcribing) << "the final transcription shows the notice";
         EXPECT_TRUE(history().empty());
@@ -176,7 +176,7 @@ TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
         desktop.front = otherPid;
         desktop.comesToFront = false;
         insert("left here");
-        EXPECT_EQ(service->takeInsertNotice(), text("voice.onClipboard", test.pasteKey));
+        EXPECT_EQ(service->insertion().takeNotice(), text("voice.onClipboard", test.pasteKey));
         EXPECT_EQ(clipboard(), "left here");
         EXPECT_EQ(pasteboard.selectionText(), test.selection) << "where the paste key takes the text from";
         service->setPhase(Phase::idle);
@@ -206,7 +206,7 @@ TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
         stopped();
         desktop.take = ScriptedDesktop::Take::nothing;
         insert("not taken");
-        EXPECT_EQ(service->takeInsertNotice(), std::nullopt);
+        EXPECT_EQ(service->insertion().takeNotice(), std::nullopt);
         service->setPhase(Phase::idle);
         if (newer) {
             service->toggle(false);
@@ -247,11 +247,11 @@ TEST_F(DictationInsert, ClipboardChangedUnderThePasteKeepsTheirContentAndTheDict
             EXPECT_EQ(clipboard(), "theirs");
             ASSERT_EQ(history().size(), kept + 1);
             EXPECT_EQ(history()[0].result, "mine");
-            EXPECT_EQ(service->takeInsertNotice(), text("voice.notPasted"));
+            EXPECT_EQ(service->insertion().takeNotice(), text("voice.notPasted"));
         } else {
             EXPECT_EQ(clipboard(), "mine") << "a dictation is never lost";
             EXPECT_EQ(history().size(), kept);
-            EXPECT_EQ(service->takeInsertNotice(), text("voice.onClipboard"));
+            EXPECT_EQ(service->insertion().takeNotice(), text("voice.onClipboard"));
         }
         service->setPhase(Phase::idle);
     }

@@ -67,9 +67,9 @@ TEST_F(PiecesOnWhisperServer, TermsReachThePromptOnlyWhenThereAreAny) {
         ASSERT_TRUE(recording());
         ASSERT_TRUE(service->server());
         recorder->appendSamples(loud(30 * 16'000));
-        ASSERT_TRUE(runUntil([&] { return !service->pieces().empty(); }, 1s, 2));
-        ASSERT_TRUE(runUntil([&] { return service->pieces()[0].text.has_value(); }));
-        EXPECT_EQ(service->pieces()[0].text, "Hallo Welt");
+        ASSERT_TRUE(runUntil([&] { return !service->cutting().pieces().empty(); }, 1s, 2));
+        ASSERT_TRUE(runUntil([&] { return service->cutting().pieces()[0].text.has_value(); }));
+        EXPECT_EQ(service->cutting().pieces()[0].text, "Hallo Welt");
         const auto forms = sent();
         ASSERT_EQ(forms.size(), before + 1);
         const Form& form = forms.back();

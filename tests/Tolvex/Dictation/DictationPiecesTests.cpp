@@ -55,16 +55,16 @@ protected:
     std::size_t calls() { return recognizer->calls().size(); }
     std::vector<std::int64_t> pieceLengths() {
         std::vector<std::int64_t> lengths;
-        for (const auto& piece : service->pieces()) lengths.push_back(piece.range.upper - piece.range.lower);
+        for (const auto& piece : service->cutting().pieces()) lengths.push_back(piece.range.upper - piece.range.lower);
         return lengths;
     }
     bool textOf(std::size_t index, const std::string& text) {
         return runUntil([&] {
-            return service->pieces().size() > index && service->pieces()[index].text == text;
+            return service->cutting().pieces().size() > index && service->cutting().pieces()[index].text == text;
         });
     }
     std::optional<Recognised> takeAhead(std::vector<float> samples) {
-        auto taken = std::async(std::launch::async, [&] { return service->takeAhead(samples, {}); });
+        auto taken = std::async(std::launch::async, [&] { return service->cutting().takeAhead(samples, {}); });
         if (!runUntil([&] { return taken.wait_for(0s) == std::future_status::ready; })) {
             ADD_FAILURE() << "takeAhead did not return";
             recognizer->release();
@@ -84,20 +84,20 @@ TEST_F(Pieces, CutsAtTheQuietPointOfTheLastTenSeconds) {
     quiet(1);  // quieter than the pause at 22 s, but outside the last 10 s of the window
     speak(16);
     seconds(3);
-    EXPECT_TRUE(service->pieces().empty());
-    EXPECT_EQ(service->cutAt(), 0);
+    EXPECT_TRUE(service->cutting().pieces().empty());
+    EXPECT_EQ(service->cutting().cutAt(), 0);
     EXPECT_EQ(calls(), 0u);
 
     tone(13);  // 40 s
     seconds(3);
-    ASSERT_EQ(service->pieces().size(), 1u);
-    const auto piece = service->pieces()[0];
+    ASSERT_EQ(service->cutting().pieces().size(), 1u);
+    const auto piece = service->cutting().pieces()[0];
     EXPECT_EQ(piece.range.lower, 0);
     EXPECT_GE(piece.range.upper, 22 * second);
     EXPECT_LE(piece.range.upper, 22 * second + second / 2);
-    EXPECT_EQ(service->cutAt(), piece.range.upper);  // the rest stays uncut
+    EXPECT_EQ(service->cutting().cutAt(), piece.range.upper);  // the rest stays uncut
     ASSERT_TRUE(textOf(0, "Eins"));
-    EXPECT_EQ(service->pieces()[0].language, "de");
+    EXPECT_EQ(service->cutting().pieces()[0].language, "de");
     ASSERT_EQ(calls(), 1u);
     EXPECT_EQ(recognizer->calls()[0].samples, std::size_t(piece.range.upper));
 }
@@ -120,28 +120,28 @@ TEST_F(Pieces, ASlowRecognitionDelaysTheNextCut) {
     recognizer->script({held("Eins"), {"Zwei"}, {"Drei"}});
     speak(28);
     seconds(1);
-    ASSERT_EQ(service->pieces().size(), 1u);
-    const std::int64_t first = service->cutAt();
+    ASSERT_EQ(service->cutting().pieces().size(), 1u);
+    const std::int64_t first = service->cutting().cutAt();
     ASSERT_TRUE(runUntil([&] { return recognizer->waiting() == 1; }));
     speak(56);  // 84 s: more than two windows wait
     seconds(3);
-    EXPECT_EQ(service->pieces().size(), 1u);
+    EXPECT_EQ(service->cutting().pieces().size(), 1u);
 
     recognizer->release();
     ASSERT_TRUE(textOf(0, "Eins"));
     seconds(1);
-    ASSERT_EQ(service->pieces().size(), 2u);
-    const auto next = service->pieces()[1].range;
+    ASSERT_EQ(service->cutting().pieces().size(), 2u);
+    const auto next = service->cutting().pieces()[1].range;
     EXPECT_EQ(next.lower, first);
     EXPECT_GE(next.upper, 44 * second);  // the pause within [first, first + 28 s), not one in the later audio
     EXPECT_LE(next.upper, 44 * second + second / 2);
     ASSERT_TRUE(textOf(1, "Zwei"));
 
     seconds(1);
-    ASSERT_EQ(service->pieces().size(), 3u);
-    EXPECT_EQ(service->pieces()[2].range.lower, next.upper);
-    EXPECT_GE(service->pieces()[2].range.upper, 66 * second);
-    EXPECT_LE(service->pieces()[2].range.upper, 66 * second + second / 2);
+    ASSERT_EQ(service->cutting().pieces().size(), 3u);
+    EXPECT_EQ(service->cutting().pieces()[2].range.lower, next.upper);
+    EXPECT_GE(service->cutting().pieces()[2].range.upper, 66 * second);
+    EXPECT_LE(service->cutting().pieces()[2].range.upper, 66 * second + second / 2);
     ASSERT_TRUE(textOf(2, "Drei"));
     std::vector<std::size_t> sent;
     for (const auto& call : recognizer->calls()) sent.push_back(call.samples);
@@ -159,11 +159,11 @@ TEST_F(Pieces, AFailedPieceKeepsNoText) {
         recognizer->script({Answer::failure(), {"Zwei"}});
         speak(55);
         seconds(1);
-        ASSERT_TRUE(runUntil([&] { return service->pieces().size() == 2; }, 1s, loops));
+        ASSERT_TRUE(runUntil([&] { return service->cutting().pieces().size() == 2; }, 1s, loops));
         ASSERT_TRUE(textOf(1, "Zwei"));
-        EXPECT_EQ(service->pieces()[0].text, std::nullopt);
-        EXPECT_EQ(service->pieces()[0].language, std::nullopt);
-        EXPECT_EQ(service->pieces()[1].language, "de");
+        EXPECT_EQ(service->cutting().pieces()[0].text, std::nullopt);
+        EXPECT_EQ(service->cutting().pieces()[0].language, std::nullopt);
+        EXPECT_EQ(service->cutting().pieces()[1].language, "de");
     }
 }
 
@@ -183,8 +183,8 @@ TEST_F(Pieces, ALatePieceLeavesTheNextSessionAlone) {
     recognizer->release();
     ASSERT_TRUE(runUntil([&] { return recognizer->waiting() == 0; }));
     settle();
-    ASSERT_EQ(service->pieces().size(), 1u);
-    EXPECT_EQ(service->pieces()[0].text, "Neu");
+    ASSERT_EQ(service->cutting().pieces().size(), 1u);
+    EXPECT_EQ(service->cutting().pieces()[0].text, "Neu");
 }
 
 // Freed while a piece is recognised: the answer that comes afterwards reaches nothing, and the work ends.
@@ -210,25 +210,25 @@ TEST_F(Pieces, APauseIsRecognisedAhead) {
     tone(2);
     quiet(0.5);
     pass(150ms);
-    ASSERT_EQ(service->aheadRange(), (Dictation::Piece{0, 40'000}));
+    ASSERT_EQ(service->cutting().aheadRange(), (Dictation::Piece{0, 40'000}));
     ASSERT_TRUE(runUntil([&] { return recognizer->waiting() == 1; }));
     EXPECT_EQ(recognizer->calls()[0].samples, 40'000u);
 
     tone(0.3);
     pass(150ms);
-    EXPECT_EQ(service->aheadRange(), std::nullopt);
+    EXPECT_EQ(service->cutting().aheadRange(), std::nullopt);
     ASSERT_TRUE(runUntil([&] { return recognizer->calls()[0].stopped; }));
 
     quiet(0.5);
     pass(150ms);
-    EXPECT_EQ(service->aheadRange(), (Dictation::Piece{0, 52'800}));
+    EXPECT_EQ(service->cutting().aheadRange(), (Dictation::Piece{0, 52'800}));
     pass(300ms);  // held while nothing is said
     EXPECT_EQ(calls(), 2u);
 
     // Stopping in that pause hands its result over, once.
     quiet(0.2);
     EXPECT_EQ(takeAhead(recorder->recordedSamples()), Recognised("Hallo du", "de"));
-    EXPECT_EQ(service->aheadRange(), std::nullopt);
+    EXPECT_EQ(service->cutting().aheadRange(), std::nullopt);
     EXPECT_EQ(takeAhead(recorder->recordedSamples()), std::nullopt);
 }
 
@@ -244,7 +244,7 @@ TEST_F(Pieces, SpeechAfterThePauseLeavesNothingToTake) {
     const auto more = loud(8'000);
     samples.insert(samples.end(), more.begin(), more.end());
     EXPECT_EQ(takeAhead(samples), std::nullopt);
-    EXPECT_EQ(service->aheadRange(), std::nullopt);
+    EXPECT_EQ(service->cutting().aheadRange(), std::nullopt);
     EXPECT_TRUE(runUntil([&] { return recognizer->calls()[0].stopped; }));
 }
 
@@ -271,7 +271,7 @@ TEST_F(Pieces, WhenToSpeculate) {
         tone(test.speech);
         recorder->appendSamples(std::vector<float>(std::size_t(test.pause * double(second)), test.level));
         pass(300ms);
-        EXPECT_EQ(service->aheadRange().has_value(), test.starts);
+        EXPECT_EQ(service->cutting().aheadRange().has_value(), test.starts);
         EXPECT_EQ(calls(), test.starts ? 1u : 0u);
     }
 }
@@ -286,12 +286,12 @@ TEST_F(Pieces, NoSpeculationWhileAPieceIsRecognised) {
     tone(2);
     quiet(0.5);
     pass(300ms);
-    EXPECT_EQ(service->aheadRange(), std::nullopt);
+    EXPECT_EQ(service->cutting().aheadRange(), std::nullopt);
     recognizer->release();
     ASSERT_TRUE(textOf(0, "Eins"));
     pass(300ms);
-    ASSERT_TRUE(service->aheadRange().has_value());
-    EXPECT_EQ(service->aheadRange()->lower, service->cutAt());
+    ASSERT_TRUE(service->cutting().aheadRange().has_value());
+    EXPECT_EQ(service->cutting().aheadRange()->lower, service->cutting().cutAt());
 }
 
 // Only a recogniser that is fast enough speculates: an installed one, or a local server started on the GPU.
@@ -334,7 +334,7 @@ TEST_F(Pieces, OnlyAFastLocalRecogniserSpeculates) {
         tone(2);
         quiet(0.5);
         pass(300ms);
-        EXPECT_EQ(service->aheadRange().has_value(), test.starts);
+        EXPECT_EQ(service->cutting().aheadRange().has_value(), test.starts);
         service->cancel();
     }
 }
@@ -348,17 +348,17 @@ TEST_F(Pieces, AHeldSpeculationPausesThePreview) {
     tone(2);
     quiet(0.5);
     pass(500ms);
-    ASSERT_TRUE(service->aheadRange().has_value());
+    ASSERT_TRUE(service->cutting().aheadRange().has_value());
     ASSERT_EQ(calls(), 1u);
     EXPECT_FALSE(recognizer->calls()[0].options.fast);  // the speculation, not a draft
-    EXPECT_EQ(service->previewText(), "");
+    EXPECT_EQ(service->preview().text(), "");
 
     tone(0.5);
     pass(500ms);
-    EXPECT_EQ(service->aheadRange(), std::nullopt);
+    EXPECT_EQ(service->cutting().aheadRange(), std::nullopt);
     ASSERT_EQ(calls(), 2u);
     EXPECT_TRUE(recognizer->calls()[1].options.fast);
-    EXPECT_EQ(service->previewText(), "Hallo Welt");
+    EXPECT_EQ(service->preview().text(), "Hallo Welt");
 }
 
 // The cloud is warmed when recording starts and then at most every 20 s, while recognition or the clean-up

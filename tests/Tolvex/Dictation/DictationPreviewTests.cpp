@@ -22,7 +22,7 @@ protected:
     // piece and ahead loops of the recording).
     void tick() {
         ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 3; }));
-        clock.advance(DictationService::previewEvery);
+        clock.advance(tolvex::LivePreview::every);
         ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() >= 3; }));
         settle();
     }
@@ -48,15 +48,15 @@ TEST_F(LivePreview, Cadence) {
         speak(1);
         tick();
         ASSERT_EQ(calls(), 1u);
-        EXPECT_EQ(service->previewText(), "Eins");
-        EXPECT_EQ(service->recognisedUpTo(), std::int64_t(test.first));
+        EXPECT_EQ(service->preview().text(), "Eins");
+        EXPECT_EQ(service->preview().recognisedUpTo(), std::int64_t(test.first));
         speak(test.next - 1);
         tick();
         EXPECT_EQ(calls(), 1u);
         speak(1);
         tick();
         EXPECT_EQ(calls(), 2u);
-        EXPECT_EQ(service->previewText(), "Eins zwei");
+        EXPECT_EQ(service->preview().text(), "Eins zwei");
         for (const auto& call : recognizer->calls()) {
             EXPECT_EQ(call.kind, "transcribe");  // one fixed language: never detected
             EXPECT_EQ(call.options.language, "de");
@@ -92,8 +92,8 @@ TEST_F(LivePreview, AnEmptyDraftKeepsTheText) {
     tick();
     speak(11'200);
     tick();
-    EXPECT_EQ(service->previewText(), "Hallo");
-    EXPECT_EQ(service->recognisedUpTo(), 17'600);
+    EXPECT_EQ(service->preview().text(), "Hallo");
+    EXPECT_EQ(service->preview().recognisedUpTo(), 17'600);
 }
 
 TEST_F(LivePreview, OffRunsNothing) {
@@ -103,7 +103,7 @@ TEST_F(LivePreview, OffRunsNothing) {
     settle();
     EXPECT_EQ(clock.sleeperCount(), 2u);  // the piece and ahead loops alone
     EXPECT_TRUE(recognizer->calls().empty());
-    EXPECT_EQ(service->previewText(), "");
+    EXPECT_EQ(service->preview().text(), "");
 }
 
 // Automatic mode: every pass detects until a known language is heard on at least 2 s; then it detects again only
@@ -113,14 +113,14 @@ TEST_F(LivePreview, TheLanguageSettles) {
     recognizer->script({{"Hallo", "de"}, {"Hallo", "de"}, {"Hallo du", ""}, {"Hallo du da", "de"}});
     speak(16'000);
     tick();  // 1 s: detected, too short to count
-    EXPECT_EQ(service->previewLanguage(), std::nullopt);
-    EXPECT_FALSE(service->draftLanguageSettled());
+    EXPECT_EQ(service->preview().language(), std::nullopt);
+    EXPECT_FALSE(service->preview().languageSettled());
     speak(16'000);
     tick();  // 2 s: taken
-    EXPECT_EQ(service->previewLanguage(), "de");
+    EXPECT_EQ(service->preview().language(), "de");
     EXPECT_EQ(service->lastLanguage(), "de");
-    EXPECT_EQ(service->detectedAt(), 32'000);
-    EXPECT_TRUE(service->draftLanguageSettled());
+    EXPECT_EQ(service->preview().detectedAt(), 32'000);
+    EXPECT_TRUE(service->preview().languageSettled());
     speak(15'999);
     tick();  // below 48,000: in German
     speak(1);
@@ -131,8 +131,8 @@ TEST_F(LivePreview, TheLanguageSettles) {
     for (const auto& call : recognizer->calls()) kinds.push_back(call.kind + ":" + call.options.language);
     EXPECT_EQ(kinds, (std::vector<std::string>{"detecting:auto", "detecting:auto", "transcribe:de",
                                                 "detecting:auto"}));
-    EXPECT_EQ(service->detectedAt(), 60'000);
-    EXPECT_EQ(service->previewText(), "Hallo du da");
+    EXPECT_EQ(service->preview().detectedAt(), 60'000);
+    EXPECT_EQ(service->preview().text(), "Hallo du da");
 }
 
 // With a fixed main language and extra ones, a language outside them falls back to the main one.
@@ -141,13 +141,13 @@ TEST_F(LivePreview, ADisallowedLanguageFallsBackToMain) {
     recognizer->script({{"Bonjour", "fr"}, {"Hello", "en"}});
     speak(32'000);
     tick();
-    EXPECT_EQ(service->previewLanguage(), "de");
-    EXPECT_TRUE(service->draftLanguageSettled());
-    EXPECT_EQ(service->detectedAt(), std::nullopt);
+    EXPECT_EQ(service->preview().language(), "de");
+    EXPECT_TRUE(service->preview().languageSettled());
+    EXPECT_EQ(service->preview().detectedAt(), std::nullopt);
     speak(16'000);
     tick();  // 48,000 with nothing detected yet: detects again
-    EXPECT_EQ(service->previewLanguage(), "en");
-    EXPECT_EQ(service->detectedAt(), 48'000);
+    EXPECT_EQ(service->preview().language(), "en");
+    EXPECT_EQ(service->preview().detectedAt(), 48'000);
 }
 
 // A pass that comes back after the stop settles the language but leaves the text.
@@ -156,17 +156,17 @@ TEST_F(LivePreview, APassAfterTheStopChangesTheLanguageNotTheText) {
     recognizer->script({{"Hallo", "de"}, {"Hallo, wie geht es", "de", {}, false, true, true}});
     speak(32'000);
     tick();
-    EXPECT_EQ(service->previewText(), "Hallo");
+    EXPECT_EQ(service->preview().text(), "Hallo");
     speak(32'000);
-    clock.advance(DictationService::previewEvery);
+    clock.advance(tolvex::LivePreview::every);
     ASSERT_TRUE(runUntil([&] { return recognizer->waiting() == 1; }));
     service->toggle(std::nullopt);  // the stop
     ASSERT_EQ(service->phase(), Phase::transcribing);
     recognizer->release();
-    ASSERT_TRUE(runUntil([&] { return service->detectedAt() == 64'000; }));
+    ASSERT_TRUE(runUntil([&] { return service->preview().detectedAt() == 64'000; }));
     settle();
-    EXPECT_EQ(service->previewText(), "Hallo");
-    EXPECT_EQ(service->recognisedUpTo(), 32'000);
+    EXPECT_EQ(service->preview().text(), "Hallo");
+    EXPECT_EQ(service->preview().recognisedUpTo(), 32'000);
 }
 
 // A settled preview language spares the detection of a piece while it covers at least half of the recording.
@@ -182,7 +182,7 @@ TEST_F(LivePreview, APieceTrustsTheSettledLanguageUpToTwiceItsLength) {
         recognizer->script({{"Hallo", "de"}});
         speak(32'000);
         tick();
-        ASSERT_EQ(service->detectedAt(), 32'000);
+        ASSERT_EQ(service->preview().detectedAt(), 32'000);
         recognizer->script({{"Hallo zusammen", {}, {{"de", 0.9}}}});
         EXPECT_EQ(recognise(loud(test.piece)).first, "Hallo zusammen");
         const auto made = recognizer->calls();
@@ -198,7 +198,7 @@ TEST_F(LivePreview, TheFallbackUsesThePreviewLanguage) {
     recognizer->script({{"Bonjour", "fr"}});
     speak(32'000);
     tick();
-    ASSERT_EQ(service->previewLanguage(), "fr");
+    ASSERT_EQ(service->preview().language(), "fr");
     recognizer->script({Answer::failure()});
     EXPECT_EQ(recognise(loud(80'000)), Recognised("Bonjour", "fr"));
     EXPECT_EQ(cliArgument("-l"), "fr");

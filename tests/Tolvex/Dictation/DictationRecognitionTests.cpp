@@ -102,8 +102,8 @@ TEST_F(RecogniseOnce, TheLastLanguageIsTheNextGuess) {
     scripted->script({{"Hi", {}, {{"en", 0.95}}}, {"Hello"}, {"Hello again", {}, {{"en", 0.9}}}});
     startSession(scripted, {{"dictationLanguage", "auto"}});
     EXPECT_EQ(recognise(loud(32'000)), Recognised("Hello", "en"));
-    EXPECT_EQ(service->knownLanguages().guess, "en");
-    EXPECT_TRUE(service->knownLanguages().known.contains("de"));  // the system's language stays known
+    EXPECT_EQ(service->recognition().knownLanguages().guess, "en");
+    EXPECT_TRUE(service->recognition().knownLanguages().known.contains("de"));  // the system's language stays known
     EXPECT_EQ(recognise(loud(32'000)), Recognised("Hello again", "en"));
     EXPECT_EQ(passes(*scripted), (std::vector<std::string>{"languages:de", "transcribe:en", "languages:en"}));
 }
@@ -176,8 +176,8 @@ TEST_F(RecogniseOnce, WithoutARecogniser) {
     standInCli("Привет, мир 👋");
     EXPECT_EQ(recognise(loud(16'000)), Recognised("Привет, мир 👋", "ru"));
     EXPECT_EQ(cliArgument("-l"), "ru");
-    EXPECT_EQ(cliArgument("-t"), std::to_string(DictationService::recognitionThreads(
-                                     DictationService::activeProcessors())));
+    EXPECT_EQ(cliArgument("-t"), std::to_string(DictationRecognition::recognitionThreads(
+                                     DictationRecognition::activeProcessors())));
     std::ifstream file(helpers / "arguments.txt");
     const std::string arguments{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(arguments.find("\n-ng\n"), std::string::npos);  // no GPU here
@@ -211,7 +211,7 @@ TEST_F(RecogniseOnce, TermsForWhisper) {
         state->settings().save({{"dictationTerms", "Tolvex; Москва, 東京"}});
         if (!test.settings.is_null()) state->settings().save(test.settings);
         const std::vector<std::string> expected = {"Tolvex", "Москва", "東京"};
-        EXPECT_EQ(service->termsForWhisper(), test.terms ? expected : std::vector<std::string>());
+        EXPECT_EQ(service->recognition().termsForWhisper(), test.terms ? expected : std::vector<std::string>());
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(DictationRestarts, TwoChangesWithinTheSettleTimeGiveOneRestartThatKeepsTh
     EXPECT_EQ(recorder->startCount(), 2);
     EXPECT_EQ(service->phase(), Phase::recording);
     EXPECT_EQ(recorder->recordedCount(), 16'000u);  // started again keeping the samples
-    EXPECT_EQ(service->restarts().times.size(), 1u);
+    EXPECT_EQ(service->inputWatch().restarts().times.size(), 1u);
 }
 
 TEST_F(DictationRestarts, TheEleventhWithinAMinuteStopsTheRunWhichIsStillTranscribed) {

@@ -47,7 +47,7 @@ TEST_F(SessionStart, Languages) {
         SCOPED_TRACE(test.name);
         clean();
         if (!test.settings.is_null()) state->settings().save(test.settings);
-        const auto languages = service->languages();
+        const auto languages = service->recognition().languages();
         EXPECT_EQ(languages.main, test.main);
         EXPECT_EQ(languages.extras, test.extras);
     }
@@ -56,17 +56,17 @@ TEST_F(SessionStart, Languages) {
 TEST_F(SessionStart, KnownLanguages) {
     // No last language: the system's first supported language is the guess; supported extras join it.
     state->settings().save({{"dictationExtraLanguages", {"ja", "xx"}}});
-    auto known = service->knownLanguages();
+    auto known = service->recognition().knownLanguages();
     EXPECT_EQ(known.guess, "de");
     EXPECT_EQ(known.known, (std::set<std::string>{"de", "ja"}));
 
     // A system language the app does not offer gives English.
     {
         ScopedDebugEnvironment other{{"LANG", "xx_YY.UTF-8"}};
-        EXPECT_EQ(service->knownLanguages().guess, "en");
+        EXPECT_EQ(service->recognition().knownLanguages().guess, "en");
     }
     ScopedDebugEnvironment several{{"LANGUAGE", "uk:pl"}};
-    known = service->knownLanguages();
+    known = service->recognition().knownLanguages();
     EXPECT_EQ(known.guess, "uk");
     EXPECT_EQ(known.known, (std::set<std::string>{"uk", "pl", "de", "ja"}));
 }
@@ -102,9 +102,9 @@ TEST_F(SessionStart, DraftLanguage) {
             if (test.name == "extras after French") state->settings().save(withEn);
             press();
         }
-        EXPECT_EQ(service->previewLanguage(), test.draft);
-        EXPECT_EQ(service->draftLanguageSettled(), test.draft.has_value());
-        EXPECT_EQ(service->detectedAt(), std::nullopt);
+        EXPECT_EQ(service->preview().language(), test.draft);
+        EXPECT_EQ(service->preview().languageSettled(), test.draft.has_value());
+        EXPECT_EQ(service->preview().detectedAt(), std::nullopt);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(SessionStart, RecogniserChoice) {
         case Server::cloud: EXPECT_TRUE(std::dynamic_pointer_cast<CloudSpeechRecognizer>(server)); break;
         case Server::local: EXPECT_TRUE(std::dynamic_pointer_cast<WhisperServer>(server)); break;
         }
-        EXPECT_EQ(service->livePreview(), test.livePreview);
+        EXPECT_EQ(service->preview().enabled(), test.livePreview);
         EXPECT_EQ(state->whisperPool().inUse(), test.server == Server::local);
 
         // The session's end hands a local server back.
@@ -173,8 +173,8 @@ TEST_F(SessionStart, ThreadsLeaveTwoProcessorsFree) {
     const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {4, 2}, {6, 4}, {8, 6}, {10, 8}, {12, 8},
                                                     {64, 8}};
     for (const auto& [processors, threads] : cases)
-        EXPECT_EQ(DictationService::recognitionThreads(processors), threads) << processors;
-    EXPECT_GE(DictationService::activeProcessors(), 1);
+        EXPECT_EQ(DictationRecognition::recognitionThreads(processors), threads) << processors;
+    EXPECT_GE(DictationRecognition::activeProcessors(), 1);
 }
 
 // A server that exits at once: the session goes on without it, silently, and gives it back.
@@ -183,7 +183,7 @@ TEST_F(SessionStart, AServerThatExitsAtOnce) {
     state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     press();
     ASSERT_TRUE(runUntil([&] { return !service->server(); }));
-    EXPECT_FALSE(service->livePreview());
+    EXPECT_FALSE(service->preview().enabled());
     EXPECT_FALSE(state->whisperPool().inUse());
     EXPECT_EQ(service->phase(), DictationService::Phase::recording);
     EXPECT_FALSE(service->message());
@@ -204,7 +204,7 @@ TEST_F(SessionStart, AStaleEarlyStartLeavesTheNextSessionAlone) {
     ASSERT_TRUE(runUntil([&] { return first.use_count() == 1; }));  // the first start has ended
     settle();
     EXPECT_EQ(service->server(), second);
-    EXPECT_TRUE(service->livePreview());
+    EXPECT_TRUE(service->preview().enabled());
     EXPECT_TRUE(state->whisperPool().inUse());
 }
 

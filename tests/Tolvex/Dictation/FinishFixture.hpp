@@ -13,19 +13,23 @@ namespace tolvex::test {
 // What the work during the recording leaves for the end of a dictation (recognised pieces, the cut, the piece
 // under way, the speculation) and the notice an insertion leaves, set directly. Main thread.
 struct FinishSeams {
-    static void recognised(DictationService& service, std::vector<DictationService::Piece> pieces,
+    static void recognised(DictationService& service, std::vector<DictationPieces::Piece> pieces,
                            std::int64_t cutAt) {
-        service.pieces_ = std::move(pieces);
-        service.cutAt_ = cutAt;
+        service.cutting().pieces_ = std::move(pieces);
+        service.cutting().cutAt_ = cutAt;
     }
     static void pieceText(DictationService& service, std::size_t index, std::string text) {
-        service.pieces_.at(index).text = std::move(text);
+        service.cutting().pieces_.at(index).text = std::move(text);
     }
-    static void pieceTask(DictationService& service, SharedTask<bool> task) { service.pieceTask_ = std::move(task); }
-    static void ahead(DictationService& service, DictationService::Ahead ahead) { service.ahead_ = std::move(ahead); }
-    static bool hasAhead(const DictationService& service) { return service.ahead_.has_value(); }
+    static void pieceTask(DictationService& service, SharedTask<bool> task) {
+        service.cutting().pieceTask_ = std::move(task);
+    }
+    static void ahead(DictationService& service, DictationPieces::Ahead ahead) {
+        service.cutting().ahead_ = std::move(ahead);
+    }
+    static bool hasAhead(DictationService& service) { return service.cutting().ahead_.has_value(); }
     static void insertNotice(DictationService& service, std::string notice) {
-        service.insertNotice_ = std::move(notice);
+        service.insertion().notice_ = std::move(notice);
     }
 };
 
@@ -34,7 +38,7 @@ struct FinishSeams {
 class FinishFixture : public RecognitionFixture {
 protected:
     using Phase = DictationService::Phase;
-    using Piece = DictationService::Piece;
+    using Piece = DictationPieces::Piece;
     using Answer = ScriptedRecognizer::Answer;
 
     FinishFixture() {

@@ -48,10 +48,10 @@ protected:
     }
 
     // recogniseOnce on a worker, the main queue drained meanwhile; rethrows what it threw.
-    Recognised recognise(std::vector<float> samples, DictationService::StillWanted stillWanted = {}) {
+    Recognised recognise(std::vector<float> samples, DictationRecognition::StillWanted stillWanted = {}) {
         if (!stillWanted) stillWanted = [](const DictationService&) { return true; };
         auto result = std::async(std::launch::async, [&, samples = std::move(samples)]() mutable {
-            return service->recogniseOnce(std::move(samples), stillWanted, {});
+            return service->recognition().recogniseOnce(std::move(samples), stillWanted, {});
         });
         EXPECT_TRUE(runUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return result.get();

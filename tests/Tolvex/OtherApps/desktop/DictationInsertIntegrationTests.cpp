@@ -84,7 +84,7 @@ protected:
         }
         service->toggle(std::nullopt);
         ASSERT_TRUE(runUntil([&] { return !finishedRuns().empty(); }, 50ms));
-        auto done = std::async(std::launch::async, [&] { service->insert(text, {}); });
+        auto done = std::async(std::launch::async, [&] { service->insertion().insert(text, {}); });
         while (done.wait_for(1ms) != std::future_status::ready) serve();
         done.get();
         const auto end = std::chrono::steady_clock::now() + 10s;

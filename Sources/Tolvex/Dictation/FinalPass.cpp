@@ -1,16 +1,13 @@
-// The end of a dictation after the stop: what was not recognised while recording is recognised now, the texts are
-// joined, cleaned up when the user asked for it and handed to the insertion, and the pill shows how it went. Runs
-// on a worker of the service; it reads and changes the service only in main-queue jobs, and after each wait it
-// goes on only while its run is still the current one.
+#include "Dictation/FinalPass.hpp"
 
 #include <span>
 
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Dictation/OnMain.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
@@ -23,7 +20,6 @@ namespace tolvex {
 
 namespace {
 
-using DictationWork::onMain;
 using Phase = DictationService::Phase;
 
 // Under TOLVEX_DICTATE_LIVE: one line per collected text, so a developer sees what each piece gave.
@@ -44,19 +40,20 @@ struct Cleanup {
 
 }  // namespace
 
-std::string DictationService::describe(const std::exception_ptr& error) {
+std::string FinalPass::describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
-        return messageOf(failure);
+        return DictationService::messageOf(failure);
     } catch (...) {
         return "?";
     }
 }
 
-void DictationService::finishRun(std::vector<float> samples, std::int64_t run, std::stop_token stop) {
+void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_token stop) {
+    const std::weak_ptr<DictationService>& life = service_.weakLife_;
     if (samples.size() < shortestRecording) {
-        onMain(weakLife_, stop, [run](DictationService& service) {
+        onMain(life, stop, [run](DictationService& service) {
             if (service.run_ != run) return false;
             service.endSession();
             service.setPhase(Phase::idle);
@@ -70,7 +67,7 @@ void DictationService::finishRun(std::vector<float> samples, std::int64_t run, s
     } catch (const CancellationError&) {
         throw;
     } catch (...) {
-        onMain(weakLife_, stop, [run, error = std::current_exception()](DictationService& service) {
+        onMain(life, stop, [run, error = std::current_exception()](DictationService& service) {
             if (service.run_ != run || service.phase_ != Phase::transcribing) return false;
             service.fail(describe(error));
             return true;
@@ -78,29 +75,29 @@ void DictationService::finishRun(std::vector<float> samples, std::int64_t run, s
         return;
     }
     // The session ends as soon as the text is back: nothing more of this dictation is recognised.
-    const auto proceed = onMain(weakLife_, stop, [run, empty = transcript.text.empty()](DictationService& service) {
+    const auto proceed = onMain(life, stop, [run, empty = transcript.text.empty()](DictationService& service) {
         if (service.run_ != run) return false;
         service.endSession();
         if (service.phase_ != Phase::transcribing) return false;
         if (empty) {
-            service.showError(service.state_.t()("voice.failed"), errorSeconds);
+            service.showError(service.state_.t()("voice.failed"), DictationService::errorSeconds);
             return false;
         }
         return true;
     });
     if (!proceed || !*proceed) return;
     const Cleaned cleaned = cleanedUp(transcript, stop);
-    const auto inserting = onMain(weakLife_, stop, [run](DictationService& service) {
+    const auto inserting = onMain(life, stop, [run](DictationService& service) {
         return service.run_ == run && service.phase_ == Phase::transcribing;
     });
     if (!inserting || !*inserting) return;
-    insert(cleaned.text, stop);
-    onMain(weakLife_, stop, [run, failure = transcript.failure, cutOff = cleaned.cutOff](DictationService& service) {
+    service_.insertion_.insert(cleaned.text, stop);
+    onMain(life, stop, [run, failure = transcript.failure, cutOff = cleaned.cutOff](DictationService& service) {
         if (service.run_ != run) return false;
-        if (auto notice = service.takeInsertNotice())
+        if (auto notice = service.insertion_.takeNotice())
             service.showError(*notice, noticeSeconds);
         else if (failure)
-            service.showError(describe(failure), errorSeconds);
+            service.showError(describe(failure), DictationService::errorSeconds);
         else if (cutOff)
             service.showError(service.state_.t()("voice.cleanupCutOff"), noticeSeconds);
         else
@@ -111,8 +108,9 @@ void DictationService::finishRun(std::vector<float> samples, std::int64_t run, s
 
 // The transcript's text after the clean-up the settings ask for; the recognised text when the clean-up gives
 // nothing usable or fails.
-DictationService::Cleaned DictationService::cleanedUp(const Transcript& transcript, std::stop_token stop) {
-    const auto cleanup = onMain(weakLife_, stop, [](DictationService& service) {
+FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_token stop) {
+    const std::weak_ptr<DictationService>& life = service_.weakLife_;
+    const auto cleanup = onMain(life, stop, [](DictationService& service) {
         const SettingsStore& settings = service.state_.settings();
         if (settings.string("dictationMode") != "proofread") return Cleanup{};
         const auto whole = settings["dictationCleanup"];
@@ -136,7 +134,7 @@ DictationService::Cleaned DictationService::cleanedUp(const Transcript& transcri
         }
         break;
     case Cleanup::Kind::dictation: {
-        auto whole = cleanedWhole(transcript.text, transcript.language, stop);
+        auto whole = service_.cleanup_.cleanedWhole(transcript.text, transcript.language, stop);
         answer = std::move(whole.text);
         cutOff = whole.cutOff;
         break;
@@ -155,21 +153,21 @@ DictationService::Cleaned DictationService::cleanedUp(const Transcript& transcri
 // The pieces recognised while recording are taken as they are; missing ones and the uncut rest are recognised now,
 // one after another in recording order. A failed recognition leaves a gap and is held; it is thrown only when no
 // text came at all.
-DictationService::Transcript DictationService::transcribeAll(const std::vector<float>& samples,
-                                                             std::stop_token stop) {
+FinalPass::Transcript FinalPass::transcribeAll(const std::vector<float>& samples, std::stop_token stop) {
+    const std::weak_ptr<DictationService>& life = service_.weakLife_;
     struct Start {
         std::int64_t session = 0;
         SharedTask<bool> pieceTask;
     };
-    const auto start = onMain(weakLife_, stop, [](DictationService& service) {
-        return Start{service.session_, service.pieceTask_.value_or(SharedTask<bool>())};
+    const auto start = onMain(life, stop, [](DictationService& service) {
+        return Start{service.session_, service.cutting_.pieceUnderWay()};
     });
     if (!start) throw CancellationError();
     start->pieceTask.wait(stop);
-    const auto pieces = onMain(weakLife_, stop, [](DictationService& service) { return service.pieces_; });
+    const auto pieces = onMain(life, stop, [](DictationService& service) { return service.cutting_.pieces(); });
     if (!pieces) throw CancellationError();
 
-    const StillWanted stillWanted = [session = start->session](const DictationService& service) {
+    const DictationRecognition::StillWanted stillWanted = [session = start->session](const DictationService& service) {
         return service.session_ == session && service.phase_ == Phase::transcribing;
     };
     const auto recorded = std::int64_t(samples.size());
@@ -178,8 +176,8 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
     std::exception_ptr failure;
     const auto recogniseRange = [&](Dictation::Piece range) {
         try {
-            auto [text, language] = DictationService::recognise(
-                weakLife_, {samples.begin() + range.lower, samples.begin() + range.upper}, stillWanted, stop);
+            auto [text, language] = DictationRecognition::recognise(
+                life, {samples.begin() + range.lower, samples.begin() + range.upper}, stillWanted, stop);
             texts.push_back(std::move(text));
             languages.push_back(std::move(language));
         } catch (const CancellationError&) {
@@ -188,7 +186,7 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
             if (!failure) failure = std::current_exception();
         }
     };
-    for (const Piece& piece : *pieces) {
+    for (const DictationPieces::Piece& piece : *pieces) {
         if (piece.range.upper > recorded) continue;
         if (!piece.text) {
             recogniseRange(piece.range);
@@ -199,21 +197,20 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
     }
 
     // The rest after the last cut, read now: a piece cut meanwhile has moved it on.
-    const auto cutAt = onMain(weakLife_, stop, [](DictationService& service) { return service.cutAt_; });
+    const auto cutAt = onMain(life, stop, [](DictationService& service) { return service.cutting_.cutAt(); });
     if (!cutAt) throw CancellationError();
     std::vector<Dictation::Piece> tail;
     if (*cutAt < recorded)
         tail = Dictation::pieces(std::span(samples).subspan(std::size_t(*cutAt)), *cutAt, Dictation::sampleRate);
     if (tail.size() == 1) {
-        if (auto ahead = takeAhead(samples, stop)) {
+        if (auto ahead = service_.cutting_.takeAhead(samples, stop)) {
             texts.push_back(std::move(ahead->first));
             languages.push_back(std::move(ahead->second));
             tail.clear();
         }
     }
-    onMain(weakLife_, stop, [](DictationService& service) {
-        if (service.ahead_) service.ahead_->task.cancel();
-        service.ahead_.reset();
+    onMain(life, stop, [](DictationService& service) {
+        service.cutting_.dropAhead();
         return true;
     });
     for (const Dictation::Piece& range : tail)
@@ -232,5 +229,4 @@ DictationService::Transcript DictationService::transcribeAll(const std::vector<f
     return {Dictation::capitalStart(CJK::join(kept), language), failure, language};
 }
 
-// One piece or tail range, recognised with the dictation terms bound for the recogniser.
 }  // namespace tolvex

@@ -1,9 +1,10 @@
-#include "Dictation/DictationService.hpp"
+#include "Dictation/DictationInsertion.hpp"
 
 #include <utility>
 
 #include "App/DebugLog.hpp"
-#include "Dictation/OnMain.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationService.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
@@ -30,7 +31,7 @@ HistoryEntry dictationEntry(const std::string& text, std::optional<std::string> 
 
 }  // namespace
 
-void DictationService::insert(const std::string& text, std::stop_token stop) {
+void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
     struct Begin {
         std::int64_t run = 0;
         pid_t pid = 0;
@@ -38,26 +39,26 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         SharedTask<TextSystem::HistoryField> field;
         Clock::Date date;
     };
-    const auto begin = DictationWork::onMain(weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
+    const auto begin = onMain(service_.weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
         // An Escape or a new run that came after the caller's last check still keeps the text out.
-        if (service.phase_ != Phase::transcribing) return std::nullopt;
+        if (service.phase_ != Service::Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
             debugLog("dictation", [] { return std::string("history entry for the main window"); });
             service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
             return std::nullopt;
         }
-        service.assign(service.inserting_, true);
-        service.insertNotice_.reset();
+        service.assign(service.insertion_.underWay_, true);
+        service.insertion_.notice_.reset();
         return Begin{service.run_, service.target_.pid, service.lastLanguage_, service.historyField_,
                      service.clock_.date()};
     });
     if (!begin || !*begin) return;
     const Begin& run = **begin;
     // Also after a stop: the flag never outlives the insertion.
-    const auto finished = [life = weakLife_] {
-        DictationWork::onMain(life, {}, [](DictationService& service) {
-            service.assign(service.inserting_, false);
+    const auto finished = [life = service_.weakLife_] {
+        onMain(life, {}, [](DictationService& service) {
+            service.assign(service.insertion_.underWay_, false);
             return true;
         });
     };
@@ -66,7 +67,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
         const std::string pasted = Dictation::glue(TextSystem::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
-        const auto current = DictationWork::onMain(weakLife_, stop, [run = run.run](DictationService& service) {
+        const auto current = onMain(service_.weakLife_, stop, [run = run.run](DictationService& service) {
             return service.run_ == run;
         });
         if (!current || !*current) {
@@ -74,10 +75,10 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
             return;
         }
         // Both callbacks come on the main thread, perhaps long after this run: they act only while it is current.
-        const auto whileCurrent = [life = weakLife_, run = run.run](auto action) {
+        const auto whileCurrent = [life = service_.weakLife_, run = run.run](auto action) {
             return [life, run, action](auto... reason) {
                 const auto alive = life.lock();
-                if (alive && alive->service->run_ == run) action(*alive->service, reason...);
+                if (alive && alive->run_ == run) action(*alive, reason...);
             };
         };
         std::optional<TextSystem::PasteHistory> history;
@@ -93,7 +94,7 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
         }
         TextSystem::paste(pasted, run.pid, false, text, std::move(history),
                        whileCurrent([entry, keys](DictationService& service, TextSystem::LeftOnClipboard reason) {
-                           service.leftOnClipboard(reason, entry, keys);
+                           service.insertion_.leftOnClipboard(reason, entry, keys);
                        }),
                        stop);
     } catch (const CancellationError&) {
@@ -103,30 +104,32 @@ void DictationService::insert(const std::string& text, std::stop_token stop) {
     finished();
 }
 
-void DictationService::leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry,
-                                       const WindowKeys& keys) {
+void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry,
+                                         const WindowKeys& keys) {
+    AppState& state = service_.state_;
     using Left = TextSystem::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
-        const auto keep = state_.settings()["historyDictations"];
+        const auto keep = state.settings()["historyDictations"];
         if (!keep || !keep->is_boolean() || keep->get<bool>()) {
-            state_.remember(entry);
+            state.remember(entry);
             key = "voice.notPasted";
         } else {
             TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), entry.result, keys);
         }
     }
     // The notice names the key that pastes in the target's window.
-    const std::string message = state_.t()(key, {{"key", std::string(keys.pasteKeyName())}});
-    if (inserting_) {
-        insertNotice_ = message;
+    const std::string message = state.t()(key, {{"key", std::string(keys.pasteKeyName())}});
+    if (underWay_) {
+        notice_ = message;
         return;
     }
-    if (phase_ == Phase::idle || phase_ == Phase::error) showError(message, noticeSeconds);
+    const Service::Phase phase = service_.phase_;
+    if (phase == Service::Phase::idle || phase == Service::Phase::error) service_.showError(message, noticeSeconds);
 }
 
-std::optional<std::string> DictationService::takeInsertNotice() { return std::exchange(insertNotice_, std::nullopt); }
+std::optional<std::string> DictationInsertion::takeNotice() { return std::exchange(notice_, std::nullopt); }
 
 }  // namespace tolvex

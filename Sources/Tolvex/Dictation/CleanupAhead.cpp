@@ -1,0 +1,163 @@
+#include "Dictation/CleanupAhead.hpp"
+
+#include <utility>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationService.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/DictationTerms.hpp"
+#include "TextEngine/PromptSettings.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+// What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
+// belongs to the app state, which outlives the service and so every worker of it.
+struct CleanupAhead::Request {
+    AssistEngine* engine;
+    std::string prompt;
+    std::vector<std::string> terms;
+    std::string wishes;
+
+    // The cleaned text, none when the model gave nothing usable or the request failed; and whether an answer was
+    // cut off.
+    AssistEngine::CleanedDictation clean(const std::string& text, const std::optional<std::string>& language,
+                                         std::stop_token stop) const {
+        try {
+            return engine->cleanDictation(text, prompt, std::nullopt, language, terms, wishes, stop);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+};
+
+bool CleanupAhead::cleansUp() const {
+    const SettingsStore& settings = service_.state_.settings();
+    const auto cleanup = settings["dictationCleanup"];
+    return settings.string("dictationMode") == "proofread" &&
+           !(cleanup && cleanup->is_boolean() && !cleanup->get<bool>());
+}
+
+CleanupAhead::Request CleanupAhead::request() const {
+    AppState& state = service_.state_;
+    const auto setting = [&](std::string_view key) { return state.settings().string(key).value_or(""); };
+    return {&state.assist(), PromptSettings::dictation(state.translator().dictationProvider(), state.shared()),
+            DictationTerms::list(setting("dictationTerms")), DictationWishes::clean(setting("dictationWishes"))};
+}
+
+// One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead
+// only when it runs on the GPU, so that it does not slow the recognition down.
+void CleanupAhead::step() {
+    AppState& state = service_.state_;
+    if (service_.phase_ != DictationService::Phase::recording || task_ || failed_ || !cleansUp() ||
+        service_.cutting_.pieces().empty())
+        return;
+    if (state.translator().dictationProvider().starts_with("local") && !service_.makeRecognizer &&
+        !state.translationOnGpu())
+        return;
+    const DictationPieces::SoFar soFar = service_.cutting_.textSoFar();
+    auto part = ahead_.next(soFar.text, soFar.language, DictationAhead::part);
+    if (!part) return;
+    service_.assign(part_, part);
+    Promise<void> settled;
+    auto work = Task<void>::spawn([life = service_.weakLife_, request = request(), part = *part,
+                                   language = soFar.language, settled, generation = generation_](std::stop_token stop) {
+        try {
+            const auto cleaned = request.clean(part, language, stop);
+            onMain(life, stop, [part, cleaned, language, generation](DictationService& service) {
+                if (service.cleanup_.generation_ != generation) return false;
+                service.cleanup_.settlePart(part, cleaned, language);
+                return true;
+            });
+        } catch (const CancellationError&) {
+        }
+        settled.resolve();
+    });
+    task_ = PartTask{std::move(work), settled};
+    service_.changed();
+}
+
+// The part's worker calls this as its last step, so its handle joins the other workers without being cancelled.
+void CleanupAhead::settlePart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
+                              const std::optional<std::string>& language) {
+    if (cleaned.text) {
+        ahead_.take(part, cleaned.text, language);
+        cutOff_ = cutOff_ || cleaned.cutOff;
+    } else {
+        failed_ = true;  // the end cleans the part again
+    }
+    service_.workers_.push_back(std::move(task_->work));
+    task_.reset();
+    part_.reset();
+    service_.changed();
+}
+
+void CleanupAhead::drop() {
+    if (task_) {
+        service_.retire(task_->work);
+        task_->settled.resolve();
+        task_.reset();
+    }
+    part_.reset();
+    ++generation_;
+    ahead_ = {};
+    failed_ = false;
+    cutOff_ = false;
+    service_.changed();
+}
+
+// With a part in flight at the stop, the rest is cleaned at the same time on the bet that the part succeeds; the
+// bet is used only when the part was recorded exactly as assumed.
+AssistEngine::CleanedDictation CleanupAhead::cleanedWhole(const std::string& text,
+                                                          const std::optional<std::string>& language,
+                                                          std::stop_token stop) {
+    struct Ahead {
+        DictationAhead taken;
+        bool cutOff = false;
+    };
+    struct View {
+        Request request;
+        Ahead ahead;
+        std::optional<std::string> part;
+        std::optional<Promise<void>> settled;
+    };
+    const auto view = onMain(service_.weakLife_, stop, [](DictationService& service) {
+        const CleanupAhead& cleanup = service.cleanup_;
+        const bool inFlight = cleanup.task_ && cleanup.part_;
+        return View{cleanup.request(), {cleanup.ahead_, cleanup.cutOff_}, inFlight ? cleanup.part_ : std::nullopt,
+                    inFlight ? std::optional(cleanup.task_->settled) : std::nullopt};
+    });
+    if (!view) return {};
+    const Request& request = view->request;
+
+    Ahead ahead = view->ahead;
+    if (view->part) {
+        DictationAhead assumed = ahead.taken;
+        assumed.take(*view->part, std::nullopt, assumed.language ? assumed.language : language);
+        const std::string guess = text::trimmed(assumed.rest(text, language).value_or(""));
+        auto cleaning = Task<AssistEngine::CleanedDictation>::spawn([&](std::stop_token own) {
+            return guess.empty() ? AssistEngine::CleanedDictation{} : request.clean(guess, language, own);
+        });
+        view->settled->wait(stop);
+        ahead = onMain(service_.weakLife_, stop, [](DictationService& service) {
+                    return Ahead{service.cleanup_.ahead_, service.cleanup_.cutOff_};
+                }).value_or(Ahead{});
+        const auto cleanedGuess = cleaning.get();
+        if (!guess.empty() && text::trimmed(ahead.taken.rest(text, language).value_or("")) == guess)
+            return {ahead.taken.cleaned + cleanedGuess.text.value_or(guess), ahead.cutOff || cleanedGuess.cutOff};
+    }
+    if (const auto rest = ahead.taken.rest(text, language)) {
+        const std::string remaining = text::trimmed(*rest);
+        if (remaining.empty()) return {ahead.taken.cleaned, ahead.cutOff};
+        const auto cleanedRest = request.clean(remaining, language, stop);
+        return {ahead.taken.cleaned + cleanedRest.text.value_or(remaining), ahead.cutOff || cleanedRest.cutOff};
+    }
+    return request.clean(text, language, stop);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "Concurrency/SharedTask.hpp"
+#include "Concurrency/Task.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
+
+namespace tolvex {
+
+class DictationService;
+
+// The live preview: while the user speaks, a draft of the latest audio, which also settles the language the
+// session's pieces are recognised in. Main-thread state of its service's session.
+class LivePreview {
+public:
+    static constexpr std::chrono::milliseconds every{250};
+    static constexpr std::size_t localWindow = 448'000;  // the last 28 s go to a local recogniser
+    static constexpr std::size_t cloudWindow = 192'000;  // and the last 12 s to the cloud
+    static constexpr std::int64_t cloudNeeds = 48'000;   // new samples before the next cloud draft
+
+    explicit LivePreview(DictationService& service) : service_(service) {}
+    LivePreview(const LivePreview&) = delete;
+    LivePreview& operator=(const LivePreview&) = delete;
+
+    // A new session: no draft yet, and the draft language as the languages and the last one suggest.
+    void beginSession();
+    // Whether this session shows a draft; the session's recogniser decides.
+    void setEnabled(bool enabled);
+    // Starts drafting for the current session.
+    void start();
+    // Ends the loop and the pass under way. The loop is joined with the service's other workers, never here.
+    void stop();
+    // Main thread: the draft shown goes.
+    void clearText();
+
+    bool enabled() const { return enabled_; }
+    const std::string& text() const { return text_; }
+    const std::optional<std::string>& language() const { return language_; }
+    bool languageSettled() const { return languageSettled_; }
+    std::optional<std::int64_t> detectedAt() const { return detectedAt_; }
+    std::int64_t recognisedUpTo() const { return recognisedUpTo_; }
+    // The draft pass under way, else an empty task.
+    SharedTask<bool> passUnderWay() const { return passTask_.value_or(SharedTask<bool>()); }
+
+private:
+    static void tick(const std::weak_ptr<DictationService>& life, std::stop_token stop);
+    static void draftPass(const std::weak_ptr<DictationService>& life, std::shared_ptr<SpeechRecognizer> server,
+                          std::vector<float> window, std::int64_t count, std::int64_t session, std::stop_token stop);
+
+    DictationService& service_;
+    bool enabled_ = false;
+    std::string text_;
+    std::optional<std::string> language_;
+    std::optional<std::int64_t> detectedAt_;
+    bool languageSettled_ = false;
+    std::int64_t recognisedUpTo_ = 0;
+    std::optional<SharedTask<bool>> passTask_;  // the draft pass under way
+    Task<void> loop_;
+};
+
+}  // namespace tolvex
