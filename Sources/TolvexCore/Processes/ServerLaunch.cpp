@@ -1,7 +1,6 @@
 #include "Processes/ServerLaunch.hpp"
 
 #include "Concurrency/Errors.hpp"
-#include "Processes/ServerProcess.hpp"
 
 namespace tolvex {
 
@@ -25,7 +24,6 @@ ServerLaunch::Listening ServerLaunch::awaitListener(int port, std::shared_ptr<pl
     for (int attempt = 1;; ++attempt) {
         const auto wait = ServerPort::awaitListener(port, *process, deadline, stop, clock);
         if (wait != ServerPort::Wait::taken || attempt == ServerPort::attempts) return {wait, port, process};
-        ServerProcess::end(process);
         if (stop.stop_requested()) throw CancellationError();
         port = pickPort();
         process = relaunch(port);

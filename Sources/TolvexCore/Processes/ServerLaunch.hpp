@@ -28,7 +28,9 @@ public:
     // the owner's reference to the start.
     static std::shared_ptr<ServerLaunch> start(Readiness readiness, Failed failed);
 
-    // Launches the server again on the port given; throws CancellationError when the start has been given up.
+    // Ends the server's last process and launches it again on the port given, in one step under the owner's lock,
+    // so that a caller arriving meanwhile still finds a running start to share; throws CancellationError when the
+    // start has been given up.
     using Relaunch = std::function<std::shared_ptr<platform::Process>(int port)>;
 
     // The last launch of a start's server and how waiting for its listener ended.
@@ -39,7 +41,7 @@ public:
     };
 
     // Readiness work: waits until `process` listens on `port`, by `deadline`. While another program holds the port,
-    // ends the process and relaunches on a port from `pickPort`, ServerPort::attempts launches in all. The outcome
+    // relaunches on a port from `pickPort`, ServerPort::attempts launches in all. The outcome
     // is own, exited, timeout, or taken when the last launch met a taken port too. Throws CancellationError when
     // `stop` is requested.
     static Listening awaitListener(int port, std::shared_ptr<platform::Process> process, Clock::Instant deadline,

@@ -106,6 +106,7 @@ int ServerSlot::readiness(int port, std::shared_ptr<platform::Process> process, 
     const auto relaunch = [&](int newPort) {
         std::lock_guard lock(mutex_);
         if (ready_.get() != launch) throw CancellationError();
+        ServerProcess::end(process_);
         process_ = spawn(newPort);
         return process_;
     };

@@ -297,7 +297,7 @@ TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort)
                          [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; }, launch);
 
     auto first = Task<int>::spawn([&] { return server.start(); });
-    ASSERT_TRUE(test::waitFor([&] { return picks.load() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return picks.load() >= 1; }));
     secondCallerComing = true;
     const int port = server.start();
     EXPECT_EQ(first.get(), port);
