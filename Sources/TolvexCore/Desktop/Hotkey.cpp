@@ -23,6 +23,7 @@ struct Key {
     std::uint32_t evdev;
 };
 
+// clang-format off: four keys a row, aligned
 constexpr std::array<Key, 92> keys{{
     {"A", 0, KEY_A},           {"S", 1, KEY_S},         {"D", 2, KEY_D},         {"F", 3, KEY_F},
     {"H", 4, KEY_H},           {"G", 5, KEY_G},         {"Z", 6, KEY_Z},         {"X", 7, KEY_X},
@@ -49,6 +50,7 @@ constexpr std::array<Key, 92> keys{{
     {"F1", 122, KEY_F1},       {"LEFT", 123, KEY_LEFT}, {"RIGHT", 124, KEY_RIGHT}, {"DOWN", 125, KEY_DOWN},
     {"UP", 126, KEY_UP},
 }};
+// clang-format on
 
 // X11 key codes are the kernel's input event codes moved up by 8.
 constexpr std::uint32_t x11KeycodeOffset = 8;
