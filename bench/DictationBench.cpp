@@ -21,14 +21,13 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -161,9 +160,9 @@ Figures medians(const std::vector<Figures>& runs) {
         for (const Figures& run : runs) values.push_back(run.*field);
         return bench::median(values);
     };
-    return {of(&Figures::microphone), of(&Figures::tail), of(&Figures::recogniser), of(&Figures::cleanupWait),
-            of(&Figures::chat),       of(&Figures::toPasteKey), of(&Figures::paste), of(&Figures::overhead),
-            of(&Figures::beyondWaits)};
+    return {of(&Figures::microphone),  of(&Figures::tail),     of(&Figures::recogniser),
+            of(&Figures::cleanupWait), of(&Figures::chat),     of(&Figures::toPasteKey),
+            of(&Figures::paste),       of(&Figures::overhead), of(&Figures::beyondWaits)};
 }
 
 // The waits that the app's design puts inside these figures, so that they can be told from its overhead.
@@ -227,10 +226,12 @@ public:
     Figures run() {
         test::TextApp field(desktop_, {"--field", "line", "--text", "Hello", "--stamps"});
         // The app binds its hotkey once it is up: press until a recording starts.
-        const bool recording = test::waitFor([&] {
-            client_.pressKeys(hotkey);
-            return test::waitFor([&] { return pulse_.records(app_->pid()); }, 1s);
-        }, 20s);
+        const bool recording = test::waitFor(
+            [&] {
+                client_.pressKeys(hotkey);
+                return test::waitFor([&] { return pulse_.records(app_->pid()); }, 1s);
+            },
+            20s);
         if (!recording) throw failure("no recording started");
         if (test::ChildProcess("paplay", {"--device=one", speech_.wav.string()}).wait() != 0)
             throw failure("paplay failed");

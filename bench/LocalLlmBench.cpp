@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "BenchSupport.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"

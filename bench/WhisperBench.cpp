@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
         const std::string wav = Dictation::encodeWav(samples, 16000);
 
         server->transcribe(samples, options);  // the first request loads caches: not measured
-        const auto turns = timeInTurns(runs, pauseBefore, [&] { server->transcribe(samples, options); },
-                                       [&] { postDirectly(port, server->apiKey(), wav); });
+        const auto turns = timeInTurns(
+            runs, pauseBefore, [&] { server->transcribe(samples, options); },
+            [&] { postDirectly(port, server->apiKey(), wav); });
         const double ours = median(turns.ours);
         const double direct = median(turns.direct);
         std::printf("5 s clip, %d runs, model %s\n", runs, std::filesystem::path(model).filename().c_str());

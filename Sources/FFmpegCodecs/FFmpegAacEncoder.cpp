@@ -187,7 +187,7 @@ private:
     std::unique_ptr<AVFrame, FrameFree> frame;
     std::unique_ptr<AVPacket, PacketFree> packet;
     std::vector<std::unique_ptr<AVPacket, PacketFree>> packets;  // every packet of the part, in the codec's time
-    std::vector<float> pending;  // samples short of a whole encoder frame
+    std::vector<float> pending;                                  // samples short of a whole encoder frame
     int64_t nextPts = 0;
     bool finished = false;
 

@@ -32,7 +32,9 @@ bool appendFirstChannel(const AVFrame& frame, std::vector<float>& samples) {
         for (std::size_t i = 0; i < count; ++i) samples.push_back(static_cast<float>(read(i * stride)));
     };
     switch (av_get_packed_sample_fmt(format)) {
-        case AV_SAMPLE_FMT_U8: each([&](std::size_t at) { return (data[at] - 128) / 128.0; }); return true;
+        case AV_SAMPLE_FMT_U8:
+            each([&](std::size_t at) { return (data[at] - 128) / 128.0; });
+            return true;
         case AV_SAMPLE_FMT_S16:
             each([&](std::size_t at) { return reinterpret_cast<const std::int16_t*>(data)[at] / 32768.0; });
             return true;
@@ -50,7 +52,8 @@ bool appendFirstChannel(const AVFrame& frame, std::vector<float>& samples) {
         case AV_SAMPLE_FMT_DBL:
             each([&](std::size_t at) { return reinterpret_cast<const double*>(data)[at]; });
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -106,8 +109,8 @@ bool resampleAudio(std::span<const float> samples, int from, int to, std::vector
 
     SwrContext* context = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    const int made = swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, to, &mono, AV_SAMPLE_FMT_FLT, from, 0,
-                                         nullptr);
+    const int made =
+        swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, to, &mono, AV_SAMPLE_FMT_FLT, from, 0, nullptr);
     if (made < 0) return false;
     std::unique_ptr<SwrContext, ResamplerFree> resampler(context);
     // The SoX resampler at the largest precision the converter offers.

@@ -237,8 +237,8 @@ std::optional<std::string> AtspiElement::fontFamily(long offset) const {
     auto family = attribute(offset, {"family-name", "font-family"});
     if (!family) return std::nullopt;
     // Qt quotes the name as a style sheet would ("'Noto Sans'"); the name is what is inside.
-    const bool quoted = family->size() >= 2 && (family->front() == '\'' || family->front() == '"') &&
-                        family->back() == family->front();
+    const bool quoted =
+        family->size() >= 2 && (family->front() == '\'' || family->front() == '"') && family->back() == family->front();
     if (quoted) *family = family->substr(1, family->size() - 2);
     if (family->empty()) return std::nullopt;
     return family;

@@ -1,9 +1,9 @@
 #include "Platform/MemoryMaps.hpp"
 
-#include "Platform/ProcessTable.hpp"
-
 #include <charconv>
 #include <string>
+
+#include "Platform/ProcessTable.hpp"
 
 namespace tolvex::platform::MemoryMaps {
 namespace {

@@ -1,17 +1,17 @@
 #include "Platform/Process.hpp"
 
-#include "Platform/FdWatcher.hpp"
-#include "Platform/SpawnSetup.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include "Platform/Pidfd.hpp"
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "Platform/FdWatcher.hpp"
+#include "Platform/Pidfd.hpp"
+#include "Platform/SpawnSetup.hpp"
 
 extern char** environ;
 

@@ -15,11 +15,11 @@ namespace tolvex::platform::ProcessTable {
 
 // The fields of /proc/<pid>/stat the system uses.
 struct Stat {
-    char state = '?';            // R, S, D, T (stopped), t (traced), Z (zombie), X (dead), ...
+    char state = '?';  // R, S, D, T (stopped), t (traced), Z (zombie), X (dead), ...
     pid_t parent = 0;
-    std::uint64_t userTicks = 0;    // CPU time in clock ticks (clockTicksPerSecond())
+    std::uint64_t userTicks = 0;  // CPU time in clock ticks (clockTicksPerSecond())
     std::uint64_t systemTicks = 0;
-    std::uint64_t startTicks = 0;   // start time in clock ticks after boot
+    std::uint64_t startTicks = 0;  // start time in clock ticks after boot
 };
 
 // Parses the text of /proc/<pid>/stat; absent when it is not in that form. The command name in parentheses

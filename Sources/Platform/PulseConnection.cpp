@@ -17,9 +17,7 @@ void onTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* time
     pa_threaded_mainloop_signal(state.mainloop, 0);
 }
 
-void onOperationStateChange(pa_operation*, void* connection) {
-    static_cast<PulseConnection*>(connection)->wake();
-}
+void onOperationStateChange(pa_operation*, void* connection) { static_cast<PulseConnection*>(connection)->wake(); }
 
 }  // namespace
 
@@ -101,8 +99,7 @@ void PulseConnection::close() {
 void PulseConnection::onStateChange(pa_context* context, void* self) {
     auto& connection = *static_cast<PulseConnection*>(self);
     const auto state = pa_context_get_state(context);
-    if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && !connection.closing_ &&
-        connection.lost_) {
+    if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && !connection.closing_ && connection.lost_) {
         connection.lost_();
     }
     connection.wake();

@@ -19,8 +19,7 @@ PulseRecordStream::PulseRecordStream(PulseConnection& connection, Listener liste
 
 PulseRecordStream::~PulseRecordStream() { close(); }
 
-int PulseRecordStream::open(const std::optional<std::string>& source, Format format,
-                            PulseConnection::Duration limit) {
+int PulseRecordStream::open(const std::optional<std::string>& source, Format format, PulseConnection::Duration limit) {
     PulseConnection::Lock lock(connection_);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format.rate, 1};
     stream_ = pa_stream_new(connection_.context(), "Tolvex microphone", &spec, nullptr);
@@ -34,8 +33,7 @@ int PulseRecordStream::open(const std::optional<std::string>& source, Format for
     buffer.fragsize = format.chunkFrames / fragmentsPerChunk * static_cast<std::uint32_t>(sizeof(float));
     chunkFrames_ = format.chunkFrames;
     // Without a name the server records its default source, and moves the recording when the default changes.
-    if (pa_stream_connect_record(stream_, source ? source->c_str() : nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) <
-        0) {
+    if (pa_stream_connect_record(stream_, source ? source->c_str() : nullptr, &buffer, PA_STREAM_ADJUST_LATENCY) < 0) {
         const int code = connection_.error();
         release();
         return code;

@@ -13,10 +13,10 @@
 namespace tolvex::platform::PulseStreams {
 
 struct Stream {
-    bool output = false;              // plays (a sink input); otherwise records (a source output)
-    std::optional<pid_t> processId;   // of the program, as it told the server
-    std::string applicationId;        // the program's own id ("application.id"), empty when it gave none
-    std::string binary;               // the name of its program file, empty when unknown
+    bool output = false;             // plays (a sink input); otherwise records (a source output)
+    std::optional<pid_t> processId;  // of the program, as it told the server
+    std::string applicationId;       // the program's own id ("application.id"), empty when it gave none
+    std::string binary;              // the name of its program file, empty when unknown
 };
 
 // Without the lock. The playing streams, then the recording ones; none when the server did not answer within

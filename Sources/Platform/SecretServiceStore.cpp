@@ -129,8 +129,8 @@ public:
             stillStalled_ = true;
             return;
         }
-        service_ = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, cancellable(),
-                                            nullptr);
+        service_ =
+            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, cancellable(), nullptr);
     }
     ~Session() {
         g_clear_object(&service_);

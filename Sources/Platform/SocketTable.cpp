@@ -1,8 +1,5 @@
 #include "Platform/SocketTable.hpp"
 
-#include "Platform/ProcessTable.hpp"
-#include "Platform/UniqueFd.hpp"
-
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,11 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <string>
+
+#include "Platform/ProcessTable.hpp"
+#include "Platform/UniqueFd.hpp"
 
 namespace tolvex::platform::SocketTable {
 namespace {
@@ -95,8 +94,8 @@ std::vector<std::uint64_t> parseListeners(std::string_view table, int port) {
     while (position != std::string_view::npos && position + 1 < table.size()) {
         const std::size_t start = position + 1;
         position = table.find('\n', start);
-        const auto fields = fieldsOf(table.substr(start, position == std::string_view::npos ? table.npos
-                                                                                             : position - start));
+        const auto fields =
+            fieldsOf(table.substr(start, position == std::string_view::npos ? table.npos : position - start));
         if (fields.size() < 10 || fields[3] != listenState) continue;
         const auto colon = fields[1].rfind(':');
         if (colon == std::string_view::npos) continue;

@@ -171,8 +171,7 @@ bool Workspace::activate(pid_t pid) { return desktop_.activate(pid); }
 // definition takes them and moves every such setup to the reader's context once it has one.
 extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection, GMainContext* context) {
     using Setup = void (*)(DBusConnection*, GMainContext*);
-    static const auto library =
-        reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    static const auto library = reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
     GMainContext* reader = tolvex::platform::readerContext.load();
     if (reader && (!context || context == g_main_context_default())) context = reader;
     if (library) library(connection, context);

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace tolvex {
 
 namespace {
@@ -102,10 +101,17 @@ struct X11KeyGrabs::Connection {
     void handleEvents() {
         while (Event event = nextEvent()) {
             switch (kind(event)) {
-            case XCB_KEY_PRESS: pressed(reinterpret_cast<const xcb_key_press_event_t&>(*event)); break;
-            case XCB_KEY_RELEASE: released(reinterpret_cast<const xcb_key_release_event_t&>(*event)); break;
-            case XCB_MAPPING_NOTIFY: mappingChanged(reinterpret_cast<const xcb_mapping_notify_event_t&>(*event)); break;
-            default: break;
+                case XCB_KEY_PRESS:
+                    pressed(reinterpret_cast<const xcb_key_press_event_t&>(*event));
+                    break;
+                case XCB_KEY_RELEASE:
+                    released(reinterpret_cast<const xcb_key_release_event_t&>(*event));
+                    break;
+                case XCB_MAPPING_NOTIFY:
+                    mappingChanged(reinterpret_cast<const xcb_mapping_notify_event_t&>(*event));
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -193,8 +199,8 @@ struct X11KeyGrabs::Connection {
     bool grabVariants(const Grab& grab) {
         std::vector<std::uint16_t> made;
         for (const std::uint16_t state : variants(grab, numLock)) {
-            const xcb_void_cookie_t cookie = xcb_grab_key_checked(xcb, 1, root, state, grab.keycode,
-                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            const xcb_void_cookie_t cookie =
+                xcb_grab_key_checked(xcb, 1, root, state, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(xcb, cookie)) {
                 std::free(error);
                 for (const std::uint16_t done : made) xcb_ungrab_key(xcb, grab.keycode, root, done);

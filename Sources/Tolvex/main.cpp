@@ -1,21 +1,21 @@
 // The Tolvex program: one app per user in the desktop's tray. A later start hands its arguments to the running app
 // and ends.
-#include <xcb/xcb.h>
-
 #include <QSessionManager>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "Concurrency/MainQueue.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "State/AppState.hpp"
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/ProcessStart.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Shell/QuitSignals.hpp"
 #include "Shell/SingleInstance.hpp"
 #include "Shell/TolvexApplication.hpp"
+#include "State/AppState.hpp"
+#include "State/QtMainQueue.hpp"
 
 namespace {
 
@@ -46,17 +46,22 @@ int main(int argc, char** argv) {
     const QStringList arguments = TolvexApplication::arguments().mid(1);
     SingleInstance instance;
     switch (instance.start(arguments)) {
-        case SingleInstance::Outcome::forwarded: return 0;
-        case SingleInstance::Outcome::failed: return 1;
-        case SingleInstance::Outcome::first: break;
+        case SingleInstance::Outcome::forwarded:
+            return 0;
+        case SingleInstance::Outcome::failed:
+            return 1;
+        case SingleInstance::Outcome::first:
+            break;
     }
 
     MainQueue::install(std::make_shared<QtMainQueue>());
     QuitSignals quitSignals;
     AppDelegate delegate{AppLaunch()};
     QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& received) {
-        if (received.isEmpty()) delegate.reopen();
-        else if (const auto links = LaunchLinks::from(received); !links.empty()) delegate.open(links);
+        if (received.isEmpty())
+            delegate.reopen();
+        else if (const auto links = LaunchLinks::from(received); !links.empty())
+            delegate.open(links);
     });
     if (const auto links = LaunchLinks::from(arguments); !links.empty()) delegate.open(links);
     const auto commitData = [&delegate](QSessionManager& session) {

@@ -271,9 +271,10 @@ std::optional<std::int64_t> frameNumber(std::string_view text) {
 }
 
 int usage() {
-    std::fputs("usage: audio_decoder --info <file>...\n"
-               "       audio_decoder --decode <file> [<start frame> <frame count>]\n",
-               stderr);
+    std::fputs(
+        "usage: audio_decoder --info <file>...\n"
+        "       audio_decoder --decode <file> [<start frame> <frame count>]\n",
+        stderr);
     return exitUsage;
 }
 

@@ -305,7 +305,8 @@ void EventTap::handle(XEvent& event) {
                          static_cast<unsigned>(key->mods.effective), cookie.evtype == XI_KeyPress, key->time);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     XFreeEventData(display_, &cookie);
 }
@@ -404,11 +405,14 @@ bool EventTap::keyDown(unsigned keycode, unsigned modifierMask, bool canSwallow)
             Output::line("{\"type\":\"dismiss\"}");
             requestUpdate();
             return true;
-        case KeyAction::keystroke: reportKeystroke(); break;
+        case KeyAction::keystroke:
+            reportKeystroke();
+            break;
         case KeyAction::hideGhost:
             if (state_.ghostVisible.exchange(false)) Output::line("{\"type\":\"mouse\"}");
             break;
-        case KeyAction::none: break;
+        case KeyAction::none:
+            break;
     }
     noteTyping();
     return false;

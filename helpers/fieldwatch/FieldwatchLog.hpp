@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -182,7 +182,7 @@ std::optional<Inspector::Found> Inspector::search(const platform::AtspiElement& 
         current = current.parent();
     }
     const std::pair<const char*, platform::AtspiElement*> ancestors[] = {{"editableAncestor", &nearest},
-                                                               {"highestEditableAncestor", &highest}};
+                                                                         {"highestEditableAncestor", &highest}};
     for (const auto& [name, ancestor] : ancestors) {
         if (*ancestor && !readElementText(*ancestor).empty()) {
             path.push_back(std::string(name) + ":" + ancestor->roleName());

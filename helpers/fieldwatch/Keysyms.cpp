@@ -7,16 +7,23 @@ namespace tolvex::fieldwatch {
 KeyKind keyKindOfKeysym(std::uint32_t keysym) {
     switch (keysym) {
         case XK_Tab:
-        case XK_ISO_Left_Tab: return KeyKind::tab;
-        case XK_Escape: return KeyKind::escape;
-        case XK_BackSpace: return KeyKind::backspace;
+        case XK_ISO_Left_Tab:
+            return KeyKind::tab;
+        case XK_Escape:
+            return KeyKind::escape;
+        case XK_BackSpace:
+            return KeyKind::backspace;
         case XK_z:
-        case XK_Z: return KeyKind::z;
+        case XK_Z:
+            return KeyKind::z;
         case XK_x:
-        case XK_X: return KeyKind::x;
+        case XK_X:
+            return KeyKind::x;
         case XK_v:
-        case XK_V: return KeyKind::v;
-        default: return KeyKind::other;
+        case XK_V:
+            return KeyKind::v;
+        default:
+            return KeyKind::other;
     }
 }
 

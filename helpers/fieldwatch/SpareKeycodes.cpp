@@ -223,9 +223,9 @@ bool SpareKeycodes::makes(unsigned keycode, const std::vector<std::uint32_t>& ke
     int perKeycode = 0;
     KeySym* symbols = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &perKeycode);
     if (!symbols) return false;
-    const bool same = perKeycode >= static_cast<int>(keysyms.size()) &&
-                      std::equal(keysyms.begin(), keysyms.end(), symbols,
-                                 [](std::uint32_t lent, KeySym now) { return lent == now; });
+    const bool same =
+        perKeycode >= static_cast<int>(keysyms.size()) &&
+        std::equal(keysyms.begin(), keysyms.end(), symbols, [](std::uint32_t lent, KeySym now) { return lent == now; });
     XFree(symbols);
     return same;
 }

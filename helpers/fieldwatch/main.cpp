@@ -21,14 +21,14 @@
 #include "FieldwatchLog.hpp"
 #include "Inspector.hpp"
 #include "Output.hpp"
-#include "RunLoop.hpp"
-#include "SharedState.hpp"
-#include "SpareKeycodes.hpp"
-#include "TargetApp.hpp"
 #include "Platform/AtspiThread.hpp"
 #include "Platform/Trust.hpp"
 #include "Platform/Workspace.hpp"
 #include "Platform/X11Desktop.hpp"
+#include "RunLoop.hpp"
+#include "SharedState.hpp"
+#include "SpareKeycodes.hpp"
+#include "TargetApp.hpp"
 
 namespace {
 
@@ -45,8 +45,7 @@ constexpr auto spareCheckInterval = 1s;
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 void checkPermissions() {
-    std::printf("{\"accessibility\":%s,\"inputMonitoring\":%s}\n",
-                platform::Trust::accessibility() ? "true" : "false",
+    std::printf("{\"accessibility\":%s,\"inputMonitoring\":%s}\n", platform::Trust::accessibility() ? "true" : "false",
                 platform::Trust::xinput2Present() ? "true" : "false");
     std::fflush(stdout);
 }

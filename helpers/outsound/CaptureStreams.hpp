@@ -22,8 +22,8 @@ public:
     struct Setup {
         pa_sample_spec format;  // of every capture stream: 32-bit floats at the capture rate
         pa_channel_map channels;
-        std::function<float(std::uint32_t)> gain;    // for the samples of a stream (undoes its lowering)
-        std::function<void(std::uint32_t)> ended;    // a capture ended on its own; is its stream still there?
+        std::function<float(std::uint32_t)> gain;  // for the samples of a stream (undoes its lowering)
+        std::function<void(std::uint32_t)> ended;  // a capture ended on its own; is its stream still there?
     };
 
     CaptureStreams(pa_context* context, Setup setup, CaptureMixer& mixer);
@@ -43,7 +43,7 @@ private:
     struct Capture {
         CaptureStreams* owner;
         std::uint32_t input;
-        std::uint32_t sink;         // the output the capture was made for
+        std::uint32_t sink;           // the output the capture was made for
         pa_stream* stream = nullptr;  // none once the server ended it
     };
 

@@ -1,7 +1,8 @@
 #include "outsound/DuckRecord.hpp"
 
-#include <nlohmann/json.hpp>
 #include <pulse/def.h>
+
+#include <nlohmann/json.hpp>
 
 namespace tolvex::outsound {
 

@@ -254,7 +254,8 @@ void Ducker::onRemembered(pa_context* context, const pa_ext_stream_restore_info*
     }
     pa_ext_stream_restore_info remembered = *info;
     remembered.volume = request.volume;
-    if (auto* operation = pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, &remembered, 1, 0, nullptr, nullptr)) {
+    if (auto* operation =
+            pa_ext_stream_restore_write(context, PA_UPDATE_REPLACE, &remembered, 1, 0, nullptr, nullptr)) {
         pa_operation_unref(operation);
     }
 }

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "outsound/DuckRecord.hpp"
 #include "Platform/PulseConnection.hpp"
+#include "outsound/DuckRecord.hpp"
 #include "outsound/SinkInputs.hpp"
 
 namespace tolvex::outsound {

@@ -38,9 +38,9 @@ void every(SerialQueue& queue, std::chrono::milliseconds period, std::function<v
 Outsound::Outsound(bool capture)
     : capture_(capture),
       events_(STDERR_FILENO),
-      inputs_(std::make_unique<SinkInputs>(
-          connection_, SinkInputs::Listener{[this](const SinkInput& input) { seen(input); },
-                                            [this](std::uint32_t index) { gone(index); }})),
+      inputs_(std::make_unique<SinkInputs>(connection_,
+                                           SinkInputs::Listener{[this](const SinkInput& input) { seen(input); },
+                                                                [this](std::uint32_t index) { gone(index); }})),
       player_(std::make_unique<SpeechPlayer>(connection_)) {}
 
 bool Outsound::start() {
@@ -125,7 +125,8 @@ bool Outsound::readServer() {
 
 bool Outsound::subscribe() {
     pa_context_set_subscribe_callback(connection_.context(), onEvent, this);
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mask =
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SERVER);
     return connection_.complete(pa_context_subscribe(connection_.context(), mask, onSubscribed, this), serverLimit) &&
            subscribed_;
 }

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "Concurrency/SerialQueue.hpp"
+#include "Platform/PulseConnection.hpp"
 #include "outsound/CaptureMixer.hpp"
 #include "outsound/CaptureStreams.hpp"
 #include "outsound/CaptureWriter.hpp"
 #include "outsound/Command.hpp"
 #include "outsound/Ducker.hpp"
 #include "outsound/EventWriter.hpp"
-#include "Platform/PulseConnection.hpp"
 #include "outsound/SinkInputs.hpp"
 #include "outsound/SpeechPlayer.hpp"
 

@@ -14,8 +14,7 @@ constexpr double cutOff = 7000;
 
 }  // namespace
 
-Resampler::Resampler(double inputRate)
-    : step_(inputRate / outputRate), filtering_(inputRate > filterAbove) {
+Resampler::Resampler(double inputRate) : step_(inputRate / outputRate), filtering_(inputRate > filterAbove) {
     if (filtering_) taps_ = lowPassTaps(inputRate);
 }
 
@@ -29,8 +28,8 @@ std::array<float, Resampler::tapCount> Resampler::lowPassTaps(double inputRate) 
         const int k = n + half;
         const double sinc =
             std::abs(n) < 1e-9 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * n) / (std::numbers::pi * n);
-        const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * k / last) +
-                              0.08 * std::cos(4 * std::numbers::pi * k / last);
+        const double window =
+            0.42 - 0.5 * std::cos(2 * std::numbers::pi * k / last) + 0.08 * std::cos(4 * std::numbers::pi * k / last);
         taps[k] = static_cast<float>(sinc * window);
         sum += taps[k];
     }

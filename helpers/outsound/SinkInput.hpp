@@ -12,9 +12,9 @@ namespace tolvex::outsound {
 // What the sound server says about one playing stream (a sink input).
 struct SinkInput {
     std::uint32_t index = 0;
-    std::uint32_t sink = 0;            // the output it plays on
-    std::string name;                  // of the program playing it (the stream's own name when unknown)
-    std::optional<pid_t> processId;    // of the program playing it, when the server knows
+    std::uint32_t sink = 0;          // the output it plays on
+    std::string name;                // of the program playing it (the stream's own name when unknown)
+    std::optional<pid_t> processId;  // of the program playing it, when the server knows
     pa_cvolume volume{};
     // Under which name the server remembers the program's volume for its next streams (module-stream-restore);
     // empty when it does not.

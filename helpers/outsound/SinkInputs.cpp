@@ -9,8 +9,12 @@ namespace {
 SinkInput sinkInputOf(const pa_sink_input_info& info) {
     const char* program = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_NAME);
     const char* restoreId = pa_proplist_gets(info.proplist, "module-stream-restore.id");
-    return SinkInput{info.index, info.sink, program ? program : (info.name ? info.name : ""),
-                     platform::PulseStreams::processIdOf(info.proplist), info.volume, restoreId ? restoreId : ""};
+    return SinkInput{info.index,
+                     info.sink,
+                     program ? program : (info.name ? info.name : ""),
+                     platform::PulseStreams::processIdOf(info.proplist),
+                     info.volume,
+                     restoreId ? restoreId : ""};
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ void SpeechPlayer::close() {
 void SpeechPlayer::fail(int error) {
     close();
     ring_.clear();
-    debugLog("outsound", [error] { return std::string("no speech output: ") + pa_strerror(error); }, true);
+    debugLog(
+        "outsound", [error] { return std::string("no speech output: ") + pa_strerror(error); }, true);
 }
 
 void SpeechPlayer::onWrite(pa_stream* stream, size_t bytes, void* self) {

@@ -8,11 +8,10 @@
 // loaded, detector failure). The model is loaded only after the whole input has been read, so empty input gives
 // the empty result whatever the model path.
 
-#include <whisper.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <whisper.h>
 
 #include <algorithm>
 #include <optional>
@@ -38,7 +37,8 @@ int fail(const char* message) {
 }
 
 int usage() {
-    return fail("usage: vadscan <silero model> [--pad-ms N] [--silence-ms N] [--frames]  (16-kHz mono float32 on stdin)\n");
+    return fail(
+        "usage: vadscan <silero model> [--pad-ms N] [--silence-ms N] [--frames]  (16-kHz mono float32 on stdin)\n");
 }
 
 std::optional<Settings> parse(int argc, char** argv) {

@@ -73,24 +73,29 @@ TEST(AtspiThread, LibatspiCallsBackOnItsOwnThreadWhileTheMainThreadRunsTheDefaul
     test::DesktopUser user;
     user.focus(app.window());
     const auto served = [&](auto condition, std::chrono::milliseconds limit) {
-        return test::waitFor([&] {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            return condition();
-        }, limit);
+        return test::waitFor(
+            [&] {
+                while (g_main_context_iteration(nullptr, FALSE)) {
+                }
+                return condition();
+            },
+            limit);
     };
     // Tab and Shift+Tab move the focus between the first two fields (the second takes Tab as a character but not
     // Shift+Tab): each move is a focus event. A move made before the application's tree is published goes
     // unreported, so the keys are pressed until three have come.
     bool back = false;
-    EXPECT_TRUE(test::waitFor([&] {
-        const auto seen = deliveries.count();
-        if (seen >= 3) return true;
-        user.tap(XK_Tab, back ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
-        back = !back;
-        served([&] { return deliveries.count() > seen; }, std::chrono::milliseconds(500));
-        return deliveries.count() >= 3;
-    }, std::chrono::seconds(20))) << deliveries.count() << " focus events";
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            const auto seen = deliveries.count();
+            if (seen >= 3) return true;
+            user.tap(XK_Tab, back ? std::vector<unsigned long>{XK_Shift_L} : std::vector<unsigned long>{});
+            back = !back;
+            served([&] { return deliveries.count() > seen; }, std::chrono::milliseconds(500));
+            return deliveries.count() >= 3;
+        },
+        std::chrono::seconds(20)))
+        << deliveries.count() << " focus events";
 
     thread.sync([&] {
         atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);

@@ -32,10 +32,9 @@ TEST(ExecutableFile, OnlyRegularFilesWithExecutePermission) {
         fs::path path;
         bool executable;
     };
-    for (const auto& c : {Case{program, true}, Case{ownerOnly, true}, Case{plain, false},
-                          Case{dir / "folder", false}, Case{dir / "missing", false},
-                          Case{dir / "link-to-program", true}, Case{dir / "link-to-folder", false},
-                          Case{dir / "dangling", false}}) {
+    for (const auto& c : {Case{program, true}, Case{ownerOnly, true}, Case{plain, false}, Case{dir / "folder", false},
+                          Case{dir / "missing", false}, Case{dir / "link-to-program", true},
+                          Case{dir / "link-to-folder", false}, Case{dir / "dangling", false}}) {
         EXPECT_EQ(isExecutableFile(c.path), c.executable) << c.path;
     }
 }

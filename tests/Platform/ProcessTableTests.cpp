@@ -26,8 +26,9 @@ TEST(ProcessTableParse, ReadsStateParentTimesAndStartAfterTheLastParenthesis) {
 }
 
 TEST(ProcessTableParse, RefusesTextOfAnotherForm) {
-    for (const char* text : {"", "4242 no parenthesis S 1", "4242 (x) S 1 2 3", "4242 (x) S one 2 3 4 5 6 7 8 9 "
-                                                                                 "10 11 12 13 14 15 16 17 18 19 20"}) {
+    for (const char* text : {"", "4242 no parenthesis S 1", "4242 (x) S 1 2 3",
+                             "4242 (x) S one 2 3 4 5 6 7 8 9 "
+                             "10 11 12 13 14 15 16 17 18 19 20"}) {
         EXPECT_FALSE(ProcessTable::parseStat(text)) << text;
     }
 }

@@ -56,8 +56,8 @@ TEST_P(XdgBaseFolder, OnlyAnAbsoluteValueCounts) {
         std::optional<std::string> value;
         fs::path expected;
     };
-    for (const auto& c : {Case{"/custom/place", "/custom/place"}, Case{"relative/place", fallback},
-                          Case{"", fallback}, Case{std::nullopt, fallback}}) {
+    for (const auto& c : {Case{"/custom/place", "/custom/place"}, Case{"relative/place", fallback}, Case{"", fallback},
+                          Case{std::nullopt, fallback}}) {
         ScopedEnv variable(folder.variable, c.value);
         EXPECT_EQ(folder.withHome(home), c.expected) << folder.variable << "=" << c.value.value_or("(unset)");
     }

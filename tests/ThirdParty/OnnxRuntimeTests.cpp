@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <onnxruntime_cxx_api.h>
 
 #include <array>

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "support/SpokenAudio.hpp"
 #include "support/LocalServer.hpp"
+#include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <whisper.h>
 
 #include <memory>

@@ -27,9 +27,7 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     return result;
 }
 
-int decodeStatus(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 }  // namespace
 
@@ -41,8 +39,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     platform::SpawnSetup setup;
     const std::string output = options.output.empty() ? "/dev/null" : options.output.string();
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
     // A group of its own, so stop() reaches anything the program starts in turn.
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP);
@@ -54,8 +51,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     auto argvPointers = platform::spawnPointers(argv);
     auto envpPointers = platform::spawnPointers(envp);
 
-    const int error = posix_spawnp(&pid_, argv.front().c_str(), &setup.actions, &setup.attributes,
-                                   argvPointers.data(), envpPointers.data());
+    const int error = posix_spawnp(&pid_, argv.front().c_str(), &setup.actions, &setup.attributes, argvPointers.data(),
+                                   envpPointers.data());
     if (error != 0) {
         pid_ = -1;
         throw std::system_error(error, std::generic_category(), "cannot start " + program.string());

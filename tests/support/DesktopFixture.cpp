@@ -88,9 +88,9 @@ void DesktopFixture::startDisplay(ScreenSize screen) {
 
 void DesktopFixture::startAccessibilityBus() {
     // The launcher keeps the session's accessibility switch in GSettings (the session's key file).
-    accessibility_ = std::make_unique<ChildProcess>(
-        accessibilityBusLauncher(), std::vector<std::string>{},
-        ChildProcess::Options{.environment = {}, .output = root_ / "at-spi.log"});
+    accessibility_ =
+        std::make_unique<ChildProcess>(accessibilityBusLauncher(), std::vector<std::string>{},
+                                       ChildProcess::Options{.environment = {}, .output = root_ / "at-spi.log"});
     const std::string limit = std::to_string(std::chrono::seconds(startLimit).count());
     run("gdbus", {"wait", "--session", "--timeout", limit, "org.a11y.Bus"},
         "the accessibility bus launcher did not take its name");

@@ -21,8 +21,9 @@ struct ScreenSize {
 // session bus and the accessibility bus with its registry, so that AT-SPI clients see the applications
 // started on the display. While it lives, the test process points DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME
 // and the XDG folders at it (children inherit them), so nothing of the user's session or settings is
-// touched; GSettings keeps its settings in a key file there. Everything it started is killed, process group by process group, when it is destroyed.
-// Throws std::runtime_error, with the programs' output, when something does not come up in time.
+// touched; GSettings keeps its settings in a key file there. Everything it started is killed, process group by process
+// group, when it is destroyed. Throws std::runtime_error, with the programs' output, when something does not come up in
+// time.
 class DesktopFixture {
 public:
     explicit DesktopFixture(ScreenSize screen = {});

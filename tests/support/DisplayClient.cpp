@@ -39,7 +39,8 @@ std::optional<std::string> DisplayClient::clipboardText() const {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display_, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) == Success && data) {
+                               &after, &data) == Success &&
+            data) {
             text = std::string(reinterpret_cast<const char*>(data), count);
             XFree(data);
         }

@@ -76,7 +76,8 @@ std::vector<RecordedRequest> FakeChatServer::requests() const { return server_.r
 std::vector<json> FakeChatServer::chatBodies() const {
     std::vector<json> bodies;
     for (const auto& request : server_.requests())
-        if (request.method == "POST" && request.path == prefix_ + "/chat/completions") bodies.push_back(json::parse(request.body, nullptr, false));
+        if (request.method == "POST" && request.path == prefix_ + "/chat/completions")
+            bodies.push_back(json::parse(request.body, nullptr, false));
     return bodies;
 }
 

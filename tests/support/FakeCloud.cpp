@@ -74,12 +74,15 @@ bool isDevice(const json& value) {
 
 bool fits(const json& value, Kind kind) {
     switch (kind) {
-        case Kind::text: return value.is_string();
-        case Kind::device: return isDevice(value);
+        case Kind::text:
+            return value.is_string();
+        case Kind::device:
+            return isDevice(value);
         case Kind::arch:
             return value.is_string() &&
                    std::set<std::string>{"arm64", "x86_64", "arm64-rosetta"}.contains(value.get<std::string>());
-        case Kind::isTrue: return value.is_boolean() && value.get<bool>();
+        case Kind::isTrue:
+            return value.is_boolean() && value.get<bool>();
     }
     return false;
 }

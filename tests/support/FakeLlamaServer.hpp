@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +65,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<Completion> completions_;              // guarded by mutex_
     std::vector<std::vector<std::string>> launches_;  // guarded by mutex_
-    FakeChatServer chat_;  // last: stops before the script it serves goes away
+    FakeChatServer chat_;                             // last: stops before the script it serves goes away
 };
 
 }  // namespace tolvex::test

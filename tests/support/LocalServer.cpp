@@ -36,9 +36,9 @@ testing::AssertionResult LocalServer::waitUntilHealthy(std::chrono::seconds limi
     std::string lastAnswer = "none";
     while (std::chrono::steady_clock::now() < deadline) {
         if (!process_.running()) {
-            return testing::AssertionFailure() << program_.filename() << " exited with status "
-                                               << process_.wait() << " before it was ready\n"
-                                               << logTail();
+            return testing::AssertionFailure()
+                   << program_.filename() << " exited with status " << process_.wait() << " before it was ready\n"
+                   << logTail();
         }
         if (const auto result = http.Get("/health")) {
             if (result->status == 200) return testing::AssertionSuccess();

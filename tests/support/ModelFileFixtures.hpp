@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"

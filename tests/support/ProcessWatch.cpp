@@ -1,16 +1,16 @@
 #include "support/ProcessWatch.hpp"
 
-#include "Platform/ProcessInfo.hpp"
-#include "Platform/ProcessTable.hpp"
-#include "Processes/ProcessUsageMonitor.hpp"
-#include "support/TestPaths.hpp"
-
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "Platform/ProcessInfo.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "Processes/ProcessUsageMonitor.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 

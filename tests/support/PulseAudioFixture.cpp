@@ -26,9 +26,9 @@ PulseAudioFixture::PulseAudioFixture() : runtime_(root_ / "runtime") {
     daemon_ = std::make_unique<ChildProcess>(
         "pulseaudio",
         std::vector<std::string>{"-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                 "--realtime=no", "--high-priority=no", "--log-target=stderr",
-                                 "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket.string(),
-                                 "-L", "module-null-sink sink_name=one", "-L", "module-null-sink sink_name=two"},
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr", "-L",
+                                 "module-native-protocol-unix auth-anonymous=1 socket=" + socket.string(), "-L",
+                                 "module-null-sink sink_name=one", "-L", "module-null-sink sink_name=two"},
         ChildProcess::Options{.environment = {{"HOME", (root_ / "home").string()},
                                               {"XDG_CONFIG_HOME", (root_ / "home" / ".config").string()},
                                               {"XDG_RUNTIME_DIR", runtime_.string()}},

@@ -191,9 +191,10 @@ void RangeFileServer::answer(int client) {
         } else {
             const int status = reply.status != 0 ? reply.status : asked ? 206 : 200;
             body = content.substr(std::min(start, content.size()));
-            auto contentRange = status != 206 ? std::string() :
-                                "bytes " + std::to_string(start) + "-" + std::to_string(content.size() - 1) + "/" +
-                                    std::to_string(content.size());
+            auto contentRange = status != 206
+                                    ? std::string()
+                                    : "bytes " + std::to_string(start) + "-" + std::to_string(content.size() - 1) +
+                                          "/" + std::to_string(content.size());
             if (reply.contentRange) contentRange = *reply.contentRange;
             std::vector<std::pair<std::string, std::string>> headers;
             if (!contentRange.empty()) headers.emplace_back("Content-Range", contentRange);

@@ -44,8 +44,8 @@ struct FileReply {
 // One request as the file server received it.
 struct FileRequest {
     std::string path;
-    std::string range;  // the "Range" header; empty when none
-    Clock::Instant at;  // on the server's clock
+    std::string range;        // the "Range" header; empty when none
+    Clock::Instant at;        // on the server's clock
     bool clientLeft = false;  // the client closed the connection before the whole answer was sent
 };
 
@@ -59,8 +59,8 @@ public:
     RangeFileServer(const RangeFileServer&) = delete;
     RangeFileServer& operator=(const RangeFileServer&) = delete;
 
-    std::string baseUrl() const;                       // http://127.0.0.1:<port>
-    std::string url(const std::string& path) const;    // baseUrl() + path
+    std::string baseUrl() const;                     // http://127.0.0.1:<port>
+    std::string url(const std::string& path) const;  // baseUrl() + path
 
     // Serves `content` at exactly `path`: the replies of `script` to the first requests, one each, then `afterwards`.
     void serve(const std::string& path, std::string content, std::vector<FileReply> script = {},

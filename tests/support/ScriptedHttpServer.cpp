@@ -119,11 +119,11 @@ ScriptedHttpServer::Handler ScriptedHttpServer::chunked(int status, std::vector<
 }
 
 ScriptedHttpServer::Handler ScriptedHttpServer::after(std::shared_ptr<Gate> gate, Handler then) {
-    return [gate = std::move(gate), then = std::move(then)](const httplib::Request& request,
-                                                            httplib::Response& response) {
-        gate->wait();
-        then(request, response);
-    };
+    return
+        [gate = std::move(gate), then = std::move(then)](const httplib::Request& request, httplib::Response& response) {
+            gate->wait();
+            then(request, response);
+        };
 }
 
 }  // namespace tolvex::test

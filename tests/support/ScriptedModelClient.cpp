@@ -108,8 +108,8 @@ std::string ScriptedModelClient::chatCompletion(const std::string& system, const
 }
 
 ModelAnswer ScriptedModelClient::chatAnswer(const std::string& system, const std::string& user,
-                                            std::optional<int> maxTokens, double temperature,
-                                            RequestPriority priority, std::stop_token stop) {
+                                            std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                                            std::stop_token stop) {
     return play(chatCall(Operation::chatAnswer, system, user, maxTokens, temperature, priority), stop);
 }
 

@@ -2,9 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -23,7 +22,8 @@ std::string busConfiguration(const std::filesystem::path& socket) {
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=)" + socket.string() + R"(</listen>
+  <listen>unix:path=)" +
+           socket.string() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -48,8 +48,8 @@ SecretServiceFixture::SecretServiceFixture(Start start) {
     writeText(root_ / "bus.conf", busConfiguration(root_ / "bus"));
 
     bus_ = std::make_unique<ChildProcess>(
-        "dbus-daemon", std::vector<std::string>{"--config-file=" + (root_ / "bus.conf").string(), "--nofork",
-                                                "--print-address"},
+        "dbus-daemon",
+        std::vector<std::string>{"--config-file=" + (root_ / "bus.conf").string(), "--nofork", "--print-address"},
         ChildProcess::Options{.environment = {}, .output = root_ / "bus.log"});
 
     // The daemon prints its address once it listens.
@@ -76,8 +76,7 @@ void SecretServiceFixture::startKeyring() {
     // The password comes on standard input; --foreground keeps the daemon in our process group.
     keyring_ = std::make_unique<ChildProcess>(
         "sh",
-        std::vector<std::string>{"-c",
-                                 "exec gnome-keyring-daemon --foreground --unlock --components=secrets < \"$1\"",
+        std::vector<std::string>{"-c", "exec gnome-keyring-daemon --foreground --unlock --components=secrets < \"$1\"",
                                  "sh", (root_ / "password").string()},
         ChildProcess::Options{.environment = {{"HOME", (root_ / "home").string()},
                                               {"XDG_DATA_HOME", (root_ / "data").string()},
@@ -85,8 +84,7 @@ void SecretServiceFixture::startKeyring() {
                                               {"XDG_CACHE_HOME", (root_ / "cache").string()},
                                               {"XDG_RUNTIME_DIR", (root_ / "runtime").string()}},
                               .output = root_ / "keyring.log"});
-    run("gdbus",
-        {"wait", "--session", "--timeout", std::to_string(startLimit.count()), "org.freedesktop.secrets"},
+    run("gdbus", {"wait", "--session", "--timeout", std::to_string(startLimit.count()), "org.freedesktop.secrets"},
         "the keyring did not take its name on the bus");
 }
 

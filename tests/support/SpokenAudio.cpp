@@ -33,8 +33,8 @@ SpokenAudio SpokenAudio::make(const std::filesystem::path& folder, const std::st
     const std::string pad = std::to_string(padding);
     SpokenAudio audio{.wav = folder / "speech.wav", .samples = {}};
     run("espeak-ng", {"-w", voice.string(), text});
-    run("sox", {voice.string(), "-r", std::to_string(sampleRate), "-c", "1", "-b", "16", audio.wav.string(), "pad",
-                pad, pad});
+    run("sox",
+        {voice.string(), "-r", std::to_string(sampleRate), "-c", "1", "-b", "16", audio.wav.string(), "pad", pad, pad});
     // The same audio once more as raw native floats, so no WAV parser is needed here.
     run("sox", {audio.wav.string(), "-e", "floating-point", "-b", "32", "-t", "raw", raw.string()});
     audio.samples = readFloats(raw);

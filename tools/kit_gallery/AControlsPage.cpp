@@ -4,29 +4,29 @@
 
 #include <memory>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
-#include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/A/AToggle.hpp"
-#include "Kit/Text/ContentDirection.hpp"
-#include "Kit/Text/CorrectionsText.hpp"
-#include "Kit/Base/FlowLayout.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "kit_gallery/GalleryPages.hpp"
 #include "Kit/A/HowItLooks.hpp"
-#include "Kit/Text/KeysText.hpp"
+#include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/KitContext.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Text/CorrectionsText.hpp"
+#include "Kit/Text/KeysText.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -105,10 +105,9 @@ QWidget* iconButtons() {
 }
 
 QWidget* chips() {
-    return row({new AChip({{}, "English"}, Size::s, false, false),
-                new AChip({"translate", "Deutsch"}, Size::m, true, false),
-                new AChip({{}, "日本語"}, Size::l, false, true),
-                new AChip({{}, "Ghost and selected"}, Size::m, true, true)});
+    return row(
+        {new AChip({{}, "English"}, Size::s, false, false), new AChip({"translate", "Deutsch"}, Size::m, true, false),
+         new AChip({{}, "日本語"}, Size::l, false, true), new AChip({{}, "Ghost and selected"}, Size::m, true, true)});
 }
 
 QWidget* keys() {
@@ -124,7 +123,8 @@ QWidget* keys() {
 template <class T>
 Binding<T> held(QObject* owner, T initial) {
     auto value = std::make_shared<T>(initial);
-    return {[value] { return *value; }, [value, owner](const T& next) {
+    return {[value] { return *value; },
+            [value, owner](const T& next) {
                 *value = next;
                 for (auto* widget : owner->findChildren<QWidget*>()) widget->update();
             }};
@@ -137,15 +137,16 @@ QWidget* choices() {
     layout->setSpacing(10);
     auto* disabledToggle = new AToggle("Disabled, on", held(box, true));
     disabledToggle->setEnabled(false);
-    layout->addWidget(row({new AToggle("Launch at login", held(box, true)), new AToggle("Звуки", held(box, false)),
-                           disabledToggle}, 24));
+    layout->addWidget(row(
+        {new AToggle("Launch at login", held(box, true)), new AToggle("Звуки", held(box, false)), disabledToggle}, 24));
     enum class Mode { listen, speak, both };
-    layout->addWidget(row({new ASeg<Mode>(held(box, Mode::speak),
-                                          {{Mode::listen, "Listen", "mic"}, {Mode::speak, "Speak", std::nullopt},
-                                           {Mode::both, "Both", "translate"}},
-                                          "seg", {Mode::both}),
-                           new ASeg<int>(held(box, 2), {{1, "Один", {}}, {2, "二", {}}, {3, "Three", {}}}, "seg", {2}),
-                           note("the second: its selected segment disabled")}));
+    layout->addWidget(row(
+        {new ASeg<Mode>(
+             held(box, Mode::speak),
+             {{Mode::listen, "Listen", "mic"}, {Mode::speak, "Speak", std::nullopt}, {Mode::both, "Both", "translate"}},
+             "seg", {Mode::both}),
+         new ASeg<int>(held(box, 2), {{1, "Один", {}}, {2, "二", {}}, {3, "Three", {}}}, "seg", {2}),
+         note("the second: its selected segment disabled")}));
     return box;
 }
 
@@ -161,10 +162,10 @@ QWidget* dropdowns(KitContext& context) {
                                                       languageOptions(context, "Automatic", {}), {}, "Language"),
                            new ADropdown<int>(held(box, 14), sizes, {}, "Size"), disabled,
                            new ADropdown<int>(held(box, 0), sizes, {}, "Size"), note("disabled; nothing chosen")}));
-    layout->addWidget(row({new AChipMenu<std::string>(held<std::string>(box, "auto"),
-                                                      languageOptions(context, "Automatic", {}), {}, Size::s, false,
-                                                      "translate", ""),
-                           new AChipMenu<int>(held(box, 18), sizes, "Text size", Size::m, true, {}, "")}));
+    layout->addWidget(
+        row({new AChipMenu<std::string>(held<std::string>(box, "auto"), languageOptions(context, "Automatic", {}), {},
+                                        Size::s, false, "translate", ""),
+             new AChipMenu<int>(held(box, 18), sizes, "Text size", Size::m, true, {}, "")}));
     return box;
 }
 
@@ -185,13 +186,15 @@ QWidget* containers(KitContext& context) {
     layout->addWidget(group);
     layout->addWidget(row({new APill(APill::Kind::ok, "Ready"), new APill(APill::Kind::warn, "Slow"),
                            new APill(APill::Kind::bad, "Failed"), new APill(APill::Kind::neu, "Idle"),
-                           new APill(APill::Kind::live, "Live"), new ALiveDot(8)}, 8));
+                           new APill(APill::Kind::live, "Live"), new ALiveDot(8)},
+                          8));
     layout->addWidget(new AStrip(AStrip::Kind::warn, "warn", "The model is still downloading; answers may be slow."));
     layout->addWidget(new AStrip(AStrip::Kind::bad, "warn", "Не удалось подключиться к серверу."));
     layout->addWidget(new AStrip(AStrip::Kind::info, "info", "Tip: hold the hotkey and speak."));
     layout->addWidget(new AStrip(AStrip::Kind::neu, "mic", "Nothing recorded yet."));
-    layout->addWidget(new AHint("A hint box: the text wraps across the full width, three points between lines, "
-                                "as long as it needs to be, in mark text on the hint tint."));
+    layout->addWidget(
+        new AHint("A hint box: the text wraps across the full width, three points between lines, "
+                  "as long as it needs to be, in mark text on the hint tint."));
     const auto red = DynColor::srgb(0xE5484D);
     layout->addWidget(new ABar({{0.3, A::accent}, {0.2, red}}, 8));
     layout->addWidget(new ABar({{1.4, A::accent}}, 8));
@@ -207,10 +210,10 @@ QWidget* texts(KitContext& context) {
     layout->setSpacing(10);
     using CorrectionList::Change;
     using CorrectionList::Same;
-    layout->addWidget(new CorrectionsText({Same{"Я "}, Change{1, "превет", "привет"}, Same{" всем"},
-                                           Change{2, " and", ","}, Same{" see "}, Change{3, "", "the "},
-                                           Same{"docs "}, Change{4, "today", ""}, Same{"."}},
-                                          {}, {}, true));
+    layout->addWidget(
+        new CorrectionsText({Same{"Я "}, Change{1, "превет", "привет"}, Same{" всем"}, Change{2, " and", ","},
+                             Same{" see "}, Change{3, "", "the "}, Same{"docs "}, Change{4, "today", ""}, Same{"."}},
+                            {}, {}, true));
     layout->addWidget(new CorrectedText("I has a cat and it like fish", "I have a cat and it likes fish", true));
     layout->addWidget(new KeysText("Press {keys}, then speak. Esc cancels; Esc.", {"⌃", "⌥", "Space"}, 13, A::muted,
                                    "Learn more", [] {}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Kit/A/Callout.hpp"
+#include "Kit/A/Spinner.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSIconButton.hpp"
 #include "Kit/DS/DSLabel.hpp"
@@ -15,13 +16,12 @@
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/DS/DSSwitch.hpp"
-#include "kit_gallery/GalleryPages.hpp"
-#include "Kit/Text/Kbd.hpp"
-#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "Kit/A/Spinner.hpp"
-#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Text/Kbd.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -115,8 +115,7 @@ DSIconButton* iconButton(DSIconButtonStyle style, const std::string& symbol, con
 QWidget* iconButtons() {
     return row({iconButton({28, false}, "pin", "Pin"), iconButton({28, true}, "pin.fill", "Unpin"),
                 iconButton({30, false}, "mic", "Dictate"), iconButton({30, true}, "mic", "Stop dictating"),
-                pressed(iconButton({30, false}, "trash", "Delete")),
-                disabled(iconButton({30, false}, "plus", "Add")),
+                pressed(iconButton({30, false}, "trash", "Delete")), disabled(iconButton({30, false}, "plus", "Add")),
                 new DSLink({SkinColors::current().accentText}, "Подробнее", "arrow.up.forward.square"),
                 new DSLink({SkinColors::current().dangerText}, "Remove"),
                 disabled(new DSLink({SkinColors::current().accentText}, "Disabled link")),
@@ -148,21 +147,21 @@ QWidget* segmented(const std::shared_ptr<Values>& values) {
     auto* block = new QWidget;
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(row({new DSSegmented<std::string>(bind(values, &Values::appearance), appearances, DSSize::md,
-                                                         false),
-                           new DSSegmented<std::string>(bind(values, &Values::size), sizes, DSSize::sm, false),
-                           new DSSegmented<std::string>(bind(values, &Values::size), {{"x", "No", "", ""},
-                                                                                        {"y", "match", "", ""}},
-                                                        DSSize::sm, false)}));
+    layout->addWidget(
+        row({new DSSegmented<std::string>(bind(values, &Values::appearance), appearances, DSSize::md, false),
+             new DSSegmented<std::string>(bind(values, &Values::size), sizes, DSSize::sm, false),
+             new DSSegmented<std::string>(bind(values, &Values::size), {{"x", "No", "", ""}, {"y", "match", "", ""}},
+                                          DSSize::sm, false)}));
     layout->addWidget(new DSSegmented<std::string>(bind(values, &Values::appearance), appearances, DSSize::md, true));
     return block;
 }
 
 QWidget* selects(const std::shared_ptr<Values>& values) {
     using Option = DSOption<std::string>;
-    const std::vector<Option> options{Option::header("Languages"), Option::item("en", "English", true, "character.bubble"),
-                                      Option::item("ru", "Русский"), Option::item("ja", "日本語"),
-                                      Option::separator(), Option::item("ar", "العربية", false)};
+    const std::vector<Option> options{
+        Option::header("Languages"),   Option::item("en", "English", true, "character.bubble"),
+        Option::item("ru", "Русский"), Option::item("ja", "日本語"),
+        Option::separator(),           Option::item("ar", "العربية", false)};
     const auto select = [&](DSSize size, DSSelectLook look = {}) {
         return new DSSelect<std::string>(bind(values, &Values::language), options, size, std::move(look));
     };

@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/ABackground.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "kit_gallery/GalleryPages.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -147,9 +147,9 @@ QWidget* foundationPage(KitContext&) {
     layout->addSpacing(8);
 
     layout->addWidget(galleryHeading("Backgrounds"));
-    layout->addWidget(row({tile(new ABackground, "ABackground"), tile(new SkinBackdrop, "SkinBackdrop"),
-                           tile(new VisualEffectBackground(kit::metrics::underWindowBackground),
-                                "VisualEffectBackground")}));
+    layout->addWidget(
+        row({tile(new ABackground, "ABackground"), tile(new SkinBackdrop, "SkinBackdrop"),
+             tile(new VisualEffectBackground(kit::metrics::underWindowBackground), "VisualEffectBackground")}));
     layout->addSpacing(8);
 
     layout->addWidget(galleryHeading("Shapes"));

@@ -7,9 +7,11 @@
 namespace tolvex {
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{
-        {"foundation", foundationPage}, {"icons", iconsPage}, {"menus", menusPage}, {"ds", dsPage},
-        {"a", aControlsPage}};
+    static const std::vector<GalleryPage> pages{{"foundation", foundationPage},
+                                                {"icons", iconsPage},
+                                                {"menus", menusPage},
+                                                {"ds", dsPage},
+                                                {"a", aControlsPage}};
     return pages;
 }
 

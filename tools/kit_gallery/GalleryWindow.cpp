@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "Kit/Base/Binding.hpp"
-#include "kit_gallery/GalleryPages.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -38,19 +38,17 @@ GalleryWindow::GalleryWindow(KitContext& context, QWidget* parent)
     pages->setFixedWidth(180);
     kit::followTokenPalette(pages);
 
-    auto* skins = switcher({"aurora", "indigo", "graphite"},
-                           {[] { return static_cast<int>(Skins::current()); },
-                            [](const int& index) {
-                                Skins::setCurrent(Skins::allCases[index]);
-                                SkinWindows::restyleAll();
-                            }});
+    auto* skins = switcher({"aurora", "indigo", "graphite"}, {[] { return static_cast<int>(Skins::current()); },
+                                                              [](const int& index) {
+                                                                  Skins::setCurrent(Skins::allCases[index]);
+                                                                  SkinWindows::restyleAll();
+                                                              }});
     auto* appearances = switcher({"system", "light", "dark"},
                                  {[] { return 0; },
                                   [](const int& index) {
-                                      ThemeHub::shared().setAppearance(
-                                          index == 0   ? std::nullopt
-                                          : index == 1 ? std::optional(Appearance::light)
-                                                       : std::optional(Appearance::dark));
+                                      ThemeHub::shared().setAppearance(index == 0   ? std::nullopt
+                                                                       : index == 1 ? std::optional(Appearance::light)
+                                                                                    : std::optional(Appearance::dark));
                                   }});
 
     auto* side = new QVBoxLayout;

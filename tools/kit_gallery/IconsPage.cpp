@@ -6,15 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIcons.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "kit_gallery/GalleryPages.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Symbols.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -44,7 +44,8 @@ protected:
         }
         painter.setFont(kit::font(11, kit::FontWeight::regular));
         painter.setPen(kit::resolve(A::muted, this));
-        painter.drawText(QRectF(4, 56, width() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(name_));
+        painter.drawText(QRectF(4, 56, width() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromStdString(name_));
     }
 
 private:
@@ -73,20 +74,20 @@ QWidget* sheet(Appearance appearance) {
     layout->addWidget(galleryHeading(appearance == Appearance::dark ? "Icons, dark" : "Icons, light"));
     std::vector<QWidget*> icons;
     for (const auto& [name, path] : AIcons::paths()) {
-        icons.push_back(new SheetCell(std::string(name), [name](QPainter& painter, const QRectF& frame,
-                                                                 const QColor& colour) {
-            AIcon::paint(painter, frame, name, weight, colour);
-        }));
+        icons.push_back(
+            new SheetCell(std::string(name), [name](QPainter& painter, const QRectF& frame, const QColor& colour) {
+                AIcon::paint(painter, frame, name, weight, colour);
+            }));
     }
     layout->addWidget(grid(icons));
 
     layout->addWidget(galleryHeading("Symbols"));
     std::vector<QWidget*> symbols;
     for (const auto& symbol : kit::Symbols::all()) {
-        symbols.push_back(new SheetCell(symbol.name, [name = symbol.name](QPainter& painter, const QRectF& frame,
-                                                                          const QColor& colour) {
-            kit::Symbols::paint(painter, frame, name, weight, colour);
-        }));
+        symbols.push_back(new SheetCell(
+            symbol.name, [name = symbol.name](QPainter& painter, const QRectF& frame, const QColor& colour) {
+                kit::Symbols::paint(painter, frame, name, weight, colour);
+            }));
     }
     layout->addWidget(grid(symbols));
     layout->addStretch(1);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <optional>
 
-#include "kit_gallery/GalleryPages.hpp"
-#include "kit_gallery/GalleryWindow.hpp"
-#include "kit_gallery/SampleContext.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "kit_gallery/GalleryPages.hpp"
+#include "kit_gallery/GalleryWindow.hpp"
+#include "kit_gallery/SampleContext.hpp"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Popups/APopupListView.hpp"
-#include "kit_gallery/GalleryPages.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Style/Look.hpp"
 #include "Kit/Popups/PopUpMenu.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "kit_gallery/GalleryPages.hpp"
 
 namespace tolvex {
 
@@ -53,8 +53,8 @@ std::vector<AMenuEntry> sampleMenu() {
 
 std::vector<DSOption<std::string>> languages() {
     std::vector<DSOption<std::string>> options;
-    for (const char* name : {"Deutsch", "English", "Español", "Français", "Italiano", "Polski", "Português",
-                             "Русский", "Українська", "Türkçe", "Ελληνικά", "中文", "日本語", "한국어"})
+    for (const char* name : {"Deutsch", "English", "Español", "Français", "Italiano", "Polski", "Português", "Русский",
+                             "Українська", "Türkçe", "Ελληνικά", "中文", "日本語", "한국어"})
         options.push_back(DSOption<std::string>::item(name, name));
     return options;
 }
@@ -74,9 +74,12 @@ QWidget* openers() {
     auto* menu = new AMenu(sampleMenu, new KitLabel("More actions ▾"));
     layout->addWidget(menu);
     auto choice = std::make_shared<std::string>("Русский");
-    auto* picker = new AMenu([choice] {
-        return menuEntries<std::string>(languages(), *choice, [choice](const std::string& value) { *choice = value; });
-    }, new KitLabel("Language ▾"));
+    auto* picker = new AMenu(
+        [choice] {
+            return menuEntries<std::string>(languages(), *choice,
+                                            [choice](const std::string& value) { *choice = value; });
+        },
+        new KitLabel("Language ▾"));
     layout->addWidget(picker);
     layout->addStretch(1);
     return box;

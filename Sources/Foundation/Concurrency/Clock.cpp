@@ -1,9 +1,9 @@
 #include "Concurrency/Clock.hpp"
 
-#include "Concurrency/Errors.hpp"
-
 #include <condition_variable>
 #include <mutex>
+
+#include "Concurrency/Errors.hpp"
 
 namespace tolvex {
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Outcome.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -12,6 +8,10 @@
 #include <stdexcept>
 #include <stop_token>
 #include <vector>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Outcome.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 

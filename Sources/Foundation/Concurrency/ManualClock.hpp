@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Concurrency/Clock.hpp"
-
 #include <condition_variable>
 #include <cstddef>
 #include <list>
 #include <mutex>
+
+#include "Concurrency/Clock.hpp"
 
 namespace tolvex {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Concurrency/MainQueue.hpp"
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <stop_token>
+
+#include "Concurrency/MainQueue.hpp"
 
 namespace tolvex {
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Outcome.hpp"
-
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -12,6 +8,10 @@
 #include <stop_token>
 #include <type_traits>
 #include <utility>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Outcome.hpp"
 
 namespace tolvex {
 
@@ -27,14 +27,10 @@ public:
     Promise() : state_(std::make_shared<State>()) {}
 
     // Complete with a value / an exception (not null). Answer true only for the completion that counts.
-    bool resolve(Value value) const
-        requires(!std::is_void_v<T>)
-    {
+    bool resolve(Value value) const requires(!std::is_void_v<T>) {
         return complete([&](detail::Outcome<T>& outcome) { outcome.setValue(std::move(value)); });
     }
-    bool resolve() const
-        requires std::is_void_v<T>
-    {
+    bool resolve() const requires std::is_void_v<T> {
         return complete([](detail::Outcome<T>& outcome) { outcome.setValue({}); });
     }
     bool reject(std::exception_ptr error) const {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Outcome.hpp"
-#include "Concurrency/Promise.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Outcome.hpp"
+#include "Concurrency/Promise.hpp"
 
 namespace tolvex {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <utility>
+
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Concurrency/Outcome.hpp"
-#include "Concurrency/TaskContext.hpp"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +8,9 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+
+#include "Concurrency/Outcome.hpp"
+#include "Concurrency/TaskContext.hpp"
 
 namespace tolvex {
 
@@ -56,9 +56,9 @@ Task<T> Task<T>::spawn(F&& work) {
     constexpr bool takesStop = std::is_invocable_v<Work&, std::stop_token>;
     static_assert(takesStop || std::is_invocable_v<Work&>, "work must take a std::stop_token or nothing");
     using Result = std::conditional_t<takesStop, std::invoke_result<Work&, std::stop_token>, std::invoke_result<Work&>>;
-    static_assert(std::is_void_v<T> ? std::is_void_v<typename Result::type>
-                                    : std::is_convertible_v<typename Result::type, T>,
-                  "work's result does not match the task's type");
+    static_assert(
+        std::is_void_v<T> ? std::is_void_v<typename Result::type> : std::is_convertible_v<typename Result::type, T>,
+        "work's result does not match the task's type");
 
     auto state = std::make_shared<State>();
     std::jthread thread(

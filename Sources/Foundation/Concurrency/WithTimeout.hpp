@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Outcome.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <atomic>
 #include <functional>
 #include <stop_token>
 #include <type_traits>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Outcome.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 

@@ -15,8 +15,7 @@ namespace tolvex {
 namespace {
 
 [[noreturn]] void fail(int error, const std::filesystem::path& path, const std::string& step) {
-    throw std::system_error(error, std::generic_category(),
-                            "cannot write " + path.string() + " (" + step + ")");
+    throw std::system_error(error, std::generic_category(), "cannot write " + path.string() + " (" + step + ")");
 }
 
 // An open temporary file beside the target; removed unless released after the rename.

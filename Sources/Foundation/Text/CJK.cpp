@@ -54,8 +54,8 @@ std::vector<Span> wordSpans(std::string_view text, const icu::Locale& locale) {
     for (int32_t start = breaker->first(), end = breaker->next(); end != icu::BreakIterator::DONE;
          start = end, end = breaker->next()) {
         if (breaker->getRuleStatus() == UBRK_WORD_NONE) continue;
-        spans.push_back({utf16.byteOffsets[static_cast<std::size_t>(start)],
-                         utf16.byteOffsets[static_cast<std::size_t>(end)]});
+        spans.push_back(
+            {utf16.byteOffsets[static_cast<std::size_t>(start)], utf16.byteOffsets[static_cast<std::size_t>(end)]});
     }
     return spans;
 }

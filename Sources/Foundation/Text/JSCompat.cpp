@@ -36,19 +36,19 @@ std::string translate(std::string_view pattern) {
             const text::CodePoint escaped = text::codePointAt(pattern, at);
             at += escaped.length;
             switch (escaped.value) {
-            case 's':
-                out += inClass ? std::string(whitespaceMembers) : "[" + std::string(whitespaceMembers) + "]";
-                break;
-            case 'S':
-                if (inClass) programmingError("\\S inside a character class: " + std::string(pattern));
-                out += "[^" + std::string(whitespaceMembers) + "]";
-                break;
-            case 'd':
-                out += inClass ? "0-9" : "[0-9]";
-                break;
-            default:
-                out += '\\';
-                out += pattern.substr(escaped.offset, escaped.length);
+                case 's':
+                    out += inClass ? std::string(whitespaceMembers) : "[" + std::string(whitespaceMembers) + "]";
+                    break;
+                case 'S':
+                    if (inClass) programmingError("\\S inside a character class: " + std::string(pattern));
+                    out += "[^" + std::string(whitespaceMembers) + "]";
+                    break;
+                case 'd':
+                    out += inClass ? "0-9" : "[0-9]";
+                    break;
+                default:
+                    out += '\\';
+                    out += pattern.substr(escaped.offset, escaped.length);
             }
             continue;
         }

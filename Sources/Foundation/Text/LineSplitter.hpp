@@ -21,10 +21,10 @@ public:
 
 private:
     std::mutex mutex_;
-    std::string buffer_;        // bytes after the last complete line
-    std::size_t scanned_ = 0;   // leading bytes of buffer_ known to hold no line feed
+    std::string buffer_;       // bytes after the last complete line
+    std::size_t scanned_ = 0;  // leading bytes of buffer_ known to hold no line feed
     const std::size_t maxLine_;
-    bool dropping_ = false;     // discarding the rest of an over-long line up to its line feed
+    bool dropping_ = false;  // discarding the rest of an over-long line up to its line feed
 };
 
 }  // namespace tolvex

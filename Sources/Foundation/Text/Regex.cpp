@@ -1,13 +1,13 @@
 #include "Text/Regex.hpp"
 
-#include "Text/Utf16.hpp"
-
 #include <unicode/regex.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
 #include <climits>
 #include <iterator>
+
+#include "Text/Utf16.hpp"
 
 namespace tolvex::text {
 
@@ -36,8 +36,7 @@ icu::UnicodeString unicode(std::string_view text) {
 // UTF-16 position found is mapped back to its byte offset.
 class Search {
 public:
-    Search(const icu::RegexPattern& pattern, std::string_view text)
-        : text_(text), utf16_(toUtf16WithOffsets(text)) {
+    Search(const icu::RegexPattern& pattern, std::string_view text) : text_(text), utf16_(toUtf16WithOffsets(text)) {
         if (utf16_.units.size() > INT32_MAX) throw RegexError("text too long for a regular expression");
         units_.setTo(false, utf16_.units.data(), static_cast<int32_t>(utf16_.units.size()));
         UErrorCode status = U_ZERO_ERROR;

@@ -13,8 +13,8 @@ namespace tolvex::text {
 
 std::vector<std::string> sentences(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaker(icu::BreakIterator::createSentenceInstance(icu::Locale::getRoot(),
-                                                                                            status));
+    std::unique_ptr<icu::BreakIterator> breaker(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) throw std::runtime_error("ICU sentence break rules unavailable");
     const Utf16WithOffsets utf16 = toUtf16WithOffsets(text);
     const icu::UnicodeString unicode(utf16.units.data(), static_cast<int32_t>(utf16.units.size()));

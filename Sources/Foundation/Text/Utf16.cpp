@@ -1,12 +1,12 @@
 #include "Text/Utf16.hpp"
 
-#include "Text/CodePoints.hpp"
-
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "Text/CodePoints.hpp"
 
 namespace tolvex::text {
 

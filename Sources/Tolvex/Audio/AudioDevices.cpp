@@ -58,6 +58,8 @@ Changes::~Changes() {
     watch_.reset();
 }
 
-std::unique_ptr<Changes> changes(std::function<void()> changed) { return std::make_unique<Changes>(std::move(changed)); }
+std::unique_ptr<Changes> changes(std::function<void()> changed) {
+    return std::make_unique<Changes>(std::move(changed));
+}
 
 }  // namespace tolvex::AudioDevices

@@ -9,13 +9,13 @@
 #include "Concurrency/BoundedWork.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/SerialQueue.hpp"
+#include "Localization/ModelError.hpp"
 #include "Platform/PulseConnection.hpp"
 #include "Platform/PulseRecordStream.hpp"
 #include "Platform/PulseSources.hpp"
 #include "Recognition/Dictation.hpp"
 #include "State/ExceptionGuard.hpp"
 #include "Text/Decimal.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -61,10 +61,10 @@ struct AudioRecorder::Lane {
         connection.reset();
     }
 
-    std::unique_ptr<PulseConnection> connection;  // none before the first start and after a failed connect
+    std::unique_ptr<PulseConnection> connection;          // none before the first start and after a failed connect
     std::unique_ptr<platform::PulseRecordStream> stream;  // the latest start's recording
-    std::atomic<bool> changed = false;  // the connection must be rebuilt before the next start
-    bool ended = false;                 // under the recorder's lock: a start that missed its deadline has ended
+    std::atomic<bool> changed = false;                    // the connection must be rebuilt before the next start
+    bool ended = false;  // under the recorder's lock: a start that missed its deadline has ended
     std::unique_ptr<SerialQueue> queue;
 };
 
@@ -131,7 +131,7 @@ void AudioRecorder::start(const std::optional<std::string>& deviceUID, bool keep
     } catch (const BoundedWork::TimedOut&) {
         timedOut(lane, token);
         ExceptionGuard::log("the input " + deviceUID.value_or("default") + " did not answer in " +
-                     text::shortestDecimal(waitForStart) + " s: left to PulseAudio");
+                            text::shortestDecimal(waitForStart) + " s: left to PulseAudio");
         throw ModelError::keyed("err.micNotAnswering");
     }
 }
@@ -173,9 +173,9 @@ void AudioRecorder::startEngine(Lane& lane, const std::optional<std::string>& de
     }
     const auto source = sourceToRecord(*lane.connection, deviceUID);
     auto stream = std::make_unique<platform::PulseRecordStream>(
-        *lane.connection, platform::PulseRecordStream::Listener{
-                              [this, token](std::span<const float> chunk) { deliver(chunk, token); },
-                              [this, &lane] { interrupted(lane); }});
+        *lane.connection,
+        platform::PulseRecordStream::Listener{[this, token](std::span<const float> chunk) { deliver(chunk, token); },
+                                              [this, &lane] { interrupted(lane); }});
     const int code = stream->open(source, {Dictation::sampleRate, chunkFrames}, serverLimit);
     if (code != 0) {
         lane.changed = true;
@@ -235,9 +235,8 @@ void AudioRecorder::deliver(std::span<const float> chunk, std::int64_t token) {
     }
     if (onSamples) onSamples(chunk);
     if (onLevel) {
-        MainQueue::shared()->post([onLevel = std::move(onLevel), level = Dictation::rmsLevel(chunk)] {
-            onLevel(level);
-        });
+        MainQueue::shared()->post(
+            [onLevel = std::move(onLevel), level = Dictation::rmsLevel(chunk)] { onLevel(level); });
     }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Concurrency/Clock.hpp"
 #include "Audio/MicrophoneCapture.hpp"
+#include "Concurrency/Clock.hpp"
 
 namespace tolvex {
 

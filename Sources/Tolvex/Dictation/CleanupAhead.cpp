@@ -129,7 +129,9 @@ AssistEngine::CleanedDictation CleanupAhead::cleanedWhole(const std::string& tex
     const auto view = onMain(service_.weakLife_, stop, [](DictationService& service) {
         const CleanupAhead& cleanup = service.cleanup_;
         const bool inFlight = cleanup.task_ && cleanup.part_;
-        return View{cleanup.request(), {cleanup.ahead_, cleanup.cutOff_}, inFlight ? cleanup.part_ : std::nullopt,
+        return View{cleanup.request(),
+                    {cleanup.ahead_, cleanup.cutOff_},
+                    inFlight ? cleanup.part_ : std::nullopt,
                     inFlight ? std::optional(cleanup.task_->settled) : std::nullopt};
     });
     if (!view) return {};

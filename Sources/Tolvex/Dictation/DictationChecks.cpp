@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -22,8 +22,8 @@
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "State/AppState.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
+#include "State/AppState.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the Qt headers.
 #include <X11/Xlib.h>
@@ -144,9 +144,8 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
                                      const DictationRecognition::Languages& languages) {
     const auto start = Stopwatch::now();
     try {
-        const auto text = onWorker<std::string>([&](std::stop_token stop) {
-            return service_.recognition().transcribeOnce(sound, languages.main, stop);
-        });
+        const auto text = onWorker<std::string>(
+            [&](std::stop_token stop) { return service_.recognition().transcribeOnce(sound, languages.main, stop); });
         say("whisper-cli (" + languages.main + ") " + msSince(start) + " ms: " + text);
     } catch (const std::exception& error) {
         failed(error);
@@ -179,9 +178,8 @@ void DictationChecks::timeServer(WhisperServer& server, const std::vector<float>
 
     start = Stopwatch::now();
     const WhisperOptions draft{languages.main == "auto" ? "en" : languages.main, true, true, false, {}};
-    const auto text = onWorker<std::string>([&](std::stop_token stop) {
-        return server.transcribe(sound, draft, untimed, stop);
-    });
+    const auto text =
+        onWorker<std::string>([&](std::stop_token stop) { return server.transcribe(sound, draft, untimed, stop); });
     say("preview draft " + msSince(start) + " ms: " + text);
 
     start = Stopwatch::now();
@@ -194,9 +192,8 @@ void DictationChecks::timeServer(WhisperServer& server, const std::vector<float>
     say("language " + picked + " in " + msSince(start) + " ms (top " + top + ")");
 
     start = Stopwatch::now();
-    const auto final = onWorker<std::string>([&](std::stop_token stop) {
-        return transcribeWithLanguages(server, sound, picked, stop).first;
-    });
+    const auto final = onWorker<std::string>(
+        [&](std::stop_token stop) { return transcribeWithLanguages(server, sound, picked, stop).first; });
     say("final pass " + msSince(start) + " ms: " + final);
 }
 

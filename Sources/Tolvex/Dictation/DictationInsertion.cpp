@@ -67,9 +67,8 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
         const std::string pasted = Dictation::glue(TextSystem::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
-        const auto current = onMain(service_.weakLife_, stop, [run = run.run](DictationService& service) {
-            return service.run_ == run;
-        });
+        const auto current = onMain(service_.weakLife_, stop,
+                                    [run = run.run](DictationService& service) { return service.run_ == run; });
         if (!current || !*current) {
             finished();
             return;
@@ -83,20 +82,19 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         };
         std::optional<TextSystem::PasteHistory> history;
         if (field) {
-            history = TextSystem::PasteHistory{*field, whileCurrent([entry](DictationService& service) {
-                                                debugLog("dictation", [&] {
-                                                    return "history entry for " + entry.place.value_or("?");
-                                                });
-                                                service.state_.remember(entry);
-                                            })};
+            history = TextSystem::PasteHistory{
+                *field, whileCurrent([entry](DictationService& service) {
+                    debugLog("dictation", [&] { return "history entry for " + entry.place.value_or("?"); });
+                    service.state_.remember(entry);
+                })};
         } else {
             debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
         TextSystem::paste(pasted, run.pid, false, text, std::move(history),
-                       whileCurrent([entry, keys](DictationService& service, TextSystem::LeftOnClipboard reason) {
-                           service.insertion_.leftOnClipboard(reason, entry, keys);
-                       }),
-                       stop);
+                          whileCurrent([entry, keys](DictationService& service, TextSystem::LeftOnClipboard reason) {
+                              service.insertion_.leftOnClipboard(reason, entry, keys);
+                          }),
+                          stop);
     } catch (const CancellationError&) {
         finished();
         throw;

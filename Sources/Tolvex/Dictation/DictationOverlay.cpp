@@ -21,10 +21,14 @@ namespace {
 
 const char* phaseName(DictationService::Phase phase) {
     switch (phase) {
-    case DictationService::Phase::idle: return "idle";
-    case DictationService::Phase::recording: return "recording";
-    case DictationService::Phase::transcribing: return "transcribing";
-    case DictationService::Phase::error: return "error";
+        case DictationService::Phase::idle:
+            return "idle";
+        case DictationService::Phase::recording:
+            return "recording";
+        case DictationService::Phase::transcribing:
+            return "transcribing";
+        case DictationService::Phase::error:
+            return "error";
     }
     return "idle";
 }
@@ -34,8 +38,8 @@ const char* phaseName(DictationService::Phase phase) {
 class PillPanel : public QWidget {
 public:
     PillPanel()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus) {
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
         glass_ = kit::glassAvailable();
@@ -149,8 +153,8 @@ std::string DictationOverlay::debugPill() const {
     const bool visible = panel_->isVisible();
     return std::string("phase ") + phaseName(service_.phase()) + ", window visible " + (visible ? "true" : "false") +
            ", on screen " + (windowManager.viewable(panel_) ? "1" : "0") + ", level 25, frame (" +
-           std::to_string(frame.x()) + ", " + std::to_string(frame.y()) + ", " + std::to_string(frame.width()) +
-           ", " + std::to_string(frame.height()) + "), on the active desktop " +
+           std::to_string(frame.x()) + ", " + std::to_string(frame.y()) + ", " + std::to_string(frame.width()) + ", " +
+           std::to_string(frame.height()) + "), on the active desktop " +
            (windowManager.onActiveDesktop(panel_) ? "true" : "false") + ", app active " +
            (QGuiApplication::applicationState() == Qt::ApplicationActive ? "true" : "false") + ", policy 1";
 }

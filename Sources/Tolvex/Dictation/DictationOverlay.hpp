@@ -14,7 +14,6 @@
 #include "Dictation/PanelWindow.hpp"
 #include "Dictation/X11PanelWindow.hpp"
 
-
 namespace tolvex {
 
 class AppState;

@@ -9,18 +9,18 @@
 #include <cmath>
 
 #include "Desktop/Hotkey.hpp"
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "Kit/A/Spinner.hpp"
 #include "Kit/Style/Symbols.hpp"
-#include "Kit/Popups/ToolTip.hpp"
-#include "Kit/Base/UIAnchor.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -34,9 +34,7 @@ LevelBars::LevelBars(QWidget* parent) : QWidget(parent) {
     kit::followTheme(this);
 }
 
-double LevelBars::barHeight(float level) {
-    return std::max(minBar, std::min(rowHeight, double(level) * rowHeight));
-}
+double LevelBars::barHeight(float level) { return std::max(minBar, std::min(rowHeight, double(level) * rowHeight)); }
 
 void LevelBars::setLevels(const std::vector<float>& levels) {
     const auto first = levels.size() > shownCount ? levels.end() - shownCount : levels.begin();
@@ -265,10 +263,17 @@ void DictationOverlayView::build() {
     text_ = nullptr;
     badge_ = nullptr;
     switch (content_.phase) {
-    case Phase::idle: break;
-    case Phase::recording: buildRecording(); break;
-    case Phase::transcribing: buildTranscribing(); break;
-    case Phase::error: buildError(); break;
+        case Phase::idle:
+            break;
+        case Phase::recording:
+            buildRecording();
+            break;
+        case Phase::transcribing:
+            buildTranscribing();
+            break;
+        case Phase::error:
+            buildError();
+            break;
     }
     refresh();
     updateGeometry();
@@ -335,8 +340,7 @@ void DictationOverlayView::addCancelButton() {
 }
 
 std::string DictationOverlayView::recordingText() const {
-    return content_.livePreview && !content_.previewText.empty() ? content_.previewText
-                                                                 : state_.t()("voice.listening");
+    return content_.livePreview && !content_.previewText.empty() ? content_.previewText : state_.t()("voice.listening");
 }
 
 DynColor DictationOverlayView::recordingTextColour() const {
@@ -346,17 +350,18 @@ DynColor DictationOverlayView::recordingTextColour() const {
 // Passes the values of the phase to its parts.
 void DictationOverlayView::refresh() {
     switch (content_.phase) {
-    case Phase::recording:
-        bars_->setLevels(content_.levels);
-        text_->setText(recordingText());
-        text_->setColour(recordingTextColour());
-        break;
-    case Phase::error:
-        text_->setText(content_.message && !content_.message->empty() ? *content_.message
-                                                                      : state_.t()("voice.failed"));
-        break;
-    case Phase::idle:
-    case Phase::transcribing: break;
+        case Phase::recording:
+            bars_->setLevels(content_.levels);
+            text_->setText(recordingText());
+            text_->setColour(recordingTextColour());
+            break;
+        case Phase::error:
+            text_->setText(content_.message && !content_.message->empty() ? *content_.message
+                                                                          : state_.t()("voice.failed"));
+            break;
+        case Phase::idle:
+        case Phase::transcribing:
+            break;
     }
     update();
 }
@@ -379,8 +384,8 @@ void DictationOverlayView::paintEvent(QPaintEvent*) {
     kit::paintSoftShadow(painter, shape, radius, QColor(0, 0, 0, int(0.18 * 255)), 12, {0, 8});
     kit::fillRounded(painter, shape, radius, kit::resolve(cardFill, this));
     kit::strokeRounded(painter, shape, radius, kit::resolve(A::line, this), 1);
-    if (const auto round = halo()) kit::fillRounded(painter, *round, round->width() / 2,
-                                                    kit::resolve(recording.opacity(0.3), this));
+    if (const auto round = halo())
+        kit::fillRounded(painter, *round, round->width() / 2, kit::resolve(recording.opacity(0.3), this));
 }
 
 }  // namespace tolvex

@@ -64,9 +64,8 @@ void DictationPieces::cutPiece() {
     const auto count = std::int64_t(recorder.recordedCount());
     if (count - cutAt_ < pieceSamples) return;
     std::vector<float> window = recorder.recordedRange(std::size_t(cutAt_), std::size_t(cutAt_ + pieceSamples));
-    const auto cut = std::max(std::int64_t(Dictation::quietCut(window, Dictation::pieceSearchSeconds,
-                                                               Dictation::sampleRate)),
-                              shortestPiece);
+    const auto cut = std::max(
+        std::int64_t(Dictation::quietCut(window, Dictation::pieceSearchSeconds, Dictation::sampleRate)), shortestPiece);
     const std::int64_t from = cutAt_;
     service_.assign(cutAt_, from + cut);
     dropAhead();
@@ -86,8 +85,9 @@ void DictationPieces::recognisePiece(const std::weak_ptr<DictationService>& life
                                      std::int64_t session, std::size_t index, std::stop_token stop) {
     std::optional<Recognised> result;
     try {
-        result = DictationRecognition::recognise(life, std::move(samples),
-                           [session](const DictationService& service) { return service.session_ == session; }, stop);
+        result = DictationRecognition::recognise(
+            life, std::move(samples),
+            [session](const DictationService& service) { return service.session_ == session; }, stop);
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception&) {
@@ -136,11 +136,12 @@ void DictationPieces::recogniseAhead() {
     ahead_ = Ahead{{cutAt_, count},
                    SharedTask<Recognised>::spawn([life = service_.weakLife_, samples = std::move(samples),
                                                   session = service_.session_](std::stop_token stop) {
-                       return DictationRecognition::recognise(life, samples,
-                                        [session, stop](const DictationService& service) {
-                                            return service.session_ == session && !stop.stop_requested();
-                                        },
-                                        stop);
+                       return DictationRecognition::recognise(
+                           life, samples,
+                           [session, stop](const DictationService& service) {
+                               return service.session_ == session && !stop.stop_requested();
+                           },
+                           stop);
                    })};
 }
 

@@ -12,8 +12,9 @@
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "Dictation/DictationService.hpp"
-#include "Localization/UILanguage.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
+#include "Localization/ModelError.hpp"
+#include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/EngineEnvironment.hpp"
@@ -24,7 +25,6 @@
 #include "State/AppState.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/Translator.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -57,8 +57,8 @@ struct Settled {
 Recognised logged(Recognised recognised, std::size_t samples, std::string_view by) {
     debugLog("dictation", [&] {
         const auto& [text, language] = recognised;
-        return "recognised " + std::to_string(samples / (Dictation::sampleRate / 1000)) + " ms by " +
-               std::string(by) + " in " + language.value_or("?") + ": " + std::to_string(text.size()) + " bytes";
+        return "recognised " + std::to_string(samples / (Dictation::sampleRate / 1000)) + " ms by " + std::string(by) +
+               " in " + language.value_or("?") + ": " + std::to_string(text.size()) + " bytes";
     });
     return recognised;
 }
@@ -126,9 +126,8 @@ std::vector<std::string> DictationRecognition::termsForWhisper() const {
 
 Recognised DictationRecognition::recognise(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
                                            StillWanted stillWanted, std::stop_token stop) {
-    const auto terms = onMain(life, stop, [](DictationService& service) {
-        return service.recognition_.termsForWhisper();
-    });
+    const auto terms =
+        onMain(life, stop, [](DictationService& service) { return service.recognition_.termsForWhisper(); });
     if (!terms) throw CancellationError();
     TaskContext context = TaskContext::current();
     context.dictationTerms = *terms;
@@ -153,9 +152,8 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
     const std::shared_ptr<SpeechRecognizer>& server = before->server;
     const Languages& spoken = before->spoken;
     const auto wanted = [&] {
-        const auto answer = onMain(life, stop, [stillWanted](DictationService& service) {
-            return stillWanted(service);
-        });
+        const auto answer =
+            onMain(life, stop, [stillWanted](DictationService& service) { return stillWanted(service); });
         return answer && *answer;
     };
     const auto remember = [&](const std::string& language) {
@@ -188,16 +186,15 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
         before->preview.wait(stop);
         const auto settled = onMain(life, stop, [size = std::int64_t(samples.size())](DictationService& service) {
             const auto count = service.recorder_ ? std::int64_t(service.recorder_->recordedCount()) : 0;
-            return Settled{std::max(count, size),
-                           service.preview_.language(), service.preview_.detectedAt(),
+            return Settled{std::max(count, size), service.preview_.language(), service.preview_.detectedAt(),
                            service.recognition_.knownLanguages()};
         });
         if (!settled) throw CancellationError();
         const std::optional<std::string>& previewLanguage = settled->previewLanguage;
         const KnownLanguages& known = settled->known;
-        const bool allowed = previewLanguage && (spoken.main == "auto" || *previewLanguage == spoken.main ||
-                                                 std::ranges::find(spoken.extras, *previewLanguage) !=
-                                                     spoken.extras.end());
+        const bool allowed =
+            previewLanguage && (spoken.main == "auto" || *previewLanguage == spoken.main ||
+                                std::ranges::find(spoken.extras, *previewLanguage) != spoken.extras.end());
         if (allowed && Dictation::draftLanguageHolds(settled->detectedAt, settled->recorded, Dictation::sampleRate)) {
             if (silent) return {};
             remember(*previewLanguage);
@@ -206,8 +203,8 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
         if (spoken.main == "auto") {
             if (silent) return {};
             if (server->isCloud()) {
-                auto [text, language] = pass([&] { return transcribeDetecting(*server, samples, standard("auto"),
-                                                                              stop); });
+                auto [text, language] =
+                    pass([&] { return transcribeDetecting(*server, samples, standard("auto"), stop); });
                 if (text.empty()) return {};
                 if (language && (known.known.contains(*language) || samples.size() > 128'000)) {
                     remember(*language);
@@ -228,8 +225,8 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
         auto [text, scores] = pass([&] { return transcribeWithLanguages(*server, samples, spoken.main, stop); });
         if (server->isCloud()) {
             const auto first = scores.empty() ? std::string() : scores.begin()->first;
-            if (!first.empty() && (first == spoken.main || std::ranges::find(spoken.extras, first) !=
-                                                               spoken.extras.end())) {
+            if (!first.empty() &&
+                (first == spoken.main || std::ranges::find(spoken.extras, first) != spoken.extras.end())) {
                 remember(first);
                 return {text, first};
             }
@@ -242,8 +239,7 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
         return {fixed(picked), picked};
     };
     try {
-        if (server)
-            return logged(recognise(), samples.size(), server->isCloud() ? "the cloud" : "the local server");
+        if (server) return logged(recognise(), samples.size(), server->isCloud() ? "the cloud" : "the local server");
     } catch (const NotWanted&) {
         return {};
     } catch (const LocalFailed&) {
@@ -255,8 +251,7 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
         return main == "auto" ? main : service.preview_.language().value_or(main);
     });
     if (!fallback) throw CancellationError();
-    if (fallback->empty())
-        throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
+    if (fallback->empty()) throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
     const std::size_t count = samples.size();
     std::string text = transcribeOnceFor(life, std::move(samples), *fallback, stop);
     if (*fallback == "auto") return logged({std::move(text), std::nullopt}, count, "whisper-cli");
@@ -279,17 +274,16 @@ std::string DictationRecognition::transcribeOnceFor(const std::weak_ptr<Dictatio
     };
     const auto run = onMain(life, stop, [](DictationService& service) {
         const WhisperModelManager& models = service.state_.whisperModels();
-        return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
-                   (models.dir() / models.vad().name).string(),
-                   service.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) ==
-                       EngineDevice::gpu};
+        return Run{
+            HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
+            (models.dir() / models.vad().name).string(),
+            service.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
-    return Dictation::transcribeWithCli(samples, *run->cli, run->model, run->vad, language,
-                                        recognitionThreads(activeProcessors()), run->gpu,
-                                        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed,
-                                        stop);
+    return Dictation::transcribeWithCli(
+        samples, *run->cli, run->model, run->vad, language, recognitionThreads(activeProcessors()), run->gpu,
+        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed, stop);
 }
 
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none

@@ -1,23 +1,22 @@
 #include "Dictation/DictationService.hpp"
 
-#include "App/DebugLog.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
 
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
+#include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
 #include "State/AppState.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -36,7 +35,8 @@ void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& 
     if (!recorder.running()) return;
     const std::size_t before = recorder.recordedCount();
     const Clock::Instant begin = clock.now();
-    const auto limit = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
+    const auto limit =
+        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(Dictation::tailSeconds));
     for (;;) {
         if (clock.now() - begin >= limit) return;
         clock.waitUntil(clock.now() + DictationService::tailTick, stop);
@@ -112,7 +112,7 @@ bool DictationService::isAvailable() const {
     if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return false;
     const WhisperModelManager& models = state_.whisperModels();
     return state_.speechSource("dictationAsrProvider") == SpeechSource::cloud ? models.vadInstalled()
-                                                                               : models.isInstalled();
+                                                                              : models.isInstalled();
 }
 
 std::string DictationService::hotkeyLabel() const {
@@ -125,10 +125,14 @@ std::string DictationService::hotkeyLabel() const {
 
 void DictationService::toggle(std::optional<bool> intoMainWindow) {
     switch (phase_) {
-    case Phase::recording: stop(); return;
-    case Phase::transcribing: return;
-    case Phase::idle:
-    case Phase::error: break;
+        case Phase::recording:
+            stop();
+            return;
+        case Phase::transcribing:
+            return;
+        case Phase::idle:
+        case Phase::error:
+            break;
     }
     if (starting_) return;  // dropped, not queued
     assign(starting_, true);
@@ -193,7 +197,9 @@ void DictationService::start(const std::weak_ptr<DictationService>& life, std::o
             return "run " + std::to_string(service.run_) + " started into " +
                    (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
                    ", recognised by " +
-                   (!server ? "whisper-cli" : server->isCloud() ? "the cloud" : "the local server");
+                   (!server             ? "whisper-cli"
+                    : server->isCloud() ? "the cloud"
+                                        : "the local server");
         });
         service.bindEscape(service.cancelAction());
         service.cutting_.start();
@@ -211,11 +217,12 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
     }
     assign(target_, Target{pid, mainWindow});
     historyField_.cancel();
-    historyField_ = mainWindow ? SharedTask<TextSystem::HistoryField>()
-                               : SharedTask<TextSystem::HistoryField>::spawn(
-                                     [pid, record = TextSystem::system](std::stop_token stop) {
-                                         return TextSystem::startingHistoryField(record, pid, stop);
-                                     });
+    historyField_ =
+        mainWindow
+            ? SharedTask<TextSystem::HistoryField>()
+            : SharedTask<TextSystem::HistoryField>::spawn([pid, record = TextSystem::system](std::stop_token stop) {
+                  return TextSystem::startingHistoryField(record, pid, stop);
+              });
     inputWatch_.reset();
     assign(levels_, {});
 }
@@ -289,8 +296,8 @@ void DictationService::showError(const std::string& message, double seconds) {
     setPhase(Phase::error, message);
     assign(errorsShown_, errorsShown_ + 1);
     spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<DictationService> life, std::stop_token stop) {
-        clock.waitUntil(clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
-                        stop);
+        clock.waitUntil(
+            clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)), stop);
         onMain(life, stop, [shown](Service& service) {
             if (service.phase_ != Phase::error || service.errorsShown_ != shown) return false;
             service.setPhase(Phase::idle);
@@ -346,18 +353,16 @@ void DictationService::warmUp() {
     const WhisperModelManager& models = state_.whisperModels();
     const auto command = Subprocess::disclaimed(
         *program, {"-m", (models.dir() / models.model().name).string(), "-f", "-", "-l", "en", "-t", "4", "-nt"});
-    warmUpRun_ = Task<void>::spawn([command, wav = Dictation::encodeWav(samples, Dictation::sampleRate)](
-                                       std::stop_token stop) {
-        try {
-            Subprocess::output(command.executable, command.arguments, warmUpLimit,
-                               EngineEnvironment::of(DebugEnvironment::values()), wav, stop);
-        } catch (const std::exception&) {
-        }
-    });
+    warmUpRun_ =
+        Task<void>::spawn([command, wav = Dictation::encodeWav(samples, Dictation::sampleRate)](std::stop_token stop) {
+            try {
+                Subprocess::output(command.executable, command.arguments, warmUpLimit,
+                                   EngineEnvironment::of(DebugEnvironment::values()), wav, stop);
+            } catch (const std::exception&) {
+            }
+        });
 }
 
-bool DictationService::isIdle() const {
-    return phase_ == Phase::idle;
-}
+bool DictationService::isIdle() const { return phase_ == Phase::idle; }
 
 }  // namespace tolvex

@@ -123,22 +123,23 @@ FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_
     std::optional<std::string> answer;
     bool cutOff = false;
     switch (cleanup->kind) {
-    case Cleanup::Kind::none: return {transcript.text};
-    case Cleanup::Kind::proofread:
-        try {
-            answer = cleanup->engine->proofread(transcript.text, "", RequestPriority::user, false, cleanup->provider,
-                                                stop);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (const std::exception&) {
+        case Cleanup::Kind::none:
+            return {transcript.text};
+        case Cleanup::Kind::proofread:
+            try {
+                answer = cleanup->engine->proofread(transcript.text, "", RequestPriority::user, false,
+                                                    cleanup->provider, stop);
+            } catch (const CancellationError&) {
+                throw;
+            } catch (const std::exception&) {
+            }
+            break;
+        case Cleanup::Kind::dictation: {
+            auto whole = service_.cleanup_.cleanedWhole(transcript.text, transcript.language, stop);
+            answer = std::move(whole.text);
+            cutOff = whole.cutOff;
+            break;
         }
-        break;
-    case Cleanup::Kind::dictation: {
-        auto whole = service_.cleanup_.cleanedWhole(transcript.text, transcript.language, stop);
-        answer = std::move(whole.text);
-        cutOff = whole.cutOff;
-        break;
-    }
     }
     const bool used = answer && !text::isBlank(*answer);
     debugLog("dictation", [&] {

@@ -17,9 +17,8 @@ void LivePreview::start() {
         try {
             while (!stop.stop_requested()) {
                 clock.waitUntil(clock.now() + every, stop);
-                const auto current = onMain(life, stop, [session](DictationService& service) {
-                    return service.session_ == session;
-                });
+                const auto current =
+                    onMain(life, stop, [session](DictationService& service) { return service.session_ == session; });
                 if (!current || !*current) return;
                 tick(life, stop);
             }
@@ -64,13 +63,13 @@ void LivePreview::tick(const std::weak_ptr<DictationService>& life, std::stop_to
         const bool cloud = server->isCloud();
         if (cloud ? fresh < cloudNeeds : fresh < Dictation::draftNeeds(preview.recognisedUpTo_)) return std::nullopt;
         const auto size = std::int64_t(cloud ? cloudWindow : localWindow);
-        auto window = service.recorder_->recordedRange(std::size_t(std::max<std::int64_t>(0, count - size)),
-                                                       std::size_t(count));
-        const auto pass = SharedTask<bool>::spawn([life, server, window = std::move(window), count,
-                                                   session = service.session_](std::stop_token stop) {
-            draftPass(life, server, window, count, session, stop);
-            return true;
-        });
+        auto window =
+            service.recorder_->recordedRange(std::size_t(std::max<std::int64_t>(0, count - size)), std::size_t(count));
+        const auto pass = SharedTask<bool>::spawn(
+            [life, server, window = std::move(window), count, session = service.session_](std::stop_token stop) {
+                draftPass(life, server, window, count, session, stop);
+                return true;
+            });
         preview.passTask_ = pass;
         return Due{pass, service.session_};
     });
@@ -85,8 +84,7 @@ void LivePreview::tick(const std::weak_ptr<DictationService>& life, std::stop_to
 // Recognises the window in the draft language, or detects the language when it is not settled yet or has had
 // time to change. The language is taken even after the stop; the text only while recording.
 void LivePreview::draftPass(const std::weak_ptr<DictationService>& life, std::shared_ptr<SpeechRecognizer> server,
-                            std::vector<float> window, std::int64_t count, std::int64_t session,
-                            std::stop_token stop) {
+                            std::vector<float> window, std::int64_t count, std::int64_t session, std::stop_token stop) {
     struct View {
         DictationRecognition::Languages spoken;
         std::optional<std::string> language;
@@ -103,17 +101,17 @@ void LivePreview::draftPass(const std::weak_ptr<DictationService>& life, std::sh
                                                 Dictation::sampleRate);
     std::string text;
     if (!view->language || detect) {
-        auto [heard, language] = transcribeDetecting(*server, window, WhisperOptions{"auto", true, true, false, {}},
-                                                     stop);
+        auto [heard, language] =
+            transcribeDetecting(*server, window, WhisperOptions{"auto", true, true, false, {}}, stop);
         onMain(life, stop, [language, count, session, spoken = view->spoken](DictationService& service) {
             if (service.session_ != session || count < 2 * Dictation::sampleRate) return false;
             LivePreview& preview = service.preview_;
             service.assign(preview.languageSettled_, true);
             const bool accepted =
-                language && (spoken.main == "auto"
-                                 ? service.recognition_.knownLanguages().known.contains(*language)
-                                 : *language == spoken.main || std::ranges::find(spoken.extras, *language) !=
-                                                                   spoken.extras.end());
+                language &&
+                (spoken.main == "auto"
+                     ? service.recognition_.knownLanguages().known.contains(*language)
+                     : *language == spoken.main || std::ranges::find(spoken.extras, *language) != spoken.extras.end());
             if (accepted) {
                 service.assign(preview.language_, language);
                 service.assign(service.lastLanguage_, language);

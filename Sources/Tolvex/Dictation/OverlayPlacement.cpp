@@ -9,8 +9,7 @@ std::optional<Screen> screenUnder(const std::vector<Screen>& screens, QPointF po
     if (screens.empty()) return std::nullopt;
     const auto under = std::find_if(screens.begin(), screens.end(), [pointer](const Screen& screen) {
         const QRectF& f = screen.frame;
-        return pointer.x() >= f.left() && pointer.x() < f.right() && pointer.y() >= f.top() &&
-               pointer.y() < f.bottom();
+        return pointer.x() >= f.left() && pointer.x() < f.right() && pointer.y() >= f.top() && pointer.y() < f.bottom();
     });
     return under != screens.end() ? *under : screens.front();
 }

@@ -11,12 +11,12 @@
 namespace tolvex::OverlayPlacement {
 
 inline constexpr double height = 80;
-inline constexpr double topGap = 10;      // below the top of the available area
+inline constexpr double topGap = 10;  // below the top of the available area
 inline constexpr double previewWidth = 636;
 inline constexpr double minWidth = 380;
 inline constexpr double maxWidth = 636;
 inline constexpr double errorWidth = 520;
-inline constexpr double edgeRoom = 20;    // the pill never takes the last 20 pixels of the available width
+inline constexpr double edgeRoom = 20;  // the pill never takes the last 20 pixels of the available width
 
 struct Screen {
     QRectF frame;      // the whole screen

@@ -3,14 +3,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <xcb/xcb.h>
 
 namespace tolvex::X11PanelWindow {
 
@@ -97,8 +97,8 @@ bool viewable(QWidget* window) {
     xcb_connection_t* x = connection();
     if (!x) return window->isVisible();
     const Reply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(
-            x, xcb_get_window_attributes(x, static_cast<xcb_window_t>(window->winId())), nullptr),
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, static_cast<xcb_window_t>(window->winId())),
+                                        nullptr),
         &std::free);
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }

@@ -13,8 +13,8 @@ struct HotkeyRegistrar {
     using Ref = std::uint64_t;
 
     // Key code and modifier mask as Hotkey holds them, and the center's id; nothing when refused.
-    std::function<std::optional<Ref>(std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id)>
-        registerHotkey = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::nullopt; };
+    std::function<std::optional<Ref>(std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id)> registerHotkey =
+        [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::nullopt; };
     std::function<void(Ref ref)> unregisterHotkey = [](Ref) {};
     // Installs the handler that gets the id of each pressed hotkey on the main thread (none removes it).
     std::function<void(std::function<void(std::uint32_t id)> handler)> listen = [](auto) {};

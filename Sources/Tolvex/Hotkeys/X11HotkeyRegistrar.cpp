@@ -41,8 +41,8 @@ HotkeyRegistrar x11HotkeyRegistrar() {
                                       std::uint32_t id) -> std::optional<HotkeyRegistrar::Ref> {
         const auto key = Hotkey{keyCode, modifiers}.x11();
         if (!live->grabs || !key) return std::nullopt;
-        const auto handle = live->grabs->grab(static_cast<std::uint8_t>(key->keycode),
-                                              static_cast<std::uint16_t>(key->state));
+        const auto handle =
+            live->grabs->grab(static_cast<std::uint8_t>(key->keycode), static_cast<std::uint16_t>(key->state));
         if (!handle) return std::nullopt;
         live->ids[*handle] = id;
         return *handle;

@@ -4,13 +4,9 @@ namespace tolvex {
 
 InlineAssistService::InlineAssistService(AppState& state) : state_(state) {}
 
-bool InlineAssistService::isRunning() const {
-    return false;
-}
+bool InlineAssistService::isRunning() const { return false; }
 
-bool InlineAssistService::requestOnDemand(const std::string&) {
-    return false;
-}
+bool InlineAssistService::requestOnDemand(const std::string&) { return false; }
 
 void InlineAssistService::start() {}
 

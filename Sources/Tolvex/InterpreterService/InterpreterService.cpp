@@ -7,9 +7,7 @@ namespace tolvex {
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone)
     : state_(state), microphone_(std::move(microphone)) {}
 
-bool InterpreterService::inputMuted() const {
-    return false;
-}
+bool InterpreterService::inputMuted() const { return false; }
 
 void InterpreterService::setInputMuted(bool) {}
 
@@ -17,8 +15,6 @@ void InterpreterService::stop() {}
 
 void InterpreterService::syncSettings() {}
 
-bool InterpreterService::isIdle() const {
-    return true;
-}
+bool InterpreterService::isIdle() const { return true; }
 
 }  // namespace tolvex

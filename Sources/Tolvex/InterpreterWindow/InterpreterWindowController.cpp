@@ -11,9 +11,7 @@ void InterpreterWindowController::toggle() {}
 
 namespace InterpreterViews {
 
-Kind current(AppState&) {
-    return Kind::window;
-}
+Kind current(AppState&) { return Kind::window; }
 
 void show(Kind, AppState&) {}
 

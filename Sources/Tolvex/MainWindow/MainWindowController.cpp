@@ -4,9 +4,7 @@ namespace tolvex {
 
 MainWindowController::MainWindowController(AppState& state) : state_(state) {}
 
-QWidget* MainWindowController::window() const {
-    return nullptr;
-}
+QWidget* MainWindowController::window() const { return nullptr; }
 
 void MainWindowController::show() {}
 

@@ -6,19 +6,26 @@ namespace tolvex {
 
 std::string_view rawValue(WelcomeMode mode) {
     switch (mode) {
-        case WelcomeMode::local: return "local";
-        case WelcomeMode::online: return "online";
-        case WelcomeMode::hybrid: return "hybrid";
+        case WelcomeMode::local:
+            return "local";
+        case WelcomeMode::online:
+            return "online";
+        case WelcomeMode::hybrid:
+            return "hybrid";
     }
     return "local";
 }
 
 std::string_view rawValue(WelcomeStep step) {
     switch (step) {
-        case WelcomeStep::mode: return "mode";
-        case WelcomeStep::languages: return "languages";
-        case WelcomeStep::models: return "models";
-        case WelcomeStep::finish: return "finish";
+        case WelcomeStep::mode:
+            return "mode";
+        case WelcomeStep::languages:
+            return "languages";
+        case WelcomeStep::models:
+            return "models";
+        case WelcomeStep::finish:
+            return "finish";
     }
     return "mode";
 }

@@ -13,21 +13,21 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Desktop/Hotkey.hpp"
-#include "Kit/Style/A.hpp"
 #include "Kit/A/ABackground.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AKeys.hpp"
-#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/AMenu.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/LanguageNames.hpp"
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "SettingsWindow/SModelLine.hpp"
@@ -80,7 +80,8 @@ void clear(QLayout* layout) {
 // connects to it, and then announced as a checkable button.
 class Card : public QAbstractButton {
 public:
-    Card(DynColor fill, double radius, QWidget* parent = nullptr) : QAbstractButton(parent), fill_(fill), radius_(radius) {
+    Card(DynColor fill, double radius, QWidget* parent = nullptr)
+        : QAbstractButton(parent), fill_(fill), radius_(radius) {
         // A card fills its cell: as wide as its column, as tall as its row.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         kit::followTheme(this);
@@ -101,8 +102,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const std::optional<QColor> border =
-            selected_ ? std::optional(kit::resolve(A::accent, this)) : std::nullopt;
+        const std::optional<QColor> border = selected_ ? std::optional(kit::resolve(A::accent, this)) : std::nullopt;
         RoundedGround::paint(painter, QRectF(rect()), kit::resolve(fill_, this), border, radius_, selected_ ? 2 : 0);
     }
     void nextCheckState() override {}
@@ -143,8 +143,9 @@ public:
         setFixedSize(22, 22);
         if (done) {
             auto* check = new AIcon("check", 13, 2.2, this);
-            check->setGeometry(QRect(QPoint(0, 0), check->sizeHint()).translated((22 - check->sizeHint().width()) / 2,
-                                                                                  (22 - check->sizeHint().height()) / 2));
+            check->setGeometry(
+                QRect(QPoint(0, 0), check->sizeHint())
+                    .translated((22 - check->sizeHint().width()) / 2, (22 - check->sizeHint().height()) / 2));
             kit::setForeground(check, A::onAccent);
         }
         kit::followTheme(this);
@@ -183,9 +184,12 @@ QWidget* iconTile(const std::string& icon, DynColor colour) {
 
 APill::Kind pillKind(SpeedRating rating) {
     switch (rating) {
-        case SpeedRating::fast: return APill::Kind::ok;
-        case SpeedRating::fine: return APill::Kind::warn;
-        case SpeedRating::slow: return APill::Kind::bad;
+        case SpeedRating::fast:
+            return APill::Kind::ok;
+        case SpeedRating::fine:
+            return APill::Kind::warn;
+        case SpeedRating::slow:
+            return APill::Kind::bad;
     }
     return APill::Kind::bad;
 }
@@ -298,10 +302,11 @@ std::optional<std::string> WelcomeView::defaultLocalModel(const LocalLlmCatalog&
     const auto& models = catalog.models;
     if (models.empty()) return std::nullopt;
     for (const auto& model : models) {
-        const bool fit = std::ranges::all_of(std::array{"grammar", "style", "completion", "translation"}, [&](auto task) {
-            const auto quality = model.quality.find(task);
-            return quality != model.quality.end() && quality->second != "none";
-        });
+        const bool fit =
+            std::ranges::all_of(std::array{"grammar", "style", "completion", "translation"}, [&](auto task) {
+                const auto quality = model.quality.find(task);
+                return quality != model.quality.end() && quality->second != "none";
+            });
         if (fit) return model.id;
     }
     return models.back().id;
@@ -309,9 +314,7 @@ std::optional<std::string> WelcomeView::defaultLocalModel(const LocalLlmCatalog&
 
 // --- Settings of the languages step ---
 
-std::string WelcomeView::mainLanguage() const {
-    return state_.settings().string("dictationLanguage").value_or("auto");
-}
+std::string WelcomeView::mainLanguage() const { return state_.settings().string("dictationLanguage").value_or("auto"); }
 
 std::vector<std::string> WelcomeView::extraLanguages() const {
     const auto all = state_.settings().all();
@@ -489,13 +492,13 @@ WelcomeView::RowStatus WelcomeView::rowStatus(ModelEngine engine) const {
     switch (engine) {
         case ModelEngine::recognition: {
             const auto& status = state_.whisperStatus();
-            return {status.installed, status.downloading, status.received, status.total, status.error, status.phase,
-                    status.retryReason};
+            return {status.installed, status.downloading, status.received,   status.total,
+                    status.error,     status.phase,       status.retryReason};
         }
         case ModelEngine::voice: {
             const auto& status = state_.supertonicStatus();
-            return {status.installed, status.downloading, status.received, status.total, status.error, status.phase,
-                    status.retryReason};
+            return {status.installed, status.downloading, status.received,   status.total,
+                    status.error,     status.phase,       status.retryReason};
         }
         case ModelEngine::translation: {
             const auto& models = state_.localModels().catalog().models;
@@ -503,8 +506,8 @@ WelcomeView::RowStatus WelcomeView::rowStatus(ModelEngine engine) const {
             const auto status = state_.localStatus().find(models.front().id);
             if (status == state_.localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
             const auto& found = status->second;
-            return {found.installed, found.downloading, found.received, found.total, found.error, found.phase,
-                    found.retryReason};
+            return {found.installed, found.downloading, found.received,   found.total,
+                    found.error,     found.phase,       found.retryReason};
         }
     }
     return {};
@@ -548,9 +551,12 @@ WelcomeView::Need WelcomeView::need(ModelEngine engine) const {
 
 std::optional<std::string> WelcomeView::needNote(ModelEngine engine) const {
     switch (need(engine)) {
-        case Need::ready: return std::nullopt;
-        case Need::coming: return state_.t()("welcome.waitsFor." + name(engine));
-        case Need::failed: return state_.t()("welcome.needs." + name(engine));
+        case Need::ready:
+            return std::nullopt;
+        case Need::coming:
+            return state_.t()("welcome.waitsFor." + name(engine));
+        case Need::failed:
+            return state_.t()("welcome.needs." + name(engine));
     }
     return std::nullopt;
 }
@@ -560,9 +566,8 @@ std::optional<std::string> WelcomeView::slowHint() const {
     if (slow.empty()) return std::nullopt;
     const auto& [model, speed] = slow.front();
     const auto& t = state_.t();
-    const auto speedText = t("device.speed." + name(model.engine),
-                             {{"sec", SModelLine::seconds(state_, speed.figure)},
-                              {"device", DeviceNames::name(speed.device, t)}});
+    const auto speedText = t("device.speed." + name(model.engine), {{"sec", SModelLine::seconds(state_, speed.figure)},
+                                                                    {"device", DeviceNames::name(speed.device, t)}});
     return t("welcome.slowHint", {{"model", model.name}, {"speed", speedText}});
 }
 
@@ -614,8 +619,12 @@ void WelcomeView::goOn() {
             if (pending().any()) download();
             setStep(WelcomeStep::models);
             return;
-        case WelcomeStep::models: setStep(WelcomeStep::finish); return;
-        case WelcomeStep::finish: openApp(); return;
+        case WelcomeStep::models:
+            setStep(WelcomeStep::finish);
+            return;
+        case WelcomeStep::finish:
+            openApp();
+            return;
     }
 }
 
@@ -633,8 +642,7 @@ WelcomeView::Keys WelcomeView::applyChoice() {
     if (!mode_) return {};
     Keys changed{"welcomeDone"};
     state_.save({{"welcomeDone", true}});
-    const auto patch =
-        WelcomeModes::speechSettings(*mode_, wantWhisper_, state_.whisperModels().isInstalled());
+    const auto patch = WelcomeModes::speechSettings(*mode_, wantWhisper_, state_.whisperModels().isInstalled());
     if (!patch.empty()) {
         state_.save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);
@@ -671,10 +679,18 @@ void WelcomeView::rebuild() {
     stack_->addWidget(stepsBar());
     stack_->addSpacing(26);
     switch (step_) {
-        case WelcomeStep::mode: stack_->addWidget(modeStep()); break;
-        case WelcomeStep::languages: stack_->addWidget(languagesStep()); break;
-        case WelcomeStep::models: stack_->addWidget(speedStep()); break;
-        case WelcomeStep::finish: stack_->addWidget(finishStep()); break;
+        case WelcomeStep::mode:
+            stack_->addWidget(modeStep());
+            break;
+        case WelcomeStep::languages:
+            stack_->addWidget(languagesStep());
+            break;
+        case WelcomeStep::models:
+            stack_->addWidget(speedStep());
+            break;
+        case WelcomeStep::finish:
+            stack_->addWidget(finishStep());
+            break;
     }
     stack_->addStretch(1);
     clear(footerStack_);
@@ -711,8 +727,8 @@ QWidget* WelcomeView::stepsBar() {
         auto* item = new QWidget;
         auto* line = bare(new QHBoxLayout(item), 8);
         line->addWidget(new StepDot(index + 1, index < static_cast<int>(step_), current));
-        line->addWidget(label(t("welcome.step." + std::to_string(index)), 13, FontWeight::regular,
-                              current ? A::fg : A::muted));
+        line->addWidget(
+            label(t("welcome.step." + std::to_string(index)), 13, FontWeight::regular, current ? A::fg : A::muted));
         row->addWidget(uiAnchor(item, "welcome.stepsBar." + std::to_string(index)));
     }
     row->addStretch(1);
@@ -805,10 +821,9 @@ QWidget* WelcomeView::languagesStep() {
     auto* targetRow = new QWidget;
     auto* row = bare(new QHBoxLayout(targetRow), 12);
     row->addWidget(new ACap(t("welcome.translateToA")), 0, Qt::AlignVCenter);
-    auto* dropdown = new ADropdown<std::string>({[this] { return target(); },
-                                                 [this](const std::string& code) { setTarget(code); }},
-                                                languageOptions(state_, std::nullopt, {}), std::nullopt,
-                                                t("welcome.translateToA"));
+    auto* dropdown =
+        new ADropdown<std::string>({[this] { return target(); }, [this](const std::string& code) { setTarget(code); }},
+                                   languageOptions(state_, std::nullopt, {}), std::nullopt, t("welcome.translateToA"));
     // The dropdown names itself after its choice; the holder keeps the step's name for it.
     auto* holder = new QWidget;
     bare(new QHBoxLayout(holder), 0)->addWidget(dropdown);
@@ -864,8 +879,8 @@ std::string WelcomeView::downloadingText(const RowStatus& status) const {
     const auto& t = state_.t();
     if (status.phase == DownloadPhase::connecting) return t("download.connecting");
     if (status.phase == DownloadPhase::retrying) {
-        const auto reason = status.retryReason ? t(status.retryReason->key, status.retryReason->params)
-                                               : t(RetryReasons::other);
+        const auto reason =
+            status.retryReason ? t(status.retryReason->key, status.retryReason->params) : t(RetryReasons::other);
         return t("download.retrying", {{"reason", reason}});
     }
     const auto got = state_.decimal(static_cast<double>(status.received) / 1e9, 1, 1);
@@ -896,8 +911,8 @@ QWidget* WelcomeView::speedRow(ModelEngine engine) {
     names->addWidget(label(state_.t()("s.mo.name." + name(engine)), 14));
     // A model that will not come is said in words: what waits for it.
     if (need(engine) == Need::failed) {
-        names->addWidget(uiAnchor(label(*needNote(engine), 12, FontWeight::regular, A::subtle, true),
-                                  "welcome.speed.needs"));
+        names->addWidget(
+            uiAnchor(label(*needNote(engine), 12, FontWeight::regular, A::subtle, true), "welcome.speed.needs"));
     }
     line->addLayout(names, 1);
     line->addWidget(speedStatusView(engine));
@@ -920,9 +935,12 @@ QWidget* WelcomeView::speedStatusView(ModelEngine engine) {
         auto* line = bare(new QHBoxLayout(box), 10);
         line->addWidget(pill, 0, Qt::AlignVCenter);
         line->addWidget(retryButton([this, engine, failedDownload] {
-            if (failedDownload) retryDownload(engine);
-            else retryMeasurement(engine);
-        }), 0, Qt::AlignVCenter);
+                            if (failedDownload)
+                                retryDownload(engine);
+                            else
+                                retryMeasurement(engine);
+                        }),
+                        0, Qt::AlignVCenter);
         return box;
     }
     auto* box = new QWidget;
@@ -931,8 +949,8 @@ QWidget* WelcomeView::speedStatusView(ModelEngine engine) {
     bar->setFixedSize(140, 6);
     line->addWidget(bar, 0, Qt::AlignVCenter);
     const auto percent = std::llround(status.fraction * 100);
-    line->addWidget(uiAnchor(label(std::to_string(percent) + " %", 13, FontWeight::regular, A::muted),
-                             "welcome.speed.percent"));
+    line->addWidget(
+        uiAnchor(label(std::to_string(percent) + " %", 13, FontWeight::regular, A::muted), "welcome.speed.percent"));
     return box;
 }
 
@@ -961,8 +979,8 @@ QWidget* WelcomeView::finishStep() {
     const auto& t = state_.t();
     shownNotes_ = waitingNotes();
     // "All set" only when every model the mode needs is there; else what waits for which download.
-    stack->addWidget(heading(t(shownNotes_.empty() ? "welcome.doneTitleA" : "welcome.doneTitleWaiting"),
-                             t("welcome.doneSubA")));
+    stack->addWidget(
+        heading(t(shownNotes_.empty() ? "welcome.doneTitleA" : "welcome.doneTitleWaiting"), t("welcome.doneSubA")));
     stack->addSpacing(22);
     if (!shownNotes_.empty()) {
         auto* notes = new QWidget;

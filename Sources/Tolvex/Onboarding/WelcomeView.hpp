@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,10 +16,10 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Popups/AMenuEntry.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
-#include "State/SettingsSection.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Onboarding/WelcomeMode.hpp"
+#include "State/SettingsSection.hpp"
 
 class QAbstractButton;
 class QScrollArea;

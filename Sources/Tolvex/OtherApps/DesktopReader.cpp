@@ -34,13 +34,14 @@ void DesktopReader::setCallTimeout(std::chrono::milliseconds perCall) {
 
 TextSystem::Element DesktopReader::share(platform::AtspiElement element) {
     if (!element) return nullptr;
-    return TextSystem::Element(new platform::AtspiElement(std::move(element)), [this](const platform::AtspiElement* held) {
-        if (thread_.isCurrent()) {
-            delete held;
-        } else {
-            thread_.post([held] { delete held; });
-        }
-    });
+    return TextSystem::Element(new platform::AtspiElement(std::move(element)),
+                               [this](const platform::AtspiElement* held) {
+                                   if (thread_.isCurrent()) {
+                                       delete held;
+                                   } else {
+                                       thread_.post([held] { delete held; });
+                                   }
+                               });
 }
 
 }  // namespace tolvex

@@ -144,8 +144,8 @@ bool QtPasteboard::own(QClipboard::Mode mode, const std::function<QMimeData*()>&
     writing_ = false;
     if (mode == QClipboard::Clipboard) ++count_;
     if (!owned) {
-        debugLog("clipboard", [mode] { return std::string("our write lost ") + nameOf(mode) + " to another client"; },
-                 true);
+        debugLog(
+            "clipboard", [mode] { return std::string("our write lost ") + nameOf(mode) + " to another client"; }, true);
     }
     return owned;
 }

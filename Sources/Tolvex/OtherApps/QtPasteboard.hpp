@@ -48,10 +48,10 @@ private:
     std::optional<std::uint32_t> clientOf(std::uint32_t window) const;
 
     std::int64_t count_ = 0;
-    bool writing_ = false;                  // our own change, counted by the write itself
-    std::optional<std::uint32_t> asking_;   // the client whose selection request Qt is serving
-    std::uint32_t timeAtom_ = 0;            // the property whose change brings the server's time
-    bool timeSeen_ = false;                 // that change has reached Qt
+    bool writing_ = false;                 // our own change, counted by the write itself
+    std::optional<std::uint32_t> asking_;  // the client whose selection request Qt is serving
+    std::uint32_t timeAtom_ = 0;           // the property whose change brings the server's time
+    bool timeSeen_ = false;                // that change has reached Qt
 };
 
 }  // namespace tolvex

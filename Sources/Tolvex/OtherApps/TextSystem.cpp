@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "Concurrency/Clock.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
-#include "Concurrency/OnMain.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/TextOffsets.hpp"
+#include "State/QtMainQueue.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -185,9 +185,8 @@ void TextSystem::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ou
     }
     if (!restorable) return;
     std::vector<ClipboardItem> kept;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(kept), [](const ClipboardItem& item) {
-        return !item.empty();
-    });
+    std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
+                 [](const ClipboardItem& item) { return !item.empty(); });
     if (kept.empty()) {
         pasteboard.clear();
     } else {
@@ -204,17 +203,19 @@ std::pair<TextSystem::SavedClipboard, bool> TextSystem::savedBeforeUs(Pasteboard
 }
 
 std::optional<std::string> TextSystem::clipboardText() {
-    return onMain([]() -> std::optional<std::string> {
-        Pasteboard& pasteboard = system.pasteboard();
-        const auto itemTypes = pasteboard.types();
-        if (itemTypes.empty()) return std::nullopt;
-        const SavedClipboard markers{markersOf(pasteboard, itemTypes), itemTypes.front(), true};
-        if (markers.concealed()) return std::nullopt;
-        for (const std::string& type : itemTypes.front()) {
-            if (isTextType(type)) return pasteboard.data(0, type);
-        }
-        return std::nullopt;
-    }, {}, QtMainQueue::isMainThread());
+    return onMain(
+        []() -> std::optional<std::string> {
+            Pasteboard& pasteboard = system.pasteboard();
+            const auto itemTypes = pasteboard.types();
+            if (itemTypes.empty()) return std::nullopt;
+            const SavedClipboard markers{markersOf(pasteboard, itemTypes), itemTypes.front(), true};
+            if (markers.concealed()) return std::nullopt;
+            for (const std::string& type : itemTypes.front()) {
+                if (isTextType(type)) return pasteboard.data(0, type);
+            }
+            return std::nullopt;
+        },
+        {}, QtMainQueue::isMainThread());
 }
 
 // Copies
@@ -232,32 +233,39 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
     };
     const Element focused = system.focusedElement();
     const bool secure = focused && isSecure(focused);
-    const Start start = onMain([secure] {
-        Pasteboard& pasteboard = system.pasteboard();
-        auto [saved, pending] = savedBeforeUs(pasteboard);
-        if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
-        return Start{std::move(saved), pending, pasteboard.changeCount()};
-    }, stop, QtMainQueue::isMainThread());
+    const Start start = onMain(
+        [secure] {
+            Pasteboard& pasteboard = system.pasteboard();
+            auto [saved, pending] = savedBeforeUs(pasteboard);
+            if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
+            return Start{std::move(saved), pending, pasteboard.changeCount()};
+        },
+        stop, QtMainQueue::isMainThread());
     const std::string users = start.saved.text().value_or("");
     if (secure) return users;
     if (copiesBySelecting())
-        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread()).value_or(users);
+        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread())
+            .value_or(users);
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        copied = onMain([&]() -> std::optional<std::string> {
-            if (system.pasteboard().changeCount() == start.count) return std::nullopt;
-            auto text = clipboardText();
-            if (!text || text::isBlank(*text)) return std::nullopt;
-            return text;
-        }, stop, QtMainQueue::isMainThread());
+        copied = onMain(
+            [&]() -> std::optional<std::string> {
+                if (system.pasteboard().changeCount() == start.count) return std::nullopt;
+                auto text = clipboardText();
+                if (!text || text::isBlank(*text)) return std::nullopt;
+                return text;
+            },
+            stop, QtMainQueue::isMainThread());
     }
-    onMain([&] {
-        Pasteboard& pasteboard = system.pasteboard();
-        if (pasteboard.changeCount() != start.count || start.pending)
-            start.saved.putBack(pasteboard, pasteboard.changeCount());
-    }, stop, QtMainQueue::isMainThread());
+    onMain(
+        [&] {
+            Pasteboard& pasteboard = system.pasteboard();
+            if (pasteboard.changeCount() != start.count || start.pending)
+                start.saved.putBack(pasteboard, pasteboard.changeCount());
+        },
+        stop, QtMainQueue::isMainThread());
     return copied.value_or(users);
 }
 
@@ -267,11 +275,13 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
         bool pending = false;
         std::int64_t count = 0;
     };
-    const Start start = onMain([] {
-        Pasteboard& pasteboard = system.pasteboard();
-        auto [saved, pending] = savedBeforeUs(pasteboard);
-        return Start{std::move(saved), pending, pasteboard.changeCount()};
-    }, stop, QtMainQueue::isMainThread());
+    const Start start = onMain(
+        [] {
+            Pasteboard& pasteboard = system.pasteboard();
+            auto [saved, pending] = savedBeforeUs(pasteboard);
+            return Start{std::move(saved), pending, pasteboard.changeCount()};
+        },
+        stop, QtMainQueue::isMainThread());
     if (copiesBySelecting())
         return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread());
     system.postKey(copyKey);
@@ -279,14 +289,17 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyPolls && !changed; ++poll) {
         Clock::real().sleepFor(pollInterval, stop);
-        changed = onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
+        changed =
+            onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
         if (changed) copied = clipboardText();
     }
-    onMain([&] {
-        Pasteboard& pasteboard = system.pasteboard();
-        if (pasteboard.changeCount() != start.count || start.pending)
-            start.saved.putBack(pasteboard, pasteboard.changeCount());
-    }, stop, QtMainQueue::isMainThread());
+    onMain(
+        [&] {
+            Pasteboard& pasteboard = system.pasteboard();
+            if (pasteboard.changeCount() != start.count || start.pending)
+                start.saved.putBack(pasteboard, pasteboard.changeCount());
+        },
+        stop, QtMainQueue::isMainThread());
     if (!copied || text::isBlank(*copied)) return std::nullopt;
     return copied;
 }
@@ -333,9 +346,8 @@ bool TextSystem::selectionIsWebText() {
     const Element focused = system.focusedElement();
     if (!focused) return false;
     return DesktopReader::shared()
-        .read<bool>(focusTimeout, readLimit, [focused](platform::Workspace&) {
-            return ElementChain::isWebText(chainOf(*focused));
-        })
+        .read<bool>(focusTimeout, readLimit,
+                    [focused](platform::Workspace&) { return ElementChain::isWebText(chainOf(*focused)); })
         .value_or(false);
 }
 
@@ -343,28 +355,26 @@ bool TextSystem::isSecure(const Element& element) {
     if (!element) return false;
     // A read that does not answer in time counts as secure: nothing is read from a field that may be a password's.
     return DesktopReader::shared()
-        .read<bool>(focusTimeout, readLimit, [element](platform::Workspace&) {
-            return ElementChain::isSecure(chainOf(*element));
-        })
+        .read<bool>(focusTimeout, readLimit,
+                    [element](platform::Workspace&) { return ElementChain::isSecure(chainOf(*element)); })
         .value_or(true);
 }
 
 std::optional<std::string> TextSystem::value(const Element& element) {
     if (!element) return std::nullopt;
-    return DesktopReader::shared().read<std::string>(focusTimeout, readLimit, [element](platform::Workspace&) {
-        return element->text(0, -1);
-    });
+    return DesktopReader::shared().read<std::string>(focusTimeout, readLimit,
+                                                     [element](platform::Workspace&) { return element->text(0, -1); });
 }
 
 std::optional<std::string> TextSystem::selectedText(const Element& element) {
     if (!element) return std::nullopt;
-    return DesktopReader::shared().read<std::string>(
-        focusTimeout, readLimit, [element](platform::Workspace&) -> std::optional<std::string> {
-            const auto selection = element->selection();
-            if (!selection) return std::nullopt;
-            if (selection->length <= 0) return std::string();
-            return element->text(selection->location, selection->end());
-        });
+    return DesktopReader::shared().read<std::string>(focusTimeout, readLimit,
+                                                     [element](platform::Workspace&) -> std::optional<std::string> {
+                                                         const auto selection = element->selection();
+                                                         if (!selection) return std::nullopt;
+                                                         if (selection->length <= 0) return std::string();
+                                                         return element->text(selection->location, selection->end());
+                                                     });
 }
 
 std::optional<std::string> TextSystem::textBeforeCaret(pid_t pid) {
@@ -393,7 +403,7 @@ std::optional<TextSystem::HistoryField> TextSystem::historyField(pid_t pid) {
 }
 
 std::optional<TextSystem::HistoryField> TextSystem::startingHistoryField(const TextSystemCalls& record, pid_t pid,
-                                                                   std::stop_token stop) {
+                                                                         std::stop_token stop) {
     auto field = record.historyField(pid);
     if (field || !record.keysHeld()) return field;
     // The pressed hotkey's key grab takes the keyboard focus from the target's window until the key is up, and
@@ -430,13 +440,13 @@ std::optional<std::string> TextSystem::applicationName(pid_t pid) {
 TextSystem::Element TextSystem::liveFocusedElement() {
     return DesktopReader::shared()
         .read<TextSystem::Element>(focusTimeout, readLimit,
-                                [](platform::Workspace& workspace) -> std::optional<TextSystem::Element> {
-                                    const auto front = workspace.frontmost();
-                                    if (!front || front->pid == getpid()) return std::nullopt;
-                                    auto element = workspace.focusedElement(front);
-                                    if (!element) return std::nullopt;
-                                    return DesktopReader::shared().share(std::move(element));
-                                })
+                                   [](platform::Workspace& workspace) -> std::optional<TextSystem::Element> {
+                                       const auto front = workspace.frontmost();
+                                       if (!front || front->pid == getpid()) return std::nullopt;
+                                       auto element = workspace.focusedElement(front);
+                                       if (!element) return std::nullopt;
+                                       return DesktopReader::shared().share(std::move(element));
+                                   })
         .value_or(nullptr);
 }
 

@@ -4,10 +4,10 @@
 
 #include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "Concurrency/OnMain.hpp"
 #include "State/QtMainQueue.hpp"
 #include "TextEngine/TypedText.hpp"
 
@@ -52,7 +52,7 @@ struct Paste {
     TextSystem::SavedClipboard saved;
     std::int64_t ours = 0;
     bool ownProcess = false;
-    WindowKeys keys;  // the target window's
+    WindowKeys keys;                            // the target window's
     std::optional<std::string> savedSelection;  // the user's PRIMARY, when the paste key takes it
     TextSystem::PasteMoment moment;
 
@@ -149,22 +149,23 @@ SharedTask<bool> startConfirmation(const std::shared_ptr<Paste>& paste) {
     return SharedTask<bool>::spawn([paste](std::stop_token stop) {
         const auto verdict = confirm(*paste, stop);
         if (!verdict) return false;
-        onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop, QtMainQueue::isMainThread());
+        onMain([paste, verdict = *verdict, stop] { conclude(*paste, verdict, stop); }, stop,
+               QtMainQueue::isMainThread());
         return true;
     });
 }
 
 // The ways a paste gives up before the paste key.
 enum class Abandon {
-    notInFront,       // the target did not come to the front, or we may not type: text left, beep
-    clipboardChanged, // someone else wrote the clipboard: their content stays, beep
-    targetLeft,       // the target left the front while its field was read: text left
+    notInFront,        // the target did not come to the front, or we may not type: text left, beep
+    clipboardChanged,  // someone else wrote the clipboard: their content stays, beep
+    targetLeft,        // the target left the front while its field was read: text left
 };
 
 bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard reason) {
     debugLog("paste", [form] {
         return std::string("given up before the paste key: ") +
-               (form == Abandon::notInFront       ? "the target is not in front, or we may not type"
+               (form == Abandon::notInFront         ? "the target is not in front, or we may not type"
                 : form == Abandon::clipboardChanged ? "the clipboard changed"
                                                     : "the target left the front");
     });
@@ -172,19 +173,21 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    onMain([paste, form, reason] {
-        if (paste->restoringIsOurs()) {
-            if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
-            TextSystem::restoring.reset();
-        }
-        if (form == Abandon::clipboardChanged) {
-            paste->putBackSelection();
-        } else {
-            TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), paste->left, paste->keys);
-        }
-        if (form != Abandon::targetLeft) TextSystem::system.beep();
-        paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
-    }, {}, QtMainQueue::isMainThread());
+    onMain(
+        [paste, form, reason] {
+            if (paste->restoringIsOurs()) {
+                if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
+                TextSystem::restoring.reset();
+            }
+            if (form == Abandon::clipboardChanged) {
+                paste->putBackSelection();
+            } else {
+                TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), paste->left, paste->keys);
+            }
+            if (form != Abandon::targetLeft) TextSystem::system.beep();
+            paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
+        },
+        {}, QtMainQueue::isMainThread());
     return false;
 }
 
@@ -194,17 +197,20 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
         const std::lock_guard lock(paste->moment.lock);
         paste->moment.abandoned = true;
     }
-    onMain([paste] {
-        if (!paste->restoringIsOurs()) return;
-        if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
-        TextSystem::restoring.reset();
-        paste->saved.putBack(TextSystem::system.pasteboard(), paste->ours);
-        paste->putBackSelection();
-    }, {}, QtMainQueue::isMainThread());
+    onMain(
+        [paste] {
+            if (!paste->restoringIsOurs()) return;
+            if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
+            TextSystem::restoring.reset();
+            paste->saved.putBack(TextSystem::system.pasteboard(), paste->ours);
+            paste->putBackSelection();
+        },
+        {}, QtMainQueue::isMainThread());
 }
 
 bool stillOurs(const std::shared_ptr<Paste>& paste, std::stop_token stop) {
-    return onMain([paste] { return TextSystem::system.pasteboard().changeCount() == paste->ours; }, stop, QtMainQueue::isMainThread());
+    return onMain([paste] { return TextSystem::system.pasteboard().changeCount() == paste->ours; }, stop,
+                  QtMainQueue::isMainThread());
 }
 
 // The item we put on the clipboard: clipboard histories neither record it nor take the clipboard over.
@@ -235,8 +241,9 @@ bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text)
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
     std::function<bool()> unfetched;
     if (!paste->ownProcess) unfetched = [source = paste->source] { return source->times().empty(); };
-    TextSystem::restoring = TextSystem::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
-                                                 std::move(putBackSelection), std::move(unfetched)};
+    TextSystem::restoring =
+        TextSystem::PendingRestore{paste->saved, paste->ours, [confirmation] { confirmation.cancel(); },
+                                   std::move(putBackSelection), std::move(unfetched)};
     return true;
 }
 
@@ -280,7 +287,8 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
         while (!inFront(target) && Clock::real().now() < deadline) Clock::real().sleepFor(frontPoll, stop);
     }
     if (target > 0 && !inFront(target)) return abandon(paste, Abandon::notInFront, LeftOnClipboard::notPasted);
-    if (!TextSystem::system.isTrusted()) return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
+    if (!TextSystem::system.isTrusted())
+        return abandon(paste, Abandon::notInFront, LeftOnClipboard::needsAccessibility);
     // A field that was in front already is read during the pause before typing; one just brought to the front, or
     // about to be selected whole, after it, once it has settled.
     const bool readDuringPause = !broughtToFront && !selectAll;
@@ -298,22 +306,24 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
         if (target > 0 && !inFront(target)) return abandon(paste, Abandon::targetLeft, LeftOnClipboard::notPasted);
     }
     // The clipboard is checked and the moment noted together, on the main thread, where other clients' writes land.
-    const bool posted = onMain([paste] {
-        Pasteboard& pasteboard = TextSystem::system.pasteboard();
-        if (pasteboard.changeCount() != paste->ours) return false;
-        paste->source->setTarget(pasteboard.frontClient());
-        const std::lock_guard lock(paste->moment.lock);
-        paste->moment.posted = Clock::real().now();
-        return true;
-    }, stop, QtMainQueue::isMainThread());
+    const bool posted = onMain(
+        [paste] {
+            Pasteboard& pasteboard = TextSystem::system.pasteboard();
+            if (pasteboard.changeCount() != paste->ours) return false;
+            paste->source->setTarget(pasteboard.frontClient());
+            const std::lock_guard lock(paste->moment.lock);
+            paste->moment.posted = Clock::real().now();
+            return true;
+        },
+        stop, QtMainQueue::isMainThread());
     if (!posted) return abandon(paste, Abandon::clipboardChanged, {});
     TextSystem::system.postKey(pasteKey);
     return true;
 }
 
 bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std::optional<std::string>& leaving,
-                std::optional<TextSystem::PasteHistory> history,
-                std::function<void(LeftOnClipboard)> onLeftOnClipboard, std::stop_token stop) {
+                std::optional<TextSystem::PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                std::stop_token stop) {
     const std::string prepared = TypedText::forPaste(text);
     auto paste = std::make_shared<Paste>();
     paste->left = leaving ? TypedText::forPaste(*leaving) : prepared;
@@ -362,12 +372,11 @@ void TextSystem::leaveOnClipboard(Pasteboard& pasteboard, const std::string& tex
 }
 
 bool TextSystem::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
-                    std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
-                    std::stop_token stop) {
+                       std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                       std::stop_token stop) {
     return clipboardWork.run(
         [&] {
-            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard),
-                              stop);
+            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard), stop);
         },
         stop);
 }

@@ -67,12 +67,12 @@ WindowKeys WindowKeys::of(const std::vector<std::string>& classNames) {
 
 std::string_view WindowKeys::pasteKeyName() const {
     switch (paste) {
-    case WindowKeys::Paste::controlShiftV:
-        return "Ctrl+Shift+V";
-    case WindowKeys::Paste::shiftInsert:
-        return "Shift+Insert";
-    case WindowKeys::Paste::controlV:
-        break;
+        case WindowKeys::Paste::controlShiftV:
+            return "Ctrl+Shift+V";
+        case WindowKeys::Paste::shiftInsert:
+            return "Shift+Insert";
+        case WindowKeys::Paste::controlV:
+            break;
     }
     return "Ctrl+V";
 }

@@ -1,5 +1,3 @@
-#include "OtherApps/TextSystem.hpp"
-
 #include <QApplication>
 #include <QWidget>
 
@@ -14,6 +12,7 @@
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
 #include "OtherApps/QtPasteboard.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/Trust.hpp"
 #include "Platform/X11Desktop.hpp"
@@ -31,7 +30,7 @@ constexpr auto menuTimeout = 500ms;
 constexpr auto menuLimit = 3s;
 
 // The keys that X11 would add to our synthetic ones: Control is the one we press.
-const std::vector<unsigned long> heldModifiers{XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R,
+const std::vector<unsigned long> heldModifiers{XK_Shift_L, XK_Shift_R, XK_Alt_L,   XK_Alt_R,
                                                XK_Meta_L,  XK_Meta_R,  XK_Super_L, XK_Super_R};
 
 // The desktop's X side, on connections of the record's own.
@@ -61,21 +60,21 @@ void typeClipboardKey(std::uint16_t keyCode) {
     const WindowKeys keys = X11::shared().keysOf(0);
     auto& keyboard = X11::shared().keyboard;
     switch (keyCode) {
-    case 0:
-        if (keys.selectsAll()) keyboard.tap(XK_a, {XK_Control_L});
-        break;
-    case 8:
-        // A selection made in xterm is copied already.
-        if (keys.copy == Copy::controlC) keyboard.tap(XK_c, {XK_Control_L});
-        if (keys.copy == Copy::controlShiftC) keyboard.tap(XK_c, {XK_Control_L, XK_Shift_L});
-        break;
-    case 9:
-        if (keys.paste == Paste::controlV) keyboard.tap(XK_v, {XK_Control_L});
-        if (keys.paste == Paste::controlShiftV) keyboard.tap(XK_v, {XK_Control_L, XK_Shift_L});
-        if (keys.paste == Paste::shiftInsert) keyboard.tap(XK_Insert, {XK_Shift_L});
-        break;
-    default:
-        break;
+        case 0:
+            if (keys.selectsAll()) keyboard.tap(XK_a, {XK_Control_L});
+            break;
+        case 8:
+            // A selection made in xterm is copied already.
+            if (keys.copy == Copy::controlC) keyboard.tap(XK_c, {XK_Control_L});
+            if (keys.copy == Copy::controlShiftC) keyboard.tap(XK_c, {XK_Control_L, XK_Shift_L});
+            break;
+        case 9:
+            if (keys.paste == Paste::controlV) keyboard.tap(XK_v, {XK_Control_L});
+            if (keys.paste == Paste::controlShiftV) keyboard.tap(XK_v, {XK_Control_L, XK_Shift_L});
+            if (keys.paste == Paste::shiftInsert) keyboard.tap(XK_Insert, {XK_Shift_L});
+            break;
+        default:
+            break;
     }
 }
 
@@ -112,43 +111,44 @@ void hideWindows() {
 
 std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
     if (pid <= 0 || pid == getpid()) return std::nullopt;
-    return DesktopReader::shared().read<bool>(
-        menuTimeout, menuLimit, [pid](platform::Workspace& workspace) -> std::optional<bool> {
-            const auto application = workspace.application(pid);
-            DesktopReader::setCallTimeout(menuTimeout);
-            if (!application || !application->element) return std::nullopt;
-            // The menu bars in the application's windows, a few levels down.
-            std::vector<platform::AtspiElement> level{application->element};
-            std::vector<platform::AtspiElement> bars;
-            for (int depth = 0; depth < 4 && bars.empty(); ++depth) {
-                std::vector<platform::AtspiElement> next;
-                for (const auto& element : level) {
-                    const int count = element.childCount();
-                    for (int i = 0; i < count; ++i) {
-                        auto child = element.child(i);
-                        if (child.role() == ATSPI_ROLE_MENU_BAR) bars.push_back(child);
-                        next.push_back(std::move(child));
-                    }
-                }
-                level = std::move(next);
-            }
-            // The bar's items, each item's menu, each menu's entries.
-            for (const auto& bar : bars) {
-                for (int item = 0; item < bar.childCount(); ++item) {
-                    const auto title = bar.child(item);
-                    for (int menu = 0; menu < title.childCount(); ++menu) {
-                        const auto list = title.child(menu);
-                        for (int entry = 0; entry < list.childCount(); ++entry) {
-                            const auto command = list.child(entry);
-                            const auto binding = command.keyBinding();
-                            if (binding && ElementChain::isPasteBinding(*binding))
-                                return command.hasState(ATSPI_STATE_SENSITIVE);
-                        }
-                    }
-                }
-            }
-            return std::nullopt;
-        });
+    return DesktopReader::shared().read<bool>(menuTimeout, menuLimit,
+                                              [pid](platform::Workspace& workspace) -> std::optional<bool> {
+                                                  const auto application = workspace.application(pid);
+                                                  DesktopReader::setCallTimeout(menuTimeout);
+                                                  if (!application || !application->element) return std::nullopt;
+                                                  // The menu bars in the application's windows, a few levels down.
+                                                  std::vector<platform::AtspiElement> level{application->element};
+                                                  std::vector<platform::AtspiElement> bars;
+                                                  for (int depth = 0; depth < 4 && bars.empty(); ++depth) {
+                                                      std::vector<platform::AtspiElement> next;
+                                                      for (const auto& element : level) {
+                                                          const int count = element.childCount();
+                                                          for (int i = 0; i < count; ++i) {
+                                                              auto child = element.child(i);
+                                                              if (child.role() == ATSPI_ROLE_MENU_BAR)
+                                                                  bars.push_back(child);
+                                                              next.push_back(std::move(child));
+                                                          }
+                                                      }
+                                                      level = std::move(next);
+                                                  }
+                                                  // The bar's items, each item's menu, each menu's entries.
+                                                  for (const auto& bar : bars) {
+                                                      for (int item = 0; item < bar.childCount(); ++item) {
+                                                          const auto title = bar.child(item);
+                                                          for (int menu = 0; menu < title.childCount(); ++menu) {
+                                                              const auto list = title.child(menu);
+                                                              for (int entry = 0; entry < list.childCount(); ++entry) {
+                                                                  const auto command = list.child(entry);
+                                                                  const auto binding = command.keyBinding();
+                                                                  if (binding && ElementChain::isPasteBinding(*binding))
+                                                                      return command.hasState(ATSPI_STATE_SENSITIVE);
+                                                              }
+                                                          }
+                                                      }
+                                                  }
+                                                  return std::nullopt;
+                                              });
 }
 
 TextSystemCalls TextSystemCalls::live() {

@@ -17,8 +17,8 @@ std::vector<Shot> plan(std::string_view value) {
     if (!mode) return {{std::nullopt, WelcomeStep::mode, "welcome-none-mode.png"}};
     std::vector<Shot> shots;
     for (const auto step : welcomeSteps) {
-        shots.push_back({mode, step, "welcome-" + std::string(rawValue(*mode)) + "-" + std::string(rawValue(step)) +
-                                         ".png"});
+        shots.push_back(
+            {mode, step, "welcome-" + std::string(rawValue(*mode)) + "-" + std::string(rawValue(step)) + ".png"});
     }
     return shots;
 }

@@ -1,10 +1,10 @@
 #include "SettingsWindow/SModelLine.hpp"
 
+#include "Localization/DateText.hpp"
+#include "Localization/NumberFormatter.hpp"
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "State/AppState.hpp"
-#include "Localization/DateText.hpp"
-#include "Localization/NumberFormatter.hpp"
 
 namespace tolvex::SModelLine {
 

@@ -6,13 +6,9 @@ namespace tolvex {
 
 SettingsWindowController::SettingsWindowController(AppState& state) : state_(state) {}
 
-QWidget* SettingsWindowController::window() const {
-    return nullptr;
-}
+QWidget* SettingsWindowController::window() const { return nullptr; }
 
-SettingsDraft* SettingsWindowController::draft() {
-    return nullptr;
-}
+SettingsDraft* SettingsWindowController::draft() { return nullptr; }
 
 void SettingsWindowController::requestClose(std::function<void(bool)> then) {
     then(true);  // no draft, so nothing to ask about

@@ -10,28 +10,28 @@
 
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
-#include "OtherApps/TextSystem.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "Localization/UILanguage.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "State/SettingsSection.hpp"
+#include "MainWindow/TaskbarEntry.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/TrayIconController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Platform/AccessibilityBus.hpp"
+#include "Platform/Trust.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "State/AppState.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsSection.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
-#include "Platform/AccessibilityBus.hpp"
-#include "Platform/Trust.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -62,10 +62,14 @@ std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_t
 // The name under which an answered accessibility alert is kept.
 std::string_view gapName(AppDelegate::AccessGap gap) {
     switch (gap) {
-        case AppDelegate::AccessGap::noAccessibilityBus: return "noAccessibilityBus";
-        case AppDelegate::AccessGap::accessibilityOff: return "accessibilityOff";
-        case AppDelegate::AccessGap::noXTest: return "noXTest";
-        case AppDelegate::AccessGap::none: break;
+        case AppDelegate::AccessGap::noAccessibilityBus:
+            return "noAccessibilityBus";
+        case AppDelegate::AccessGap::accessibilityOff:
+            return "accessibilityOff";
+        case AppDelegate::AccessGap::noXTest:
+            return "noXTest";
+        case AppDelegate::AccessGap::none:
+            break;
     }
     return "none";
 }
@@ -119,9 +123,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
         if (state) state->watchCapacity(strain);
     });
-    memoryPressure_ = memoryPressureSource([](bool critical) {
-        LocalCapacity::shared().recordMemoryPressure(critical);
-    });
+    memoryPressure_ =
+        memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
 
     dictation_ = launch_.makeDictation(state);
     state.setDictation(dictation_.get());
@@ -206,9 +209,7 @@ void AppDelegate::installMenu() {
     const auto checkForUpdates = [self] {
         if (self) self->checkForUpdates();
     };
-    launch_.installMenu(state_->t(), {.settings = settings,
-                                      .checkForUpdates = checkForUpdates,
-                                      .quit = [self] {
+    launch_.installMenu(state_->t(), {.settings = settings, .checkForUpdates = checkForUpdates, .quit = [self] {
                                           if (self) self->quit();
                                       }});
 }
@@ -303,9 +304,7 @@ void AppDelegate::applySettings() {
     bind("inlineCheckHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("proofread"); });
     bind("inlineCompleteHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("complete"); });
     bind("interpreterHotkey", [](AppDelegate& d) { d.interpreterWindow_->toggle(); });
-    bind("interpreterMuteHotkey", [](AppDelegate& d) {
-        d.interpreter_->setInputMuted(!d.interpreter_->inputMuted());
-    });
+    bind("interpreterMuteHotkey", [](AppDelegate& d) { d.interpreter_->setInputMuted(!d.interpreter_->inputMuted()); });
 }
 
 void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
@@ -452,12 +451,14 @@ void AppDelegate::reopen() {
     if (!state_) return;
     launch_.unhideApp();
     std::vector<QWidget*> windows;
-    for (QWidget* window : {welcomeWindow_->window(), mainWindow_->window(), interpreterWindow_->window(),
-                            settingsWindow_->window()}) {
+    for (QWidget* window :
+         {welcomeWindow_->window(), mainWindow_->window(), interpreterWindow_->window(), settingsWindow_->window()}) {
         if (window) windows.push_back(window);
     }
-    if (windows.empty()) mainWindow_->show();
-    else launch_.bringBack(windows);
+    if (windows.empty())
+        mainWindow_->show();
+    else
+        launch_.bringBack(windows);
 }
 
 bool AppDelegate::settingsUnsaved() {
@@ -499,7 +500,6 @@ void AppDelegate::quit() {
     if (applicationShouldTerminate() == TerminateReply::now) launch_.replyToTerminate(true);
 }
 
-
 AppDelegate::AccessGap AppDelegate::accessGap() {
     if (!platform::AccessibilityBus::reachable()) return AccessGap::noAccessibilityBus;
     if (!platform::AccessibilityBus::enabled().value_or(false)) return AccessGap::accessibilityOff;
@@ -511,10 +511,17 @@ Alert AppDelegate::accessibilityAlert(const Localizer& t, AccessGap gap) {
     const std::string why = t("dialog.permMessage");
     std::string informative = why;
     switch (gap) {
-        case AccessGap::noAccessibilityBus: informative = why + "\n\n" + t("dialog.permNoBus"); break;
-        case AccessGap::accessibilityOff: informative = why + "\n\n" + t("dialog.permOff"); break;
-        case AccessGap::noXTest: informative = t("dialog.permNoXTest"); break;
-        case AccessGap::none: break;
+        case AccessGap::noAccessibilityBus:
+            informative = why + "\n\n" + t("dialog.permNoBus");
+            break;
+        case AccessGap::accessibilityOff:
+            informative = why + "\n\n" + t("dialog.permOff");
+            break;
+        case AccessGap::noXTest:
+            informative = t("dialog.permNoXTest");
+            break;
+        case AccessGap::none:
+            break;
     }
     return {.message = t("dialog.permTitle"),
             .informative = informative,
@@ -540,8 +547,8 @@ void AppDelegate::showAccessibilityAlert(AppState& state) { showAccessibilityAle
 Alert AppDelegate::settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
                                          const std::filesystem::path& aside) {
     return {.message = t("settings.setAsideTitle"),
-            .informative = t("settings.setAside",
-                             {{"file", lossyUtf8(file.string())}, {"aside", lossyUtf8(aside.string())}}),
+            .informative =
+                t("settings.setAside", {{"file", lossyUtf8(file.string())}, {"aside", lossyUtf8(aside.string())}}),
             .buttons = {{.title = t("dialog.ok")}},
             .warning = true};
 }

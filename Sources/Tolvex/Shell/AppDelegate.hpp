@@ -13,8 +13,8 @@
 #include "App/DueCheck.hpp"
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Task.hpp"
-#include "Shell/Alert.hpp"
 #include "Dictation/DictationOverlay.hpp"
+#include "Shell/Alert.hpp"
 #include "Shell/AppLaunch.hpp"
 
 namespace tolvex {
@@ -127,8 +127,8 @@ protected:
 
 private:
     // Reads text on a worker and gives what the quick panel shows of it.
-    using TextAction = std::function<std::function<void(QuickHUDController& hud)>(
-        const AppLaunch::TextCapture& text, std::stop_token stop)>;
+    using TextAction = std::function<std::function<void(QuickHUDController& hud)>(const AppLaunch::TextCapture& text,
+                                                                                  std::stop_token stop)>;
 
     // Runs the action on a worker of its own and shows its result on the main thread; a later press does not stop
     // an earlier one.

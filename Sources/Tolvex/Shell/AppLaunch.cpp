@@ -27,8 +27,8 @@
 #include "SelfCheck/WelcomeSnapshots.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
-#include "State/AppState.hpp"
 #include "Shell/QuitSignals.hpp"
+#include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
@@ -39,9 +39,7 @@ int milliseconds(double seconds) { return static_cast<int>(seconds * 1000); }
 
 }  // namespace
 
-std::unique_ptr<AppState> AppLaunch::liveMakeState() {
-    return std::make_unique<AppState>(AppEnvironment::live());
-}
+std::unique_ptr<AppState> AppLaunch::liveMakeState() { return std::make_unique<AppState>(AppEnvironment::live()); }
 
 std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state) {
     return std::make_unique<TrayIconController>(state);
@@ -143,8 +141,10 @@ void AppLaunch::liveActivate() {
 
 void AppLaunch::liveBringBack(const std::vector<QWidget*>& windows) {
     for (QWidget* window : windows) {
-        if (window->isMinimized()) window->showNormal();
-        else if (!window->isVisible()) window->show();
+        if (window->isMinimized())
+            window->showNormal();
+        else if (!window->isVisible())
+            window->show();
     }
     if (!windows.empty()) liveMakeKeyAndOrderFront(windows.front());
     liveActivate();

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
-#include "OtherApps/TextSystem.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "Localization/Localizer.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/Alert.hpp"
 #include "Shell/AppMenu.hpp"
-#include "Localization/Localizer.hpp"
 
 class QWidget;
 
@@ -55,8 +55,7 @@ struct AppLaunch {
     std::function<std::unique_ptr<MainWindowController>(AppState& state)> makeMainWindow = liveMakeMainWindow;
     std::function<std::unique_ptr<SettingsWindowController>(AppState& state)> makeSettingsWindow =
         liveMakeSettingsWindow;
-    std::function<std::unique_ptr<WelcomeWindowController>(AppState& state)> makeWelcomeWindow =
-        liveMakeWelcomeWindow;
+    std::function<std::unique_ptr<WelcomeWindowController>(AppState& state)> makeWelcomeWindow = liveMakeWelcomeWindow;
     std::function<std::unique_ptr<InterpreterWindowController>(AppState& state, InterpreterService& interpreter)>
         makeInterpreterWindow = liveMakeInterpreterWindow;
     TextCapture text;

@@ -85,8 +85,7 @@ void AppMenu::install(const Localizer& t, const Actions& actions) {
               item("native.menu.selectAll", ctrl(Qt::CTRL | Qt::Key_A), toFocus("selectAll"))}},
         Menu{tr("native.menu.window"),
              {item("native.menu.close", ctrl(Qt::CTRL | Qt::Key_W), toWindow([](QWidget& w) { w.close(); })),
-              item("native.menu.minimize", ctrl(Qt::CTRL | Qt::Key_M),
-                   toWindow([](QWidget& w) { w.showMinimized(); })),
+              item("native.menu.minimize", ctrl(Qt::CTRL | Qt::Key_M), toWindow([](QWidget& w) { w.showMinimized(); })),
               item("native.menu.zoom", {},
                    toWindow([](QWidget& w) { w.isMaximized() ? w.showNormal() : w.showMaximized(); }))}},
     };
@@ -135,8 +134,10 @@ std::unique_ptr<QTextDocument> AboutPanel::credits() const {
         cursor.insertText(text.mid(at + email.size()), base);
     }
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (i > 0) cursor.insertText(QStringLiteral(" \u00B7 "), base);
-        else if (!contact.empty()) cursor.insertText("\n", base);
+        if (i > 0)
+            cursor.insertText(QStringLiteral(" \u00B7 "), base);
+        else if (!contact.empty())
+            cursor.insertText("\n", base);
         cursor.insertText(QString::fromStdString(links[i].first), linked(links[i].second));
     }
     QTextBlockFormat centred;

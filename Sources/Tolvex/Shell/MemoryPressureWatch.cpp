@@ -103,8 +103,10 @@ std::unique_ptr<MemoryPressureWatch> MemoryPressureWatch::start(Record record) {
                     ::close(critical);
                 }));
         }
-        case Kind::cgroupEvents: return watchEvents(*events, std::move(record));
-        case Kind::none: break;
+        case Kind::cgroupEvents:
+            return watchEvents(*events, std::move(record));
+        case Kind::none:
+            break;
     }
     std::fprintf(stderr, "Tolvex: no source of memory-pressure reports on this system\n");
     return nullptr;
@@ -126,8 +128,10 @@ std::unique_ptr<MemoryPressureWatch> MemoryPressureWatch::watchEvents(const std:
             }
             const auto now = counters(file);
             const auto rose = [&](const char* name) { return now.contains(name) && now.at(name) > last[name]; };
-            if (rose("max") || rose("oom")) record(true);
-            else if (rose("high")) record(false);
+            if (rose("max") || rose("oom"))
+                record(true);
+            else if (rose("high"))
+                record(false);
             last = now;
         });
         ::close(notify);

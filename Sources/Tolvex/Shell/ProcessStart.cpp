@@ -5,8 +5,8 @@
 #include "App/AppPaths.hpp"
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
-#include "Shell/TolvexApplication.hpp"
 #include "Localization/UILanguage.hpp"
+#include "Shell/TolvexApplication.hpp"
 
 namespace tolvex::ProcessStart {
 

@@ -1,13 +1,13 @@
 #include "Shell/QuitSignals.hpp"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include <QCoreApplication>
-#include <QSocketNotifier>
 
 namespace tolvex {
 

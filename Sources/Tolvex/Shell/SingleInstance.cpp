@@ -1,19 +1,18 @@
 #include "Shell/SingleInstance.hpp"
 
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
-#include <QPointer>
-#include <QTimer>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace tolvex {
 
@@ -96,8 +95,10 @@ std::optional<std::filesystem::path> SingleInstance::folder(const char* runtime,
 SingleInstance::Outcome SingleInstance::start(const QStringList& arguments) {
     const auto place = folder();
     if (!place) {
-        std::fprintf(stderr, "Tolvex: no private folder for its socket (XDG_RUNTIME_DIR is not set and "
-                             "/tmp/tolvex-%u is not ours alone)\n", ::getuid());
+        std::fprintf(stderr,
+                     "Tolvex: no private folder for its socket (XDG_RUNTIME_DIR is not set and "
+                     "/tmp/tolvex-%u is not ours alone)\n",
+                     ::getuid());
         return Outcome::failed;
     }
     const FileLock lock(*place / lockName);

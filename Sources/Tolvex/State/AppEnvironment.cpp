@@ -24,9 +24,7 @@ void AppServices::liveOpen(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-std::string AppServices::liveDeviceLabel() {
-    return DeviceIdentity::label();
-}
+std::string AppServices::liveDeviceLabel() { return DeviceIdentity::label(); }
 
 void AppServices::liveApplyUILanguage(const std::optional<std::string>& language) {
     UILanguages::applyToSystem(language);

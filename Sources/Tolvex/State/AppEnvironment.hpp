@@ -7,9 +7,9 @@
 #include <stop_token>
 #include <string>
 
+#include "Cloud/AccountClient.hpp"
 #include "Cloud/AccountGrant.hpp"
 #include "Cloud/AccountStore.hpp"
-#include "Cloud/AccountClient.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
@@ -46,16 +46,15 @@ struct AppServices {
         accountGrants = liveAccountGrants;
     std::function<std::optional<PairingClient::Code>(const std::string& service, std::stop_token stop)> pairStart =
         livePairStart;
-    std::function<PairingClient::Polled(const std::string& code, const std::string& version,
-                                        const std::string& service, std::stop_token stop)>
+    std::function<PairingClient::Polled(const std::string& code, const std::string& version, const std::string& service,
+                                        std::stop_token stop)>
         pairPoll = livePairPoll;
     std::function<PairingClient::Link(const std::string& session, const std::string& service, std::stop_token stop)>
         pairLinked = livePairLinked;
     std::function<ReleaseAnswer(const std::string& session, const std::string& service, std::stop_token stop)>
         accountSignOut = liveAccountSignOut;
     // The update feed at `address`; `site` is the site the offered download must belong to.
-    std::function<std::optional<UpdateFeed>(const std::string& address, const std::string& site,
-                                            std::stop_token stop)>
+    std::function<std::optional<UpdateFeed>(const std::string& address, const std::string& site, std::stop_token stop)>
         fetchFeed = liveFetchFeed;
 
     // The record whose every member does the real work.
@@ -97,7 +96,7 @@ struct AppEnvironment {
     bool keychain = true;                                 // false: secrets are kept in memory only
     std::optional<SecretsFactory> secrets{};              // none: the desktop's Secret Service
     std::optional<SharedData> shared{};                   // none: the shared.json the app carries
-    bool backgroundWork = true;  // whether building the state may start downloads and removals
+    bool backgroundWork = true;                           // whether building the state may start downloads and removals
     // Makes the manager of the local voice's files in a folder; none: the app's own.
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     std::optional<std::string> modelHub{};  // none: the model hub the local language models come from

@@ -12,22 +12,22 @@
 #include "App/AppInfo.hpp"
 #include "App/AppPaths.hpp"
 #include "App/BuildKind.hpp"
+#include "App/CpuArchitecture.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "App/CpuArchitecture.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
+#include "Localization/NumberFormatter.hpp"
+#include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "State/StatusRelay.hpp"
-#include "Localization/NumberFormatter.hpp"
-#include "Localization/UILanguage.hpp"
 
 namespace tolvex {
 
@@ -36,9 +36,7 @@ namespace {
 // The session of an account that TOLVEX_ACCOUNT makes up: never a credential of the service.
 constexpr std::string_view debugAccountSession = "debug-account-session";
 
-bool set(std::string_view name) {
-    return DebugEnvironment::value(name).has_value();
-}
+bool set(std::string_view name) { return DebugEnvironment::value(name).has_value(); }
 
 std::optional<std::string> textSetting(const SettingsMap& settings, const std::string& key) {
     const auto found = settings.find(key);
@@ -54,7 +52,8 @@ std::vector<Language> languagesOf(const SharedData& shared) {
     for (const auto& entry : *list) {
         if (!entry.is_object()) return {};
         Language language;
-        for (auto [key, field] : {std::pair{"code", &language.code}, {"name", &language.name}, {"flag", &language.flag}}) {
+        for (auto [key, field] :
+             {std::pair{"code", &language.code}, {"name", &language.name}, {"flag", &language.flag}}) {
             const auto value = entry.find(key);
             if (value == entry.end()) continue;
             if (!value->is_string()) return {};
@@ -73,7 +72,8 @@ SharedData AppState::readShared(const std::filesystem::path& file) {
     } catch (const std::exception& error) {
         const std::string message =
             "shared.json is missing from the app or cannot be read: " + file.string() + " (" + error.what() + ")";
-        debugLog("AppState", [&] { return message; }, true);
+        debugLog(
+            "AppState", [&] { return message; }, true);
         std::fprintf(stderr, "%s\n", message.c_str());
         std::abort();
     }
@@ -89,9 +89,7 @@ std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }
 
-void AppState::openURL(const std::string& url) {
-    environment_.services.open(url);
-}
+void AppState::openURL(const std::string& url) { environment_.services.open(url); }
 
 AppState::AppState(AppEnvironment environment)
     : environment_(std::move(environment)),
@@ -100,26 +98,25 @@ AppState::AppState(AppEnvironment environment)
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
       t_(shared_.texts(), UILanguage::en) {
     // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
-    voiceMarker_ = std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId,
-                                                    modelsDir_ / "supertonic-3-coreml-cache", true,
-                                                    LocalCapacity::shared());
+    voiceMarker_ = std::make_unique<VoicegenServer>(
+        modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache", true, LocalCapacity::shared());
     const auto& support = environment_.support;
     history_ = std::make_unique<HistoryStore>(support);
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
-    sessions_ = std::make_unique<InterpreterSessionStore>(
-        environment_.sessions   ? *environment_.sessions
-        : sessionsDir           ? std::filesystem::path(*sessionsDir)
-                                : ModelPaths::dataRoot() / "interpreter-sessions");
+    sessions_ =
+        std::make_unique<InterpreterSessionStore>(environment_.sessions ? *environment_.sessions
+                                                  : sessionsDir         ? std::filesystem::path(*sessionsDir)
+                                                                : ModelPaths::dataRoot() / "interpreter-sessions");
     // The settings store needs both of its stores: without the keyring they keep the secrets in memory.
     auto apiKeys = environment_.keychain ? secretStore(std::nullopt) : std::make_shared<MemorySecrets>();
     auto seal = environment_.keychain ? secretStore(std::string(KeychainSecrets::settingsService))
                                       : std::make_shared<MemorySecrets>();
-    settings_ = std::make_unique<SettingsStore>(support / "config.json",
-                                                shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal);
+    settings_ = std::make_unique<SettingsStore>(support / "config.json", shared_.defaultSettings().get<SettingsMap>(),
+                                                apiKeys, seal);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development))
         settings_->overrideForDebugging(std::move(*overrides));
-    pendingReleases_ = std::make_unique<PendingReleases>(
-        secretStore(std::string(KeychainSecrets::releaseService)), support / "pending-release.json");
+    pendingReleases_ = std::make_unique<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
+                                                         support / "pending-release.json");
     accountStore_ = std::make_unique<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
                                                    support / "account.json", serviceURL());
     account_ = accountStore_->account();
@@ -135,33 +132,28 @@ AppState::AppState(AppEnvironment environment)
         LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
         [relay = relay_](const LocalLlmStatus& status) { relay->send(status); },
         environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
-    deviceSpeeds_ = std::make_unique<DeviceSpeedStore>(
-        environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
+    deviceSpeeds_ =
+        std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(
         *deviceSpeeds_,
-        [settings = settings_.get()](ModelEngine engine) {
-            return settings->string(ModelEngines::settingKey(engine));
-        },
+        [settings = settings_.get()](ModelEngine engine) { return settings->string(ModelEngines::settingKey(engine)); },
         environment_.architecture, environment_.gpuBackend);
-    translator_ = std::make_unique<Translator>(
-        shared_, *settings_, localModels_.get(),
-        [devices = modelDevices_.get()](const LocalLlmModel& model) {
-            return devices->starting(ModelEngine::translation, model.id);
-        });
+    translator_ = std::make_unique<Translator>(shared_, *settings_, localModels_.get(),
+                                               [devices = modelDevices_.get()](const LocalLlmModel& model) {
+                                                   return devices->starting(ModelEngine::translation, model.id);
+                                               });
     assist_ = std::make_unique<AssistEngine>(*translator_);
     ttsRates_ = SpeechVoices::rates(shared_);
     whisperModels_ = std::make_unique<WhisperModelManager>(
         shared_, modelsDir_ / "whisper",
         [relay = relay_](const WhisperModelStatus& status) { relay->sendWhisper(status); });
-    supertonicModels_ =
-        environment_.supertonicModels
-            ? environment_.supertonicModels(modelsDir_ / Supertonic::modelId)
-            : std::make_unique<SupertonicModelManager>(
-                  modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
-                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
-    supertonic_ = std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId,
-                                                   modelsDir_ / "supertonic-3-coreml-cache", false,
-                                                   LocalCapacity::shared());
+    supertonicModels_ = environment_.supertonicModels
+                            ? environment_.supertonicModels(modelsDir_ / Supertonic::modelId)
+                            : std::make_unique<SupertonicModelManager>(
+                                  modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
+                                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
+    supertonic_ = std::make_unique<VoicegenServer>(
+        modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache", false, LocalCapacity::shared());
     const auto voiceIdle =
         static_cast<int>(settings_->integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes));
     main_->post([self = QPointer(this), voiceIdle] {
@@ -220,21 +212,21 @@ void AppState::checkForUpdates(bool manual, std::function<void()> then) {
     if (manual) setUpdateCheck(UpdateCheck::checking);
     std::erase_if(updateFetches_, [](const Task<void>& fetch) { return fetch.done(); });
     updateFetches_.push_back(Task<void>::spawn([self = QPointer(this), main = main_, fetchFeed = services().fetchFeed,
-                                                 site = buildSite(), manual,
-                                                 then = std::move(then)](std::stop_token stop) {
+                                                site = buildSite(), manual,
+                                                then = std::move(then)](std::stop_token stop) {
         auto feed = fetchFeed(site + "/updates.json", site, stop);
         if (stop.stop_requested()) return;
         main->post([self, feed = std::move(feed), site, manual, then] {
             if (!self) return;
             std::optional<UpdateFeed> available;
             if (feed) {
-                available = Updates::available(*feed, appVersion(), Updates::runningSystem(), site,
-                                               CpuArchitectures::build);
+                available =
+                    Updates::available(*feed, appVersion(), Updates::runningSystem(), site, CpuArchitectures::build);
             }
             // A failed fetch forgets a release found before.
             self->setUpdate(available);
             if (manual) {
-                self->setUpdateCheck(!feed       ? UpdateCheck::failed
+                self->setUpdateCheck(!feed        ? UpdateCheck::failed
                                      : !available ? UpdateCheck::upToDate
                                                   : UpdateCheck::idle);
             }
@@ -312,13 +304,9 @@ void AppState::setSettingsVersion(std::int64_t version) {
     checkAssistModelChoice();
 }
 
-void AppState::setDictated(Dictated dictated) {
-    assign(dictated_, std::move(dictated), &AppState::dictatedChanged);
-}
+void AppState::setDictated(Dictated dictated) { assign(dictated_, std::move(dictated), &AppState::dictatedChanged); }
 
-void AppState::setSkin(Skin skin) {
-    assign(skin_, skin, &AppState::skinChanged);
-}
+void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
 
 void AppState::setAccount(std::optional<AccountStore::Account> account) {
     if (account == account_) return;
@@ -346,9 +334,7 @@ void AppState::setPairCode(std::optional<PairingClient::Code> code) {
     assign(pairCode_, std::move(code), &AppState::pairCodeChanged);
 }
 
-void AppState::setPairFailed(bool failed) {
-    assign(pairFailed_, failed, &AppState::pairFailedChanged);
-}
+void AppState::setPairFailed(bool failed) { assign(pairFailed_, failed, &AppState::pairFailedChanged); }
 
 void AppState::setCapacityStrain(std::optional<CapacityStrain> strain) {
     assign(capacityStrain_, strain, &AppState::capacityStrainChanged);
@@ -358,9 +344,7 @@ void AppState::setUpdate(std::optional<UpdateFeed> update) {
     assign(update_, std::move(update), &AppState::updateChanged);
 }
 
-void AppState::setUpdateCheck(UpdateCheck check) {
-    assign(updateCheck_, check, &AppState::updateCheckChanged);
-}
+void AppState::setUpdateCheck(UpdateCheck check) { assign(updateCheck_, check, &AppState::updateCheckChanged); }
 
 void AppState::setSettingsSaveError(std::optional<std::string> error) {
     assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
@@ -375,11 +359,13 @@ bool AppState::save(const SettingsMap& changes) {
         settings_->save(changes);
     } catch (const SettingsStore::KeysKept& kept) {
         // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
-        debugLog("AppState", [&] { return std::string(kept.what()); }, true);
+        debugLog(
+            "AppState", [&] { return std::string(kept.what()); }, true);
         problem = t_("settings.keysKept", {{"names", kept.listed()}});
     } catch (const std::exception& error) {
         written = false;
-        debugLog("AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
+        debugLog(
+            "AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
         problem = t_("settings.notSaved", {{"reason", error.what()}});
     }
     setSettingsSaveError(std::move(problem));
@@ -532,9 +518,8 @@ void AppState::dropRemovedLanguages() {
         patch[key] = "auto";
     }
     if (const auto extra = (*settings_)["dictationExtraLanguages"];
-        extra && extra->is_array() && std::all_of(extra->begin(), extra->end(), [](const auto& e) {
-            return e.is_string();
-        })) {
+        extra && extra->is_array() &&
+        std::all_of(extra->begin(), extra->end(), [](const auto& e) { return e.is_string(); })) {
         nlohmann::json kept = nlohmann::json::array();
         for (const auto& entry : *extra)
             if (supported.contains(entry.get<std::string>())) kept.push_back(entry);
@@ -560,8 +545,7 @@ void AppState::dropLlmApi() {
     const std::string ownPreset = std::string(cloudPresetPrefix) + "tolvex";
     for (const char* key : {"assistProvider", "dictationProvider", "interpreterProvider"}) {
         const auto value = textSetting(all, key).value_or("");
-        if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset)
-            continue;
+        if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset) continue;
         patch[key] = "default";
     }
     if (!patch.empty()) save(patch);
@@ -583,9 +567,8 @@ void AppState::extraVoiceOffOnce(bool downloads) {
 }
 
 void AppState::moveVoiceDeviceOnce() {
-    const auto moved = ModelDevicePolicy::migrate(
-        [this](std::string_view key) { return settings_->isStored(key); },
-        [this](std::string_view key) { return settings_->string(key); });
+    const auto moved = ModelDevicePolicy::migrate([this](std::string_view key) { return settings_->isStored(key); },
+                                                  [this](std::string_view key) { return settings_->string(key); });
     if (moved.empty()) return;
     SettingsMap patch;
     for (const auto& [key, value] : moved) patch[key] = value;

@@ -127,11 +127,16 @@ Paths pathsOf(const std::filesystem::path& folder) {
 
 const char* signalName(int number) {
     switch (number) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        default: return "SIGABRT";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        default:
+            return "SIGABRT";
     }
 }
 
@@ -177,7 +182,7 @@ std::string demangled(const char* name) {
     if (!name) return "?";
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                        &std::free);
+                                                         &std::free);
     return status == 0 && readable ? readable.get() : name;
 }
 

@@ -7,20 +7,19 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "LanguageModels/TranslationRun.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/RecognitionRun.hpp"
 #include "State/AppState.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
 namespace {
 
 bool holds(const std::vector<DiagnosticsTarget>& targets, ModelEngine engine, std::string_view model) {
-    return std::ranges::any_of(targets, [&](const auto& target) {
-        return target.engine == engine && target.model == model;
-    });
+    return std::ranges::any_of(targets,
+                               [&](const auto& target) { return target.engine == engine && target.model == model; });
 }
 
 bool holds(const std::vector<DiagnosticsTarget>& targets, ModelEngine engine) {
@@ -32,9 +31,7 @@ bool holdsKey(const std::vector<DiagnosticsTarget>& targets, const DiagnosticsTa
     return std::ranges::any_of(targets, [&](const auto& other) { return other.key() == key; });
 }
 
-void post(std::function<void()> job) {
-    MainQueue::shared()->post(std::move(job));
-}
+void post(std::function<void()> job) { MainQueue::shared()->post(std::move(job)); }
 
 }  // namespace
 

@@ -16,8 +16,8 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/Task.hpp"
-#include "ModelFiles/DiagnosticsRun.hpp"
 #include "Localization/Localizer.hpp"
+#include "ModelFiles/DiagnosticsRun.hpp"
 
 namespace tolvex {
 
@@ -151,7 +151,7 @@ private:
     std::optional<Request> active_;  // the request whose run is under way
     std::uint64_t cancelled_ = 0;
     std::optional<AfterDownloads> afterDownloads_;
-    Task<bool> current_;         // the run under way: waits for quiet, frees the engines, measures
+    Task<bool> current_;  // the run under way: waits for quiet, frees the engines, measures
     Task<void> afterDownloadsTask_;
     bool afterDownloadsPending_ = false;
 };

@@ -2,8 +2,6 @@
 
 namespace tolvex::SettingsSections {
 
-SettingsSection of(SettingsTab) {
-    return SettingsSection::translate;
-}
+SettingsSection of(SettingsTab) { return SettingsSection::translate; }
 
 }  // namespace tolvex::SettingsSections

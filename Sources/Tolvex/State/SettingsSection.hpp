@@ -6,7 +6,17 @@ namespace tolvex {
 
 // The main window's settings sections, in order.
 enum class SettingsSection {
-    translate, assist, dictation, interpreter, models, privacy, appearance, hotkeys, permissions, account, about
+    translate,
+    assist,
+    dictation,
+    interpreter,
+    models,
+    privacy,
+    appearance,
+    hotkeys,
+    permissions,
+    account,
+    about
 };
 
 namespace SettingsSections {

@@ -8,12 +8,8 @@ std::string sitePage(std::string_view page, std::string_view language, std::stri
     return address.append("/").append(page);
 }
 
-std::string privacyURL(std::string_view language, std::string_view site) {
-    return sitePage("privacy", language, site);
-}
+std::string privacyURL(std::string_view language, std::string_view site) { return sitePage("privacy", language, site); }
 
-std::string termsURL(std::string_view language, std::string_view site) {
-    return sitePage("terms", language, site);
-}
+std::string termsURL(std::string_view language, std::string_view site) { return sitePage("terms", language, site); }
 
 }  // namespace tolvex::AppInfo

@@ -37,8 +37,8 @@ std::filesystem::path AppPaths::logs() { return logs(platform::UserFolders::home
 bool AppPaths::adoptCustomerSettingsOnce(const std::optional<std::filesystem::path>& applicationSupport,
                                          bool development) {
     if (!development) return false;
-    return detail::adoptSettings(applicationSupport.value_or(platform::UserFolders::dataHome()),
-                                 customerFolder, folderName);
+    return detail::adoptSettings(applicationSupport.value_or(platform::UserFolders::dataHome()), customerFolder,
+                                 folderName);
 }
 
 bool AppPaths::detail::adoptSettings(const std::filesystem::path& base, std::string_view sourceFolder,

@@ -27,13 +27,11 @@ std::filesystem::path logs();
 // folder when this build has none yet, and makes it 0600. `applicationSupport` replaces the
 // data home. True only when a file was copied and its mode set. Since both folder names are
 // "Tolvex", the source is the target and nothing is ever copied.
-bool adoptCustomerSettingsOnce(const std::optional<std::filesystem::path>& applicationSupport,
-                               bool development);
+bool adoptCustomerSettingsOnce(const std::optional<std::filesystem::path>& applicationSupport, bool development);
 
 namespace detail {
 // The adoption itself, with the two folder names given (so that the copy can be tested).
-bool adoptSettings(const std::filesystem::path& base, std::string_view sourceFolder,
-                   std::string_view targetFolder);
+bool adoptSettings(const std::filesystem::path& base, std::string_view sourceFolder, std::string_view targetFolder);
 }  // namespace detail
 
 }  // namespace tolvex::AppPaths

@@ -9,8 +9,10 @@ namespace tolvex {
 
 std::string_view rawValue(CpuArchitecture architecture) {
     switch (architecture) {
-        case CpuArchitecture::arm64: return "arm64";
-        case CpuArchitecture::x86_64: return "x86_64";
+        case CpuArchitecture::arm64:
+            return "arm64";
+        case CpuArchitecture::x86_64:
+            return "x86_64";
     }
     return "x86_64";
 }
@@ -27,9 +29,7 @@ void from_json(const nlohmann::json& json, CpuArchitecture& architecture) {
 
 namespace CpuArchitectures {
 
-std::optional<CpuArchitecture> fromRawValue(std::string_view raw) {
-    return caseWithRawValue(allCases, raw);
-}
+std::optional<CpuArchitecture> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 CpuArchitecture hardware() { return hardware(platform::ProcessInfo::machine()); }
 

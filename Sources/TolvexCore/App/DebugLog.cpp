@@ -22,8 +22,7 @@ void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::
     appendPrivately(folder / debugLogFileName, line);  // a line that cannot be written is dropped
 }
 
-std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag,
-                         std::string_view message) {
+std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag, std::string_view message) {
     using namespace std::chrono;
     const auto second = floor<seconds>(at);
     const auto millis = duration_cast<milliseconds>(at - second).count();

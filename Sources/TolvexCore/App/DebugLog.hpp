@@ -27,7 +27,6 @@ void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::
                   const DebugMessage& message, bool error);
 
 // One line as written, line feed included, with the local time of `at`.
-std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag,
-                         std::string_view message);
+std::string debugLogLine(std::chrono::system_clock::time_point at, std::string_view tag, std::string_view message);
 
 }  // namespace tolvex

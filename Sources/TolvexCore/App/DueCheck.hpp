@@ -13,8 +13,7 @@ struct DueCheck {
     double every = 0;               // seconds between two runs, at least
     std::optional<TimePoint> last;  // when the job last ran; absent: never
 
-    explicit DueCheck(double every, std::optional<TimePoint> last = std::nullopt)
-        : every(every), last(last) {}
+    explicit DueCheck(double every, std::optional<TimePoint> last = std::nullopt) : every(every), last(last) {}
 
     // Due when it never ran, when `every` seconds have passed, or when the clock was set back.
     bool isDue(TimePoint at) const;

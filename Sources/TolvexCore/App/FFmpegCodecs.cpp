@@ -14,8 +14,8 @@ const FFmpegCodecs* FFmpegCodecs::load(const std::filesystem::path& file) {
     const auto* table = module ? ::dlsym(module, "tolvexFFmpegCodecs") : nullptr;
     if (!table) {
         const char* reason = ::dlerror();
-        debugLog("FFmpegCodecs", [&] { return "cannot load " + file.string() + ": " + (reason ? reason : "?"); },
-                 true);
+        debugLog(
+            "FFmpegCodecs", [&] { return "cannot load " + file.string() + ": " + (reason ? reason : "?"); }, true);
         return nullptr;
     }
     return reinterpret_cast<decltype(&tolvexFFmpegCodecs)>(table)();

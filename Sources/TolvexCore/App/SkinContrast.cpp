@@ -37,8 +37,8 @@ void appendAppearance(std::vector<Entry>& entries, Skin skin, bool dark) {
         {"sheet", resolved(tokens.elevated, dark, ground)},
     }};
 
-    const std::array<std::pair<const char*, const SkinTone*>, 4> texts{{
-        {"fg", &tokens.fg}, {"muted", &tokens.muted}, {"subtle", &tokens.subtle}, {"accent", &tokens.accent}}};
+    const std::array<std::pair<const char*, const SkinTone*>, 4> texts{
+        {{"fg", &tokens.fg}, {"muted", &tokens.muted}, {"subtle", &tokens.subtle}, {"accent", &tokens.accent}}};
     for (const auto& [name, tone] : texts) {
         for (const auto& [background, colour] : backgrounds) {
             add(std::string(" ") + name + " on the " + background, seen(*tone), colour);

@@ -1,7 +1,6 @@
 #include "Cloud/AccountStore.hpp"
 
 #include <nlohmann/json.hpp>
-
 #include <utility>
 
 #include "Files/AtomicFile.hpp"
@@ -117,9 +116,12 @@ AccountRefreshEffect AccountRefreshEffect::of(const AccountRefresh& refresh, std
                                               const std::optional<std::string>& signedIn) {
     if (!signedIn || *signedIn != askedWith) return {Kind::ignore, std::nullopt};
     switch (refresh.kind) {
-        case AccountRefresh::Kind::granted: return {Kind::grant, refresh.grant};
-        case AccountRefresh::Kind::signedOut: return {Kind::signOut, std::nullopt};
-        case AccountRefresh::Kind::unreachable: break;
+        case AccountRefresh::Kind::granted:
+            return {Kind::grant, refresh.grant};
+        case AccountRefresh::Kind::signedOut:
+            return {Kind::signOut, std::nullopt};
+        case AccountRefresh::Kind::unreachable:
+            break;
     }
     return {Kind::ignore, std::nullopt};
 }

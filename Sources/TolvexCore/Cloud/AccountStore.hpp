@@ -58,7 +58,7 @@ public:
 
 private:
     std::optional<Account> readRecord() const;
-    bool fileHoldsClearCredential() const;  // a "session" that is neither empty nor the marker
+    bool fileHoldsClearCredential() const;          // a "session" that is neither empty nor the marker
     bool writeRecord(const Account& record) const;  // true when written
     void deleteFile() const;
     bool belongsElsewhere(const Account& record) const;

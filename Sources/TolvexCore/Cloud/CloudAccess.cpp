@@ -43,20 +43,23 @@ TaskContext withTry(RequestTry attempt) {
 
 std::string_view rawValue(ModelFeature feature) {
     switch (feature) {
-        case ModelFeature::interpreter: return "interpreter";
-        case ModelFeature::translate: return "translate";
-        case ModelFeature::assist: return "assist";
-        case ModelFeature::dictation: return "dictation";
-        case ModelFeature::interpreterExtra: return "interpreter-extra";
+        case ModelFeature::interpreter:
+            return "interpreter";
+        case ModelFeature::translate:
+            return "translate";
+        case ModelFeature::assist:
+            return "assist";
+        case ModelFeature::dictation:
+            return "dictation";
+        case ModelFeature::interpreterExtra:
+            return "interpreter-extra";
     }
     return "interpreter";
 }
 
 namespace ModelFeatures {
 
-std::optional<ModelFeature> fromRawValue(std::string_view raw) {
-    return caseWithRawValue(allCases, raw);
-}
+std::optional<ModelFeature> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 std::optional<ModelFeature> current() {
     const auto feature = TaskContext::current().feature;

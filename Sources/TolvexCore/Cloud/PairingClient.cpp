@@ -44,10 +44,14 @@ Result codeAnswer(const std::optional<HttpData>& answer, typename Result::Kind f
             return {found, Computer{textAt(object, "label"), textAt(object, "platform")}};
         }
         case 400:
-        case 404: return {Kind::unknownCode, std::nullopt};
-        case 401: return {Kind::signedOut, std::nullopt};
-        case 410: return {Kind::expired, std::nullopt};
-        default: return {Kind::unreachable, std::nullopt};
+        case 404:
+            return {Kind::unknownCode, std::nullopt};
+        case 401:
+            return {Kind::signedOut, std::nullopt};
+        case 410:
+            return {Kind::expired, std::nullopt};
+        default:
+            return {Kind::unreachable, std::nullopt};
     }
 }
 

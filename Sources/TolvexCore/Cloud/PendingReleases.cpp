@@ -1,8 +1,7 @@
 #include "Cloud/PendingReleases.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "Files/FileBytes.hpp"

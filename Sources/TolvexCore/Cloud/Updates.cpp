@@ -95,8 +95,7 @@ std::optional<std::string> ownDownload(std::string_view download, std::string_vi
     const auto address = UrlParts::parse(download);
     const auto host = hostOf(site);
     if (!plain || !address || address->scheme != "https" || !host || hostOf(download) != host) return std::nullopt;
-    if (address->port || address->user || address->password || address->query || address->fragment)
-        return std::nullopt;
+    if (address->port || address->user || address->password || address->query || address->fragment) return std::nullopt;
     for (const auto& path : {Updates::downloadPath(plain), Updates::downloadPath(std::nullopt)})
         if (address->path == path) return "https://" + *host + path;
     return std::nullopt;

@@ -23,7 +23,8 @@ struct Key {
     std::uint32_t evdev;
 };
 
-// clang-format off: four keys a row, aligned
+// Four keys a row, aligned by hand.
+// clang-format off
 constexpr std::array<Key, 92> keys{{
     {"A", 0, KEY_A},           {"S", 1, KEY_S},         {"D", 2, KEY_D},         {"F", 3, KEY_F},
     {"H", 4, KEY_H},           {"G", 5, KEY_G},         {"Z", 6, KEY_Z},         {"X", 7, KEY_X},
@@ -57,20 +58,18 @@ constexpr std::uint32_t x11KeycodeOffset = 8;
 
 // How recorded texts write the keys whose table name is not their written name.
 const std::map<std::string_view, std::string_view> writtenNames = {
-    {"RETURN", "Return"}, {"ENTER", "Enter"},   {"TAB", "Tab"},       {"SPACE", "Space"},
-    {"BACKSPACE", "Backspace"}, {"DELETE", "Delete"}, {"ESCAPE", "Escape"}, {"HOME", "Home"},
-    {"END", "End"},       {"PAGEUP", "PageUp"}, {"PAGEDOWN", "PageDown"}, {"LEFT", "Left"},
-    {"RIGHT", "Right"},   {"DOWN", "Down"},     {"UP", "Up"},         {"NUM0", "num0"},
-    {"NUM1", "num1"},     {"NUM2", "num2"},     {"NUM3", "num3"},     {"NUM4", "num4"},
-    {"NUM5", "num5"},     {"NUM6", "num6"},     {"NUM7", "num7"},     {"NUM8", "num8"},
-    {"NUM9", "num9"},
+    {"RETURN", "Return"},     {"ENTER", "Enter"},   {"TAB", "Tab"},     {"SPACE", "Space"}, {"BACKSPACE", "Backspace"},
+    {"DELETE", "Delete"},     {"ESCAPE", "Escape"}, {"HOME", "Home"},   {"END", "End"},     {"PAGEUP", "PageUp"},
+    {"PAGEDOWN", "PageDown"}, {"LEFT", "Left"},     {"RIGHT", "Right"}, {"DOWN", "Down"},   {"UP", "Up"},
+    {"NUM0", "num0"},         {"NUM1", "num1"},     {"NUM2", "num2"},   {"NUM3", "num3"},   {"NUM4", "num4"},
+    {"NUM5", "num5"},         {"NUM6", "num6"},     {"NUM7", "num7"},   {"NUM8", "num8"},   {"NUM9", "num9"},
 };
 
 // The caps of named keys, by written name.
 const std::map<std::string_view, std::string_view> keySymbols = {
-    {"Up", "↑"},        {"Down", "↓"},     {"Left", "←"},       {"Right", "→"},  {"Return", "↩"},
-    {"Enter", "⌤"},     {"Backspace", "⌫"}, {"Delete", "⌦"},   {"Tab", "⇥"},    {"PageUp", "⇞"},
-    {"PageDown", "⇟"},  {"Home", "↖"},     {"End", "↘"},
+    {"Up", "↑"},       {"Down", "↓"},      {"Left", "←"},   {"Right", "→"}, {"Return", "↩"},
+    {"Enter", "⌤"},    {"Backspace", "⌫"}, {"Delete", "⌦"}, {"Tab", "⇥"},   {"PageUp", "⇞"},
+    {"PageDown", "⇟"}, {"Home", "↖"},      {"End", "↘"},
 };
 
 struct Modifier {
@@ -231,8 +230,8 @@ std::optional<Hotkey::X11Key> Hotkey::x11() const {
 }
 
 std::optional<Hotkey> Hotkey::fromX11(std::uint32_t keycode, std::uint32_t state) {
-    const auto found = std::find_if(keys.begin(), keys.end(),
-                                    [&](const Key& key) { return key.evdev + x11KeycodeOffset == keycode; });
+    const auto found =
+        std::find_if(keys.begin(), keys.end(), [&](const Key& key) { return key.evdev + x11KeycodeOffset == keycode; });
     if (found == keys.end()) return std::nullopt;
     std::uint32_t modifiers = 0;
     for (const auto& modifier : modifierKeys)

@@ -24,9 +24,7 @@ bool isCloud(const SettingsMap& settings) {
     return false;
 }
 
-bool extraQuality(const SettingsMap& settings) {
-    return isCloud(settings) && text(settings, voiceKey) == "cloud";
-}
+bool extraQuality(const SettingsMap& settings) { return isCloud(settings) && text(settings, voiceKey) == "cloud"; }
 
 SpeechSource recognition(const SettingsMap& settings) {
     return isCloud(settings) ? SpeechSource::cloud : SpeechSource::local;

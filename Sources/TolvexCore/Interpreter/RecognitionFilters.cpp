@@ -66,8 +66,8 @@ bool isLikelyHallucination(std::string_view text) {
 }
 
 bool isBackchannel(std::string_view text) {
-    const auto withoutNotes = Re::soundDescription().replaceAll(
-        text, [](const text::RegexMatch&) { return std::string(" "); });
+    const auto withoutNotes =
+        Re::soundDescription().replaceAll(text, [](const text::RegexMatch&) { return std::string(" "); });
     const auto words = letterWords(text::lowercased(withoutNotes));
     if (words.empty()) return !JSCompat::trim(text).empty();
     if (words.size() > maxBackchannelWords) return false;

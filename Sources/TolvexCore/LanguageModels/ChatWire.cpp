@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Text/Trim.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

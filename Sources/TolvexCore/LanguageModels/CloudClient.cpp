@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "LanguageModels/ChatWire.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/RequestLimiter.hpp"
 #include "Net/ThinkingOff.hpp"
@@ -13,7 +14,6 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "TextEngine/SmartChunker.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -30,12 +30,14 @@ constexpr Seconds connectionTestTimeout{7};
 constexpr Seconds modelListTimeout{8};
 constexpr int deepestSplit = 2;  // a part may be halved at depths 0, 1 and 2
 
-
 double translationTemperature(TranslationStyle style) {
     switch (style) {
-        case TranslationStyle::strict: return 0.1;
-        case TranslationStyle::scientific: return 0.2;
-        default: return 0.3;
+        case TranslationStyle::strict:
+            return 0.1;
+        case TranslationStyle::scientific:
+            return 0.2;
+        default:
+            return 0.3;
     }
 }
 

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"

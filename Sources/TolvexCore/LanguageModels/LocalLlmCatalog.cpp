@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "Settings/SharedData.hpp"
@@ -90,9 +89,8 @@ std::optional<LocalLlmModel> modelOf(const json& object) {
         model.files.push_back(fileOf(file));
     model.approxBytes = integerOr(object, "approxBytes");
     model.instruct = booleanOr(object, "instruct", false);
-    for (const auto& [key, word] : member(object, "quality", [](const json& v) {
-             return v.is_object() && allOf(isString)(v);
-         }).items()) {
+    for (const auto& [key, word] :
+         member(object, "quality", [](const json& v) { return v.is_object() && allOf(isString)(v); }).items()) {
         model.quality[key] = word.get<std::string>();
     }
     const auto& seconds = member(object, "secondsPerSentence", isNumber);
@@ -106,7 +104,10 @@ std::optional<RetiredLocalLlm> retiredOf(const json& object) {
     const auto& id = member(object, "id", isString);
     const auto& replacedBy = member(object, "replacedBy", isString);
     if (id.is_null() || replacedBy.is_null()) return std::nullopt;
-    RetiredLocalLlm retired{id.get<std::string>(), {}, integerOr(object, "bytes"), replacedBy.get<std::string>(),
+    RetiredLocalLlm retired{id.get<std::string>(),
+                            {},
+                            integerOr(object, "bytes"),
+                            replacedBy.get<std::string>(),
                             booleanOr(object, "instruct", true)};
     for (const auto& name : member(object, "files", [](const json& v) { return v.is_array() && allOf(isString)(v); }))
         retired.files.push_back(name.get<std::string>());

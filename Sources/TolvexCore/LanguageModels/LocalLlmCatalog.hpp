@@ -21,17 +21,17 @@ struct LocalLlmFile {
 
 // One local language model that the app offers.
 struct LocalLlmModel {
-    std::string id;                // stable identifier, stored in the settings
-    std::string name;              // display name
-    std::string repo;              // the repository of its files on the model hub
-    std::string revision = "main";  // the revision of that repository to download
-    std::vector<LocalLlmFile> files;  // the first is the file the server loads
-    std::int64_t approxBytes = 0;  // approximate download size
-    bool instruct = false;         // an instruction-tuned chat model
+    std::string id;                              // stable identifier, stored in the settings
+    std::string name;                            // display name
+    std::string repo;                            // the repository of its files on the model hub
+    std::string revision = "main";               // the revision of that repository to download
+    std::vector<LocalLlmFile> files;             // the first is the file the server loads
+    std::int64_t approxBytes = 0;                // approximate download size
+    bool instruct = false;                       // an instruction-tuned chat model
     std::map<std::string, std::string> quality;  // quality words by key, for the settings
-    double secondsPerSentence = 0;  // typical seconds per translated sentence
-    std::int64_t ramBytes = 0;     // memory the model needs
-    std::int64_t diskBytes = 0;    // disk space the model needs
+    double secondsPerSentence = 0;               // typical seconds per translated sentence
+    std::int64_t ramBytes = 0;                   // memory the model needs
+    std::int64_t diskBytes = 0;                  // disk space the model needs
 
     friend bool operator==(const LocalLlmModel&, const LocalLlmModel&) = default;
 };

@@ -6,6 +6,7 @@
 #include "LanguageModels/ChatWire.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
@@ -13,7 +14,6 @@
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -36,7 +36,6 @@ constexpr std::string_view endOfTurn = "<turn|>";
 
 // The loop watch looks again once the streamed text has grown by this many UTF-16 units.
 constexpr std::size_t loopCheckStep = 48;
-
 
 ModelError notDownloaded() { return ModelError::keyed("err.localNotDownloaded"); }
 
@@ -108,8 +107,16 @@ std::vector<std::string> translations(const std::vector<InterpreterTurn>& turns)
 // White space and the closing marks that may follow a question mark.
 bool trimmedAroundQuestion(char32_t c) {
     switch (c) {
-        case U'"': case U'\'': case U'\u00BB': case U'\u201D': case U'\u2019': case U')': case U']': return true;
-        default: return text::isWhitespace(c);
+        case U'"':
+        case U'\'':
+        case U'\u00BB':
+        case U'\u201D':
+        case U'\u2019':
+        case U')':
+        case U']':
+            return true;
+        default:
+            return text::isWhitespace(c);
     }
 }
 
@@ -271,16 +278,15 @@ void LocalLlmClient::warmUp(const std::string& target, std::stop_token stop) {
 // ---- Chat answers, connection test and model list
 
 std::string LocalLlmClient::chatCompletion(const std::string& system, const std::string& user, const DeltaHandler&,
-                                           std::optional<int> maxTokens, double temperature,
-                                           RequestPriority priority, std::stop_token stop) {
+                                           std::optional<int> maxTokens, double temperature, RequestPriority priority,
+                                           std::stop_token stop) {
     const int budget = replyBudget(system, user);
     const int limit = maxTokens ? std::min(*maxTokens, budget) : budget;
     return completeChecked(system, user, {}, limit, temperature, priority, false, false, std::move(stop)).text;
 }
 
-ModelAnswer LocalLlmClient::chatAnswer(const std::string& system, const std::string& user,
-                                       std::optional<int> maxTokens, double temperature, RequestPriority priority,
-                                       std::stop_token stop) {
+ModelAnswer LocalLlmClient::chatAnswer(const std::string& system, const std::string& user, std::optional<int> maxTokens,
+                                       double temperature, RequestPriority priority, std::stop_token stop) {
     const int budget = replyBudget(system, user);
     const int limit = maxTokens ? std::min(*maxTokens, budget) : budget;
     const auto answer = completeChecked(system, user, {}, limit, temperature, priority, true, false, std::move(stop));
@@ -394,8 +400,8 @@ std::optional<std::string> LocalLlmClient::continuedDraft(const std::string& phr
 
 LocalLlmClient::Answer LocalLlmClient::continueTurn(const std::string& system,
                                                     const std::vector<InterpreterTurn>& history,
-                                                    const std::string& user, const std::string& written,
-                                                    int maxTokens, std::stop_token stop) {
+                                                    const std::string& user, const std::string& written, int maxTokens,
+                                                    std::stop_token stop) {
     return onServer(
         RequestPriority::user,
         [&](const std::string&, int port) {
@@ -449,8 +455,8 @@ std::string LocalLlmClient::plainTurn(const std::string& phrase, const std::stri
                                       const std::vector<InterpreterTurn>& kept, std::stop_token stop) {
     const auto background = translations(kept);
     const auto askPlain = [&](const std::string& prompt) {
-        return completeChecked(std::nullopt, prompt, {}, retryTokens, std::nullopt, RequestPriority::user, false,
-                               false, stop);
+        return completeChecked(std::nullopt, prompt, {}, retryTokens, std::nullopt, RequestPriority::user, false, false,
+                               stop);
     };
     const auto answer = askPlain(LocalPrompts::interpret(phrase, target, background, prompts_));
     if (!background.empty() && LocalPrompts::echoesContext(answer.text, background))
@@ -463,8 +469,8 @@ std::string LocalLlmClient::edited(const std::string& phrase, const std::string&
                                    std::stop_token stop) {
     try {
         const auto edit = completeChecked(LocalPrompts::interpretEditSystem(target, prompts_),
-                                          LocalPrompts::interpretEditUser(phrase, draft), {}, phraseLimit(phrase),
-                                          0.0, RequestPriority::user, false, false, stop);
+                                          LocalPrompts::interpretEditUser(phrase, draft), {}, phraseLimit(phrase), 0.0,
+                                          RequestPriority::user, false, false, stop);
         return takesEdit(edit, draft, target) ? edit.text : draft;
     } catch (const std::exception&) {
         return draft;

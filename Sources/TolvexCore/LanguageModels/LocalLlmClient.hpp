@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "LanguageModels/InterpreterTurn.hpp"
 #include "LanguageModels/ModelClient.hpp"
@@ -70,8 +69,8 @@ public:
     // transfer throw. Never retries.
     Answer completeChecked(const std::optional<std::string>& system, const std::string& user,
                            const std::vector<InterpreterTurn>& history, int maxTokens,
-                           std::optional<double> temperature, RequestPriority priority, bool watchLoops,
-                           bool penalize, std::stop_token stop = {});
+                           std::optional<double> temperature, RequestPriority priority, bool watchLoops, bool penalize,
+                           std::stop_token stop = {});
 
     // The translation of one recognised phrase into `target`, with the last three `context` turns (oldest first)
     // as background. Instruct models continue their own earlier translation when the phrase goes on with the
@@ -126,13 +125,12 @@ private:
                               std::stop_token stop);
     Answer askPart(const std::string& text, const TranslationRequest& request, int limit, double temperature,
                    bool penalize, bool remind, std::stop_token stop);
-    std::string splitPart(const std::string& text, const TranslationRequest& request, int depth,
-                          std::stop_token stop);
+    std::string splitPart(const std::string& text, const TranslationRequest& request, int depth, std::stop_token stop);
 
     std::optional<std::string> continuedDraft(const std::string& phrase, const std::string& system,
                                               const std::vector<InterpreterTurn>& kept, std::stop_token stop);
-    Answer continueTurn(const std::string& system, const std::vector<InterpreterTurn>& history,
-                        const std::string& user, const std::string& written, int maxTokens, std::stop_token stop);
+    Answer continueTurn(const std::string& system, const std::vector<InterpreterTurn>& history, const std::string& user,
+                        const std::string& written, int maxTokens, std::stop_token stop);
     std::string chatTurn(const std::string& phrase, const std::string& target, const std::string& system,
                          const std::vector<InterpreterTurn>& kept, std::stop_token stop);
     std::string plainTurn(const std::string& phrase, const std::string& target,

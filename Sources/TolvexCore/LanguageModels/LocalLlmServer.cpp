@@ -4,10 +4,10 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "App/HelperBinaries.hpp"
+#include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -38,8 +38,8 @@ LocalLlmServer::~LocalLlmServer() { stop(); }
 
 std::vector<std::string> LocalLlmServer::arguments(const std::filesystem::path& path, int port, EngineDevice device,
                                                    bool instruct) {
-    std::vector<std::string> args{"-m",   path.string(), "--host", "127.0.0.1",  "--port",    std::to_string(port),
-                                  "-c",   "8192",        "--no-webui", "--no-slots"};
+    std::vector<std::string> args{"-m", path.string(), "--host",     "127.0.0.1", "--port", std::to_string(port),
+                                  "-c", "8192",        "--no-webui", "--no-slots"};
     if (device == EngineDevice::gpu)
         args.insert(args.end(), {"-ngl", "99"});
     else
@@ -49,10 +49,11 @@ std::vector<std::string> LocalLlmServer::arguments(const std::filesystem::path& 
 }
 
 ServerProbe LocalLlmServer::healthProbe() {
-    return {.request = [](int port) {
-                return HttpRequest{.url = "http://127.0.0.1:" + std::to_string(port) + "/health",
-                                   .timeout = healthTimeout};
-            },
+    return {.request =
+                [](int port) {
+                    return HttpRequest{.url = "http://127.0.0.1:" + std::to_string(port) + "/health",
+                                       .timeout = healthTimeout};
+                },
             .pause = healthPause,
             .limit = readyLimit,
             .ownerChecked = true,
@@ -140,22 +141,20 @@ std::shared_ptr<platform::Process> LocalLlmServer::spawn(const LocalLlmModel& mo
     return Subprocess::spawn(command.executable, command.arguments, environment);
 }
 
-int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesystem::path& path,
-                                  std::stop_token stop) {
+int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesystem::path& path, std::stop_token stop) {
     touch();
     const EngineDevice device = device_(model);
     const std::string identity = identityOf(path, device);
 
     // Callers that arrive together for the same model share one start.
-    return slot_.ensure(
-        [&] { return modelPath_ == identity; },
-        [&] {
-            auto replaced = stopLocked();
-            modelPath_ = identity;
-            launchDevice_ = device;
-            return replaced;
-        },
-        [this, model, path](int port) { return spawn(model, path, port); }, stop);
+    return slot_.ensure([&] { return modelPath_ == identity; },
+                        [&] {
+                            auto replaced = stopLocked();
+                            modelPath_ = identity;
+                            launchDevice_ = device;
+                            return replaced;
+                        },
+                        [this, model, path](int port) { return spawn(model, path, port); }, stop);
 }
 
 }  // namespace tolvex

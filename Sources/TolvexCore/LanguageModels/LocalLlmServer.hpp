@@ -35,8 +35,7 @@ class LocalLlmServer {
 public:
     using Environment = std::map<std::string, std::string>;
     using ProgramPath = std::function<std::optional<std::filesystem::path>()>;
-    using Launcher =
-        std::function<Subprocess::Command(const std::filesystem::path&, const std::vector<std::string>&)>;
+    using Launcher = std::function<Subprocess::Command(const std::filesystem::path&, const std::vector<std::string>&)>;
     using DeviceChoice = std::function<EngineDevice(const LocalLlmModel&)>;
 
     // A start gives up this long after it began, moves to other ports included.
@@ -61,8 +60,8 @@ public:
     // The bearer key (two random UUIDs, 72 characters), constant for this manager; never logged.
     const std::string& apiKey() const { return apiKey_; }
 
-    bool isRunning() const;                          // a process exists and runs
-    bool busy() const;                               // a request is between begin() and end()
+    bool isRunning() const;                             // a process exists and runs
+    bool busy() const;                                  // a request is between begin() and end()
     std::optional<EngineDevice> runningDevice() const;  // the device of the running process, if one runs
 
     // Makes sure llama-server runs the model file `path` of `model` on the device chosen for it, and gives the port
@@ -81,8 +80,7 @@ public:
                                               bool instruct);
 
 private:
-    std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path,
-                                             int port);
+    std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path, int port);
     static ServerProbe healthProbe();
     void cancelIdleLocked();
     // Clears the process and the start; gives the start back to be released outside the lock.

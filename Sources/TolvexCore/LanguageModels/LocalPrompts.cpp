@@ -28,11 +28,10 @@ const text::Regex& repeatedTail() {
 
 // A bracketed label with an optional colon, a label with a colon, or a label alone on the first line.
 const text::Regex& leadingLabel() {
-    static const text::Regex regex(
-        R"(^(?:\[(?:translation|translated text|переклад|перевод)\]\s*:?)"
-        R"(|(?:translation|translated text|переклад|перевод)\s*:)"
-        R"(|(?:translation|translated text|переклад|перевод)[ \t]*\n)\s*)",
-        text::RegexOption::caseInsensitive);
+    static const text::Regex regex(R"(^(?:\[(?:translation|translated text|переклад|перевод)\]\s*:?)"
+                                   R"(|(?:translation|translated text|переклад|перевод)\s*:)"
+                                   R"(|(?:translation|translated text|переклад|перевод)[ \t]*\n)\s*)",
+                                   text::RegexOption::caseInsensitive);
     return regex;
 }
 
@@ -142,16 +141,15 @@ bool echoesContext(std::string_view answer, const std::vector<std::string>& cont
     if (normalisedAnswer.empty()) return false;
     for (const auto& background : context) {
         const std::string piece = normalised(background);
-        if (text::graphemeCount(piece) >= echoMinimum && normalisedAnswer.find(piece) != std::string::npos)
-            return true;
+        if (text::graphemeCount(piece) >= echoMinimum && normalisedAnswer.find(piece) != std::string::npos) return true;
     }
     return false;
 }
 
 bool isLooping(std::string_view text) {
     const auto bounds = text::graphemeBoundaries(text);  // one pass over the text, which can be long
-    const std::string_view tail = bounds.size() > loopWindow + 1 ? text.substr(bounds[bounds.size() - 1 - loopWindow])
-                                                                 : text;
+    const std::string_view tail =
+        bounds.size() > loopWindow + 1 ? text.substr(bounds[bounds.size() - 1 - loopWindow]) : text;
     const auto match = repeatedTail().firstMatch(tail);
     return match && hasAlphabetic(match->text(1));
 }

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "Localization/ModelError.hpp"
 #include "Net/RequestLimiter.hpp"
 #include "TextEngine/Prompts.hpp"
 #include "TextEngine/SmartChunker.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -13,8 +13,7 @@ std::unique_ptr<TranslationRun> TranslationRun::open(const DiagnosticsTarget& ta
                                                      const SettingsStore& settings, std::stop_token stop) {
     const auto& model = manager.catalog().model(target.model);
     if (!manager.isInstalled(model.id)) throw ModelError::keyed("err.localNotDownloaded");
-    auto server = std::make_unique<LocalLlmServer>([] { return std::int64_t{-1}; }, std::chrono::seconds(60),
-                                                   freePort,
+    auto server = std::make_unique<LocalLlmServer>([] { return std::int64_t{-1}; }, std::chrono::seconds(60), freePort,
                                                    [device = target.device](const LocalLlmModel&) { return device; });
     try {
         server->ensureRunning(model, manager.path(model.id), stop);
@@ -27,8 +26,8 @@ std::unique_ptr<TranslationRun> TranslationRun::open(const DiagnosticsTarget& ta
     return std::make_unique<TranslationRun>(std::move(server), std::move(fixed), prompts, manager);
 }
 
-TranslationRun::TranslationRun(std::unique_ptr<LocalLlmServer> server, ModelSettings settings,
-                               const Prompts& prompts, const LocalLlmModelManager& manager)
+TranslationRun::TranslationRun(std::unique_ptr<LocalLlmServer> server, ModelSettings settings, const Prompts& prompts,
+                               const LocalLlmModelManager& manager)
     : server_(std::move(server)),
       client_([settings = std::move(settings)] { return settings; }, prompts, manager, *server_) {}
 
@@ -41,8 +40,6 @@ void TranslationRun::run(int index, std::stop_token stop) {
     client_.translate(request, {}, {}, stop);
 }
 
-void TranslationRun::close() noexcept {
-    server_->stop();
-}
+void TranslationRun::close() noexcept { server_->stop(); }
 
 }  // namespace tolvex

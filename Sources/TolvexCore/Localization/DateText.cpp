@@ -1,10 +1,10 @@
 #include "Localization/DateText.hpp"
 
-#include <memory>
-
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+
+#include <memory>
 
 namespace tolvex::DateText {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Text/CodePoints.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/PluralRules.hpp"
+#include "Text/CodePoints.hpp"
 
 namespace tolvex {
 

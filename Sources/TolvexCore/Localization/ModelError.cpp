@@ -11,8 +11,7 @@ struct ModelError::WhatCache {
     std::string message;
 };
 
-ModelError::ModelError(std::string text, bool transient)
-    : ModelError(std::nullopt, {}, std::move(text), transient) {}
+ModelError::ModelError(std::string text, bool transient) : ModelError(std::nullopt, {}, std::move(text), transient) {}
 
 ModelError::ModelError(std::optional<std::string> key, TextParams params, std::string text, bool transient)
     : key_(std::move(key)),

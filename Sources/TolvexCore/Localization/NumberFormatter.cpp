@@ -1,8 +1,8 @@
 #include "Localization/NumberFormatter.hpp"
 
-#include <type_traits>
-
 #include <unicode/numberformatter.h>
+
+#include <type_traits>
 
 namespace tolvex {
 
@@ -41,10 +41,8 @@ NumberFormatter::NumberFormatter(std::string_view localeTag, Style style) {
     auto locale = icu::Locale::forLanguageTag(icu::StringPiece(localeTag.data(), localeTag.size()), status);
     if (U_FAILURE(status)) locale = icu::Locale::getRoot();
     auto grouping = style == Style::decimal ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF;
-    setup_ = std::make_shared<Setup>(Setup{number::NumberFormatter::withLocale(locale)
-                                               .grouping(grouping)
-                                               .precision(number::Precision::minMaxFraction(
-                                                   0, defaultMaximumFraction(style)))});
+    setup_ = std::make_shared<Setup>(Setup{number::NumberFormatter::withLocale(locale).grouping(grouping).precision(
+        number::Precision::minMaxFraction(0, defaultMaximumFraction(style)))});
 }
 
 NumberFormatter& NumberFormatter::fractionDigits(int minimum, int maximum) {
@@ -57,8 +55,6 @@ std::optional<std::string> NumberFormatter::format(std::int64_t value) const {
     return formatWith(setup_->formatter, value);
 }
 
-std::optional<std::string> NumberFormatter::format(double value) const {
-    return formatWith(setup_->formatter, value);
-}
+std::optional<std::string> NumberFormatter::format(double value) const { return formatWith(setup_->formatter, value); }
 
 }  // namespace tolvex

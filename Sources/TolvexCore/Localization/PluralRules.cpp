@@ -24,8 +24,10 @@ std::string_view category(UILanguage language, std::int64_t count) {
     auto d = n % 10, h = n % 100;
     switch (language) {
         case L::ru:
-        case L::uk: return slavic(n, "many");
-        case L::hr: return slavic(n, "other");
+        case L::uk:
+            return slavic(n, "many");
+        case L::hr:
+            return slavic(n, "other");
         case L::pl:
             if (n == 1) return "one";
             return between(d, 2, 4) && !between(h, 12, 14) ? "few" : "many";
@@ -34,7 +36,8 @@ std::string_view category(UILanguage language, std::int64_t count) {
             if (n == 1) return "one";
             return between(n, 2, 4) ? "few" : "other";
         case L::fr:
-        case L::hi: return n <= 1 ? "one" : "other";
+        case L::hi:
+            return n <= 1 ? "one" : "other";
         case L::ar:
             if (n == 0) return "zero";
             if (n == 1) return "one";
@@ -52,8 +55,10 @@ std::string_view category(UILanguage language, std::int64_t count) {
         case L::id:
         case L::vi:
         case L::ko:
-        case L::ja: return "other";
-        default: return n == 1 ? "one" : "other";
+        case L::ja:
+            return "other";
+        default:
+            return n == 1 ? "one" : "other";
     }
 }
 
@@ -61,18 +66,24 @@ std::vector<std::string_view> categories(UILanguage language) {
     switch (language) {
         case L::ru:
         case L::uk:
-        case L::pl: return {"one", "few", "many", "other"};
+        case L::pl:
+            return {"one", "few", "many", "other"};
         case L::cs:
         case L::sk:
         case L::hr:
-        case L::ro: return {"one", "few", "other"};
-        case L::sl: return {"one", "two", "few", "other"};
-        case L::ar: return {"zero", "one", "two", "few", "many", "other"};
+        case L::ro:
+            return {"one", "few", "other"};
+        case L::sl:
+            return {"one", "two", "few", "other"};
+        case L::ar:
+            return {"zero", "one", "two", "few", "many", "other"};
         case L::id:
         case L::vi:
         case L::ko:
-        case L::ja: return {"other"};
-        default: return {"one", "other"};
+        case L::ja:
+            return {"other"};
+        default:
+            return {"one", "other"};
     }
 }
 

@@ -46,9 +46,7 @@ bool isRightToLeft(UILanguage language) { return language == UILanguage::ar; }
 
 namespace UILanguages {
 
-std::optional<UILanguage> fromRawValue(std::string_view raw) {
-    return caseWithRawValue(allCases, raw);
-}
+std::optional<UILanguage> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 std::vector<std::string> systemPreferred() {
     std::vector<std::string> preferred;

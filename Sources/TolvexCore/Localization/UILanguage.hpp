@@ -10,7 +10,36 @@
 namespace tolvex {
 
 // An interface language. Its raw value is the two-letter code used as the key of the UI texts.
-enum class UILanguage { en, ru, uk, pl, id, cs, de, es, fr, it, nl, pt, vi, tr, ar, hi, ko, ja, bg, da, el, fi, hr, hu, ro, sk, sl, sv };
+enum class UILanguage {
+    en,
+    ru,
+    uk,
+    pl,
+    id,
+    cs,
+    de,
+    es,
+    fr,
+    it,
+    nl,
+    pt,
+    vi,
+    tr,
+    ar,
+    hi,
+    ko,
+    ja,
+    bg,
+    da,
+    el,
+    fi,
+    hr,
+    hu,
+    ro,
+    sk,
+    sl,
+    sv
+};
 
 // The two-letter code: "en", "ru", ...
 std::string_view rawValue(UILanguage language);

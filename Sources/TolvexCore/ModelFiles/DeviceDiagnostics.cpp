@@ -37,8 +37,8 @@ std::optional<WavChunks> chunks(std::string_view wav) {
             return found;
         }
         if (id == "fmt ")
-            found.format = WavFormat{littleEndian(wav, at + 10, 2), littleEndian(wav, at + 12, 4),
-                                     littleEndian(wav, at + 22, 2)};
+            found.format =
+                WavFormat{littleEndian(wav, at + 10, 2), littleEndian(wav, at + 12, 4), littleEndian(wav, at + 22, 2)};
         std::uint64_t next = at + 8 + size + size % 2;  // odd chunks carry a pad byte
         if (next > wav.size()) return std::nullopt;
         at = static_cast<std::size_t>(next);

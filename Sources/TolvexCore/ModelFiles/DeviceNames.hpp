@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ModelFiles/DeviceSpeed.hpp"
 #include "Localization/Localizer.hpp"
+#include "ModelFiles/DeviceSpeed.hpp"
 
 namespace tolvex {
 

@@ -1,7 +1,6 @@
 #include "ModelFiles/DeviceSpeed.hpp"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "Text/InternetDate.hpp"
@@ -32,9 +31,12 @@ const json& member(const json& object, const char* key, bool (json::*is)() const
 
 std::string_view rawValue(ModelEngine engine) {
     switch (engine) {
-        case ModelEngine::translation: return "translation";
-        case ModelEngine::recognition: return "recognition";
-        case ModelEngine::voice: return "voice";
+        case ModelEngine::translation:
+            return "translation";
+        case ModelEngine::recognition:
+            return "recognition";
+        case ModelEngine::voice:
+            return "voice";
     }
     return "translation";
 }
@@ -52,9 +54,12 @@ std::optional<ModelEngine> fromRawValue(std::string_view raw) { return caseWithR
 
 std::string_view settingKey(ModelEngine engine) {
     switch (engine) {
-        case ModelEngine::translation: return "translationDevice";
-        case ModelEngine::recognition: return "recognitionDevice";
-        case ModelEngine::voice: return "voiceDevice";
+        case ModelEngine::translation:
+            return "translationDevice";
+        case ModelEngine::recognition:
+            return "recognitionDevice";
+        case ModelEngine::voice:
+            return "voiceDevice";
     }
     return "translationDevice";
 }

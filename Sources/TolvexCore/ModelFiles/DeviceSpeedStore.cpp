@@ -4,10 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "Files/AtomicFile.hpp"
 #include "Files/FileBytes.hpp"

@@ -1,7 +1,6 @@
 #include "ModelFiles/DiagnosticsOffer.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 namespace tolvex::DiagnosticsOffer {

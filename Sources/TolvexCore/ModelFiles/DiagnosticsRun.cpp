@@ -47,7 +47,12 @@ public:
     SpeedCheck(const DeviceDiagnostics::OpenRun& open, DeviceSpeedStore& store, const std::string& appVersion,
                const DeviceDiagnostics::ProgressHandler& progress, Clock& clock,
                const DeviceDiagnostics::LogHandler& log, std::stop_token stop)
-        : open_(open), store_(store), appVersion_(appVersion), progress_(progress), clock_(clock), log_(log),
+        : open_(open),
+          store_(store),
+          appVersion_(appVersion),
+          progress_(progress),
+          clock_(clock),
+          log_(log),
           stop_(std::move(stop)) {}
 
     std::vector<DeviceSpeed> measureAll(const std::vector<DiagnosticsTarget>& targets) {
@@ -61,7 +66,8 @@ public:
             auto record = measure(target, before);
             store_.record(record);
             results.push_back(record);
-            if (record.failed) say("diagnostics: " + target.key() + ": failed");
+            if (record.failed)
+                say("diagnostics: " + target.key() + ": failed");
             else
                 say("diagnostics: " + target.key() + ": " + text::shortestDecimal(record.figure) + " (load " +
                     text::shortestDecimal(record.loadSeconds) + " s, " + std::to_string(record.runs) + " runs)");
@@ -133,8 +139,8 @@ private:
     }
 
     DeviceSpeed speed(const DiagnosticsTarget& target, double figure, bool failed, double loadSeconds, int runs) {
-        return {target.engine, target.model, target.device, figure, failed, clock_.date(), appVersion_, loadSeconds,
-                runs};
+        return {target.engine, target.model, target.device, figure, failed,
+                clock_.date(), appVersion_,  loadSeconds,   runs};
     }
 
     static void close(std::unique_ptr<DiagnosticsRun>& opened) {

@@ -58,15 +58,15 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::mutex files_;  // held while a finished file is put in place or the files are removed
-    std::optional<std::string> running_;     // guarded by lock_
-    std::optional<std::stop_source> stop_;   // guarded by lock_
-    std::int64_t received_ = 0;              // guarded by lock_
-    std::int64_t wanted_ = 0;                // guarded by lock_
-    std::optional<std::string> error_;       // guarded by lock_
-    std::optional<DownloadPhase> phase_;     // guarded by lock_
+    std::mutex files_;                        // held while a finished file is put in place or the files are removed
+    std::optional<std::string> running_;      // guarded by lock_
+    std::optional<std::stop_source> stop_;    // guarded by lock_
+    std::int64_t received_ = 0;               // guarded by lock_
+    std::int64_t wanted_ = 0;                 // guarded by lock_
+    std::optional<std::string> error_;        // guarded by lock_
+    std::optional<DownloadPhase> phase_;      // guarded by lock_
     std::optional<RetryReason> retryReason_;  // guarded by lock_
-    bool pausing_ = false;                   // guarded by lock_: the stop keeps the partial file
+    bool pausing_ = false;                    // guarded by lock_: the stop keeps the partial file
 };
 
 }  // namespace tolvex

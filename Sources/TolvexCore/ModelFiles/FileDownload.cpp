@@ -141,8 +141,8 @@ void dropOnStop(const fs::path& to, Told& told, const FileDownload::Callbacks& c
 void download(const std::string& address, const fs::path& to, std::optional<std::int64_t> size,
               const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
               const FileDownload::Callbacks& callbacks, std::stop_token stop, Clock& clock) {
-    FileDownload attempt(to, size, configuration, [&told](std::int64_t delta) { told.add(delta); },
-                         callbacks.onPhase, clock);
+    FileDownload attempt(
+        to, size, configuration, [&told](std::int64_t delta) { told.add(delta); }, callbacks.onPhase, clock);
     try {
         attempt.run(address, retries, stop);
     } catch (const CancellationError&) {
@@ -220,10 +220,13 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
             fetchOne(from[i], to, size, configuration, retries, told, callbacks, verify, stop, clock);
         } catch (const Failed& failure) {
             // The host alone: an address's query may hold more than the log should.
-            debugLog("download", [&] {
-                return hostOrQuestionMark(from[i]) + " failed (" + failure.message() + ")" +
-                       (last ? "" : ": asking " + hostOrQuestionMark(from[i + 1]));
-            }, true);
+            debugLog(
+                "download",
+                [&] {
+                    return hostOrQuestionMark(from[i]) + " failed (" + failure.message() + ")" +
+                           (last ? "" : ": asking " + hostOrQuestionMark(from[i + 1]));
+                },
+                true);
             if (!telling || saysMoreThan(failure, *telling)) telling = failure;
             if (last) throw *telling;
             if (callbacks.onPhase) callbacks.onPhase(DownloadPhase::retrying, failure.reason());
@@ -362,21 +365,26 @@ bool FileDownload::isTransient(UrlError error) {
         case UrlError::cannotConnectToHost:
         case UrlError::notConnectedToInternet:
         case UrlError::networkConnectionLost:
-        case UrlError::secureConnectionFailed: return true;
-        default: return false;
+        case UrlError::secureConnectionFailed:
+            return true;
+        default:
+            return false;
     }
 }
 
 RetryReason FileDownload::reasonOf(const TransferFailure& failure) {
     switch (failure.urlError()) {
-        case UrlError::cannotFindHost: return {RetryReasons::hostNotFound};
+        case UrlError::cannotFindHost:
+            return {RetryReasons::hostNotFound};
         case UrlError::cannotConnectToHost:
             // Only a refusal is the server's own answer; a connection that goes nowhere is a missing network.
             return {failure.osErrno() == ECONNREFUSED ? RetryReasons::refused : RetryReasons::offline};
         case UrlError::timedOut:
         case UrlError::notConnectedToInternet:
-        case UrlError::networkConnectionLost: return {RetryReasons::offline};
-        default: return {RetryReasons::other};
+        case UrlError::networkConnectionLost:
+            return {RetryReasons::offline};
+        default:
+            return {RetryReasons::other};
     }
 }
 

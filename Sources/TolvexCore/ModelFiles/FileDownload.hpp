@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "Net/HttpSession.hpp"
 #include "Net/NetworkErrors.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -99,15 +99,13 @@ public:
     // file errors at once. An empty `from` returns at once. Retry delays are slept on `clock`.
     static void fetch(const std::vector<std::string>& from, const std::filesystem::path& to,
                       std::optional<std::int64_t> size, const HttpConfiguration& configuration,
-                      const std::optional<std::vector<double>>& retryDelays,
-                      const std::optional<std::string>& mirror, const Callbacks& callbacks, const Verify& verify,
-                      std::stop_token stop, Clock& clock = Clock::real(),
-                      ModelMirror& mirrors = ModelMirror::shared());
+                      const std::optional<std::vector<double>>& retryDelays, const std::optional<std::string>& mirror,
+                      const Callbacks& callbacks, const Verify& verify, std::stop_token stop,
+                      Clock& clock = Clock::real(), ModelMirror& mirrors = ModelMirror::shared());
 
     // One download object for one partial file of at most `size` bytes, when given. `clock` must outlive it.
-    FileDownload(std::filesystem::path destination, std::optional<std::int64_t> size,
-                 HttpConfiguration configuration, OnBytes onBytes, OnPhase onPhase = {},
-                 Clock& clock = Clock::real());
+    FileDownload(std::filesystem::path destination, std::optional<std::int64_t> size, HttpConfiguration configuration,
+                 OnBytes onBytes, OnPhase onPhase = {}, Clock& clock = Clock::real());
 
     // Downloads from one address with resume, retrying interrupted attempts after each delay of `retries`
     // (`retryDelays` when none). Throws the failure of the last attempt (Failed, the one inside Interrupted when

@@ -19,11 +19,16 @@ constexpr auto memoryWindow = std::chrono::seconds{600};
 
 std::string_view rawValue(CapacityStrain::Task task) {
     switch (task) {
-        case Task::memory: return "memory";
-        case Task::interpreter: return "interpreter";
-        case Task::recognition: return "recognition";
-        case Task::voice: return "voice";
-        case Task::translation: return "translation";
+        case Task::memory:
+            return "memory";
+        case Task::interpreter:
+            return "interpreter";
+        case Task::recognition:
+            return "recognition";
+        case Task::voice:
+            return "voice";
+        case Task::translation:
+            return "translation";
     }
     return "memory";
 }

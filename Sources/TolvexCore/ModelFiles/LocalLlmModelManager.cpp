@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Net/UrlParts.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -167,8 +167,7 @@ void LocalLlmModelManager::runDownload(const LocalLlmModel& model, std::stop_tok
     }
 }
 
-void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalLlmFile& file,
-                                        std::stop_token stop) {
+void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalLlmFile& file, std::stop_token stop) {
     const auto final = baseDir_ / file.name;
     const auto partial = partialPath(final);
     const auto hub = hubBase_ + model.repo + "/resolve/" + model.revision + "/" + file.name;
@@ -184,13 +183,9 @@ void LocalLlmModelManager::downloadFile(const LocalLlmModel& model, const LocalL
     state_.settle(stop, [&] { fs::rename(partial, final); });
 }
 
-void LocalLlmModelManager::cancel() {
-    state_.cancel();
-}
+void LocalLlmModelManager::cancel() { state_.cancel(); }
 
-void LocalLlmModelManager::pause(const std::string& id) {
-    state_.pause(catalog_.model(id).id);
-}
+void LocalLlmModelManager::pause(const std::string& id) { state_.pause(catalog_.model(id).id); }
 
 LocalLlmStatus LocalLlmModelManager::deleteModel(const std::optional<std::string>& id) {
     const auto& model = catalog_.model(id);

@@ -22,17 +22,17 @@ namespace tolvex {
 
 // What the interface shows of one local model.
 struct LocalLlmStatus {
-    std::string modelId;            // the catalogue model described (the resolved id)
-    bool installed = false;         // it can run: its own files are complete, or a retired model's file stands in
-    bool downloading = false;       // it is the model being downloaded
-    std::optional<DownloadPhase> phase{};        // what its running download does; none when it is not downloading
-    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
-    std::int64_t received = 0;      // bytes counted by its running download; 0 when it is not downloading
-    std::int64_t total = 0;         // the catalogue's approximate download size
-    std::int64_t sizeOnDisk = 0;    // the stand-in's size when one is used, else the sizes of its files
-    bool running = false;           // never set here: the manager knows nothing of servers
-    bool outdated = false;          // a retired model's file stands in
-    std::optional<std::string> error{};  // text of the last download failure
+    std::string modelId;       // the catalogue model described (the resolved id)
+    bool installed = false;    // it can run: its own files are complete, or a retired model's file stands in
+    bool downloading = false;  // it is the model being downloaded
+    std::optional<DownloadPhase> phase{};      // what its running download does; none when it is not downloading
+    std::optional<RetryReason> retryReason{};  // while retrying: why, for the user (RetryReasons)
+    std::int64_t received = 0;                 // bytes counted by its running download; 0 when it is not downloading
+    std::int64_t total = 0;                    // the catalogue's approximate download size
+    std::int64_t sizeOnDisk = 0;               // the stand-in's size when one is used, else the sizes of its files
+    bool running = false;                      // never set here: the manager knows nothing of servers
+    bool outdated = false;                     // a retired model's file stands in
+    std::optional<std::string> error{};        // text of the last download failure
 
     friend bool operator==(const LocalLlmStatus&, const LocalLlmStatus&) = default;
 };
@@ -63,7 +63,7 @@ public:
     bool isInstalled(const std::optional<std::string>& id) const;  // own files complete, or a stand-in
     bool hasOwnFiles(const std::optional<std::string>& id) const;  // own files complete; a stand-in does not count
     std::filesystem::path path(const std::optional<std::string>& id) const;  // the stand-in's file, else the first file
-    bool isInstruct(const std::optional<std::string>& id) const;   // the stand-in's flag, else the model's
+    bool isInstruct(const std::optional<std::string>& id) const;             // the stand-in's flag, else the model's
 
     // Downloads the model's missing files and returns its status once the download has ended (finished, failed or
     // cancelled). Starts nothing, and returns at once, while any download runs or when the own files are complete.

@@ -53,9 +53,12 @@ std::optional<ModelDeviceChoice> fastest(const std::vector<EngineDevice>& option
 
 std::string_view rawValue(DeviceSetting setting) {
     switch (setting) {
-        case DeviceSetting::automatic: return "auto";
-        case DeviceSetting::cpu: return "cpu";
-        case DeviceSetting::gpu: return "gpu";
+        case DeviceSetting::automatic:
+            return "auto";
+        case DeviceSetting::cpu:
+            return "cpu";
+        case DeviceSetting::gpu:
+            return "gpu";
     }
     return "auto";
 }
@@ -71,9 +74,12 @@ DeviceSetting fromStored(std::optional<std::string_view> stored) {
 
 std::optional<EngineDevice> device(DeviceSetting setting) {
     switch (setting) {
-        case DeviceSetting::automatic: return std::nullopt;
-        case DeviceSetting::cpu: return EngineDevice::cpu;
-        case DeviceSetting::gpu: return EngineDevice::gpu;
+        case DeviceSetting::automatic:
+            return std::nullopt;
+        case DeviceSetting::cpu:
+            return EngineDevice::cpu;
+        case DeviceSetting::gpu:
+            return EngineDevice::gpu;
     }
     return std::nullopt;
 }
@@ -82,19 +88,26 @@ std::optional<EngineDevice> device(DeviceSetting setting) {
 
 std::string_view rawValue(ModelDeviceReason reason) {
     switch (reason) {
-        case ModelDeviceReason::only: return "only";
-        case ModelDeviceReason::chosen: return "chosen";
-        case ModelDeviceReason::measured: return "measured";
-        case ModelDeviceReason::unmeasured: return "unmeasured";
+        case ModelDeviceReason::only:
+            return "only";
+        case ModelDeviceReason::chosen:
+            return "chosen";
+        case ModelDeviceReason::measured:
+            return "measured";
+        case ModelDeviceReason::unmeasured:
+            return "unmeasured";
     }
     return "only";
 }
 
 std::string_view rawValue(SpeedRating rating) {
     switch (rating) {
-        case SpeedRating::fast: return "fast";
-        case SpeedRating::fine: return "fine";
-        case SpeedRating::slow: return "slow";
+        case SpeedRating::fast:
+            return "fast";
+        case SpeedRating::fine:
+            return "fine";
+        case SpeedRating::slow:
+            return "slow";
     }
     return "slow";
 }
@@ -103,9 +116,12 @@ namespace SpeedRatings {
 
 Limits limits(ModelEngine engine) {
     switch (engine) {
-        case ModelEngine::translation: return {1.0, 2.5};
-        case ModelEngine::recognition: return {3.0, 6.0};
-        case ModelEngine::voice: return {1.0, 2.0};
+        case ModelEngine::translation:
+            return {1.0, 2.5};
+        case ModelEngine::recognition:
+            return {3.0, 6.0};
+        case ModelEngine::voice:
+            return {1.0, 2.0};
     }
     return {1.0, 2.5};
 }

@@ -5,8 +5,8 @@
 
 namespace tolvex {
 
-ModelDeviceResolver::ModelDeviceResolver(DeviceSpeedStore& speeds, SettingReader setting,
-                                         CpuArchitecture architecture, bool gpuBackend)
+ModelDeviceResolver::ModelDeviceResolver(DeviceSpeedStore& speeds, SettingReader setting, CpuArchitecture architecture,
+                                         bool gpuBackend)
     : speeds_(speeds), setting_(std::move(setting)), architecture_(architecture), gpuBackend_(gpuBackend) {}
 
 std::vector<EngineDevice> ModelDeviceResolver::options() const {

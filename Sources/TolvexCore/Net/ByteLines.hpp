@@ -43,8 +43,8 @@ private:
     [[noreturn]] void fail();  // ends the lines and rethrows the current exception
 
     std::unique_ptr<ByteStream> bytes_;
-    std::string chunk_;          // bytes read from the stream and not yet cut
-    std::size_t position_ = 0;   // the first uncut byte of chunk_
+    std::string chunk_;         // bytes read from the stream and not yet cut
+    std::size_t position_ = 0;  // the first uncut byte of chunk_
     bool ended_ = false;
 };
 

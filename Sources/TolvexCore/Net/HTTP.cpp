@@ -1,14 +1,13 @@
 #include "Net/HTTP.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/UrlParts.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 

@@ -60,8 +60,8 @@ std::optional<std::string> originOf(const std::string& url) {
 
 // Headers that carry nothing secret; only these go along to another origin.
 bool isPlainHeader(std::string_view name) {
-    for (const std::string_view plain : {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type", "If-Range",
-                                         "Range", "User-Agent"})
+    for (const std::string_view plain :
+         {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type", "If-Range", "Range", "User-Agent"})
         if (equalIgnoringCase(name, plain)) return true;
     return false;
 }
@@ -129,7 +129,7 @@ struct HttpSession::Transfer {
     HttpRequest request;  // of the current hop: redirects change it
     int redirects = 0;
     bool streaming = false;
-    HttpResponse assembling;  // the head being received
+    HttpResponse assembling;    // the head being received
     std::size_t bodyLimit = 0;  // bytes a whole body read into memory may have
     bool tooLarge = false;      // the body passed bodyLimit
 
@@ -144,10 +144,10 @@ struct HttpSession::Transfer {
     std::condition_variable changed;
     HttpResponse response;  // complete once headReady
     bool headReady = false;
-    std::string body;       // received and not yet taken
-    bool paused = false;    // a chunk was held back because `body` was full
+    std::string body;     // received and not yet taken
+    bool paused = false;  // a chunk was held back because `body` was full
     bool finished = false;
-    bool aborted = false;   // ended by abortRequested
+    bool aborted = false;  // ended by abortRequested
     CURLcode result = CURLE_OK;
     int osErrno = 0;
 

@@ -15,8 +15,10 @@ TransferFailure::TransferFailure(CURLcode code, bool stopRequested, int osErrno)
 UrlError TransferFailure::urlError() const {
     if (stopRequested_) return UrlError::cancelled;
     switch (code_) {
-        case CURLE_OPERATION_TIMEDOUT: return UrlError::timedOut;
-        case CURLE_COULDNT_RESOLVE_HOST: return UrlError::cannotFindHost;
+        case CURLE_OPERATION_TIMEDOUT:
+            return UrlError::timedOut;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return UrlError::cannotFindHost;
         case CURLE_COULDNT_CONNECT:
             return osErrno_ == ENETUNREACH || osErrno_ == ENETDOWN ? UrlError::notConnectedToInternet
                                                                    : UrlError::cannotConnectToHost;
@@ -25,12 +27,16 @@ UrlError TransferFailure::urlError() const {
         case CURLE_SEND_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_HTTP2:  // a connection or stream that HTTP/2 reset: as lost as a dropped connection
-        case CURLE_HTTP2_STREAM: return UrlError::networkConnectionLost;
-        case CURLE_SSL_CONNECT_ERROR: return UrlError::secureConnectionFailed;
+        case CURLE_HTTP2_STREAM:
+            return UrlError::networkConnectionLost;
+        case CURLE_SSL_CONNECT_ERROR:
+            return UrlError::secureConnectionFailed;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS: return UrlError::serverCertificateUntrusted;
-        default: return UrlError::other;
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return UrlError::serverCertificateUntrusted;
+        default:
+            return UrlError::other;
     }
 }
 
@@ -44,15 +50,15 @@ std::mutex localizerLock;
 std::optional<Localizer> installed;  // guarded by localizerLock
 
 const Localizer& builtInEnglish() {
-    static const Localizer english(UITexts{{"en",
-                                            {
-                                                {"net.timeout", "{host} did not respond in time."},
-                                                {"net.unreachable",
-                                                 "No route to {host}. Check the address and the network connection."},
-                                                {"net.notFound", "Host {host} not found. Check the address."},
-                                                {"net.generic", "Cannot connect to {host}: {reason}"},
-                                            }}},
-                                   UILanguage::en);
+    static const Localizer english(
+        UITexts{{"en",
+                 {
+                     {"net.timeout", "{host} did not respond in time."},
+                     {"net.unreachable", "No route to {host}. Check the address and the network connection."},
+                     {"net.notFound", "Host {host} not found. Check the address."},
+                     {"net.generic", "Cannot connect to {host}: {reason}"},
+                 }}},
+        UILanguage::en);
     return english;
 }
 
@@ -68,12 +74,16 @@ std::string hostPart(const std::optional<std::string>& url) {
 
 std::string_view keyFor(UrlError error) {
     switch (error) {
-        case UrlError::timedOut: return "net.timeout";
-        case UrlError::cannotFindHost: return "net.notFound";
+        case UrlError::timedOut:
+            return "net.timeout";
+        case UrlError::cannotFindHost:
+            return "net.notFound";
         case UrlError::cannotConnectToHost:
         case UrlError::notConnectedToInternet:
-        case UrlError::networkConnectionLost: return "net.unreachable";
-        default: return "net.generic";
+        case UrlError::networkConnectionLost:
+            return "net.unreachable";
+        default:
+            return "net.generic";
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <curl/curl.h>
 
 #include "Localization/Localizer.hpp"
 

@@ -9,10 +9,14 @@ namespace tolvex {
 
 std::optional<RequestPriority> requestPriority(int rawValue) {
     switch (rawValue) {
-        case 0: return RequestPriority::user;
-        case 1: return RequestPriority::completion;
-        case 2: return RequestPriority::proofread;
-        default: return std::nullopt;
+        case 0:
+            return RequestPriority::user;
+        case 1:
+            return RequestPriority::completion;
+        case 2:
+            return RequestPriority::proofread;
+        default:
+            return std::nullopt;
     }
 }
 

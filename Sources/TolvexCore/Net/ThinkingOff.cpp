@@ -86,9 +86,8 @@ void ThinkingCache::setAccepted(const std::string& key, std::size_t index) {
     accepted_[key] = index;
 }
 
-HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers,
-                              const SendableJSON& body, const std::vector<SendableJSON>& variants,
-                              std::stop_token stop) {
+HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers, const SendableJSON& body,
+                              const std::vector<SendableJSON>& variants, std::stop_token stop) {
     if (variants.empty()) throw std::invalid_argument("postWithThinkingOff needs at least one variant");
     const auto key = ThinkingCache::key(url, body);
     const std::size_t last = variants.size() - 1;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -46,8 +45,7 @@ private:
 // starts at the variant this endpoint and model accepted last and remembers the one a 2xx answers. Returns the
 // lines and response of the last attempt whatever its status; failures of the transfer as HTTP::lines, and a
 // body that cannot be serialised throws nlohmann::json's error.
-HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers,
-                              const SendableJSON& body, const std::vector<SendableJSON>& variants,
-                              std::stop_token stop);
+HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers, const SendableJSON& body,
+                              const std::vector<SendableJSON>& variants, std::stop_token stop);
 
 }  // namespace tolvex

@@ -13,7 +13,7 @@ bool isKept(std::string_view name) {
 
 std::vector<std::string_view> helperOwn(std::string_view helper) {
     if (helper == "fieldwatch")
-        return {"TOLVEX_DEBUG", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+        return {"TOLVEX_DEBUG",      "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
                 "AT_SPI_BUS_ADDRESS"};
     if (helper == "outsound") return {"PULSE_SERVER"};
     return {};

@@ -15,9 +15,13 @@ using Environment = std::map<std::string, std::string>;
 
 // The names every child may receive; besides these, every name that begins with "LC_". The XDG folders let a
 // child find the same data, configuration, state and cache folders as the app.
-inline constexpr std::array<std::string_view, 13> kept{
-    "HOME", "PATH", "TMPDIR", "USER", "LOGNAME", "SHELL", "LANG", "__CF_USER_TEXT_ENCODING",
-    "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+inline constexpr std::array<std::string_view, 13> kept{"HOME",           "PATH",
+                                                       "TMPDIR",         "USER",
+                                                       "LOGNAME",        "SHELL",
+                                                       "LANG",           "__CF_USER_TEXT_ENCODING",
+                                                       "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                                       "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                                       "XDG_RUNTIME_DIR"};
 
 // Set to "1" in the environment of every local server the app starts, so that a server left behind by an earlier
 // run can be told from one the user started (ServerReaper).

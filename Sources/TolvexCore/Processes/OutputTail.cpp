@@ -1,8 +1,8 @@
 #include "Processes/OutputTail.hpp"
 
-#include "Text/LossyUtf8.hpp"
-
 #include <vector>
+
+#include "Text/LossyUtf8.hpp"
 
 namespace tolvex {
 

@@ -1,8 +1,5 @@
 #include "Processes/PortListeners.hpp"
 
-#include "Platform/ProcessTable.hpp"
-#include "Platform/SocketTable.hpp"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+
+#include "Platform/ProcessTable.hpp"
+#include "Platform/SocketTable.hpp"
 
 namespace tolvex::PortListeners {
 

@@ -1,10 +1,5 @@
 #include "Processes/ProcessUsageMonitor.hpp"
 
-#include "Platform/MemoryMaps.hpp"
-#include "Platform/ProcessTable.hpp"
-#include "Text/LossyUtf8.hpp"
-#include "Localization/NumberFormatter.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+
+#include "Localization/NumberFormatter.hpp"
+#include "Platform/MemoryMaps.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "Text/LossyUtf8.hpp"
 
 namespace tolvex {
 namespace {
@@ -70,13 +70,12 @@ std::uint64_t ProcessUsageMonitor::memoryOf(pid_t pid, UsagePart part) const {
 
 UsageSample ProcessUsageMonitor::figures(const std::vector<Reading>& readings, const CpuTimes& gpuNow,
                                          const Previous& previous, Clock::Instant now, int cores) {
-    const double interval =
-        std::max(1.0, static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - previous.at).count()));
+    const double interval = std::max(
+        1.0, static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - previous.at).count()));
     std::map<UsagePart, UsageSample::Part> totals;
     for (const auto& reading : readings) {
         const auto before = previous.cpu.find(reading.pid);
-        const std::uint64_t cpuBefore =
-            std::min(before == previous.cpu.end() ? 0 : before->second, reading.cpuNanos);
+        const std::uint64_t cpuBefore = std::min(before == previous.cpu.end() ? 0 : before->second, reading.cpuNanos);
         const double cpu = static_cast<double>(reading.cpuNanos - cpuBefore) / interval * 100.0 / cores;
         double gpu = 0;
         const auto gpuCurrent = gpuNow.find(reading.pid);

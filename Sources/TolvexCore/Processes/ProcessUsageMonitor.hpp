@@ -19,8 +19,8 @@ namespace tolvex {
 struct UsageSample {
     struct Part {
         UsagePart part;
-        double cpu = 0;                  // percent of all processors
-        double gpu = 0;                  // percent of GPU time, at most 100
+        double cpu = 0;  // percent of all processors
+        double gpu = 0;  // percent of GPU time, at most 100
         std::uint64_t memoryBytes = 0;
     };
     double cpu = 0;                 // summed over the parts; not capped
@@ -77,8 +77,8 @@ public:
         CpuTimes cpu;
         CpuTimes gpu;
     };
-    static UsageSample figures(const std::vector<Reading>& readings, const CpuTimes& gpuNow,
-                               const Previous& previous, Clock::Instant now, int cores);
+    static UsageSample figures(const std::vector<Reading>& readings, const CpuTimes& gpuNow, const Previous& previous,
+                               Clock::Instant now, int cores);
 
 private:
     std::uint64_t memoryOf(pid_t pid, UsagePart part) const;

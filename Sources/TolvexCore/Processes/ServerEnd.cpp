@@ -1,11 +1,11 @@
 #include "Processes/ServerEnd.hpp"
 
-#include "Platform/Process.hpp"
-#include "Processes/ProcessStamp.hpp"
-
 #include <signal.h>
 
 #include <unordered_set>
+
+#include "Platform/Process.hpp"
+#include "Processes/ProcessStamp.hpp"
 
 namespace tolvex::ServerEnd {
 
@@ -24,7 +24,8 @@ bool killIfStillThere(pid_t pid, Clock::Duration after, SerialQueue& on) {
             for (const auto& stamp : ProcessStamp::family(stamped.front().pid)) all.insert(stamp);
         }
         for (const auto& stamp : all) {
-            platform::Process::signalIf(stamp.pid, [&stamp] { return stamp.runs(); }, SIGKILL);
+            platform::Process::signalIf(
+                stamp.pid, [&stamp] { return stamp.runs(); }, SIGKILL);
         }
     });
     return true;

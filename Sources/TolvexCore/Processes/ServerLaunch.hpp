@@ -45,8 +45,8 @@ public:
     // is own, exited, timeout, or taken when the last launch met a taken port too. Throws CancellationError when
     // `stop` is requested.
     static Listening awaitListener(int port, std::shared_ptr<platform::Process> process, Clock::Instant deadline,
-                                   const std::function<int()>& pickPort, const Relaunch& relaunch,
-                                   std::stop_token stop, Clock& clock);
+                                   const std::function<int()>& pickPort, const Relaunch& relaunch, std::stop_token stop,
+                                   Clock& clock);
 
     // The port, the start's failure, or CancellationError when `stop` is requested first.
     int wait(std::stop_token stop) const { return result_.wait(std::move(stop)); }

@@ -1,14 +1,13 @@
 #include "Processes/ServerPort.hpp"
 
+#include <algorithm>
+
 #include "Platform/ProcessTable.hpp"
 #include "Processes/PortListeners.hpp"
 
-#include <algorithm>
-
 namespace tolvex::ServerPort {
 
-Wait awaitListener(int port, const platform::Process& child, Clock::Instant until, std::stop_token stop,
-                   Clock& clock) {
+Wait awaitListener(int port, const platform::Process& child, Clock::Instant until, std::stop_token stop, Clock& clock) {
     for (int round = 0;; ++round) {
         if (!child.isRunning()) return PortListeners::isHeld(port) ? Wait::taken : Wait::exited;
         const bool familyListens = PortListeners::anyListens(PortListeners::family(child.pid()), port);

@@ -20,8 +20,8 @@ struct ServerProbe {
     std::function<HttpRequest(int port)> request;  // asked until it answers 200
     Clock::Duration pause{};                       // between two requests
     Clock::Duration limit{};                       // from the start of the readiness work, port moves included
-    bool ownerChecked = false;  // an answer counts only when the process itself holds the port
-    std::string exitedKey;      // with the exit status as "status"
+    bool ownerChecked = false;                     // an answer counts only when the process itself holds the port
+    std::string exitedKey;                         // with the exit status as "status"
     std::string timeoutKey;
     std::string takenKey;
 };
@@ -59,8 +59,8 @@ private:
     // Launches on a fresh port and starts the readiness work, then releases `lock` and `replaced` and waits.
     int startAfresh(std::unique_lock<std::mutex>& lock, std::shared_ptr<ServerLaunch>& replaced, Spawn spawn,
                     std::stop_token stop);
-    int readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn,
-                  const ServerLaunch* launch, std::stop_token stop);
+    int readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn, const ServerLaunch* launch,
+                  std::stop_token stop);
     void failed(const ServerLaunch* launch);
 
     std::mutex& mutex_;

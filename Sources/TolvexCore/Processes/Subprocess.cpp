@@ -1,14 +1,5 @@
 #include "Processes/Subprocess.hpp"
 
-#include "App/HelperBinaries.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Platform/FdWatcher.hpp"
-#include "Platform/ProcessInfo.hpp"
-#include "Processes/OutputTail.hpp"
-#include "Processes/ProcessUsageMonitor.hpp"
-#include "Text/LossyUtf8.hpp"
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +9,15 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+
+#include "App/HelperBinaries.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Platform/FdWatcher.hpp"
+#include "Platform/ProcessInfo.hpp"
+#include "Processes/OutputTail.hpp"
+#include "Processes/ProcessUsageMonitor.hpp"
+#include "Text/LossyUtf8.hpp"
 
 namespace tolvex {
 
@@ -120,8 +120,8 @@ public:
         auto& reader = open_[key];
         reader.fd = std::move(fd);
         reader.consumer = std::move(consumer);
-        reader.watch = FdWatcher::shared().watch(reader.fd.get(), FdWatcher::Event::readable,
-                                                 [this, key] { onReadable(key); });
+        reader.watch =
+            FdWatcher::shared().watch(reader.fd.get(), FdWatcher::Event::readable, [this, key] { onReadable(key); });
     }
 
     // Waits until every pipe has reached end of file or `limit` has passed on `clock`, then stops reading: a
@@ -319,10 +319,10 @@ std::string Subprocess::outputData(const std::filesystem::path& executable, cons
     Ending ending;
     std::stop_callback onCancel(stop, [&ending] { ending.cancel(); });
     Process::Pipes ends;
-    auto process = ending.launch({executable, arguments, environment,
-                                  input ? Process::Stream::pipe : Process::Stream::null, Process::Stream::pipe,
-                                  Process::Stream::pipe},
-                                 ends);
+    auto process =
+        ending.launch({executable, arguments, environment, input ? Process::Stream::pipe : Process::Stream::null,
+                       Process::Stream::pipe, Process::Stream::pipe},
+                      ends);
     if (!process) throw CancellationError();
     PipeEnds pipes;
     pipes.read(std::move(ends.output), [&collected, &process](std::string_view chunk) {

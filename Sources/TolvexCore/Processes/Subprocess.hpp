@@ -57,8 +57,8 @@ public:
     // one pipe whose tail goes into the error. Succeeds only on exit code 0 after a normal exit. Throws
     // SubprocessError, or CancellationError when `stop` is requested (the child is sent SIGTERM, and the call
     // returns once it has ended).
-    static void run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                    Seconds timeout, const std::optional<Environment>& environment, std::stop_token stop = {},
+    static void run(const std::filesystem::path& executable, const std::vector<std::string>& arguments, Seconds timeout,
+                    const std::optional<Environment>& environment, std::stop_token stop = {},
                     Clock& clock = Clock::real());
 
     // As run(), but answers what the child wrote to standard output. `input`, when given, is written to its

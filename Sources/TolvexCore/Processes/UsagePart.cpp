@@ -8,21 +8,25 @@ namespace tolvex {
 
 std::string_view rawValue(UsagePart part) {
     switch (part) {
-        case UsagePart::app: return "app";
-        case UsagePart::whisper: return "whisper";
-        case UsagePart::llm: return "llm";
-        case UsagePart::tts: return "tts";
-        case UsagePart::voiceMark: return "voiceMark";
-        case UsagePart::helpers: return "helpers";
+        case UsagePart::app:
+            return "app";
+        case UsagePart::whisper:
+            return "whisper";
+        case UsagePart::llm:
+            return "llm";
+        case UsagePart::tts:
+            return "tts";
+        case UsagePart::voiceMark:
+            return "voiceMark";
+        case UsagePart::helpers:
+            return "helpers";
     }
     return "app";
 }
 
 namespace UsageParts {
 
-std::optional<UsagePart> fromRawValue(std::string_view raw) {
-    return caseWithRawValue(allCases, raw);
-}
+std::optional<UsagePart> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
 UsagePart of(std::string_view path, std::string_view arguments) {
     const auto slash = path.rfind('/');

@@ -16,7 +16,7 @@ std::string_view rawValue(UsagePart part);
 
 namespace UsageParts {
 
-inline constexpr std::array<UsagePart, 6> allCases{UsagePart::app, UsagePart::whisper, UsagePart::llm,
+inline constexpr std::array<UsagePart, 6> allCases{UsagePart::app, UsagePart::whisper,   UsagePart::llm,
                                                    UsagePart::tts, UsagePart::voiceMark, UsagePart::helpers};
 
 // Exactly one of the raw values; anything else gives none.

@@ -7,6 +7,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -21,7 +22,6 @@
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/DictationTerms.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex::CloudSpeech {
 

@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <exception>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Recognition/Dictation.hpp"

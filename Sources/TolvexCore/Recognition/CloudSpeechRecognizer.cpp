@@ -6,6 +6,7 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -18,7 +19,6 @@
 #include "Text/Decimal.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -39,7 +39,6 @@ std::string twoDecimals(double value) {
     return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
 }
 
-
 bool isPassing(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
 
 // The samples as 4-byte little-endian floats, as vadscan reads them.
@@ -59,10 +58,11 @@ CloudSpeechRecognizer::CloudSpeechRecognizer(ModelFeature feature, std::optional
       vadBinary_(std::move(vadBinary)),
       vadModel_(std::move(vadModel)),
       log_(std::move(log)),
-      hedgeDelay_(hedgeDelay ? std::move(hedgeDelay)
-                             : [feature](Dictation::Samples samples) {
-                                   return CloudSpeech::hedgeDelay(samples.size(), feature, rate);
-                               }),
+      hedgeDelay_(
+          hedgeDelay
+              ? std::move(hedgeDelay)
+              : [feature](
+                    Dictation::Samples samples) { return CloudSpeech::hedgeDelay(samples.size(), feature, rate); }),
       detector_(std::move(detector)),
       minProbability_(minProbability.value_or(CloudSpeech::minSpeechProbabilityOf(feature))),
       minPeakProbability_(minPeakProbability),
@@ -95,30 +95,29 @@ std::pair<std::string, SpeechRecognizer::LanguageScores> CloudSpeechRecognizer::
 
 SpeechRecognizer::LanguageScores CloudSpeechRecognizer::detectLanguage(Dictation::Samples samples, Timeout timeout,
                                                                        std::stop_token stop) {
-    return transcribeWithLanguages(samples.first(std::min(samples.size(), detectSamples)), {}, timeout,
-                                   std::move(stop))
+    return transcribeWithLanguages(samples.first(std::min(samples.size(), detectSamples)), {}, timeout, std::move(stop))
         .second;
 }
 
-CloudTranscription CloudSpeechRecognizer::transcribeDetailed(Dictation::Samples samples,
-                                                             const WhisperOptions& options, Timeout timeout,
-                                                             std::stop_token stop) {
+CloudTranscription CloudSpeechRecognizer::transcribeDetailed(Dictation::Samples samples, const WhisperOptions& options,
+                                                             Timeout timeout, std::stop_token stop) {
     auto result = recognise(samples, options.language, timeout, options.fast, std::move(stop));
     if (options.fast) result.text = Dictation::trimRepetitions(result.text);
     return result;
 }
 
 CloudTranscription CloudSpeechRecognizer::transcribeDetectingDetailed(Dictation::Samples samples,
-                                                                      const WhisperOptions& options,
-                                                                      Timeout timeout, std::stop_token stop) {
+                                                                      const WhisperOptions& options, Timeout timeout,
+                                                                      std::stop_token stop) {
     auto result = recognise(samples, std::nullopt, timeout, options.fast, std::move(stop));
     if (options.fast) result.text = Dictation::trimRepetitions(result.text);
     return result;
 }
 
-std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(
-    Dictation::Samples samples, const std::vector<std::string>& candidates, bool allowOther, double timeout,
-    std::stop_token stop) {
+std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(Dictation::Samples samples,
+                                                                             const std::vector<std::string>& candidates,
+                                                                             bool allowOther, double timeout,
+                                                                             std::stop_token stop) {
     if (CloudAccess::pass().empty()) return std::nullopt;
     if (allowOther ? candidates.empty() : candidates.size() < 2) return std::nullopt;
     if (load_.wait(clock_.now()) > 0) return std::nullopt;
@@ -149,8 +148,8 @@ std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(
         }
         const auto probability = decision->probabilities.find(decision->language);
         log_(named(": language decision " + decision->language + " (" +
-                   (probability != decision->probabilities.end() ? twoDecimals(probability->second) : "?") +
-                   ") in " + millisecondsSince(started, clock_) + " ms"));
+                   (probability != decision->probabilities.end() ? twoDecimals(probability->second) : "?") + ") in " +
+                   millisecondsSince(started, clock_) + " ms"));
         return decision;
     } catch (const std::exception& error) {
         log_(named(": language decision failed (" + std::string(error.what()) + ")"));
@@ -243,8 +242,8 @@ std::optional<std::vector<float>> CloudSpeechRecognizer::speech(Dictation::Sampl
 std::optional<std::string> CloudSpeechRecognizer::runVadscan(Dictation::Samples samples, std::stop_token stop) {
     const auto command = Subprocess::disclaimed(*vadBinary_, CloudSpeech::vadArgs(vadModel_, feature_));
     return Subprocess::output(command.executable, command.arguments, Subprocess::Seconds(vadTimeout),
-                              EngineEnvironment::of(DebugEnvironment::values()), rawFloats(samples),
-                              std::move(stop), clock_);
+                              EngineEnvironment::of(DebugEnvironment::values()), rawFloats(samples), std::move(stop),
+                              clock_);
 }
 
 bool CloudSpeechRecognizer::voiced(const std::vector<CloudSpeech::Segment>& segments) {
@@ -292,7 +291,8 @@ HttpData CloudSpeechRecognizer::send(const HttpRequest& request, bool fresh, std
                 log_(named(": timed out after " + std::to_string(seconds) + " s" + (fresh ? " (own connection)" : "")));
                 throw;
             }
-            case UrlError::cancelled: throw CancellationError();
+            case UrlError::cancelled:
+                throw CancellationError();
             default:
                 throw ModelError(NetworkErrors::describe(failure, request.url),
                                  failure.urlError() == UrlError::networkConnectionLost);
@@ -304,8 +304,8 @@ HttpData CloudSpeechRecognizer::send(const HttpRequest& request, bool fresh, std
 
 HttpRequest CloudSpeechRecognizer::request(const std::string& url, const nlohmann::json& body, double timeout,
                                            RequestTry tried) const {
-    const bool extra = feature_ == ModelFeature::interpreter &&
-                       ModelFeatures::current() == ModelFeature::interpreterExtra;
+    const bool extra =
+        feature_ == ModelFeature::interpreter && ModelFeatures::current() == ModelFeature::interpreterExtra;
     auto headers = authHeaders(CloudAccess::pass(), url);
     std::ranges::move(CloudAccess::tags(extra ? ModelFeature::interpreterExtra : feature_, tried),
                       std::back_inserter(headers));

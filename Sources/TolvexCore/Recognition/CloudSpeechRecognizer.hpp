@@ -35,9 +35,9 @@ public:
     using HedgeDelay = std::function<double(Dictation::Samples)>;
 
     static constexpr int rate = Dictation::sampleRate;
-    static constexpr std::size_t detectSamples = 480000;    // the audio detectLanguage() looks at (30 s)
-    static constexpr std::size_t classifySamples = 40000;   // the voiced audio classifyLanguage() sends (2.5 s)
-    static constexpr double vadTimeout = 30;                 // seconds vadscan may take
+    static constexpr std::size_t detectSamples = 480000;   // the audio detectLanguage() looks at (30 s)
+    static constexpr std::size_t classifySamples = 40000;  // the voiced audio classifyLanguage() sends (2.5 s)
+    static constexpr double vadTimeout = 30;               // seconds vadscan may take
 
     // `log` receives one line per noteworthy event, from any thread. Left out, `hedgeDelay` is
     // CloudSpeech::hedgeDelay of the feature, `minProbability` CloudSpeech::minSpeechProbabilityOf the feature;
@@ -62,8 +62,7 @@ public:
                                      std::stop_token stop = {}) override;
     // The text and the detected language with probability 1 (nothing when none is known); options not read.
     std::pair<std::string, LanguageScores> transcribeWithLanguages(Dictation::Samples samples,
-                                                                   const WhisperOptions& options,
-                                                                   Timeout timeout = {},
+                                                                   const WhisperOptions& options, Timeout timeout = {},
                                                                    std::stop_token stop = {}) override;
     // As transcribeWithLanguages() for the first 30 s of the samples.
     LanguageScores detectLanguage(Dictation::Samples samples, Timeout timeout = {}, std::stop_token stop = {}) override;
@@ -85,14 +84,14 @@ private:
     CloudTranscription recognise(Dictation::Samples samples, const std::optional<std::string>& language,
                                  Timeout timeout, bool draft, std::stop_token stop);
     // One part, hedged and tried again as the caller's timeout allows.
-    CloudTranscription ask(const std::vector<float>& part, const std::optional<std::string>& language,
-                           Timeout timeout, std::stop_token stop);
+    CloudTranscription ask(const std::vector<float>& part, const std::optional<std::string>& language, Timeout timeout,
+                           std::stop_token stop);
     // The voiced audio; none when it holds no speech; the samples whole when no detector answers.
     std::optional<std::vector<float>> speech(Dictation::Samples samples, std::stop_token stop);
     std::optional<std::string> runVadscan(Dictation::Samples samples, std::stop_token stop);
     bool voiced(const std::vector<CloudSpeech::Segment>& segments);
-    CloudTranscription post(const std::vector<float>& part, const std::optional<std::string>& language,
-                            double timeout, RequestTry tried, bool fresh, std::stop_token stop);
+    CloudTranscription post(const std::vector<float>& part, const std::optional<std::string>& language, double timeout,
+                            RequestTry tried, bool fresh, std::stop_token stop);
     HttpData send(const HttpRequest& request, bool fresh, std::stop_token stop);
     // A POST of `body` to the address with the pass and the tags of `tried`.
     HttpRequest request(const std::string& url, const nlohmann::json& body, double timeout, RequestTry tried) const;

@@ -128,7 +128,8 @@ std::size_t Dictation::quietCut(Samples samples, double search, int rate) {
     const std::size_t count = samples.size();
     if (rate < 20) return count;
     const auto stretch = static_cast<std::int64_t>(rate * search);
-    const std::size_t start = static_cast<std::size_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(count) - stretch));
+    const std::size_t start =
+        static_cast<std::size_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(count) - stretch));
     const std::size_t frame = static_cast<std::size_t>(rate / 20);
     const std::size_t n = (count - start) / frame;
     if (n < 2) return count;
@@ -174,8 +175,8 @@ std::vector<std::string> Dictation::vadArgs(const std::string& model) {
 std::vector<std::string> Dictation::whisperArgs(const std::string& model, const std::string& vad,
                                                 const std::string& wav, const std::string& language, int threads,
                                                 bool gpu) {
-    std::vector<std::string> args{"-m", model, "-f", wav, "-l", languageOrAuto(language), "-t",
-                                  std::to_string(threads), "-nt"};
+    std::vector<std::string> args{"-m", model, "-f", wav, "-l", languageOrAuto(language), "-t", std::to_string(threads),
+                                  "-nt"};
     if (!gpu) args.push_back("-ng");
     for (auto& arg : vadArgs(vad)) args.push_back(std::move(arg));
     return args;

@@ -22,7 +22,8 @@ bool isOneOf(std::string_view character, const std::string_view (&set)[N]) {
 std::vector<std::string_view> characters(std::string_view text) {
     const auto bounds = text::graphemeBoundaries(text);
     std::vector<std::string_view> result;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) result.push_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+        result.push_back(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
     return result;
 }
 
@@ -80,8 +81,8 @@ std::optional<std::string> DictationAhead::remainder(std::string_view transcript
     return std::string(transcript.substr(at));
 }
 
-std::optional<std::string> DictationAhead::next(std::string_view transcript,
-                                                const std::optional<std::string>& language, int least) const {
+std::optional<std::string> DictationAhead::next(std::string_view transcript, const std::optional<std::string>& language,
+                                                int least) const {
     const auto rest = remainder(transcript);
     if (!rest || (started && this->language != language)) return std::nullopt;
     if (text::graphemeCount(*rest) < static_cast<std::size_t>(std::max(least, 0))) return std::nullopt;

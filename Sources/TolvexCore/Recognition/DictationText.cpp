@@ -74,8 +74,9 @@ const std::vector<Credit>& subtitleCredits() {
         };
         std::vector<Credit> made;
         for (const auto& phrase : phrases)
-            made.push_back({Regex(R"((?:^|(?<=[.!?…。！？])|\s)\s*)" + phrase + R"(\s*$)", RegexOption::caseInsensitive),
-                            Regex(R"(^\s*)" + phrase + R"((?=\s|$|(?<=[.!?…。！？!])))", RegexOption::caseInsensitive)});
+            made.push_back(
+                {Regex(R"((?:^|(?<=[.!?…。！？])|\s)\s*)" + phrase + R"(\s*$)", RegexOption::caseInsensitive),
+                 Regex(R"(^\s*)" + phrase + R"((?=\s|$|(?<=[.!?…。！？!])))", RegexOption::caseInsensitive)});
         return made;
     }();
     return credits;
@@ -216,7 +217,8 @@ bool Dictation::lacksMarks(std::string_view original) {
         while (wordEnd < text.size() && !text::isWhitespace(text::codePointAt(text, wordEnd).value))
             wordEnd += text::codePointAt(text, wordEnd).length;
         const std::size_t firstEnd = text::graphemeBoundaries(text)[1];
-        const std::string_view rest = std::string_view(text).substr(firstEnd, wordEnd > firstEnd ? wordEnd - firstEnd : 0);
+        const std::string_view rest =
+            std::string_view(text).substr(firstEnd, wordEnd > firstEnd ? wordEnd - firstEnd : 0);
         if (rest.empty() || !hasUppercase(rest)) return true;
     }
     std::size_t end = text.size();

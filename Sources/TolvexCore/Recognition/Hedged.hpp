@@ -57,7 +57,8 @@ auto hedged(double after, const std::function<bool()>& when, F&& operation, std:
         race.changed.notify_all();
     };
 
-    std::array<Task<void>, 2> copies{  // declared after `race`: stopped and joined before it goes
+    std::array<Task<void>, 2> copies{
+        // declared after `race`: stopped and joined before it goes
         Task<void>::spawn([&](std::stop_token copyStop) { run([&]() -> T { return operation(false, copyStop); }); }),
         Task<void>::spawn([&](std::stop_token copyStop) {
             run([&]() -> T {
@@ -86,9 +87,14 @@ auto hedged(double after, const std::function<bool()>& when, F&& operation, std:
             return outcome.take();  // the loser is joined when `copies` goes
         }
         switch (kindOf(outcome.exception())) {
-            case Kind::cancelled: break;
-            case Kind::retryable: remembered = outcome.exception(); break;
-            case Kind::fatal: stopAll(); std::rethrow_exception(outcome.exception());
+            case Kind::cancelled:
+                break;
+            case Kind::retryable:
+                remembered = outcome.exception();
+                break;
+            case Kind::fatal:
+                stopAll();
+                std::rethrow_exception(outcome.exception());
         }
     }
     if (remembered) std::rethrow_exception(remembered);

@@ -4,10 +4,10 @@
 #include <numeric>
 
 #include "Concurrency/Errors.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "Net/UrlParts.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -95,9 +95,8 @@ bool OfflineWhisperModelManager::hasEncoder() const {
 }
 
 bool OfflineWhisperModelManager::isInstalled() const {
-    return std::ranges::all_of(files_, [&](const OfflineWhisperFile& file) {
-        return complete(file) || markerExists(file);
-    });
+    return std::ranges::all_of(files_,
+                               [&](const OfflineWhisperFile& file) { return complete(file) || markerExists(file); });
 }
 
 bool OfflineWhisperModelManager::encoderPackageReady() const {
@@ -187,13 +186,9 @@ void OfflineWhisperModelManager::fetch(const OfflineWhisperFile& file, std::stop
     });
 }
 
-void OfflineWhisperModelManager::cancel() {
-    state_.cancel();
-}
+void OfflineWhisperModelManager::cancel() { state_.cancel(); }
 
-void OfflineWhisperModelManager::pause() {
-    state_.pause();
-}
+void OfflineWhisperModelManager::pause() { state_.pause(); }
 
 void OfflineWhisperModelManager::deleteModel() {
     state_.cancelAndRemove(std::nullopt, [this] {

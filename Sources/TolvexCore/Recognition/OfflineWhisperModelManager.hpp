@@ -62,16 +62,16 @@ std::vector<std::string> sources(const OfflineWhisperFile& file);
 
 // What the owner of the offline model is told.
 struct OfflineWhisperStatus {
-    bool installed = false;    // every file complete or made unnecessary by its marker
-    bool hasWhisper = false;   // the model file is complete
-    bool hasEncoder = false;   // the compiled encoder's marker exists
-    bool downloading = false;  // a download runs
-    std::optional<DownloadPhase> phase{};        // what the running download does; none when none runs
-    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
-    std::int64_t received = 0;                         // bytes counted by the running download; 0 when none runs
+    bool installed = false;                           // every file complete or made unnecessary by its marker
+    bool hasWhisper = false;                          // the model file is complete
+    bool hasEncoder = false;                          // the compiled encoder's marker exists
+    bool downloading = false;                         // a download runs
+    std::optional<DownloadPhase> phase{};             // what the running download does; none when none runs
+    std::optional<RetryReason> retryReason{};         // while retrying: why, for the user (RetryReasons)
+    std::int64_t received = 0;                        // bytes counted by the running download; 0 when none runs
     std::int64_t total = OfflineWhisper::totalBytes;  // sum of the managed files' sizes
-    std::int64_t sizeOnDisk = 0;                       // bytes the model occupies in its folder
-    std::optional<std::string> error{};                // text of the last download failure
+    std::int64_t sizeOnDisk = 0;                      // bytes the model occupies in its folder
+    std::optional<std::string> error{};               // text of the last download failure
 
     friend bool operator==(const OfflineWhisperStatus&, const OfflineWhisperStatus&) = default;
 };

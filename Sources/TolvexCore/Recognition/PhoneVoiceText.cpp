@@ -74,9 +74,8 @@ std::int64_t units(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     if (U_FAILURE(status)) return 0;
-    const auto decomposed =
-        nfkd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
-                        status);
+    const auto decomposed = nfkd->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
     return U_SUCCESS(status) ? decomposed.countChar32() : 0;
 }
 

@@ -25,7 +25,8 @@ std::vector<Range> windows(std::int64_t count, std::int64_t maxSamples) {
     const std::int64_t pieces = (count + maxSamples - 1) / maxSamples;
     const std::int64_t length = (count + pieces - 1) / pieces;
     std::vector<Range> result;
-    for (std::int64_t start = 0; start < count; start += length) result.push_back({start, std::min(start + length, count)});
+    for (std::int64_t start = 0; start < count; start += length)
+        result.push_back({start, std::min(start + length, count)});
     return result;
 }
 

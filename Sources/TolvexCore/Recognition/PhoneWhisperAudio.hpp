@@ -8,10 +8,10 @@
 namespace tolvex::PhoneWhisperAudio {
 
 inline constexpr int sampleRate = 16000;
-inline constexpr int padSamples = 2560;              // silence before and after a short clip: 0.16 s
-inline constexpr int coreMLContext = 512;            // encoder frames: 10.24 s
-inline constexpr int coreMLWindowSamples = 163840;   // 10.24 s, one encoder window
-inline constexpr int coreMLChunkSamples = 152000;    // 9.5 s, shorter than a window
+inline constexpr int padSamples = 2560;             // silence before and after a short clip: 0.16 s
+inline constexpr int coreMLContext = 512;           // encoder frames: 10.24 s
+inline constexpr int coreMLWindowSamples = 163840;  // 10.24 s, one encoder window
+inline constexpr int coreMLChunkSamples = 152000;   // 9.5 s, shorter than a window
 
 // A half-open range of sample indices.
 struct Range {

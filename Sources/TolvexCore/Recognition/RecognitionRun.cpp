@@ -6,9 +6,9 @@
 
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
+#include "Localization/ModelError.hpp"
 #include "Processes/FreePort.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -37,8 +37,7 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     if (!samples) {
         throw ModelError::keyed("err.helperMissing", {{"name", std::string(DeviceDiagnostics::sampleFile)}});
     }
-    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath,
-                                                  threads(ProcessUsageMonitor::cores()),
+    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath, threads(ProcessUsageMonitor::cores()),
                                                   device == EngineDevice::gpu, freePort);
     try {
         server->start(stop);
@@ -49,16 +48,12 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     return std::make_unique<RecognitionRun>(std::move(server), std::move(*samples));
 }
 
-int RecognitionRun::threads(int cores) {
-    return std::clamp(cores - 2, 2, 8);
-}
+int RecognitionRun::threads(int cores) { return std::clamp(cores - 2, 2, 8); }
 
 RecognitionRun::RecognitionRun(std::unique_ptr<WhisperServer> server, std::vector<float> samples)
     : server_(std::move(server)), samples_(std::move(samples)) {}
 
-double RecognitionRun::scale() const {
-    return 10.0 / (static_cast<double>(samples_.size()) / sampleRate);
-}
+double RecognitionRun::scale() const { return 10.0 / (static_cast<double>(samples_.size()) / sampleRate); }
 
 void RecognitionRun::run(int, std::stop_token stop) {
     WhisperOptions options;
@@ -66,8 +61,6 @@ void RecognitionRun::run(int, std::stop_token stop) {
     server_->transcribe(samples_, options, {}, stop);
 }
 
-void RecognitionRun::close() noexcept {
-    server_->stop();
-}
+void RecognitionRun::close() noexcept { server_->stop(); }
 
 }  // namespace tolvex

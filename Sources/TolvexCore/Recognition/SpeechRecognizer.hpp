@@ -14,7 +14,7 @@ namespace tolvex {
 
 // The options every recognition request takes.
 struct WhisperOptions {
-    std::string language = "auto";      // a language code, or "auto" to let the recogniser detect it
+    std::string language = "auto";       // a language code, or "auto" to let the recogniser detect it
     bool fast = false;                   // a quick draft pass
     bool vad = true;                     // false sends "vad" = "false"
     bool greedy = false;                 // search width 1 for a pass that is not fast
@@ -28,7 +28,7 @@ class SpeechRecognizer {
 public:
     using Timeout = std::optional<std::chrono::duration<double>>;
     using DetectedText = std::pair<std::string, std::optional<std::string>>;  // text, language
-    using LanguageScores = std::map<std::string, double>;                      // language code → probability
+    using LanguageScores = std::map<std::string, double>;                     // language code → probability
 
     virtual ~SpeechRecognizer() = default;
 
@@ -37,8 +37,8 @@ public:
     virtual void prepare(std::stop_token stop) = 0;
     virtual std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
                                    std::stop_token stop) = 0;
-    virtual DetectedText transcribeDetecting(Dictation::Samples samples, const WhisperOptions& options,
-                                             Timeout timeout, std::stop_token stop) = 0;
+    virtual DetectedText transcribeDetecting(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
+                                             std::stop_token stop) = 0;
     virtual std::pair<std::string, LanguageScores> transcribeWithLanguages(Dictation::Samples samples,
                                                                            const WhisperOptions& options,
                                                                            Timeout timeout, std::stop_token stop) = 0;

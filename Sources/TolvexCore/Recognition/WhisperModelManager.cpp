@@ -1,12 +1,11 @@
 #include "Recognition/WhisperModelManager.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Net/UrlParts.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -140,13 +139,9 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
     });
 }
 
-void WhisperModelManager::cancel() {
-    state_.cancel();
-}
+void WhisperModelManager::cancel() { state_.cancel(); }
 
-void WhisperModelManager::pause() {
-    state_.pause();
-}
+void WhisperModelManager::pause() { state_.pause(); }
 
 void WhisperModelManager::deleteModel() {
     state_.cancelAndRemove(std::nullopt, [this] { removeTreeQuietly(dir_); });

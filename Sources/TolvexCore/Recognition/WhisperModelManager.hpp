@@ -29,14 +29,14 @@ struct WhisperFile {
 
 // What the interface shows of the recognition files.
 struct WhisperModelStatus {
-    bool installed = false;         // both files present and not empty
-    bool downloading = false;       // a download runs
-    std::optional<DownloadPhase> phase{};        // what the running download does; none when none runs
-    std::optional<RetryReason> retryReason{};    // while retrying: why, for the user (RetryReasons)
-    std::int64_t received = 0;      // bytes counted by the running or last download (present files in full)
-    std::int64_t total = 0;         // bytes the running download wants, else both catalogue sizes together
-    std::int64_t sizeOnDisk = 0;    // present sizes of both files together
-    std::optional<std::string> error{};  // text of the last download failure
+    bool installed = false;                    // both files present and not empty
+    bool downloading = false;                  // a download runs
+    std::optional<DownloadPhase> phase{};      // what the running download does; none when none runs
+    std::optional<RetryReason> retryReason{};  // while retrying: why, for the user (RetryReasons)
+    std::int64_t received = 0;                 // bytes counted by the running or last download (present files in full)
+    std::int64_t total = 0;                    // bytes the running download wants, else both catalogue sizes together
+    std::int64_t sizeOnDisk = 0;               // present sizes of both files together
+    std::optional<std::string> error{};        // text of the last download failure
 
     friend bool operator==(const WhisperModelStatus&, const WhisperModelStatus&) = default;
 };

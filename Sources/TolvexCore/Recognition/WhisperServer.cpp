@@ -1,11 +1,11 @@
 #include "Recognition/WhisperServer.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -16,7 +16,6 @@
 #include "Text/CaseMapping.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "TextEngine/DictationTerms.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 
@@ -55,12 +54,12 @@ bool hasField(const WhisperServer::Form& form, std::string_view name) {
 
 const std::map<std::string, std::string>& WhisperLanguages::names() {
     static const std::map<std::string, std::string> table{
-        {"en", "english"},   {"ru", "russian"},  {"uk", "ukrainian"}, {"pl", "polish"},   {"id", "indonesian"},
-        {"cs", "czech"},     {"de", "german"},   {"es", "spanish"},   {"fr", "french"},   {"it", "italian"},
-        {"nl", "dutch"},     {"pt", "portuguese"}, {"vi", "vietnamese"}, {"tr", "turkish"}, {"ar", "arabic"},
-        {"hi", "hindi"},     {"ko", "korean"},   {"ja", "japanese"},  {"bg", "bulgarian"}, {"da", "danish"},
-        {"el", "greek"},     {"fi", "finnish"},  {"hr", "croatian"},  {"hu", "hungarian"}, {"ro", "romanian"},
-        {"sk", "slovak"},    {"sl", "slovenian"}, {"sv", "swedish"}};
+        {"en", "english"}, {"ru", "russian"},    {"uk", "ukrainian"},  {"pl", "polish"},    {"id", "indonesian"},
+        {"cs", "czech"},   {"de", "german"},     {"es", "spanish"},    {"fr", "french"},    {"it", "italian"},
+        {"nl", "dutch"},   {"pt", "portuguese"}, {"vi", "vietnamese"}, {"tr", "turkish"},   {"ar", "arabic"},
+        {"hi", "hindi"},   {"ko", "korean"},     {"ja", "japanese"},   {"bg", "bulgarian"}, {"da", "danish"},
+        {"el", "greek"},   {"fi", "finnish"},    {"hr", "croatian"},   {"hu", "hungarian"}, {"ro", "romanian"},
+        {"sk", "slovak"},  {"sl", "slovenian"},  {"sv", "swedish"}};
     return table;
 }
 
@@ -79,11 +78,12 @@ WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath
       slot_(mutex_, std::move(pickPort), rootProbe(), std::move(stillServes), clock) {}
 
 ServerProbe WhisperServer::rootProbe() const {
-    return {.request = [this](int port) {
-                return HttpRequest{.url = baseUrl(port) + "/",
-                                   .headers = {{"Authorization", "Bearer " + apiKey_}},
-                                   .timeout = probeTimeout};
-            },
+    return {.request =
+                [this](int port) {
+                    return HttpRequest{.url = baseUrl(port) + "/",
+                                       .headers = {{"Authorization", "Bearer " + apiKey_}},
+                                       .timeout = probeTimeout};
+                },
             .pause = probePause,
             .limit = readyLimit,
             .exitedKey = "err.whisperExited",
@@ -101,8 +101,8 @@ void WhisperServer::stop() {
 }
 
 std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
-    std::vector<std::string> args{"-m", modelPath_, "--host", "127.0.0.1", "--port", std::to_string(port),
-                                  "-t", std::to_string(threads_)};
+    std::vector<std::string> args{"-m",     modelPath_,           "--host", "127.0.0.1",
+                                  "--port", std::to_string(port), "-t",     std::to_string(threads_)};
     for (auto& arg : Dictation::vadArgs(vadPath_)) args.push_back(std::move(arg));
     if (!gpu_) args.push_back("-ng");
     const auto command = disclaim_(binary_, args);
@@ -114,8 +114,8 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
 
 int WhisperServer::start(std::stop_token stop) {
     if (stop.stop_requested()) throw CancellationError();
-    return slot_.ensure([] { return true; }, [this] { return slot_.clear(); },
-                        [this](int port) { return spawn(port); }, stop);
+    return slot_.ensure([] { return true; }, [this] { return slot_.clear(); }, [this](int port) { return spawn(port); },
+                        stop);
 }
 
 WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {
@@ -136,8 +136,7 @@ WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {
     return form;
 }
 
-std::string WhisperServer::post(Dictation::Samples samples, const Form& form, Timeout timeout,
-                                std::stop_token stop) {
+std::string WhisperServer::post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop) {
     const int port = start(stop);
     const std::string boundary = "tolvex-" + ServerProcess::randomUuid();
     std::string body = "--" + boundary + "\r\n" +
@@ -182,8 +181,10 @@ std::string WhisperServer::transcribe(Dictation::Samples samples, const WhisperO
     return options.fast ? Dictation::trimRepetitions(text) : text;
 }
 
-std::pair<std::string, std::optional<std::string>> WhisperServer::transcribeDetecting(
-    Dictation::Samples samples, const WhisperOptions& options, Timeout timeout, std::stop_token stop) {
+std::pair<std::string, std::optional<std::string>> WhisperServer::transcribeDetecting(Dictation::Samples samples,
+                                                                                      const WhisperOptions& options,
+                                                                                      Timeout timeout,
+                                                                                      std::stop_token stop) {
     WhisperOptions detecting = options;
     detecting.language = "auto";
     Form form = fields(detecting);
@@ -209,8 +210,11 @@ std::pair<std::string, std::map<std::string, double>> WhisperServer::transcribeW
 
 std::map<std::string, double> WhisperServer::detectLanguage(Dictation::Samples samples, Timeout timeout,
                                                             std::stop_token stop) {
-    const Form form{{"response_format", "verbose_json"}, {"language", "en"}, {"audio_ctx", "0"},
-                    {"duration", "1000"}, {"vad", "false"}};
+    const Form form{{"response_format", "verbose_json"},
+                    {"language", "en"},
+                    {"audio_ctx", "0"},
+                    {"duration", "1000"},
+                    {"vad", "false"}};
     const auto head = samples.first(std::min(samples.size(), detectSamples));
     return probabilitiesOf(jsonObject(post(head, form, timeout, stop)));
 }

@@ -35,8 +35,8 @@ WhisperServerPool::WhisperServerPool(std::function<int()> idleMinutes, std::func
 WhisperServerPool::~WhisperServerPool() { cancelIdleStop(); }
 
 std::shared_ptr<WhisperServer> WhisperServerPool::defaultFactory(const Config& config) {
-    return std::make_shared<WhisperServer>(config.binary, config.modelPath, config.vadPath, config.threads,
-                                           config.gpu, freePort);
+    return std::make_shared<WhisperServer>(config.binary, config.modelPath, config.vadPath, config.threads, config.gpu,
+                                           freePort);
 }
 
 std::shared_ptr<WhisperServer> WhisperServerPool::acquire(const std::filesystem::path& binary,
@@ -84,13 +84,12 @@ void WhisperServerPool::scheduleIdleStop() {
     if (minutes < 0) return;
     // The timer runs on the worker; the stop itself comes back to the main thread, where it checks that this
     // pool still exists and that the stop has not been cancelled or replaced meanwhile.
-    idleJob_ = worker_.asyncAfter(std::chrono::minutes(minutes),
-                                  [main = main_, alive = std::weak_ptr<int>(alive_), this,
-                                   generation = idleGeneration_] {
-                                      main->post([alive, this, generation] {
-                                          if (alive.lock() && generation == idleGeneration_) stop();
-                                      });
-                                  });
+    idleJob_ = worker_.asyncAfter(std::chrono::minutes(minutes), [main = main_, alive = std::weak_ptr<int>(alive_),
+                                                                  this, generation = idleGeneration_] {
+        main->post([alive, this, generation] {
+            if (alive.lock() && generation == idleGeneration_) stop();
+        });
+    });
 }
 
 void WhisperServerPool::cancelIdleStop() {

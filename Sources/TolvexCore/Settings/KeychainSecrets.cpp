@@ -17,9 +17,12 @@ bool KeychainSecrets::removeAll() { return store_.eraseAll(); }
 SecretLookup KeychainSecrets::lookup(const std::string& name) {
     auto read = store_.read(name);
     switch (read.status) {
-        case platform::SecretServiceStore::Status::found: return SecretLookup::found(std::move(read.text));
-        case platform::SecretServiceStore::Status::missing: return SecretLookup::none();
-        case platform::SecretServiceStore::Status::unreachable: break;
+        case platform::SecretServiceStore::Status::found:
+            return SecretLookup::found(std::move(read.text));
+        case platform::SecretServiceStore::Status::missing:
+            return SecretLookup::none();
+        case platform::SecretServiceStore::Status::unreachable:
+            break;
     }
     return SecretLookup::unreachable();
 }

@@ -13,7 +13,7 @@ namespace tolvex {
 class KeychainSecrets final : public SecretStorage {
 public:
     // The services in use, one per kind of secret.
-    static constexpr std::string_view apiKeysService = "com.tolvex.app.api-keys";  // API keys of the settings
+    static constexpr std::string_view apiKeysService = "com.tolvex.app.api-keys";   // API keys of the settings
     static constexpr std::string_view settingsService = "com.tolvex.app.settings";  // the settings seal key
     static constexpr std::string_view accountService = "com.tolvex.app.account";    // the cloud session
     static constexpr std::string_view releaseService = "com.tolvex.app.release";    // the sign-out outbox

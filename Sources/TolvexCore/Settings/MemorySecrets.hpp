@@ -12,11 +12,11 @@ class MemorySecrets final : public SecretStorage {
 public:
     explicit MemorySecrets(Secrets initial = {});
 
-    std::optional<Secrets> all() override;                            // absent while locked
+    std::optional<Secrets> all() override;                                 // absent while locked
     bool set(const std::string& value, const std::string& name) override;  // false while refusing or locked
-    bool remove(const std::string& name) override;                   // false while refusing or locked
-    bool removeAll() override;                                       // false while refusing or locked
-    SecretLookup lookup(const std::string& name) override;           // unreachable while locked
+    bool remove(const std::string& name) override;                         // false while refusing or locked
+    bool removeAll() override;                                             // false while refusing or locked
+    SecretLookup lookup(const std::string& name) override;                 // unreachable while locked
 
     void setRefuse(bool refuse);
     void setLocked(bool locked);

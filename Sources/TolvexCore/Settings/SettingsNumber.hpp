@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 // Coercion of setting values to bounded numbers.
 namespace tolvex::SettingsNumber {

@@ -78,8 +78,7 @@ std::optional<std::string> sign(std::string_view key, const json& value, std::st
     return text::encodeBase64(std::string_view(reinterpret_cast<const char*>(computed->data()), computed->size()));
 }
 
-bool holds(const std::optional<std::string>& seal, std::string_view key, const json& value,
-           std::string_view sealKey) {
+bool holds(const std::optional<std::string>& seal, std::string_view key, const json& value, std::string_view sealKey) {
     if (!seal) return false;
     auto given = text::decodeBase64(*seal);
     if (!given) return false;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 // Seals of the privacy settings: an HMAC-SHA256 of each protected key's stored value under a
 // random key of this install, kept in a secret store. A stored value whose seal does not hold was
@@ -14,8 +13,7 @@
 namespace tolvex::SettingsSeal {
 
 inline constexpr std::array<std::string_view, 5> protectedKeys{
-    "interpreterSaveSessions", "interpreterRecordAudio", "dictationSystemPrompt", "dictationTerms",
-    "dictationWishes"};
+    "interpreterSaveSessions", "interpreterRecordAudio", "dictationSystemPrompt", "dictationTerms", "dictationWishes"};
 
 // The setting that holds the seals: protected key → seal (base64 of the 32-byte tag).
 inline constexpr std::string_view sealsKey = "settingsSeals";

@@ -1,8 +1,8 @@
 #include "Settings/SettingsStore.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <ctime>
 #include <system_error>
 #include <vector>

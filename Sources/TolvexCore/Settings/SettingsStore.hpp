@@ -4,13 +4,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SettingsNumber.hpp"
@@ -73,10 +72,9 @@ public:
     std::optional<nlohmann::json> operator[](std::string_view key) const;
 
     std::optional<std::string> string(std::string_view key) const;  // when a text
-    bool boolean(std::string_view key) const;                        // true for true and for the number 1
-    std::optional<double> number(std::string_view key) const;        // a number; a boolean as 1 or 0
-    std::int64_t integer(std::string_view key, std::int64_t fallback,
-                         SettingsNumber::Range<std::int64_t> range) const;
+    bool boolean(std::string_view key) const;                       // true for true and for the number 1
+    std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
+    std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
 
     // Whether the user has a stored value for the key that is honoured.
     bool isStored(std::string_view key) const;
@@ -134,7 +132,7 @@ private:
 
     std::mutex secretsLock_;  // taken before lock_, never after it
     mutable std::mutex lock_;
-    SettingsMap values_;     // the file's settings with the API keys put back, plus every change
+    SettingsMap values_;  // the file's settings with the API keys put back, plus every change
     SettingsMap overrides_;
     std::optional<std::string> sealKey_;
     std::set<std::string, std::less<>> ignored_;  // protected keys whose stored value is refused
@@ -142,9 +140,9 @@ private:
     bool sealUnreachable_ = false;                // a recheck is due
     SettingsMap pendingSeal_;                     // saved while no seal could be made
     std::set<std::string> unsaved_;
-    bool secretsUnread_ = false;                  // the secret store could not be read at load
+    bool secretsUnread_ = false;  // the secret store could not be read at load
     std::optional<std::filesystem::path> setAsideAtLoad_;
-    bool blocked_ = false;                        // an unreadable file could not be moved: nothing replaces it
+    bool blocked_ = false;  // an unreadable file could not be moved: nothing replaces it
 };
 
 }  // namespace tolvex

@@ -42,7 +42,8 @@ std::filesystem::path SharedData::resourceFile() {
 }
 
 json SharedData::presets() const {
-    return member(root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
+    return member(
+        root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
 }
 
 json SharedData::texts() const {
@@ -68,8 +69,8 @@ json SharedData::cloudPresets() const {
 }
 
 json SharedData::defaultSettings() const {
-    return member(presets(), "DEFAULT_SETTINGS", [](const json& value) { return value.is_object(); },
-                  json::object());
+    return member(
+        presets(), "DEFAULT_SETTINGS", [](const json& value) { return value.is_object(); }, json::object());
 }
 
 }  // namespace tolvex

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace tolvex {
 

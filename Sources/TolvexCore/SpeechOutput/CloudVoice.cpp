@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/UrlParts.hpp"
@@ -23,7 +23,6 @@
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex::CloudVoice {
 

@@ -8,8 +8,6 @@ VoicegenServer::VoicegenServer(std::filesystem::path modelDir, std::filesystem::
                                LocalCapacity& capacity)
     : modelDir_(std::move(modelDir)), cacheDir_(std::move(cacheDir)), markOnly_(markOnly), capacity_(capacity) {}
 
-void VoicegenServer::setIdleMinutes(int minutes) {
-    idleMinutes_ = minutes;
-}
+void VoicegenServer::setIdleMinutes(int minutes) { idleMinutes_ = minutes; }
 
 }  // namespace tolvex

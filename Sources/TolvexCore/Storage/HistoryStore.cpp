@@ -85,12 +85,12 @@ void sortByDate(std::vector<HistoryEntry>& list, bool newestFirst) {
 
 std::string_view rawValue(HistoryEntry::Kind kind) {
     switch (kind) {
-    case HistoryEntry::Kind::translation:
-        return "translation";
-    case HistoryEntry::Kind::correction:
-        return "correction";
-    case HistoryEntry::Kind::dictation:
-        return "dictation";
+        case HistoryEntry::Kind::translation:
+            return "translation";
+        case HistoryEntry::Kind::correction:
+            return "correction";
+        case HistoryEntry::Kind::dictation:
+            return "dictation";
     }
     return {};
 }
@@ -150,7 +150,8 @@ std::vector<HistoryEntry>& HistoryStore::load() {
     }
     unreadToTell_ = fileNotFullyRead_;
     if (fileNotFullyRead_) {
-        debugLog("history", [] { return std::string("skipped history entries that cannot be read"); }, true);
+        debugLog(
+            "history", [] { return std::string("skipped history entries that cannot be read"); }, true);
     }
     return *cache_;
 }

@@ -6,9 +6,9 @@
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "App/HelperBinaries.hpp"
+#include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex::RecordingDecoder {
 
@@ -25,7 +25,8 @@ constexpr double decodeTimeout = 120;
 constexpr float maxMagnitude = 16;
 
 void logFailure(std::string_view what, const std::exception& error) {
-    debugLog("recording", [&] { return std::string(what) + ": " + error.what(); }, true);
+    debugLog(
+        "recording", [&] { return std::string(what) + ": " + error.what(); }, true);
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace tolvex {
 
@@ -19,8 +18,8 @@ namespace tolvex {
 struct SessionSentence {
     std::int64_t id = 0;  // its number within the session, by which merging matches sentences
     std::string source;
-    std::string translation;  // empty when there is none yet
-    std::optional<bool> joins;  // true when it continues the line of the sentence before it
+    std::string translation;          // empty when there is none yet
+    std::optional<bool> joins;        // true when it continues the line of the sentence before it
     std::optional<std::string> from;  // kept as read; nothing sets it
 
     // Interpreter::continuesPrevious of the source and `joins`.
@@ -41,7 +40,7 @@ struct SessionTranslation {
 // One saved interpreter run, stored as <id>.json. Time texts stay texts; only parseISODate reads them.
 struct InterpreterSession {
     std::string id;
-    std::string title;  // empty until one is made
+    std::string title;                // empty until one is made
     std::optional<bool> titleEdited;  // true when the user gave the title
     std::string createdAt;
     std::string updatedAt;
@@ -49,8 +48,8 @@ struct InterpreterSession {
     std::string targetLang;
     std::vector<SessionSentence> sentences;
     std::optional<std::map<std::string, SessionTranslation>> translations;  // by language code
-    std::optional<std::string> kind;  // kept as read; nothing sets it
-    std::optional<std::string> quality;  // kept as read; nothing sets it
+    std::optional<std::string> kind;                                        // kept as read; nothing sets it
+    std::optional<std::string> quality;                                     // kept as read; nothing sets it
 
     bool operator==(const InterpreterSession&) const = default;
 };

@@ -1,8 +1,7 @@
-#include "TextEngine/AssistEngine.hpp"
-
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
+#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/Translator.hpp"
 
 // Completion at the caret: the engine's request for the next word or words, or the rest of the word being typed.
@@ -30,7 +29,8 @@ std::string hintFor(const CursorWord& cursor) {
     if (!cursor.word.empty())
         return "The last word before the cursor is " + inQuotes(cursor.word) +
                ". If it is unfinished or misspelled, reply with the whole intended word only. If it is already a "
-               "whole word, reply with " + inQuotes(cursor.word) + " followed by the next 1-3 words.";
+               "whole word, reply with " +
+               inQuotes(cursor.word) + " followed by the next 1-3 words.";
     if (cursor.afterSpace) return std::string(afterSpaceHint);
     return "Reply with the next word(s) that follow the text.";
 }
@@ -121,8 +121,7 @@ std::optional<std::string> AssistEngine::askCompletion(RequestPriority priority,
         provider,
         [&] {
             return translator_.client(provider).chatCompletion(std::string(completionPrompt), user, {},
-                                                               completionTokens, completionTemperature, priority,
-                                                               stop);
+                                                               completionTokens, completionTemperature, priority, stop);
         },
         stop);
     if (answer) {

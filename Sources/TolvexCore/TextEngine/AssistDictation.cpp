@@ -1,5 +1,3 @@
-#include "TextEngine/AssistEngine.hpp"
-
 #include <algorithm>
 #include <memory>
 
@@ -7,6 +5,7 @@
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
+#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/LocalDictation.hpp"
 #include "TextEngine/ServicePrompt.hpp"
@@ -88,9 +87,9 @@ AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, 
                                                        std::stop_token stop) {
     const auto hint = dictationHint(job.language, sureLanguageCode(part, job.codes, recognizer_), job.codes);
     const auto name = hint ? job.names.find(*hint) : job.names.end();
-    const std::string languageLine = name == job.names.end() ? "" : "\nThe text is in " + name->second +
-                                                                        ": return it in " + name->second +
-                                                                        ", never translate it.";
+    const std::string languageLine = name == job.names.end() ? ""
+                                                             : "\nThe text is in " + name->second + ": return it in " +
+                                                                   name->second + ", never translate it.";
     const std::string marks = Dictation::lacksMarks(part) ? std::string(marksLine) : "";
     const std::string termsLine = DictationTerms::line(job.terms);
     const std::string wishesLine = job.local ? "" : DictationWishes::line(job.wishes);
@@ -114,8 +113,8 @@ AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, 
         answer = guarded(
             job.provider,
             [&] {
-                const ModelAnswer reply = translator_.client(job.provider)
-                                              .chatAnswer(system, user, tokens, 0, RequestPriority::user, stop);
+                const ModelAnswer reply =
+                    translator_.client(job.provider).chatAnswer(system, user, tokens, 0, RequestPriority::user, stop);
                 cutOff = reply.truncated;
                 return uncutText(reply);
             },

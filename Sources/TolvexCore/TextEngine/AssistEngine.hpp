@@ -86,8 +86,7 @@ public:
                                          const std::optional<std::string>& provider, std::stop_token stop);
 
     // The corrected text before the caret, while the user types; the word being typed must end it.
-    std::optional<std::string> proofreadAtCursor(std::string_view before, std::string_view after,
-                                                 std::stop_token stop);
+    std::optional<std::string> proofreadAtCursor(std::string_view before, std::string_view after, std::stop_token stop);
 
     // The text with each corrected line replaced, always asking the model; none when no line changed.
     std::optional<std::string> proofreadLines(std::string_view text, RequestPriority priority, std::stop_token stop);
@@ -115,9 +114,8 @@ public:
     // it. A stopped `stop` during a request throws CancellationError; nothing else is thrown.
     CleanedDictation cleanDictation(std::string_view text, const std::string& systemPrompt,
                                     const std::optional<std::string>& provider,
-                                    const std::optional<std::string>& language,
-                                    const std::vector<std::string>& terms, std::string_view wishes,
-                                    std::stop_token stop);
+                                    const std::optional<std::string>& language, const std::vector<std::string>& terms,
+                                    std::string_view wishes, std::stop_token stop);
 
     // The model's answer to a free instruction, exactly as the client returned it; none when the provider is cooling
     // down, the request failed or the answer was cut off. The request is tagged with `feature`; no `provider` means
@@ -134,9 +132,9 @@ public:
     class AppRulesOnlyScope;
 
     // The two-letter code of the text's language among `codes` (any when empty) when sure; else none.
-    static std::optional<std::string> sureLanguageCode(std::string_view text, const std::vector<std::string>& codes,
-                                                       const LanguageRecognizer& recognizer =
-                                                           defaultLanguageRecognizer());
+    static std::optional<std::string> sureLanguageCode(
+        std::string_view text, const std::vector<std::string>& codes,
+        const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
 
     // The name of the sure language among the map's codes.
     static std::optional<std::string> sureLanguage(std::string_view text, const LanguageNames& names,
@@ -175,8 +173,7 @@ private:
     void setStatus(const AssistStatus& status);
 
     // The model's raw completion answer for the user text, from the cache when asked before.
-    std::optional<std::string> askCompletion(RequestPriority priority, const std::string& user,
-                                             std::stop_token stop);
+    std::optional<std::string> askCompletion(RequestPriority priority, const std::string& user, std::stop_token stop);
     std::optional<std::optional<std::string>> cached(const std::string& key) const;
 
     struct DictationJob;
@@ -190,7 +187,7 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, Clock::Instant> cooldownUntil_;  // entries are overwritten, never removed
     BoundedCache<std::optional<std::string>> cache_{200};  // proofreading: the correction, or none when correct
-    BoundedCache<std::string> completions_{60};           // keyed by the whole user text of the request
+    BoundedCache<std::string> completions_{60};            // keyed by the whole user text of the request
     AssistStatus status_ = AssistStatus::ok();
     std::int64_t failures_ = 0;
     StatusCallback onStatusChange_;

@@ -1,5 +1,4 @@
 #include "TextEngine/AssistEngine.hpp"
-
 #include "TextEngine/Translator.hpp"
 
 // Free instructions: a prompt built wholly by the caller (the interpreter's turns), sent under the engine's shared
@@ -21,9 +20,8 @@ std::optional<std::string> AssistEngine::interpret(const std::string& systemProm
     return guarded(
         chosen,
         [&] {
-            return uncutText(translator_.client(chosen).chatAnswer(systemPrompt, request, instructionTokens,
-                                                                   instructionTemperature, RequestPriority::user,
-                                                                   stop));
+            return uncutText(translator_.client(chosen).chatAnswer(
+                systemPrompt, request, instructionTokens, instructionTemperature, RequestPriority::user, stop));
         },
         stop);
 }

@@ -1,11 +1,10 @@
-#include "TextEngine/AssistEngine.hpp"
-
 #include <algorithm>
 
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
+#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/Translator.hpp"
 
@@ -96,9 +95,8 @@ std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view befo
 
 std::optional<std::string> AssistEngine::proofreadLines(std::string_view text, RequestPriority priority,
                                                         std::stop_token stop) {
-    return fixLines(text, [&](const std::string& line) {
-        return proofread(line, "", priority, true, std::nullopt, stop);
-    });
+    return fixLines(text,
+                    [&](const std::string& line) { return proofread(line, "", priority, true, std::nullopt, stop); });
 }
 
 std::optional<std::string> AssistEngine::fixLines(std::string_view text, const LineFix& fix) {

@@ -16,8 +16,7 @@ std::optional<long long> retryDelaySeconds(std::string_view message) {
     const std::string number = notNumber.replaceAll(match->text(), "");
     double seconds = 0;
     const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (failure != std::errc() || end != number.data() + number.size() || !std::isfinite(seconds))
-        return std::nullopt;
+    if (failure != std::errc() || end != number.data() + number.size() || !std::isfinite(seconds)) return std::nullopt;
     return static_cast<long long>(std::ceil(std::min(seconds, static_cast<double>(maxRetryDelaySeconds))));
 }
 

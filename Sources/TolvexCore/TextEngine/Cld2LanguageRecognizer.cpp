@@ -1,11 +1,10 @@
 #include "TextEngine/Cld2LanguageRecognizer.hpp"
 
 // CLD2's header uses FILE without including the header that declares it.
-#include <cstdio>
-
 #include <cld2/public/compact_lang_det.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Text/LossyUtf8.hpp"
 

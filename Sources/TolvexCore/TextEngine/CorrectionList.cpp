@@ -1,8 +1,8 @@
 #include "TextEngine/CorrectionList.hpp"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
@@ -14,11 +14,16 @@ namespace tolvex {
 
 std::string_view rawValue(Correction::Kind kind) {
     switch (kind) {
-        case Correction::Kind::spelling: return "spelling";
-        case Correction::Kind::punctuation: return "punctuation";
-        case Correction::Kind::added: return "added";
-        case Correction::Kind::removed: return "removed";
-        case Correction::Kind::wording: return "wording";
+        case Correction::Kind::spelling:
+            return "spelling";
+        case Correction::Kind::punctuation:
+            return "punctuation";
+        case Correction::Kind::added:
+            return "added";
+        case Correction::Kind::removed:
+            return "removed";
+        case Correction::Kind::wording:
+            return "wording";
     }
     return "spelling";
 }
@@ -45,9 +50,7 @@ std::vector<std::string_view> characters(std::string_view text) {
 }
 
 // A character is judged by its first scalar.
-UChar32 firstScalar(std::string_view character) {
-    return static_cast<UChar32>(text::codePointAt(character, 0).value);
-}
+UChar32 firstScalar(std::string_view character) { return static_cast<UChar32>(text::codePointAt(character, 0).value); }
 
 bool isPunctuation(std::string_view character) { return (U_GET_GC_MASK(firstScalar(character)) & U_GC_P_MASK) != 0; }
 
@@ -124,8 +127,12 @@ std::vector<Segment> groups(const std::vector<DiffOp>& runs) {
     };
     for (const auto& run : runs) {
         switch (run.kind) {
-            case DiffOp::Kind::del: removed += run.text; break;
-            case DiffOp::Kind::ins: added += run.text; break;
+            case DiffOp::Kind::del:
+                removed += run.text;
+                break;
+            case DiffOp::Kind::ins:
+                added += run.text;
+                break;
             case DiffOp::Kind::same:
                 flush();
                 found.push_back(Same{run.text});
@@ -189,8 +196,8 @@ std::vector<Correction> changes(const std::vector<DiffOp>& runs) {
             continue;
         }
         const auto& change = std::get<Change>(all[k]);
-        found.push_back({change.id, change.before, change.after, kind(change.before, change.after), context,
-                         nextWords(all, k)});
+        found.push_back(
+            {change.id, change.before, change.after, kind(change.before, change.after), context, nextWords(all, k)});
     }
     return found;
 }

@@ -15,7 +15,12 @@ namespace {
 
 bool isSeparator(char32_t c) {
     switch (c) {
-        case U',': case U';': case U'\uFF0C': case U'\u3001': case U'\uFF1B': case U'\u060C':
+        case U',':
+        case U';':
+        case U'\uFF0C':
+        case U'\u3001':
+        case U'\uFF1B':
+        case U'\u060C':
             return true;
         default:
             return text::isNewline(c);

@@ -21,9 +21,12 @@ namespace tolvex {
 
 std::string_view rawValue(GhostKind kind) {
     switch (kind) {
-        case GhostKind::completion: return "completion";
-        case GhostKind::correction: return "correction";
-        case GhostKind::next: return "next";
+        case GhostKind::completion:
+            return "completion";
+        case GhostKind::correction:
+            return "correction";
+        case GhostKind::next:
+            return "next";
     }
     return "completion";
 }
@@ -93,21 +96,51 @@ bool sameRun(const Words& head, const Words& tail, std::size_t k) {
 
 const std::map<std::string, std::string, std::less<>>& commonTypos() {
     static const std::map<std::string, std::string, std::less<>> typos{
-        {"пажалуста", "пожалуйста"}, {"пажалуйста", "пожалуйста"}, {"пожалуста", "пожалуйста"},
-        {"пожалсто", "пожалуйста"},  {"щас", "сейчас"},            {"севодня", "сегодня"},
-        {"сегодя", "сегодня"},       {"вообщем", "в общем"},       {"вобщем", "в общем"},
-        {"здраствуй", "здравствуй"}, {"здраствуйте", "здравствуйте"}, {"зделал", "сделал"},
-        {"зделать", "сделать"},      {"зделаю", "сделаю"},         {"лудше", "лучше"},
-        {"лутше", "лучше"},          {"извени", "извини"},         {"извените", "извините"},
-        {"спосиба", "спасибо"},      {"спасиба", "спасибо"},       {"превет", "привет"},
-        {"пашол", "пошёл"},          {"пришол", "пришёл"},         {"сабираемся", "собираемся"},
-        {"сабираюсь", "собираюсь"},  {"черезчур", "чересчур"},     {"вкрации", "вкратце"},
-        {"симпотичный", "симпатичный"}, {"ихний", "их"},           {"оперделяет", "определяет"},
-        {"оперделение", "определение"}, {"поетому", "поэтому"},    {"почиму", "почему"},
-        {"пачему", "почему"},        {"рботает", "работает"},      {"челвек", "человек"},
-        {"definately", "definitely"}, {"seperate", "separate"},    {"recieve", "receive"},
-        {"untill", "until"},         {"beleive", "believe"},       {"occured", "occurred"},
-        {"teh", "the"},              {"adn", "and"},               {"becuase", "because"},
+        {"пажалуста", "пожалуйста"},
+        {"пажалуйста", "пожалуйста"},
+        {"пожалуста", "пожалуйста"},
+        {"пожалсто", "пожалуйста"},
+        {"щас", "сейчас"},
+        {"севодня", "сегодня"},
+        {"сегодя", "сегодня"},
+        {"вообщем", "в общем"},
+        {"вобщем", "в общем"},
+        {"здраствуй", "здравствуй"},
+        {"здраствуйте", "здравствуйте"},
+        {"зделал", "сделал"},
+        {"зделать", "сделать"},
+        {"зделаю", "сделаю"},
+        {"лудше", "лучше"},
+        {"лутше", "лучше"},
+        {"извени", "извини"},
+        {"извените", "извините"},
+        {"спосиба", "спасибо"},
+        {"спасиба", "спасибо"},
+        {"превет", "привет"},
+        {"пашол", "пошёл"},
+        {"пришол", "пришёл"},
+        {"сабираемся", "собираемся"},
+        {"сабираюсь", "собираюсь"},
+        {"черезчур", "чересчур"},
+        {"вкрации", "вкратце"},
+        {"симпотичный", "симпатичный"},
+        {"ихний", "их"},
+        {"оперделяет", "определяет"},
+        {"оперделение", "определение"},
+        {"поетому", "поэтому"},
+        {"почиму", "почему"},
+        {"пачему", "почему"},
+        {"рботает", "работает"},
+        {"челвек", "человек"},
+        {"definately", "definitely"},
+        {"seperate", "separate"},
+        {"recieve", "receive"},
+        {"untill", "until"},
+        {"beleive", "believe"},
+        {"occured", "occurred"},
+        {"teh", "the"},
+        {"adn", "and"},
+        {"becuase", "because"},
     };
     return typos;
 }
@@ -124,8 +157,8 @@ bool needsTrailingSpace(std::string_view after) {
 std::string spaceIf(bool wanted) { return wanted ? " " : ""; }
 
 GhostSuggestion correction(const std::string& fixed, std::string_view typed, std::string_view after) {
-    return {GhostKind::correction, "→ " + fixed, fixed + spaceIf(needsTrailingSpace(after)),
-            text::graphemeCount(typed), fixed};
+    return {GhostKind::correction, "→ " + fixed, fixed + spaceIf(needsTrailingSpace(after)), text::graphemeCount(typed),
+            fixed};
 }
 
 // How many words at the start of the reply repeat the end of the text before the caret.
@@ -200,8 +233,8 @@ std::optional<GhostSuggestion> ghostAfterSpace(std::string_view before, std::str
     while (start < recent.size() && start < replyWords.size() &&
            std::ranges::find(recent, lower(replyWords[start])) != recent.end())
         ++start;
-    return nextWordsGhost(line, Words(replyWords.begin() + static_cast<std::ptrdiff_t>(start), replyWords.end()),
-                          after, false);
+    return nextWordsGhost(line, Words(replyWords.begin() + static_cast<std::ptrdiff_t>(start), replyWords.end()), after,
+                          false);
 }
 
 // The ghost for a word being typed: next words after it, its completion, or its correction.
@@ -253,8 +286,10 @@ bool isWordUnit(char16_t unit) {
         case U_ENCLOSING_MARK:
         case U_DECIMAL_DIGIT_NUMBER:
         case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER: return true;
-        default: return false;
+        case U_OTHER_NUMBER:
+            return true;
+        default:
+            return false;
     }
 }
 

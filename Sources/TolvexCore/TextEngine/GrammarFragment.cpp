@@ -1,8 +1,8 @@
 #include "TextEngine/GrammarFragment.hpp"
 
-#include <algorithm>
-
 #include <unicode/utf16.h>
+
+#include <algorithm>
 
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -77,8 +77,8 @@ long commonPrefix(const std::u16string& a, const std::u16string& b) {
 
 // The units of `from` between two offsets, as UTF-8; the offsets never split a surrogate pair.
 std::string units(const std::u16string& from, long begin, long end) {
-    return text::fromUtf16(std::u16string_view(from).substr(static_cast<std::size_t>(begin),
-                                                             static_cast<std::size_t>(end - begin)));
+    return text::fromUtf16(
+        std::u16string_view(from).substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
 }  // namespace
@@ -102,9 +102,8 @@ bool onDemandPastesOverSelection(const TextFragment& fragment, long selLength, b
     if (selectionOnly) return true;
     if (selLength <= 0) return false;
     bool spansLines = false;
-    text::forEachCodePoint(fragment.text, [&](const text::CodePoint& point) {
-        spansLines = spansLines || text::isNewline(point.value);
-    });
+    text::forEachCodePoint(
+        fragment.text, [&](const text::CodePoint& point) { spansLines = spansLines || text::isNewline(point.value); });
     return spansLines;
 }
 

@@ -1,10 +1,9 @@
 #include "TextEngine/LocalDictation.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Settings/SharedData.hpp"
 #include "Text/CJK.hpp"
@@ -23,16 +22,19 @@ constexpr std::size_t mostRepeats = 3;
 // French, Spanish, Italian, Portuguese, Dutch, Czech, Turkish, Indonesian, Vietnamese, Hindi, Arabic and Korean.
 const std::set<std::string, std::less<>>& emphasis() {
     static const std::set<std::string, std::less<>> words{
-        "очень", "совсем", "слишком", "долго", "никогда", "всегда", "нет", "гораздо", "намного", "ужасно",
-        "страшно", "безумно", "крайне", "действительно", "дуже", "зовсім", "надто", "довго", "ніколи", "завжди",
-        "ні", "значно", "набагато", "страшенно", "вкрай", "справді", "very", "really", "much", "far", "never",
-        "always", "extremely", "truly", "many", "long", "bardzo", "zbyt", "długo", "nigdy", "zawsze", "nie",
-        "naprawdę", "strasznie", "mega", "ogromnie", "sehr", "niemals", "immer", "nein", "wirklich", "lange", "ganz",
-        "viel", "très", "trop", "jamais", "toujours", "non", "vraiment", "longtemps", "beaucoup", "muy", "nunca",
-        "siempre", "demasiado", "mucho", "realmente", "molto", "troppo", "mai", "sempre", "davvero", "tanto",
-        "muito", "não", "demais", "heel", "zeer", "erg", "nooit", "altijd", "echt", "nee", "velmi", "moc", "nikdy",
-        "vždy", "opravdu", "dlouho", "çok", "asla", "gerçekten", "sangat", "sekali", "rất", "बहुत", "नहीं", "جدا",
-        "جداً", "아주", "정말", "너무",
+        "очень",     "совсем",    "слишком",  "долго",     "никогда",   "всегда",        "нет",      "гораздо",
+        "намного",   "ужасно",    "страшно",  "безумно",   "крайне",    "действительно", "дуже",     "зовсім",
+        "надто",     "довго",     "ніколи",   "завжди",    "ні",        "значно",        "набагато", "страшенно",
+        "вкрай",     "справді",   "very",     "really",    "much",      "far",           "never",    "always",
+        "extremely", "truly",     "many",     "long",      "bardzo",    "zbyt",          "długo",    "nigdy",
+        "zawsze",    "nie",       "naprawdę", "strasznie", "mega",      "ogromnie",      "sehr",     "niemals",
+        "immer",     "nein",      "wirklich", "lange",     "ganz",      "viel",          "très",     "trop",
+        "jamais",    "toujours",  "non",      "vraiment",  "longtemps", "beaucoup",      "muy",      "nunca",
+        "siempre",   "demasiado", "mucho",    "realmente", "molto",     "troppo",        "mai",      "sempre",
+        "davvero",   "tanto",     "muito",    "não",       "demais",    "heel",          "zeer",     "erg",
+        "nooit",     "altijd",    "echt",     "nee",       "velmi",     "moc",           "nikdy",    "vždy",
+        "opravdu",   "dlouho",    "çok",      "asla",      "gerçekten", "sangat",        "sekali",   "rất",
+        "बहुत",       "नहीं",       "جدا",      "جداً",       "아주",      "정말",          "너무",
     };
     return words;
 }

@@ -41,9 +41,12 @@ std::string stored(EditablePrompt prompt, const SettingsMap& settings) {
             const auto styles = settings.find("stylePrompts");
             return styles != settings.end() ? textAt(styles->second, rawValue(prompt.style)) : std::string();
         }
-        case Kind::grammar: return storedText(settings, "grammarSystemPrompt");
-        case Kind::interpreter: return storedText(settings, "interpreterSystemPrompt");
-        case Kind::dictation: return {};
+        case Kind::grammar:
+            return storedText(settings, "grammarSystemPrompt");
+        case Kind::interpreter:
+            return storedText(settings, "interpreterSystemPrompt");
+        case Kind::dictation:
+            return {};
     }
     return {};
 }
@@ -52,10 +55,14 @@ std::string stored(EditablePrompt prompt, const SettingsMap& settings) {
 
 std::string builtIn(EditablePrompt prompt, const SharedData& shared) {
     switch (prompt.kind) {
-        case Kind::style: return textAt(stylePreset(prompt.style, shared), "systemPrompt");
-        case Kind::grammar: return textAt(shared.presets(), "DEFAULT_GRAMMAR_PROMPT");
-        case Kind::dictation: return textAt(shared.presets(), "DEFAULT_DICTATION_PROMPT");
-        case Kind::interpreter: return textAt(shared.presets(), "DEFAULT_INTERPRETER_PROMPT");
+        case Kind::style:
+            return textAt(stylePreset(prompt.style, shared), "systemPrompt");
+        case Kind::grammar:
+            return textAt(shared.presets(), "DEFAULT_GRAMMAR_PROMPT");
+        case Kind::dictation:
+            return textAt(shared.presets(), "DEFAULT_DICTATION_PROMPT");
+        case Kind::interpreter:
+            return textAt(shared.presets(), "DEFAULT_INTERPRETER_PROMPT");
     }
     return {};
 }
@@ -75,10 +82,14 @@ std::string effective(EditablePrompt prompt, const SettingsMap& settings, const 
 
 std::size_t maxLength(EditablePrompt prompt) {
     switch (prompt.kind) {
-        case Kind::style: return 1200;
-        case Kind::grammar: return 1200;
-        case Kind::dictation: return 4000;
-        case Kind::interpreter: return 2500;
+        case Kind::style:
+            return 1200;
+        case Kind::grammar:
+            return 1200;
+        case Kind::dictation:
+            return 4000;
+        case Kind::interpreter:
+            return 2500;
     }
     return 1200;
 }

@@ -3,10 +3,9 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
@@ -102,11 +101,16 @@ std::map<std::string, std::string> languageNamesOf(const json& root) {
 
 std::string_view rawValue(TranslationStyle style) {
     switch (style) {
-        case TranslationStyle::direct: return "direct";
-        case TranslationStyle::strict: return "strict";
-        case TranslationStyle::formal: return "formal";
-        case TranslationStyle::scientific: return "scientific";
-        case TranslationStyle::casual: return "casual";
+        case TranslationStyle::direct:
+            return "direct";
+        case TranslationStyle::strict:
+            return "strict";
+        case TranslationStyle::formal:
+            return "formal";
+        case TranslationStyle::scientific:
+            return "scientific";
+        case TranslationStyle::casual:
+            return "casual";
     }
     return "formal";
 }

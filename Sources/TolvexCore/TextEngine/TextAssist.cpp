@@ -32,14 +32,14 @@ struct ScriptRange {
 
 // The first range that holds a letter gives its script.
 constexpr std::array scriptRanges{
-    ScriptRange{0x0041, 0x024F, WritingScript::latin},      ScriptRange{0x1E00, 0x1EFF, WritingScript::latin},
-    ScriptRange{0x0400, 0x052F, WritingScript::cyrillic},   ScriptRange{0x0370, 0x03FF, WritingScript::greek},
-    ScriptRange{0x0600, 0x06FF, WritingScript::arabic},     ScriptRange{0x1F00, 0x1FFF, WritingScript::greek},
-    ScriptRange{0xFE70, 0xFEFF, WritingScript::arabic},     ScriptRange{0xFB50, 0xFDFF, WritingScript::arabic},
-    ScriptRange{0x0750, 0x077F, WritingScript::arabic},     ScriptRange{0x0900, 0x097F, WritingScript::devanagari},
-    ScriptRange{0xAC00, 0xD7AF, WritingScript::hangul},     ScriptRange{0x3130, 0x318F, WritingScript::hangul},
-    ScriptRange{0x1100, 0x11FF, WritingScript::hangul},     ScriptRange{0x3040, 0x30FF, WritingScript::japanese},
-    ScriptRange{0x3400, 0x4DBF, WritingScript::japanese},   ScriptRange{0x4E00, 0x9FFF, WritingScript::japanese},
+    ScriptRange{0x0041, 0x024F, WritingScript::latin},    ScriptRange{0x1E00, 0x1EFF, WritingScript::latin},
+    ScriptRange{0x0400, 0x052F, WritingScript::cyrillic}, ScriptRange{0x0370, 0x03FF, WritingScript::greek},
+    ScriptRange{0x0600, 0x06FF, WritingScript::arabic},   ScriptRange{0x1F00, 0x1FFF, WritingScript::greek},
+    ScriptRange{0xFE70, 0xFEFF, WritingScript::arabic},   ScriptRange{0xFB50, 0xFDFF, WritingScript::arabic},
+    ScriptRange{0x0750, 0x077F, WritingScript::arabic},   ScriptRange{0x0900, 0x097F, WritingScript::devanagari},
+    ScriptRange{0xAC00, 0xD7AF, WritingScript::hangul},   ScriptRange{0x3130, 0x318F, WritingScript::hangul},
+    ScriptRange{0x1100, 0x11FF, WritingScript::hangul},   ScriptRange{0x3040, 0x30FF, WritingScript::japanese},
+    ScriptRange{0x3400, 0x4DBF, WritingScript::japanese}, ScriptRange{0x4E00, 0x9FFF, WritingScript::japanese},
     ScriptRange{0xFF66, 0xFF9F, WritingScript::japanese},
 };
 
@@ -53,16 +53,15 @@ std::optional<WritingScript> scriptOf(char32_t letter) {
 
 bool holdsAny(std::string_view text, std::u32string_view letters) {
     bool found = false;
-    text::forEachCodePoint(text, [&](text::CodePoint point) {
-        found = found || letters.find(point.value) != std::u32string_view::npos;
-    });
+    text::forEachCodePoint(
+        text, [&](text::CodePoint point) { found = found || letters.find(point.value) != std::u32string_view::npos; });
     return found;
 }
 
 // Lower-case letter sets that tell Ukrainian and Russian apart.
 constexpr std::u32string_view ukrainianLetters = U"іїєґ";
-constexpr std::u32string_view russianLetters = U"ыэъё";        // for a change of language
-constexpr std::u32string_view russianTestLetters = U"ыэё";     // for the language test (Bulgarian has ъ)
+constexpr std::u32string_view russianLetters = U"ыэъё";     // for a change of language
+constexpr std::u32string_view russianTestLetters = U"ыэё";  // for the language test (Bulgarian has ъ)
 
 const std::set<std::string>& russianWords() {
     static const std::set<std::string> words{"и", "что", "это", "еще", "ещё", "как", "его", "когда", "только"};
@@ -230,13 +229,19 @@ bool isWritten(std::string_view text, std::string_view code) {
 
 std::optional<std::string> languageOfScript(std::string_view text) {
     switch (mainScript(text).value_or(WritingScript::latin)) {
-        case WritingScript::greek: return "el";
-        case WritingScript::arabic: return "ar";
-        case WritingScript::devanagari: return "hi";
-        case WritingScript::hangul: return "ko";
-        case WritingScript::japanese: return "ja";
+        case WritingScript::greek:
+            return "el";
+        case WritingScript::arabic:
+            return "ar";
+        case WritingScript::devanagari:
+            return "hi";
+        case WritingScript::hangul:
+            return "ko";
+        case WritingScript::japanese:
+            return "ja";
         case WritingScript::latin:
-        case WritingScript::cyrillic: break;
+        case WritingScript::cyrillic:
+            break;
     }
     return std::nullopt;
 }

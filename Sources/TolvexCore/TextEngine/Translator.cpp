@@ -46,8 +46,8 @@ Translator::Translator(SharedData shared, SettingsStore& settings, LocalLlmModel
       models_(models ? *models : *ownModels_),
       server_(std::make_unique<LocalLlmServer>([this] { return ModelSettings(settings_).localLlmIdleMinutes; }, 60s,
                                                freePort, std::move(device))),
-      local_(std::make_unique<LocalLlmClient>([this] { return ModelSettings(settings_); }, prompts_, models_,
-                                              *server_)) {}
+      local_(
+          std::make_unique<LocalLlmClient>([this] { return ModelSettings(settings_); }, prompts_, models_, *server_)) {}
 
 Translator::~Translator() = default;
 
@@ -57,9 +57,7 @@ std::string Translator::resolve(const std::optional<std::string>& provider, bool
     return resolveProvider(provider, settings_.all(), installed, usable, true);
 }
 
-std::string Translator::assistProvider() const {
-    return resolve(textSetting(settings_.all(), "assistProvider"), true);
-}
+std::string Translator::assistProvider() const { return resolve(textSetting(settings_.all(), "assistProvider"), true); }
 
 std::string Translator::dictationProvider() const {
     const auto own = textSetting(settings_.all(), "dictationProvider").value_or("");

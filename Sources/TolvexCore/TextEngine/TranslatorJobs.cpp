@@ -1,5 +1,3 @@
-#include "TextEngine/Translator.hpp"
-
 #include <cmath>
 
 #include "Concurrency/Errors.hpp"
@@ -9,6 +7,7 @@
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/SmartChunker.hpp"
+#include "TextEngine/Translator.hpp"
 
 // The whole jobs of the text pages: translating a text, and correcting its grammar part by part.
 namespace tolvex {
@@ -57,8 +56,8 @@ std::string Translator::fixGrammar(std::string_view text, const std::optional<Tr
         const std::string& part = parts[index].text;
         if (stop.stop_requested()) throw CancellationError();
         if (onProgress)
-            onProgress({static_cast<int>(index) + 1, static_cast<int>(parts.size()),
-                        percentBefore(index, parts.size()), part});
+            onProgress({static_cast<int>(index) + 1, static_cast<int>(parts.size()), percentBefore(index, parts.size()),
+                        part});
         if (provider == "local") checkLocalCorrects();
         ModelClient& chosen = client(provider);
         const std::string system =

@@ -90,8 +90,8 @@ void alignMiddles(std::vector<DiffOp>& ops, const std::vector<Token>& a, std::si
     const auto cell = [&](std::size_t i, std::size_t j) -> std::int32_t& { return table[i * width + j]; };
     for (std::size_t i = m; i-- > 0;)
         for (std::size_t j = n; j-- > 0;)
-            cell(i, j) = a[aBegin + i] == b[bBegin + j] ? cell(i + 1, j + 1) + 1
-                                                         : std::max(cell(i + 1, j), cell(i, j + 1));
+            cell(i, j) =
+                a[aBegin + i] == b[bBegin + j] ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < m) {

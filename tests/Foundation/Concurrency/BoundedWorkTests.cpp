@@ -46,7 +46,9 @@ TEST(BoundedWork, WorkWithinTheDeadlineAnswersTheCaller) {
     ManualClock clock;
     SerialQueue queue;
     LateRecorder<std::string> late(queue);
-    EXPECT_EQ(BoundedWork::run(queue, 5s, [] { return std::string("started"); }, late.callback(), clock), "started");
+    EXPECT_EQ(BoundedWork::run(
+                  queue, 5s, [] { return std::string("started"); }, late.callback(), clock),
+              "started");
     clock.advance(10s);
     queue.sync([] {});
     EXPECT_FALSE(late.called());
@@ -56,9 +58,9 @@ TEST(BoundedWork, AnErrorWithinTheDeadlineReachesTheCaller) {
     ManualClock clock;
     SerialQueue queue;
     LateRecorder<void> late(queue);
-    EXPECT_THROW(
-        BoundedWork::run(queue, 5s, [] { throw std::runtime_error("no microphone"); }, late.callback(), clock),
-        std::runtime_error);
+    EXPECT_THROW(BoundedWork::run(
+                     queue, 5s, [] { throw std::runtime_error("no microphone"); }, late.callback(), clock),
+                 std::runtime_error);
     clock.advance(10s);
     queue.sync([] {});
     EXPECT_FALSE(late.called());
@@ -70,7 +72,13 @@ TEST(BoundedWork, LateWorkTimesOutAndHandsItsValueToLate) {
     LateRecorder<int> late(queue);
     Promise<void> release;
     auto caller = Task<int>::spawn([&] {
-        return BoundedWork::run(queue, 2s, [release] { release.wait({}); return 42; }, late.callback(), clock);
+        return BoundedWork::run(
+            queue, 2s,
+            [release] {
+                release.wait({});
+                return 42;
+            },
+            late.callback(), clock);
     });
     clock.waitForSleepers(1);
     clock.advance(2s);
@@ -91,8 +99,12 @@ TEST(BoundedWork, LateWorkHandsItsErrorToLate) {
     Promise<void> release;
     auto caller = Task<void>::spawn([&] {
         BoundedWork::run(
-            queue, 1s, [release] { release.wait({}); throw std::runtime_error("device busy"); }, late.callback(),
-            clock);
+            queue, 1s,
+            [release] {
+                release.wait({});
+                throw std::runtime_error("device busy");
+            },
+            late.callback(), clock);
     });
     clock.waitForSleepers(1);
     clock.advance(1s);

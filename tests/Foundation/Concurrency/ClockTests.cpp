@@ -1,13 +1,13 @@
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/ManualClock.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {
@@ -34,9 +34,8 @@ TEST(ManualClock, WakesSleepersAsTheirDeadlinesAreReached) {
     const auto start = clock.now();
     std::vector<Task<void>> sleepers;
     for (auto deadline : {3s, 1s, 2s, 2s})
-        sleepers.push_back(Task<void>::spawn([&clock, at = start + deadline](std::stop_token stop) {
-            clock.sleepUntil(at, stop);
-        }));
+        sleepers.push_back(
+            Task<void>::spawn([&clock, at = start + deadline](std::stop_token stop) { clock.sleepUntil(at, stop); }));
     clock.waitForSleepers(4);
 
     struct Step {

@@ -1,9 +1,3 @@
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/FirstOf.hpp"
-#include "Concurrency/ManualClock.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +5,12 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/FirstOf.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {
@@ -93,8 +93,9 @@ TEST(FirstOf, CallerCancellationStopsAllWorks) {
         }
         return "woke";
     };
-    auto caller = Task<std::string>::spawn(
-        [&](std::stop_token stop) { return firstOf<std::string>({sleeper, sleeper, sleeper}, stop); });
+    auto caller = Task<std::string>::spawn([&](std::stop_token stop) {
+        return firstOf<std::string>({sleeper, sleeper, sleeper}, stop);
+    });
     clock.waitForSleepers(3);
     caller.cancel();
     EXPECT_THROW(caller.get(), CancellationError);

@@ -1,13 +1,13 @@
-#include "Concurrency/MainQueue.hpp"
-#include "Concurrency/ManualMainQueue.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,8 +1,3 @@
-#include "Concurrency/OnMain.hpp"
-
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/ManualMainQueue.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +8,10 @@
 #include <stop_token>
 #include <thread>
 #include <utility>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Concurrency/OnMain.hpp"
 
 namespace tolvex {
 namespace {

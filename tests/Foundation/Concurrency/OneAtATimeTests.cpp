@@ -1,5 +1,3 @@
-#include "Concurrency/OneAtATime.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Concurrency/OneAtATime.hpp"
 #include "support/ProcessWatch.hpp"
 
 namespace tolvex {
@@ -110,9 +109,8 @@ TEST(OneAtATime, AStoppedWaiterLeavesItsPlace) {
     });
     ASSERT_TRUE(test::waitFor([&] { return runner.isBusy(); }));
     std::stop_source stopSecond;
-    auto second = std::async(std::launch::async, [&] {
-        runner.run([&] { journal.enter("second"); }, stopSecond.get_token());
-    });
+    auto second =
+        std::async(std::launch::async, [&] { runner.run([&] { journal.enter("second"); }, stopSecond.get_token()); });
     ASSERT_TRUE(test::waitFor([&] { return runner.waitingCount() == 1; }));
     auto third = std::async(std::launch::async, [&] {
         runner.run([&] {

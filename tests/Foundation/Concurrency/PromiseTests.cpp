@@ -1,8 +1,3 @@
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/ManualClock.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +5,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {

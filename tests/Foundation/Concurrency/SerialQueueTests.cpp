@@ -1,9 +1,3 @@
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/ManualClock.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/SerialQueue.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +5,12 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/SerialQueue.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,10 +1,3 @@
-#include "Concurrency/SharedTask.hpp"
-
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +5,12 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/SharedTask.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {
@@ -28,7 +27,8 @@ TEST(SharedTask, EveryWaiterGetsTheOneValue) {
     });
     std::vector<Task<std::optional<std::string>>> waiters;
     for (int i = 0; i < 3; ++i)
-        waiters.push_back(Task<std::optional<std::string>>::spawn([task](std::stop_token stop) { return task.wait(stop); }));
+        waiters.push_back(
+            Task<std::optional<std::string>>::spawn([task](std::stop_token stop) { return task.wait(stop); }));
     EXPECT_FALSE(task.done());
     gate.resolve();
     for (auto& waiter : waiters) EXPECT_EQ(waiter.get(), "привет 你好 👋");

@@ -1,11 +1,11 @@
-#include "Concurrency/Task.hpp"
-#include "Concurrency/TaskContext.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "Concurrency/Task.hpp"
+#include "Concurrency/TaskContext.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,8 +1,3 @@
-#include "Concurrency/Clock.hpp"
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/Promise.hpp"
-#include "Concurrency/Task.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +5,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/Promise.hpp"
+#include "Concurrency/Task.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,9 +1,3 @@
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/ManualClock.hpp"
-#include "Concurrency/Task.hpp"
-#include "Concurrency/TaskContext.hpp"
-#include "Concurrency/WithTimeout.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +5,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/ManualClock.hpp"
+#include "Concurrency/Task.hpp"
+#include "Concurrency/TaskContext.hpp"
+#include "Concurrency/WithTimeout.hpp"
 
 namespace tolvex {
 namespace {
@@ -50,7 +50,8 @@ TEST_F(WithTimeout, ReturnsTheWorksValueInTime) {
 }
 
 TEST_F(WithTimeout, RethrowsTheWorksException) {
-    EXPECT_THROW(withTimeout(clock, 1s, [](std::stop_token) -> int { throw TimedWorkError("bad"); }, {}), TimedWorkError);
+    EXPECT_THROW(withTimeout(clock, 1s, [](std::stop_token) -> int { throw TimedWorkError("bad"); }, {}),
+                 TimedWorkError);
 }
 
 TEST_F(WithTimeout, TimesOutInVirtualTimeAndStopsTheChildFirst) {
@@ -76,7 +77,9 @@ TEST_F(WithTimeout, AlreadyCancelledCallerRunsNothing) {
     std::stop_source source;
     source.request_stop();
     bool ran = false;
-    EXPECT_THROW(withTimeout(clock, 10s, [&](std::stop_token) { ran = true; }, source.get_token()), CancellationError);
+    EXPECT_THROW(withTimeout(
+                     clock, 10s, [&](std::stop_token) { ran = true; }, source.get_token()),
+                 CancellationError);
     EXPECT_FALSE(ran);
 }
 

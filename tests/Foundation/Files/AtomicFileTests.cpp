@@ -1,7 +1,3 @@
-#include "Files/AtomicFile.hpp"
-
-#include "support/TestPaths.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +6,9 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+
+#include "Files/AtomicFile.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {

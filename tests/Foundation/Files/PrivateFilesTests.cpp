@@ -1,9 +1,8 @@
-#include "Files/PrivateFiles.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "Files/PrivateFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

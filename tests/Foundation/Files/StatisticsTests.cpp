@@ -1,6 +1,6 @@
-#include "Files/Statistics.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Files/Statistics.hpp"
 
 namespace tolvex {
 namespace {

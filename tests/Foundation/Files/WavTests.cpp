@@ -1,8 +1,8 @@
-#include "Files/Wav.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Files/Wav.hpp"
 
 namespace tolvex {
 namespace {
@@ -17,10 +17,11 @@ TEST(Wav, LittleEndianFields) {
 TEST(Wav, MonoHeaderOfSixteenBitPCM) {
     std::string out;
     wav::appendMonoHeader(out, wav::integerPCM, 16000, 16, 8);
-    const std::string expected("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
-                               "\x80\x3e\x00\x00\x00\x7d\x00\x00\x02\x00\x10\x00"
-                               "data\x08\x00\x00\x00",
-                               44);
+    const std::string expected(
+        "RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
+        "\x80\x3e\x00\x00\x00\x7d\x00\x00\x02\x00\x10\x00"
+        "data\x08\x00\x00\x00",
+        44);
     EXPECT_EQ(out, expected);
 }
 

@@ -21,14 +21,14 @@ TEST_P(Base64Decoding, AcceptsOnlyPaddedStandardBase64) {
     EXPECT_EQ(decodeBase64(GetParam().text), GetParam().bytes) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Base64Decoding,
-    testing::Values(Base64Case{"", std::string()}, Base64Case{"TWFu", std::string("Man")},
-                    Base64Case{"TWE=", std::string("Ma")}, Base64Case{"TQ==", std::string("M")},
-                    Base64Case{"+/+/", std::string("\xfb\xff\xbf")}, Base64Case{"TQ", std::nullopt},
-                    Base64Case{"TQ=", std::nullopt}, Base64Case{"T===", std::nullopt},
-                    Base64Case{"TQ==TQ==", std::nullopt}, Base64Case{"TW E", std::nullopt},
-                    Base64Case{"TWFu\n", std::nullopt}, Base64Case{"-_-_", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, Base64Decoding,
+                         testing::Values(Base64Case{"", std::string()}, Base64Case{"TWFu", std::string("Man")},
+                                         Base64Case{"TWE=", std::string("Ma")}, Base64Case{"TQ==", std::string("M")},
+                                         Base64Case{"+/+/", std::string("\xfb\xff\xbf")},
+                                         Base64Case{"TQ", std::nullopt}, Base64Case{"TQ=", std::nullopt},
+                                         Base64Case{"T===", std::nullopt}, Base64Case{"TQ==TQ==", std::nullopt},
+                                         Base64Case{"TW E", std::nullopt}, Base64Case{"TWFu\n", std::nullopt},
+                                         Base64Case{"-_-_", std::nullopt}));
 
 TEST(Base64Encoding, PadsAndRoundTripsEveryByte) {
     EXPECT_EQ(encodeBase64(""), "");

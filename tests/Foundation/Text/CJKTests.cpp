@@ -1,6 +1,6 @@
-#include "Text/CJK.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/CJK.hpp"
 
 namespace tolvex {
 namespace {
@@ -19,16 +19,15 @@ TEST(CJK, RangesCoverHanKanaAndFullWidthFormsButNotHangul) {
 }
 
 TEST(CJK, JoinPutsASpaceOnlyWhereTheSeamNeedsOne) {
-    struct Case { std::vector<std::string> pieces; std::string joined; };
-    for (const auto& [pieces, joined] : {
-             Case{{"我们", "走了"}, "我们走了"},
-             Case{{"Hello", "世界"}, "Hello 世界"},
-             Case{{"Hello ", "world"}, "Hello world"},
-             Case{{"Hello", "", "world"}, "Hello world"},
-             Case{{"안녕", "하세요"}, "안녕 하세요"},
-             Case{{"はい，", "漢字"}, "はい，漢字"},
-             Case{{"a", "\nb"}, "a\nb"},
-             Case{{}, ""}}) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string joined;
+    };
+    for (const auto& [pieces, joined] :
+         {Case{{"我们", "走了"}, "我们走了"}, Case{{"Hello", "世界"}, "Hello 世界"},
+          Case{{"Hello ", "world"}, "Hello world"}, Case{{"Hello", "", "world"}, "Hello world"},
+          Case{{"안녕", "하세요"}, "안녕 하세요"}, Case{{"はい，", "漢字"}, "はい，漢字"}, Case{{"a", "\nb"}, "a\nb"},
+          Case{{}, ""}}) {
         EXPECT_EQ(CJK::join(pieces), joined);
     }
 }
@@ -40,7 +39,10 @@ TEST(CJK, SentenceEndsAreTheThreeFullWidthMarks) {
 
 TEST(CJK, WordsAreLetterRunsOrTheWordBreakersPiecesWithALetterOrNumber) {
     using Words = std::vector<std::string>;
-    struct Case { std::string text; Words words; };
+    struct Case {
+        std::string text;
+        Words words;
+    };
     for (const auto& [text, words] : {
              Case{"I don't know, well-known 42!", {"I", "don", "t", "know", "well", "known", "42"}},
              Case{"Привет, мир! Ёлка 2024 👍", {"Привет", "мир", "Ёлка", "2024"}},
@@ -57,7 +59,10 @@ TEST(CJK, WordsAreLetterRunsOrTheWordBreakersPiecesWithALetterOrNumber) {
 
 TEST(CJK, TokensJoinBackToTheText) {
     using Tokens = std::vector<std::string>;
-    struct Case { std::string text; Tokens tokens; };
+    struct Case {
+        std::string text;
+        Tokens tokens;
+    };
     for (const auto& [text, tokens] : {
              Case{"  東京に行きます。", {"  ", "東京", "に", "行き", "ます", "。"}},
              Case{"Hello, world 😀", {"Hello", ", ", "world", " 😀"}},

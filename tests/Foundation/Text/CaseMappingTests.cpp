@@ -1,43 +1,50 @@
-#include "Text/CaseMapping.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/CaseMapping.hpp"
 
 namespace tolvex::text {
 namespace {
 
 TEST(CaseMapping, MapsByLocale) {
-    struct Case { const char* text; const char* locale; const char* lower; const char* upper; };
-    for (auto [text, locale, lower, upper] : {
-             Case{"Istanbul İzmir", "", "istanbul i\u0307zmir", "ISTANBUL İZMIR"},
-             Case{"Istanbul İzmir", "tr", "ıstanbul izmir", "ISTANBUL İZMİR"},
-             Case{"istanbul", "tr", "istanbul", "İSTANBUL"},
-             Case{"istanbul", "tr_TR", "istanbul", "İSTANBUL"},
-             Case{"istanbul", "tr-TR", "istanbul", "İSTANBUL"},
-             Case{"istanbul", "en", "istanbul", "ISTANBUL"},
-             Case{"straße", "", "straße", "STRASSE"},
-             Case{"ΟΔΟΣ ΟΔΟΣ", "", "\u03BF\u03B4\u03BF\u03C2 \u03BF\u03B4\u03BF\u03C2", "ΟΔΟΣ ΟΔΟΣ"},  // final sigma
-             Case{"Привіт Ї", "uk", "привіт ї", "ПРИВІТ Ї"},
-             Case{"", "", "", ""}}) {
+    struct Case {
+        const char* text;
+        const char* locale;
+        const char* lower;
+        const char* upper;
+    };
+    for (auto [text, locale, lower, upper] :
+         {Case{"Istanbul İzmir", "", "istanbul i\u0307zmir", "ISTANBUL İZMIR"},
+          Case{"Istanbul İzmir", "tr", "ıstanbul izmir", "ISTANBUL İZMİR"},
+          Case{"istanbul", "tr", "istanbul", "İSTANBUL"}, Case{"istanbul", "tr_TR", "istanbul", "İSTANBUL"},
+          Case{"istanbul", "tr-TR", "istanbul", "İSTANBUL"}, Case{"istanbul", "en", "istanbul", "ISTANBUL"},
+          Case{"straße", "", "straße", "STRASSE"},
+          Case{"ΟΔΟΣ ΟΔΟΣ", "", "\u03BF\u03B4\u03BF\u03C2 \u03BF\u03B4\u03BF\u03C2", "ΟΔΟΣ ΟΔΟΣ"},  // final sigma
+          Case{"Привіт Ї", "uk", "привіт ї", "ПРИВІТ Ї"}, Case{"", "", "", ""}}) {
         EXPECT_EQ(lowercased(text, locale), lower) << text << " in " << locale;
         EXPECT_EQ(uppercased(text, locale), upper) << text << " in " << locale;
     }
 }
 
 TEST(CaseMapping, CapitalizesEachWord) {
-    struct Case { const char* text; const char* locale; const char* expected; };
-    for (auto [text, locale, expected] : {
-             Case{"hello wORLD", "", "Hello World"},
-             Case{"привіт, світе!", "", "Привіт, Світе!"},
-             Case{"istanbul", "tr", "İstanbul"},
-             Case{"istanbul", "", "Istanbul"},
-             Case{"  two  spaces", "", "  Two  Spaces"},
-             Case{"ǆungla", "", "ǅungla"}}) {  // the title-case form of a digraph
+    struct Case {
+        const char* text;
+        const char* locale;
+        const char* expected;
+    };
+    for (auto [text, locale, expected] :
+         {Case{"hello wORLD", "", "Hello World"}, Case{"привіт, світе!", "", "Привіт, Світе!"},
+          Case{"istanbul", "tr", "İstanbul"}, Case{"istanbul", "", "Istanbul"},
+          Case{"  two  spaces", "", "  Two  Spaces"},
+          Case{"ǆungla", "", "ǅungla"}}) {  // the title-case form of a digraph
         EXPECT_EQ(capitalized(text, locale), expected) << text;
     }
 }
 
 TEST(CaseMapping, FoldsCaseAndDiacriticsForSearch) {
-    struct Case { const char* a; const char* b; };
+    struct Case {
+        const char* a;
+        const char* b;
+    };
     for (auto [a, b] : {Case{"Ärger", "arger"}, Case{"straße", "STRASSE"}, Case{"Crème Brûlée", "creme brulee"},
                         Case{"ÉCOLE", "ecole"}, Case{"e\u0301cole", "\u00e9cole"}, Case{"Ёлка", "елка"},
                         Case{"ĄŻUOLAS", "azuolas"}, Case{"İstanbul", "istanbul"}, Case{"ガイド", "カイド"}}) {
@@ -56,7 +63,12 @@ TEST(CaseMapping, FoldingWithALocaleLowerCasesByItsRules) {
 }
 
 TEST(CaseMapping, CaseOnlyFoldingKeepsAccents) {
-    struct Case { const char* a; const char* b; const char* locale; bool alike; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* locale;
+        bool alike;
+    };
     for (auto [a, b, locale, alike] : {
              Case{"ÉTÉ", "été", "", true},
              Case{"Été", "ete", "", false},
@@ -75,10 +87,16 @@ TEST(CaseMapping, CaseOnlyFoldingKeepsAccents) {
 }
 
 TEST(CaseMapping, IllFormedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(lowercased("A\xFF" "B"), "a\uFFFDb");
+    EXPECT_EQ(lowercased("A\xFF"
+                         "B"),
+              "a\uFFFDb");
     EXPECT_EQ(uppercased("\xE2\x82"), "\uFFFD");
-    EXPECT_EQ(folded("\xC3" "A"), "\uFFFDa");
-    EXPECT_EQ(caseFolded("\xC3" "A"), "\uFFFDa");
+    EXPECT_EQ(folded("\xC3"
+                     "A"),
+              "\uFFFDa");
+    EXPECT_EQ(caseFolded("\xC3"
+                         "A"),
+              "\uFFFDa");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "Text/CodePoints.hpp"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "Text/CodePoints.hpp"
 
 namespace tolvex::text {
 namespace {
@@ -23,7 +23,11 @@ TEST(CodePoints, DecodesForwardAndBackward) {
 
 TEST(CodePoints, IllFormedSequencesReadAsReplacementAndAlwaysAdvance) {
     // lone continuation, overlong encoding of "/", surrogate encoded in UTF-8, cut-off sequence
-    const std::string bad = "\x80" "\xC0\xAF" "\xED\xA0\x80" "\xF0\x9F\x98";
+    const std::string bad =
+        "\x80"
+        "\xC0\xAF"
+        "\xED\xA0\x80"
+        "\xF0\x9F\x98";
     std::vector<CodePoint> points;
     forEachCodePoint(bad, [&](CodePoint point) { points.push_back(point); });
     ASSERT_FALSE(points.empty());
@@ -40,25 +44,23 @@ TEST(CodePoints, IllFormedSequencesReadAsReplacementAndAlwaysAdvance) {
 }
 
 TEST(CodePoints, ClassifiesByUnicodeProperties) {
-    struct Case { char32_t c; bool letter, digit, number, whitespace, newline; };
-    for (auto [c, letter, digit, number, whitespace, newline] : {
-             Case{U'a', true, false, false, false, false},
-             Case{U'\u042F', true, false, false, false, false},  // Я
-             Case{U'\u4E2D', true, false, false, false, false},  // 中
-             Case{U'\u0301', false, false, false, false, false},  // combining mark
-             Case{U'7', false, true, true, false, false},
-             Case{U'\u0663', false, true, true, false, false},    // Arabic-Indic three
-             Case{U'\u00BD', false, false, true, false, false},   // ½
-             Case{U'\u216B', false, false, true, false, false},   // Roman numeral twelve
-             Case{U' ', false, false, false, true, false},
-             Case{U'\t', false, false, false, true, false},
-             Case{U'\u00A0', false, false, false, true, false},
-             Case{U'\u3000', false, false, false, true, false},
-             Case{U'\u200B', false, false, false, false, false},  // zero-width space is a format character
-             Case{U'\n', false, false, false, true, true},
-             Case{U'\r', false, false, false, true, true},
-             Case{U'\u2028', false, false, false, true, true},
-             Case{U'_', false, false, false, false, false}}) {
+    struct Case {
+        char32_t c;
+        bool letter, digit, number, whitespace, newline;
+    };
+    for (auto [c, letter, digit, number, whitespace, newline] :
+         {Case{U'a', true, false, false, false, false}, Case{U'\u042F', true, false, false, false, false},  // Я
+          Case{U'\u4E2D', true, false, false, false, false},                                                // 中
+          Case{U'\u0301', false, false, false, false, false},  // combining mark
+          Case{U'7', false, true, true, false, false},
+          Case{U'\u0663', false, true, true, false, false},   // Arabic-Indic three
+          Case{U'\u00BD', false, false, true, false, false},  // ½
+          Case{U'\u216B', false, false, true, false, false},  // Roman numeral twelve
+          Case{U' ', false, false, false, true, false}, Case{U'\t', false, false, false, true, false},
+          Case{U'\u00A0', false, false, false, true, false}, Case{U'\u3000', false, false, false, true, false},
+          Case{U'\u200B', false, false, false, false, false},  // zero-width space is a format character
+          Case{U'\n', false, false, false, true, true}, Case{U'\r', false, false, false, true, true},
+          Case{U'\u2028', false, false, false, true, true}, Case{U'_', false, false, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
         EXPECT_EQ(isLetter(c), letter);
         EXPECT_EQ(isDigit(c), digit);

@@ -1,19 +1,20 @@
-#include "Text/Graphemes.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/Graphemes.hpp"
 
 namespace tolvex::text {
 namespace {
 
 TEST(Graphemes, CountsUserPerceivedCharacters) {
-    struct Case { const char* text; std::size_t count; };
-    for (auto [text, count] : {
-             Case{"", 0}, Case{"abc", 3}, Case{"e\u0301", 1},         // e + combining acute
-             Case{"\U0001F1FA\U0001F1E6\U0001F1E9\U0001F1EA", 2},      // two flags
-             Case{"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},    // family joined by ZWJ
-             Case{"\U0001F44D\U0001F3FD", 1},                          // thumbs up with skin tone
-             Case{"\r\n", 1},
-             Case{"\u041F\u0440\u0438", 3}}) {
+    struct Case {
+        const char* text;
+        std::size_t count;
+    };
+    for (auto [text, count] : {Case{"", 0}, Case{"abc", 3}, Case{"e\u0301", 1},        // e + combining acute
+                               Case{"\U0001F1FA\U0001F1E6\U0001F1E9\U0001F1EA", 2},    // two flags
+                               Case{"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},  // family joined by ZWJ
+                               Case{"\U0001F44D\U0001F3FD", 1},                        // thumbs up with skin tone
+                               Case{"\r\n", 1}, Case{"\u041F\u0440\u0438", 3}}) {
         EXPECT_EQ(graphemeCount(text), count) << text;
     }
 }
@@ -35,7 +36,10 @@ TEST(Graphemes, PrefixNeverSplitsACharacter) {
 TEST(Graphemes, ConvertsBetweenCharacterIndexAndByteOffset) {
     // Characters: a 0-1, é as e + U+0301 1-4, 👍🏽 4-12, b 12-13.
     const std::string text = "ae\u0301\U0001F44D\U0001F3FDb";
-    struct Case { std::size_t index; std::size_t byte; };
+    struct Case {
+        std::size_t index;
+        std::size_t byte;
+    };
     for (auto [index, byte] : {Case{0, 0}, Case{1, 1}, Case{2, 4}, Case{3, 12}, Case{4, 13}, Case{9, 13}})
         EXPECT_EQ(graphemeByteOffset(text, index), byte) << "index " << index;
     for (auto [byte, index] : {Case{0, 0}, Case{1, 1}, Case{3, 1},  // the combining accent belongs to é
@@ -44,7 +48,9 @@ TEST(Graphemes, ConvertsBetweenCharacterIndexAndByteOffset) {
 }
 
 TEST(Graphemes, IllFormedUtf8CountsOneCharacterPerBadSequence) {
-    const std::string bad = "a\xFF\xFE" "b\xE2\x82";
+    const std::string bad =
+        "a\xFF\xFE"
+        "b\xE2\x82";
     EXPECT_EQ(graphemeCount(bad), 5u);
     EXPECT_EQ(graphemeBoundaries(bad), (std::vector<std::size_t>{0, 1, 2, 3, 4, 6}));
     EXPECT_EQ(graphemePrefix(bad, 3), "a\xFF\xFE");

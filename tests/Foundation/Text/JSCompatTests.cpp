@@ -1,6 +1,6 @@
-#include "Text/JSCompat.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/JSCompat.hpp"
 
 namespace tolvex {
 namespace {
@@ -9,22 +9,15 @@ namespace {
 const std::string members = "\\t\\n\\u000B\\f\\r \u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF";
 
 TEST(JSCompat, TranslatesTheEcmaScriptDialectForIcu) {
-    struct Case { std::string pattern; std::string expected; };
-    for (const auto& [pattern, expected] : {
-             Case{"a.b", "a[^\\n\\r\u2028\u2029]b"},
-             Case{"[.]", "[.]"},
-             Case{"[$]", "[$]"},
-             Case{"\\d+", "[0-9]+"},
-             Case{"[\\d,]", "[0-9,]"},
-             Case{"x$", "x\\z"},
-             Case{"\\w\\b", "\\w\\b"},
-             Case{"\\\\", "\\\\"},
-             Case{"a\\", "a\\"},
-             Case{"\\s", "[" + members + "]"},
-             Case{"[\\s-]", "[" + members + "-]"},
-             Case{"\\S+", "[^" + members + "]+"},
-             Case{"^(a|b)?$", "^(a|b)?\\z"},
-             Case{"", ""}}) {
+    struct Case {
+        std::string pattern;
+        std::string expected;
+    };
+    for (const auto& [pattern, expected] :
+         {Case{"a.b", "a[^\\n\\r\u2028\u2029]b"}, Case{"[.]", "[.]"}, Case{"[$]", "[$]"}, Case{"\\d+", "[0-9]+"},
+          Case{"[\\d,]", "[0-9,]"}, Case{"x$", "x\\z"}, Case{"\\w\\b", "\\w\\b"}, Case{"\\\\", "\\\\"},
+          Case{"a\\", "a\\"}, Case{"\\s", "[" + members + "]"}, Case{"[\\s-]", "[" + members + "-]"},
+          Case{"\\S+", "[^" + members + "]+"}, Case{"^(a|b)?$", "^(a|b)?\\z"}, Case{"", ""}}) {
         EXPECT_EQ(JSCompat::translate(pattern), expected) << pattern;
     }
 }
@@ -55,13 +48,13 @@ TEST(JSCompat, WhitespaceIsTheEcmaScriptSet) {
 }
 
 TEST(JSCompat, TrimRemovesOnlyTheSetFromBothEnds) {
-    struct Case { const char* text; const char* trimmed; };
-    for (auto [text, trimmed] : {Case{"", ""},
-                                 Case{"\u3000  \u3000", ""},
-                                 Case{" x ", "x"},
-                                 Case{"\uFEFF\tx y\n", "x y"},
-                                 Case{"\u0085x\u0085", "\u0085x\u0085"},
-                                 Case{"\u200Bx", "\u200Bx"}}) {
+    struct Case {
+        const char* text;
+        const char* trimmed;
+    };
+    for (auto [text, trimmed] :
+         {Case{"", ""}, Case{"\u3000  \u3000", ""}, Case{" x ", "x"}, Case{"\uFEFF\tx y\n", "x y"},
+          Case{"\u0085x\u0085", "\u0085x\u0085"}, Case{"\u200Bx", "\u200Bx"}}) {
         EXPECT_EQ(JSCompat::trim(text), trimmed) << text;
     }
 }

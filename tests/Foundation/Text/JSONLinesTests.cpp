@@ -7,8 +7,7 @@ namespace {
 
 TEST(JSONLines, KeepsOnlyLinesThatHoldAnObject) {
     JSONLines lines;
-    const auto objects =
-        lines.append("{\"type\":\"ready\"}\n[1]\nhello\n {\"type\":\"late\"}\n{\"type\":\n");
+    const auto objects = lines.append("{\"type\":\"ready\"}\n[1]\nhello\n {\"type\":\"late\"}\n{\"type\":\n");
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0], nlohmann::json({{"type", "ready"}}));
 }

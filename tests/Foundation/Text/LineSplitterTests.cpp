@@ -22,7 +22,8 @@ class LineSplitting : public testing::TestWithParam<SplitCase> {};
 TEST_P(LineSplitting, GivesTheLinesEachChunkCompletes) {
     const auto& c = GetParam();
     LineSplitter splitter(c.maxLine);
-    for (std::size_t i = 0; i < c.chunks.size(); ++i) EXPECT_EQ(splitter.append(c.chunks[i]), c.lines[i]) << c.what << " chunk " << i;
+    for (std::size_t i = 0; i < c.chunks.size(); ++i)
+        EXPECT_EQ(splitter.append(c.chunks[i]), c.lines[i]) << c.what << " chunk " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
-#include "Text/RawValue.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
+
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,10 +1,10 @@
-#include "Text/Regex.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
+
+#include "Text/Regex.hpp"
 
 namespace tolvex::text {
 namespace {
@@ -85,16 +85,19 @@ TEST(Regex, WholeMatchDiffersFromSearch) {
 }
 
 TEST(Regex, OptionsChangeAnchorsAndDot) {
-    struct Case { const char* pattern; RegexOption options; const char* text; bool found; };
-    for (auto [pattern, options, text, found] : {
-             Case{"^b", RegexOption::none, "a\nb", false},
-             Case{"^b", RegexOption::multiline, "a\nb", true},
-             Case{"a$", RegexOption::multiline, "a\nb", true},
-             Case{"a.b", RegexOption::none, "a\nb", false},
-             Case{"a.b", RegexOption::dotMatchesAll, "a\nb", true},
-             Case{"^A.B", RegexOption::caseInsensitive | RegexOption::dotMatchesAll, "a\nb", true},
-             Case{"STRASSE", RegexOption::caseInsensitive, "straße", true},
-             Case{"ǅ", RegexOption::caseInsensitive, "ǆ", true}}) {
+    struct Case {
+        const char* pattern;
+        RegexOption options;
+        const char* text;
+        bool found;
+    };
+    for (auto [pattern, options, text, found] :
+         {Case{"^b", RegexOption::none, "a\nb", false}, Case{"^b", RegexOption::multiline, "a\nb", true},
+          Case{"a$", RegexOption::multiline, "a\nb", true}, Case{"a.b", RegexOption::none, "a\nb", false},
+          Case{"a.b", RegexOption::dotMatchesAll, "a\nb", true},
+          Case{"^A.B", RegexOption::caseInsensitive | RegexOption::dotMatchesAll, "a\nb", true},
+          Case{"STRASSE", RegexOption::caseInsensitive, "straße", true},
+          Case{"ǅ", RegexOption::caseInsensitive, "ǆ", true}}) {
         EXPECT_EQ(Regex(pattern, options).search(text), found) << pattern << " in " << text;
     }
 }
@@ -122,22 +125,21 @@ TEST(Regex, ReplacementTemplateErrorsThrow) {
 
 TEST(Regex, ReplacesThroughACallback) {
     Regex number("\\d+");
-    std::string replaced = number.replaceAll("a1 b22 😀333", [](const RegexMatch& match) {
-        return "<" + std::to_string(match.text().size()) + ">";
-    });
+    std::string replaced = number.replaceAll(
+        "a1 b22 😀333", [](const RegexMatch& match) { return "<" + std::to_string(match.text().size()) + ">"; });
     EXPECT_EQ(replaced, "a<1> b<2> 😀<3>");
     EXPECT_EQ(number.replaceAll("none", [](const RegexMatch&) { return std::string("x"); }), "none");
 }
 
 TEST(Regex, SplitsKeepingEmptyPieces) {
-    struct Case { const char* pattern; const char* text; std::vector<std::string> pieces; };
-    for (const auto& [pattern, text, pieces] : {
-             Case{",", "a,b,,c", {"a", "b", "", "c"}},
-             Case{",", "a,b,", {"a", "b", ""}},
-             Case{",", ",a", {"", "a"}},
-             Case{",", "", {""}},
-             Case{"\\d+", "a1b22c", {"a", "b", "c"}},
-             Case{"(-)", "x-y", {"x", "y"}}}) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        std::vector<std::string> pieces;
+    };
+    for (const auto& [pattern, text, pieces] :
+         {Case{",", "a,b,,c", {"a", "b", "", "c"}}, Case{",", "a,b,", {"a", "b", ""}}, Case{",", ",a", {"", "a"}},
+          Case{",", "", {""}}, Case{"\\d+", "a1b22c", {"a", "b", "c"}}, Case{"(-)", "x-y", {"x", "y"}}}) {
         EXPECT_EQ(Regex(pattern).split(text), pieces) << pattern << " on " << text;
     }
 }
@@ -178,14 +180,21 @@ TEST(Regex, CompileErrorsThrowWithThePattern) {
 }
 
 TEST(Regex, IllFormedUtf8IsReadAsReplacementCharacters) {
-    const std::string bad = "ab\xFF\xFE" "cd\xE2\x82";
+    const std::string bad =
+        "ab\xFF\xFE"
+        "cd\xE2\x82";
     EXPECT_THAT(texts(Regex("\\p{L}+").allMatches(bad)), ElementsAre("ab", "cd"));
-    auto any = Regex("b.c").firstMatch("ab\xFF" "c");
+    auto any = Regex("b.c").firstMatch(
+        "ab\xFF"
+        "c");
     ASSERT_TRUE(any);
-    EXPECT_EQ(any->text(), "b\xFF" "c");  // offsets stay those of the bytes given
+    EXPECT_EQ(any->text(),
+              "b\xFF"
+              "c");  // offsets stay those of the bytes given
     EXPECT_EQ(Regex("\\uFFFD").replaceAll(bad, "?"), "ab??cd?");
     EXPECT_EQ(Regex("c").replaceAll(bad, [](const RegexMatch&) { return std::string("C"); }),
-              "ab\xFF\xFE" "Cd\xE2\x82");
+              "ab\xFF\xFE"
+              "Cd\xE2\x82");
 }
 
 TEST(Regex, OneCompiledPatternServesManyThreads) {
@@ -195,8 +204,7 @@ TEST(Regex, OneCompiledPatternServesManyThreads) {
         std::vector<std::jthread> threads;
         for (std::size_t t = 0; t < counts.size(); ++t)
             threads.emplace_back([&, t] {
-                for (int round = 0; round < 200; ++round)
-                    counts[t] += words.allMatches("один two три four").size();
+                for (int round = 0; round < 200; ++round) counts[t] += words.allMatches("один two три four").size();
             });
     }
     EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](std::size_t n) { return n == 800; }));

@@ -1,13 +1,16 @@
-#include "Text/Sentences.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/Sentences.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(Sentences, BreakAfterSentenceEndsKeepingTheSpaces) {
     using Sentences = std::vector<std::string>;
-    struct Case { std::string text; Sentences sentences; };
+    struct Case {
+        std::string text;
+        Sentences sentences;
+    };
     for (const auto& [text, sentences] : {
              Case{"Hello there. How are you?", {"Hello there. ", "How are you?"}},
              Case{"Привет! Как дела?\nХорошо.", {"Привет! ", "Как дела?\n", "Хорошо."}},

@@ -1,21 +1,23 @@
-#include "Text/Trim.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/Trim.hpp"
 
 namespace tolvex::text {
 namespace {
 
 TEST(Trim, RemovesUnicodeWhiteSpaceAndLineBreaksFromTheEnds) {
-    struct Case { const char* text; const char* both; const char* start; const char* end; };
-    for (auto [text, both, start, end] : {
-             Case{"", "", "", ""},
-             Case{"abc", "abc", "abc", "abc"},
-             Case{"  a b \n", "a b", "a b \n", "  a b"},
-             Case{"\u00A0\u3000x\u2028\t", "x", "x\u2028\t", "\u00A0\u3000x"},
-             Case{"\r\n\u0085\u2029 y \u202F", "y", "y \u202F", "\r\n\u0085\u2029 y"},
-             Case{" \t\n\u3000 ", "", "", ""},
-             Case{"\u200Bx\uFEFF", "\u200Bx\uFEFF", "\u200Bx\uFEFF", "\u200Bx\uFEFF"},  // format characters stay
-             Case{"\U0001F600 ", "\U0001F600", "\U0001F600 ", "\U0001F600"}}) {
+    struct Case {
+        const char* text;
+        const char* both;
+        const char* start;
+        const char* end;
+    };
+    for (auto [text, both, start, end] :
+         {Case{"", "", "", ""}, Case{"abc", "abc", "abc", "abc"}, Case{"  a b \n", "a b", "a b \n", "  a b"},
+          Case{"\u00A0\u3000x\u2028\t", "x", "x\u2028\t", "\u00A0\u3000x"},
+          Case{"\r\n\u0085\u2029 y \u202F", "y", "y \u202F", "\r\n\u0085\u2029 y"}, Case{" \t\n\u3000 ", "", "", ""},
+          Case{"\u200Bx\uFEFF", "\u200Bx\uFEFF", "\u200Bx\uFEFF", "\u200Bx\uFEFF"},  // format characters stay
+          Case{"\U0001F600 ", "\U0001F600", "\U0001F600 ", "\U0001F600"}}) {
         EXPECT_EQ(trimmed(text), both) << text;
         EXPECT_EQ(trimmedStart(text), start) << text;
         EXPECT_EQ(trimmedEnd(text), end) << text;
@@ -32,7 +34,10 @@ TEST(Trim, IllFormedBytesAreContentNotSpace) {
 }
 
 TEST(Trim, BlankMeansOnlyWhiteSpace) {
-    struct Case { const char* text; bool blank; };
+    struct Case {
+        const char* text;
+        bool blank;
+    };
     for (auto [text, blank] : {Case{"", true}, Case{" \n\t", true}, Case{"\u3000\u00A0\u2028", true},
                                Case{" x ", false}, Case{"\u200B", false}, Case{".", false}}) {
         EXPECT_EQ(isBlank(text), blank) << text;
@@ -47,9 +52,16 @@ TEST(Trim, WhitespaceWordsSplitOnEveryUnicodeSpace) {
 }
 
 TEST(Trim, HorizontalSpaceLeavesLineBreaksAndInnerSpaces) {
-    struct Case { const char* text; const char* trimmed; };
-    const Case cases[] = {{"", ""}, {" \t\u00A0\u3000", ""}, {"\u3000 Привет мир\t ", "Привет мир"},
-                          {"\nname\n", "\nname\n"}, {" \n 漢字 🙂 ", "\n 漢字 🙂"}, {"\u200Bx\u200B", "\u200Bx\u200B"}};
+    struct Case {
+        const char* text;
+        const char* trimmed;
+    };
+    const Case cases[] = {{"", ""},
+                          {" \t\u00A0\u3000", ""},
+                          {"\u3000 Привет мир\t ", "Привет мир"},
+                          {"\nname\n", "\nname\n"},
+                          {" \n 漢字 🙂 ", "\n 漢字 🙂"},
+                          {"\u200Bx\u200B", "\u200Bx\u200B"}};
     for (auto [text, expected] : cases) {
         EXPECT_EQ(trimmedHorizontalSpace(text), expected) << text;
     }

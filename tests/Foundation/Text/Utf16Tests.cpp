@@ -1,8 +1,8 @@
-#include "Text/Utf16.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "Text/Utf16.hpp"
 
 namespace tolvex::text {
 namespace {
@@ -18,17 +18,23 @@ TEST(Utf16, CountsUnitsNotBytesOrCodePoints) {
 }
 
 TEST(Utf16, ConvertsUtf16OffsetsToBytes) {
-    struct Case { std::size_t utf16; std::size_t byte; };
-    for (auto [utf16, byte] : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6},
-                               Case{4, 6},  // between the surrogates of 😀: back to its start
-                               Case{5, 10}, Case{6, 11}, Case{7, 11}, Case{SIZE_MAX, 11}}) {
+    struct Case {
+        std::size_t utf16;
+        std::size_t byte;
+    };
+    for (auto [utf16, byte] :
+         {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{4, 6},  // between the surrogates of 😀: back to its start
+          Case{5, 10}, Case{6, 11}, Case{7, 11}, Case{SIZE_MAX, 11}}) {
         EXPECT_EQ(utf16OffsetToByteOffset(mixed, utf16), byte) << "UTF-16 offset " << utf16;
     }
 }
 
 TEST(Utf16, ConvertsByteOffsetsToUtf16) {
-    struct Case { std::size_t byte; std::size_t utf16; };
-    for (auto [byte, utf16] : {Case{0, 0}, Case{1, 1}, Case{2, 1},  // inside é
+    struct Case {
+        std::size_t byte;
+        std::size_t utf16;
+    };
+    for (auto [byte, utf16] : {Case{0, 0}, Case{1, 1}, Case{2, 1},              // inside é
                                Case{3, 2}, Case{5, 2}, Case{6, 3}, Case{9, 3},  // inside 😀
                                Case{10, 5}, Case{11, 6}, Case{99, 6}}) {
         EXPECT_EQ(byteOffsetToUtf16Offset(mixed, byte), utf16) << "byte offset " << byte;
@@ -41,19 +47,26 @@ TEST(Utf16, OffsetsRoundTripAtCodePointBoundaries) {
 }
 
 TEST(Utf16, SubstringsByUtf16RangeAreClamped) {
-    struct Case { std::size_t location; std::size_t length; const char* expected; };
-    for (auto [location, length, expected] : {
-             Case{0, 1, "a"}, Case{1, 2, "\u00e9\u20ac"}, Case{3, 2, "\U0001F600"},
-             Case{3, 1, ""},                  // the first half of a pair alone holds no character
-             Case{4, 2, "\U0001F600b"},       // starting mid-pair takes the whole pair
-             Case{3, 3, "\U0001F600b"}, Case{0, 100, mixed.c_str()}, Case{5, SIZE_MAX, "b"},
-             Case{6, 1, ""}, Case{100, 5, ""}, Case{2, 0, ""}}) {
+    struct Case {
+        std::size_t location;
+        std::size_t length;
+        const char* expected;
+    };
+    for (auto [location, length, expected] :
+         {Case{0, 1, "a"}, Case{1, 2, "\u00e9\u20ac"}, Case{3, 2, "\U0001F600"},
+          Case{3, 1, ""},             // the first half of a pair alone holds no character
+          Case{4, 2, "\U0001F600b"},  // starting mid-pair takes the whole pair
+          Case{3, 3, "\U0001F600b"}, Case{0, 100, mixed.c_str()}, Case{5, SIZE_MAX, "b"}, Case{6, 1, ""},
+          Case{100, 5, ""}, Case{2, 0, ""}}) {
         EXPECT_EQ(utf16Substring(mixed, location, length), expected) << location << "," << length;
     }
 }
 
 TEST(Utf16, SuffixesMovePastAPairTheyWouldSplit) {
-    struct Case { std::size_t utf16; std::string suffix; };
+    struct Case {
+        std::size_t utf16;
+        std::string suffix;
+    };
     for (const auto& [utf16, suffix] : {Case{0, mixed}, Case{2, "\u20ac\U0001F600b"}, Case{3, "\U0001F600b"},
                                         Case{4, "b"},  // between the surrogates of 😀: past it
                                         Case{5, "b"}, Case{6, ""}, Case{SIZE_MAX, ""}}) {
@@ -85,14 +98,18 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
 
 TEST(Utf16, IllFormedUtf8CountsOneReplacementPerBadSequence) {
     // \xFF is never valid; \xC3 lacks its trail byte; \xE2\x82 is a sequence cut off at the end.
-    const std::string bad = "a\xFF\xC3" "b\xE2\x82";
+    const std::string bad =
+        "a\xFF\xC3"
+        "b\xE2\x82";
     EXPECT_EQ(toUtf16(bad), u"a\uFFFD\uFFFDb\uFFFD");
     EXPECT_EQ(utf16Length(bad), 5u);
     EXPECT_EQ(utf16OffsetToByteOffset(bad, 2), 2u);
     EXPECT_EQ(utf16OffsetToByteOffset(bad, 4), 4u);
     EXPECT_EQ(utf16OffsetToByteOffset(bad, 5), 6u);
     EXPECT_EQ(byteOffsetToUtf16Offset(bad, 5), 4u);
-    EXPECT_EQ(utf16Substring(bad, 1, 3), "\xFF\xC3" "b");
+    EXPECT_EQ(utf16Substring(bad, 1, 3),
+              "\xFF\xC3"
+              "b");
     EXPECT_EQ(fromUtf16(toUtf16(bad)), "a\uFFFD\uFFFDb\uFFFD");
 }
 

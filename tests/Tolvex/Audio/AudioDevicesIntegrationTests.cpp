@@ -10,8 +10,8 @@
 #include "Audio/AudioDevices.hpp"
 #include "Audio/AudioProcesses.hpp"
 #include "Audio/AudioRecorder.hpp"
-#include "support/ProcessWatch.hpp"
 #include "Tolvex/Dictation/MicrophoneFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
@@ -33,9 +33,9 @@ TEST_F(AudioDevicesTest, InputsLeaveOutMonitorsAndThisSystemsOwnSources) {
     loadSource("russian", "two.monitor", "Микрофон 🎙");
     loadSource("tap", "two.monitor", "Tolvex tap");
     loadSource("mine", "two.monitor", "My Tolvex headset");
-    EXPECT_EQ(AudioDevices::inputs(), (std::vector<AudioDevices::Input>{{"mic", "Microphone"},
-                                                                        {"russian", "Микрофон 🎙"},
-                                                                        {"mine", "My Tolvex headset"}}));
+    EXPECT_EQ(AudioDevices::inputs(),
+              (std::vector<AudioDevices::Input>{
+                  {"mic", "Microphone"}, {"russian", "Микрофон 🎙"}, {"mine", "My Tolvex headset"}}));
 }
 
 TEST_F(AudioDevicesTest, FindsTheIdOfAnySourceByItsName) {
@@ -66,7 +66,10 @@ TEST_F(AudioDevicesTest, ChangesComeOnTheMainThreadOncePerSourceUntilDropped) {
     std::string first;
     const std::vector<std::pair<std::function<void()>, int>> steps{
         {[&] { first = loadSource("first", "two.monitor", "First"); }, 1},
-        {[&] { pulse.pactl({"unload-module", first}); }, 2},
+        {[&] {
+             pulse.pactl({"unload-module", first});
+         },
+         2},
         {[&] {
              loadSource("second", "two.monitor", "Second");
              loadSource("third", "two.monitor", "Third");

@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "Audio/AudioRecorder.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Audio/AudioRecorder.hpp"
-#include "Recognition/Dictation.hpp"
 #include "Localization/ModelError.hpp"
+#include "Recognition/Dictation.hpp"
+#include "Tolvex/Dictation/MicrophoneFixture.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/SpokenAudio.hpp"
 #include "support/Tones.hpp"
-#include "Tolvex/Dictation/MicrophoneFixture.hpp"
 
 namespace tolvex {
 namespace {
@@ -56,8 +56,8 @@ struct Delivered {
     std::vector<float> streamed;
     std::size_t chunks = 0;
     std::chrono::steady_clock::time_point first, last;  // when the first and the last chunk came
-    bool onCaptureThread = true;  // every chunk came on a thread other than the test's
-    std::vector<float> levels;    // read on the main (test) thread only
+    bool onCaptureThread = true;                        // every chunk came on a thread other than the test's
+    std::vector<float> levels;                          // read on the main (test) thread only
     bool levelsOnMainThread = true;
 
     void listen(AudioRecorder& recorder) {
@@ -314,8 +314,7 @@ TEST_F(AudioRecorderTest, AFrozenServerGivesNotAnsweringAndTheNextStartRecordsOn
 struct Interruption {
     const char* name;
     // Acts on the server while a recording runs: `micModule` made the source it records, `recording` is its index.
-    std::function<void(test::PulseAudioFixture& pulse, const std::string& micModule, const std::string& recording)>
-        act;
+    std::function<void(test::PulseAudioFixture& pulse, const std::string& micModule, const std::string& recording)> act;
 };
 
 class AudioRecorderInterruptionTest : public test::MicrophoneFixture,
@@ -358,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](test::PulseAudioFixture& pulse, const std::string&, const std::string& recording) {
                          pulse.pactl({"move-source-output", recording, "other"});
                      }},
-        Interruption{"ServerKilled", [](test::PulseAudioFixture& pulse, const std::string&, const std::string&) { pulse.killDaemon(); }}),
+        Interruption{"ServerKilled", [](test::PulseAudioFixture& pulse, const std::string&,
+                                        const std::string&) { pulse.killDaemon(); }}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 TEST_F(AudioRecorderTest, WithoutAMicrophoneItIsNoMicInput) {
@@ -370,7 +370,9 @@ TEST_F(AudioRecorderTest, WithoutAMicrophoneItIsNoMicInput) {
     for (const auto& [name, uid, prepare] : std::vector<Case>{
              {"an unknown source", "no-such-source", [] {}},
              {"the default is an output's monitor", std::nullopt,
-              [this] { pulse.pactl({"set-default-source", "one.monitor"}); }},
+              [this] {
+                  pulse.pactl({"set-default-source", "one.monitor"});
+              }},
              {"no server", std::nullopt, [this] { pulse.killDaemon(); }},
          }) {
         prepare();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Audio/AudioRecorder.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
-#include "Audio/AudioRecorder.hpp"
 #include "Localization/ModelError.hpp"
 #include "support/ProcessWatch.hpp"
 

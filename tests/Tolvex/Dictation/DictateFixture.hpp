@@ -1,8 +1,7 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QPointF>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>

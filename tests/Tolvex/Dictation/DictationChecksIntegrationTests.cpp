@@ -38,10 +38,12 @@ TEST_F(DictateOnWhisper, TheEnginesAreTimedThenTheSoundIsDictated) {
                        });
     EXPECT_NE(service->phase(), DictationService::Phase::transcribing);  // the final transcription has ended
     EXPECT_FALSE(state->whisperPool().inUse());
-    EXPECT_TRUE(waitFor([&] {
-        main->drain();
-        return runningChildren().empty();
-    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            main->drain();
+            return runningChildren().empty();
+        },
+        std::chrono::seconds(20)));
 }
 
 TEST_F(DictateOnWhisper, TheLiveModeRunsThePreviewOnTheServer) {

@@ -1,13 +1,11 @@
-#include "Dictation/DictationChecks.hpp"
-
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <QImage>
-
+#include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationOverlay.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Recognition/WhisperServerPool.hpp"

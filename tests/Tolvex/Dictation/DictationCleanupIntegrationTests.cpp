@@ -2,10 +2,9 @@
 // machine. A proxy in the environment must not catch these loopback requests.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,11 +15,11 @@
 #include "Dictation/DictationService.hpp"
 #include "Net/HTTP.hpp"
 #include "Text/Trim.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
-#include "Tolvex/Dictation/DictationFixture.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -85,7 +84,8 @@ protected:
     void recognised(const std::vector<std::optional<std::string>>& texts) {
         auto& pieces = service->cutting().piecesForTesting();
         pieces.clear();
-        for (const auto& text : texts) pieces.push_back(Piece{{}, text, text ? std::optional<std::string>("ru") : std::nullopt});
+        for (const auto& text : texts)
+            pieces.push_back(Piece{{}, text, text ? std::optional<std::string>("ru") : std::nullopt});
     }
 
     // One tick of the clean-up ahead, and its part's answer.
@@ -113,7 +113,7 @@ protected:
         noProxy{"no_proxy", std::nullopt}, noProxyUpper{"NO_PROXY", std::nullopt};
     FakeChatServer chat{"/model/v1"};
     std::shared_ptr<Gate> held = chat.gate();
-    std::optional<std::string> hold;                                     // the part whose answer waits for `held`
+    std::optional<std::string> hold;  // the part whose answer waits for `held`
     std::function<bool(const std::string&)> failing = [](const std::string&) { return false; };
 };
 
@@ -126,10 +126,12 @@ TEST_F(DictationCleanup, AheadGoFinishedSentencesOfAtLeast800CharactersButNotThe
     const std::vector<Case> cases = {
         {"below 800 characters", {shortOfAPart + " " + longer + " " + evenLonger}, std::nullopt},
         {"a short last sentence stays with the one before", {homeward + " " + longer + " " + brief}, homeward + " "},
-        {"two long last sentences: the one before them goes too", {homeward + " " + longer + " " + evenLonger},
+        {"two long last sentences: the one before them goes too",
+         {homeward + " " + longer + " " + evenLonger},
          homeward + " " + longer + " "},
         {"across pieces", {homeward, longer + " " + evenLonger}, homeward + " " + longer + " "},
-        {"up to a piece still unrecognised", {homeward, std::nullopt, longer + " " + evenLonger},
+        {"up to a piece still unrecognised",
+         {homeward, std::nullopt, longer + " " + evenLonger},
          paragraph(walk, 21) + " "},
     };
     for (const auto& test : cases) {
@@ -162,8 +164,16 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
     };
     const std::vector<Case> cases = {
         {"after the stop", [&] { service->toggle(std::nullopt); }, false},
-        {"the clean-up switched off", [&] { state->settings().save({{"dictationCleanup", false}}); }, false},
-        {"plain dictation", [&] { state->settings().save({{"dictationMode", "raw"}}); }, false},
+        {"the clean-up switched off",
+         [&] {
+             state->settings().save({{"dictationCleanup", false}});
+         },
+         false},
+        {"plain dictation",
+         [&] {
+             state->settings().save({{"dictationMode", "raw"}});
+         },
+         false},
         {"no pieces", [&] { service->cutting().piecesForTesting().clear(); }, false},
         {"a local model on the processor",
          [&] {
@@ -181,7 +191,8 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        state->settings().save({{"dictationMode", "proofread"}, {"dictationCleanup", true}, {"dictationProvider", "cloud"}});
+        state->settings().save(
+            {{"dictationMode", "proofread"}, {"dictationCleanup", true}, {"dictationProvider", "cloud"}});
         CloudAccess::set(chat.rootUrl(), "pass");
         fresh();
         startRecording();
@@ -239,21 +250,33 @@ TEST_F(DictationCleanup, AFailedPartStopsFurtherPartsAndTheEndCleansWhatFollowsT
 TEST_F(DictationCleanup, AtTheEndOnlyWhatFollowsThePartsCleanedAheadIsSent) {
     struct Case {
         std::string name;
-        std::string text;                    // the final text; the part cleaned ahead is `homeward` and a space
+        std::string text;  // the final text; the part cleaned ahead is `homeward` and a space
         std::optional<std::string> language;
         bool restFails;
         std::optional<std::string> result;
-        std::vector<std::string> sent;       // at the end
+        std::vector<std::string> sent;  // at the end
     };
     const std::string rest = longer + " " + brief;
     const std::string all = homeward + " " + rest;
     const std::vector<Case> cases = {
-        {"the rest cleaned and joined after the space", all + "\n", "ru", false,
-         exclaimed(homeward) + " " + exclaimed(rest), {rest}},
-        {"the rest's request fails: the raw rest follows the cleaned part", all, "ru", true,
-         exclaimed(homeward) + " " + rest, {rest}},
+        {"the rest cleaned and joined after the space",
+         all + "\n",
+         "ru",
+         false,
+         exclaimed(homeward) + " " + exclaimed(rest),
+         {rest}},
+        {"the rest's request fails: the raw rest follows the cleaned part",
+         all,
+         "ru",
+         true,
+         exclaimed(homeward) + " " + rest,
+         {rest}},
         {"nothing but white space after the part", homeward + " \n", "ru", false, exclaimed(homeward) + " ", {}},
-        {"the text changed inside the part: the whole text", "Итак, " + all, "ru", false, exclaimed("Итак, " + all),
+        {"the text changed inside the part: the whole text",
+         "Итак, " + all,
+         "ru",
+         false,
+         exclaimed("Итак, " + all),
          {"Итак, " + all}},
         {"the language no longer known: the whole text", all, std::nullopt, false, exclaimed(all), {all}},
         {"the whole text fails: none", "Итак, " + all, "ru", true, std::nullopt, {"Итак, " + all}},
@@ -284,9 +307,13 @@ TEST_F(DictationCleanup, AStopWithAPartInFlightCleansTheRestAlongside) {
     };
     const std::string rest = longer + " " + brief + " " + riverside;
     const std::vector<Case> cases = {
-        {"the part succeeds: the parts, the part and the rest", false, exclaimed(homeward + " " + rest),
+        {"the part succeeds: the parts, the part and the rest",
+         false,
+         exclaimed(homeward + " " + rest),
          {homeward, rest}},
-        {"the part fails: the rest is cleaned again with the part", true, exclaimed(homeward + " " + rest),
+        {"the part fails: the rest is cleaned again with the part",
+         true,
+         exclaimed(homeward + " " + rest),
          {homeward, rest, homeward + " " + rest}},
     };
     for (const auto& test : cases) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,14 +63,19 @@ TEST_F(DictationCleanupSettings, TextSoFarJoinsTheRecognisedPiecesUpToTheFirstSt
          {piece("Мы идём.", "ru"), piece(std::nullopt, std::nullopt), piece("Уже темно.", "ru")},
          "Мы идём.",
          "ru"},
-        {"languages that differ give none", {piece("We go.", "en"), piece("Мы идём.", "ru")}, "We go. Мы идём.",
+        {"languages that differ give none",
+         {piece("We go.", "en"), piece("Мы идём.", "ru")},
+         "We go. Мы идём.",
          std::nullopt},
-        {"a piece without a language gives none", {piece("We go.", "en"), piece("Home.", std::nullopt)},
-         "We go. Home.", std::nullopt},
-        {"CJK pieces join without a space", {piece("我们回家。", "zh"), piece("天黑了。", "zh")}, "我们回家。天黑了。",
+        {"a piece without a language gives none",
+         {piece("We go.", "en"), piece("Home.", std::nullopt)},
+         "We go. Home.",
+         std::nullopt},
+        {"CJK pieces join without a space",
+         {piece("我们回家。", "zh"), piece("天黑了。", "zh")},
+         "我们回家。天黑了。",
          "zh"},
-        {"a piece's own white space stays", {piece("Мы идём. ", "ru"), piece("Уже 🌙.", "ru")},
-         "Мы идём. Уже 🌙.", "ru"},
+        {"a piece's own white space stays", {piece("Мы идём. ", "ru"), piece("Уже 🌙.", "ru")}, "Мы идём. Уже 🌙.", "ru"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -61,10 +61,16 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
         return settings;
     };
     const std::vector<Case> cases = {
-        {"raw", {{"dictationMode", "raw"}, {"dictationCleanup", false}}, ChatAnswer::text({corrected}), false,
+        {"raw",
+         {{"dictationMode", "raw"}, {"dictationCleanup", false}},
+         ChatAnswer::text({corrected}),
+         false,
          recognised},
-        {"a mode that is not text", {{"dictationMode", 1}, {"dictationCleanup", false}}, ChatAnswer::text({corrected}),
-         false, recognised},
+        {"a mode that is not text",
+         {{"dictationMode", 1}, {"dictationCleanup", false}},
+         ChatAnswer::text({corrected}),
+         false,
+         recognised},
         {"proofread plainly", proofread(false), ChatAnswer::text({"  " + corrected + "\n"}), true, corrected},
         {"proofreading fails", proofread(false), ChatAnswer::failure(500, "Internal error"), true, recognised},
         {"proofreading answers nothing", proofread(false), ChatAnswer::text({""}), true, recognised},

@@ -118,7 +118,7 @@ public:
     std::optional<ModelError> failure;
     std::function<void(float)> onLevel;
     std::function<void()> onInterrupted;  // the owner's, called by the test as the input changes
-    int starts = 0;  // read once the starts are over
+    int starts = 0;                       // read once the starts are over
 
 private:
     mutable std::mutex mutex_;

@@ -3,14 +3,14 @@
 #include <future>
 #include <thread>
 
+#include "App/AppPaths.hpp"
+#include "App/DebugLog.hpp"
 #include "DictationFixture.hpp"
 #include "OtherApps/MemoryPasteboard.hpp"
 #include "ScriptedDesktop.hpp"
-#include "App/AppPaths.hpp"
-#include "App/DebugLog.hpp"
+#include "State/AppState.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -68,9 +68,7 @@ protected:
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
-    std::string text(const char* key, const char* pasteKey = "Ctrl+V") {
-        return state->t()(key, {{"key", pasteKey}});
-    }
+    std::string text(const char* key, const char* pasteKey = "Ctrl+V") { return state->t()(key, {{"key", pasteKey}}); }
 
     MemoryPasteboard pasteboard;
     ScriptedDesktop desktop;

@@ -1,7 +1,3 @@
-#include "Dictation/DictationOverlay.hpp"
-
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
@@ -9,14 +5,16 @@
 #include <QImage>
 #include <QTest>
 #include <QTextDocument>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Dictation/DictationOverlay.hpp"
 #include "Dictation/DictationOverlayView.hpp"
-#include "Kit/Style/Motion.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
 
 namespace tolvex::test {
@@ -288,11 +286,10 @@ TEST_F(DictationOverlayTest, TheDescriptionNamesThePhaseAndTheFrame) {
     startRecording();
     const std::string description = overlay->debugPill();
     const int width = overlay->panel()->width();
-    EXPECT_EQ(description, "phase recording, window visible true, on screen 1, level 25, frame (" +
-                               std::to_string(640 - width / 2) + ", 40, " + std::to_string(width) +
-                               ", 80), on the active desktop true, app active " +
-                               (QGuiApplication::applicationState() == Qt::ApplicationActive ? "true" : "false") +
-                               ", policy 1");
+    EXPECT_EQ(description,
+              "phase recording, window visible true, on screen 1, level 25, frame (" + std::to_string(640 - width / 2) +
+                  ", 40, " + std::to_string(width) + ", 80), on the active desktop true, app active " +
+                  (QGuiApplication::applicationState() == Qt::ApplicationActive ? "true" : "false") + ", policy 1");
 }
 
 // The window manager's side, scripted: a hidden pill asks to be on every desktop before it is mapped and again

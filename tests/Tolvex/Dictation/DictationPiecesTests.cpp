@@ -104,8 +104,8 @@ TEST_F(Pieces, CutsAtTheQuietPointOfTheLastTenSeconds) {
 
 // The recogniser gets the dictation terms, and a sentence said twice at the end is kept once.
 TEST_F(Pieces, ARecognisedPieceHasTermsBoundAndNoRepeatedEnd) {
-    startSession(std::make_shared<ScriptedRecognizer>(), {{"dictationLanguage", "ru"},
-                                                          {"dictationTerms", "Tolvex; Москва, 東京"}});
+    startSession(std::make_shared<ScriptedRecognizer>(),
+                 {{"dictationLanguage", "ru"}, {"dictationTerms", "Tolvex; Москва, 東京"}});
     recognizer->script({{"Мы едем в Москву сегодня. Мы едем в Москву сегодня."}});
     speak(30);
     seconds(1);
@@ -341,8 +341,7 @@ TEST_F(Pieces, OnlyAFastLocalRecogniserSpeculates) {
 
 // A held speculative result pauses the live preview; speech drops it and the preview goes on.
 TEST_F(Pieces, AHeldSpeculationPausesThePreview) {
-    startSession(std::make_shared<ScriptedRecognizer>(), {{"dictationLanguage", "de"},
-                                                          {"dictationLivePreview", true}});
+    startSession(std::make_shared<ScriptedRecognizer>(), {{"dictationLanguage", "de"}, {"dictationLivePreview", true}});
     loops = 3;
     recognizer->script({{"Hallo"}, {"Hallo Welt"}});
     tone(2);
@@ -379,8 +378,11 @@ TEST_F(Pieces, CloudWarmUps) {
         {"cloud recognition", std::nullopt, {{"dictationAsrProvider", "cloud"}}, false, every20},
         {"local recognition, cloud clean-up", std::nullopt, cloudCleanUp, true, every20},
         {"local recognition, clean-up without a pass", std::nullopt, cloudCleanUp, false, {}},
-        {"local recognition, another mode", std::nullopt, {{"dictationMode", "raw"}, {"dictationProvider", "cloud"}},
-         true, {}},
+        {"local recognition, another mode",
+         std::nullopt,
+         {{"dictationMode", "raw"}, {"dictationProvider", "cloud"}},
+         true,
+         {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

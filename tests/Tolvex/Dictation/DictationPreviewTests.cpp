@@ -129,8 +129,7 @@ TEST_F(LivePreview, TheLanguageSettles) {
     tick();  // 60,000: detected again
     std::vector<std::string> kinds;
     for (const auto& call : recognizer->calls()) kinds.push_back(call.kind + ":" + call.options.language);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"detecting:auto", "detecting:auto", "transcribe:de",
-                                                "detecting:auto"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"detecting:auto", "detecting:auto", "transcribe:de", "detecting:auto"}));
     EXPECT_EQ(service->preview().detectedAt(), 60'000);
     EXPECT_EQ(service->preview().text(), "Hallo du da");
 }

@@ -9,11 +9,11 @@
 
 #include "Audio/AudioRecorder.hpp"
 #include "Dictation/DictationService.hpp"
+#include "Text/Trim.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/Tones.hpp"
-#include "Text/Trim.hpp"
-#include "Tolvex/Dictation/DictationFixture.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -44,7 +44,8 @@ protected:
         ChildProcess sox("sox", {"-n", "-r", "48000", "-c", "1", "-e", "floating-point", "-b", "32", tone, "synth",
                                  "60", "sine", std::to_string(frequency), "vol", "0.1"});
         EXPECT_EQ(sox.wait(), 0);
-        players.push_back(std::make_unique<ChildProcess>("paplay", std::vector<std::string>{"--device=" + output, tone}));
+        players.push_back(
+            std::make_unique<ChildProcess>("paplay", std::vector<std::string>{"--device=" + output, tone}));
     }
 
     // The indexes of this system's recordings on the server.

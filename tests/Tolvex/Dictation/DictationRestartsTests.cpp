@@ -74,8 +74,8 @@ TEST_F(DictationRestarts, TheEleventhWithinAMinuteStopsTheRunWhichIsStillTranscr
         Clock::Duration pauseBeforeEleventh;
         bool stops;
     };
-    for (const auto& test : std::vector<Case>{{"all within a minute", 0s, true},
-                                              {"the first ten a minute before", 60s, false}}) {
+    for (const auto& test :
+         std::vector<Case>{{"all within a minute", 0s, true}, {"the first ten a minute before", 60s, false}}) {
         SCOPED_TRACE(test.name);
         fresh();
         startRecording();

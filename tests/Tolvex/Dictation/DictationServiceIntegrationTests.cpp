@@ -1,25 +1,24 @@
-#include "Dictation/DictationService.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
-#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "App/HelperBinaries.hpp"
 #include "Audio/AudioRecorder.hpp"
-#include "support/ProcessWatch.hpp"
-#include "support/TestPaths.hpp"
-#include "support/ChildProcess.hpp"
-#include "support/PulseAudioFixture.hpp"
-#include "support/Tones.hpp"
+#include "Dictation/DictationService.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/PulseAudioFixture.hpp"
+#include "support/TestPaths.hpp"
+#include "support/Tones.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -97,8 +96,16 @@ TEST_F(WarmUp, RunsOncePerLaunchAndOnlyWhenLocalAndIdle) {
     const std::vector<Case> cases = {
         {"idle, local and installed", [] {}, true, true},
         {"no program", [] {}, false, false},
-        {"cloud recognition", [&] { state->settings().save({{"dictationAsrProvider", "cloud"}}); }, true, false},
-        {"dictation switched off", [&] { state->settings().save({{"dictationEnabled", false}}); }, true, false},
+        {"cloud recognition",
+         [&] {
+             state->settings().save({{"dictationAsrProvider", "cloud"}});
+         },
+         true, false},
+        {"dictation switched off",
+         [&] {
+             state->settings().save({{"dictationEnabled", false}});
+         },
+         true, false},
         {"the model missing", [&] { installModels(false, true); }, true, false},
         {"outside idle", [&] { service->showError("broken", 3.5); }, true, false},
     };
@@ -133,7 +140,8 @@ TEST_F(WarmUp, RunsOncePerLaunchAndOnlyWhenLocalAndIdle) {
 TEST_F(WarmUp, ArgumentsOfTheRun) {
     standInProgram();
     service->warmUp();
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt") && runningChildren().empty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt") && runningChildren().empty(); }));
     const auto model = state->whisperModels().dir() / state->whisperModels().model().name;
     EXPECT_EQ(readFile(helpers / "arguments.txt"), "-m\n" + model.string() + "\n-f\n-\n-l\nen\n-t\n4\n-nt\n");
 }

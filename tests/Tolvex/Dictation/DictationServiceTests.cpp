@@ -1,11 +1,10 @@
-#include "Dictation/DictationService.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "Dictation/DictationService.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
 
 namespace tolvex::test {
@@ -16,10 +15,14 @@ using Phase = DictationService::Phase;
 
 std::string phaseName(Phase phase) {
     switch (phase) {
-    case Phase::idle: return "idle";
-    case Phase::recording: return "recording";
-    case Phase::transcribing: return "transcribing";
-    case Phase::error: return "error";
+        case Phase::idle:
+            return "idle";
+        case Phase::recording:
+            return "recording";
+        case Phase::transcribing:
+            return "transcribing";
+        case Phase::error:
+            return "error";
     }
     return "?";
 }

@@ -31,10 +31,12 @@ TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndRelea
     EXPECT_TRUE(state->whisperPool().inUse());
     service->cancel();
     EXPECT_FALSE(state->whisperPool().inUse());
-    EXPECT_TRUE(waitFor([&] {
-        main->drain();
-        return runningChildren().empty();
-    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            main->drain();
+            return runningChildren().empty();
+        },
+        std::chrono::seconds(20)));
     service.reset();
     HelperBinaries::directory = previous;
 }

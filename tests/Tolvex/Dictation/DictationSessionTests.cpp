@@ -41,7 +41,9 @@ TEST_F(SessionStart, Languages) {
         {"main alone", {{"dictationLanguage", "de"}}, "de", {}},
         {"extras of another type", {{"dictationLanguage", "de"}, {"dictationExtraLanguages", "en"}}, "de", {}},
         {"extras without empty texts and main, repeats kept",
-         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "", "de", "en", 5}}}, "de", {"en", "en"}},
+         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "", "de", "en", 5}}},
+         "de",
+         {"en", "en"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -87,7 +89,9 @@ TEST_F(SessionStart, DraftLanguage) {
         {"extras, nothing recognised yet", withEn, {}, std::nullopt},
         {"extras after English", withEn, {{"Hi", {}, {{"en", 0.9}}}, {"Hi"}}, "en"},
         {"extras after German", withEn, {{"Hallo", {}, {{"de", 0.9}}}}, "de"},
-        {"extras after French", {{"dictationLanguage", "auto"}}, {{"Salut", {}, {{"fr", 0.95}}}, {"Salut"}},
+        {"extras after French",
+         {{"dictationLanguage", "auto"}},
+         {{"Salut", {}, {{"fr", 0.95}}}, {"Salut"}},
          std::nullopt},
     };
     for (const auto& test : cases) {
@@ -128,22 +132,37 @@ TEST_F(SessionStart, RecogniserChoice) {
     };
     const auto nothing = [] {};
     const std::vector<Case> cases = {
-        {"a factory with a recogniser", {{"dictationLivePreview", true}, {"dictationAsrProvider", "cloud"}},
-         factory(true), Server::scripted, true},
+        {"a factory with a recogniser",
+         {{"dictationLivePreview", true}, {"dictationAsrProvider", "cloud"}},
+         factory(true),
+         Server::scripted,
+         true},
         {"a factory with a recogniser, no preview", {}, factory(true), Server::scripted, false},
         {"a factory with none", {{"dictationLivePreview", true}}, factory(false), Server::none, false},
         {"cloud", {{"dictationAsrProvider", "cloud"}, {"dictationLivePreview", true}}, nothing, Server::cloud, true},
         {"cloud without vadscan or preview", {{"dictationAsrProvider", "cloud"}}, nothing, Server::cloud, false},
-        {"local with preview", {{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}}, nothing, Server::local,
+        {"local with preview",
+         {{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}},
+         nothing,
+         Server::local,
          true},
-        {"local with extras", {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en"}},
-                               {"whisperIdleMinutes", 0}}, nothing, Server::local, false},
+        {"local with extras",
+         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en"}}, {"whisperIdleMinutes", 0}},
+         nothing,
+         Server::local,
+         false},
         {"local, a pool that keeps its server", {{"whisperIdleMinutes", 5}}, nothing, Server::local, false},
         {"local with none of those", {{"whisperIdleMinutes", 0}}, nothing, Server::none, false},
-        {"a preview of another type", {{"dictationLivePreview", 1}, {"whisperIdleMinutes", 0}}, nothing,
-         Server::none, false},
-        {"whisper-server missing", {{"dictationLivePreview", true}},
-         [&] { std::filesystem::remove(helpers / "whisper-server"); }, Server::none, false},
+        {"a preview of another type",
+         {{"dictationLivePreview", 1}, {"whisperIdleMinutes", 0}},
+         nothing,
+         Server::none,
+         false},
+        {"whisper-server missing",
+         {{"dictationLivePreview", true}},
+         [&] { std::filesystem::remove(helpers / "whisper-server"); },
+         Server::none,
+         false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -154,10 +173,18 @@ TEST_F(SessionStart, RecogniserChoice) {
         press();
         const auto& server = service->server();
         switch (test.server) {
-        case Server::none: EXPECT_FALSE(server); break;
-        case Server::scripted: EXPECT_EQ(server, recognizer); break;
-        case Server::cloud: EXPECT_TRUE(std::dynamic_pointer_cast<CloudSpeechRecognizer>(server)); break;
-        case Server::local: EXPECT_TRUE(std::dynamic_pointer_cast<WhisperServer>(server)); break;
+            case Server::none:
+                EXPECT_FALSE(server);
+                break;
+            case Server::scripted:
+                EXPECT_EQ(server, recognizer);
+                break;
+            case Server::cloud:
+                EXPECT_TRUE(std::dynamic_pointer_cast<CloudSpeechRecognizer>(server));
+                break;
+            case Server::local:
+                EXPECT_TRUE(std::dynamic_pointer_cast<WhisperServer>(server));
+                break;
         }
         EXPECT_EQ(service->preview().enabled(), test.livePreview);
         EXPECT_EQ(state->whisperPool().inUse(), test.server == Server::local);
@@ -170,8 +197,7 @@ TEST_F(SessionStart, RecogniserChoice) {
 }
 
 TEST_F(SessionStart, ThreadsLeaveTwoProcessorsFree) {
-    const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {4, 2}, {6, 4}, {8, 6}, {10, 8}, {12, 8},
-                                                    {64, 8}};
+    const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {4, 2}, {6, 4}, {8, 6}, {10, 8}, {12, 8}, {64, 8}};
     for (const auto& [processors, threads] : cases)
         EXPECT_EQ(DictationRecognition::recognitionThreads(processors), threads) << processors;
     EXPECT_GE(DictationRecognition::activeProcessors(), 1);

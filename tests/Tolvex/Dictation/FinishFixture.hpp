@@ -13,8 +13,7 @@ namespace tolvex::test {
 // What the work during the recording leaves for the end of a dictation (recognised pieces, the cut, the piece
 // under way, the speculation) and the notice an insertion leaves, set directly. Main thread.
 struct FinishSeams {
-    static void recognised(DictationService& service, std::vector<DictationPieces::Piece> pieces,
-                           std::int64_t cutAt) {
+    static void recognised(DictationService& service, std::vector<DictationPieces::Piece> pieces, std::int64_t cutAt) {
         service.cutting().pieces_ = std::move(pieces);
         service.cutting().cutAt_ = cutAt;
     }

@@ -1,9 +1,9 @@
-#include "Dictation/OverlayPlacement.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
+
+#include "Dictation/OverlayPlacement.hpp"
 
 namespace tolvex {
 namespace {

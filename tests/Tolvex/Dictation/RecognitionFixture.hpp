@@ -61,7 +61,8 @@ protected:
     void standInCli(const std::string& text) {
         const auto program = helpers / "whisper-cli";
         std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
-                                  "cat > /dev/null\necho '" << text << "'\n";
+                                  "cat > /dev/null\necho '"
+                               << text << "'\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     // The value after `flag` in the stand-in's last arguments.
@@ -84,8 +85,8 @@ protected:
 
     std::filesystem::path helpers = dir / "helpers";
     std::optional<std::filesystem::path> previousHelpers = std::exchange(HelperBinaries::directory, helpers);
-    ScopedDebugEnvironment system{{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt},
-                                  {"LC_MESSAGES", std::nullopt}, {"LANG", "de_DE.UTF-8"}};
+    ScopedDebugEnvironment system{
+        {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", "de_DE.UTF-8"}};
     std::shared_ptr<ScriptedRecognizer> recognizer;
 };
 

@@ -26,7 +26,7 @@ struct ScriptedDesktop {
     std::atomic<Take> take{Take::typesIntoField};
     std::atomic<bool> hasField{true};
     std::optional<bool> pasteEnabled;
-    std::atomic<WindowKeys> keys{};  // of every window
+    std::atomic<WindowKeys> keys{};       // of every window
     std::optional<std::string> received;  // what the target read with the paste key; main queue
     TextSystem::HistoryField focused{std::make_shared<platform::AtspiElement>()};
 
@@ -74,8 +74,8 @@ struct ScriptedDesktop {
             // Like xterm, a window whose paste key takes PRIMARY reads that selection.
             if (take == Take::asksForText)
                 MainQueue::shared()->post([this, &pasteboard] {
-                    received = keys.load().pastesSelection() ? pasteboard.selectionText()
-                                                             : pasteboard.data(0, "text/plain");
+                    received =
+                        keys.load().pastesSelection() ? pasteboard.selectionText() : pasteboard.data(0, "text/plain");
                 });
         };
         return system;

@@ -10,8 +10,8 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
-#include "Recognition/SpeechRecognizer.hpp"
 #include "Localization/ModelError.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex::test {
 
@@ -22,15 +22,19 @@ public:
     struct Answer {
         Answer(std::string text = {}, std::optional<std::string> language = {}, LanguageScores scores = {},
                bool fails = false, bool held = false, bool deaf = false)
-            : text(std::move(text)), language(std::move(language)), scores(std::move(scores)), fails(fails),
-              held(held), deaf(deaf) {}
+            : text(std::move(text)),
+              language(std::move(language)),
+              scores(std::move(scores)),
+              fails(fails),
+              held(held),
+              deaf(deaf) {}
 
         std::string text;
         std::optional<std::string> language;
         LanguageScores scores;
         bool fails = false;
         bool held = false;
-        bool deaf = false;  // a held answer that its stop does not end
+        bool deaf = false;                       // a held answer that its stop does not end
         std::string error = "scripted failure";  // the text of a failure
 
         static Answer failure(std::string error = "scripted failure") {

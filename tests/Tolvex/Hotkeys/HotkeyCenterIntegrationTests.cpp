@@ -1,5 +1,3 @@
-#include "Hotkeys/HotkeyCenter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
@@ -14,6 +12,7 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Hotkeys/X11HotkeyRegistrar.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/ProcessWatch.hpp"
@@ -48,8 +47,8 @@ public:
             if (error->error_code == BadAccess) refused = true;
             return 0;
         });
-        XGrabKey(display_, XKeysymToKeycode(display_, keysym), state, DefaultRootWindow(display_), True,
-                 GrabModeAsync, GrabModeAsync);
+        XGrabKey(display_, XKeysymToKeycode(display_, keysym), state, DefaultRootWindow(display_), True, GrabModeAsync,
+                 GrabModeAsync);
         XSync(display_, False);
         XSetErrorHandler(previous);
         return !refused;

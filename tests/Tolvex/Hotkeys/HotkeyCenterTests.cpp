@@ -1,5 +1,3 @@
-#include "Hotkeys/HotkeyCenter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Hotkeys/X11HotkeyRegistrar.hpp"
 #include "support/TestPaths.hpp"
 
@@ -31,7 +30,9 @@ struct FakeRegistrar {
             if (refuseAll || refused.contains(keyCode)) return std::nullopt;
             return nextRef++;
         };
-        registrar.unregisterHotkey = [this](HotkeyRegistrar::Ref ref) { log.push_back("unregister " + std::to_string(ref)); };
+        registrar.unregisterHotkey = [this](HotkeyRegistrar::Ref ref) {
+            log.push_back("unregister " + std::to_string(ref));
+        };
         registrar.listen = [this](std::function<void(std::uint32_t)> installed) {
             log.push_back("listen");
             handler = std::move(installed);
@@ -70,13 +71,15 @@ const std::vector<Case> cases = {
          c.bind("hotkey", std::nullopt, none);
          c.bind("grammarHotkey", "", none);
      },
-     {}, "refs; ids; next 1; escape -; problems"},
+     {},
+     "refs; ids; next 1; escape -; problems"},
     {"a bound name gets the next id",
      [](HotkeyCenter& c, FakeRegistrar&) {
          c.bind("hotkey", "Ctrl+K", none);
          c.bind("grammarHotkey", " alt + d ", none);
      },
-     {"register 40/4096 #1", "register 2/2048 #2"}, "refs 100 101; ids 1 2; next 3; escape -; problems"},
+     {"register 40/4096 #1", "register 2/2048 #2"},
+     "refs 100 101; ids 1 2; next 3; escape -; problems"},
     {"refused: taken and the id used up; unparseable: invalid without an id",
      [](HotkeyCenter& c, FakeRegistrar& r) {
          r.refuseAll = true;
@@ -93,7 +96,8 @@ const std::vector<Case> cases = {
          c.bind("hotkey", "Ctrl+K", none);
          c.bind("hotkey", "Alt+D", none);
      },
-     {"register 40/4096 #1", "register 2/2048 #2"}, "refs 100 101; ids 1 2; next 3; escape -; problems"},
+     {"register 40/4096 #1", "register 2/2048 #2"},
+     "refs 100 101; ids 1 2; next 3; escape -; problems"},
     {"unbindAll releases the named ones and keeps Escape",
      [](HotkeyCenter& c, FakeRegistrar&) {
          c.bind("hotkey", "Ctrl+K", none);
@@ -124,7 +128,8 @@ const std::vector<Case> cases = {
          r.refused = {53};
          c.bindEscape(none);
      },
-     {"register 53/0 #999999"}, "refs; ids; next 1; escape -; problems"},
+     {"register 53/0 #999999"},
+     "refs; ids; next 1; escape -; problems"},
     {"pause twice is pause once; its problems stay while paused",
      [](HotkeyCenter& c, FakeRegistrar& r) {
          r.refused = {2};
@@ -141,7 +146,8 @@ const std::vector<Case> cases = {
          c.bind("hotkey", "Ctrl+K", none);
          c.resume();
      },
-     {"register 40/4096 #1"}, "refs 100; ids 1; next 2; escape -; problems"},
+     {"register 40/4096 #1"},
+     "refs 100; ids 1; next 2; escape -; problems"},
     {"resume binds the paused bindings afresh, empty ones too, and recomputes the problems",
      [](HotkeyCenter& c, FakeRegistrar& r) {
          r.refused = {2};
@@ -172,7 +178,8 @@ const std::vector<Case> cases = {
          c.pause();
          c.resume();
      },
-     {"register 53/0 #999999"}, "refs; ids 999999; next 1; escape 100; problems"},
+     {"register 53/0 #999999"},
+     "refs; ids 999999; next 1; escape 100; problems"},
 };
 
 TEST(HotkeyCenter, Bookkeeping) {

@@ -3,16 +3,15 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AButton.hpp"
+#include "Kit/Style/A.hpp"
 #include "Tolvex/Kit/AlertDriver.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/qt/AccessibleHeadings.hpp"
@@ -261,8 +260,8 @@ TEST_F(Alerts, RenameTrimsIgnoresBlankAndCancelAndAlwaysLowersTheFlag) {
     for (const auto& entry : cases) {
         bool presented = true;
         std::vector<std::string> performed;
-        aRename(nullptr, {[&] { return presented; }, [&](const bool& value) { presented = value; }}, "Rename",
-                "Old", "Name", "Save", "Cancel", [&](const std::string& name) { performed.push_back(name); });
+        aRename(nullptr, {[&] { return presented; }, [&](const bool& value) { presented = value; }}, "Rename", "Old",
+                "Name", "Save", "Cancel", [&](const std::string& name) { performed.push_back(name); });
         EXPECT_EQ(AAlert::showing(nullptr), false);
         whenShown([&entry](DialogPanel& panel) {
             auto* field = panel.findChild<QLineEdit*>("dialog.field");

@@ -4,16 +4,15 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -97,8 +96,8 @@ TEST_F(AButtons, DisabledDrawsAtPointFourEvenWhilePressedAndPressedAtPointEightF
         bool enabled, down;
         double opacity;
     };
-    for (const auto& entry : {Case{true, false, 1}, Case{true, true, 0.85}, Case{false, false, 0.4},
-                              Case{false, true, 0.4}}) {
+    for (const auto& entry :
+         {Case{true, false, 1}, Case{true, true, 0.85}, Case{false, false, 0.4}, Case{false, true, 0.4}}) {
         AButton button("Delete", {ButtonKind::primary, Size::m, false});
         button.resize(120, 36);
         button.setEnabled(entry.enabled);
@@ -165,9 +164,9 @@ TEST_F(AButtons, IconButtonLooksByState) {
         std::optional<DynColor> circle;
     };
     const Case cases[] = {
-        {true, true, false, A::accent, A::sel},  {false, true, false, A::accent, A::sel},
-        {true, false, false, A::muted, {}},      {true, false, true, A::muted, A::soft},
-        {false, false, false, A::fg, A::soft},   {false, false, true, A::fg, A::soft},
+        {true, true, false, A::accent, A::sel}, {false, true, false, A::accent, A::sel},
+        {true, false, false, A::muted, {}},     {true, false, true, A::muted, A::soft},
+        {false, false, false, A::fg, A::soft},  {false, false, true, A::fg, A::soft},
     };
     for (const auto& entry : cases) {
         const AIconButtonStyle style{30, entry.ghost, entry.on};
@@ -199,10 +198,9 @@ TEST_F(AButtons, ChipSizesAndLooks) {
         Size size;
         int font, padding, height;
     };
-    for (const auto& entry : {SizeCase{Size::s, 12, 10, 26}, SizeCase{Size::m, 13, 12, 30},
-                              SizeCase{Size::l, 14, 14, 34}}) {
-        const double text =
-            QFontMetricsF(kit::font(entry.font, kit::FontWeight::medium)).horizontalAdvance("Deutsch");
+    for (const auto& entry :
+         {SizeCase{Size::s, 12, 10, 26}, SizeCase{Size::m, 13, 12, 30}, SizeCase{Size::l, 14, 14, 34}}) {
+        const double text = QFontMetricsF(kit::font(entry.font, kit::FontWeight::medium)).horizontalAdvance("Deutsch");
         AChip chip({{}, "Deutsch"}, entry.size, false, false);
         EXPECT_EQ(chip.sizeHint(), QSize(int(std::ceil(text + 2 * entry.padding)), entry.height));
     }

@@ -1,14 +1,13 @@
 #include <QPainter>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "kit_gallery/SampleContext.hpp"
 #include "Kit/A/HowItLooks.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "kit_gallery/SampleContext.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,12 +1,10 @@
-#include "Kit/A/ADropdown.hpp"
-
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Kit/A/ADropdown.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/qt/DrivenWindow.hpp"
 
@@ -24,8 +22,11 @@ protected:
     test::DrivenWindow window_{{360, 240}};
     int selection_ = 2;
     // A header and a separator valued like the selection come first: they must never be taken for it.
-    std::vector<Option> options_{Option{Option::Kind::header, 2, "Header"}, Option{Option::Kind::separator, 2},
-                                 Option::item(1, "English"), Option::item(2, "Русский"), Option::item(2, "Второй"),
+    std::vector<Option> options_{Option{Option::Kind::header, 2, "Header"},
+                                 Option{Option::Kind::separator, 2},
+                                 Option::item(1, "English"),
+                                 Option::item(2, "Русский"),
+                                 Option::item(2, "Второй"),
                                  Option::item(3, "日本語 🎌")};
 };
 

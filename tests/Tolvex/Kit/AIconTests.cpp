@@ -1,13 +1,12 @@
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIcons.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SVGPathShape.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
@@ -20,9 +19,7 @@ using test::painted;
 
 class Icons : public test::KitFixture {};
 
-QPainterPath iconPath(std::string_view name) {
-    return SVGPathShape::parse(AIcons::path(name));
-}
+QPainterPath iconPath(std::string_view name) { return SVGPathShape::parse(AIcons::path(name)); }
 
 // The subpaths that are dots: a move and one horizontal segment 0.01 long.
 int dots(const QPainterPath& path) {
@@ -72,8 +69,10 @@ TEST(IconTable, TheNamedDrawingsHaveTheirParts) {
     QPainterPath stand;
     for (int i = small.elementCount(); i < mic.elementCount(); ++i) {
         EXPECT_EQ(mic.elementAt(i).isMoveTo(), i == small.elementCount());
-        if (i == small.elementCount()) stand.moveTo(mic.elementAt(i));
-        else stand.lineTo(mic.elementAt(i));
+        if (i == small.elementCount())
+            stand.moveTo(mic.elementAt(i));
+        else
+            stand.lineTo(mic.elementAt(i));
     }
     EXPECT_GE(stand.controlPointRect().top(), small.controlPointRect().bottom());
 

@@ -1,19 +1,17 @@
-#include "Kit/Popups/AMenu.hpp"
-
 #include <QApplication>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Popups/APopupList.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Popups/MenuAnchor.hpp"
 #include "Kit/Popups/PopUpMenu.hpp"
-#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "support/qt/DrivenWindow.hpp"
 
@@ -69,10 +67,9 @@ TEST_F(MenuTest, PopUpMenuWritesThePickedValueAfterTheListCloses) {
     auto* button = new QPushButton("Language");
     window_.column()->addWidget(button);
     window_.showActive();
-    std::vector<DSOption<std::string>> options{DSOption<std::string>::header("Languages"),
-                                               DSOption<std::string>::item("en", "English"),
-                                               DSOption<std::string>::item("ru", "Русский"),
-                                               DSOption<std::string>::item("ja", "日本語")};
+    std::vector<DSOption<std::string>> options{
+        DSOption<std::string>::header("Languages"), DSOption<std::string>::item("en", "English"),
+        DSOption<std::string>::item("ru", "Русский"), DSOption<std::string>::item("ja", "日本語")};
     std::string selection = "ru";
     bool open = true;
     popUpMenu<std::string>(button, options, selection, [&](const std::string& value) {

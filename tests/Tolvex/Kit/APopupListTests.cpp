@@ -1,5 +1,3 @@
-#include "Kit/Popups/APopupList.hpp"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,7 +7,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Kit/Style/A.hpp"
+#include "Kit/Popups/APopupList.hpp"
 #include "Kit/Popups/APopupListView.hpp"
+#include "Kit/Style/A.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -138,11 +136,12 @@ TEST_F(PopupListTest, AListClosedByAKeyGivesItsControlTheFocus) {
     };
     const auto clickRow = [this] {
         QWidget* rows = view()->scrollArea()->widget();
-        QTest::mouseClick(panel()->windowHandle(), Qt::LeftButton, {}, rows->mapTo(panel(), view()->rowRect(2).center()));
+        QTest::mouseClick(panel()->windowHandle(), Qt::LeftButton, {},
+                          rows->mapTo(panel(), view()->rowRect(2).center()));
     };
-    for (const Case& test : {Case{"escape", [this] { key(Qt::Key_Escape); }, anchor_},
-                             Case{"return", [this] { key(Qt::Key_Return); }, anchor_},
-                             Case{"mouse pick", clickRow, other_}}) {
+    for (const Case& test :
+         {Case{"escape", [this] { key(Qt::Key_Escape); }, anchor_},
+          Case{"return", [this] { key(Qt::Key_Return); }, anchor_}, Case{"mouse pick", clickRow, other_}}) {
         SCOPED_TRACE(test.name);
         other_->setFocus();
         APopupList::show(anchor_, recorded());

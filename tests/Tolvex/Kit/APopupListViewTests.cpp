@@ -1,11 +1,8 @@
-#include "Kit/Popups/APopupListView.hpp"
-
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Style/A.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -155,7 +153,6 @@ TEST_F(PopupListViewTest, TheFirstCheckedRowIsCentredAndTheHighlightKeptInView) 
     EXPECT_GE(bottom, view_->rowRect(39).bottom());
     EXPECT_LE(bottom, view_->rowRect(39).bottom() + 8);  // by the least amount
 }
-
 
 // What assistive tools read: the rows are a list, each row a child of it in the order shown.
 class PopupListAccessibility : public PopupListViewTest {

@@ -1,15 +1,14 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/A/AToggle.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -29,7 +28,8 @@ QColor faded(QColor colour, double opacity) {
 
 template <class T>
 Binding<T> bound(T& value, std::vector<T>* writes = nullptr) {
-    return {[&value] { return value; }, [&value, writes](const T& next) {
+    return {[&value] { return value; },
+            [&value, writes](const T& next) {
                 value = next;
                 if (writes != nullptr) writes->push_back(next);
             }};

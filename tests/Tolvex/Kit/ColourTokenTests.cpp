@@ -1,5 +1,4 @@
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +13,7 @@ namespace {
 
 using test::KitFixture;
 
-Rgba srgb(std::uint32_t rgb, double alpha = 1) {
-    return SkinTone{rgb, rgb, alpha, alpha}.rgba(false);
-}
+Rgba srgb(std::uint32_t rgb, double alpha = 1) { return SkinTone{rgb, rgb, alpha, alpha}.rgba(false); }
 
 void expectRgba(const Rgba& actual, const Rgba& expected, const std::string& what) {
     EXPECT_NEAR(actual.r, expected.r, 1e-9) << what;
@@ -60,14 +57,10 @@ TEST(ColourTokens, ResolveByTokenSkinAndAppearance) {
         {"glowGreen graphite dark transparent", A::glowGreen, Skin::graphite, dark, {0, 0, 0, 0}},
         {"SkinColors accentText indigo light", SkinColors::current().accentText, Skin::indigo, light,
          SkinTokens::indigo.accentText().rgba(false)},
-        {"SkinColors accentText indigo dark", SkinColors::current().accentText, Skin::indigo, dark,
-         srgb(0x9D94FF)},
-        {"SkinColors dangerText aurora light", SkinColors::current().dangerText, Skin::aurora, light,
-         srgb(0xCB2A3B)},
-        {"SkinColors glassTint aurora dark", SkinColors::current().glassTint, Skin::aurora, dark,
-         srgb(0x16151E, 0.6)},
-        {"a skin's own set whatever skin is current", SkinColors::indigo.bg, Skin::graphite, light,
-         srgb(0xF2F0FB)},
+        {"SkinColors accentText indigo dark", SkinColors::current().accentText, Skin::indigo, dark, srgb(0x9D94FF)},
+        {"SkinColors dangerText aurora light", SkinColors::current().dangerText, Skin::aurora, light, srgb(0xCB2A3B)},
+        {"SkinColors glassTint aurora dark", SkinColors::current().glassTint, Skin::aurora, dark, srgb(0x16151E, 0.6)},
+        {"a skin's own set whatever skin is current", SkinColors::indigo.bg, Skin::graphite, light, srgb(0xF2F0FB)},
         {"Palette cloud", Palette::nsCloud, Skin::graphite, dark, srgb(0x7DB0FF)},
         {"a settings tab tint", *settingsTabTint("appearance"), Skin::indigo, dark, srgb(0xF27BB8)},
     };

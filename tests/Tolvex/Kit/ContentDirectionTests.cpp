@@ -1,5 +1,4 @@
 #include <QImage>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,9 +7,9 @@
 #include <vector>
 
 #include "Kit/A/AContainers.hpp"
-#include "Kit/Popups/APopupListView.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSwitch.hpp"
+#include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 

@@ -3,7 +3,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 #include "Kit/Style/A.hpp"
@@ -86,8 +85,8 @@ TEST_F(Corrections, PendingChangesShowBothSidesAndLinkTheReplacement) {
 }
 
 TEST_F(Corrections, AcceptedAndSkippedChangesReadAsPlainText) {
-    const std::vector<CorrectionList::Segment> segments{
-        Change{1, "Helo", "Hello"}, Same{" "}, Change{2, "wrld", "world"}, Same{" "}, Change{3, "teh", "the"}};
+    const std::vector<CorrectionList::Segment> segments{Change{1, "Helo", "Hello"}, Same{" "},
+                                                        Change{2, "wrld", "world"}, Same{" "}, Change{3, "teh", "the"}};
     CorrectionsText shown(segments, {1, 3}, {2, 3}, true);
     // Accepted wins over skipped; runs of one look are one fragment.
     expectRuns(shown, {{"Hello wrld the", A::fg}});
@@ -111,7 +110,10 @@ TEST_F(Corrections, AClickOnAPendingReplacementReportsItsLink) {
 
 TEST_F(Corrections, CorrectedTextMarksTheWordDiff) {
     CorrectedText marked("I has a cat", "I have a cat", true);
-    expectRuns(marked, {{"I ", A::fg}, {"has", A::dangerText, true}, {" ", A::fg}, {"have", A::accent, false, A::sel},
+    expectRuns(marked, {{"I ", A::fg},
+                        {"has", A::dangerText, true},
+                        {" ", A::fg},
+                        {"have", A::accent, false, A::sel},
                         {" a cat", A::fg}});
     CorrectedText equal("Один и тот же", "Один и тот же", true);
     expectRuns(equal, {{"Один и тот же", A::fg}});
@@ -134,10 +136,9 @@ TEST(SpaceRule, BetweenAWordAndAWordOnly) {
         const char* inserted;
         bool space;
     };
-    const Case cases[] = {{"teh", "the", true},  {"teh", ",", false},     {"teh ", "the", false},
-                          {"", "the", false},    {"teh", "", false},      {"teh", " the", false},
-                          {"x", "«y»", false},   {"漢", "字", true},      {"🙂", "😀", true},
-                          {"ж\u00A0", "и", false}};
+    const Case cases[] = {{"teh", "the", true}, {"teh", ",", false},    {"teh ", "the", false}, {"", "the", false},
+                          {"teh", "", false},   {"teh", " the", false}, {"x", "«y»", false},    {"漢", "字", true},
+                          {"🙂", "😀", true},  {"ж\u00A0", "и", false}};
     for (const auto& entry : cases) {
         EXPECT_EQ(spaceBetween(entry.removed, entry.inserted), entry.space) << entry.removed << "|" << entry.inserted;
     }

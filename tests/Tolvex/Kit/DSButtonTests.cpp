@@ -1,17 +1,16 @@
 #include <QHBoxLayout>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "App/SkinContrast.hpp"
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSIconButton.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSLink.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
@@ -45,9 +44,7 @@ void hover(QWidget& widget) {
     QTest::mouseMove(&widget, QPoint(widget.width() / 2, widget.height() / 2));
 }
 
-void unhover(QWidget& widget) {
-    QTest::mouseMove(&widget, QPoint(widget.width() + 40, widget.height() + 40));
-}
+void unhover(QWidget& widget) { QTest::mouseMove(&widget, QPoint(widget.width() + 40, widget.height() + 40)); }
 
 int maxAlpha(const QImage& image) {
     int most = 0;
@@ -119,8 +116,8 @@ TEST_F(DSButtons, FillAndTextFollowTheVariantAndState) {
             if (entry.state == State::pressed) button.setDown(true);
             const auto image = painted(button);
             const QColor fill = entry.fill == F::accentSoft ? QColor(0, 0, 0, 0) : field(entry.fill);
-            const auto where = testing::Message() << rawValue(skin) << " variant " << int(entry.variant) << " state "
-                                                  << int(entry.state);
+            const auto where = testing::Message()
+                               << rawValue(skin) << " variant " << int(entry.variant) << " state " << int(entry.state);
             EXPECT_TRUE(near(image.pixelColor(6, 16), fill)) << where;
             EXPECT_TRUE(near(image.pixelColor(button.width() / 2, 16), over(field(entry.text), fill), 3)) << where;
         }
@@ -245,9 +242,7 @@ TEST_F(DSButtons, ALinkFadesUnderThePointerEvenWhenDisabledAndMoreWhilePressed) 
     EXPECT_NEAR(maxAlpha(painted(*link)), 153, 2);
 }
 
-Rgb rgb(const QColor& colour) {
-    return {colour.redF(), colour.greenF(), colour.blueF()};
-}
+Rgb rgb(const QColor& colour) { return {colour.redF(), colour.greenF(), colour.blueF()}; }
 
 // A destructive button's label reads at the WCAG AA ratio on its fill, in every skin and both appearances; a
 // translucent fill counts as laid over the window's ground.
@@ -257,10 +252,9 @@ TEST_F(DSButtons, DestructiveLabelsReachFourAndAHalfToOneOnTheirFill) {
         DynColor label, fill;
     };
     const auto destructive = DSButton::look(DSVariant::destructive);
-    const Case cases[] = {
-        {"DS destructive", destructive.text, destructive.fill},
-        {"A danger", AButton::labelColour(AButtonStyle::Kind::danger),
-         AButton::fillColour(AButtonStyle::Kind::danger)}};
+    const Case cases[] = {{"DS destructive", destructive.text, destructive.fill},
+                          {"A danger", AButton::labelColour(AButtonStyle::Kind::danger),
+                           AButton::fillColour(AButtonStyle::Kind::danger)}};
     for (const auto skin : Skins::allCases) {
         for (const auto appearance : {Appearance::light, Appearance::dark}) {
             const QColor ground = resolve(DynColor(A::bg), appearance, skin);

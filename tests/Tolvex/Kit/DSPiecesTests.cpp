@@ -1,6 +1,5 @@
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,16 +7,16 @@
 #include <memory>
 
 #include "Kit/A/AContainers.hpp"
-#include "Kit/Style/A.hpp"
 #include "Kit/A/Callout.hpp"
-#include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/A/Spinner.hpp"
 #include "Kit/DS/DSProgressBar.hpp"
 #include "Kit/DS/DSSlider.hpp"
-#include "Kit/Text/Kbd.hpp"
-#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Motion.hpp"
-#include "Kit/A/Spinner.hpp"
+#include "Kit/Text/Kbd.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -126,10 +125,13 @@ int differingPixels(const QImage& a, const QImage& b) {
 TEST_F(DSPieces, BarsAndSlidersMirrorInARightToLeftLayout) {
     double held = 0.25;
     const Binding<double> value{[&held] { return held; }, [&held](const double& next) { held = next; }};
-    const std::function<QWidget*()> makers[] = {
-        [] { return new DSProgressBar(0.25); },
-        [] { return new ABar({{0.2, A::accent}, {0.1, A::danger}}, 8); },
-        [&value] { return new DSSlider(value, {0, 1}); }};
+    const std::function<QWidget*()> makers[] = {[] { return new DSProgressBar(0.25); },
+                                                [] {
+                                                    return new ABar({{0.2, A::accent}, {0.1, A::danger}}, 8);
+                                                },
+                                                [&value] {
+                                                    return new DSSlider(value, {0, 1});
+                                                }};
     for (const auto& make : makers) {
         std::unique_ptr<QWidget> leftToRight(make()), rightToLeft(make());
         SCOPED_TRACE(leftToRight->metaObject()->className());

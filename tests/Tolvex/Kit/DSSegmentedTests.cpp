@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <QVariantAnimation>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,8 +33,10 @@ TEST_F(DSSegments, HeightsAndPaddingFollowSizeAndSkin) {
         Skin skin;
         int segmentHeight, padding;
     };
-    const Case cases[] = {{DSSize::sm, Skin::aurora, 24, 3}, {DSSize::md, Skin::indigo, 28, 3},
-                          {DSSize::sm, Skin::graphite, 24, 2}, {DSSize::md, Skin::graphite, 28, 2}};
+    const Case cases[] = {{DSSize::sm, Skin::aurora, 24, 3},
+                          {DSSize::md, Skin::indigo, 28, 3},
+                          {DSSize::sm, Skin::graphite, 24, 2},
+                          {DSSize::md, Skin::graphite, 28, 2}};
     for (const auto& entry : cases) {
         Skins::setCurrent(entry.skin);
         Choice choice{"light"};
@@ -43,8 +44,8 @@ TEST_F(DSSegments, HeightsAndPaddingFollowSizeAndSkin) {
         row.resize(row.sizeHint());
         row.show();
         EXPECT_EQ(row.sizeHint().height(), entry.segmentHeight + 2 * entry.padding);
-        EXPECT_EQ(row.segment(0)->geometry(), QRect(entry.padding, entry.padding, row.segment(0)->sizeHint().width(),
-                                                    entry.segmentHeight));
+        EXPECT_EQ(row.segment(0)->geometry(),
+                  QRect(entry.padding, entry.padding, row.segment(0)->sizeHint().width(), entry.segmentHeight));
         EXPECT_EQ(row.segment(1)->font().pixelSize(), entry.size == DSSize::sm ? 12 : 13);
         EXPECT_EQ(*row.indicatorRect(), QRectF(row.segment(1)->geometry()));
     }

@@ -1,5 +1,4 @@
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -44,11 +43,19 @@ TEST_F(DSSelects, ShowsTheFirstMatchingItemUnlessOverridden) {
         {"first of two equal values", "ru", {}, "Русский", "character.bubble", "select:Русский"},
         {"no match", "de", {}, "", std::nullopt, "select:"},
         {"no match with a prefix", "de", {std::nullopt, std::nullopt, "Язык"}, "", std::nullopt, "select:Язык "},
-        {"no match with a label and icon", "de", {"Выбрать", "sparkles", std::nullopt}, "Выбрать", "sparkles",
+        {"no match with a label and icon",
+         "de",
+         {"Выбрать", "sparkles", std::nullopt},
+         "Выбрать",
+         "sparkles",
          "select:Выбрать"},
         {"label whatever the selection", "ja", {"Язык речи"}, "Язык речи", std::nullopt, "select:Язык речи"},
         {"empty icon shows none", "ru", {std::nullopt, ""}, "Русский", std::nullopt, "select:Русский"},
-        {"prefix and a CJK title", "ja", {std::nullopt, std::nullopt, "Язык"}, "日本語 🇯🇵", std::nullopt,
+        {"prefix and a CJK title",
+         "ja",
+         {std::nullopt, std::nullopt, "Язык"},
+         "日本語 🇯🇵",
+         std::nullopt,
          "select:Язык 日本語 🇯🇵"},
     };
     for (const auto& entry : cases) {

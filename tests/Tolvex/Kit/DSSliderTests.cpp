@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QMouseEvent>
-
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,11 +1,10 @@
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -43,11 +42,10 @@ TEST(FlowLayout, WrapsWhenTheNextChildNoLongerFits) {
     };
     const std::vector<QSize> sizes{{40, 20}, {40, 30}, {40, 20}};
     const Case cases[] = {
-        {140, {140, 30}},         // exactly full: one line
-        {139, {90, 60}},          // the third goes down: lines of 30 and 20, 10 apart
-        {100, {90, 60}},
-        {std::nullopt, {140, 30}},  // no width offered: one line
-        {30, {30, 90}},           // a line each
+        {140, {140, 30}},                             // exactly full: one line
+        {139, {90, 60}},                              // the third goes down: lines of 30 and 20, 10 apart
+        {100, {90, 60}},  {std::nullopt, {140, 30}},  // no width offered: one line
+        {30, {30, 90}},                               // a line each
     };
     for (const auto& entry : cases) {
         Flow flow(sizes, 10);
@@ -96,15 +94,11 @@ TEST(ContentDirection, TheFirstDecidingLetterWinsElseTheInterfaceStays) {
     std::string late(400, '1');
     late += "abc";
     const Case cases[] = {
-        {"مرحبا بالعالم", Qt::LeftToRight, Qt::RightToLeft},
-        {"שלום", Qt::LeftToRight, Qt::RightToLeft},
-        {"Hello", Qt::RightToLeft, Qt::LeftToRight},
-        {"Привет", Qt::RightToLeft, Qt::LeftToRight},
-        {"12, 34!", Qt::RightToLeft, Qt::RightToLeft},
-        {"", Qt::LeftToRight, Qt::LeftToRight},
+        {"مرحبا بالعالم", Qt::LeftToRight, Qt::RightToLeft}, {"שלום", Qt::LeftToRight, Qt::RightToLeft},
+        {"Hello", Qt::RightToLeft, Qt::LeftToRight},         {"Привет", Qt::RightToLeft, Qt::LeftToRight},
+        {"12, 34!", Qt::RightToLeft, Qt::RightToLeft},       {"", Qt::LeftToRight, Qt::LeftToRight},
         {"٣٤٥", Qt::LeftToRight, Qt::RightToLeft},  // Arabic-Indic digits
-        {"Hi مرحبا", Qt::RightToLeft, Qt::LeftToRight},
-        {late, Qt::RightToLeft, Qt::RightToLeft},
+        {"Hi مرحبا", Qt::RightToLeft, Qt::LeftToRight},      {late, Qt::RightToLeft, Qt::RightToLeft},
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(contentDirection(entry.text, entry.interface), entry.result) << entry.text.substr(0, 20);

@@ -1,14 +1,13 @@
 #include <QLoggingCategory>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Style/DynColor.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
 #include "kit_gallery/GalleryPages.hpp"
 #include "kit_gallery/SampleContext.hpp"
-#include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
 namespace {

@@ -10,7 +10,8 @@ struct Held {
     T value{};
     int writes = 0;
     Binding<T> binding() {
-        return {[this] { return value; }, [this](const T& given) {
+        return {[this] { return value; },
+                [this](const T& given) {
                     value = given;
                     ++writes;
                 }};

@@ -1,7 +1,6 @@
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QTest>
-
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
-#include "Kit/Popups/AMenu.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/A/AToggle.hpp"
 #include "Kit/DS/DSButton.hpp"
@@ -24,10 +21,12 @@
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/DS/DSSwitch.hpp"
-#include "Kit/Text/KeysText.hpp"
-#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Popups/AMenu.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
+#include "Kit/Text/KeysText.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -79,9 +78,7 @@ struct Family {
     std::function<QPoint(QWidget*)> ringSpot = [](QWidget* control) { return QPoint(control->width() / 2, 1); };
 };
 
-std::vector<DSOption<int>> numbers() {
-    return {DSOption<int>::item(1, "One"), DSOption<int>::item(2, "Two")};
-}
+std::vector<DSOption<int>> numbers() { return {DSOption<int>::item(1, "One"), DSOption<int>::item(2, "Two")}; }
 
 std::vector<Family> families() {
     static Held<bool> off;
@@ -89,29 +86,44 @@ std::vector<Family> families() {
     static Held<double> level{0.5};
     return {
         {"AButton", [] { return new AButton("Secondary", {AButtonStyle::Kind::secondary}); }},
-        {"AChip", [] { return new AChip({{}, "Chip"}, AButtonStyle::Size::m, false, false); }},
+        {"AChip",
+         [] {
+             return new AChip({{}, "Chip"}, AButtonStyle::Size::m, false, false);
+         }},
         {"AIconButton", [] { return new AIconButton("close", 14, {}); }},
         {"ADropdown", [] { return new ADropdown<int>(choice.binding(), numbers(), std::nullopt, "Number"); }},
         {"AMenu", [] { return new AMenu([] { return std::vector<AMenuEntry>{}; }, new KitLabel("Menu")); }},
         {"AToggleSwitch", [] { return new AToggleSwitch(off.binding()); }},
-        {"ASeg", [] {
+        {"ASeg",
+         [] {
              return new ASeg<int>(choice.binding(), {{1, "One", std::nullopt}, {2, "Two", std::nullopt}}, "seg");
          }},
-        {"DSButton", [] { return new DSButton({DSVariant::secondary, DSSize::md, false}, "Secondary"); }},
-        {"DSIconButton", [] { return new DSIconButton({28, false}, "plus"); }},
+        {"DSButton",
+         [] {
+             return new DSButton({DSVariant::secondary, DSSize::md, false}, "Secondary");
+         }},
+        {"DSIconButton",
+         [] {
+             return new DSIconButton({28, false}, "plus");
+         }},
         {"DSLink", [] { return new DSLink({SkinField::muted}, "More"); }},
         {"DSSelect", [] { return new DSSelect<int>(choice.binding(), numbers(), DSSize::md); }},
         {"DSSwitch", [] { return new DSSwitch(off.binding()); }},
-        {"DSSegmented", [] {
+        {"DSSegmented",
+         [] {
              return new DSSegmented<int>(choice.binding(), {{1, "One", {}, {}}, {2, "Two", {}, {}}}, DSSize::md, false);
          }},
         {"DSToggle check box", [] { return new DSToggle(DSCheckboxStyle{}, off.binding(), "Check"); },
          [](QWidget* control) {
-             if (static_cast<DSToggle*>(control)->form() == DSToggle::Form::pill) return QPoint(control->width() / 2, 1);
+             if (static_cast<DSToggle*>(control)->form() == DSToggle::Form::pill)
+                 return QPoint(control->width() / 2, 1);
              const double side = kit::metrics::dsCheckboxSide;
              return QPoint(int(side / 2), int((control->height() - side) / 2) + 1);
          }},
-        {"DSSlider", [] { return new DSSlider(level.binding(), {0, 1}); },
+        {"DSSlider",
+         [] {
+             return new DSSlider(level.binding(), {0, 1});
+         },
          [](QWidget* control) {
              const double knob = 16;
              const double left = DSSlider::travel(control->width(), knob) * DSSlider::fraction(level.value, {0, 1});
@@ -140,7 +152,9 @@ TEST_F(KeyboardTest, TheFocusedControlDrawsItsRing) {
                 const QPoint spot = family.ringSpot(control);
                 if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
                 type(Qt::Key_Shift);
-                EXPECT_FALSE(near(test::painted(*control).pixelColor(spot), ring, 40)) << "a ring without the focus " << test::painted(*control).pixelColor(spot).name().toStdString() << ring.name().toStdString();
+                EXPECT_FALSE(near(test::painted(*control).pixelColor(spot), ring, 40))
+                    << "a ring without the focus " << test::painted(*control).pixelColor(spot).name().toStdString()
+                    << ring.name().toStdString();
 
                 // The Tab before the control brings it the focus.
                 QWidget* before = control->previousInFocusChain();

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include "Kit/Style/A.hpp"
@@ -17,18 +16,10 @@ using Keys = std::vector<std::string>;
 
 const Keys caps{"⌃", "⌥", "Space"};
 
-KeysTextItem word(std::string text) {
-    return {ItemKind::word, std::move(text), {}};
-}
-KeysTextItem keys(std::string glued = {}) {
-    return {ItemKind::caps, std::move(glued), caps};
-}
-KeysTextItem esc(std::string after = {}) {
-    return {ItemKind::caps, std::move(after), {"Esc"}};
-}
-KeysTextItem link(std::string text) {
-    return {ItemKind::link, std::move(text), {}};
-}
+KeysTextItem word(std::string text) { return {ItemKind::word, std::move(text), {}}; }
+KeysTextItem keys(std::string glued = {}) { return {ItemKind::caps, std::move(glued), caps}; }
+KeysTextItem esc(std::string after = {}) { return {ItemKind::caps, std::move(after), {"Esc"}}; }
+KeysTextItem link(std::string text) { return {ItemKind::link, std::move(text), {}}; }
 
 TEST(KeysText, TemplatesBecomeWordsCapsAndLinks) {
     struct Case {
@@ -44,7 +35,8 @@ TEST(KeysText, TemplatesBecomeWordsCapsAndLinks) {
         {"Press {keys} . Done", {}, {word("Press"), keys("."), word("Done")}},
         {"Press {keys} now", {}, {word("Press"), keys(), word("now")}},
         {"{keys},and so on", {}, {keys(",and"), word("so"), word("on")}},
-        {"Нажмите Esc или Esc. а Escape нет", {},
+        {"Нажмите Esc или Esc. а Escape нет",
+         {},
          {word("Нажмите"), esc(), word("или"), esc("."), word("а"), word("Escape"), word("нет")}},
         {"  Два   пробела  {keys}  ", {}, {word("Два"), word("пробела"), keys()}},
         {"按 {keys}。然后说话", {}, {word("按"), keys("。然后说话")}},

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,9 +30,7 @@ protected:
 };
 
 // The widget as painted now, at its own size.
-inline QImage grabbed(QWidget& widget) {
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
+inline QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // What the widget and its children paint themselves, on a transparent image: no window background under it, so
 // untouched pixels stay clear.

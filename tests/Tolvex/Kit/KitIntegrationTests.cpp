@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,8 +41,8 @@ protected:
         if (hold) arguments.push_back("--hold");
         portal_ = std::make_unique<test::ChildProcess>(
             platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_portal", arguments);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connection_.interface()->isServiceRegistered(portalName).value(); },
-                                    10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return connection_.interface()->isServiceRegistered(portalName).value(); }, 10000));
     }
 
     void follow() {
@@ -73,16 +72,16 @@ protected:
 };
 
 TEST_F(PortalTest, TheColourSchemeOneIsDarkAnythingElseLight) {
-    for (const auto& [value, expected] : {std::pair{"1", Appearance::dark}, {"0", Appearance::light},
-                                          {"2", Appearance::light}}) {
+    for (const auto& [value, expected] :
+         {std::pair{"1", Appearance::dark}, {"0", Appearance::light}, {"2", Appearance::light}}) {
         ThemeHub::shared().setSystemAppearance(expected == Appearance::dark ? Appearance::light : Appearance::dark);
         startPortal(value);
         follow();
         EXPECT_TRUE(QTest::qWaitFor([&] { return ThemeHub::shared().appearance() == expected; }, 5000)) << value;
         follower_.reset();
         portal_.reset();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !connection_.interface()->isServiceRegistered(portalName).value(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !connection_.interface()->isServiceRegistered(portalName).value(); }, 5000));
     }
 }
 

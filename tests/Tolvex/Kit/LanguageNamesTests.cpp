@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "kit_gallery/SampleContext.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "kit_gallery/SampleContext.hpp"
 
 namespace tolvex {
 namespace {
@@ -40,10 +40,8 @@ TEST(LanguageNames, NamesComeFromTheInterfaceLanguageUpperCasedAtTheFront) {
     };
     const Case cases[] = {
         {"ru-RU", "de", "Немецкий"},  // ICU writes "немецкий"
-        {"en-US", "de", "German"},
-        {"de-DE", "fr", "Französisch"},
-        {"ja-JP", "de", "ドイツ語"},
-        {"ru-RU", "xq", "xq"},  // neither ICU nor the table knows it
+        {"en-US", "de", "German"},   {"de-DE", "fr", "Französisch"},
+        {"ja-JP", "de", "ドイツ語"}, {"ru-RU", "xq", "xq"},  // neither ICU nor the table knows it
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(LanguageNames::inInterface(entry.code, FakeContext(entry.tag, table)), entry.name) << entry.tag;
@@ -75,8 +73,8 @@ TEST(LanguageNames, PlainDropsLeadingFlagsEmojiAndSpaces) {
 }
 
 TEST(LanguageNames, ItemsSortByNameInTheInterfaceLanguageAndSkipExceptedCodes) {
-    const std::vector<Language> table{{"en", "English", "🇬🇧"}, {"de", "German", "🇩🇪"}, {"ru", "Russian", "🇷🇺"},
-                                      {"es", "Spanish", "🇪🇸"}};
+    const std::vector<Language> table{
+        {"en", "English", "🇬🇧"}, {"de", "German", "🇩🇪"}, {"ru", "Russian", "🇷🇺"}, {"es", "Spanish", "🇪🇸"}};
     // In Russian: Английский, Испанский, Немецкий, Русский.
     const auto items = languageItems(FakeContext("ru-RU", table), {});
     EXPECT_EQ(codes(items), (std::vector<std::string>{"en", "es", "de", "ru"}));
@@ -92,8 +90,7 @@ TEST(LanguageNames, ItemsSortByNameInTheInterfaceLanguageAndSkipExceptedCodes) {
 }
 
 TEST(LanguageNames, EqualNamesKeepTheTableOrder) {
-    const std::vector<Language> table{{"xb", "Same", ""}, {"xa", "Same", ""}, {"xc", "Same", ""},
-                                      {"de", "German", ""}};
+    const std::vector<Language> table{{"xb", "Same", ""}, {"xa", "Same", ""}, {"xc", "Same", ""}, {"de", "German", ""}};
     EXPECT_EQ(codes(languageItems(FakeContext("en-US", table), {})),
               (std::vector<std::string>{"de", "xb", "xa", "xc"}));
 }

@@ -1,7 +1,6 @@
 #include <QObject>
 #include <QTest>
 #include <QVariantAnimation>
-
 #include <gtest/gtest.h>
 
 #include <vector>

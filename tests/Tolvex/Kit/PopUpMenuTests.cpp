@@ -1,10 +1,10 @@
-#include "Kit/Popups/PopUpMenu.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Kit/Popups/PopUpMenu.hpp"
 
 namespace tolvex {
 namespace {
@@ -35,12 +35,10 @@ TEST(PopUpMenu, OptionsBecomeRowsIdentifiedByPosition) {
                                 Option::item("en", "English again"),
                                 Option::item("de", "Deutsch")};
     const auto entries = menuEntries<std::string>(options, std::string("en"), {});
-    const std::vector<Expected> expected{{Kind::header, "Recent", false, true},
-                                         {Kind::item, "English", true, true},
-                                         {Kind::separator, "", false, true},
-                                         {Kind::item, "Русский", false, false},
-                                         {Kind::item, "English again", true, true},
-                                         {Kind::item, "Deutsch", false, true}};
+    const std::vector<Expected> expected{
+        {Kind::header, "Recent", false, true},     {Kind::item, "English", true, true},
+        {Kind::separator, "", false, true},        {Kind::item, "Русский", false, false},
+        {Kind::item, "English again", true, true}, {Kind::item, "Deutsch", false, true}};
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
@@ -59,7 +57,11 @@ TEST(PopUpMenu, OptionsBecomeRowsIdentifiedByPosition) {
 }
 
 TEST(PopUpMenu, OnlyAValueEqualToThePresentSelectionIsChecked) {
-    struct Case { std::optional<int> selected; std::vector<std::optional<int>> values; std::vector<bool> checked; };
+    struct Case {
+        std::optional<int> selected;
+        std::vector<std::optional<int>> values;
+        std::vector<bool> checked;
+    };
     for (const auto& [selected, values, checked] : {
              Case{std::nullopt, {1, 2, std::nullopt}, {false, false, false}},
              Case{2, {1, 2, std::nullopt, 2}, {false, true, false, true}},

@@ -1,11 +1,10 @@
-#include "Kit/Popups/PopupListModel.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
+
+#include "Kit/Popups/PopupListModel.hpp"
 
 namespace tolvex {
 namespace {
@@ -40,8 +39,8 @@ std::vector<AMenuEntry> list(int items, std::vector<int> disabled = {}) {
     std::vector<AMenuEntry> entries{row(100, Kind::header, "Languages")};
     for (int i = 0; i < items; ++i) {
         if (i == items / 2) entries.push_back(row(101, Kind::separator));
-        entries.push_back(item(i, "Item " + std::to_string(i), std::find(disabled.begin(), disabled.end(), i) ==
-                                                                   disabled.end()));
+        entries.push_back(
+            item(i, "Item " + std::to_string(i), std::find(disabled.begin(), disabled.end(), i) == disabled.end()));
     }
     return entries;
 }
@@ -53,12 +52,15 @@ TEST(PopupListModel, MoreThanTwelveItemsGetASearchFieldDisabledOnesCounting) {
 }
 
 TEST(PopupListModel, TheQueryFiltersItemsByTitleInAnyLetterCase) {
-    std::vector<AMenuEntry> entries{row(0, Kind::header, "Recent"),  item(1, "English"),
-                                    row(2, Kind::separator),          item(3, "Русский"),
-                                    item(4, "Deutsch", false),        item(5, "日本語"),
-                                    item(6, "Émoji 😀"),              item(7, "İzmir")};
+    std::vector<AMenuEntry> entries{
+        row(0, Kind::header, "Recent"), item(1, "English"), row(2, Kind::separator), item(3, "Русский"),
+        item(4, "Deutsch", false),      item(5, "日本語"),  item(6, "Émoji 😀"),      item(7, "İzmir")};
     entries[1].detail = "Russian";  // never searched
-    struct Case { const char* query; const char* locale; std::vector<int> shown; };
+    struct Case {
+        const char* query;
+        const char* locale;
+        std::vector<int> shown;
+    };
     for (const auto& [query, locale, shown] : {
              Case{"", "", {0, 1, 2, 3, 4, 5, 6, 7}},
              Case{" \t ", "", {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -70,7 +72,7 @@ TEST(PopupListModel, TheQueryFiltersItemsByTitleInAnyLetterCase) {
              Case{"deut", "", {4}},  // disabled items stay on view
              Case{"本", "ja", {5}},
              Case{"émoji 😀", "", {6}},
-             Case{"emoji", "", {}},  // accents are not folded
+             Case{"emoji", "", {}},   // accents are not folded
              Case{"recent", "", {}},  // headers never match
              Case{"izmir", "tr", {7}},
              Case{"xyz", "", {}},
@@ -90,7 +92,10 @@ TEST(PopupListModel, ChoosableRowsAreTheEnabledItemsOnView) {
 }
 
 TEST(PopupListModel, TheFirstCheckedEntryElseTheFirstChoosableIsHighlightedFirst) {
-    struct Case { std::vector<AMenuEntry> entries; std::optional<int> highlighted; };
+    struct Case {
+        std::vector<AMenuEntry> entries;
+        std::optional<int> highlighted;
+    };
     auto checkedHeader = row(9, Kind::header, "Header");
     checkedHeader.checked = true;
     for (const auto& [entries, highlighted] : {
@@ -122,17 +127,21 @@ TEST(PopupListModel, ANewQueryHighlightsItsFirstChoosableRowOrNone) {
 
 TEST(PopupListModel, ArrowsMoveOverChoosableRowsWithoutWrapping) {
     // The row checked first sets the start: items 0…5 with 2 and 4 disabled, a separator before 3, a header 100.
-    struct Case { int checked; int step; int end; };
+    struct Case {
+        int checked;
+        int step;
+        int end;
+    };
     for (const auto& [checked, step, end] : {
              Case{0, 1, 1},
              Case{1, 1, 3},  // over the disabled item and the separator
              Case{3, 1, 5},
-             Case{5, 1, 5},  // stays on the last
+             Case{5, 1, 5},   // stays on the last
              Case{0, -1, 0},  // stays on the first
              Case{5, -1, 3},
              Case{0, 3, 5},
              Case{5, -9, 0},
-             Case{2, 1, 0},  // a highlight on no choosable row: down starts before the first
+             Case{2, 1, 0},   // a highlight on no choosable row: down starts before the first
              Case{2, -1, 5},  // and up after the last
              Case{100, 1, 0},
              Case{100, -1, 5},

@@ -1,8 +1,8 @@
-#include "Kit/Popups/PopupPlacement.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "Kit/Popups/PopupPlacement.hpp"
 
 namespace tolvex {
 namespace {
@@ -24,11 +24,14 @@ TEST(PopupPlacement, PlacesTheListUnderOrAboveItsWidgetOnTheScreen) {
              Case{"wide minimum", {100, 100, 80, 24}, screen, 500, 300, {100, 128, 420, 300}},
              Case{"minimum under a wider widget", {100, 100, 300, 24}, screen, 250, 300, {100, 128, 250, 300}},
              Case{"widget width", {100, 100, 320, 24}, screen, std::nullopt, 50, {100, 128, 320, 50}},
-             Case{"tall screen", {100, 1000, 200, 24}, QRectF(0, 0, 1440, 3000), std::nullopt, 2000,
+             Case{"tall screen",
+                  {100, 1000, 200, 24},
+                  QRectF(0, 0, 1440, 3000),
+                  std::nullopt,
+                  2000,
                   {100, 1028, 200, 440}},
              // 150 below, 120 above: 160 high all the same, pushed up to end 4 above the bottom
-             Case{"little room", {100, 120, 200, 30}, QRectF(0, 0, 1440, 300), std::nullopt, 400,
-                  {100, 136, 200, 160}},
+             Case{"little room", {100, 120, 200, 30}, QRectF(0, 0, 1440, 300), std::nullopt, 400, {100, 136, 200, 160}},
              Case{"near the bottom", {100, 800, 200, 30}, screen, std::nullopt, 300, {100, 496, 200, 300}},
              // 70 below holds 62 + 8
              Case{"just enough below", {100, 800, 200, 30}, screen, std::nullopt, 62, {100, 834, 200, 62}},
@@ -43,7 +46,11 @@ TEST(PopupPlacement, PlacesTheListUnderOrAboveItsWidgetOnTheScreen) {
 }
 
 TEST(PopupPlacement, TheMaximumHeightComesFromTheLargerRoom) {
-    struct Height { QRectF anchor; QRectF area; double maxHeight; };
+    struct Height {
+        QRectF anchor;
+        QRectF area;
+        double maxHeight;
+    };
     for (const auto& [anchor, area, maxHeight] : {
              Height{{0, 100, 10, 20}, screen, 440},
              Height{{0, 250, 10, 20}, QRectF(0, 0, 100, 600), 318},  // 330 below

@@ -33,7 +33,13 @@ const PathCase pathCases[] = {
     {"", {}},
     // Z closes back to the subpath start, and the next relative command starts there.
     {"M4 20h4L19 9l-4-4L4 16z l1 1",
-     {{moveTo, 4, 20}, {lineTo, 8, 20}, {lineTo, 19, 9}, {lineTo, 15, 5}, {lineTo, 4, 16}, {lineTo, 4, 20}, {moveTo, 4, 20},
+     {{moveTo, 4, 20},
+      {lineTo, 8, 20},
+      {lineTo, 19, 9},
+      {lineTo, 15, 5},
+      {lineTo, 4, 16},
+      {lineTo, 4, 20},
+      {moveTo, 4, 20},
       {lineTo, 5, 21}}},
     {"3 4 5 6", {{moveTo, 3, 4}, {lineTo, 5, 6}}},  // the first command is M, and M repeats as L
     {"m1 1 2 2", {{moveTo, 1, 1}, {lineTo, 3, 3}}},
@@ -41,18 +47,34 @@ const PathCase pathCases[] = {
     {"M1 1H4V6h-1v-2", {{moveTo, 1, 1}, {lineTo, 4, 1}, {lineTo, 4, 6}, {lineTo, 3, 6}, {lineTo, 3, 4}}},
     // A half circle of radius 3 over the top, in two quarters through (12, 3).
     {"M9 6a3 3 0 0 1 6 0",
-     {{moveTo, 9, 6}, {curveTo, 9, 6 - 3 * k}, {curveData, 12 - 3 * k, 3}, {curveData, 12, 3},
-      {curveTo, 12 + 3 * k, 3}, {curveData, 15, 6 - 3 * k}, {curveData, 15, 6}}},
-    {"M0 0A0 5 0 0 1 10 0", {{moveTo, 0, 0}, {lineTo, 10, 0}}},           // a zero radius is a straight lineTo
-    {"M3 3A5 5 0 0 1 3 3L4 4", {{moveTo, 3, 3}, {lineTo, 4, 4}}},         // an arc to where it starts adds nothing
+     {{moveTo, 9, 6},
+      {curveTo, 9, 6 - 3 * k},
+      {curveData, 12 - 3 * k, 3},
+      {curveData, 12, 3},
+      {curveTo, 12 + 3 * k, 3},
+      {curveData, 15, 6 - 3 * k},
+      {curveData, 15, 6}}},
+    {"M0 0A0 5 0 0 1 10 0", {{moveTo, 0, 0}, {lineTo, 10, 0}}},    // a zero radius is a straight lineTo
+    {"M3 3A5 5 0 0 1 3 3L4 4", {{moveTo, 3, 3}, {lineTo, 4, 4}}},  // an arc to where it starts adds nothing
     // Radii too small for the chord grow by √Λ (1 → 5): a half circle over the chord.
     {"M0 0A1 1 0 0 1 10 0",
-     {{moveTo, 0, 0}, {curveTo, 0, -5 * k}, {curveData, 5 - 5 * k, -5}, {curveData, 5, -5},
-      {curveTo, 5 + 5 * k, -5}, {curveData, 10, -5 * k}, {curveData, 10, 0}}},
+     {{moveTo, 0, 0},
+      {curveTo, 0, -5 * k},
+      {curveData, 5 - 5 * k, -5},
+      {curveData, 5, -5},
+      {curveTo, 5 + 5 * k, -5},
+      {curveData, 10, -5 * k},
+      {curveData, 10, 0}}},
     // With no cubic before, S takes the current point as its first control; after one, its reflection.
     {"M0 0S10 10 20 0", {{moveTo, 0, 0}, {curveTo, 0, 0}, {curveData, 10, 10}, {curveData, 20, 0}}},
     {"M0 0C0 5 5 5 5 0s5-5 5 0",
-     {{moveTo, 0, 0}, {curveTo, 0, 5}, {curveData, 5, 5}, {curveData, 5, 0}, {curveTo, 5, -5}, {curveData, 10, -5}, {curveData, 10, 0}}},
+     {{moveTo, 0, 0},
+      {curveTo, 0, 5},
+      {curveData, 5, 5},
+      {curveData, 5, 0},
+      {curveTo, 5, -5},
+      {curveData, 10, -5},
+      {curveData, 10, 0}}},
     // Q is not read: it is skipped with the token after it, then its repetitions one number at a time.
     {"M0 0Q1 1 2 2L5 5", {{moveTo, 0, 0}, {lineTo, 5, 5}}},
 
@@ -62,11 +84,11 @@ const PathCase pathCases[] = {
     {"M10-5", {{moveTo, 10, -5}}},
     {"M1e-5 2", {{moveTo, 1e-5, 2}}},
     {"M+5,1", {{moveTo, 5, 1}}},
-    {"M1E5 2", {{moveTo, 1, 0}, {lineTo, 5, 2}}},           // a capital E is a letter, read as the operand 0
-    {"M1\t2 3 4", {{moveTo, 0, 3}}},                      // a tab stays inside its token, which is then no number
-    {"M1 2ж3L5 6", {{moveTo, 1, 2}, {lineTo, 5, 6}}},     // a Cyrillic letter is an unknown command
+    {"M1E5 2", {{moveTo, 1, 0}, {lineTo, 5, 2}}},        // a capital E is a letter, read as the operand 0
+    {"M1\t2 3 4", {{moveTo, 0, 3}}},                     // a tab stays inside its token, which is then no number
+    {"M1 2ж3L5 6", {{moveTo, 1, 2}, {lineTo, 5, 6}}},    // a Cyrillic letter is an unknown command
     {"M1 2😀3 4", {{moveTo, 1, 0}}},                      // an emoji is part of a token that is no number
-    {"M1 1 . 5L2 2", {{moveTo, 1, 1}, {lineTo, 2, 2}}},      // a lone full stop is an unknown command too
+    {"M1 1 . 5L2 2", {{moveTo, 1, 1}, {lineTo, 2, 2}}},  // a lone full stop is an unknown command too
     // Commands compare in upper case and are relative when lowercase: the long s upper-pathCases to S.
     {"M1 1ſ1 1 2 2", {{moveTo, 1, 1}, {curveTo, 1, 1}, {curveData, 2, 2}, {curveData, 3, 3}}},
 
@@ -90,8 +112,8 @@ std::string describePath(const QPainterPath& path) {
     std::string text;
     for (int i = 0; i < path.elementCount(); ++i) {
         const auto element = path.elementAt(i);
-        text += std::to_string(int(element.type)) + "(" + std::to_string(element.x) + ", " +
-                std::to_string(element.y) + ") ";
+        text += std::to_string(int(element.type)) + "(" + std::to_string(element.x) + ", " + std::to_string(element.y) +
+                ") ";
     }
     return text;
 }
@@ -125,8 +147,8 @@ TEST(SVGPathShapeParse, FitsTheDesignBoxCentredInAnyRectangle) {
 // stray letters. A hang shows as the test's timeout.
 TEST(SVGPathShapeParse, SurvivesMalformedText) {
     const std::vector<std::string> pieces = {
-        "M", "m", "L", "l", "H", "h", "V", "v", "A", "a", "Z", "z", "Q", "E", "ж", "😀", ".",
-        "1e999", "-1e999", "1e-999", "+5", ".5.5", "1e", "0", "1", "-3", "12.5", "7", "1e308", "\t", ",",
+        "M", "m",     "L",      "l",      "H",  "h",    "V",  "v", "A", "a",  "Z",    "z", "Q",     "E",  "ж", "😀",
+        ".", "1e999", "-1e999", "1e-999", "+5", ".5.5", "1e", "0", "1", "-3", "12.5", "7", "1e308", "\t", ",",
     };
     std::mt19937 random(35);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);

@@ -1,18 +1,17 @@
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 #include "Kit/Style/A.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
 namespace {
 
-using test::painted;
 using test::near;
+using test::painted;
 
 class Shapes : public test::KitFixture {};
 
@@ -29,7 +28,7 @@ TEST(ShapeGeometry, TheBorderLiesInsideTheShape) {
     const Case cases[] = {
         {{0, 0, 40, 20}, 100, 1, {0.5, 0.5, 39, 19}, 9.5},  // a capsule: the radius clamps to 10
         {{0, 0, 40, 20}, 6, 2, {1, 1, 38, 18}, 5},
-        {{0, 0, 40, 20}, 0.4, 4, {2, 2, 36, 16}, 0},         // below half the width: square inner corners
+        {{0, 0, 40, 20}, 0.4, 4, {2, 2, 36, 16}, 0},  // below half the width: square inner corners
         {{0, 0, 20, 40}, 100, 1, {0.5, 0.5, 19, 39}, 9.5},
     };
     for (const auto& entry : cases) {
@@ -45,10 +44,10 @@ TEST_F(Shapes, ARoundedGroundWithAHugeRadiusIsACapsule) {
     RoundedGround ground(fill, border, 100, 1);
     ground.resize(40, 20);
     const auto image = painted(ground);
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);    // outside the corner
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the corner
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
     EXPECT_EQ(image.pixelColor(39, 19).alpha(), 0);
-    EXPECT_TRUE(near(image.pixelColor(20, 10), QColor(0, 0, 255)));   // the centre is filled
+    EXPECT_TRUE(near(image.pixelColor(20, 10), QColor(0, 0, 255)));     // the centre is filled
     EXPECT_TRUE(near(image.pixelColor(20, 0), QColor(255, 0, 0), 10));  // the border along the top edge
     EXPECT_TRUE(near(image.pixelColor(20, 1), QColor(0, 0, 255), 10));
     // At the middle of the round end the curve leaves a trace of the fill in the pixel.

@@ -1,5 +1,4 @@
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -68,10 +67,9 @@ TEST_F(SkinWindowsTest, GlassNeedsAuroraTransparencyAndACompositor) {
         bool reduceTransparency, compositor, glass;
     };
     const Case cases[] = {
-        {Skin::aurora, false, true, true},     {Skin::aurora, true, true, false},
-        {Skin::aurora, false, false, false},   {Skin::aurora, true, false, false},
-        {Skin::indigo, false, true, false},    {Skin::indigo, true, false, false},
-        {Skin::graphite, false, true, false},  {Skin::graphite, true, true, false},
+        {Skin::aurora, false, true, true},    {Skin::aurora, true, true, false},   {Skin::aurora, false, false, false},
+        {Skin::aurora, true, false, false},   {Skin::indigo, false, true, false},  {Skin::indigo, true, false, false},
+        {Skin::graphite, false, true, false}, {Skin::graphite, true, true, false},
     };
     for (const auto& entry : cases) {
         EXPECT_EQ(SkinWindows::glass(entry.skin, entry.reduceTransparency, entry.compositor), entry.glass)

@@ -2,16 +2,15 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Kit/Popups/ToolTip.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -122,13 +121,16 @@ TEST_F(Label, TextReadsInItsOwnDirectionAndKeepsToTheWindowsLeadingEdge) {
         Qt::LayoutDirection window;
         bool stopsOnTheLeft;
     };
-    const Case cases[] = {{"שלום......", Qt::LeftToRight, true},  {"مرحبا......", Qt::LeftToRight, true},
-                          {"שלום......", Qt::RightToLeft, true},  {"Hello......", Qt::RightToLeft, false},
+    const Case cases[] = {{"שלום......", Qt::LeftToRight, true},
+                          {"مرحبا......", Qt::LeftToRight, true},
+                          {"שלום......", Qt::RightToLeft, true},
+                          {"Hello......", Qt::RightToLeft, false},
                           {"Hello......", Qt::LeftToRight, false}};
     for (const auto& entry : cases) {
         const bool rightToLeft = entry.window == Qt::RightToLeft;
-        SCOPED_TRACE(std::string(entry.text) + (rightToLeft ? " in a right-to-left window" : " in a left-to-right"
-                                                                                             " window"));
+        SCOPED_TRACE(std::string(entry.text) + (rightToLeft ? " in a right-to-left window"
+                                                            : " in a left-to-right"
+                                                              " window"));
         KitLabel label(entry.text);
         label.setLayoutDirection(entry.window);
         label.resize(label.sizeHint().width() + 80, label.sizeHint().height());

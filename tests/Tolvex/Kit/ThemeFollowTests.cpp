@@ -1,13 +1,12 @@
 #include <QVBoxLayout>
-
 #include <gtest/gtest.h>
 
 #include "Kit/Style/A.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Style/SkinWindows.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex {
@@ -18,9 +17,7 @@ using test::near;
 
 class ThemeFollow : public test::KitFixture {};
 
-QColor centre(QWidget& widget) {
-    return grabbed(widget).pixelColor(widget.width() / 2, widget.height() / 2);
-}
+QColor centre(QWidget& widget) { return grabbed(widget).pixelColor(widget.width() / 2, widget.height() / 2); }
 
 TEST_F(ThemeFollow, APaintedWidgetShowsASkinChangeAndADarkOverrideOnItsNextGrab) {
     RoundedGround ground(SkinColors::current().accent, std::nullopt, 0, 1);

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <QImage>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,8 +118,7 @@ TEST_F(WelcomeFetches, TheCloudStopsTheLocalDownloadsAndKeepsWhatTheyHave) {
     ASSERT_TRUE(click("welcome.mode.online"));
     ASSERT_TRUE(pump([&] {
         const auto local = state->localStatus().find(modelId);
-        return !state->whisperStatus().downloading && local != state->localStatus().end() &&
-               !local->second.downloading;
+        return !state->whisperStatus().downloading && local != state->localStatus().end() && !local->second.downloading;
     }));
     EXPECT_FALSE(state->whisperStatus().error);
     EXPECT_FALSE(state->localStatus().at(modelId).error);
@@ -170,10 +168,12 @@ TEST_F(WelcomeFetches, ASnapshotRunPicturesEveryStepAndLeavesTheStoredStateAlone
     start();
     const auto folder = dir / "pictures";
     bool done = false;
-    WelcomeSnapshots::run(*controller, folder.string(), "local", [&] { done = true; }, std::chrono::milliseconds(20));
+    WelcomeSnapshots::run(
+        *controller, folder.string(), "local", [&] { done = true; }, std::chrono::milliseconds(20));
     ASSERT_TRUE(pump([&] { return done; }));
     for (const auto* step : {"mode", "languages", "models", "finish"}) {
-        const QImage picture(QString::fromStdString((folder / ("welcome-local-" + std::string(step) + ".png")).string()));
+        const QImage picture(
+            QString::fromStdString((folder / ("welcome-local-" + std::string(step) + ".png")).string()));
         EXPECT_EQ(picture.width(), 1200) << step;
         EXPECT_GE(picture.height(), 780) << step;
     }

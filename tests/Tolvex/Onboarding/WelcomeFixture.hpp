@@ -17,8 +17,8 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Style/Motion.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -51,18 +51,23 @@ protected:
     nlohmann::json sharedRoot() {
         std::ifstream file(SharedData::resourceFile());
         auto root = nlohmann::json::parse(file);
-        root["dictation"]["WHISPER_FILES"] = {
-            {"model", {{"name", "ggml-test.bin"}, {"url", server.url(whisperPath)},
-                       {"size", whisperBytes.size()}, {"sha256", digestOf(whisperBytes)}}},
-            {"vad", {{"name", "ggml-vad.bin"}, {"url", server.url(vadPath)},
-                     {"size", vadBytes.size()}, {"sha256", digestOf(vadBytes)}}}};
+        root["dictation"]["WHISPER_FILES"] = {{"model",
+                                               {{"name", "ggml-test.bin"},
+                                                {"url", server.url(whisperPath)},
+                                                {"size", whisperBytes.size()},
+                                                {"sha256", digestOf(whisperBytes)}}},
+                                              {"vad",
+                                               {{"name", "ggml-vad.bin"},
+                                                {"url", server.url(vadPath)},
+                                                {"size", vadBytes.size()},
+                                                {"sha256", digestOf(vadBytes)}}}};
         auto& models = root["localLlm"]["LOCAL_LLM_MODELS"];
         auto model = models.at(0);
         model["files"] = {{{"name", "model.gguf"}, {"bytes", modelBytes.size()}, {"sha256", digestOf(modelBytes)}}};
         model["approxBytes"] = modelBytes.size();
         models = nlohmann::json::array({model});
-        modelPath = "/" + model["repo"].get<std::string>() + "/resolve/" + model["revision"].get<std::string>() +
-                    "/model.gguf";
+        modelPath =
+            "/" + model["repo"].get<std::string>() + "/resolve/" + model["revision"].get<std::string>() + "/model.gguf";
         modelId = model["id"].get<std::string>();
         return root;
     }

@@ -71,13 +71,12 @@ TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
         Kind kind;
         std::string figure;
     };
-    for (const auto& c : {Case{ModelEngine::translation, 2500ms, Kind::warn, "2.5"},
-                          Case{ModelEngine::translation, 2'500'000'100ns, Kind::bad, "2.5"},
-                          Case{ModelEngine::translation, 1s, Kind::ok, "1.0"},
-                          Case{ModelEngine::translation, 456ms, Kind::ok, "0.46"},
-                          Case{ModelEngine::recognition, 3s, Kind::ok, "3.0"},
-                          Case{ModelEngine::recognition, 6s, Kind::warn, "6.0"},
-                          Case{ModelEngine::recognition, 12500ms, Kind::bad, "13"}}) {
+    for (const auto& c :
+         {Case{ModelEngine::translation, 2500ms, Kind::warn, "2.5"},
+          Case{ModelEngine::translation, 2'500'000'100ns, Kind::bad, "2.5"},
+          Case{ModelEngine::translation, 1s, Kind::ok, "1.0"}, Case{ModelEngine::translation, 456ms, Kind::ok, "0.46"},
+          Case{ModelEngine::recognition, 3s, Kind::ok, "3.0"}, Case{ModelEngine::recognition, 6s, Kind::warn, "6.0"},
+          Case{ModelEngine::recognition, 12500ms, Kind::bad, "13"}}) {
         SCOPED_TRACE(std::string(rawValue(c.engine)) + " " + c.figure);
         units[c.engine] = c.unit;
         measure({c.engine});
@@ -98,7 +97,8 @@ TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
         Clock::Duration unit;
         std::string figure;
     };
-    for (const auto& c : {Case{ModelEngine::translation, 3140ms, "3.1"}, Case{ModelEngine::recognition, 12500ms, "13"}}) {
+    for (const auto& c :
+         {Case{ModelEngine::translation, 3140ms, "3.1"}, Case{ModelEngine::recognition, 12500ms, "13"}}) {
         SCOPED_TRACE(c.figure);
         units[c.engine] = c.unit;
         measure({c.engine});

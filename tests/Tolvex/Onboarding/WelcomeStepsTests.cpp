@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Desktop/Hotkey.hpp"
-#include "Kit/Style/A.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "SettingsWindow/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
@@ -131,8 +131,8 @@ TEST_F(WelcomeSteps, BackAndContinueMoveOneStepInEveryModeAndUndoNothing) {
         visited.push_back(view().step());
     }
     using S = WelcomeStep;
-    EXPECT_EQ(visited, (std::vector{S::languages, S::models, S::finish, S::models, S::languages, S::mode,
-                                    S::languages}));
+    EXPECT_EQ(visited,
+              (std::vector{S::languages, S::models, S::finish, S::models, S::languages, S::mode, S::languages}));
     EXPECT_EQ(view().mode(), WelcomeMode::online);
 }
 
@@ -163,8 +163,10 @@ TEST_F(WelcomeSteps, TheChosenCardIsTintedAndRingedAndTheOthersStayOnSurface) {
                std::abs(seen.blue() - wanted.blue()) <= 6;
     };
     const int middle = find("welcome.mode.local")->height() / 2;
-    EXPECT_TRUE(near(at("welcome.mode.local", 1, middle), A::accent)) << at("welcome.mode.local", 1, middle).name().toStdString();
-    EXPECT_TRUE(near(at("welcome.mode.online", -6, middle), A::surface)) << at("welcome.mode.online", -6, middle).name().toStdString();
+    EXPECT_TRUE(near(at("welcome.mode.local", 1, middle), A::accent))
+        << at("welcome.mode.local", 1, middle).name().toStdString();
+    EXPECT_TRUE(near(at("welcome.mode.online", -6, middle), A::surface))
+        << at("welcome.mode.online", -6, middle).name().toStdString();
     EXPECT_FALSE(near(at("welcome.mode.online", 1, middle), A::accent));
 }
 
@@ -189,9 +191,11 @@ TEST_F(WelcomeSteps, TheRowsFollowTheMode) {
         std::optional<WelcomeMode> mode;
         std::vector<ModelEngine> downloads, speeds;
     };
-    for (const auto& c : {Case{WelcomeMode::local, {E::recognition, E::translation, E::voice},
+    for (const auto& c : {Case{WelcomeMode::local,
+                               {E::recognition, E::translation, E::voice},
                                {E::translation, E::recognition, E::voice}},
-                          Case{WelcomeMode::hybrid, {E::recognition, E::translation, E::voice},
+                          Case{WelcomeMode::hybrid,
+                               {E::recognition, E::translation, E::voice},
                                {E::translation, E::recognition, E::voice}},
                           Case{WelcomeMode::online, {E::voice}, {E::voice}},
                           Case{std::nullopt, {E::recognition, E::voice}, {E::recognition, E::voice}}}) {
@@ -385,7 +389,9 @@ TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {
 }
 
 TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
-    writeConfig({{"hotkey", "CommandOrControl+Alt+Y"}, {"inlineCheckHotkey", 5}, {"dictationHotkey", "Alt+Space"},
+    writeConfig({{"hotkey", "CommandOrControl+Alt+Y"},
+                 {"inlineCheckHotkey", 5},
+                 {"dictationHotkey", "Alt+Space"},
                  {"interpreterHotkey", ""}});
     open(WelcomeMode::local, WelcomeStep::finish);
     struct Case {
@@ -423,8 +429,7 @@ TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMain
     ASSERT_TRUE(click("welcome.openApp"));
     EXPECT_EQ(controller->window(), nullptr);
     EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
-                                              "interpreterTtsProvider", "dictationAsrProvider",
-                                              "dictationEnabled"}}));
+                                              "interpreterTtsProvider", "dictationAsrProvider", "dictationEnabled"}}));
     EXPECT_EQ(order, (std::vector<std::string>{"mainWindow", "closed"}));
     const auto saved = config();
     EXPECT_EQ(saved["dictationAsrProvider"], "cloud");

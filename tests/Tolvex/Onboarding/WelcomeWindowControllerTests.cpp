@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QScrollArea>
 #include <QStyle>
+#include <gtest/gtest.h>
 
 #include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
@@ -19,8 +18,9 @@ TEST_F(WelcomeController, OnlyTheBooleanTrueEndsTheFlow) {
         std::optional<nlohmann::json> welcomeDone;
         bool due;
     };
-    for (const auto& c : {Case{"missing", std::nullopt, true}, Case{"false", false, true},
-                          Case{"the text true", "true", true}, Case{"the number 1", 1, true}, Case{"true", true, false}}) {
+    for (const auto& c :
+         {Case{"missing", std::nullopt, true}, Case{"false", false, true}, Case{"the text true", "true", true},
+          Case{"the number 1", 1, true}, Case{"true", true, false}}) {
         SCOPED_TRACE(c.name);
         nlohmann::json config = nlohmann::json::object();
         if (c.welcomeDone) config["welcomeDone"] = *c.welcomeDone;
@@ -39,11 +39,11 @@ TEST_F(WelcomeController, TheWindowOpensAtTheStepItIsAskedFor) {
         WelcomeStep shown;
         bool wantWhisper;
     };
-    for (const auto& c : {Case{"first start", std::nullopt, WelcomeStep::finish, false, WelcomeStep::mode, true},
-                          Case{"first step too", std::nullopt, WelcomeStep::finish, true, WelcomeStep::finish, true},
-                          Case{"online", WelcomeMode::online, WelcomeStep::languages, false, WelcomeStep::languages,
-                               false},
-                          Case{"local", WelcomeMode::local, WelcomeStep::models, false, WelcomeStep::models, true}}) {
+    for (const auto& c :
+         {Case{"first start", std::nullopt, WelcomeStep::finish, false, WelcomeStep::mode, true},
+          Case{"first step too", std::nullopt, WelcomeStep::finish, true, WelcomeStep::finish, true},
+          Case{"online", WelcomeMode::online, WelcomeStep::languages, false, WelcomeStep::languages, false},
+          Case{"local", WelcomeMode::local, WelcomeStep::models, false, WelcomeStep::models, true}}) {
         SCOPED_TRACE(c.name);
         controller.reset();
         state.reset();
@@ -117,9 +117,10 @@ TEST_F(WelcomeController, AControllerGoneBeforeTheNextTurnTellsNobody) {
 }
 
 TEST_F(WelcomeController, EachModeImpliesItsSpeechSettings) {
-    const SettingsMap local{{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"},
-                            {"interpreterTtsProvider", "local"}};
-    SettingsMap online{{"interpreterProvider", "cloud:tolvex"}, {"interpreterAsrProvider", "cloud"},
+    const SettingsMap local{
+        {"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}, {"interpreterTtsProvider", "local"}};
+    SettingsMap online{{"interpreterProvider", "cloud:tolvex"},
+                       {"interpreterAsrProvider", "cloud"},
                        {"interpreterTtsProvider", "local"}};
     SettingsMap onlineCloudDictation = online;
     onlineCloudDictation["dictationAsrProvider"] = "cloud";
@@ -129,10 +130,11 @@ TEST_F(WelcomeController, EachModeImpliesItsSpeechSettings) {
         bool wantWhisper, installed;
         SettingsMap patch;
     };
-    for (const auto& c : {Case{WelcomeMode::local, false, false, local}, Case{WelcomeMode::local, true, true, local},
-                          Case{WelcomeMode::online, true, false, online}, Case{WelcomeMode::online, false, true, online},
-                          Case{WelcomeMode::online, false, false, onlineCloudDictation},
-                          Case{WelcomeMode::hybrid, false, false, {}}, Case{WelcomeMode::hybrid, true, true, {}}}) {
+    for (const auto& c :
+         {Case{WelcomeMode::local, false, false, local}, Case{WelcomeMode::local, true, true, local},
+          Case{WelcomeMode::online, true, false, online}, Case{WelcomeMode::online, false, true, online},
+          Case{WelcomeMode::online, false, false, onlineCloudDictation}, Case{WelcomeMode::hybrid, false, false, {}},
+          Case{WelcomeMode::hybrid, true, true, {}}}) {
         SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.wantWhisper) + std::to_string(c.installed));
         EXPECT_EQ(WelcomeModes::speechSettings(c.mode, c.wantWhisper, c.installed), c.patch);
     }
@@ -220,9 +222,9 @@ TEST_F(WelcomeController, EveryStepsMainButtonIsFullyInTheWindowOnASmallScreen) 
     const QMargins frame(2, 38, 2, 2);
     const auto scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     serveAll();
-    for (const auto& c : {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741)},
-                          Case{"1280 x 720", QRect(0, 0, 1280, 720)},
-                          Case{"1920 x 1080 at scale 2, with a panel", QRect(0, 14, 960, 526)}}) {
+    for (const auto& c :
+         {Case{"1366 x 768 with a panel", QRect(0, 27, 1366, 741)}, Case{"1280 x 720", QRect(0, 0, 1280, 720)},
+          Case{"1920 x 1080 at scale 2, with a panel", QRect(0, 14, 960, 526)}}) {
         for (const auto step : welcomeSteps) {
             SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(static_cast<int>(step)));
             open(WelcomeMode::hybrid, step);
@@ -235,8 +237,8 @@ TEST_F(WelcomeController, EveryStepsMainButtonIsFullyInTheWindowOnASmallScreen) 
                 return main && main->isVisible();
             }));
             const QRect onWindow(main->mapTo(window, QPoint(0, 0)), main->size());
-            EXPECT_TRUE(window->rect().contains(onWindow)) << onWindow.x() << "," << onWindow.y() << " "
-                                                           << onWindow.width() << "x" << onWindow.height();
+            EXPECT_TRUE(window->rect().contains(onWindow))
+                << onWindow.x() << "," << onWindow.y() << " " << onWindow.width() << "x" << onWindow.height();
             // The steps that do not fit scroll above the footer, never under it.
             auto* scroll = window->findChild<QScrollArea*>();
             ASSERT_NE(scroll, nullptr);

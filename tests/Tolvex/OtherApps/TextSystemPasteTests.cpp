@@ -13,8 +13,8 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
-#include "OtherApps/TextSystem.hpp"
 #include "OtherApps/MemoryPasteboard.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 
 namespace tolvex::test {
@@ -51,7 +51,7 @@ protected:
         if (withHistory) history = TextSystem::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
         auto posted = std::async(std::launch::async, [=, this] {
             return TextSystem::paste(text, target, selectAll, leaving, history,
-                                  [result](Left reason) { result->left.push_back(reason); });
+                                     [result](Left reason) { result->left.push_back(reason); });
         });
         serveUntilReady(posted);
         result->posted = posted.get();
@@ -157,7 +157,11 @@ TEST_F(TextSystemPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackL
     for (const auto& test : std::vector<Case>{
              {"xterm takes it", {"xterm", "XTerm"}, Take::asksForText, "dictated", "user's clip 📋", "user's primary"},
              {"xterm ignores it", {"xterm", "XTerm"}, Take::nothing, std::nullopt, "dictated", "dictated"},
-             {"an editor leaves PRIMARY alone", {"mousepad"}, Take::asksForText, "dictated", "user's clip 📋",
+             {"an editor leaves PRIMARY alone",
+              {"mousepad"},
+              Take::asksForText,
+              "dictated",
+              "user's clip 📋",
               "user's primary"},
          }) {
         SCOPED_TRACE(test.name);
@@ -233,7 +237,7 @@ TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     auto result = std::make_shared<int>(0);
     auto posted = std::async(std::launch::async, [&] {
         return TextSystem::paste("text", targetPid, false, std::nullopt,
-                              TextSystem::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+                                 TextSystem::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
     });
     serveUntilReady(posted);
     EXPECT_TRUE(posted.get());
@@ -335,9 +339,7 @@ TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWitho
     desktop.front = getpid();
     desktop.hasField = false;
     std::optional<std::string> seen;
-    TextSystem::system.postKey = [&](std::uint16_t) {
-        MainQueue::shared()->post([&] { seen = clipboard(); });
-    };
+    TextSystem::system.postKey = [&](std::uint16_t) { MainQueue::shared()->post([&] { seen = clipboard(); }); };
     TextSystem::system.fieldMark = [](pid_t) -> std::optional<TextSystem::FieldMark> {
         ADD_FAILURE() << "no mark is read for our own window";
         return std::nullopt;

@@ -1,9 +1,9 @@
-#include "SelfCheck/DebugSystem.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "SelfCheck/DebugSystem.hpp"
 
 namespace tolvex {
 namespace {
@@ -37,9 +37,11 @@ TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
              Case{{{"TOLVEX_CHECK_DICTATION", "front twice"}}, true, {"activate", "pause 3", "start 3", "terminate"}},
              Case{{{"TOLVEX_CHECK_DICTATION", "spaces twice"}}, true, {"pause 3", "spaces", "terminate"}},
              Case{{{"TOLVEX_CHECK_DICTATION", ""}}, true, {"pause 3", "start 1", "terminate"}},
-             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/speech.flac"}}, true,
+             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/speech.flac"}},
+                  true,
                   {"dictate /tmp/speech.flac", "pause 1", "terminate"}},
-             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/a.wav"}, {"TOLVEX_CHECK_DICTATION", "1"}}, true,
+             Case{{{"TOLVEX_DICTATE_FILE", "/tmp/a.wav"}, {"TOLVEX_CHECK_DICTATION", "1"}},
+                  true,
                   {"pause 1", "start 1", "terminate"}},
              Case{{{"TOLVEX_DICTATE_LIVE", "realtime"}}, false, {}},
              Case{{}, false, {}},

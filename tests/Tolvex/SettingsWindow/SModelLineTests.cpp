@@ -41,7 +41,7 @@ struct FigureCase {
 
 TEST_F(SModelLineTest, FiguresAndSizesTakeTheirDigitsAndTheInterfaceLanguage) {
     const std::vector<FigureCase> figures{{0.456, "0.46", "0,46"}, {0.005, "0.01", "0,01"}, {3.14159, "3.1", "3,1"},
-                                          {9.96, "10.0", "10,0"},  {12.5, "13", "13"},       {1234.5, "1235", "1235"}};
+                                          {9.96, "10.0", "10,0"},  {12.5, "13", "13"},      {1234.5, "1235", "1235"}};
     for (const auto* language : {"en", "ru"}) {
         state = inLanguage(language);
         const bool en = std::string(language) == "en";
@@ -66,8 +66,10 @@ TEST_F(SModelLineTest, TheModelOfEachEngineIsItsCurrentOne) {
     environment.shared = sharedOf(root);
     state = make(std::move(environment));
     const auto speech = SModelLine::model(*state, ModelEngine::recognition);
-    EXPECT_EQ(speech, (ModelDiagnostics::Model{ModelEngine::recognition, state->whisperModels().modelId(),
-                                               "Speech recognition model", {EngineDevice::cpu}}));
+    EXPECT_EQ(speech, (ModelDiagnostics::Model{ModelEngine::recognition,
+                                               state->whisperModels().modelId(),
+                                               "Speech recognition model",
+                                               {EngineDevice::cpu}}));
     EXPECT_FALSE(speech.id.empty());
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::voice).id, "supertonic-3");
 

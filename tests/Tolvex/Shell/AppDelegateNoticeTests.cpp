@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QMenu>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -114,13 +113,13 @@ TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAn
     std::vector<Alert> shown;
     AccessGap gap = AccessGap::none;
     int answer = Alert::firstButton;
-    const AppDelegate::AccessibilityPrompt prompt{
-        .request = [&] { ++requests; },
-        .gap = [&] { return gap; },
-        .run = [&](const Alert& alert) {
-            shown.push_back(alert);
-            return answer;
-        }};
+    const AppDelegate::AccessibilityPrompt prompt{.request = [&] { ++requests; },
+                                                  .gap = [&] { return gap; },
+                                                  .run =
+                                                      [&](const Alert& alert) {
+                                                          shown.push_back(alert);
+                                                          return answer;
+                                                      }};
 
     // Switched on by the request: nothing to tell.
     AppDelegate::showAccessibilityAlert(state, prompt);
@@ -132,8 +131,7 @@ TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAn
         const char* says;
     };
     for (const auto& c : {Case{AccessGap::noAccessibilityBus, "at-spi2-core"},
-                          Case{AccessGap::accessibilityOff, "stayed off"},
-                          Case{AccessGap::noXTest, "XTEST"}}) {
+                          Case{AccessGap::accessibilityOff, "stayed off"}, Case{AccessGap::noXTest, "XTEST"}}) {
         gap = c.gap;
         shown.clear();
         AppDelegate::showAccessibilityAlert(state, prompt);

@@ -67,11 +67,8 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
                   true,
                   false,
                   {"bind dictationHotkey CommandOrControl+Shift+Space", "warmUpDictation", "--"}},
-             Case{"a stopped server stays stopped",
-                  {"localLlmIdleMinutes"},
-                  false,
-                  false,
-                  {"--", "localServerRunning"}},
+             Case{
+                 "a stopped server stays stopped", {"localLlmIdleMinutes"}, false, false, {"--", "localServerRunning"}},
              Case{"a running server is touched",
                   {"localLlmIdleMinutes"},
                   false,
@@ -150,7 +147,7 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         const char* what;
         nlohmann::json config;
         std::optional<std::string> snapshot;
-        nlohmann::json expected;  // the four keys afterwards; null for not stored
+        nlohmann::json expected;               // the four keys afterwards; null for not stored
         const char* messages = "en_US.UTF-8";  // the system's second language
     };
     const auto four = [](nlohmann::json dictation, nlohmann::json extra, nlohmann::json target,
@@ -162,14 +159,15 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
     };
     for (const auto& c : {
              // Never into the language the user speaks: into their other one, else English.
-             Case{"first use", nlohmann::json::object(), std::nullopt, four("de", {"en"}, "en", "en"),
-                  "en_US.UTF-8"},
+             Case{"first use", nlohmann::json::object(), std::nullopt, four("de", {"en"}, "en", "en"), "en_US.UTF-8"},
              Case{"another language", nlohmann::json::object(), std::nullopt, four("de", {"uk"}, "uk", "uk"),
                   "uk_UA.UTF-8"},
              Case{"one language", nlohmann::json::object(), std::nullopt,
                   four("de", nlohmann::json::array(), "en", "en"), "de_AT.UTF-8"},
              Case{"a stored target stays", {{"targetLanguage", "fr"}}, std::nullopt, four("de", {"en"}, "fr", "en")},
-             Case{"a stored language stays", {{"dictationLanguage", "es"}}, std::nullopt,
+             Case{"a stored language stays",
+                  {{"dictationLanguage", "es"}},
+                  std::nullopt,
                   four("es", nullptr, nullptr, nullptr)},
              Case{"the harness resolves nothing", nlohmann::json::object(), "/tmp/shots",
                   four(nullptr, nullptr, nullptr, nullptr)},
@@ -178,7 +176,9 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         std::filesystem::remove(support() / "config.json");
         writeConfig(c.config);
         // Read from the environment only: the process's own locale stays as it is.
-        switches({{"LANGUAGE", std::nullopt}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", c.messages},
+        switches({{"LANGUAGE", std::nullopt},
+                  {"LC_ALL", "de_DE.UTF-8"},
+                  {"LC_MESSAGES", c.messages},
                   {"LANG", std::nullopt}});
         snapshot = c.snapshot;
         launch();

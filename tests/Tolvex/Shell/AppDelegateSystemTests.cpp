@@ -1,5 +1,4 @@
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -152,9 +151,10 @@ TEST_F(AppDelegateSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlain
     launch();
     const Alert expected{
         .message = "Tolvex needs accessibility access",
-        .informative = "To read and replace the text you select in other apps, Tolvex uses the desktop's accessibility "
-                       "interface.\n\nThis session runs no accessibility service (AT-SPI). Install the package "
-                       "at-spi2-core, then log out and back in. Until then, dictated text is left on the clipboard.",
+        .informative =
+            "To read and replace the text you select in other apps, Tolvex uses the desktop's accessibility "
+            "interface.\n\nThis session runs no accessibility service (AT-SPI). Install the package "
+            "at-spi2-core, then log out and back in. Until then, dictated text is left on the clipboard.",
         .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
         .warning = true,
     };

@@ -1,14 +1,13 @@
 #include <QCoreApplication>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "OtherApps/TextSystem.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -46,7 +45,9 @@ private:
 // inline Assist, tray icon (B).
 class AppDelegateTest : public test::AppStateFixture {
 protected:
-    AppDelegateTest() { TextSystem::system.isTrusted = [] { return false; }; }
+    AppDelegateTest() {
+        TextSystem::system.isTrusted = [] { return false; };
+    }
     ~AppDelegateTest() override { TextSystem::system = TextSystemCalls{}; }
 
     std::string made() const {
@@ -179,8 +180,12 @@ TEST_F(AppDelegateTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
     snapshot = "/tmp/snapshots";
     launch();
     settle();
-    const std::vector<std::string> tail{"makeTrayIcon[MHSWDIVTA]", "every 600[MHSWDIVTAB]", "snapshotDir",
-                                        "applySettings", "snapshotDir", "debugMode /tmp/snapshots[MHSWDIVTAB]",
+    const std::vector<std::string> tail{"makeTrayIcon[MHSWDIVTA]",
+                                        "every 600[MHSWDIVTAB]",
+                                        "snapshotDir",
+                                        "applySettings",
+                                        "snapshotDir",
+                                        "debugMode /tmp/snapshots[MHSWDIVTAB]",
                                         "openLink tolvex://account?code=1"};
     ASSERT_GE(steps.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(steps.end() - tail.size(), steps.end()), tail);

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -7,21 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "OtherApps/DesktopReader.hpp"
 #include "Platform/AccessibilityBus.hpp"
-#include "Platform/Workspace.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Platform/Workspace.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/DisplayClient.hpp"
@@ -77,16 +77,18 @@ std::vector<pid_t> family(pid_t pid) {
 bool accessiblyShows(pid_t pid, const std::string& text) {
     using platform::AtspiElement;
     return DesktopReader::shared()
-        .read<bool>(500ms, 5s, [pid, text](platform::Workspace& workspace) -> std::optional<bool> {
-            std::function<bool(const AtspiElement&, int)> named = [&](const AtspiElement& element, int depth) {
-                if (element.name() == text) return true;
-                for (int k = 0; depth > 0 && k < element.childCount(); ++k)
-                    if (named(element.child(k), depth - 1)) return true;
-                return false;
-            };
-            const auto application = workspace.application(pid);
-            return application && application->element && named(application->element, 12);
-        })
+        .read<bool>(500ms, 5s,
+                    [pid, text](platform::Workspace& workspace) -> std::optional<bool> {
+                        std::function<bool(const AtspiElement&, int)> named = [&](const AtspiElement& element,
+                                                                                  int depth) {
+                            if (element.name() == text) return true;
+                            for (int k = 0; depth > 0 && k < element.childCount(); ++k)
+                                if (named(element.child(k), depth - 1)) return true;
+                            return false;
+                        };
+                        const auto application = workspace.application(pid);
+                        return application && application->element && named(application->element, 12);
+                    })
         .value_or(false);
 }
 
@@ -188,7 +190,13 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
         {"clean", [] {}, false},
         {"folder", [&] { fs::create_directories(config / "inside"); }, true},
         {"fifo", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }, true},
-        {"binary", [&] { write(std::string("\x7f" "ELF\x02\x01\x00\xff\xfe", 9) + std::string(4096, '\0')); },
+        {"binary",
+         [&] {
+             write(std::string("\x7f"
+                               "ELF\x02\x01\x00\xff\xfe",
+                               9) +
+                   std::string(4096, '\0'));
+         },
          true},
         {"40 MB of [", [&] { write(std::string(40u << 20, '[')); }, true},
         {"empty", [&] { write(""); }, true},
@@ -231,8 +239,10 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
         // The clean start, too, measured once its launch task has shown what it shows.
         if (!c.unreadable) std::this_thread::sleep_for(2s);
         const long peak = peakKilobytes(app.pid());
-        if (c.what == "clean") cleanPeak = peak;
-        else EXPECT_LT(peak, cleanPeak + 20 * 1024) << "peak " << peak << " kB, clean " << cleanPeak << " kB";
+        if (c.what == "clean")
+            cleanPeak = peak;
+        else
+            EXPECT_LT(peak, cleanPeak + 20 * 1024) << "peak " << peak << " kB, clean " << cleanPeak << " kB";
 
         kill(app.pid(), SIGTERM);
         EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
@@ -262,10 +272,13 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
 
     // The app binds its hotkeys once it is up: press until a recording starts.
-    EXPECT_TRUE(test::waitFor([&] {
-        press(hotkey);
-        return test::waitFor(recording, 1s);
-    }, 20s)) << test::readFile(desktop.folder() / "app.txt");
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            press(hotkey);
+            return test::waitFor(recording, 1s);
+        },
+        20s))
+        << test::readFile(desktop.folder() / "app.txt");
     press(hotkey);
     EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "the second press stops it";
 
@@ -273,18 +286,22 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     EXPECT_TRUE(test::waitFor(recording, 10s));
     // Escape is grabbed once the main thread has taken the started recording, which a busy machine may show on
     // the sound server first: press until it cancels.
-    EXPECT_TRUE(test::waitFor([&] {
-        press({XK_Escape});
-        return test::waitFor([&] { return !recording(); }, 1s);
-    }, 20s)) << "Escape cancels it";
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            press({XK_Escape});
+            return test::waitFor([&] { return !recording(); }, 1s);
+        },
+        20s))
+        << "Escape cancels it";
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
 }
 
 // A dictation from the hotkey into another application's field: speech played into the microphone is recognised,
-// cleaned up by the cloud model of the signed-in account, pasted at the caret, and the user's clipboard comes back. The history keeps the dictation with the
-// application it went to, except one into a password field (whose text the field does not show to others).
+// cleaned up by the cloud model of the signed-in account, pasted at the caret, and the user's clipboard comes back. The
+// history keeps the dictation with the application it went to, except one into a password field (whose text the field
+// does not show to others).
 TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnotherApplication) {
     test::PulseAudioFixture pulse;
     pulse.pactl({"load-module", "module-remap-source", "master=one.monitor", "source_name=mic"});
@@ -334,10 +351,12 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     // The hotkey, the speech into the microphone, the hotkey again.
     const auto dictate = [&] {
         // The app binds its hotkeys once it is up: press until a recording starts.
-        const bool recording = test::waitFor([&] {
-            client.pressKeys(hotkey);
-            return test::waitFor([&] { return pulse.records(app.pid()); }, 1s);
-        }, 20s);
+        const bool recording = test::waitFor(
+            [&] {
+                client.pressKeys(hotkey);
+                return test::waitFor([&] { return pulse.records(app.pid()); }, 1s);
+            },
+            20s);
         EXPECT_TRUE(recording) << test::readFile(desktop.folder() / "app.txt");
         if (!recording) return false;
         EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
@@ -352,8 +371,8 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         std::string after;
         bool kept;  // in the history
     };
-    for (const auto& test : {Case{"line", "Hello", "Hello " + cleaned, true},
-                             Case{"password", "pass", "pass" + cleaned, false}}) {
+    for (const auto& test :
+         {Case{"line", "Hello", "Hello " + cleaned, true}, Case{"password", "pass", "pass" + cleaned, false}}) {
         SCOPED_TRACE(test.field);
         test::TextApp field(desktop, {"--field", test.field, "--text", test.before});
         const std::size_t entries = history().size();

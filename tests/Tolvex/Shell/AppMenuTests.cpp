@@ -1,7 +1,6 @@
 #include <QMenuBar>
 #include <QTextBlock>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,11 +16,14 @@ namespace {
 
 // Every key the menus use, in English, and in Russian with a marker.
 UITexts menuTexts() {
-    const std::vector<std::string> keys{"native.menu.about", "upd.menu",           "tray.settings",
-                                        "tray.quit",         "native.menu.edit",   "native.menu.undo",
-                                        "native.menu.redo",  "native.menu.cut",    "common.copy",
-                                        "native.menu.paste", "native.menu.selectAll", "native.menu.window",
-                                        "native.menu.close", "native.menu.minimize", "native.menu.zoom"};
+    const std::vector<std::string> keys{"native.menu.about",     "upd.menu",
+                                        "tray.settings",         "tray.quit",
+                                        "native.menu.edit",      "native.menu.undo",
+                                        "native.menu.redo",      "native.menu.cut",
+                                        "common.copy",           "native.menu.paste",
+                                        "native.menu.selectAll", "native.menu.window",
+                                        "native.menu.close",     "native.menu.minimize",
+                                        "native.menu.zoom"};
     UITexts texts;
     for (const auto& key : keys) {
         texts["en"][key] = "en " + key;
@@ -107,9 +109,7 @@ struct CreditRun {
     bool operator==(const CreditRun&) const = default;
 };
 
-void PrintTo(const CreditRun& run, std::ostream* os) {
-    *os << "{\"" << run.text << "\", \"" << run.link << "\"}";
-}
+void PrintTo(const CreditRun& run, std::ostream* os) { *os << "{\"" << run.text << "\", \"" << run.link << "\"}"; }
 
 std::vector<CreditRun> runs(const QTextDocument& document) {
     std::vector<CreditRun> found;
@@ -119,8 +119,8 @@ std::vector<CreditRun> runs(const QTextDocument& document) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const auto format = fragment.fragment().charFormat();
             EXPECT_EQ(format.fontPointSize(), 11);
-            found.push_back({fragment.fragment().text().toStdString(),
-                             format.isAnchor() ? format.anchorHref().toStdString() : ""});
+            found.push_back(
+                {fragment.fragment().text().toStdString(), format.isAnchor() ? format.anchorHref().toStdString() : ""});
         }
     }
     return found;
@@ -133,9 +133,7 @@ struct CreditsCase {
     std::vector<CreditRun> runs;
 };
 
-void PrintTo(const CreditsCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CreditsCase& c, std::ostream* os) { *os << c.name; }
 
 class Credits : public testing::TestWithParam<CreditsCase> {};
 
@@ -153,24 +151,27 @@ const AboutPanel::Link terms{"条款", QUrl("https://tolvex.app/terms")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Credits,
-    testing::Values(
-        CreditsCase{"contact_with_the_address_and_two_links",
-                    "Пишите 📮 " + email + " и " + email,
-                    {privacy, terms},
-                    {{"Пишите 📮 ", ""},
-                     {email, "mailto:" + email},
-                     {" и " + email, ""},
-                     {"¶", ""},
-                     {"Конфиденциальность", "https://tolvex.app/privacy"},
-                     {" · ", ""},
-                     {"条款", "https://tolvex.app/terms"}}},
-        CreditsCase{"no_contact_puts_the_first_link_first", "", {privacy, terms},
-                    {{"Конфиденциальность", "https://tolvex.app/privacy"},
-                     {" · ", ""},
-                     {"条款", "https://tolvex.app/terms"}}},
-        CreditsCase{"a_contact_without_the_address_has_no_mail_link", "Write to us", {terms},
-                    {{"Write to us", ""}, {"¶", ""}, {"条款", "https://tolvex.app/terms"}}},
-        CreditsCase{"no_links", "Write to " + email, {}, {{"Write to ", ""}, {email, "mailto:" + email}}}),
+    testing::Values(CreditsCase{"contact_with_the_address_and_two_links",
+                                "Пишите 📮 " + email + " и " + email,
+                                {privacy, terms},
+                                {{"Пишите 📮 ", ""},
+                                 {email, "mailto:" + email},
+                                 {" и " + email, ""},
+                                 {"¶", ""},
+                                 {"Конфиденциальность", "https://tolvex.app/privacy"},
+                                 {" · ", ""},
+                                 {"条款", "https://tolvex.app/terms"}}},
+                    CreditsCase{"no_contact_puts_the_first_link_first",
+                                "",
+                                {privacy, terms},
+                                {{"Конфиденциальность", "https://tolvex.app/privacy"},
+                                 {" · ", ""},
+                                 {"条款", "https://tolvex.app/terms"}}},
+                    CreditsCase{"a_contact_without_the_address_has_no_mail_link",
+                                "Write to us",
+                                {terms},
+                                {{"Write to us", ""}, {"¶", ""}, {"条款", "https://tolvex.app/terms"}}},
+                    CreditsCase{"no_links", "Write to " + email, {}, {{"Write to ", ""}, {email, "mailto:" + email}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutPanel, LinksArePagesOfTheSiteInTheInterfaceLanguageThatParse) {
@@ -182,10 +183,12 @@ TEST(AboutPanel, LinksArePagesOfTheSiteInTheInterfaceLanguageThatParse) {
         std::vector<AboutPanel::Link> links;
     };
     for (const auto& c : {
-             Case{UILanguage::pl, "https://tolvex.app",
+             Case{UILanguage::pl,
+                  "https://tolvex.app",
                   {{"Prywatność", QUrl("https://tolvex.app/pl/privacy")},
                    {"Terms", QUrl("https://tolvex.app/pl/terms")}}},
-             Case{UILanguage::de, "https://tolvex.app",
+             Case{UILanguage::de,
+                  "https://tolvex.app",
                   {{"Privacy", QUrl("https://tolvex.app/privacy")}, {"Terms", QUrl("https://tolvex.app/terms")}}},
              Case{UILanguage::en, "https://tol vex.app", {}},
              Case{UILanguage::en, "no site", {}},

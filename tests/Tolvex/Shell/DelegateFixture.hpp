@@ -13,13 +13,13 @@
 
 #include "Desktop/Hotkey.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
-#include "OtherApps/TextSystem.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
@@ -38,8 +38,10 @@ public:
     void bind(const std::string& name, const std::optional<std::string>& accelerator,
               std::function<void()> action) override {
         steps_.push_back("bind " + name + " " + accelerator.value_or("-"));
-        if (accelerator && !Hotkey::parse(*accelerator)) problems_[name] = "invalid";
-        else actions[name] = std::move(action);
+        if (accelerator && !Hotkey::parse(*accelerator))
+            problems_[name] = "invalid";
+        else
+            actions[name] = std::move(action);
     }
     void releaseAll() override {
         steps_.push_back("releaseAll");

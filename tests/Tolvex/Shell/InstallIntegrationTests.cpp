@@ -1,6 +1,6 @@
-#include <signal.h>
-
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +27,9 @@ bool isElfFile(const fs::path& file) {
     if (!fs::is_regular_file(fs::symlink_status(file))) return false;
     char magic[4] = {};
     std::ifstream(file, std::ios::binary).read(magic, sizeof magic);
-    return std::string_view(magic, sizeof magic) == "\x7f" "ELF";
+    return std::string_view(magic, sizeof magic) ==
+           "\x7f"
+           "ELF";
 }
 
 // The build installed into a temporary prefix, as a user installs it with `cmake --install`.
@@ -87,8 +89,7 @@ TEST_F(InstalledPrefix, NeedsNothingOfTheBuildOrTheDependencyPrefix) {
 TEST_F(InstalledPrefix, StartsOnADesktopWithoutATrayAndEndsCleanly) {
     test::DesktopFixture desktop;
     const auto output = desktop.folder() / "app.txt";
-    test::ChildProcess app(prefix / "bin/tolvex", {},
-                           {.environment = {{"QT_QPA_PLATFORM", "xcb"}}, .output = output});
+    test::ChildProcess app(prefix / "bin/tolvex", {}, {.environment = {{"QT_QPA_PLATFORM", "xcb"}}, .output = output});
     const test::EndedAsByTheSession ending{app};
     const auto saysNoTray = [&] {
         return test::readFile(output).find("Tolvex: the desktop has no system tray yet") != std::string::npos;

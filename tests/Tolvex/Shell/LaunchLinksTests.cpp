@@ -1,6 +1,6 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -17,17 +17,11 @@ TEST(LaunchLinks, OnlyStrictLinksOfTheSchemeTolvexPass) {
         std::string argument;
         bool passes;
     };
-    for (const auto& c : {Case{"tolvex://account?code=abc&state=xyz", true},
-                          Case{"tolvex://account/путь?имя=значение", true},
-                          Case{"tolvex:account", true},
-                          Case{"TOLVEX://account", false},
-                          Case{"tolvex-fix://accept/1", false},
-                          Case{"https://example.org/", false},
-                          Case{"file:///etc/passwd", false},
-                          Case{"tolvex://acc ount", false},
-                          Case{"tolvex://[::1", false},
-                          Case{"--platform", false},
-                          Case{"", false}}) {
+    for (const auto& c :
+         {Case{"tolvex://account?code=abc&state=xyz", true}, Case{"tolvex://account/путь?имя=значение", true},
+          Case{"tolvex:account", true}, Case{"TOLVEX://account", false}, Case{"tolvex-fix://accept/1", false},
+          Case{"https://example.org/", false}, Case{"file:///etc/passwd", false}, Case{"tolvex://acc ount", false},
+          Case{"tolvex://[::1", false}, Case{"--platform", false}, Case{"", false}}) {
         SCOPED_TRACE(c.argument);
         EXPECT_EQ(LaunchLinks::from({QString::fromStdString(c.argument)}).size(), c.passes ? 1u : 0u);
     }

@@ -18,10 +18,12 @@ protected:
         state = make(std::move(environment));
         state->checkForUpdates(true);
         EXPECT_EQ(state->updateCheck(), AppState::UpdateCheck::checking);
-        EXPECT_TRUE(test::waitFor([&] {
-            main->drain();
-            return !state->fetchingUpdate();
-        }, std::chrono::seconds(30)));
+        EXPECT_TRUE(test::waitFor(
+            [&] {
+                main->drain();
+                return !state->fetchingUpdate();
+            },
+            std::chrono::seconds(30)));
         main->drain();
         return state->updateCheck();
     }

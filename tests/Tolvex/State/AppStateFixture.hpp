@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,14 +68,11 @@ public:
     // The development switches for the next state: every one the state reads is unset unless named here.
     void switches(std::initializer_list<ScopedDebugEnvironment::Variable> variables) {
         debug.reset();
-        std::vector<ScopedDebugEnvironment::Variable> all{{"TOLVEX_SNAPSHOT", std::nullopt},
-                                                          {"TOLVEX_SETTINGS", std::nullopt},
-                                                          {"TOLVEX_ACCOUNT", std::nullopt},
-                                                          {"TOLVEX_SESSIONS_DIR", std::nullopt},
-                                                          {"TOLVEX_UI_LANGUAGE", std::nullopt},
-                                                          {"TOLVEX_SERVICE_URL", std::nullopt},
-                                                          {"TOLVEX_SITE_URL", std::nullopt},
-                                                          {"TOLVEX_DATA_ROOT", std::nullopt}};
+        std::vector<ScopedDebugEnvironment::Variable> all{
+            {"TOLVEX_SNAPSHOT", std::nullopt},    {"TOLVEX_SETTINGS", std::nullopt},
+            {"TOLVEX_ACCOUNT", std::nullopt},     {"TOLVEX_SESSIONS_DIR", std::nullopt},
+            {"TOLVEX_UI_LANGUAGE", std::nullopt}, {"TOLVEX_SERVICE_URL", std::nullopt},
+            {"TOLVEX_SITE_URL", std::nullopt},    {"TOLVEX_DATA_ROOT", std::nullopt}};
         all.insert(all.end(), variables.begin(), variables.end());
         debug = std::make_unique<ScopedDebugEnvironment>(all);
     }

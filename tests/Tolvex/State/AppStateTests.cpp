@@ -1,12 +1,10 @@
 #include <QObject>
-
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "Cloud/CloudAccess.hpp"
@@ -34,9 +32,7 @@ struct BuildCase {
     std::function<void(AppStateFixture& fixture, test::CountingState& state)> check;
 };
 
-void PrintTo(const BuildCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 class AppStateBuildCases : public AppStateFixture, public testing::WithParamInterface<BuildCase> {};
 
@@ -59,12 +55,10 @@ RecordingSecrets recordingSecrets;
 
 TEST_P(AppStateBuildCases, BuildsAsTheEnvironmentSays) {
     const auto& c = GetParam();
-    std::vector<test::ScopedDebugEnvironment::Variable> all{{"TOLVEX_SNAPSHOT", std::nullopt},
-                                                            {"TOLVEX_SETTINGS", std::nullopt},
-                                                            {"TOLVEX_ACCOUNT", std::nullopt},
-                                                            {"TOLVEX_SESSIONS_DIR", std::nullopt},
-                                                            {"TOLVEX_UI_LANGUAGE", std::nullopt},
-                                                            {"TOLVEX_SERVICE_URL", std::nullopt}};
+    std::vector<test::ScopedDebugEnvironment::Variable> all{
+        {"TOLVEX_SNAPSHOT", std::nullopt},    {"TOLVEX_SETTINGS", std::nullopt},
+        {"TOLVEX_ACCOUNT", std::nullopt},     {"TOLVEX_SESSIONS_DIR", std::nullopt},
+        {"TOLVEX_UI_LANGUAGE", std::nullopt}, {"TOLVEX_SERVICE_URL", std::nullopt}};
     all.insert(all.end(), c.switches.begin(), c.switches.end());
     debug = std::make_unique<test::ScopedDebugEnvironment>(all);
     recordingSecrets = {};
@@ -77,26 +71,25 @@ TEST_P(AppStateBuildCases, BuildsAsTheEnvironmentSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppStateBuildCases,
     testing::Values(
-        BuildCase{"keychain_false_gives_no_secret_store_whatever_the_factory",
-                  {},
-                  [](AppStateFixture&, AppEnvironment& environment) {
-                      environment.secrets = recordingSecrets.factory();
-                  },
-                  [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_TRUE(recordingSecrets.asked.empty());
-                      // The settings keep an API key in memory, never in the file.
-                      ASSERT_TRUE(state.save({{"cloudApiKey", "sk-секрет-🔑"}}));
-                      EXPECT_EQ(state.settings().string("cloudApiKey"), "sk-секрет-🔑");
-                      EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
-                      // The account store keeps nothing across starts, and writes no session.
-                      state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
-                      EXPECT_FALSE(state.accountStore().account());
-                      for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
-                          std::ifstream file(entry.path());
-                          const std::string content((std::istreambuf_iterator<char>(file)), {});
-                          EXPECT_EQ(content.find("session-secret"), std::string::npos) << entry.path();
-                      }
-                  }},
+        BuildCase{
+            "keychain_false_gives_no_secret_store_whatever_the_factory",
+            {},
+            [](AppStateFixture&, AppEnvironment& environment) { environment.secrets = recordingSecrets.factory(); },
+            [](AppStateFixture& fixture, test::CountingState& state) {
+                EXPECT_TRUE(recordingSecrets.asked.empty());
+                // The settings keep an API key in memory, never in the file.
+                ASSERT_TRUE(state.save({{"cloudApiKey", "sk-секрет-🔑"}}));
+                EXPECT_EQ(state.settings().string("cloudApiKey"), "sk-секрет-🔑");
+                EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
+                // The account store keeps nothing across starts, and writes no session.
+                state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
+                EXPECT_FALSE(state.accountStore().account());
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
+                    std::ifstream file(entry.path());
+                    const std::string content((std::istreambuf_iterator<char>(file)), {});
+                    EXPECT_EQ(content.find("session-secret"), std::string::npos) << entry.path();
+                }
+            }},
         BuildCase{"keychain_true_asks_the_factory_for_each_service",
                   {},
                   [](AppStateFixture&, AppEnvironment& environment) {
@@ -104,11 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       environment.secrets = recordingSecrets.factory();
                   },
                   [](AppStateFixture&, test::CountingState&) {
-                      EXPECT_EQ(recordingSecrets.asked,
-                                (std::vector<std::optional<std::string>>{
-                                    std::nullopt, std::string(KeychainSecrets::settingsService),
-                                    std::string(KeychainSecrets::releaseService),
-                                    std::string(KeychainSecrets::accountService)}));
+                      EXPECT_EQ(recordingSecrets.asked, (std::vector<std::optional<std::string>>{
+                                                            std::nullopt, std::string(KeychainSecrets::settingsService),
+                                                            std::string(KeychainSecrets::releaseService),
+                                                            std::string(KeychainSecrets::accountService)}));
                   }},
         BuildCase{"snapshot_runs_no_migration_but_reads_the_statuses",
                   {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
@@ -171,18 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(state.account()->session.empty());
                       EXPECT_FALSE(state.account()->service);
                   }},
-        BuildCase{"invalid_settings_switch_is_ignored",
-                  {{"TOLVEX_SETTINGS", "{\"theme\": "}},
-                  [](AppStateFixture& fixture, AppEnvironment&) { fixture.writeConfig({{"theme", "light"}}); },
-                  [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_EQ(state.settings().string("theme"), "light");
-                  }},
-        BuildCase{"settings_switch_overrides_the_stored_value",
-                  {{"TOLVEX_SETTINGS", "{\"theme\": \"dark\"}"}},
-                  [](AppStateFixture& fixture, AppEnvironment&) { fixture.writeConfig({{"theme", "light"}}); },
-                  [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_EQ(state.settings().string("theme"), "dark");
-                  }},
+        BuildCase{
+            "invalid_settings_switch_is_ignored",
+            {{"TOLVEX_SETTINGS", "{\"theme\": "}},
+            [](AppStateFixture& fixture, AppEnvironment&) {
+                fixture.writeConfig({{"theme", "light"}});
+            },
+            [](AppStateFixture&, test::CountingState& state) { EXPECT_EQ(state.settings().string("theme"), "light"); }},
+        BuildCase{
+            "settings_switch_overrides_the_stored_value",
+            {{"TOLVEX_SETTINGS", "{\"theme\": \"dark\"}"}},
+            [](AppStateFixture& fixture, AppEnvironment&) {
+                fixture.writeConfig({{"theme", "light"}});
+            },
+            [](AppStateFixture&, test::CountingState& state) { EXPECT_EQ(state.settings().string("theme"), "dark"); }},
         BuildCase{"sessions_folder_of_the_environment_wins_over_the_switch",
                   {{"TOLVEX_SESSIONS_DIR", "/tmp/elsewhere"}},
                   nullptr,
@@ -284,7 +278,8 @@ TEST_F(AppStateFixture, ASaveThatCannotWriteConfigJsonAnswersFalseAndSaysWhy) {
     EXPECT_EQ(state->settingsVersion(), version + 1);
     EXPECT_EQ(state->settings().string("theme"), "dark");
     ASSERT_TRUE(state->settingsSaveError());
-    EXPECT_TRUE(state->settingsSaveError()->starts_with("The settings could not be saved: ")) << *state->settingsSaveError();
+    EXPECT_TRUE(state->settingsSaveError()->starts_with("The settings could not be saved: "))
+        << *state->settingsSaveError();
     EXPECT_EQ(told, 1);
 
     std::filesystem::remove_all(support() / "config.json");
@@ -301,13 +296,12 @@ TEST_F(AppStateFixture, MissingSharedDataStopsWithAMessageNamingTheFile) {
 
 TEST_F(AppStateFixture, LanguagesComeFromTheSharedData) {
     auto environment = this->environment();
-    environment.shared = sharedOf({{"presets",
-                                    {{"SUPPORTED_LANGUAGES",
-                                      {{{"code", "uk"}, {"name", "Ukrainian"}, {"flag", "🇺🇦"}},
-                                       {{"code", "ja"}, {"name", "Japanese"}}}}}}});
+    environment.shared = sharedOf(
+        {{"presets",
+          {{"SUPPORTED_LANGUAGES",
+            {{{"code", "uk"}, {"name", "Ukrainian"}, {"flag", "🇺🇦"}}, {{"code", "ja"}, {"name", "Japanese"}}}}}}});
     const auto state = make(std::move(environment));
-    EXPECT_EQ(state->languages(),
-              (std::vector<Language>{{"uk", "Ukrainian", "🇺🇦"}, {"ja", "Japanese", ""}}));
+    EXPECT_EQ(state->languages(), (std::vector<Language>{{"uk", "Ukrainian", "🇺🇦"}, {"ja", "Japanese", ""}}));
 }
 
 // --- Helpers ---
@@ -317,9 +311,10 @@ protected:
     std::unique_ptr<test::CountingState> stateWith(const json& config) {
         writeConfig(config);
         auto environment = this->environment();
-        environment.shared = sharedOf({{"i18n",
-                                        {{"en", {{"ws.search", "Search"}, {"tray.gb", "{n} GB"}, {"voice.mb", "{n} MB"}}},
-                                         {"de", {{"ws.search", "Suchen"}, {"tray.gb", "{n} GB"}}}}}});
+        environment.shared =
+            sharedOf({{"i18n",
+                       {{"en", {{"ws.search", "Search"}, {"tray.gb", "{n} GB"}, {"voice.mb", "{n} MB"}}},
+                        {"de", {{"ws.search", "Suchen"}, {"tray.gb", "{n} GB"}}}}}});
         return make(std::move(environment));
     }
 };
@@ -328,8 +323,11 @@ TEST_F(AppStateHelpers, ThemeGivesTheAppearance) {
     const struct {
         json theme;
         std::optional<Appearance> appearance;
-    } cases[] = {{"light", Appearance::light}, {"dark", Appearance::dark}, {"system", std::nullopt},
-                 {"Dark", std::nullopt},       {nullptr, std::nullopt}};
+    } cases[] = {{"light", Appearance::light},
+                 {"dark", Appearance::dark},
+                 {"system", std::nullopt},
+                 {"Dark", std::nullopt},
+                 {nullptr, std::nullopt}};
     for (const auto& c : cases) {
         calls = {};
         const auto state = stateWith(c.theme.is_null() ? json::object() : json{{"theme", c.theme}});
@@ -378,8 +376,8 @@ TEST_F(AppStateHelpers, BytesAreMegabytesBelowOneGigabyte) {
     const struct {
         std::uint64_t bytes;
         const char* text;
-    } cases[] = {{999'999'999, "1000 MB"}, {1'000'000'000, "1 GB"}, {1'500'000, "2 MB"},
-                 {0, "0 MB"},              {1'260'000'000, "1.3 GB"}, {499'999, "0 MB"}};
+    } cases[] = {{999'999'999, "1000 MB"},  {1'000'000'000, "1 GB"}, {1'500'000, "2 MB"}, {0, "0 MB"},
+                 {1'260'000'000, "1.3 GB"}, {499'999, "0 MB"}};
     for (const auto& c : cases) EXPECT_EQ(state->format(c.bytes), c.text) << c.bytes;
 
     state->save({{"uiLanguage", "de"}});
@@ -483,10 +481,10 @@ TEST_F(AppStateFixture, TheShippedSharedDataHasTheTextsAndDefaultsTheStateReads)
     for (const char* key : {"ws.search", "tray.gb", "voice.mb", "settings.notSaved"})
         EXPECT_TRUE(state->t().text(key)) << key;
     const auto defaults = state->shared().defaultSettings();
-    for (const char* key : {"targetLanguage", "interpreterTargetLang", "sourceLanguage", "dictationLanguage",
-                            "interpreterSourceLang", "dictationExtraLanguages", "assistProvider", "dictationProvider",
-                            "interpreterProvider", "interpreterTtsProvider", "welcomeDone", "theme", "uiSkin",
-                            "activeStyle", "grammarStyle", "historyDays"})
+    for (const char* key :
+         {"targetLanguage", "interpreterTargetLang", "sourceLanguage", "dictationLanguage", "interpreterSourceLang",
+          "dictationExtraLanguages", "assistProvider", "dictationProvider", "interpreterProvider",
+          "interpreterTtsProvider", "welcomeDone", "theme", "uiSkin", "activeStyle", "grammarStyle", "historyDays"})
         EXPECT_TRUE(defaults.contains(key)) << key;
     EXPECT_EQ(state->format(2'000'000), "2 MB");
 }

@@ -1,6 +1,6 @@
-#include <signal.h>
-
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <memory>
 #include <regex>
@@ -88,8 +88,8 @@ TEST_F(GuardProbe, AJobLeftHalfDoneEndsTheHelpersAndRestartsOnlyAfterThirtySecon
 // The app started afresh is the same process, so it would inherit every descriptor not marked close-on-exec:
 // files, sockets or locks of the old run that nothing in the new one knows about.
 TEST_F(GuardProbe, TheRestartedAppHoldsNoDescriptorOfTheOldOneButTheStandardThree) {
-    const auto probe = start({"job", "31", (dir / "helper.pid").string(), (dir / "held.txt").string()},
-                             {{"TOLVEX_PROBE_STAY", "1"}});
+    const auto probe =
+        start({"job", "31", (dir / "helper.pid").string(), (dir / "held.txt").string()}, {{"TOLVEX_PROBE_STAY", "1"}});
     ASSERT_TRUE(test::waitFor([&] { return output() == "restarted\n"; })) << output();
     std::set<std::string> descriptors;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(probe->pid()) + "/fd"))

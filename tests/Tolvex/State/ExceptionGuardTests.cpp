@@ -34,10 +34,10 @@ TEST_F(ExceptionLogTest, AnEntryIsTimeBuildAndMessageThenTheStackThenAnEmptyLine
     ExceptionGuard::logInto(folder(), "caught by Qt std::runtime_error: Ошибка 错误 🙈", {"frame one", "frame two"},
                             someTime);
     ExceptionGuard::logInto(folder(), "no stack", {}, someTime + std::chrono::hours(24 * 400));
-    EXPECT_EQ(test::readFile(log()),
-              "2026-03-01T14:05:09Z " TOLVEX_VERSION " caught by Qt std::runtime_error: Ошибка 错误 🙈\n"
-              "frame one\nframe two\n\n"
-              "2027-04-05T14:05:09Z " TOLVEX_VERSION " no stack\n\n");
+    EXPECT_EQ(test::readFile(log()), "2026-03-01T14:05:09Z " TOLVEX_VERSION
+                                     " caught by Qt std::runtime_error: Ошибка 错误 🙈\n"
+                                     "frame one\nframe two\n\n"
+                                     "2027-04-05T14:05:09Z " TOLVEX_VERSION " no stack\n\n");
     EXPECT_EQ(test::fileMode(log()) & 0777, 0600u);
 }
 

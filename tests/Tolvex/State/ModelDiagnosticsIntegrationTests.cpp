@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <thread>
 
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
-#include "Recognition/RecognitionRun.hpp"
 #include "Localization/ModelError.hpp"
-#include "State/ModelDiagnostics.hpp"
+#include "Recognition/RecognitionRun.hpp"
 #include "State/AppState.hpp"
+#include "State/ModelDiagnostics.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FreePort.hpp"
 
@@ -69,9 +68,9 @@ TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServe
     fs::remove(state->whisperModels().modelPath());
     WhisperModelStatus missing;
     state->setWhisperStatus(missing);
-    ASSERT_EQ(diagnostics.allDownloadedTargets(),
-              (std::vector<DiagnosticsTarget>{
-                  {ModelEngine::translation, "tiny", "Translation model", EngineDevice::cpu}}));
+    ASSERT_EQ(
+        diagnostics.allDownloadedTargets(),
+        (std::vector<DiagnosticsTarget>{{ModelEngine::translation, "tiny", "Translation model", EngineDevice::cpu}}));
 
     diagnostics.measureAfterDownloads(100ms);
     const auto limit = std::chrono::steady_clock::now() + 200s;
@@ -91,8 +90,8 @@ TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServe
 // The random weights decode every window to its token limit, which takes minutes on a busy machine, so this checks
 // the opening and closing of the run's own server and leaves the transcribing units to the app.
 TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForTheSpeechSample) {
-    auto run = RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(),
-                                    state->whisperModels().vadPath());
+    auto run =
+        RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
     EXPECT_FALSE(run->server().gpu());
     EXPECT_NEAR(run->scale(), 10 / 4.317875, 0.01);
     run->close();

@@ -9,8 +9,8 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
-#include "State/ModelDiagnostics.hpp"
 #include "State/AppState.hpp"
+#include "State/ModelDiagnostics.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ModelFileFixtures.hpp"
 
@@ -131,9 +131,8 @@ protected:
 
     bool pump(const std::function<bool()>& done) { return tolvex::pump(*queue.main, done); }
     bool answered(std::initializer_list<const char*> names) {
-        return pump([&] {
-            return std::ranges::all_of(names, [&](const char* name) { return answers.contains(name); });
-        });
+        return pump(
+            [&] { return std::ranges::all_of(names, [&](const char* name) { return answers.contains(name); }); });
     }
 
     InstalledQueue queue;
@@ -351,8 +350,10 @@ TEST_F(ModelDiagnosticsAfterDownloads, DownloadedModelsFollowTheAppState) {
     installed.installed = true;
     state->setWhisperStatus(installed);
     EXPECT_EQ(diagnostics->downloaded(ModelEngine::recognition),
-              (std::vector<ModelDiagnostics::Model>{{ModelEngine::recognition, state->whisperModels().modelId(),
-                                                     "Speech recognition model", {EngineDevice::cpu}}}));
+              (std::vector<ModelDiagnostics::Model>{{ModelEngine::recognition,
+                                                     state->whisperModels().modelId(),
+                                                     "Speech recognition model",
+                                                     {EngineDevice::cpu}}}));
     // Nothing of the local models or the voice is on disk in a fresh folder.
     EXPECT_TRUE(diagnostics->downloaded(ModelEngine::translation).empty());
     EXPECT_TRUE(diagnostics->downloaded(ModelEngine::voice).empty());

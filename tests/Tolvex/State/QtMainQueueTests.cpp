@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <memory>

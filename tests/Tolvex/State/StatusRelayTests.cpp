@@ -1,5 +1,4 @@
 #include <QObject>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,9 +23,7 @@ struct ChangeCase {
     int told;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class ChangeRule : public AppStateFixture, public testing::WithParamInterface<ChangeCase> {};
 
@@ -72,9 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setSupertonicStatus({.downloading = true}); },
                    [](AppState& s) { s.setSupertonicStatus({.downloading = true, .received = 1}); }, 2},
         ChangeCase{"localStatus_whole_map", &AppState::localStatusChanged,
-                   [](AppState& s) { s.setLocalStatus({{"m", {.modelId = "m"}}}); },
-                   [](AppState& s) { s.setLocalStatus({{"m", {.modelId = "m"}}}); },
-                   [](AppState& s) { s.setLocalStatus({{"m", {.modelId = "m", .running = true}}}); }, 2},
+                   [](AppState& s) {
+                       s.setLocalStatus({{"m", {.modelId = "m"}}});
+                   },
+                   [](AppState& s) {
+                       s.setLocalStatus({{"m", {.modelId = "m"}}});
+                   },
+                   [](AppState& s) {
+                       s.setLocalStatus({{"m", {.modelId = "m", .running = true}}});
+                   },
+                   2},
         ChangeCase{"dictation_every_assignment", &AppState::dictationChanged,
                    [](AppState& s) { s.setDictation(object<DictationService>(0)); },
                    [](AppState& s) { s.setDictation(object<DictationService>(0)); },
@@ -92,15 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setInterpreterWindow(object<InterpreterWindowController>(0)); }, 1},
         ChangeCase{"historyVersion", &AppState::historyVersionChanged, [](AppState& s) { s.setHistoryVersion(1); },
                    [](AppState& s) { s.setHistoryVersion(1); }, [](AppState& s) { s.setHistoryVersion(2); }, 2},
-        ChangeCase{"sessionsVersion", &AppState::sessionsVersionChanged,
-                   [](AppState& s) { s.setSessionsVersion(1); }, [](AppState& s) { s.setSessionsVersion(1); },
-                   [](AppState& s) { s.setSessionsVersion(2); }, 2},
+        ChangeCase{"sessionsVersion", &AppState::sessionsVersionChanged, [](AppState& s) { s.setSessionsVersion(1); },
+                   [](AppState& s) { s.setSessionsVersion(1); }, [](AppState& s) { s.setSessionsVersion(2); }, 2},
         ChangeCase{"settingsVersion_save_always_tells", &AppState::settingsVersionChanged,
-                   [](AppState& s) { s.save({{"theme", "dark"}}); }, [](AppState& s) { s.save({{"theme", "dark"}}); },
+                   [](AppState& s) {
+                       s.save({{"theme", "dark"}});
+                   },
+                   [](AppState& s) {
+                       s.save({{"theme", "dark"}});
+                   },
                    [](AppState& s) { s.setSettingsVersion(s.settingsVersion()); }, 2},
         ChangeCase{"dictated_same_text_new_id", &AppState::dictatedChanged,
-                   [](AppState& s) { s.setDictated({1, "привет"}); }, [](AppState& s) { s.setDictated({1, "привет"}); },
-                   [](AppState& s) { s.setDictated({2, "привет"}); }, 2},
+                   [](AppState& s) {
+                       s.setDictated({1, "привет"});
+                   },
+                   [](AppState& s) {
+                       s.setDictated({1, "привет"});
+                   },
+                   [](AppState& s) {
+                       s.setDictated({2, "привет"});
+                   },
+                   2},
         ChangeCase{"skin", &AppState::skinChanged, [](AppState& s) { s.setSkin(Skin::indigo); },
                    [](AppState& s) { s.setSkin(Skin::indigo); }, [](AppState& s) { s.setSkin(Skin::aurora); }, 2},
         ChangeCase{"updateCheck", &AppState::updateCheckChanged,
@@ -110,28 +126,43 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"pairFailed", &AppState::pairFailedChanged, [](AppState& s) { s.setPairFailed(false); },
                    [](AppState& s) { s.setPairFailed(false); }, [](AppState& s) { s.setPairFailed(true); }, 1},
         ChangeCase{"account", &AppState::accountChanged,
-                   [](AppState& s) { s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt}); },
-                   [](AppState& s) { s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt}); },
-                   [](AppState& s) { s.setAccount(AccountStore::Account{"a@b.c", "s", "https://x"}); }, 2},
+                   [](AppState& s) {
+                       s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt});
+                   },
+                   [](AppState& s) {
+                       s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt});
+                   },
+                   [](AppState& s) {
+                       s.setAccount(AccountStore::Account{"a@b.c", "s", "https://x"});
+                   },
+                   2},
         ChangeCase{"accountResult", &AppState::accountResultChanged,
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
                    [](AppState& s) { s.setAccountResult(AccountResult::nothing("a@b.c")); }, 2},
         ChangeCase{"capacityStrain", &AppState::capacityStrainChanged,
-                   [](AppState& s) { s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9}); },
-                   [](AppState& s) { s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9}); },
-                   [](AppState& s) { s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::recognition, 0.9}); },
+                   [](AppState& s) {
+                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9});
+                   },
+                   [](AppState& s) {
+                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9});
+                   },
+                   [](AppState& s) {
+                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
+                   },
                    2},
         ChangeCase{"capacityStrain_not_a_number_never_equals_itself", &AppState::capacityStrainChanged,
-                   [](AppState& s) { s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan}); },
-                   [](AppState& s) { s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan}); },
+                   [](AppState& s) {
+                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan});
+                   },
+                   [](AppState& s) {
+                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan});
+                   },
                    [](AppState& s) { s.setCapacityStrain(std::nullopt); }, 3},
         ChangeCase{"pairCode", &AppState::pairCodeChanged, [](AppState& s) { s.setPairCode(code); },
                    [](AppState& s) { s.setPairCode(code); }, [](AppState& s) { s.setPairCode(std::nullopt); }, 2},
-        ChangeCase{"update", &AppState::updateChanged,
-                   [](AppState& s) { s.setUpdate(feed(false)); },
-                   [](AppState& s) { s.setUpdate(feed(false)); },
-                   [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
+        ChangeCase{"update", &AppState::updateChanged, [](AppState& s) { s.setUpdate(feed(false)); },
+                   [](AppState& s) { s.setUpdate(feed(false)); }, [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every assignment to the settings counter runs the model-choice check, told or not.

@@ -185,12 +185,12 @@ TEST_F(AppDataTest, DeleteAllLeavesEverythingThatIsNotTheAppsOwn) {
     write(home / ".local/share/other-app/file", 10);
     write(home / ".cache/com.tolvex.app/file", 10);
     const fs::path notOwn[] = {
-        home.path(),                       // the home folder
-        home / ".local",                   // above the shared folders
-        home / ".local/share",             // the data home itself
-        home / ".cache/",                  // the cache home, spelt as a folder
-        home / "Documents",                // not where the app keeps anything
-        own / "..",                        // the data home again, through the app's folder
+        home.path(),            // the home folder
+        home / ".local",        // above the shared folders
+        home / ".local/share",  // the data home itself
+        home / ".cache/",       // the cache home, spelt as a folder
+        home / "Documents",     // not where the app keeps anything
+        own / "..",             // the data home again, through the app's folder
         home / ".local/share/Tolvex/../other-app",
     };
     for (const fs::path& location : notOwn) {

@@ -24,9 +24,8 @@ void write(const fs::path& file, const std::string& text, mode_t mode = 0644) {
 TEST(AppPaths, FoldersFollowTheXdgHomes) {
     TempDir home;
     TempDir state;
-    ScopedDebugEnvironment env({{"HOME", home.path().string()},
-                                {"XDG_DATA_HOME", std::nullopt},
-                                {"XDG_STATE_HOME", state.path().string()}});
+    ScopedDebugEnvironment env(
+        {{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}, {"XDG_STATE_HOME", state.path().string()}});
     EXPECT_EQ(AppPaths::support(), home / ".local/share/Tolvex");
     EXPECT_EQ(AppPaths::models(), home / ".local/share/Tolvex/models");
     EXPECT_EQ(AppPaths::logs(), state / "Tolvex");

@@ -84,18 +84,18 @@ TEST_P(Removed, Names) {
     EXPECT_EQ(DebugEnvironment::removed(c.from, c.customerBuild), c.expected) << c.what;
 }
 
-const DebugEnvironment::Values mixed{{"TOLVEX_B", ""},         {"TOLVEX_A", "1"},     {"TOLVEX_DEBUG", "1"},
-                                     {"tolvex_lower", "1"},    {"Tolvex_Mixed", "1"}, {"TOLVEXNOUNDERSCORE", "1"},
+const DebugEnvironment::Values mixed{{"TOLVEX_B", ""},          {"TOLVEX_A", "1"},     {"TOLVEX_DEBUG", "1"},
+                                     {"tolvex_lower", "1"},     {"Tolvex_Mixed", "1"}, {"TOLVEXNOUNDERSCORE", "1"},
                                      {"HOME", "/home/someone"}, {"TOLVEX_", "bare"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Removed,
-    testing::Values(RemovedCase{"customer: exact prefix only, sorted, debug kept", mixed, true,
-                                {"TOLVEX_", "TOLVEX_A", "TOLVEX_B"}},
-                    RemovedCase{"development removes nothing", mixed, false, {}},
-                    RemovedCase{"only the exact kept name survives", {{"TOLVEX_DEBUG_LEVEL", "2"}}, true,
-                                {"TOLVEX_DEBUG_LEVEL"}},
-                    RemovedCase{"empty environment", {}, true, {}}));
+    testing::Values(
+        RemovedCase{
+            "customer: exact prefix only, sorted, debug kept", mixed, true, {"TOLVEX_", "TOLVEX_A", "TOLVEX_B"}},
+        RemovedCase{"development removes nothing", mixed, false, {}},
+        RemovedCase{"only the exact kept name survives", {{"TOLVEX_DEBUG_LEVEL", "2"}}, true, {"TOLVEX_DEBUG_LEVEL"}},
+        RemovedCase{"empty environment", {}, true, {}}));
 
 struct LoggedCase {
     const char* what;
@@ -117,25 +117,23 @@ std::string repeated(const std::string& piece, int times) {
     return text;
 }
 
-const std::string decomposedE = "e\xCC\x81";       // e + combining acute: one character
+const std::string decomposedE = "e\xCC\x81";  // e + combining acute: one character
 const std::string polishFlag = "\xF0\x9F\x87\xB5\xF0\x9F\x87\xB1";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Logged,
-    testing::Values(LoggedCase{"one character", "a", true, "1 characters"},
-                    LoggedCase{"empty", "", true, "0 characters"},
-                    LoggedCase{"flag emoji is one character", polishFlag, true, "1 characters"},
-                    LoggedCase{"family emoji is one character",
-                               "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", true,
-                               "1 characters"},
-                    LoggedCase{"counts characters, not bytes", repeated(decomposedE, 100), true, "100 characters"},
-                    LoggedCase{"development: first 80 of 100", repeated("x", 100), false, repeated("x", 80)},
-                    LoggedCase{"development: cuts between characters", repeated(decomposedE, 100), false,
-                               repeated(decomposedE, 80)},
-                    LoggedCase{"development: flags kept whole", repeated(polishFlag, 81), false,
-                               repeated(polishFlag, 80)},
-                    LoggedCase{"development: shorter text whole", "short", false, "short"},
-                    LoggedCase{"development: empty", "", false, ""}));
+    testing::Values(
+        LoggedCase{"one character", "a", true, "1 characters"}, LoggedCase{"empty", "", true, "0 characters"},
+        LoggedCase{"flag emoji is one character", polishFlag, true, "1 characters"},
+        LoggedCase{"family emoji is one character",
+                   "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", true, "1 characters"},
+        LoggedCase{"counts characters, not bytes", repeated(decomposedE, 100), true, "100 characters"},
+        LoggedCase{"development: first 80 of 100", repeated("x", 100), false, repeated("x", 80)},
+        LoggedCase{"development: cuts between characters", repeated(decomposedE, 100), false,
+                   repeated(decomposedE, 80)},
+        LoggedCase{"development: flags kept whole", repeated(polishFlag, 81), false, repeated(polishFlag, 80)},
+        LoggedCase{"development: shorter text whole", "short", false, "short"},
+        LoggedCase{"development: empty", "", false, ""}));
 
 TEST(DebugEnvironment, OnlyDevelopmentBuildsLogActivity) {
     EXPECT_TRUE(DebugEnvironment::logsActivity(false));

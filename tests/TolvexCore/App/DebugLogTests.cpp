@@ -40,10 +40,13 @@ protected:
     void log(std::optional<std::string> debug, bool customerBuild, bool error, const std::string& message,
              int* calls = nullptr) {
         ScopedDebugEnvironment env({{"TOLVEX_DEBUG", debug}});
-        debugLogInto(folder, customerBuild, "test", [&] {
-            if (calls) ++*calls;
-            return message;
-        }, error);
+        debugLogInto(
+            folder, customerBuild, "test",
+            [&] {
+                if (calls) ++*calls;
+                return message;
+            },
+            error);
     }
 
     TempDir temp;
@@ -74,15 +77,14 @@ TEST_P(DebugLogGate, WritesOnlyWhenSwitchedOnAndWanted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DebugLogGate,
-    testing::Values(GateCase{"off in a shipped build", std::nullopt, true, true, false},
-                    GateCase{"off in a development build", std::nullopt, false, true, false},
-                    GateCase{"empty value switches it on", "", true, true, true},
-                    GateCase{"any value switches it on", "errors", true, true, true},
-                    GateCase{"shipped build drops activity lines", "1", true, false, false},
-                    GateCase{"development build keeps activity lines", "1", false, false, true},
-                    GateCase{"development build keeps errors", "1", false, true, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, DebugLogGate,
+                         testing::Values(GateCase{"off in a shipped build", std::nullopt, true, true, false},
+                                         GateCase{"off in a development build", std::nullopt, false, true, false},
+                                         GateCase{"empty value switches it on", "", true, true, true},
+                                         GateCase{"any value switches it on", "errors", true, true, true},
+                                         GateCase{"shipped build drops activity lines", "1", true, false, false},
+                                         GateCase{"development build keeps activity lines", "1", false, false, true},
+                                         GateCase{"development build keeps errors", "1", false, true, true}));
 
 TEST_F(DebugLogTest, FolderAndFileAreOwnerOnlyAndLinesAppend) {
     log("1", true, true, "first");
@@ -110,7 +112,8 @@ TEST_F(DebugLogTest, ExistingFileKeepsItsMode) {
 }
 
 TEST_F(DebugLogTest, NonAsciiIsWrittenAsUtf8) {
-    const std::string message = "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x87\xB5\xF0\x9F\x87\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string message =
+        "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xF0\x9F\x87\xB5\xF0\x9F\x87\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
     log("1", true, true, message);
     EXPECT_EQ(test::readFile(file).substr(14), "[test] " + message + "\n");
 }
@@ -131,27 +134,40 @@ TEST_P(DebugLogObstacle, DropsTheLineSilently) {
             fs::create_directories(folder);
             fs::create_symlink(outside, file);
             break;
-        case Obstacle::folderNamedLikeTheFile: fs::create_directories(file); break;
+        case Obstacle::folderNamedLikeTheFile:
+            fs::create_directories(file);
+            break;
         case Obstacle::fileForTheFolder:
             fs::create_directories(folder.parent_path());
             std::ofstream(folder) << "untouched";
             break;
-        case Obstacle::fileForTheParent: std::ofstream(temp / "state") << "untouched"; break;
+        case Obstacle::fileForTheParent:
+            std::ofstream(temp / "state") << "untouched";
+            break;
     }
     EXPECT_NO_THROW(log("1", true, true, "dropped"));
     switch (GetParam()) {
-        case Obstacle::linkToFile: EXPECT_EQ(test::readFile(outside), "untouched"); break;
-        case Obstacle::danglingLink: EXPECT_FALSE(fs::exists(outside)); break;
-        case Obstacle::folderNamedLikeTheFile: EXPECT_TRUE(fs::is_empty(file)); break;
-        case Obstacle::fileForTheFolder: EXPECT_EQ(test::readFile(folder), "untouched"); break;
-        case Obstacle::fileForTheParent: EXPECT_EQ(test::readFile(temp / "state"), "untouched"); break;
+        case Obstacle::linkToFile:
+            EXPECT_EQ(test::readFile(outside), "untouched");
+            break;
+        case Obstacle::danglingLink:
+            EXPECT_FALSE(fs::exists(outside));
+            break;
+        case Obstacle::folderNamedLikeTheFile:
+            EXPECT_TRUE(fs::is_empty(file));
+            break;
+        case Obstacle::fileForTheFolder:
+            EXPECT_EQ(test::readFile(folder), "untouched");
+            break;
+        case Obstacle::fileForTheParent:
+            EXPECT_EQ(test::readFile(temp / "state"), "untouched");
+            break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DebugLogObstacle,
-                         testing::Values(Obstacle::linkToFile, Obstacle::danglingLink,
-                                         Obstacle::folderNamedLikeTheFile, Obstacle::fileForTheFolder,
-                                         Obstacle::fileForTheParent));
+                         testing::Values(Obstacle::linkToFile, Obstacle::danglingLink, Obstacle::folderNamedLikeTheFile,
+                                         Obstacle::fileForTheFolder, Obstacle::fileForTheParent));
 
 TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
     constexpr int threads = 8;
@@ -163,8 +179,8 @@ TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
         for (int t = 0; t < threads; ++t) {
             writers.emplace_back([&, t] {
                 for (int i = 0; i < linesEach; ++i) {
-                    debugLogInto(folder, true, "t" + std::to_string(t),
-                                 [&] { return std::to_string(i) + " " + padding; }, true);
+                    debugLogInto(
+                        folder, true, "t" + std::to_string(t), [&] { return std::to_string(i) + " " + padding; }, true);
                 }
             });
         }
@@ -187,7 +203,8 @@ TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
 TEST(DebugLog, DefaultFolderIsTheLogsFolder) {
     TempDir state;
     ScopedDebugEnvironment env({{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}});
-    debugLog("app", [] { return "failed"; }, true);
+    debugLog(
+        "app", [] { return "failed"; }, true);
     EXPECT_EQ(test::readFile(state / "Tolvex/debug.log").substr(14), "[app] failed\n");
 }
 
@@ -220,14 +237,13 @@ TEST_P(DebugLogLine, LocalTimeOfDay) {
     EXPECT_EQ(debugLogLine(c.at, "interp", "msg"), std::string(c.expected) + "[interp] msg\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DebugLogLine,
-    testing::Values(TimeCase{"UTC0", day + 21h + 5min + 7s + 42ms, "[21:05:07.042]"},
-                    TimeCase{"UTC0", day + 9h + 5min + 7s + 42ms, "[09:05:07.042]"},
-                    TimeCase{"UTC0", day, "[00:00:00.000]"},
-                    TimeCase{"UTC0", day - 1ms, "[23:59:59.999]"},
-                    TimeCase{"CET-1", day + 20h + 5min + 7s + 42ms, "[21:05:07.042]"},
-                    TimeCase{"EST5", day + 2h + 5min + 7s + 42ms, "[21:05:07.042]"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DebugLogLine,
+                         testing::Values(TimeCase{"UTC0", day + 21h + 5min + 7s + 42ms, "[21:05:07.042]"},
+                                         TimeCase{"UTC0", day + 9h + 5min + 7s + 42ms, "[09:05:07.042]"},
+                                         TimeCase{"UTC0", day, "[00:00:00.000]"},
+                                         TimeCase{"UTC0", day - 1ms, "[23:59:59.999]"},
+                                         TimeCase{"CET-1", day + 20h + 5min + 7s + 42ms, "[21:05:07.042]"},
+                                         TimeCase{"EST5", day + 2h + 5min + 7s + 42ms, "[21:05:07.042]"}));
 
 TEST(DebugLog, LineKeepsTheMessageAsItIs) {
     ScopedTimeZone zone("UTC0");

@@ -24,17 +24,15 @@ TEST_P(IsDue, At) {
     EXPECT_EQ(DueCheck(c.every, c.last).isDue(now), c.due) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IsDue,
-    testing::Values(DueCase{"never ran", 60, std::nullopt, true},
-                    DueCase{"exactly every seconds ago", 60, now - 60s, true},
-                    DueCase{"one millisecond short", 60, now - 60s + 1ms, false},
-                    DueCase{"long ago", 60, now - 24h, true},
-                    DueCase{"just ran", 60, now, false},
-                    DueCase{"clock set back", 60, now + 1ms, true},
-                    DueCase{"fractional interval reached", 0.25, now - 250ms, true},
-                    DueCase{"fractional interval short", 0.25, now - 249ms, false},
-                    DueCase{"zero interval", 0, now, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, IsDue,
+                         testing::Values(DueCase{"never ran", 60, std::nullopt, true},
+                                         DueCase{"exactly every seconds ago", 60, now - 60s, true},
+                                         DueCase{"one millisecond short", 60, now - 60s + 1ms, false},
+                                         DueCase{"long ago", 60, now - 24h, true}, DueCase{"just ran", 60, now, false},
+                                         DueCase{"clock set back", 60, now + 1ms, true},
+                                         DueCase{"fractional interval reached", 0.25, now - 250ms, true},
+                                         DueCase{"fractional interval short", 0.25, now - 249ms, false},
+                                         DueCase{"zero interval", 0, now, true}));
 
 TEST(DueCheck, TakeRecordsOnlyWhenDue) {
     DueCheck check(60);

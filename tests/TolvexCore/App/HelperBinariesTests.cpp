@@ -41,10 +41,17 @@ TEST_P(HelperPath, AnswersOnlyExecutableFiles) {
     const auto& c = GetParam();
     const fs::path candidate = helpers / "vadscan";
     switch (c.kind) {
-        case Kind::executable: makeFile(candidate, 0755); break;
-        case Kind::notExecutable: makeFile(candidate, 0644); break;
-        case Kind::folder: fs::create_directory(candidate); break;
-        case Kind::missing: break;
+        case Kind::executable:
+            makeFile(candidate, 0755);
+            break;
+        case Kind::notExecutable:
+            makeFile(candidate, 0644);
+            break;
+        case Kind::folder:
+            fs::create_directory(candidate);
+            break;
+        case Kind::missing:
+            break;
         case Kind::linkToExecutable:
             makeFile(helpers / "real", 0755);
             fs::create_symlink(helpers / "real", candidate);

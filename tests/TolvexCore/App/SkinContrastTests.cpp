@@ -29,18 +29,19 @@ TEST(SkinContrast, ResolvedLaysTheToneOverItsBackground) {
     SkinTone halfBlack{0x000000, 0xFFFFFF, 0.5, 0.25};
     EXPECT_EQ(SkinContrast::resolved(halfBlack, false), (Rgb{0.5, 0.5, 0.5}));
     EXPECT_EQ(SkinContrast::resolved(halfBlack, true, black), (Rgb{0.25, 0.25, 0.25}));
-    EXPECT_EQ(SkinContrast::resolved(SkinTone{0x336699, 0}, false, black), (Rgb{0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0}));
+    EXPECT_EQ(SkinContrast::resolved(SkinTone{0x336699, 0}, false, black),
+              (Rgb{0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0}));
 }
 
 TEST(SkinContrast, AuditListsTwentyNinePairsPerAppearance) {
     const std::vector<std::string> light{
-        "fg on the ground",         "fg on the card",           "fg on the chip",          "fg on the sheet",
-        "muted on the ground",      "muted on the card",        "muted on the chip",       "muted on the sheet",
-        "subtle on the ground",     "subtle on the card",       "subtle on the chip",      "subtle on the sheet",
-        "accent on the ground",     "accent on the card",       "accent on the chip",      "accent on the sheet",
+        "fg on the ground",         "fg on the card",           "fg on the chip",           "fg on the sheet",
+        "muted on the ground",      "muted on the card",        "muted on the chip",        "muted on the sheet",
+        "subtle on the ground",     "subtle on the card",       "subtle on the chip",       "subtle on the sheet",
+        "accent on the ground",     "accent on the card",       "accent on the chip",       "accent on the sheet",
         "accentText on accentSoft", "accentText on the ground", "dangerText on the ground", "accentText on the card",
-        "dangerText on the card",   "accentText on the chip",   "dangerText on the chip",  "accentText on the sheet",
-        "dangerText on the sheet",  "onAccent on the accent",   "cloud on its chip",       "local on its chip",
+        "dangerText on the card",   "accentText on the chip",   "dangerText on the chip",   "accentText on the sheet",
+        "dangerText on the sheet",  "onAccent on the accent",   "cloud on its chip",        "local on its chip",
         "the word said on its mark"};
     for (auto skin : Skins::allCases) {
         auto entries = SkinContrast::pairs(skin);

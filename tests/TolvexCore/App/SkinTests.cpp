@@ -74,13 +74,12 @@ TEST_P(TextTones, DependOnTheAccent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextTones,
-    testing::Values(
-        TextToneCase{{0x087355, 0x34D399}, {0x0A6B50, 0x6EE7B7}, 0xCB2A3B},
-        TextToneCase{{0x5B4FD9, 0x8B80FF}, {0x5B4FD9, 0x9D94FF}, 0xC33442},
-        TextToneCase{{0x5B4FD9, 0x8B80FF, 1, 0.5}, {0x5B4FD9, 0x8B80FF, 1, 0.5}, 0xD72525},
-        TextToneCase{{0x5B4FD9, 0x8B80FF, 0.5, 1}, {0x5B4FD9, 0x8B80FF, 0.5, 1}, 0xD72525},
-        TextToneCase{{0x087355, 0x34D399, 1, 0.5}, {0x087355, 0x34D399, 1, 0.5}, 0xD72525},
-        TextToneCase{{0x18181B, 0xFAFAFA}, {0x18181B, 0xFAFAFA}, 0xD72525}));
+    testing::Values(TextToneCase{{0x087355, 0x34D399}, {0x0A6B50, 0x6EE7B7}, 0xCB2A3B},
+                    TextToneCase{{0x5B4FD9, 0x8B80FF}, {0x5B4FD9, 0x9D94FF}, 0xC33442},
+                    TextToneCase{{0x5B4FD9, 0x8B80FF, 1, 0.5}, {0x5B4FD9, 0x8B80FF, 1, 0.5}, 0xD72525},
+                    TextToneCase{{0x5B4FD9, 0x8B80FF, 0.5, 1}, {0x5B4FD9, 0x8B80FF, 0.5, 1}, 0xD72525},
+                    TextToneCase{{0x087355, 0x34D399, 1, 0.5}, {0x087355, 0x34D399, 1, 0.5}, 0xD72525},
+                    TextToneCase{{0x18181B, 0xFAFAFA}, {0x18181B, 0xFAFAFA}, 0xD72525}));
 
 TEST(SkinTokens, TextTonesOfEachSkin) {
     EXPECT_EQ(SkinTokens::aurora.accentText(), (SkinTone{0x0A6B50, 0x6EE7B7}));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Cloud/Updates.hpp"
@@ -18,15 +18,15 @@ const Updates::System ubuntu{"ubuntu", "24.04"};
 
 // A feed as the site publishes it for both apps: the macOS packages, and a Linux page for x86_64 only.
 UpdateFeed feed(const std::string& version = "2.0") {
-    return {version,
-            "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg",
-            std::map<std::string, std::string>{
-                {"arm64", "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg"},
-                {"x86_64", "https://tolvex.app/download/Tolvex-" + version + "-x86_64.pkg"},
-                {"linux-x86_64", "https://tolvex.app/download/linux/" + version}},
-            std::nullopt,
-            std::nullopt,
-            std::nullopt};
+    return {
+        version,
+        "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg",
+        std::map<std::string, std::string>{{"arm64", "https://tolvex.app/download/Tolvex-" + version + "-arm64.pkg"},
+                                           {"x86_64", "https://tolvex.app/download/Tolvex-" + version + "-x86_64.pkg"},
+                                           {"linux-x86_64", "https://tolvex.app/download/linux/" + version}},
+        std::nullopt,
+        std::nullopt,
+        std::nullopt};
 }
 
 // The same feed without any Linux entry.
@@ -70,9 +70,8 @@ TEST(UpdatesDownload, ChoosesTheLinuxEntryOfTheProcessorAndNeverAMacPackage) {
 }
 
 TEST(UpdatesOwnDownload, AcceptsOnlyTheDownloadPagesOnTheSitesHost) {
-    for (const char* address :
-         {"https://tolvex.app/download/linux/2.0", "https://TOLVEX.app/download/linux/2.0",
-          "https://tolvex.app/download/linux"})
+    for (const char* address : {"https://tolvex.app/download/linux/2.0", "https://TOLVEX.app/download/linux/2.0",
+                                "https://tolvex.app/download/linux"})
         EXPECT_TRUE(Updates::isOwnDownload(address, "2.0", site)) << address;
     EXPECT_TRUE(Updates::isOwnDownload("https://tolvex.app/download/linux/2.0", "2.0", "http://Tolvex.App"))
         << "the site's scheme is not looked at";

@@ -1,8 +1,8 @@
-#include "Desktop/ClipboardBudget.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "Desktop/ClipboardBudget.hpp"
 
 namespace tolvex {
 namespace {
@@ -53,7 +53,10 @@ TEST(ClipboardBudget, LargeDataIsLeftOutAndTheRestIsKept) {
 }
 
 TEST(ClipboardBudget, KeptFirstDataBeyondTheBudgetCannotBePutBack) {
-    struct Case { std::size_t size; bool restorable; };
+    struct Case {
+        std::size_t size;
+        bool restorable;
+    };
     for (const auto& [size, restorable] : {Case{33 * mebibyte, false}, Case{32 * mebibyte, true}}) {
         SCOPED_TRACE(size);
         FakeClipboard clipboard({{{"text/plain", size / 2}}, {{"text/html", size - size / 2}}});

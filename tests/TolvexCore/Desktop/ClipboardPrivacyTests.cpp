@@ -1,6 +1,6 @@
-#include "Desktop/ClipboardPrivacy.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Desktop/ClipboardPrivacy.hpp"
 
 namespace tolvex {
 namespace {
@@ -11,16 +11,23 @@ using ClipboardPrivacy::PasteOutcome;
 
 TEST(ClipboardPrivacy, SecretsAreNeverPutBackAndAnotherWriterIsLeftAlone) {
     const ClipboardItem text = {{"text/plain;charset=utf-8", "hello"}};
-    struct Case { std::string name; std::vector<ClipboardItem> saved; AfterUse sameCount; };
+    struct Case {
+        std::string name;
+        std::vector<ClipboardItem> saved;
+        AfterUse sameCount;
+    };
     for (const auto& [name, saved, sameCount] : {
              Case{"text", {text}, AfterUse::putBack},
              Case{"nothing saved", {}, AfterUse::putBack},
-             Case{"concealed", {{{"text/plain;charset=utf-8", "pw"}, {"org.nspasteboard.ConcealedType", ""}}},
+             Case{"concealed",
+                  {{{"text/plain;charset=utf-8", "pw"}, {"org.nspasteboard.ConcealedType", ""}}},
                   AfterUse::empty},
              Case{"a password manager's own type", {{{"com.agilebits.onepassword", "x"}}}, AfterUse::empty},
              Case{"the desktop password managers' mark, in a later item",
-                  {text, {{"x-kde-passwordManagerHint", "secret"}}}, AfterUse::empty},
-             Case{"the mark with another value", {{{"text/plain", "pw"}, {"x-kde-passwordManagerHint", "public"}}},
+                  {text, {{"x-kde-passwordManagerHint", "secret"}}},
+                  AfterUse::empty},
+             Case{"the mark with another value",
+                  {{{"text/plain", "pw"}, {"x-kde-passwordManagerHint", "public"}}},
                   AfterUse::putBack},
              Case{"our own short-lived mark", {{{"org.nspasteboard.TransientType", ""}}}, AfterUse::putBack},
          }) {
@@ -55,7 +62,12 @@ TEST(ClipboardPrivacy, PasteIsTakenOnceRequestsAfterTheKeySettle) {
     const auto at = [posted](double seconds) {
         return posted + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
     };
-    struct Case { std::string name; std::vector<double> asked; double now; PasteOutcome outcome; };
+    struct Case {
+        std::string name;
+        std::vector<double> asked;
+        double now;
+        PasteOutcome outcome;
+    };
     for (const auto& [name, asked, now, outcome] : {
              Case{"no request yet", {}, 1, PasteOutcome::waiting},
              Case{"no request by the timeout", {}, 5, PasteOutcome::notTaken},

@@ -1,5 +1,3 @@
-#include "Desktop/Hotkey.hpp"
-
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
@@ -8,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "Desktop/Hotkey.hpp"
 #include "support/DesktopFixture.hpp"
 
 namespace tolvex::test {
@@ -16,10 +15,14 @@ namespace {
 // The X keysym that the US layout puts on the key of each written key name.
 std::string keysymName(const std::string& name) {
     static const std::map<std::string, std::string> named = {
-        {"=", "equal"},         {"-", "minus"},       {"]", "bracketright"}, {"[", "bracketleft"},
-        {"'", "apostrophe"},    {";", "semicolon"},   {"\\", "backslash"},   {",", "comma"},
-        {"/", "slash"},         {".", "period"},      {"`", "grave"},        {"Enter", "KP_Enter"},
-        {"Space", "space"},     {"Backspace", "BackSpace"}, {"PageUp", "Prior"}, {"PageDown", "Next"},
+        {"=", "equal"},        {"-", "minus"},
+        {"]", "bracketright"}, {"[", "bracketleft"},
+        {"'", "apostrophe"},   {";", "semicolon"},
+        {"\\", "backslash"},   {",", "comma"},
+        {"/", "slash"},        {".", "period"},
+        {"`", "grave"},        {"Enter", "KP_Enter"},
+        {"Space", "space"},    {"Backspace", "BackSpace"},
+        {"PageUp", "Prior"},   {"PageDown", "Next"},
     };
     if (const auto found = named.find(name); found != named.end()) return found->second;
     if (name.starts_with("num")) return "KP_" + name.substr(3);

@@ -1,8 +1,8 @@
-#include "Desktop/Hotkey.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "Desktop/Hotkey.hpp"
 
 namespace tolvex {
 
@@ -23,7 +23,10 @@ std::vector<std::uint32_t> tableCodes() {
 }
 
 TEST(Hotkey, AcceleratorTextsParse) {
-    struct Case { std::string text; std::optional<Hotkey> hotkey; };
+    struct Case {
+        std::string text;
+        std::optional<Hotkey> hotkey;
+    };
     for (const auto& [text, hotkey] : {
              Case{"CommandOrControl+Shift+K", Hotkey{40, 768}},
              Case{"cmd + shift + k", Hotkey{40, 768}},
@@ -52,7 +55,10 @@ TEST(Hotkey, AcceleratorTextsParse) {
 }
 
 TEST(Hotkey, RecordedKeysBecomeAcceleratorTexts) {
-    struct Case { std::uint32_t code, modifiers; Recorded recorded; };
+    struct Case {
+        std::uint32_t code, modifiers;
+        Recorded recorded;
+    };
     for (const auto& [code, modifiers, recorded] : {
              Case{40, Hotkey::cmd | Hotkey::shift, Recorded::hotkey("CommandOrControl+Shift+K")},
              Case{40, Hotkey::shift, Recorded::needsModifier()},
@@ -97,7 +103,10 @@ TEST(Hotkey, EveryRecordedKeyButEscapeParsesBack) {
 
 TEST(Hotkey, KeycapsUseTheDesktopsModifierNames) {
     using Caps = std::vector<std::string>;
-    struct Case { std::string text; Caps caps; };
+    struct Case {
+        std::string text;
+        Caps caps;
+    };
     for (const auto& [text, caps] : {
              Case{"CommandOrControl+Shift+K", {"Ctrl", "Shift", "K"}},
              Case{"Control+Shift+K", {"Ctrl", "Shift", "K"}},  // the same key as Command here
@@ -117,7 +126,10 @@ TEST(Hotkey, KeycapsUseTheDesktopsModifierNames) {
 }
 
 TEST(Hotkey, KeysHaveTheirX11KeyCodesByPlace) {
-    struct Case { std::string text; Hotkey::X11Key key; };
+    struct Case {
+        std::string text;
+        Hotkey::X11Key key;
+    };
     for (const auto& [text, key] : {
              Case{"A", {38, 0}},
              Case{"Enter", {104, 0}},  // the keypad's
@@ -149,7 +161,9 @@ TEST(Hotkey, EveryKeyConvertsToItsX11KeyCodeAndBack) {
 }
 
 TEST(Hotkey, PressedX11ModifiersReadAsHotkeyBits) {
-    struct Case { std::uint32_t state, modifiers; };
+    struct Case {
+        std::uint32_t state, modifiers;
+    };
     for (const auto& [state, modifiers] : {
              Case{Hotkey::x11Control, Hotkey::cmd},  // a pressed Ctrl is Command
              Case{Hotkey::x11Alt, Hotkey::option},
@@ -158,7 +172,7 @@ TEST(Hotkey, PressedX11ModifiersReadAsHotkeyBits) {
          }) {
         EXPECT_EQ(Hotkey::fromX11(38, state), (Hotkey{0, modifiers}));
     }
-    EXPECT_EQ(Hotkey::fromX11(9, 0), (Hotkey{53, 0}));  // Escape
+    EXPECT_EQ(Hotkey::fromX11(9, 0), (Hotkey{53, 0}));                 // Escape
     EXPECT_EQ(Hotkey::fromX11(37, Hotkey::x11Control), std::nullopt);  // the left Ctrl key itself
     EXPECT_EQ(Hotkey::record(Hotkey::fromX11(45, Hotkey::x11Control)->keyCode, Hotkey::cmd),
               Recorded::hotkey("CommandOrControl+K"));

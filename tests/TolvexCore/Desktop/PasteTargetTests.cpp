@@ -1,19 +1,26 @@
-#include "Desktop/PasteTarget.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Desktop/PasteTarget.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(PasteTarget, TheFrontApplicationIsNotedWhenThereIsOne) {
-    struct Case { std::optional<std::int32_t> front; std::int32_t noted; };
+    struct Case {
+        std::optional<std::int32_t> front;
+        std::int32_t noted;
+    };
     for (const auto& [front, noted] : {Case{501, 501}, Case{std::nullopt, 42}, Case{0, 42}, Case{-1, 42}}) {
         EXPECT_EQ(PasteTarget::noted(front, 42), noted);
     }
 }
 
 TEST(PasteTarget, PasteGoesOnlyToTheTargetInFront) {
-    struct Case { std::int32_t target; std::optional<std::int32_t> front; bool mayPaste; };
+    struct Case {
+        std::int32_t target;
+        std::optional<std::int32_t> front;
+        bool mayPaste;
+    };
     for (const auto& [target, front, mayPaste] : {
              Case{0, std::nullopt, true},
              Case{0, 502, true},

@@ -1,6 +1,6 @@
-#include "Desktop/SecureField.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Desktop/SecureField.hpp"
 
 namespace tolvex {
 namespace {
@@ -11,7 +11,11 @@ TEST(SecureField, APasswordFieldWithinThreeAncestorsIsSecure) {
     const Element text{"text", std::nullopt};
     const Element password{"password text", std::nullopt};
     const Element unnamed{std::nullopt, std::nullopt};
-    struct Case { std::string name; std::vector<Element> chain; bool secure; };
+    struct Case {
+        std::string name;
+        std::vector<Element> chain;
+        bool secure;
+    };
     for (const auto& [name, chain, secure] : {
              Case{"empty chain", {}, false},
              Case{"the element itself", {password}, true},

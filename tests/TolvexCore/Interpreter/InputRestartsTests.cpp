@@ -1,10 +1,10 @@
-#include "Interpreter/InputRestarts.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "Interpreter/InputRestarts.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "Interpreter/InterpreterModels.hpp"
@@ -11,9 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-SettingsMap settings(const char* text) {
-    return json::parse(text).get<SettingsMap>();
-}
+SettingsMap settings(const char* text) { return json::parse(text).get<SettingsMap>(); }
 
 struct ChoiceCase {
     const char* name;
@@ -38,22 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ChoiceCase{"empty", "{}", false, false},
         ChoiceCase{"app-wide cloud without a preset", R"({"apiProvider": "cloud"})", true, false},
-        ChoiceCase{"app-wide cloud of another preset", R"({"apiProvider": "cloud", "activeCloudPreset": "x"})",
-                   false, false},
+        ChoiceCase{"app-wide cloud of another preset", R"({"apiProvider": "cloud", "activeCloudPreset": "x"})", false,
+                   false},
         ChoiceCase{"local while the app uses the cloud",
                    R"({"interpreterProvider": "local", "apiProvider": "cloud", "interpreterTtsProvider": "cloud"})",
                    false, false},
-        ChoiceCase{"cloud while the app is local", R"({"interpreterProvider": "cloud", "apiProvider": "local"})",
-                   true, false},
+        ChoiceCase{"cloud while the app is local", R"({"interpreterProvider": "cloud", "apiProvider": "local"})", true,
+                   false},
         ChoiceCase{"maker cloud with the cloud voice",
                    R"({"interpreterProvider": "cloud:tolvex", "interpreterTtsProvider": "cloud"})", true, true},
         ChoiceCase{"maker cloud without a voice", R"({"interpreterProvider": "cloud:tolvex"})", true, false},
         ChoiceCase{"voice Cloud in another case", R"({"interpreterProvider": "cloud", "interpreterTtsProvider":
-                   "Cloud"})", true, false},
+                   "Cloud"})",
+                   true, false},
         ChoiceCase{"empty provider follows the app", R"({"interpreterProvider": "", "apiProvider": "cloud"})", true,
                    false},
-        ChoiceCase{"default follows the app", R"({"interpreterProvider": "default", "apiProvider": "local"})",
-                   false, false},
+        ChoiceCase{"default follows the app", R"({"interpreterProvider": "default", "apiProvider": "local"})", false,
+                   false},
         ChoiceCase{"a provider that is not text counts as default",
                    R"({"interpreterProvider": 3, "apiProvider": "cloud"})", true, false},
         ChoiceCase{"another cloud preset is not the cloud interpreter",

@@ -1,8 +1,8 @@
-#include "Interpreter/RecognitionFilters.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Interpreter/RecognitionFilters.hpp"
 
 namespace tolvex {
 namespace {
@@ -43,24 +43,11 @@ TEST(RecognitionFilters, KnowsWhatRecognisersInventOnSilence) {
 
 TEST(RecognitionFilters, KnowsListenerNoisesInAtMostSixWords) {
     for (const auto& [text, expected] : {
-             Case{"Mm-hmm.", true},
-             Case{"Uh, huh", true},
-             Case{"Hmm, yes", false},
-             Case{"[laughs]", true},
-             Case{"(coughs) *sighs* ♪", true},
-             Case{"", false},
-             Case{"  ", false},
-             Case{"hmm 2", true},
-             Case{"hmm hmm hmm hmm hmm hmm", true},
-             Case{"hmm hmm hmm hmm hmm hmm hmm", false},
-             Case{"えーと", true},
-             Case{"うーんえっと", true},
-             Case{"음", true},
-             Case{"Угу, ага", true},
-             Case{"ÄHM", true},
-             Case{"Ok", false},
-             Case{"[laughs] well", false},
-             Case{"हम्म", true},  // the virama is a mark, so the word stays whole
+             Case{"Mm-hmm.", true}, Case{"Uh, huh", true}, Case{"Hmm, yes", false}, Case{"[laughs]", true},
+             Case{"(coughs) *sighs* ♪", true}, Case{"", false}, Case{"  ", false}, Case{"hmm 2", true},
+             Case{"hmm hmm hmm hmm hmm hmm", true}, Case{"hmm hmm hmm hmm hmm hmm hmm", false}, Case{"えーと", true},
+             Case{"うーんえっと", true}, Case{"음", true}, Case{"Угу, ага", true}, Case{"ÄHM", true}, Case{"Ok", false},
+             Case{"[laughs] well", false}, Case{"हम्म", true},  // the virama is a mark, so the word stays whole
          }) {
         EXPECT_EQ(Interpreter::isBackchannel(text), expected) << text;
     }

@@ -1,27 +1,23 @@
-#include "Interpreter/TranscriptLines.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Interpreter/TranscriptLines.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(TranscriptLines, ContinuesPreviousWhenJoinedOrStartingInLowerCase) {
-    struct Case { const char* source; std::optional<bool> joins; bool continues; };
-    for (const auto& [source, joins, continues] : {
-             Case{"Hello", true, true},
-             Case{"and so", std::nullopt, true},
-             Case{"and so", false, true},
-             Case{"  and then we left", std::nullopt, true},
-             Case{"And so", std::nullopt, false},
-             Case{"42 more", std::nullopt, false},
-             Case{"iPad", std::nullopt, false},
-             Case{"iPhone sales", std::nullopt, false},
-             Case{"eBay", std::nullopt, false},
-             Case{"über alles", std::nullopt, true},
-             Case{"日本語", std::nullopt, false},  // a letter without case
-             Case{", then", std::nullopt, false},
-             Case{"", std::nullopt, false},
-             Case{"\u3000 ", std::nullopt, false}}) {
+    struct Case {
+        const char* source;
+        std::optional<bool> joins;
+        bool continues;
+    };
+    for (const auto& [source, joins, continues] :
+         {Case{"Hello", true, true}, Case{"and so", std::nullopt, true}, Case{"and so", false, true},
+          Case{"  and then we left", std::nullopt, true}, Case{"And so", std::nullopt, false},
+          Case{"42 more", std::nullopt, false}, Case{"iPad", std::nullopt, false},
+          Case{"iPhone sales", std::nullopt, false}, Case{"eBay", std::nullopt, false},
+          Case{"über alles", std::nullopt, true}, Case{"日本語", std::nullopt, false},  // a letter without case
+          Case{", then", std::nullopt, false}, Case{"", std::nullopt, false}, Case{"\u3000 ", std::nullopt, false}}) {
         EXPECT_EQ(Interpreter::continuesPrevious(source, joins), continues) << source;
     }
 }

@@ -1,5 +1,3 @@
-#include "LanguageModels/ChatWire.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LanguageModels/ChatWire.hpp"
 #include "support/ByteStreams.hpp"
 #include "support/ModelClientChecks.hpp"
 

@@ -1,16 +1,15 @@
-#include "LanguageModels/CloudClient.hpp"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/CloudClient.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "TextEngine/ServicePrompt.hpp"
@@ -23,8 +22,8 @@
 namespace tolvex {
 namespace {
 
-using test::failureOf;
 using test::Callbacks;
+using test::failureOf;
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;

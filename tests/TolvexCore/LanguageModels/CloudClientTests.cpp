@@ -1,5 +1,3 @@
-#include "LanguageModels/CloudClient.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/CloudClient.hpp"
 
 // The parts of the cloud client that need no service: its addresses and the retries and halving of wholeAnswer.
 // The requests themselves are tested against a fake service in CloudClientIntegrationTests.

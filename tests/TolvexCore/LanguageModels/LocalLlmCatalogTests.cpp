@@ -1,14 +1,12 @@
-#include "LanguageModels/LocalLlmCatalog.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 
-#include <nlohmann/json.hpp>
-
 #include "LanguageModels/InterpreterTurn.hpp"
+#include "LanguageModels/LocalLlmCatalog.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
@@ -39,8 +37,9 @@ TEST(LocalLlmCatalog, ReadsEveryMember) {
            {"name", "Small"},
            {"repo", "owner/small-GGUF"},
            {"revision", "0123456789abcdef0123456789abcdef01234567"},
-           {"files", {{{"name", "small.gguf"}, {"bytes", 1200}, {"sha256", std::string(64, 'a')}},
-                      {{"name", "small-extra.gguf"}, {"bytes", 34}}}},
+           {"files",
+            {{{"name", "small.gguf"}, {"bytes", 1200}, {"sha256", std::string(64, 'a')}},
+             {{"name", "small-extra.gguf"}, {"bytes", 34}}}},
            {"approxBytes", 1234},
            {"instruct", true},
            {"quality", {{"en", "good"}, {"de", "gut"}}},
@@ -74,8 +73,8 @@ TEST(LocalLlmCatalog, ReadsEveryMember) {
 }
 
 TEST(LocalLlmCatalog, AModelNeedsATextIdAndNothingElse) {
-    const auto catalog = catalogWith({{"LOCAL_LLM_MODELS",
-                                       {{{"id", "first"}}, {{"name", "no id"}}, {{"id", 7}}, {{"id", "second"}}}}});
+    const auto catalog =
+        catalogWith({{"LOCAL_LLM_MODELS", {{{"id", "first"}}, {{"name", "no id"}}, {{"id", 7}}, {{"id", "second"}}}}});
     EXPECT_EQ(idsOf(catalog), (std::vector<std::string>{"first", "second"}));
     LocalLlmModel bare;
     bare.id = "first";
@@ -126,8 +125,8 @@ TEST(LocalLlmCatalog, MembersOfAnotherShapeTakeTheirDefaults) {
 }
 
 TEST(LocalLlmCatalog, AListWithAnEntryThatIsNotAnObjectCountsAsMissing) {
-    const auto catalog = catalogWith({{"LOCAL_LLM_MODELS", {{{"id", "a"}}, 3}},
-                                      {"RETIRED_LOCAL_LLM", {{{"id", "r"}, {"replacedBy", "a"}}, "x"}}});
+    const auto catalog = catalogWith(
+        {{"LOCAL_LLM_MODELS", {{{"id", "a"}}, 3}}, {"RETIRED_LOCAL_LLM", {{{"id", "r"}, {"replacedBy", "a"}}, "x"}}});
     EXPECT_TRUE(catalog.models.empty());
     EXPECT_TRUE(catalog.retired.empty());
 }
@@ -157,7 +156,7 @@ TEST(LocalLlmCatalog, LooksModelsUp) {
           {{"id", "gone"}, {"replacedBy", "nowhere"}}}},
     });
     const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-        {"first", "first"}, {"third", "third"}, {"old", "third"},  {"older", "second"},
+        {"first", "first"}, {"third", "third"},    {"old", "third"},         {"older", "second"},
         {"gone", "second"}, {"unknown", "second"}, {std::nullopt, "second"},
     };
     for (const auto& [id, expected] : cases) EXPECT_EQ(catalog.model(id).id, expected) << id.value_or("(none)");

@@ -1,17 +1,16 @@
-#include "LanguageModels/LocalLlmClient.hpp"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
@@ -27,8 +26,8 @@
 namespace tolvex {
 namespace {
 
-using test::failureOf;
 using test::Callbacks;
+using test::failureOf;
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
@@ -41,7 +40,7 @@ using Completion = FakeLlamaServer::Completion;
 const std::string chatPath = "/v1/chat/completions";
 
 const Prompts localPrompts({{"formal", "Translate formally."}, {"direct", "Translate directly."}},
-                      {{"en", "English"}, {"fr", "French"}, {"ru", "Russian"}});
+                           {{"en", "English"}, {"fr", "French"}, {"ru", "Russian"}});
 
 LocalLlmModel model(std::string id, bool instruct) {
     LocalLlmModel model;
@@ -127,8 +126,8 @@ protected:
 TEST_F(LocalLlmClientTest, AnInstructModelGetsSystemAndUserMessagesTheKeyAndNoSamplingExtras) {
     fake.chat().enqueue({Answer::text({"Translation: ", "Bonjour"})});
     bool delta = false;
-    const auto text = client.chatCompletion(
-        "Be brief.", "Hello", [&](const std::string&) { delta = true; }, 300, 0.7, RequestPriority::user, {});
+    const auto text = client.chatCompletion("Be brief.", "Hello", [&](const std::string&) { delta = true; }, 300, 0.7,
+                                            RequestPriority::user, {});
 
     EXPECT_EQ(text, "Bonjour");  // cleaned
     EXPECT_FALSE(delta);
@@ -188,8 +187,7 @@ TEST_F(LocalLlmClientTest, ChatRequestsAskForTheReplyBudgetAtMost) {
     } cases[] = {{std::nullopt, 1000, 7564}, {300, 16000, 256}, {300, 100, 300}};
     for (const auto& c : cases) {
         const std::string prompt(c.promptUnits, 'a');
-        client.chatCompletion(prompt.substr(0, 10), prompt.substr(10), {}, c.maxTokens, 0.0, RequestPriority::user,
-                              {});
+        client.chatCompletion(prompt.substr(0, 10), prompt.substr(10), {}, c.maxTokens, 0.0, RequestPriority::user, {});
         EXPECT_EQ(lastChatBody()["max_tokens"], c.sent) << c.promptUnits;
         client.chatAnswer(prompt.substr(0, 10), prompt.substr(10), c.maxTokens, 0.0, RequestPriority::user, {});
         EXPECT_EQ(lastChatBody()["max_tokens"], c.sent) << c.promptUnits;
@@ -229,7 +227,9 @@ TEST_F(LocalLlmClientTest, AMissingModelFailsEveryRequestBeforeAnythingIsSent) {
               "err.localNotDownloaded");
     EXPECT_EQ(keyOf(failureOf([&] { client.chatAnswer("S", "U", 10, 0.0, RequestPriority::user, {}); })),
               "err.localNotDownloaded");
-    EXPECT_EQ(keyOf(failureOf([&] { client.interpretPhrase("and then", "fr", {{"We ate", "Nous avons mangé"}}); })),
+    EXPECT_EQ(keyOf(failureOf([&] {
+                  client.interpretPhrase("and then", "fr", {{"We ate", "Nous avons mangé"}});
+              })),
               "err.localNotDownloaded");
     Callbacks seen;
     EXPECT_EQ(keyOf(failureOf([&] {
@@ -270,9 +270,8 @@ TEST_F(LocalLlmClientTest, AnErrorStatusBecomesErrLocalHttpWithTheServersMessage
     for (const auto& c : cases) {
         fake.chat().on("POST", chatPath, ScriptedHttpServer::reply(500, c.body, {}, "application/json"));
         for (bool watchLoops : {false, true}) {
-            const auto error = failureOf([&] {
-                client.completeChecked("S", "U", {}, 10, 0.0, RequestPriority::user, watchLoops, false);
-            });
+            const auto error = failureOf(
+                [&] { client.completeChecked("S", "U", {}, 10, 0.0, RequestPriority::user, watchLoops, false); });
             EXPECT_EQ(keyOf(error), "err.localHttp");
             EXPECT_EQ(error.params(), (TextParams{{"message", c.message}, {"status", "500"}}));
             EXPECT_FALSE(error.transient());
@@ -309,7 +308,8 @@ TEST_F(LocalLlmClientTest, AStreamIsReadToItsEndAndJudgedByItsFinish) {
         {"data after [DONE]", event("Bon") + "data: [DONE]\n\n" + event("jour", "stop"), {"Bonjour", false, false}},
         {"stop", event("Bon") + event("jour") + event("", "stop") + "data: [DONE]\n\n", {"Bonjour", false, false}},
         {"length", event("Bon") + event("", "length") + "data: [DONE]\n\n", {"Bon", true, false}},
-        {"length while reasoning", event("<think>The user") + event(" wants", "length") + "data: [DONE]\n\n",
+        {"length while reasoning",
+         event("<think>The user") + event(" wants", "length") + "data: [DONE]\n\n",
          {"", true, false}},
         {"no finish, no [DONE]", event("Bon") + event("jour"), {"Bonjour", true, false}},
         {"[DONE] alone", event("Bonjour") + "data: [DONE]\n\n", {"Bonjour", false, false}},
@@ -382,8 +382,8 @@ TEST_F(LocalLlmClientTest, WarmUpSwallowsEveryFailure) {
 TEST_F(LocalLlmClientTest, ACallerCancelledWhileQueuedLeavesTheRunningRequestAlone) {
     const auto release = fake.chat().gate();
     fake.chat().on("POST", chatPath,
-                   ScriptedHttpServer::after(release, ScriptedHttpServer::reply(
-                                                          200, R"({"choices": [{"message": {"content": "first"}}]})",
+                   ScriptedHttpServer::after(
+                       release, ScriptedHttpServer::reply(200, R"({"choices": [{"message": {"content": "first"}}]})",
                                                           {}, "application/json")));
     auto first = Task<std::string>::spawn(
         [&] { return client.chatCompletion("S", "U", {}, 10, 0.0, RequestPriority::completion, {}); });
@@ -450,12 +450,12 @@ TEST_F(LocalLlmClientTest, AShortTextIsOnePartAskedInTheInstructForm) {
     auto part = request;
     part.text = "Hello everyone.";
     const auto expected = localPrompts.translationPrompts(part);
-    EXPECT_EQ(lastChatBody(), (json{{"messages", json::array({message("system", expected.system),
-                                                              message("user", expected.user)})},
-                                    {"max_tokens", 15 * 8 / 10 + 256},
-                                    {"temperature", 0.0},
-                                    {"chat_template_kwargs", {{"enable_thinking", false}}},
-                                    {"stream", true}}));
+    EXPECT_EQ(lastChatBody(),
+              (json{{"messages", json::array({message("system", expected.system), message("user", expected.user)})},
+                    {"max_tokens", 15 * 8 / 10 + 256},
+                    {"temperature", 0.0},
+                    {"chat_template_kwargs", {{"enable_thinking", false}}},
+                    {"stream", true}}));
 }
 
 TEST_F(LocalLlmClientTest, ALongTextIsTranslatedInPartsOfAtMost3750Units) {
@@ -705,9 +705,8 @@ TEST_F(LocalLlmClientTest, AnEmptyChatAnswerIsTheResultWithoutAnEdit) {
 TEST_F(LocalLlmClientTest, TheDraftStaysWhenTheEditFailsOrIsRefused) {
     const std::string draft = "Vous venez ce soir ?";
     const Answer edits[] = {
-        Answer::failure(500, "boom"),
-        Answer::text({"Vous venez ce soir."}),                           // no longer a question
-        Answer::text({"Vous venez ce"}, "length"),                       // cut off
+        Answer::failure(500, "boom"), Answer::text({"Vous venez ce soir."}),     // no longer a question
+        Answer::text({"Vous venez ce"}, "length"),                               // cut off
         Answer::text({"Est-ce que vous venez ce soir, chers amis et amies ?"}),  // too long
     };
     for (const auto& edit : edits) {
@@ -727,13 +726,15 @@ TEST_F(LocalLlmClientTest, APlainModelGetsTheBackgroundPromptAndOneRetryForAnEch
     EXPECT_EQ(client.interpretPhrase("and then", "fr", context), "");
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0], (json{{"messages", json::array({message("user", LocalPrompts::interpret(
-                                                                             "and then", "fr", background, localPrompts))})},
-                               {"max_tokens", 512},
-                               {"temperature", 0.2},
-                               {"top_p", 0.6},
-                               {"top_k", 20},
-                               {"repeat_penalty", 1.05}}));
+    EXPECT_EQ(
+        bodies[0],
+        (json{{"messages",
+               json::array({message("user", LocalPrompts::interpret("and then", "fr", background, localPrompts))})},
+              {"max_tokens", 512},
+              {"temperature", 0.2},
+              {"top_p", 0.6},
+              {"top_k", 20},
+              {"repeat_penalty", 1.05}}));
     EXPECT_EQ(bodies[1]["messages"][0]["content"], LocalPrompts::translate("and then", "fr", localPrompts));
 
     // A cut-off plain answer is given as it is; there is no edit.

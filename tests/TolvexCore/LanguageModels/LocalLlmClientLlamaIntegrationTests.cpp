@@ -1,13 +1,12 @@
 // The local model client against the real llama-server (built by scripts/setup), started through soloexec on the
 // tiny random-weight model. Its answers are gibberish: these tests check that the server takes our requests and
 // that its answers are read, not what they say.
-#include "LanguageModels/LocalLlmClient.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "App/HelperBinaries.hpp"
+#include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
@@ -55,10 +54,10 @@ TEST_F(LocalLlmClientLlamaTest, AnInstructModelGivesTheSameAnswerStreamedAndWhol
     instruct.warmUp("fr");
     EXPECT_TRUE(server.isRunning());
 
-    const auto whole = instruct.completeChecked("Be brief.", "Hello", {{"Hi", "Salut"}}, 6, 0.0,
-                                                RequestPriority::user, false, false);
-    const auto streamed = instruct.completeChecked("Be brief.", "Hello", {{"Hi", "Salut"}}, 6, 0.0,
-                                                   RequestPriority::user, true, false);
+    const auto whole =
+        instruct.completeChecked("Be brief.", "Hello", {{"Hi", "Salut"}}, 6, 0.0, RequestPriority::user, false, false);
+    const auto streamed =
+        instruct.completeChecked("Be brief.", "Hello", {{"Hi", "Salut"}}, 6, 0.0, RequestPriority::user, true, false);
     if (streamed.looped) {
         // The loop watcher ends the stream early: what it kept is where the whole answer begins.
         EXPECT_TRUE(whole.text.starts_with(streamed.text)) << streamed.text << " | " << whole.text;

@@ -1,9 +1,8 @@
-#include "LanguageModels/LocalLlmClient.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "LanguageModels/LocalLlmClient.hpp"
 #include "Text/Utf16.hpp"
 
 // The pure rules of the local model client: budgets, limits, history messages and the acceptance of edits.
@@ -67,7 +66,7 @@ TEST(LocalLlmClientMessages, TurnsAlternateUserAndAssistantKeepingEmptyTexts) {
 }
 
 TEST(LocalLlmClientEdits, LengthOfTheEditMustStayNearTheDraft) {
-    const std::string shortDraft = "Bonjour";  // 7 characters: edits of 1 to 19 pass
+    const std::string shortDraft = "Bonjour";            // 7 characters: edits of 1 to 19 pass
     const std::string longDraft = repeated("abcd", 10);  // 40 characters: edits of 24 to 60 pass
     const struct {
         std::string draft;
@@ -82,7 +81,7 @@ TEST(LocalLlmClientEdits, LengthOfTheEditMustStayNearTheDraft) {
         {longDraft, repeated("a", 60), true},
         {longDraft, repeated("a", 61), false},
         {longDraft, "   " + repeated("a", 24) + "\n", true},  // counted trimmed
-        {shortDraft, "  \n", false},                           // blank
+        {shortDraft, "  \n", false},                          // blank
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocalLlmClient::takesEdit({c.edit, false, false}, c.draft, "fr"), c.taken)
@@ -104,12 +103,12 @@ TEST(LocalLlmClientEdits, AQuestionMustStayAQuestion) {
     } cases[] = {
         {"Vous venez ?", "Vous venez.", "fr", false},
         {"Vous venez ?", "Venez-vous ?", "fr", true},
-        {"Vous venez.", "Vous venez ?", "fr", true},           // an edit may become a question
-        {"«Vous venez ?»", "«Vous venez.»", "fr", false},     // closing marks after the question mark
+        {"Vous venez.", "Vous venez ?", "fr", true},       // an edit may become a question
+        {"«Vous venez ?»", "«Vous venez.»", "fr", false},  // closing marks after the question mark
         {"(Vous venez ?) ", "Vous venez.", "fr", false},
-        {"Έρχεστε;", "Έρχεστε.", "el", false},               // a semicolon asks in Greek
-        {"Вы идёте;", "Вы идёте.", "ru", true},                // but not in Russian
-        {"Вы идёте\u037E", "Вы идёте.", "ru", false},         // the Greek question mark asks everywhere
+        {"Έρχεστε;", "Έρχεστε.", "el", false},         // a semicolon asks in Greek
+        {"Вы идёте;", "Вы идёте.", "ru", true},        // but not in Russian
+        {"Вы идёте\u037E", "Вы идёте.", "ru", false},  // the Greek question mark asks everywhere
         {"你来吗？", "你来吗。", "zh", false},
         {"هل تأتي؟", "هل تأتي.", "ar", false},
     };
@@ -120,8 +119,7 @@ TEST(LocalLlmClientEdits, AQuestionMustStayAQuestion) {
 TEST(LocalLlmClientEdits, AnEditInTheWrongLanguageKeepsTheDraftButLatinWordsPass) {
     const std::string draft = "Мы поговорим о новом проекте сегодня вечером.";
     EXPECT_FALSE(LocalLlmClient::takesEdit({"We will talk about the new project tonight.", false, false}, draft, "ru"));
-    EXPECT_TRUE(
-        LocalLlmClient::takesEdit({"Сегодня вечером мы обсудим новый project.", false, false}, draft, "ru"));
+    EXPECT_TRUE(LocalLlmClient::takesEdit({"Сегодня вечером мы обсудим новый project.", false, false}, draft, "ru"));
 }
 
 }  // namespace

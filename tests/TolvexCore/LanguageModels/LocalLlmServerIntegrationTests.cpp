@@ -1,8 +1,6 @@
 // The llama-server manager with real processes: the real llama-server (built by scripts/setup) started through
 // soloexec on the tiny random-weight model, and small Python stand-ins in its place for the starts that fail, hang
 // or must run in virtual time.
-#include "LanguageModels/LocalLlmServer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +12,13 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/LocalLlmServer.hpp"
+#include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
-#include "Localization/ModelError.hpp"
 #include "support/CheckMeeting.hpp"
 #include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
@@ -91,7 +90,8 @@ protected:
                 return LocalLlmServer::Environment{
                     {"PATH", "/usr/bin:/bin"}, {"HOME", "/root"}, {"LC_ALL", "C"}, {"TOLVEX_PROBE", "secret"}};
             },
-            LocalLlmServer::ProgramPath{}, [this](const std::filesystem::path& program, const Args& args) {
+            LocalLlmServer::ProgramPath{},
+            [this](const std::filesystem::path& program, const Args& args) {
                 auto command = Subprocess::disclaimed(program, args);
                 std::lock_guard lock(mutex_);
                 launched_.push_back(command);
@@ -142,7 +142,7 @@ TEST_F(LlamaServerTest, StartsThroughSoloexecWithTheKeyAndReusesTheProcess) {
     Args environment = procList(*pid, "environ");
     std::sort(environment.begin(), environment.end());
     EXPECT_EQ(environment, (Args{"HOME=/root", "LC_ALL=C", "LLAMA_API_KEY=" + server->apiKey(), "PATH=/usr/bin:/bin",
-                            "TOLVEX_LOCAL_SERVER=1"}));
+                                 "TOLVEX_LOCAL_SERVER=1"}));
 
     EXPECT_EQ(status(port, "/health"), 200);
     EXPECT_EQ(status(port, "/v1/models"), 401);
@@ -258,8 +258,9 @@ server = http.server.HTTPServer(("127.0.0.1", port), Handler)
 open(out + ".pid", "w").write("%d\n" % os.getpid())
 server.serve_forever()
 )PY";
-constexpr const char* silent = "import os, sys, time\nopen(sys.argv[1] + '.pid', 'w').write('%d\\n' % os.getpid())\n"
-                               "time.sleep(600)\n";
+constexpr const char* silent =
+    "import os, sys, time\nopen(sys.argv[1] + '.pid', 'w').write('%d\\n' % os.getpid())\n"
+    "time.sleep(600)\n";
 constexpr const char* failing = "import sys\nsys.exit(1)\n";
 
 class StandInTest : public ::testing::Test {
@@ -374,9 +375,8 @@ protected:
 
     // Time moves only once the stand-in runs, so that its own start-up never counts against the deadline.
     std::string start(const std::string& name) {
-        auto task = Task<std::string>::spawn([&] {
-            return keyOf([&] { server_->ensureRunning(modelWith(false), "/models/" + name + ".gguf"); });
-        });
+        auto task = Task<std::string>::spawn(
+            [&] { return keyOf([&] { server_->ensureRunning(modelWith(false), "/models/" + name + ".gguf"); }); });
         EXPECT_TRUE(pidOf(name));
         return test::finishInVirtualTime(task, clock_, 100ms);
     }
@@ -440,9 +440,8 @@ TEST_F(VirtualStandInTest, ServerThatKeepsLoadingTimesOut) {
 // loads past the deadline): the failure reaches the next caller once, and the call after it starts again.
 TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
     std::stop_source leaving;
-    auto left = Task<void>::spawn([&] {
-        server_->ensureRunning(modelWith(false), "/models/loading.gguf", leaving.get_token());
-    });
+    auto left = Task<void>::spawn(
+        [&] { server_->ensureRunning(modelWith(false), "/models/loading.gguf", leaving.get_token()); });
     EXPECT_TRUE(pidOf("loading"));
     leaving.request_stop();
     EXPECT_THROW(left.get(), CancellationError);
@@ -464,9 +463,8 @@ TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
 // starts afresh instead of meeting that old failure; the one after reuses the new server.
 TEST_F(VirtualStandInTest, ARequestAfterAFailedStartThatNobodyAwaitedStartsAfresh) {
     std::stop_source leaving;
-    auto left = Task<void>::spawn([&] {
-        server_->ensureRunning(modelWith(false), "/models/flaky.gguf", leaving.get_token());
-    });
+    auto left =
+        Task<void>::spawn([&] { server_->ensureRunning(modelWith(false), "/models/flaky.gguf", leaving.get_token()); });
     const auto first = pidOf("flaky");
     ASSERT_TRUE(first);
     leaving.request_stop();

@@ -1,13 +1,12 @@
 // The llama-server manager without a running server: its command lines, its key and the failures before a
 // process runs. Starts, reuse and idle stops are in LocalLlmServerIntegrationTests.cpp.
-#include "LanguageModels/LocalLlmServer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <system_error>
 
-#include "Text/Regex.hpp"
+#include "LanguageModels/LocalLlmServer.hpp"
 #include "Localization/ModelError.hpp"
+#include "Text/Regex.hpp"
 
 namespace tolvex {
 namespace {
@@ -22,8 +21,8 @@ LocalLlmModel modelWith(bool instruct) {
 }
 
 TEST(LocalLlmServer, ArgumentsFollowTheDeviceAndTheInstructFlag) {
-    const Args common{"-m", "/models/a b.gguf", "--host", "127.0.0.1", "--port", "41234", "-c", "8192",
-                      "--no-webui", "--no-slots"};
+    const Args common{"-m",   "/models/a b.gguf", "--host",    "127.0.0.1", "--port", "41234", "-c",
+                      "8192", "--no-webui",       "--no-slots"};
     auto with = [&common](Args tail) {
         Args all = common;
         all.insert(all.end(), tail.begin(), tail.end());

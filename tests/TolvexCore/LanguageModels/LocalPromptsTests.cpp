@@ -1,9 +1,9 @@
-#include "LanguageModels/LocalPrompts.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "LanguageModels/LocalPrompts.hpp"
 
 namespace tolvex {
 namespace {
@@ -48,8 +48,14 @@ TEST(LocalPrompts, InterpreterSystemPromptsNameTheLanguageAndCarryItsRules) {
 
 TEST(LocalPrompts, ContinuesPhraseWhenItStartsWithALowerCaseLetter) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"  and then", true}, {"And then", false}, {"123 go", false}, {" \n\t ", false}, {"", false},
-        {"\u00E9t\u00E9", true}, {"\u0438 \u043F\u043E\u0442\u043E\u043C", true}, {"\u0418", false},
+        {"  and then", true},
+        {"And then", false},
+        {"123 go", false},
+        {" \n\t ", false},
+        {"", false},
+        {"\u00E9t\u00E9", true},
+        {"\u0438 \u043F\u043E\u0442\u043E\u043C", true},
+        {"\u0418", false},
         {"\u4E2D\u6587", false},  // a letter without case
         {"\u2026and", false},
     };
@@ -63,10 +69,11 @@ TEST(LocalPrompts, EchoesContextOnlyForBackgroundOfTwelveCharacters) {
     EXPECT_FALSE(LocalPrompts::echoesContext("?!", {"?!"}));
     EXPECT_FALSE(LocalPrompts::echoesContext("good morning", {"Good morning, everyone!"}));
     // Case folds and punctuation or line breaks count as one space, in any script.
-    EXPECT_TRUE(LocalPrompts::echoesContext("\u2014 \u0414\u041E\u0411\u0420\u041E\u0415 \u0423\u0422\u0420\u041E\n"
-                                            "\u0434\u0440\u0443\u0437\u044C\u044F!",
-                                            {"\u0434\u043E\u0431\u0440\u043E\u0435 \u0443\u0442\u0440\u043E, "
-                                             "\u0434\u0440\u0443\u0437\u044C\u044F"}));
+    EXPECT_TRUE(
+        LocalPrompts::echoesContext("\u2014 \u0414\u041E\u0411\u0420\u041E\u0415 \u0423\u0422\u0420\u041E\n"
+                                    "\u0434\u0440\u0443\u0437\u044C\u044F!",
+                                    {"\u0434\u043E\u0431\u0440\u043E\u0435 \u0443\u0442\u0440\u043E, "
+                                     "\u0434\u0440\u0443\u0437\u044C\u044F"}));
     // Twelve characters of a script with many bytes each.
     EXPECT_TRUE(LocalPrompts::echoesContext("\u6211\u4EEC\u4ECA\u5929\u8BA8\u8BBA\u7684\u662F\u673A\u5668\u7FFB\u8BD1",
                                             {"\u6211\u4EEC\u4ECA\u5929\u8BA8\u8BBA\u7684\u662F\u673A\u5668\u7FFB"

@@ -1,5 +1,3 @@
-#include "LanguageModels/ModelClient.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
+#include "LanguageModels/ModelClient.hpp"
 #include "Net/NetworkErrors.hpp"
 
 namespace tolvex {

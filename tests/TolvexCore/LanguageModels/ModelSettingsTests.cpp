@@ -1,9 +1,8 @@
-#include "LanguageModels/ModelSettings.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "LanguageModels/ModelSettings.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "support/TestPaths.hpp"

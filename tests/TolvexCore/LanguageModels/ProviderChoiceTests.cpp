@@ -1,8 +1,7 @@
-#include "LanguageModels/ProviderChoice.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Cloud/CloudAccess.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
 
 namespace tolvex {
 namespace {
@@ -90,8 +89,8 @@ TEST(ProviderChoice, ResolveProvider) {
         WithCredential credential(c.key);
         const auto map = c.selected ? settings({{"apiProvider", "cloud"}}) : settings({{"apiProvider", "local"}});
         EXPECT_EQ(resolveProvider(c.provider, map, c.ready, c.usable, c.fallback), c.expected)
-            << c.provider.value_or("(none)") << " selected " << c.selected << " key " << c.key << " ready "
-            << c.ready << " usable " << c.usable << " fallback " << c.fallback;
+            << c.provider.value_or("(none)") << " selected " << c.selected << " key " << c.key << " ready " << c.ready
+            << " usable " << c.usable << " fallback " << c.fallback;
     }
 }
 

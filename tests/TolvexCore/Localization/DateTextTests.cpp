@@ -10,9 +10,7 @@ struct DayMonthCase {
     const char* expected;
 };
 
-void PrintTo(const DayMonthCase& c, std::ostream* os) {
-    *os << c.tag;
-}
+void PrintTo(const DayMonthCase& c, std::ostream* os) { *os << c.tag; }
 
 class DateTextDayMonth : public testing::TestWithParam<DayMonthCase> {};
 

@@ -65,15 +65,14 @@ const char* hostTemplate = "Host {host} not found. Check the address.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Placeholders,
-    testing::Values(
-        FillCase{hostTemplate, {{"host", "10.0.0.1"}}, "Host 10.0.0.1 not found. Check the address."},
-        FillCase{hostTemplate, {}, hostTemplate}, FillCase{hostTemplate, {{"other", "x"}}, hostTemplate},
-        FillCase{"{a} and {b", {{"a", "1"}, {"b", "2"}}, "1 and {b"},
-        FillCase{"{a} then { b", {{"a", "1"}, {"b", "2"}}, "1 then { b"},
-        FillCase{"{a b}", {{"a b", "x"}}, "{a b}"}, FillCase{"{{a}}", {{"a", "1"}, {"{a", "2"}}, "{{a}}"},
-        FillCase{"}{a}{a}", {{"a", "1"}}, "}11"}, FillCase{"{größe_2}", {{"größe_2", "7"}}, "7"},
-        FillCase{"{a-b}", {{"a-b", "x"}}, "{a-b}"}, FillCase{"{a}", {{"a", "{a}"}}, "{a}"},
-        FillCase{"{x}{y}", {{"x", "{y}"}, {"y", "2"}}, "{y}2"}, FillCase{"", {{"a", "1"}}, ""}));
+    testing::Values(FillCase{hostTemplate, {{"host", "10.0.0.1"}}, "Host 10.0.0.1 not found. Check the address."},
+                    FillCase{hostTemplate, {}, hostTemplate}, FillCase{hostTemplate, {{"other", "x"}}, hostTemplate},
+                    FillCase{"{a} and {b", {{"a", "1"}, {"b", "2"}}, "1 and {b"},
+                    FillCase{"{a} then { b", {{"a", "1"}, {"b", "2"}}, "1 then { b"},
+                    FillCase{"{a b}", {{"a b", "x"}}, "{a b}"}, FillCase{"{{a}}", {{"a", "1"}, {"{a", "2"}}, "{{a}}"},
+                    FillCase{"}{a}{a}", {{"a", "1"}}, "}11"}, FillCase{"{größe_2}", {{"größe_2", "7"}}, "7"},
+                    FillCase{"{a-b}", {{"a-b", "x"}}, "{a-b}"}, FillCase{"{a}", {{"a", "{a}"}}, "{a}"},
+                    FillCase{"{x}{y}", {{"x", "{y}"}, {"y", "2"}}, "{y}2"}, FillCase{"", {{"a", "1"}}, ""}));
 
 struct PluralCase {
     UILanguage language;
@@ -90,22 +89,21 @@ TEST_P(Plurals, PickTheFormOfTheCountsCategory) {
     EXPECT_EQ(Localizer(sampleTexts, c.language).plural(c.key, c.count, c.params), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Plurals,
-    testing::Values(PluralCase{UILanguage::ru, "files", 21, {}, "21 файл"},
-                    PluralCase{UILanguage::ru, "files", 22, {}, "22 файла"},
-                    PluralCase{UILanguage::ru, "files", 25, {}, "25 файлов"},
-                    PluralCase{UILanguage::ru, "files", 11, {}, "11 файлов"},
-                    PluralCase{UILanguage::en, "items", 0, {}, "0 items"},
-                    PluralCase{UILanguage::en, "items", -1, {}, "-1 item"},
-                    // "n" is written as the language writes numbers, unless the caller gives it.
-                    PluralCase{UILanguage::en, "items", 1234, {}, "1,234 items"},
-                    PluralCase{UILanguage::de, "items", 1234, {}, "1.234 Einträge"},
-                    PluralCase{UILanguage::en, "items", 1234, {{"n", "many"}}, "many items"},
-                    // A missing form falls back to ".other", then to that key's name.
-                    PluralCase{UILanguage::en, "fallback", 1, {}, "1 things"},
-                    PluralCase{UILanguage::en, "missing", 1, {}, "missing.other"},
-                    PluralCase{UILanguage::ru, "items", 3, {}, "3 items"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Plurals,
+                         testing::Values(PluralCase{UILanguage::ru, "files", 21, {}, "21 файл"},
+                                         PluralCase{UILanguage::ru, "files", 22, {}, "22 файла"},
+                                         PluralCase{UILanguage::ru, "files", 25, {}, "25 файлов"},
+                                         PluralCase{UILanguage::ru, "files", 11, {}, "11 файлов"},
+                                         PluralCase{UILanguage::en, "items", 0, {}, "0 items"},
+                                         PluralCase{UILanguage::en, "items", -1, {}, "-1 item"},
+                                         // "n" is written as the language writes numbers, unless the caller gives it.
+                                         PluralCase{UILanguage::en, "items", 1234, {}, "1,234 items"},
+                                         PluralCase{UILanguage::de, "items", 1234, {}, "1.234 Einträge"},
+                                         PluralCase{UILanguage::en, "items", 1234, {{"n", "many"}}, "many items"},
+                                         // A missing form falls back to ".other", then to that key's name.
+                                         PluralCase{UILanguage::en, "fallback", 1, {}, "1 things"},
+                                         PluralCase{UILanguage::en, "missing", 1, {}, "missing.other"},
+                                         PluralCase{UILanguage::ru, "items", 3, {}, "3 items"}));
 
 }  // namespace
 }  // namespace tolvex

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Localization/ModelError.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Settings/SharedData.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {

@@ -64,10 +64,8 @@ TEST(UILanguage, ResolveTakesAnExactStoredCodeElseThePreferredList) {
 
 TEST(UILanguage, SystemPreferredReadsTheLocaleVariablesInOrder) {
     {
-        test::ScopedDebugEnvironment environment{{"LANGUAGE", "fr:de_DE::pt"},
-                                                 {"LC_ALL", ""},
-                                                 {"LC_MESSAGES", "ru_RU.UTF-8"},
-                                                 {"LANG", "en_US.UTF-8"}};
+        test::ScopedDebugEnvironment environment{
+            {"LANGUAGE", "fr:de_DE::pt"}, {"LC_ALL", ""}, {"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}};
         EXPECT_EQ(UILanguages::systemPreferred(), (Strings{"fr", "de_DE", "pt", "ru_RU.UTF-8", "en_US.UTF-8"}));
     }
     {
@@ -77,8 +75,10 @@ TEST(UILanguage, SystemPreferredReadsTheLocaleVariablesInOrder) {
         EXPECT_EQ(UILanguages::system(UILanguages::systemPreferred()), L::pl);
     }
     {
-        test::ScopedDebugEnvironment environment{
-            {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
+        test::ScopedDebugEnvironment environment{{"LANGUAGE", std::nullopt},
+                                                 {"LC_ALL", std::nullopt},
+                                                 {"LC_MESSAGES", std::nullopt},
+                                                 {"LANG", std::nullopt}};
         EXPECT_EQ(UILanguages::systemPreferred(), Strings{});
     }
 }
@@ -136,7 +136,13 @@ TEST_F(ApplyToSystem, WhatIsNotSettingsChangesNothingAndIsLeftWhereItIs) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases{
         {"folder", [&] { fs::create_directories(config / "inside"); }},
         {"fifo", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
-        {"binary", [&] { writeConfig(std::string("\x7f" "ELF\x00\xff\xfe", 7)); }},
+        {"binary",
+         [&] {
+             writeConfig(
+                 std::string("\x7f"
+                             "ELF\x00\xff\xfe",
+                             7));
+         }},
         {"40 MB of [", [&] { writeConfig(std::string(40u << 20, '[')); }},
         {"deep", [&] { writeConfig("{\"uiLanguage\": \"de\", \"x\": " + std::string(1000, '[') + "}"); }},
     };

@@ -1,11 +1,10 @@
-#include "ModelFiles/DeviceDiagnostics.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
 
+#include "ModelFiles/DeviceDiagnostics.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -56,8 +55,8 @@ std::string chunk(const std::string& id, const std::string& body, std::optional<
 std::string fmt(std::uint16_t channels = 1, std::uint32_t rate = 16000, std::uint16_t bits = 16,
                 std::uint16_t tag = 1) {
     auto blockAlign = std::uint16_t(channels * bits / 8);
-    return chunk("fmt ", le16(tag) + le16(channels) + le32(rate) + le32(rate * blockAlign) + le16(blockAlign) +
-                             le16(bits));
+    return chunk("fmt ",
+                 le16(tag) + le16(channels) + le32(rate) + le32(rate * blockAlign) + le16(blockAlign) + le16(bits));
 }
 
 std::string riff(const std::string& chunks) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "ModelFiles/DeviceNames.hpp"
@@ -17,9 +16,7 @@ struct DrmCase {
     std::optional<std::string> driver;
 };
 
-void PrintTo(const DrmCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const DrmCase& c, std::ostream* os) { *os << c.name; }
 
 class DeviceNamesDrm : public testing::TestWithParam<DrmCase> {};
 
@@ -34,12 +31,10 @@ TEST_P(DeviceNamesDrm, NamesTheDriverOfTheFirstCard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceNamesDrm,
-    testing::Values(DrmCase{"no_card", {}, std::nullopt},
-                    DrmCase{"one_card", {{"card0", "amdgpu"}}, "amdgpu"},
-                    DrmCase{"cards_in_number_order_not_name_order", {{"card10", "nvidia"}, {"card2", "i915"}},
-                            "i915"},
-                    DrmCase{"a_card_without_driver_is_passed_over", {{"card0", std::nullopt}, {"card1", "i915"}},
-                            "i915"},
+    testing::Values(DrmCase{"no_card", {}, std::nullopt}, DrmCase{"one_card", {{"card0", "amdgpu"}}, "amdgpu"},
+                    DrmCase{"cards_in_number_order_not_name_order", {{"card10", "nvidia"}, {"card2", "i915"}}, "i915"},
+                    DrmCase{
+                        "a_card_without_driver_is_passed_over", {{"card0", std::nullopt}, {"card1", "i915"}}, "i915"},
                     DrmCase{"connectors_and_render_nodes_are_no_cards",
                             {{"card0-HDMI-A-1", "amdgpu"}, {"renderD128", "amdgpu"}, {"cardX", "amdgpu"}},
                             std::nullopt}),

@@ -1,14 +1,12 @@
-#include "ModelFiles/DeviceSpeedStore.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "ModelFiles/DeviceSpeedStore.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -28,12 +26,20 @@ void writeText(const std::filesystem::path& file, const std::string& text) { std
 
 // A record object as the file holds it, with `changes` applied (a null value removes the key).
 json recordObject(const json& changes = json::object()) {
-    json object = {{"appVersion", "1.2.0"}, {"at", "2025-03-04T05:06:07Z"}, {"device", "cpu"},
-                   {"engine", "recognition"}, {"failed", false}, {"figure", 0.5},
-                   {"loadSeconds", 1.25}, {"model", "base"}, {"runs", 3}};
+    json object = {{"appVersion", "1.2.0"},
+                   {"at", "2025-03-04T05:06:07Z"},
+                   {"device", "cpu"},
+                   {"engine", "recognition"},
+                   {"failed", false},
+                   {"figure", 0.5},
+                   {"loadSeconds", 1.25},
+                   {"model", "base"},
+                   {"runs", 3}};
     for (const auto& [key, value] : changes.items()) {
-        if (value.is_null()) object.erase(key);
-        else object[key] = value;
+        if (value.is_null())
+            object.erase(key);
+        else
+            object[key] = value;
     }
     return object;
 }
@@ -79,8 +85,10 @@ TEST(DeviceSpeed, DatesAreInternetDateTimes) {
     };
     for (const auto& c : cases) {
         auto object = recordObject({{"at", c.text}});
-        if (c.at) EXPECT_EQ(object.get<DeviceSpeed>().at, *c.at) << c.text;
-        else EXPECT_THROW(object.get<DeviceSpeed>(), json::exception) << c.text;
+        if (c.at)
+            EXPECT_EQ(object.get<DeviceSpeed>().at, *c.at) << c.text;
+        else
+            EXPECT_THROW(object.get<DeviceSpeed>(), json::exception) << c.text;
     }
 }
 
@@ -121,8 +129,8 @@ TEST(DeviceSpeedStore, DropsBadRecordsOneByOne) {
     auto file = dir / "device-speed.json";
     json list = json::array({
         recordObject({{"model", "first"}}),
-        recordObject({{"runs", nullptr}}),                       // a missing key
-        recordObject({{"figure", 0}}),                           // not failed, yet no figure
+        recordObject({{"runs", nullptr}}),  // a missing key
+        recordObject({{"figure", 0}}),      // not failed, yet no figure
         recordObject({{"figure", -1.5}}),
         recordObject({{"model", ""}}),
         recordObject({{"engine", "vision"}}),
@@ -166,9 +174,11 @@ TEST(DeviceSpeedStore, UnreadableFilesGiveAnEmptyStoreAndAreReplacedOnlyByAChang
 TEST(DeviceSpeedStore, LaterDuplicateWinsAndRecordReplacesBoth) {
     TempDir dir;
     auto file = dir / "device-speed.json";
-    writeText(file, json{{"speeds", {recordObject({{"figure", 0.9}}), recordObject({{"model", "other"}}),
-                                     recordObject({{"figure", 0.4}})}}}
-                        .dump());
+    writeText(
+        file,
+        json{{"speeds",
+              {recordObject({{"figure", 0.9}}), recordObject({{"model", "other"}}), recordObject({{"figure", 0.4}})}}}
+            .dump());
     DeviceSpeedStore store(file);
     EXPECT_EQ(store.of(ModelEngine::recognition, "base", EngineDevice::cpu)->figure, 0.4);
     EXPECT_EQ(store.of(ModelEngine::recognition, "base", EngineDevice::gpu), std::nullopt);

@@ -1,8 +1,8 @@
-#include "ModelFiles/DiagnosticsOffer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include "ModelFiles/DiagnosticsOffer.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,5 +1,3 @@
-#include "ModelFiles/DiagnosticsRun.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
+#include "ModelFiles/DiagnosticsRun.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 
 namespace tolvex {
@@ -130,8 +129,8 @@ TEST_F(DiagnosticsRunTest, WarmUpTimedRunsAndProgressOfOneTarget) {
             EXPECT_EQ(report.total, DeviceDiagnostics::units(c.target));
             EXPECT_EQ(report.current, c.target);
         }
-        DeviceSpeed expected{c.target.engine, c.target.model, c.target.device, 2.5 * c.median, false,
-                             clock.date(),    "2.3.4",        1.25,            c.runs};
+        DeviceSpeed expected{c.target.engine, c.target.model, c.target.device, 2.5 * c.median, false, clock.date(),
+                             "2.3.4",         1.25,           c.runs};
         EXPECT_EQ(results, std::vector<DeviceSpeed>{expected});
         EXPECT_EQ(store.of(c.target.engine, c.target.model, c.target.device), expected);
     }
@@ -144,8 +143,8 @@ TEST_F(DiagnosticsRunTest, TargetsFollowEachOtherWithTheirOwnShareOfProgress) {
 
     auto results = check({recognitionCpu, translationGpu, voiceGpu});
 
-    EXPECT_EQ(doneValues(), (std::vector<int>{0, 1, 2, 3, 4, 4,                 // recognition on the CPU
-                                              4, 5, 6, 7, 8, 9, 10, 12,         // translation settles early
+    EXPECT_EQ(doneValues(), (std::vector<int>{0,  1,  2,  3,  4,  4,                      // recognition on the CPU
+                                              4,  5,  6,  7,  8,  9,  10, 12,             // translation settles early
                                               12, 13, 14, 15, 16, 17, 18, 19, 20, 20}));  // voice never settles
     std::vector<std::string> current;
     for (const auto& report : progress) {
@@ -161,8 +160,8 @@ TEST_F(DiagnosticsRunTest, TargetsFollowEachOtherWithTheirOwnShareOfProgress) {
     EXPECT_EQ(log, (std::vector<std::string>{"diagnostics: recognition/base/cpu: 1.0 (load 3.0 s, 3 runs)",
                                              "diagnostics: translation/gemma/gpu: 3.0 (load 0.75 s, 5 runs)",
                                              "diagnostics: voice/v1/gpu: 2.0 (load 2.0 s, 5 runs)"}));
-    EXPECT_EQ(closes, (std::map<std::string, int>{{recognitionCpu.key(), 1}, {translationGpu.key(), 1},
-                                                  {voiceGpu.key(), 1}}));
+    EXPECT_EQ(closes,
+              (std::map<std::string, int>{{recognitionCpu.key(), 1}, {translationGpu.key(), 1}, {voiceGpu.key(), 1}}));
 }
 
 TEST_F(DiagnosticsRunTest, TheTimeAProgressReportTakesCountsIntoTheRun) {
@@ -212,15 +211,19 @@ TEST_F(DiagnosticsRunTest, CancellationEndsTheCheckButKeepsFinishedRecords) {
         bool openThrows;
     };
     const Case cases[] = {
-        {"a run throws CancellationError", [](int index, std::stop_source&) {
+        {"a run throws CancellationError",
+         [](int index, std::stop_source&) {
              if (index == 1) throw CancellationError();
-         }, false},
-        {"a run fails after stop was requested", [](int index, std::stop_source& stop) {
+         },
+         false},
+        {"a run fails after stop was requested",
+         [](int index, std::stop_source& stop) {
              if (index == 1) {
                  stop.request_stop();
                  throw EngineCrashed();
              }
-         }, false},
+         },
+         false},
         {"open throws CancellationError", {}, true},
     };
     for (const auto& c : cases) {
@@ -232,8 +235,10 @@ TEST_F(DiagnosticsRunTest, CancellationEndsTheCheckButKeepsFinishedRecords) {
         std::stop_source stop;
         scripts[recognitionCpu.key()] = {1, 0, {1}, {}, {}};
         scripts[voiceGpu.key()] = {1, 0, {1}, nullptr, nullptr};
-        if (c.openThrows) scripts[voiceGpu.key()].onOpen = [] { throw CancellationError(); };
-        else scripts[voiceGpu.key()].duringRun = [&](int index) { c.duringSecond(index, stop); };
+        if (c.openThrows)
+            scripts[voiceGpu.key()].onOpen = [] { throw CancellationError(); };
+        else
+            scripts[voiceGpu.key()].duringRun = [&](int index) { c.duringSecond(index, stop); };
 
         EXPECT_THROW(check({recognitionCpu, voiceGpu, translationGpu}, stop.get_token()), CancellationError);
 

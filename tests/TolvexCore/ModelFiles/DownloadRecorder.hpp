@@ -46,9 +46,8 @@ public:
     // Waits until the running total has reached `total`; false after ten seconds.
     bool waitForSum(std::int64_t total) const {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::accumulate(all_.begin(), all_.end(), std::int64_t{0}) >= total;
-        });
+        return changed_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return std::accumulate(all_.begin(), all_.end(), std::int64_t{0}) >= total; });
     }
 
 private:

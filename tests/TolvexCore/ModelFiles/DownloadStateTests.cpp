@@ -1,5 +1,3 @@
-#include "ModelFiles/DownloadState.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
+#include "ModelFiles/DownloadState.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,5 +1,3 @@
-#include "ModelFiles/FileDownload.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Files/Crypto.hpp"
+#include "ModelFiles/FileDownload.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
@@ -43,9 +42,9 @@ TEST(FileDownload, RangeStart) {
 }
 
 TEST(FileDownload, OnlyPassingNetworkFailuresAreWorthAnotherAttempt) {
-    for (auto error : {UrlError::timedOut, UrlError::cannotFindHost, UrlError::cannotConnectToHost,
-                       UrlError::notConnectedToInternet, UrlError::networkConnectionLost,
-                       UrlError::secureConnectionFailed}) {
+    for (auto error :
+         {UrlError::timedOut, UrlError::cannotFindHost, UrlError::cannotConnectToHost, UrlError::notConnectedToInternet,
+          UrlError::networkConnectionLost, UrlError::secureConnectionFailed}) {
         EXPECT_TRUE(FileDownload::isTransient(error)) << static_cast<int>(error);
     }
     for (auto error : {UrlError::serverCertificateUntrusted, UrlError::cancelled, UrlError::other}) {
@@ -126,9 +125,9 @@ TEST(FreeSpace, OnlyWhatTheFileSystemCannotHoldIsRefused) {
 
 TEST(FailureText, AFullDiskIsSaidInWordsOfItsOwnWithoutThePath) {
     const auto full = [](int code) {
-        return std::make_exception_ptr(
-            fs::filesystem_error("cannot write the partial file", "/home/u/.local/share/Tolvex/models/m.part",
-                                 std::error_code(code, std::generic_category())));
+        return std::make_exception_ptr(fs::filesystem_error("cannot write the partial file",
+                                                            "/home/u/.local/share/Tolvex/models/m.part",
+                                                            std::error_code(code, std::generic_category())));
     };
     const auto words = ModelError::keyed("err.diskFull").message();
     EXPECT_EQ(failureText(full(ENOSPC)), words);

@@ -1,5 +1,3 @@
-#include "ModelFiles/LocalCapacity.hpp"
-
 #include <gtest/gtest.h>
 
 #include <future>
@@ -7,6 +5,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
 
 namespace tolvex {
 namespace {
@@ -66,9 +65,9 @@ TEST_F(LocalCapacityTest, ReportsOutsideTheirBoundsAreDropped) {
 
 TEST_F(LocalCapacityTest, FiguresOfEachReport) {
     for (int i = 0; i < 5; ++i) {
-        capacity.recordVoice(1, 1, 2.1);            // faster speech: 1 / (1 × 2.1 / 1.05)
-        capacity.recordAnswer(40, 2);               // 20 characters per second
-        capacity.recordRecognition(1, 2);           // 0.5 s per audio second
+        capacity.recordVoice(1, 1, 2.1);   // faster speech: 1 / (1 × 2.1 / 1.05)
+        capacity.recordAnswer(40, 2);      // 20 characters per second
+        capacity.recordRecognition(1, 2);  // 0.5 s per audio second
         capacity.recordInterpreterLag(0);
     }
     auto medians = capacity.medians();
@@ -83,19 +82,26 @@ TEST_F(LocalCapacityTest, PrecedenceOfStrains) {
     auto fill = [&](Kind kind) {
         for (int i = 0; i < 5; ++i) {
             switch (kind) {
-                case Kind::translation: capacity.recordAnswer(40, 4); break;   // 10 chars/s
-                case Kind::voice: capacity.recordVoice(2, 1, 1.05); break;     // 2.0
-                case Kind::recognition: capacity.recordRecognition(20, 10); break;  // 2.0
-                case Kind::interpreter: capacity.recordInterpreterLag(9); break;
-                case Kind::memory: capacity.recordMemoryPressure(true); break;
+                case Kind::translation:
+                    capacity.recordAnswer(40, 4);
+                    break;  // 10 chars/s
+                case Kind::voice:
+                    capacity.recordVoice(2, 1, 1.05);
+                    break;  // 2.0
+                case Kind::recognition:
+                    capacity.recordRecognition(20, 10);
+                    break;  // 2.0
+                case Kind::interpreter:
+                    capacity.recordInterpreterLag(9);
+                    break;
+                case Kind::memory:
+                    capacity.recordMemoryPressure(true);
+                    break;
             }
         }
     };
-    const std::pair<Kind, double> steps[] = {{Kind::translation, 10},
-                                             {Kind::voice, 2},
-                                             {Kind::recognition, 2},
-                                             {Kind::interpreter, 9},
-                                             {Kind::memory, 5}};
+    const std::pair<Kind, double> steps[] = {
+        {Kind::translation, 10}, {Kind::voice, 2}, {Kind::recognition, 2}, {Kind::interpreter, 9}, {Kind::memory, 5}};
     std::vector<Kind> expected;
     for (const auto& [kind, figure] : steps) {
         fill(kind);

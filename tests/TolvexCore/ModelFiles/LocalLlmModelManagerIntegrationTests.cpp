@@ -1,5 +1,3 @@
-#include "ModelFiles/LocalLlmModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
 #include "support/LocalModelHub.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
@@ -23,11 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::bytesOf;
+using test::digestOf;
 using test::FileReply;
 using test::RangeFileServer;
 using test::TempDir;
-using test::bytesOf;
-using test::digestOf;
 using test::waitFor;
 using test::writeFile;
 
@@ -163,8 +162,8 @@ TEST_F(LocalLlmDownloads, WithoutADigestOnlyTheExactListedSizePasses) {
         std::optional<std::string> error;
     };
     const std::optional<std::string> incomplete = "The download is incomplete. Try again.";
-    for (const auto& [served, error] : {Case{64, std::nullopt}, Case{60, incomplete}, Case{57, incomplete},
-                                        Case{70, incomplete}}) {
+    for (const auto& [served, error] :
+         {Case{64, std::nullopt}, Case{60, incomplete}, Case{57, incomplete}, Case{70, incomplete}}) {
         const auto content = bytesOf(64, 'n');
         auto plain = modelOf("plain", {{"plain.gguf", &content}}, false);
         fs::remove_all(folder);
@@ -315,8 +314,7 @@ TEST_F(LocalLlmDownloads, UpdatingAnOutdatedModelRemovesTheRetiredFile) {
 
 TEST_F(LocalLlmDownloads, WithTheHubDownTheMirrorServesAndComesFirstAfterwards) {
     RangeFileServer mirror(&clock);
-    test::ScopedDebugEnvironment down{{"TOLVEX_MODEL_PRIMARY", "down"},
-                                      {"TOLVEX_MODEL_MIRROR", mirror.url("/models")}};
+    test::ScopedDebugEnvironment down{{"TOLVEX_MODEL_PRIMARY", "down"}, {"TOLVEX_MODEL_MIRROR", mirror.url("/models")}};
     auto pinned = alpha;
     pinned.revision = commit;
     start(LocalLlmCatalog({pinned}));

@@ -1,5 +1,3 @@
-#include "ModelFiles/LocalLlmModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Settings/MemorySecrets.hpp"
 #include "Localization/ModelError.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Settings/MemorySecrets.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
@@ -54,8 +53,8 @@ protected:
     TempDir dir;
     fs::path folder = dir / "llm";
     test::Reports<LocalLlmStatus> statuses;
-    LocalLlmModelManager manager{testCatalog(), folder, {}, true,
-                                 [this](const LocalLlmStatus& status) { statuses.add(status); }};
+    LocalLlmModelManager manager{
+        testCatalog(), folder, {}, true, [this](const LocalLlmStatus& status) { statuses.add(status); }};
 
     void SetUp() override { fs::create_directories(folder); }
 };
@@ -76,8 +75,12 @@ TEST_F(LocalLlmFiles, FilesAtNinetyPercentOfTheirSizeCountAsComplete) {
     writeBytes(folder / "alpha.gguf", 90);
     EXPECT_TRUE(manager.hasOwnFiles("alpha"));
     const auto status = manager.download("alpha");  // nothing to do
-    EXPECT_EQ(status, (LocalLlmStatus{.modelId = "alpha", .installed = true, .downloading = false, .received = 0,
-                                      .total = 1000, .sizeOnDisk = 90}));
+    EXPECT_EQ(status, (LocalLlmStatus{.modelId = "alpha",
+                                      .installed = true,
+                                      .downloading = false,
+                                      .received = 0,
+                                      .total = 1000,
+                                      .sizeOnDisk = 90}));
     EXPECT_TRUE(statuses.all().empty());
     EXPECT_FALSE(fs::exists(folder / "alpha.gguf.part"));
 }
@@ -138,8 +141,9 @@ TEST_F(LocalLlmFiles, OnlyARetiredModelWithOneFileAtNinetyPercentOfItsSizeStands
     EXPECT_FALSE(manager.isInstruct("alpha"));
     EXPECT_TRUE(manager.isInstalled("alpha"));
     EXPECT_FALSE(manager.hasOwnFiles("alpha"));
-    EXPECT_EQ(manager.status("alpha"), (LocalLlmStatus{.modelId = "alpha", .installed = true, .total = 1000,
-                                                       .sizeOnDisk = 180, .outdated = true}));
+    EXPECT_EQ(
+        manager.status("alpha"),
+        (LocalLlmStatus{.modelId = "alpha", .installed = true, .total = 1000, .sizeOnDisk = 180, .outdated = true}));
 
     // Own files complete: the retired file no longer stands in.
     writeBytes(folder / "alpha.gguf", 100);

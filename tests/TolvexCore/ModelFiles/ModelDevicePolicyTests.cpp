@@ -1,9 +1,9 @@
-#include "ModelFiles/ModelDevicePolicy.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+
+#include "ModelFiles/ModelDevicePolicy.hpp"
 
 namespace tolvex {
 namespace {
@@ -57,28 +57,75 @@ TEST(ModelDevicePolicy, Choose) {
         {"setting gpu, gpu failed", S::gpu, {cpu, gpu}, E::recognition, fig(1), failedRecord, gpu, R::chosen, {}},
         {"setting cpu for voice", S::cpu, {cpu, gpu}, E::voice, noRecord, fig(0.2), cpu, R::chosen, {}},
         {"voice unmeasured", S::automatic, {cpu, gpu}, E::voice, noRecord, noRecord, cpu, R::unmeasured, {}},
-        {"voice unmeasured cpu, fast gpu", S::automatic, {cpu, gpu}, E::voice, noRecord, fig(0.1), cpu,
-         R::unmeasured, {}},
-        {"recognition unmeasured", S::automatic, {cpu, gpu}, E::recognition, noRecord, noRecord, gpu, R::unmeasured,
+        {"voice unmeasured cpu, fast gpu",
+         S::automatic,
+         {cpu, gpu},
+         E::voice,
+         noRecord,
+         fig(0.1),
+         cpu,
+         R::unmeasured,
          {}},
-        {"translation unmeasured", S::automatic, {cpu, gpu}, E::translation, noRecord, noRecord, gpu,
-         R::unmeasured, {}},
+        {"recognition unmeasured",
+         S::automatic,
+         {cpu, gpu},
+         E::recognition,
+         noRecord,
+         noRecord,
+         gpu,
+         R::unmeasured,
+         {}},
+        {"translation unmeasured",
+         S::automatic,
+         {cpu, gpu},
+         E::translation,
+         noRecord,
+         noRecord,
+         gpu,
+         R::unmeasured,
+         {}},
         {"voice failed cpu", S::automatic, {cpu, gpu}, E::voice, failedRecord, noRecord, gpu, R::unmeasured, {}},
-        {"voice unusable cpu, gpu measured", S::automatic, {cpu, gpu}, E::voice, zeroRecord, fig(3), gpu,
-         R::measured, gpu},
-        {"voice cpu at the fast limit", S::automatic, {cpu, gpu}, E::voice, fig(1.0), fig(0.2), cpu, R::measured,
-         cpu},
+        {"voice unusable cpu, gpu measured",
+         S::automatic,
+         {cpu, gpu},
+         E::voice,
+         zeroRecord,
+         fig(3),
+         gpu,
+         R::measured,
+         gpu},
+        {"voice cpu at the fast limit", S::automatic, {cpu, gpu}, E::voice, fig(1.0), fig(0.2), cpu, R::measured, cpu},
         {"voice cpu just slower", S::automatic, {cpu, gpu}, E::voice, fig(1.01), fig(0.2), gpu, R::measured, gpu},
         {"voice slow cpu, no gpu", S::automatic, {cpu, gpu}, E::voice, fig(1.5), noRecord, cpu, R::measured, cpu},
-        {"translation tie keeps cpu", S::automatic, {cpu, gpu}, E::translation, fig(0.5), fig(0.5), cpu,
-         R::measured, cpu},
-        {"translation gpu faster", S::automatic, {cpu, gpu}, E::translation, fig(0.9), fig(0.3), gpu, R::measured,
-         gpu},
-        {"translation gpu failed", S::automatic, {cpu, gpu}, E::translation, fig(2), failedRecord, cpu,
-         R::measured, cpu},
+        {"translation tie keeps cpu",
+         S::automatic,
+         {cpu, gpu},
+         E::translation,
+         fig(0.5),
+         fig(0.5),
+         cpu,
+         R::measured,
+         cpu},
+        {"translation gpu faster", S::automatic, {cpu, gpu}, E::translation, fig(0.9), fig(0.3), gpu, R::measured, gpu},
+        {"translation gpu failed",
+         S::automatic,
+         {cpu, gpu},
+         E::translation,
+         fig(2),
+         failedRecord,
+         cpu,
+         R::measured,
+         cpu},
         {"recognition nan gpu", S::automatic, {cpu, gpu}, E::recognition, fig(7), nanRecord, cpu, R::measured, cpu},
-        {"tie keeps the earlier device", S::automatic, {gpu, cpu}, E::recognition, fig(2), fig(2), gpu,
-         R::measured, gpu},
+        {"tie keeps the earlier device",
+         S::automatic,
+         {gpu, cpu},
+         E::recognition,
+         fig(2),
+         fig(2),
+         gpu,
+         R::measured,
+         gpu},
     };
     for (const auto& c : cases) {
         auto lookup = [&](EngineDevice device) {
@@ -164,7 +211,7 @@ TEST(SpeedRating, Of) {
         SpeedRating rating;
     };
     const Case cases[] = {
-        {ModelEngine::recognition, 3.0, SpeedRating::fast}, {ModelEngine::recognition, 6.0, SpeedRating::fine},
+        {ModelEngine::recognition, 3.0, SpeedRating::fast},  {ModelEngine::recognition, 6.0, SpeedRating::fine},
         {ModelEngine::recognition, 6.01, SpeedRating::slow}, {ModelEngine::voice, 2.0, SpeedRating::fine},
         {ModelEngine::voice, 1.0, SpeedRating::fast},        {ModelEngine::translation, 2.5, SpeedRating::fine},
         {ModelEngine::translation, 2.6, SpeedRating::slow},  {ModelEngine::translation, 0, SpeedRating::fast},
@@ -179,8 +226,7 @@ TEST(DeviceFigures, RoundedAndDecimalsFollowTheUnroundedFigure) {
         int decimals;
     };
     const Case cases[] = {
-        {0.456, 0.46, 2}, {4.56, 4.6, 1}, {45.6, 46, 0}, {9.96, 10.0, 1},
-        {0.125, 0.13, 2}, {12.5, 13, 0},  {0, 0, 2},
+        {0.456, 0.46, 2}, {4.56, 4.6, 1}, {45.6, 46, 0}, {9.96, 10.0, 1}, {0.125, 0.13, 2}, {12.5, 13, 0}, {0, 0, 2},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(DeviceFigures::rounded(c.figure), c.rounded) << c.figure;

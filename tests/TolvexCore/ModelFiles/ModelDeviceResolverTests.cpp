@@ -1,8 +1,8 @@
-#include "ModelFiles/ModelDeviceResolver.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "ModelFiles/ModelDeviceResolver.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,11 +1,10 @@
-#include "ModelFiles/ModelMirror.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "Concurrency/ManualClock.hpp"
+#include "ModelFiles/ModelMirror.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 
 namespace tolvex {
@@ -45,8 +44,8 @@ TEST(ModelMirror, MirrorAddresses) {
 
 TEST(ModelMirror, TheMirrorBaseIsTakenWithoutItsSlashes) {
     const ModelMirror mirrors;
-    for (const auto* base : {"https://mirror.example/models", "https://mirror.example/models/",
-                             "https://mirror.example/models//"}) {
+    for (const auto* base :
+         {"https://mirror.example/models", "https://mirror.example/models/", "https://mirror.example/models//"}) {
         EXPECT_EQ(mirrors.address(hubFile, base), mirrorFile) << base;
     }
     EXPECT_EQ(mirrors.address(hubFile, "no base"), std::nullopt);

@@ -1,8 +1,7 @@
-#include "ModelFiles/ReportThrottle.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Concurrency/ManualClock.hpp"
+#include "ModelFiles/ReportThrottle.hpp"
 
 namespace tolvex {
 namespace {

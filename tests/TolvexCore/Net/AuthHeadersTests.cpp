@@ -1,9 +1,9 @@
-#include "Net/AuthHeaders.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "Net/AuthHeaders.hpp"
 
 namespace tolvex {
 namespace {

@@ -68,9 +68,9 @@ TEST(ByteLines, AcceptsALineOfExactlyTheLimit) {
 
 TEST(ByteLines, FailsALineBeyondTheLimitAndLetsTheStreamGo) {
     const std::string tooLong(ByteLines::maxLineBytes + 1, 'x');
-    for (const auto& pieces : {std::vector<std::string>{"first\n", tooLong + "\n"},
-                               std::vector<std::string>{"first\n", tooLong},
-                               std::vector<std::string>{"first\n", tooLong + "\r\r\n"}}) {
+    for (const auto& pieces :
+         {std::vector<std::string>{"first\n", tooLong + "\n"}, std::vector<std::string>{"first\n", tooLong},
+          std::vector<std::string>{"first\n", tooLong + "\r\r\n"}}) {
         bool released = false;
         ByteLines lines(std::make_unique<Pieces>(pieces, false, &released));
         EXPECT_EQ(lines.next(), "first");

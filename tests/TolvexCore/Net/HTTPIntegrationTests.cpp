@@ -1,15 +1,15 @@
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,11 +20,11 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/HttpSession.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/ThinkingOff.hpp"
-#include "Localization/ModelError.hpp"
 #include "support/ByteStreams.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
@@ -127,11 +127,11 @@ TEST(HTTPData, FollowsRedirectsAndAnswersWithTheFinalResponse) {
 }
 
 TEST(HTTPRedirects, DecideWhatTheNextHopCarries) {
-    const HttpRequest post{.url = "https://api.example.com/v1/chat",
-                           .method = "POST",
-                           .headers = {{"Authorization", "Bearer k"}, {"x-api-key", "k"}, {"Content-Type", "json"},
-                                       {"Accept", "*/*"}},
-                           .body = "{}"};
+    const HttpRequest post{
+        .url = "https://api.example.com/v1/chat",
+        .method = "POST",
+        .headers = {{"Authorization", "Bearer k"}, {"x-api-key", "k"}, {"Content-Type", "json"}, {"Accept", "*/*"}},
+        .body = "{}"};
     const HttpRequest download{.url = "https://hub.example.com/m.bin",
                                .headers = {{"Authorization", "Bearer k"}, {"Range", "bytes=5-"}}};
     struct Case {
@@ -143,12 +143,14 @@ TEST(HTTPRedirects, DecideWhatTheNextHopCarries) {
     };
     const Case cases[] = {
         {"same origin keeps everything", post, 307, "https://api.example.com/v2/chat",
-         HttpRequest{.url = "https://api.example.com/v2/chat", .method = "POST", .headers = post.headers, .body = "{}"}},
+         HttpRequest{
+             .url = "https://api.example.com/v2/chat", .method = "POST", .headers = post.headers, .body = "{}"}},
         {"a body never goes to another origin", post, 307, "https://other.example.com/v1/chat", std::nullopt},
         {"nor does it on 308", post, 308, "https://api.example.com:8443/v1/chat", std::nullopt},
         {"a POST redirected by 302 becomes a GET", post, 302, "https://api.example.com/done",
-         HttpRequest{.url = "https://api.example.com/done", .method = "GET", .headers = {post.headers[0], post.headers[1],
-                                                                                          post.headers[3]}}},
+         HttpRequest{.url = "https://api.example.com/done",
+                     .method = "GET",
+                     .headers = {post.headers[0], post.headers[1], post.headers[3]}}},
         {"303 to another origin: a GET without credentials", post, 303, "https://other.example.com/done",
          HttpRequest{.url = "https://other.example.com/done", .method = "GET", .headers = {{"Accept", "*/*"}}}},
         {"a download keeps its range but not its key on the CDN", download, 302, "https://cdn.example.net/m.bin",
@@ -219,8 +221,8 @@ TEST(HTTPProxy, OwnServersGoDirectOtherHostsThroughTheUsersProxyUnlessExcepted) 
 TEST(HTTPData, ABodyLargerThanTheMemoryLimitFailsClearly) {
     ScriptedHttpServer server;
     server.on("GET", "/sized", ScriptedHttpServer::reply(200, std::string(5000, 'x')));
-    server.on("GET", "/chunked", ScriptedHttpServer::chunked(200, {{.bytes = std::string(3000, 'x')},
-                                                                   {.bytes = std::string(3000, 'y')}}));
+    server.on("GET", "/chunked",
+              ScriptedHttpServer::chunked(200, {{.bytes = std::string(3000, 'x')}, {.bytes = std::string(3000, 'y')}}));
     const auto session = HttpSession::make({.maxBodyBytes = 4096});
     for (const char* path : {"/sized", "/chunked"}) {
         try {
@@ -250,9 +252,8 @@ TEST(HTTPLines, ReturnsAtTheHeadAndDeliversEachLineAsItArrives) {
     ScriptedHttpServer server;
     auto gate = server.gate();
     server.on("POST", "/stream",
-              ScriptedHttpServer::chunked(200, {{"data: one\r\n\r\n"},
-                                                {.bytes = "data: two\n\ndata: thr", .gate = gate},
-                                                {"ee\n"}}));
+              ScriptedHttpServer::chunked(
+                  200, {{"data: one\r\n\r\n"}, {.bytes = "data: two\n\ndata: thr", .gate = gate}, {"ee\n"}}));
     HTTP http;
     auto streamed = http.lines({.url = server.url("/stream"), .method = "POST", .body = "{}"}, {});
     EXPECT_EQ(streamed.response.status, 200);
@@ -300,8 +301,8 @@ TEST(HTTPLines, PassesAFailureWhileReadingOnUnchanged) {
 TEST(HTTPLines, TextStopsQuietlyAtALineBeyondTheLimit) {
     ScriptedHttpServer server;
     server.on("GET", "/huge",
-              ScriptedHttpServer::chunked(500, {{"first\n"}, {std::string(ByteLines::maxLineBytes + 1024, 'x')},
-                                                {"\nnever read\n"}}));
+              ScriptedHttpServer::chunked(
+                  500, {{"first\n"}, {std::string(ByteLines::maxLineBytes + 1024, 'x')}, {"\nnever read\n"}}));
     HTTP http;
     auto streamed = http.lines(get(server.url("/huge")), {});
     EXPECT_EQ(streamed.response.status, 500);
@@ -417,7 +418,7 @@ TEST(HTTPFailures, BecomeModelErrorsTransientOnlyForALostConnection) {
 }
 
 TEST(HTTPFailures, ATimeoutRenewsTheSessionOnlyForAHostElsewhere) {
-    RawServer here;                // never answers
+    RawServer here;                    // never answers
     RawServer elsewhere("127.0.0.2");  // neither, and its address is not one of the local names
     HTTP http;
     auto before = http.session();
@@ -430,9 +431,9 @@ TEST(HTTPFailures, ATimeoutRenewsTheSessionOnlyForAHostElsewhere) {
 TEST(HTTPFailures, OnlyATimeWithoutAnyByteIsInactivity) {
     ScriptedHttpServer server;
     // A byte every two seconds against a limit of four: slow, but never silent for four seconds.
-    server.on("GET", "/trickle", ScriptedHttpServer::chunked(200, {{.bytes = "a", .delay = 2s},
-                                                                   {.bytes = "b", .delay = 2s},
-                                                                   {.bytes = "c", .delay = 2s}}));
+    server.on("GET", "/trickle",
+              ScriptedHttpServer::chunked(
+                  200, {{.bytes = "a", .delay = 2s}, {.bytes = "b", .delay = 2s}, {.bytes = "c", .delay = 2s}}));
     server.on("GET", "/stalls", ScriptedHttpServer::chunked(200, {{.bytes = "a"}, {.bytes = "b", .delay = 8s}}));
     HTTP http;
     EXPECT_EQ(http.data(get(server.url("/trickle"), 4s), {}).body, "abc");
@@ -448,8 +449,9 @@ TEST(HTTPFailures, ALongTransferThatKeepsMovingIsNotCut) {
         expected += chunks.back().bytes;
     }
     ScriptedHttpServer server;
-    server.on("GET", "/slow", ScriptedHttpServer::chunked(200, chunks, ScriptedHttpServer::BodyEnd::complete, {},
-                                                          "application/octet-stream"));
+    server.on("GET", "/slow",
+              ScriptedHttpServer::chunked(200, chunks, ScriptedHttpServer::BodyEnd::complete, {},
+                                          "application/octet-stream"));
     HTTP http;
     // Three seconds in all against a limit of two: only two seconds without a byte would time it out. (curl
     // samples the speed once a second, so a limit of one second could fire between two samples.)
@@ -595,8 +597,7 @@ TEST(PostWithThinkingOff, SendsTheFirstVariantAndRemembersItsAcceptance) {
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].header("Authorization"), "Bearer k");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-    EXPECT_EQ(json::parse(requests[0].body),
-              (json{{"model", "m1"}, {"stream", true}, {"reasoning_effort", "none"}}))
+    EXPECT_EQ(json::parse(requests[0].body), (json{{"model", "m1"}, {"stream", true}, {"reasoning_effort", "none"}}))
         << "the variant's member replaces the body's";
 }
 

@@ -56,9 +56,7 @@ TEST(HTTPText, ReadsAtMostFiftyOneLines) {
     EXPECT_EQ(textOf(0, false), "");
 }
 
-TEST(HTTPText, EndsQuietlyAtAStreamFailureWithTheCompleteLines) {
-    EXPECT_EQ(textOf(3, true), numberedLines(3));
-}
+TEST(HTTPText, EndsQuietlyAtAStreamFailureWithTheCompleteLines) { EXPECT_EQ(textOf(3, true), numberedLines(3)); }
 
 TEST(HTTPErrorMessage, TakesTheMessageOfAJsonErrorBody) {
     const struct {
@@ -79,8 +77,14 @@ TEST(HTTPErrorMessage, TakesTheMessageOfAJsonErrorBody) {
 
 TEST(HTTPResponse, RetryAfterIsAPlainFiniteNumberOfSeconds) {
     const std::pair<std::optional<std::string>, std::optional<double>> cases[] = {
-        {"3", 3.0},     {" 1.5\t", 1.5},   {"0", 0.0},          {std::nullopt, std::nullopt},
-        {"", std::nullopt}, {"2s", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"3", 3.0},
+        {" 1.5\t", 1.5},
+        {"0", 0.0},
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"2s", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
         {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
     };
     for (const auto& [header, expected] : cases) {

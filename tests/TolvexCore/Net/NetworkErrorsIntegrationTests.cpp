@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 
 #include <cerrno>
@@ -120,7 +121,8 @@ TEST(NetworkFailures, CertificateForAnotherNameIsUntrusted) {
     ASSERT_EQ(openssl.wait(), 0);
     httplib::SSLServer server(cert.c_str(), key.c_str());
     ASSERT_TRUE(server.is_valid());
-    server.Get("/file", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
+    server.Get("/file",
+               [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "text/plain"); });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
 

@@ -67,11 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{CURLE_OPERATION_TIMEDOUT, "http://example:8080/v1/chat", "example:8080 did not respond in time."},
         DescribeCase{CURLE_OPERATION_TIMEDOUT, "https://example.com/x?y=1", "example.com did not respond in time."},
         DescribeCase{CURLE_OPERATION_TIMEDOUT, "http://example.com:80/", "example.com:80 did not respond in time."},
-        DescribeCase{CURLE_OPERATION_TIMEDOUT, "file:///tmp/model.bin", "file:///tmp/model.bin did not respond in time."},
+        DescribeCase{CURLE_OPERATION_TIMEDOUT, "file:///tmp/model.bin",
+                     "file:///tmp/model.bin did not respond in time."},
         DescribeCase{CURLE_OPERATION_TIMEDOUT, "not a url", "not a url did not respond in time."},
         DescribeCase{CURLE_OPERATION_TIMEDOUT, std::nullopt, " did not respond in time."},
         DescribeCase{CURLE_OPERATION_TIMEDOUT, "http://[::1]:8080/", "[::1]:8080 did not respond in time."},
-        DescribeCase{CURLE_COULDNT_RESOLVE_HOST, "https://nowhere.invalid/", "Host nowhere.invalid not found. Check the address."},
+        DescribeCase{CURLE_COULDNT_RESOLVE_HOST, "https://nowhere.invalid/",
+                     "Host nowhere.invalid not found. Check the address."},
         DescribeCase{CURLE_COULDNT_CONNECT, "http://127.0.0.1:9/",
                      "No route to 127.0.0.1:9. Check the address and the network connection."},
         DescribeCase{CURLE_PARTIAL_FILE, "http://h/", "No route to h. Check the address and the network connection."},
@@ -98,7 +100,8 @@ TEST_F(InstalledLocalizer, MakesTheTextsAndShowsKeysItLacks) {
 // The shipped English texts read exactly like the built-in ones.
 TEST_F(InstalledLocalizer, SharedEnglishTextsMatchTheBuiltInOnes) {
     const std::optional<std::string> url = "http://h:1/";
-    for (auto code : {CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_URL_MALFORMAT}) {
+    for (auto code :
+         {CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_URL_MALFORMAT}) {
         NetworkErrors::setLocalizer(std::nullopt);
         auto builtIn = NetworkErrors::describe(TransferFailure(code), url);
         NetworkErrors::setLocalizer(Localizer(SharedData(SharedData::resourceFile()).texts(), UILanguage::ja));
@@ -117,17 +120,18 @@ TEST_P(PrivateHost, JudgesLiteralAddressesAndLocalNames) {
     EXPECT_EQ(NetworkErrors::isPrivateHost(GetParam().host), GetParam().isPrivate) << GetParam().host;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrivateHost,
-    testing::Values(HostCase{"10.1.2.3", true}, HostCase{"172.16.0.1", true}, HostCase{"172.31.255.255", true},
-                    HostCase{"192.168.0.5", true}, HostCase{"169.254.1.1", true}, HostCase{"printer.local", true},
-                    HostCase{"10.0.0.1.local", true}, HostCase{"172.15.0.1", false}, HostCase{"172.32.0.1", false},
-                    HostCase{"127.0.0.1", false}, HostCase{"localhost", false}, HostCase{"8.8.8.8", false},
-                    // Names that merely begin like a private address are public.
-                    HostCase{"10.example.com", false}, HostCase{"192.168.evil.com", false},
-                    HostCase{"172.16.0.1.attacker.net", false}, HostCase{"10.1", false},
-                    HostCase{"10.1.2.3:8080", false}, HostCase{"local", false}, HostCase{"", false},
-                    HostCase{"::1", false}, HostCase{"fd00::1", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, PrivateHost,
+                         testing::Values(HostCase{"10.1.2.3", true}, HostCase{"172.16.0.1", true},
+                                         HostCase{"172.31.255.255", true}, HostCase{"192.168.0.5", true},
+                                         HostCase{"169.254.1.1", true}, HostCase{"printer.local", true},
+                                         HostCase{"10.0.0.1.local", true}, HostCase{"172.15.0.1", false},
+                                         HostCase{"172.32.0.1", false}, HostCase{"127.0.0.1", false},
+                                         HostCase{"localhost", false}, HostCase{"8.8.8.8", false},
+                                         // Names that merely begin like a private address are public.
+                                         HostCase{"10.example.com", false}, HostCase{"192.168.evil.com", false},
+                                         HostCase{"172.16.0.1.attacker.net", false}, HostCase{"10.1", false},
+                                         HostCase{"10.1.2.3:8080", false}, HostCase{"local", false},
+                                         HostCase{"", false}, HostCase{"::1", false}, HostCase{"fd00::1", false}));
 
 }  // namespace
 }  // namespace tolvex

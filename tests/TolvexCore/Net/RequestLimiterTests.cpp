@@ -40,18 +40,18 @@ class HeldRequest {
 public:
     HeldRequest(RequestLimiter& limiter, RequestPriority priority, std::string name, StartLog& log,
                 bool failing = false) {
-        task_ = Task<void>::spawn([&limiter, priority, name, &log, failing, started = started_,
-                                   finish = finish_](std::stop_token stop) {
-            limiter.run(
-                priority,
-                [&] {
-                    log.add(name);
-                    started.resolve();
-                    finish.wait({});
-                    if (failing) throw std::runtime_error("request failed");
-                },
-                stop);
-        });
+        task_ = Task<void>::spawn(
+            [&limiter, priority, name, &log, failing, started = started_, finish = finish_](std::stop_token stop) {
+                limiter.run(
+                    priority,
+                    [&] {
+                        log.add(name);
+                        started.resolve();
+                        finish.wait({});
+                        if (failing) throw std::runtime_error("request failed");
+                    },
+                    stop);
+            });
     }
 
     // Lets the work end, so that a failing test does not leave the task waiting.
@@ -109,8 +109,8 @@ TEST(RequestLimiter, ServesWaitersByPriorityThenByArrival) {
     proofread.waitStarted();
     laterCompletion.finish();
     proofread.finish();
-    EXPECT_EQ(log.names(), (std::vector<std::string>{"first", "second", "user", "completion", "later completion",
-                                                     "proofread"}));
+    EXPECT_EQ(log.names(),
+              (std::vector<std::string>{"first", "second", "user", "completion", "later completion", "proofread"}));
     EXPECT_EQ(limiter.pending(), 0u);
 }
 
@@ -207,7 +207,9 @@ TEST(RequestLimiter, ACallerCancelledBeforeItQueuesFailsWithoutRunning) {
     std::stop_source stop;
     stop.request_stop();
     bool ran = false;
-    EXPECT_THROW(limiter.run(RequestPriority::user, [&] { ran = true; }, stop.get_token()), CancellationError);
+    EXPECT_THROW(limiter.run(
+                     RequestPriority::user, [&] { ran = true; }, stop.get_token()),
+                 CancellationError);
     EXPECT_FALSE(ran);
     EXPECT_EQ(limiter.pending(), 0u);
     EXPECT_EQ(limiter.run(RequestPriority::user, [] { return 2; }, {}), 2) << "no slot was taken";

@@ -8,9 +8,15 @@ namespace {
 using Environment = EngineEnvironment::Environment;
 
 TEST(EngineEnvironment, ChildrenGetOnlyTheBasicVariables) {
-    const Environment app{{"HOME", "/h"},          {"PATH", "/bin"},        {"LC_ALL", "pl_PL.UTF-8"},
-                          {"EDITOR", "vi"},        {"TOLVEX_DATA_ROOT", "/d"}, {"XDG_DATA_HOME", "/x"},
-                          {"XDG_RUNTIME_DIR", "/r"}, {"DISPLAY", ":0"},       {"PULSE_SERVER", "unix:/p"}};
+    const Environment app{{"HOME", "/h"},
+                          {"PATH", "/bin"},
+                          {"LC_ALL", "pl_PL.UTF-8"},
+                          {"EDITOR", "vi"},
+                          {"TOLVEX_DATA_ROOT", "/d"},
+                          {"XDG_DATA_HOME", "/x"},
+                          {"XDG_RUNTIME_DIR", "/r"},
+                          {"DISPLAY", ":0"},
+                          {"PULSE_SERVER", "unix:/p"}};
     EXPECT_EQ(EngineEnvironment::of(app), (Environment{{"HOME", "/h"},
                                                        {"PATH", "/bin"},
                                                        {"LC_ALL", "pl_PL.UTF-8"},
@@ -54,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"DISPLAY", ":0"},
                                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/b"},
                                 {"__CFBundleIdentifier", "com.tolvex.app"}}},
-                    HelperCase{"outsound",
-                               true,
-                               {{"HOME", "/h"}, {"PULSE_SERVER", "unix:/p"}, {"__CFBundleIdentifier", "com.tolvex.app"}}},
+                    HelperCase{
+                        "outsound",
+                        true,
+                        {{"HOME", "/h"}, {"PULSE_SERVER", "unix:/p"}, {"__CFBundleIdentifier", "com.tolvex.app"}}},
                     HelperCase{"voicegen_server", true, {{"HOME", "/h"}, {"__CFBundleIdentifier", "com.tolvex.app"}}}),
     [](const auto& info) { return std::string(info.param.helper) + (info.param.customerBuild ? "Shipped" : "Dev"); });
 

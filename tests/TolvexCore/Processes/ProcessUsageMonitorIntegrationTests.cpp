@@ -32,7 +32,8 @@ using Started = test::StartedProcess;
 void writeSynced(const fs::path& file, std::uint64_t bytes) {
     const int fd = open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     const std::string block(MiB, 'm');
-    for (std::uint64_t written = 0; written < bytes; written += MiB) ASSERT_EQ(write(fd, block.data(), MiB), ssize_t(MiB));
+    for (std::uint64_t written = 0; written < bytes; written += MiB)
+        ASSERT_EQ(write(fd, block.data(), MiB), ssize_t(MiB));
     fsync(fd);  // clean pages, as a downloaded model's are
     close(fd);
 }

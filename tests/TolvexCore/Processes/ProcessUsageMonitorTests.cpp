@@ -17,8 +17,8 @@ const Clock::Instant start = Clock::Instant(24h);
 
 TEST(ProcessUsageFigures, OneBusyProcessorOfEightIsTwelveAndAHalfPercent) {
     const Previous previous{start, {{10, 5 * second}}, {}};
-    const auto sample = ProcessUsageMonitor::figures({{10, 6 * second, UsagePart::llm, 100}}, {}, previous,
-                                                     start + 1s, 8);
+    const auto sample =
+        ProcessUsageMonitor::figures({{10, 6 * second, UsagePart::llm, 100}}, {}, previous, start + 1s, 8);
     ASSERT_EQ(sample.parts.size(), 1u);
     EXPECT_DOUBLE_EQ(sample.parts[0].cpu, 12.5);
     EXPECT_DOUBLE_EQ(sample.cpu, 12.5);
@@ -28,9 +28,9 @@ TEST(ProcessUsageFigures, OneBusyProcessorOfEightIsTwelveAndAHalfPercent) {
 TEST(ProcessUsageFigures, CountsNewProcessesWholeAndReusedIdsAsZero) {
     const Previous previous{start, {{10, 9 * second}}, {{10, 9 * second}}};
     // Id 10 now belongs to a younger process with less time; id 11 is new and has used half a second.
-    const auto sample = ProcessUsageMonitor::figures(
-        {{10, 1 * second, UsagePart::app, 1}, {11, second / 2, UsagePart::whisper, 2}}, {{10, 1 * second}}, previous,
-        start + 1s, 1);
+    const auto sample =
+        ProcessUsageMonitor::figures({{10, 1 * second, UsagePart::app, 1}, {11, second / 2, UsagePart::whisper, 2}},
+                                     {{10, 1 * second}}, previous, start + 1s, 1);
     ASSERT_EQ(sample.parts.size(), 2u);
     EXPECT_EQ(sample.parts[0].part, UsagePart::whisper);
     EXPECT_DOUBLE_EQ(sample.parts[0].cpu, 50);
@@ -41,8 +41,7 @@ TEST(ProcessUsageFigures, CountsNewProcessesWholeAndReusedIdsAsZero) {
 
 TEST(ProcessUsageFigures, AClockThatWentBackCountsOneNanosecond) {
     const Previous previous{start, {{10, 0}}, {}};
-    const auto sample =
-        ProcessUsageMonitor::figures({{10, 3, UsagePart::app, 0}}, {}, previous, start - 5s, 1);
+    const auto sample = ProcessUsageMonitor::figures({{10, 3, UsagePart::app, 0}}, {}, previous, start - 5s, 1);
     EXPECT_DOUBLE_EQ(sample.cpu, 300);  // 3 ns in 1 ns: not capped
 }
 
@@ -64,8 +63,8 @@ TEST(ProcessUsageFigures, GpuIsCappedPerPartAndInTotalButNeedsTwoSamples) {
 
 TEST(ProcessUsageFigures, SumsTheProcessesOfOnePartAndLeavesOutPartsWithoutAny) {
     const Previous previous{start, {}, {}};
-    const auto sample = ProcessUsageMonitor::figures(
-        {{10, second, UsagePart::llm, 5}, {11, second, UsagePart::llm, 7}}, {}, previous, start + 2s, 1);
+    const auto sample = ProcessUsageMonitor::figures({{10, second, UsagePart::llm, 5}, {11, second, UsagePart::llm, 7}},
+                                                     {}, previous, start + 2s, 1);
     ASSERT_EQ(sample.parts.size(), 1u);
     EXPECT_EQ(sample.parts[0].part, UsagePart::llm);
     EXPECT_DOUBLE_EQ(sample.parts[0].cpu, 100);

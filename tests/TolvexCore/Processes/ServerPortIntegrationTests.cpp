@@ -271,8 +271,12 @@ TEST(ProcessStamp, NamesOneProcessByItsStartTime) {
     ASSERT_TRUE(stamp);
     EXPECT_TRUE(stamp->runs());
     EXPECT_FALSE((ProcessStamp{stamp->pid, stamp->started + 1}.runs()));  // the same id, another process
-    EXPECT_FALSE(Process::signalIf(child->pid(), [&] { return ProcessStamp{stamp->pid, stamp->started + 1}.runs(); },
-                                   SIGKILL));
+    EXPECT_FALSE(Process::signalIf(
+        child->pid(),
+        [&] {
+            return ProcessStamp{stamp->pid, stamp->started + 1}.runs();
+        },
+        SIGKILL));
     EXPECT_TRUE(child->isRunning());
     EXPECT_FALSE(ProcessStamp::of(1));
     child->signal(SIGKILL);

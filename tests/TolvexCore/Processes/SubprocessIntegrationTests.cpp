@@ -83,7 +83,8 @@ TEST(Subprocess, TimeoutTerminatesTheChildAndSaysSoWithTheTail) {
     ManualClock clock;
     TempDir folder;
     auto run = Task<void>::spawn([&] {
-        Subprocess::run(shellProgram, script("echo warming up; echo $$ > " + (folder / "ready").string() + "; exec sleep 60"),
+        Subprocess::run(shellProgram,
+                        script("echo warming up; echo $$ > " + (folder / "ready").string() + "; exec sleep 60"),
                         Subprocess::Seconds(1.5), std::nullopt, {}, clock);
     });
     ASSERT_TRUE(test::readPid(folder / "ready"));
@@ -98,7 +99,8 @@ TEST(Subprocess, TimeoutTerminatesTheChildAndSaysSoWithTheTail) {
 TEST(Subprocess, ATimeoutRacingTheExitCompletesOnceEitherWay) {
     std::vector<Task<void>> runs;
     for (int i = 0; i < 20; ++i)
-        runs.push_back(Task<void>::spawn([] { Subprocess::run("/bin/true", {}, Subprocess::Seconds(0), std::nullopt); }));
+        runs.push_back(
+            Task<void>::spawn([] { Subprocess::run("/bin/true", {}, Subprocess::Seconds(0), std::nullopt); }));
     for (auto& run : runs) {
         try {
             run.get();
@@ -109,8 +111,9 @@ TEST(Subprocess, ATimeoutRacingTheExitCompletesOnceEitherWay) {
 }
 
 TEST(Subprocess, OutputDataAcceptsExactlyTheLimit) {
-    EXPECT_EQ(Subprocess::outputData(shellProgram, script("printf 0123456789"), longTimeout, std::nullopt, std::nullopt, 10),
-              "0123456789");
+    EXPECT_EQ(
+        Subprocess::outputData(shellProgram, script("printf 0123456789"), longTimeout, std::nullopt, std::nullopt, 10),
+        "0123456789");
     auto error = subprocessError([] {
         Subprocess::outputData(shellProgram, script("printf 0123456789X"), longTimeout, std::nullopt, std::nullopt, 10);
     });
@@ -160,9 +163,9 @@ TEST(Subprocess, EnvironmentIsInheritedOrExactlyTheOneGiven) {
                                  std::nullopt),
               "inherited");
     EXPECT_EQ(Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{}, std::nullopt), "");
-    EXPECT_EQ(Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{{"ONLY", "this"}},
-                                 std::nullopt),
-              "ONLY=this\n");
+    EXPECT_EQ(
+        Subprocess::output("/usr/bin/env", {}, longTimeout, Subprocess::Environment{{"ONLY", "this"}}, std::nullopt),
+        "ONLY=this\n");
 }
 
 TEST(Subprocess, AMissingProgramFailsWithTheLaunchError) {
@@ -178,7 +181,8 @@ TEST(Subprocess, AMissingProgramFailsWithTheLaunchError) {
 TEST(Subprocess, ThroughSoloexecAMissingProgramIsStatus127WithItsLine) {
     const auto command = Subprocess::disclaimed("/nonexistent/program", {});
     ASSERT_EQ(command.executable.filename(), "soloexec");
-    auto error = subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
+    auto error =
+        subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 127);
     EXPECT_EQ(error->output(), "soloexec: /nonexistent/program: No such file or directory");
@@ -186,7 +190,8 @@ TEST(Subprocess, ThroughSoloexecAMissingProgramIsStatus127WithItsLine) {
 
 TEST(Subprocess, ThroughSoloexecTheProgramsResultComesThrough) {
     const auto command = Subprocess::disclaimed(shellProgram, script("echo through; exit 6"));
-    auto error = subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
+    auto error =
+        subprocessError([&] { Subprocess::run(command.executable, command.arguments, longTimeout, std::nullopt); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 6);
     EXPECT_EQ(error->output(), "through");
@@ -206,8 +211,8 @@ TEST(Subprocess, CancelledAfterTheLaunchTheChildGetsSigtermAndTheCallWaitsForIts
     const auto marker = folder / "marker";
     auto run = Task<void>::spawn([&](std::stop_token stop) {
         Subprocess::run(shellProgram,
-                        script("trap 'echo term > " + marker.string() + "; exit 5' TERM; echo $$ > " +
-                               ready.string() + "; while :; do :; done"),
+                        script("trap 'echo term > " + marker.string() + "; exit 5' TERM; echo $$ > " + ready.string() +
+                               "; while :; do :; done"),
                         longTimeout, std::nullopt, stop);
     });
     const auto child = test::readPid(ready);
@@ -308,9 +313,8 @@ TEST_P(ChildStart, HoldsOnlyItsStandardStreamsWithDefaultSignals) {
     std::optional<pid_t> pid;
     {
         UnusualSignals unusual;
-        auto child = Task<void>::spawn([&] {
-            GetParam().run(script("echo $$ > " + (folder / "pid").string() + "; exec sleep 600"));
-        });
+        auto child = Task<void>::spawn(
+            [&] { GetParam().run(script("echo $$ > " + (folder / "pid").string() + "; exec sleep 600")); });
         pid = test::readPid(folder / "pid");
         if (pid) {
             // What sleep opens while it starts (the loader's libraries, the locale's files) is closed again once it
@@ -334,19 +338,21 @@ TEST_P(ChildStart, HoldsOnlyItsStandardStreamsWithDefaultSignals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ChildStart,
-    testing::Values(
-        LaunchWay{"run",
-                  [](const auto& arguments) {
-                      EXPECT_THROW(Subprocess::run(shellProgram, arguments, longTimeout, std::nullopt), SubprocessError);
-                  }},
-        LaunchWay{"output",
-                  [](const auto& arguments) {
-                      EXPECT_THROW(Subprocess::output(shellProgram, arguments, longTimeout, std::nullopt, std::nullopt),
-                                   SubprocessError);
-                  }},
-        LaunchWay{"spawn", [](const auto& arguments) {
-                      Subprocess::spawn(shellProgram, arguments, std::nullopt)->waitUntilExit();
-                  }}),
+    testing::Values(LaunchWay{"run",
+                              [](const auto& arguments) {
+                                  EXPECT_THROW(Subprocess::run(shellProgram, arguments, longTimeout, std::nullopt),
+                                               SubprocessError);
+                              }},
+                    LaunchWay{"output",
+                              [](const auto& arguments) {
+                                  EXPECT_THROW(Subprocess::output(shellProgram, arguments, longTimeout, std::nullopt,
+                                                                  std::nullopt),
+                                               SubprocessError);
+                              }},
+                    LaunchWay{"spawn",
+                              [](const auto& arguments) {
+                                  Subprocess::spawn(shellProgram, arguments, std::nullopt)->waitUntilExit();
+                              }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Subprocess, ASpawnedServerHasNullStreams) {

@@ -1,5 +1,3 @@
-#include "Recognition/CloudSpeechRecognizer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,9 +11,10 @@
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/Subprocess.hpp"
-#include "Localization/ModelError.hpp"
+#include "Recognition/CloudSpeechRecognizer.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/ModelClientChecks.hpp"
 #include "support/SpokenAudio.hpp"
@@ -50,9 +49,9 @@ json bodyOf(const test::RecordedRequest& request) { return json::parse(request.b
 
 // The index of the first sample louder than digital silence.
 std::size_t firstLoud(const std::vector<float>& samples) {
-    return static_cast<std::size_t>(std::find_if(samples.begin(), samples.end(),
-                                                 [](float sample) { return std::fabs(sample) > 0.01f; }) -
-                                    samples.begin());
+    return static_cast<std::size_t>(
+        std::find_if(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 0.01f; }) -
+        samples.begin());
 }
 
 bool sameAudio(const float* a, const float* b, std::size_t count) {
@@ -183,13 +182,12 @@ TEST_F(CloudSpeechRecognizerTest, SilenceSendsNothing) {
 TEST_F(CloudSpeechRecognizerTest, SendsLongAudioInPartsInOrderWithTheFirstLanguage) {
     std::vector<float> talk;
     for (int i = 0; i < 17; ++i) talk.insert(talk.end(), speech().begin(), speech().end());
-    cloud_.onSpeech("/audio/transcriptions",
-                    [&](const httplib::Request& request, const std::vector<float>&, httplib::Response& response) {
-                        const char* answers[] = {R"({"text":"One.","language":"de"})",
-                                                 R"({"text":"Two.","language":"fr"})", R"({"text":" "})",
-                                                 R"({"text":"Four."})"};
-                        response.set_content(answers[std::min<std::size_t>(arrival(request), 3)], "application/json");
-                    });
+    cloud_.onSpeech("/audio/transcriptions", [&](const httplib::Request& request, const std::vector<float>&,
+                                                 httplib::Response& response) {
+        const char* answers[] = {R"({"text":"One.","language":"de"})", R"({"text":"Two.","language":"fr"})",
+                                 R"({"text":" "})", R"({"text":"Four."})"};
+        response.set_content(answers[std::min<std::size_t>(arrival(request), 3)], "application/json");
+    });
     const auto result = recognizer()->transcribeDetailed(talk, {.language = "auto"});
 
     // What vadscan finds, cut as the recogniser cuts it, is what arrived, part after part.
@@ -222,7 +220,7 @@ TEST_F(CloudSpeechRecognizerTest, TheCallersLanguageStandsAndTextsJoinAsTheirScr
     cloud_.onSpeech("/audio/transcriptions",
                     [&](const httplib::Request& request, const std::vector<float>&, httplib::Response& response) {
                         response.set_content(arrival(request) == 0 ? R"({"text":"你好","language":"ja"})"
-                                                          : R"({"text":"世界","language":"ko"})",
+                                                                   : R"({"text":"世界","language":"ko"})",
                                              "application/json");
                     });
     const auto audio = noise(40 * rate);
@@ -323,19 +321,18 @@ TEST_F(CloudSpeechRecognizerTest, ARefusalPausesEveryLaterPartOfEveryRecognition
     const auto held = cloud_.server().gate();
     std::atomic<Clock::Duration::rep> lastArrival{0};
     const auto start = clock_.now();
-    cloud_.onSpeech("/audio/transcriptions",
-                    [&](const httplib::Request& request, const std::vector<float>&, httplib::Response& response) {
-                        const auto number = arrival(request) + 1;
-                        lastArrival = (clock_.now() - start).count();
-                        if (number == 1) held->wait();
-                        if (number == 2) {
-                            response.status = 429;
-                            response.set_header("Retry-After", "3");
-                            return response.set_content(R"({"error":"slow down"})", "application/json");
-                        }
-                        response.set_content(number == 1 ? R"({"text":"Part one."})" : R"({"text":"Part two."})",
-                                             "application/json");
-                    });
+    cloud_.onSpeech("/audio/transcriptions", [&](const httplib::Request& request, const std::vector<float>&,
+                                                 httplib::Response& response) {
+        const auto number = arrival(request) + 1;
+        lastArrival = (clock_.now() - start).count();
+        if (number == 1) held->wait();
+        if (number == 2) {
+            response.status = 429;
+            response.set_header("Retry-After", "3");
+            return response.set_content(R"({"error":"slow down"})", "application/json");
+        }
+        response.set_content(number == 1 ? R"({"text":"Part one."})" : R"({"text":"Part two."})", "application/json");
+    });
     noHedgeLeft();
     auto recognise = recognizer({.hedgeDelay = 0, .detector = finds(0, 40)});
 
@@ -407,9 +404,9 @@ TEST_F(CloudSpeechRecognizerTest, SendsNothingWithoutVoice) {
     }});
     EXPECT_EQ(empty->transcribe(audio, {}), "");
     EXPECT_TRUE(cloud_.requests(transcriptions).empty());
-    EXPECT_EQ(lines(), (std::vector<std::string>{"no voice: Silero's best segment 0.42 under 0.5",
-                                                 "no speech in 300 cs: nothing sent",
-                                                 "no speech in 300 cs: nothing sent"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"no voice: Silero's best segment 0.42 under 0.5",
+                                        "no speech in 300 cs: nothing sent", "no speech in 300 cs: nothing sent"}));
 }
 
 TEST_F(CloudSpeechRecognizerTest, LeavesOutWhatWasMadeUpOnSilence) {
@@ -450,8 +447,7 @@ TEST_F(CloudSpeechRecognizerTest, AnInterpreterRecognizerTagsExtraWorkButLogsIts
     const auto sent = cloud_.requests(transcriptions);
     EXPECT_EQ(sent.at(0).header("X-Tolvex-Feature"), "interpreter-extra");
     EXPECT_FALSE(bodyOf(sent.at(0)).contains("language"));
-    EXPECT_EQ(lines(),
-              std::vector<std::string>{summary(speech().size(), upload(sent.at(0)).size(), 0, "interpreter")});
+    EXPECT_EQ(lines(), std::vector<std::string>{summary(speech().size(), upload(sent.at(0)).size(), 0, "interpreter")});
 }
 
 TEST_F(CloudSpeechRecognizerTest, DetectsTheLanguageOfTheFirstThirtySeconds) {

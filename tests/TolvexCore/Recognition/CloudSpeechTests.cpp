@@ -1,5 +1,3 @@
-#include "Recognition/CloudSpeech.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,10 +7,11 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/NetworkErrors.hpp"
+#include "Recognition/CloudSpeech.hpp"
 #include "Recognition/CloudSpeechLoad.hpp"
 #include "Text/Base64.hpp"
-#include "Localization/ModelError.hpp"
 
 namespace tolvex {
 namespace {
@@ -48,8 +47,8 @@ TEST(CloudSpeechLoad, ARefusalPausesWithinItsBoundsAndNeverShortens) {
         double pause;
     };
     const Clock::Instant t{std::chrono::hours(24)};
-    for (const auto& [retryAfter, pause] : {Case{std::nullopt, 2}, Case{0.1, 0.5}, Case{60, 10}, Case{3, 3},
-                                            Case{-5, 0.5}, Case{std::nan(""), 0.5}}) {
+    for (const auto& [retryAfter, pause] :
+         {Case{std::nullopt, 2}, Case{0.1, 0.5}, Case{60, 10}, Case{3, 3}, Case{-5, 0.5}, Case{std::nan(""), 0.5}}) {
         CloudSpeech::Load load;
         EXPECT_EQ(load.wait(t), 0);
         load.refused(retryAfter, t);
@@ -84,7 +83,7 @@ TEST(CloudSpeechLoad, RationsHedgesToOnePerTenRequestsAMinute) {
 TEST(CloudSpeechLoad, ForgetsRequestsOlderThanAMinute) {
     const Clock::Instant t{std::chrono::hours(24)};
     CloudSpeech::Load load;
-    for (int i = 0; i < 10; ++i) load.noteAsked(t);      // 61 s old at the end
+    for (int i = 0; i < 10; ++i) load.noteAsked(t);       // 61 s old at the end
     for (int i = 0; i < 10; ++i) load.noteAsked(t + 2s);  // 59 s old at the end
     load.noteAsked(t + 61s);
     EXPECT_TRUE(load.mayHedge(t + 61s));   // 11 requests count: one hedge

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SentenceCase{"Done. \u00BBNext\u00AB", {"Done. ", "\u00BBNext\u00AB"}},
                     SentenceCase{"Wait! ) more", {"Wait! ", ") more"}},
                     SentenceCase{"see e.g.this one", {"see e.g.this one"}},
-                    SentenceCase{"Line one.\n\nLine two", {"Line one.\n\n", "Line two"}},
-                    SentenceCase{"   ", {"   "}}, SentenceCase{"", {}}));
+                    SentenceCase{"Line one.\n\nLine two", {"Line one.\n\n", "Line two"}}, SentenceCase{"   ", {"   "}},
+                    SentenceCase{"", {}}));
 
 // Sentences of `words` words each ("w w w."), repeated until the text has at least `least` characters.
 std::string sentencesOf(int words, std::size_t least) {

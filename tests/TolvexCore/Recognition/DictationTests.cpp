@@ -1,11 +1,10 @@
-#include "Recognition/Dictation.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "Concurrency/TaskContext.hpp"
+#include "Recognition/Dictation.hpp"
 
 namespace tolvex {
 namespace {
@@ -61,8 +60,8 @@ TEST(DictationWav, HeaderAndSamples) {
     EXPECT_EQ(u32At(wav, 24), 48000u);
 
     const std::vector<std::pair<float, std::int16_t>> cases{
-        {1.0f, 32767}, {-1.0f, -32768}, {2.0f, 32767}, {std::numeric_limits<float>::quiet_NaN(), 32767},
-        {-3.0f, -32768}, {0.5f, 16383}, {-0.5f, -16384}, {0.0f, 0}};
+        {1.0f, 32767},   {-1.0f, -32768}, {2.0f, 32767},   {std::numeric_limits<float>::quiet_NaN(), 32767},
+        {-3.0f, -32768}, {0.5f, 16383},   {-0.5f, -16384}, {0.0f, 0}};
     for (const auto& [sample, expected] : cases) {
         const Wave one{sample};
         EXPECT_EQ(lastSample(Dictation::encodeWav(one, 16000)), expected) << sample;
@@ -86,8 +85,8 @@ TEST(DictationLoudness, LevelsAndSilence) {
 
 TEST(DictationLoudness, EndsQuiet) {
     const int rate = 1000;
-    EXPECT_TRUE(Dictation::endsQuiet(constant(400, 0.5f), 0.5, rate));   // shorter than the tail window
-    EXPECT_TRUE(Dictation::endsQuiet(constant(400, 0.5f), 0.0, rate));   // no window
+    EXPECT_TRUE(Dictation::endsQuiet(constant(400, 0.5f), 0.5, rate));  // shorter than the tail window
+    EXPECT_TRUE(Dictation::endsQuiet(constant(400, 0.5f), 0.0, rate));  // no window
     EXPECT_TRUE(Dictation::endsQuiet(constant(4000, 0.5f) + constant(500, 0.001f), 0.5, rate));
     EXPECT_FALSE(Dictation::endsQuiet(constant(5000, 0.5f), 0.5, rate));
     EXPECT_TRUE(Dictation::endsQuiet(constant(4000, 0.5f) + constant(500, 0.01f), 0.5, rate));
@@ -100,7 +99,7 @@ TEST(DictationLoudness, QuietSince) {
     const Wave speechThenQuiet = constant(1000, 0.5f) + constant(1000, 0.01f);
     EXPECT_TRUE(Dictation::quietSince(1000, speechThenQuiet, rate));
     EXPECT_FALSE(Dictation::quietSince(1000, constant(1000, 0.5f) + constant(1000, 0.1f), rate));
-    EXPECT_TRUE(Dictation::quietSince(2000, speechThenQuiet, rate));  // start at the end
+    EXPECT_TRUE(Dictation::quietSince(2000, speechThenQuiet, rate));      // start at the end
     EXPECT_FALSE(Dictation::quietSince(0, constant(100, 0.002f), rate));  // reference 0: 0.002 is loud
     EXPECT_TRUE(Dictation::quietSince(0, constant(100, 0.001f), rate));
     EXPECT_FALSE(Dictation::quietSince(-1, speechThenQuiet, rate));
@@ -162,8 +161,9 @@ TEST(DictationCuts, PiecesTileTheRecording) {
 TEST(DictationCommands, DraftNeedsAndArguments) {
     EXPECT_EQ(Dictation::draftNeeds(0), 6400);
     EXPECT_EQ(Dictation::draftNeeds(1), 11200);
-    const std::vector<std::string> vad{"--vad", "--vad-model", "v.bin", "--vad-speech-pad-ms", "400",
-                                       "--vad-min-silence-duration-ms", "1000", "--vad-threshold", "0.2"};
+    const std::vector<std::string> vad{
+        "--vad", "--vad-model",     "v.bin", "--vad-speech-pad-ms", "400", "--vad-min-silence-duration-ms",
+        "1000",  "--vad-threshold", "0.2"};
     EXPECT_EQ(Dictation::vadArgs("v.bin"), vad);
     std::vector<std::string> args{"-m", "m.bin", "-f", "a.wav", "-l", "auto", "-t", "4", "-nt", "-ng"};
     args.insert(args.end(), vad.begin(), vad.end());

@@ -1,6 +1,6 @@
-#include "Recognition/DictationText.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Recognition/DictationText.hpp"
 
 namespace tolvex {
 namespace {
@@ -73,8 +73,8 @@ TEST(DictationText, CapitalStart) {
 TEST(DictationText, Glue) {
     EXPECT_EQ(Dictation::glue(std::string("Hello"), "world"), " ");
     const std::vector<std::pair<std::optional<std::string>, std::string>> joined{
-        {"Hello ", "world"}, {"(", "x"}, {"Hi", ", there"}, {"你好", "世界"}, {"好。", "Next"},
-        {std::nullopt, "x"}, {"", "x"}, {"Hi", ""}, {"Hi", " there"}, {"Hi", "%"}, {"—", "x"}};
+        {"Hello ", "world"}, {"(", "x"}, {"Hi", ", there"}, {"你好", "世界"}, {"好。", "Next"}, {std::nullopt, "x"},
+        {"", "x"},           {"Hi", ""}, {"Hi", " there"},  {"Hi", "%"},      {"—", "x"}};
     for (const auto& [before, text] : joined) EXPECT_EQ(Dictation::glue(before, text), "") << text;
 }
 

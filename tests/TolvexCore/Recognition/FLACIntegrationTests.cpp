@@ -33,8 +33,8 @@ void flac(const std::vector<std::string>& arguments) {
 Decoded decode(const std::vector<std::uint8_t>& stream) {
     TempDir dir;
     const auto file = dir / "speech.flac", raw = dir / "speech.raw", analysis = dir / "speech.ana";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
-                                                static_cast<std::streamsize>(stream.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     Decoded decoded;
     flac({"-d", "-s", "-f", "--force-raw-format", "--endian=little", "--sign=signed", "-o", raw, file});
     flac({"-a", "-s", "-f", "-o", analysis, file});
@@ -77,13 +77,13 @@ TEST_P(FLACFraming, DecodesToExactlyTheSixteenBitSamplesInFramesOf4096) {
     EXPECT_EQ(decoded.sampleRate, 16000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, FLACFraming,
-                         testing::Values(Framing{1, {1}}, Framing{4096, {4096}}, Framing{4097, {4096, 1}},
-                                         Framing{3 * 16000, {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096,
-                                                             4096, 4096, 2944}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FLACFraming,
+    testing::Values(Framing{1, {1}}, Framing{4096, {4096}}, Framing{4097, {4096, 1}},
+                    Framing{3 * 16000, {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 2944}}));
 
 TEST(FLACIntegrationTests, ClampsAndRoundsWhatItEncodes) {
-    const std::vector<float> samples = {1.0f, -1.0f, 1.5f, -1.5f, 2.5f / 32767.0f, -2.5f / 32767.0f,
+    const std::vector<float> samples = {1.0f,          -1.0f,    1.5f,      -1.5f, 2.5f / 32767.0f, -2.5f / 32767.0f,
                                         std::nanf(""), INFINITY, -INFINITY, 0.0f};
     const auto stream = FLAC::encode(samples, 44100);
     ASSERT_TRUE(stream);

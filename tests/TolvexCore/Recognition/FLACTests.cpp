@@ -20,14 +20,14 @@ TEST_P(FLACSample16, ScalesRoundsAndClamps) {
     EXPECT_EQ(FLAC::sample16(GetParam().sample), GetParam().expected) << GetParam().sample;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, FLACSample16,
-    testing::Values(Conversion{0.0f, 0}, Conversion{1.0f, 32767}, Conversion{-1.0f, -32767},
-                    Conversion{1.5f, 32767}, Conversion{-1.5f, -32768}, Conversion{2.5f / 32767.0f, 3},
-                    Conversion{-2.5f / 32767.0f, -3}, Conversion{2.4f / 32767.0f, 2}, Conversion{0.5f, 16384},
-                    Conversion{std::numeric_limits<float>::quiet_NaN(), 32767},
-                    Conversion{std::numeric_limits<float>::infinity(), 32767},
-                    Conversion{-std::numeric_limits<float>::infinity(), -32768}));
+INSTANTIATE_TEST_SUITE_P(Samples, FLACSample16,
+                         testing::Values(Conversion{0.0f, 0}, Conversion{1.0f, 32767}, Conversion{-1.0f, -32767},
+                                         Conversion{1.5f, 32767}, Conversion{-1.5f, -32768},
+                                         Conversion{2.5f / 32767.0f, 3}, Conversion{-2.5f / 32767.0f, -3},
+                                         Conversion{2.4f / 32767.0f, 2}, Conversion{0.5f, 16384},
+                                         Conversion{std::numeric_limits<float>::quiet_NaN(), 32767},
+                                         Conversion{std::numeric_limits<float>::infinity(), 32767},
+                                         Conversion{-std::numeric_limits<float>::infinity(), -32768}));
 
 TEST(FLACTests, GivesNothingForNoSamplesOrARateItCannotCarry) {
     EXPECT_FALSE(FLAC::encode({}, 16000));

@@ -1,6 +1,6 @@
-#include "Recognition/Hedged.hpp"
-
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,11 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Concurrency/ManualClock.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Localization/ModelError.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Recognition/Hedged.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,5 +1,3 @@
-#include "Recognition/OfflineWhisperModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Recognition/OfflineWhisperModelManager.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -55,7 +54,9 @@ protected:
     fs::path folder = dir / "offline";
     test::Reports<OfflineWhisperStatus> reports;
     std::function<void(const OfflineWhisperStatus&)> alsoOnChange = [](const OfflineWhisperStatus&) {};
-    OfflineWhisperModelManager manager{folder, {}, files,
+    OfflineWhisperModelManager manager{folder,
+                                       {},
+                                       files,
                                        [this](const OfflineWhisperStatus& status) {
                                            reports.add(status);
                                            alsoOnChange(status);

@@ -1,5 +1,3 @@
-#include "Recognition/OfflineWhisperModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Recognition/OfflineWhisperModelManager.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -42,9 +41,10 @@ TEST(OfflineWhisperCatalogue, TheModelIsOneFileAndAnEncoderPackageOfThree) {
 
 TEST(OfflineWhisperCatalogue, MirrorAddresses) {
     const auto& file = OfflineWhisper::files[3];
-    const std::string expected = "https://mirror.example/models/tolvex/acft-whisper-large-v3-turbo/"
-                                 "6f95623c4821f6fec36f280ebc7946cc6730854c/"
-                                 "acft-large-v3-turbo-encoder.mlpackage/Manifest.json";
+    const std::string expected =
+        "https://mirror.example/models/tolvex/acft-whisper-large-v3-turbo/"
+        "6f95623c4821f6fec36f280ebc7946cc6730854c/"
+        "acft-large-v3-turbo-encoder.mlpackage/Manifest.json";
     EXPECT_EQ(OfflineWhisper::remoteURL(file, "https://mirror.example/models"), expected);
     EXPECT_EQ(OfflineWhisper::remoteURL(file, "https://mirror.example/models/"), expected);
     EXPECT_EQ(OfflineWhisper::remoteURL(file, "/https://mirror.example/models//"), expected);
@@ -70,8 +70,8 @@ protected:
     TempDir dir;
     fs::path folder = dir / "offline";
     test::Reports<OfflineWhisperStatus> reports;
-    OfflineWhisperModelManager manager{folder, {}, smallFiles,
-                                       [this](const OfflineWhisperStatus& status) { reports.add(status); }};
+    OfflineWhisperModelManager manager{
+        folder, {}, smallFiles, [this](const OfflineWhisperStatus& status) { reports.add(status); }};
 
 public:  // the state table prepares the folder through these
     void writeModel(std::size_t bytes) { writeFile(folder / modelName, std::string(bytes, 'm')); }
@@ -92,14 +92,31 @@ TEST_F(OfflineWhisperFiles, StateFollowsTheFolder) {
     const std::vector<Case> cases{
         {"empty", [](auto&) {}, false, false, false, false, 0},
         {"model only", [](auto& t) { t.writeModel(40); }, false, true, false, false, 40},
-        {"model one byte short", [](auto& t) { t.writeModel(39); t.writePackage(); }, false, false, false, true,
-         79},
-        {"package waiting to be compiled", [](auto& t) { t.writeModel(40); t.writePackage(); }, true, true, false,
-         true, 80},
-        {"compiled, package gone", [](auto& t) { t.writeModel(40); t.writeMarker(); }, true, true, true, false,
-         45},
-        {"compiled and package", [](auto& t) { t.writeModel(40); t.writePackage(); t.writeMarker(); }, true, true,
-         true, false, 85},
+        {"model one byte short",
+         [](auto& t) {
+             t.writeModel(39);
+             t.writePackage();
+         },
+         false, false, false, true, 79},
+        {"package waiting to be compiled",
+         [](auto& t) {
+             t.writeModel(40);
+             t.writePackage();
+         },
+         true, true, false, true, 80},
+        {"compiled, package gone",
+         [](auto& t) {
+             t.writeModel(40);
+             t.writeMarker();
+         },
+         true, true, true, false, 45},
+        {"compiled and package",
+         [](auto& t) {
+             t.writeModel(40);
+             t.writePackage();
+             t.writeMarker();
+         },
+         true, true, true, false, 85},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,8 +127,10 @@ TEST_F(OfflineWhisperFiles, StateFollowsTheFolder) {
         EXPECT_EQ(manager.hasEncoder(), c.hasEncoder);
         EXPECT_EQ(manager.encoderPackageReady(), c.packageReady);
         EXPECT_EQ(manager.sizeOnDisk(), c.sizeOnDisk);
-        EXPECT_EQ(manager.status(), (OfflineWhisperStatus{.installed = c.installed, .hasWhisper = c.hasWhisper,
-                                                          .hasEncoder = c.hasEncoder, .total = 80,
+        EXPECT_EQ(manager.status(), (OfflineWhisperStatus{.installed = c.installed,
+                                                          .hasWhisper = c.hasWhisper,
+                                                          .hasEncoder = c.hasEncoder,
+                                                          .total = 80,
                                                           .sizeOnDisk = c.sizeOnDisk}));
     }
 }
@@ -147,8 +166,9 @@ TEST_F(OfflineWhisperFiles, DownloadingWhatIsInstalledReturnsWithoutAReport) {
     writeMarker();  // the compiled encoder makes the package unnecessary
     manager.download();
     EXPECT_TRUE(reports.all().empty());
-    EXPECT_EQ(manager.status(), (OfflineWhisperStatus{.installed = true, .hasWhisper = true, .hasEncoder = true,
-                                                      .total = 80, .sizeOnDisk = 45}));
+    EXPECT_EQ(manager.status(),
+              (OfflineWhisperStatus{
+                  .installed = true, .hasWhisper = true, .hasEncoder = true, .total = 80, .sizeOnDisk = 45}));
 }
 
 TEST_F(OfflineWhisperFiles, AFileWithoutAValidMirrorAddressIsSkippedWithoutAnError) {

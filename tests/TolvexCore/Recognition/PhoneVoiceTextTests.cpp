@@ -14,7 +14,7 @@ using Pieces = std::vector<std::string>;
 
 TEST(PhoneVoiceTextTests, CountsUnitsOnTheCompatibilityDecomposition) {
     EXPECT_EQ(PhoneVoiceText::units("caf\u00E9"), 5);  // precomposed é is e + combining accent
-    EXPECT_EQ(PhoneVoiceText::units("\uFB01"), 2);      // the ligature ﬁ is f + i
+    EXPECT_EQ(PhoneVoiceText::units("\uFB01"), 2);     // the ligature ﬁ is f + i
     EXPECT_EQ(PhoneVoiceText::units("plain text"), 10);
     EXPECT_EQ(PhoneVoiceText::units(""), 0);
 }
@@ -54,22 +54,23 @@ TEST_P(PhoneVoiceTextSplit, CutsIntoPiecesThatFit) {
         << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PhoneVoiceTextSplit,
-    testing::Values(Split{"  \n ", 10, {}}, Split{"  short one \n", 20, {"short one"}},
-                    // After the comma, not at the later space.
-                    Split{"one, two three four", 15, {"one,", "two three four"}},
-                    // Before the last space of the head.
-                    Split{"one two three four", 10, {"one two", "three four"}},
-                    // A word longer than the limit is cut between characters.
-                    Split{"abcdefghij", 4, {"abcd", "efgh", "ij"}},
-                    // Units count on the decomposition: each é is two.
-                    Split{"\u00E9\u00E9\u00E9", 4, {"\u00E9\u00E9", "\u00E9"}},
-                    // A single character above the limit still makes a piece.
-                    Split{"\uFB01x", 1, {"\uFB01", "x"}},
-                    // Full-width commas are breaks too; newlines are no space to cut at.
-                    Split{"\u4F60\u597D\uFF0C\u4E16\u754C\u4F60\u597D", 5, {"\u4F60\u597D\uFF0C", "\u4E16\u754C\u4F60\u597D"}},
-                    Split{"abc\ndefgh", 5, {"abc\nd", "efgh"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, PhoneVoiceTextSplit,
+                         testing::Values(Split{"  \n ", 10, {}}, Split{"  short one \n", 20, {"short one"}},
+                                         // After the comma, not at the later space.
+                                         Split{"one, two three four", 15, {"one,", "two three four"}},
+                                         // Before the last space of the head.
+                                         Split{"one two three four", 10, {"one two", "three four"}},
+                                         // A word longer than the limit is cut between characters.
+                                         Split{"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+                                         // Units count on the decomposition: each é is two.
+                                         Split{"\u00E9\u00E9\u00E9", 4, {"\u00E9\u00E9", "\u00E9"}},
+                                         // A single character above the limit still makes a piece.
+                                         Split{"\uFB01x", 1, {"\uFB01", "x"}},
+                                         // Full-width commas are breaks too; newlines are no space to cut at.
+                                         Split{"\u4F60\u597D\uFF0C\u4E16\u754C\u4F60\u597D",
+                                               5,
+                                               {"\u4F60\u597D\uFF0C", "\u4E16\u754C\u4F60\u597D"}},
+                                         Split{"abc\ndefgh", 5, {"abc\nd", "efgh"}}));
 
 struct Halving {
     const char* text;
@@ -83,10 +84,11 @@ TEST_P(PhoneVoiceTextHalves, CutsNearTheMiddle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneVoiceTextHalves,
-                         testing::Values(Halving{"a", {}}, Halving{"  ", {}}, Halving{" hello world ", {"hello", "world"}},
-                                         Halving{"ab, cd", {"ab,", "cd"}}, Halving{"abc,def", {"abc,", "def"}},
-                                         Halving{"abcdef", {"abc", "def"}}, Halving{"abcde", {"ab", "cde"}},
-                                         Halving{"a bcdefgh", {"a", "bcdefgh"}}, Halving{"ab", {"a", "b"}}));
+                         testing::Values(Halving{"a", {}}, Halving{"  ", {}},
+                                         Halving{" hello world ", {"hello", "world"}}, Halving{"ab, cd", {"ab,", "cd"}},
+                                         Halving{"abc,def", {"abc,", "def"}}, Halving{"abcdef", {"abc", "def"}},
+                                         Halving{"abcde", {"ab", "cde"}}, Halving{"a bcdefgh", {"a", "bcdefgh"}},
+                                         Halving{"ab", {"a", "b"}}));
 
 }  // namespace
 }  // namespace tolvex

@@ -46,8 +46,8 @@ TEST_P(PhoneWhisperAudioWindows, CutsIntoEqualWindows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhoneWhisperAudioWindows,
                          testing::Values(Windowing{250, 100, {{0, 84}, {84, 168}, {168, 250}}},
-                                         Windowing{100, 100, {{0, 100}}}, Windowing{0, 100, {}},
-                                         Windowing{-3, 100, {}}, Windowing{50, 0, {{0, 50}}},
+                                         Windowing{100, 100, {{0, 100}}}, Windowing{0, 100, {}}, Windowing{-3, 100, {}},
+                                         Windowing{50, 0, {{0, 50}}},
                                          Windowing{201, 100, {{0, 67}, {67, 134}, {134, 201}}},
                                          Windowing{200, 100, {{0, 100}, {100, 200}}}));
 

@@ -1,11 +1,10 @@
-#include "Recognition/SpeechRecognizer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "Recognition/CloudSpeechRecognizer.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
 #include "Recognition/WhisperServer.hpp"
 
 namespace tolvex {
@@ -80,8 +79,8 @@ TEST(SpeechRecognizer, ConvenienceCallsLeaveTheTimeoutToTheRecognizer) {
 }
 
 TEST(SpeechRecognizer, TellsTheLocalAndTheCloudSideApart) {
-    const std::unique_ptr<SpeechRecognizer> local = std::make_unique<WhisperServer>(
-        "whisper-server", "model.bin", "vad.bin", 2, false, [] { return 1; });
+    const std::unique_ptr<SpeechRecognizer> local =
+        std::make_unique<WhisperServer>("whisper-server", "model.bin", "vad.bin", 2, false, [] { return 1; });
     const std::unique_ptr<SpeechRecognizer> cloud =
         std::make_unique<CloudSpeechRecognizer>(ModelFeature::dictation, std::nullopt, "", [](const std::string&) {});
     EXPECT_FALSE(local->isCloud());

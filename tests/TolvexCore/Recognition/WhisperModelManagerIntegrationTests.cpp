@@ -1,18 +1,16 @@
-#include "Recognition/WhisperModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Recognition/WhisperModelManager.hpp"
 #include "support/FreePort.hpp"
 #include "support/LocalModelHub.hpp"
 #include "support/ModelFileFixtures.hpp"
@@ -67,8 +65,8 @@ protected:
     void start() {
         const json root{{"dictation", {{"WHISPER_FILES", {{"model", model}, {"vad", vad}}}}}};
         manager = std::make_unique<WhisperModelManager>(
-            test::sharedDataWith(root), folder,
-            [this](const WhisperModelStatus& status) { reports.add(status); }, HttpConfiguration{}, mirrors, clock);
+            test::sharedDataWith(root), folder, [this](const WhisperModelStatus& status) { reports.add(status); },
+            HttpConfiguration{}, mirrors, clock);
     }
 
     void serve(const std::string& name, std::string content, std::vector<FileReply> script = {}) {

@@ -1,18 +1,16 @@
-#include "Recognition/WhisperModelManager.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "ModelFiles/FileDownload.hpp"
 #include "Localization/ModelError.hpp"
+#include "ModelFiles/FileDownload.hpp"
+#include "Recognition/WhisperModelManager.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
@@ -41,7 +39,8 @@ TEST(WhisperCatalogue, MissingOrMisshapenValuesGiveEmptyEntries) {
         {{{"dictation", 3}}, empty, empty},
         {{{"dictation", {{"WHISPER_FILES", json::array()}}}}, empty, empty},
         {catalogue(full, nullptr), {"m.bin", "https://x/m.bin", 12, "ab"}, empty},
-        {catalogue({{"name", "m.bin"}, {"size", 12.0}}, full), {"m.bin", "", 12, std::nullopt},
+        {catalogue({{"name", "m.bin"}, {"size", 12.0}}, full),
+         {"m.bin", "", 12, std::nullopt},
          {"m.bin", "https://x/m.bin", 12, "ab"}},
         {catalogue({{"name", 5}, {"url", false}, {"size", "12"}, {"sha256", 7}}, "vad"), empty, empty},
     };
@@ -61,11 +60,10 @@ TEST(WhisperCatalogue, TheAppsSharedDataListsBothFiles) {
                            "https://huggingface.co/ggerganov/whisper.cpp/resolve/"
                            "5359861c739e955e79d9a303bcbc70fb988958b1/ggml-large-v3-turbo-q5_0.bin",
                            574041195, "394221709cd5ad1f40c46e6031ca61bce88931e6e088c188294c6d5a55ffa7e2"}));
-    EXPECT_EQ(manager.vad(),
-              (WhisperFile{"ggml-silero-v5.1.2.bin",
-                           "https://huggingface.co/ggml-org/whisper-vad/resolve/"
-                           "9ffd54a1e1ee413ddf265af9913beaf518d1639b/ggml-silero-v5.1.2.bin",
-                           885098, "29940d98d42b91fbd05ce489f3ecf7c72f0a42f027e4875919a28fb4c04ea2cf"}));
+    EXPECT_EQ(manager.vad(), (WhisperFile{"ggml-silero-v5.1.2.bin",
+                                          "https://huggingface.co/ggml-org/whisper-vad/resolve/"
+                                          "9ffd54a1e1ee413ddf265af9913beaf518d1639b/ggml-silero-v5.1.2.bin",
+                                          885098, "29940d98d42b91fbd05ce489f3ecf7c72f0a42f027e4875919a28fb4c04ea2cf"}));
     EXPECT_EQ(manager.modelId(), "ggml-large-v3-turbo-q5_0.bin");
     EXPECT_EQ(manager.modelPath(), "/models/whisper/ggml-large-v3-turbo-q5_0.bin");
     EXPECT_EQ(manager.vadPath(), "/models/whisper/ggml-silero-v5.1.2.bin");
@@ -80,12 +78,12 @@ protected:
     std::unique_ptr<WhisperModelManager> manager;
 
     void start(std::int64_t modelSize = 40, std::int64_t vadSize = 10) {
-        const json model = {{"name", "ggml-model.bin"}, {"url", "http://127.0.0.1:1/ggml-model.bin"},
-                            {"size", modelSize}};
+        const json model = {
+            {"name", "ggml-model.bin"}, {"url", "http://127.0.0.1:1/ggml-model.bin"}, {"size", modelSize}};
         const json vad = {{"name", "ggml-vad.bin"}, {"url", "http://127.0.0.1:1/ggml-vad.bin"}, {"size", vadSize}};
-        manager = std::make_unique<WhisperModelManager>(
-            test::sharedDataWith(catalogue(model, vad)), folder,
-            [this](const WhisperModelStatus& status) { reports.add(status); });
+        manager =
+            std::make_unique<WhisperModelManager>(test::sharedDataWith(catalogue(model, vad)), folder,
+                                                  [this](const WhisperModelStatus& status) { reports.add(status); });
     }
 
     void SetUp() override { start(); }

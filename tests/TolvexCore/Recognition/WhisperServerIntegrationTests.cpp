@@ -1,18 +1,16 @@
 // A real whisper-server (built by scripts/setup, with our bearer-key patch) started through soloexec with the tiny
 // random-weight model, and a scripted stand-in child for the exact requests and answers.
-#include "Recognition/WhisperServer.hpp"
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <csignal>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -20,10 +18,11 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "Concurrency/TaskContext.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Processes/FreePort.hpp"
-#include "Localization/ModelError.hpp"
+#include "Recognition/WhisperServer.hpp"
 #include "support/CheckMeeting.hpp"
 #include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
@@ -53,7 +52,8 @@ protected:
     }
 
     static HttpData get(int port, std::optional<std::string> authorization) {
-        HttpRequest request{.url = "http://127.0.0.1:" + std::to_string(port) + "/", .timeout = std::chrono::seconds(20)};
+        HttpRequest request{.url = "http://127.0.0.1:" + std::to_string(port) + "/",
+                            .timeout = std::chrono::seconds(20)};
         if (authorization) request.headers.emplace_back("Authorization", *authorization);
         return HTTP::shared().data(request, {});
     }
@@ -237,7 +237,9 @@ protected:
     std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServerPort::stillServes) {
         return std::make_unique<WhisperServer>(
             "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
-            [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
+            [] {
+                return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
+            },
             [this](const std::filesystem::path&, const std::vector<std::string>& args) {
                 std::vector<std::string> all{"-c", standIn, out_.string()};
                 all.insert(all.end(), args.begin(), args.end());
@@ -293,8 +295,12 @@ TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort)
         all.insert(all.end(), args.begin(), args.end());
         return Subprocess::Command{"/usr/bin/python3", all};
     };
-    WhisperServer server("/unused/whisper-server", "model.bin", "vad.bin", 3, true, pickPort,
-                         [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; }, launch);
+    WhisperServer server(
+        "/unused/whisper-server", "model.bin", "vad.bin", 3, true, pickPort,
+        [] {
+            return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
+        },
+        launch);
 
     auto first = Task<int>::spawn([&] { return server.start(); });
     ASSERT_TRUE(test::waitFor([&] { return picks.load() >= 1; }));
@@ -313,13 +319,19 @@ TEST_F(WhisperStandInTest, MultipartRequestHasTheFileAndTheFields) {
     ASSERT_NE(boundaryAt, std::string::npos);
     const std::string boundary = head.substr(boundaryAt + 9, 7 + 36);
     EXPECT_NE(head.find("Authorization: Bearer " + server_->apiKey()), std::string::npos);
-    EXPECT_EQ(sent.rfind("--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; "
-                         "filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\nRIFF", 0), 0u);
+    EXPECT_EQ(sent.rfind("--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; "
+                             "filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\nRIFF",
+                         0),
+              0u);
     EXPECT_NE(sent.find(std::string(Dictation::encodeWav(std::vector<float>(16000, 0.5f), 16000)) + "\r\n"),
               std::string::npos);
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"language", "de"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "5"},
-             {"best_of", "5"}, {"response_format", "text"}})
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"language", "de"},
+                                                                                      {"no_timestamps", "true"},
+                                                                                      {"audio_ctx", "0"},
+                                                                                      {"beam_size", "5"},
+                                                                                      {"best_of", "5"},
+                                                                                      {"response_format", "text"}})
         EXPECT_NE(sent.find(field(name, value)), std::string::npos) << name;
     for (const char* absent : {"temperature_inc", "\"vad\"", "prompt"}) EXPECT_EQ(sent.find(absent), std::string::npos);
     EXPECT_TRUE(sent.ends_with("--" + boundary + "--\r\n"));
@@ -330,15 +342,25 @@ TEST_F(WhisperStandInTest, FieldsFollowTheOptionsAndTheBoundTerms) {
     context.dictationTerms = {"Oslo", "Bergen"};
     TaskContext::Scope scope(context);
     using Form = WhisperServer::Form;
-    EXPECT_EQ(WhisperServer::fields({.language = "en"}),
-              (Form{{"language", "en"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "5"},
-                    {"best_of", "5"}, {"prompt", "Oslo, Bergen."}}));
-    EXPECT_EQ(WhisperServer::fields({.language = "en", .fast = true, .vad = false}),
-              (Form{{"language", "en"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "1"},
-                    {"best_of", "1"}, {"temperature_inc", "0"}, {"vad", "false"}}));
-    EXPECT_EQ(WhisperServer::fields({.language = "tr", .greedy = true, .after = ""}),
-              (Form{{"language", "tr"}, {"no_timestamps", "true"}, {"audio_ctx", "0"}, {"beam_size", "1"},
-                    {"best_of", "1"}, {"prompt", ""}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "en"}), (Form{{"language", "en"},
+                                                               {"no_timestamps", "true"},
+                                                               {"audio_ctx", "0"},
+                                                               {"beam_size", "5"},
+                                                               {"best_of", "5"},
+                                                               {"prompt", "Oslo, Bergen."}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "en", .fast = true, .vad = false}), (Form{{"language", "en"},
+                                                                                           {"no_timestamps", "true"},
+                                                                                           {"audio_ctx", "0"},
+                                                                                           {"beam_size", "1"},
+                                                                                           {"best_of", "1"},
+                                                                                           {"temperature_inc", "0"},
+                                                                                           {"vad", "false"}}));
+    EXPECT_EQ(WhisperServer::fields({.language = "tr", .greedy = true, .after = ""}), (Form{{"language", "tr"},
+                                                                                            {"no_timestamps", "true"},
+                                                                                            {"audio_ctx", "0"},
+                                                                                            {"beam_size", "1"},
+                                                                                            {"best_of", "1"},
+                                                                                            {"prompt", ""}}));
     EXPECT_EQ(WhisperServer::fields({.language = "tr"}).size(), 5u);  // no prompt for Turkish
 }
 
@@ -419,7 +441,9 @@ protected:
     std::unique_ptr<WhisperServer> make(const char* script) {
         return std::make_unique<WhisperServer>(
             "/unused/whisper-server", "model.bin", "vad.bin", 1, false, freePort,
-            [] { return std::map<std::string, std::string>{{"PATH", "/usr/bin"}}; },
+            [] {
+                return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
+            },
             [this, script](const std::filesystem::path&, const std::vector<std::string>& args) {
                 ++launches_;
                 std::vector<std::string> all{"-c", script, out_.string()};

@@ -1,12 +1,11 @@
 // The pool with real whisper-server processes (the tiny random-weight model): a replaced or idle-stopped server's
 // process really ends.
-#include "Recognition/WhisperServerPool.hpp"
-
 #include <gtest/gtest.h>
 
 #include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Processes/PortListeners.hpp"
+#include "Recognition/WhisperServerPool.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 

@@ -1,5 +1,3 @@
-#include "Recognition/WhisperServerPool.hpp"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,6 +6,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "Recognition/WhisperServerPool.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "support/TestPaths.hpp"
@@ -44,14 +43,14 @@ private:
 class WhisperServerPoolTest : public ::testing::Test {
 protected:
     std::shared_ptr<WhisperServerPool> makePool() {
-        return std::make_shared<WhisperServerPool>(
-            [this] { return idle; }, [this] { return gpu; },
-            [this](const WhisperServerPool::Config& config) {
-                made.push_back(config);
-                return std::make_shared<WhisperServer>(config.binary, config.modelPath, config.vadPath,
-                                                       config.threads, config.gpu, [] { return 0; });
-            },
-            clock, main);
+        return std::make_shared<WhisperServerPool>([this] { return idle; }, [this] { return gpu; },
+                                                   [this](const WhisperServerPool::Config& config) {
+                                                       made.push_back(config);
+                                                       return std::make_shared<WhisperServer>(
+                                                           config.binary, config.modelPath, config.vadPath,
+                                                           config.threads, config.gpu, [] { return 0; });
+                                                   },
+                                                   clock, main);
     }
 
     std::shared_ptr<WhisperServer> acquire(WhisperServerPool& pool, const std::string& model = "tiny.bin",
@@ -92,16 +91,28 @@ TEST_P(WhisperServerPoolStateTest, FollowsTheStateTable) {
     std::shared_ptr<WhisperServer> first, current;
     for (auto step : transition.steps) {
         switch (step) {
-            case Step::acquire: current = acquire(*pool); break;
-            case Step::acquireOtherModel: current = acquire(*pool, "other.bin"); break;
+            case Step::acquire:
+                current = acquire(*pool);
+                break;
+            case Step::acquireOtherModel:
+                current = acquire(*pool, "other.bin");
+                break;
             case Step::acquireOtherDevice:
                 gpu = !gpu;
                 current = acquire(*pool);
                 break;
-            case Step::release: pool->release(current); break;
-            case Step::releaseOld: pool->release(first); break;
-            case Step::stop: pool->stop(); break;
-            case Step::settingsChanged: pool->settingsChanged(); break;
+            case Step::release:
+                pool->release(current);
+                break;
+            case Step::releaseOld:
+                pool->release(first);
+                break;
+            case Step::stop:
+                pool->stop();
+                break;
+            case Step::settingsChanged:
+                pool->settingsChanged();
+                break;
         }
         if (!first) first = current;
     }

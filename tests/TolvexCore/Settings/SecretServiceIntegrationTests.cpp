@@ -38,8 +38,8 @@ testing::AssertionResult withinCallLimit(Call call) {
     call();
     const auto took = std::chrono::steady_clock::now() - start;
     if (took <= platform::SecretServiceStore::callLimit + std::chrono::seconds(5)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "took "
-                                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    return testing::AssertionFailure() << "took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                       << " ms";
 }
 
 std::size_t countOf(const std::string& text, const std::string& part) {
@@ -105,10 +105,10 @@ TEST_F(SecretServiceTest, LookupTellsTextsFromMissingItems) {
 
 TEST_F(SecretServiceTest, ItemThatIsNotTextReadsAsNone) {
     std::ofstream(folder / "bytes", std::ios::binary) << "\xff\xfe\x80 binary";
-    test::ChildProcess tool("sh",
-                            {"-c", "exec secret-tool store --label=raw xdg:schema com.tolvex.app.Secret service \"$1\" "
+    test::ChildProcess tool("sh", {"-c",
+                                   "exec secret-tool store --label=raw xdg:schema com.tolvex.app.Secret service \"$1\" "
                                    "account raw < \"$2\"",
-                             "sh", testService, (folder / "bytes").string()});
+                                   "sh", testService, (folder / "bytes").string()});
     ASSERT_EQ(tool.wait(), 0);
     ASSERT_NE(listedItems(folder, testService, "raw").find("label = raw"), std::string::npos);
     EXPECT_EQ(store.lookup("raw"), SecretLookup::none());

@@ -24,25 +24,23 @@ class SettingsSealCanonical : public testing::TestWithParam<CanonicalCase> {};
 
 TEST_P(SettingsSealCanonical, MessageEndsInTheCanonicalForm) {
     const auto& c = GetParam();
-    EXPECT_EQ(SettingsSeal::message("dictationTerms", c.value),
-              "Tolvex settings v1\0dictationTerms\0"s + c.canonical)
+    EXPECT_EQ(SettingsSeal::message("dictationTerms", c.value), "Tolvex settings v1\0dictationTerms\0"s + c.canonical)
         << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsSealCanonical,
-    testing::Values(CanonicalCase{"text", json("abc"), "\"abc\""},
-                    CanonicalCase{"text is not escaped", json("a\"b\\c\n"), "\"a\"b\\c\n\""},
-                    CanonicalCase{"unicode text", json("zażółć 🎙"), "\"zażółć 🎙\""},
-                    CanonicalCase{"boolean", json(true), "true"},
-                    CanonicalCase{"the number 1 is no boolean", json(1), "1"},
-                    CanonicalCase{"fraction", json(0.1), "0.1"},
-                    CanonicalCase{"whole fraction keeps its point", json(2.0), "2.0"},
-                    CanonicalCase{"null", json(nullptr), "null"},
-                    CanonicalCase{"array of texts", json::parse(R"(["a", "b"])"), R"(["a","b"])"},
-                    CanonicalCase{"object sorted, unicode kept",
-                                  json::parse(R"({"b": "ü", "a": {"d": 1, "c": [true, null]}})"),
-                                  R"({"a":{"c":[true,null],"d":1},"b":"ü"})"}));
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsSealCanonical,
+                         testing::Values(CanonicalCase{"text", json("abc"), "\"abc\""},
+                                         CanonicalCase{"text is not escaped", json("a\"b\\c\n"), "\"a\"b\\c\n\""},
+                                         CanonicalCase{"unicode text", json("zażółć 🎙"), "\"zażółć 🎙\""},
+                                         CanonicalCase{"boolean", json(true), "true"},
+                                         CanonicalCase{"the number 1 is no boolean", json(1), "1"},
+                                         CanonicalCase{"fraction", json(0.1), "0.1"},
+                                         CanonicalCase{"whole fraction keeps its point", json(2.0), "2.0"},
+                                         CanonicalCase{"null", json(nullptr), "null"},
+                                         CanonicalCase{"array of texts", json::parse(R"(["a", "b"])"), R"(["a","b"])"},
+                                         CanonicalCase{"object sorted, unicode kept",
+                                                       json::parse(R"({"b": "ü", "a": {"d": 1, "c": [true, null]}})"),
+                                                       R"({"a":{"c":[true,null],"d":1},"b":"ü"})"}));
 
 // Sealed in memory, written to config.json, read back at the next start: the seal must still hold.
 class SettingsSealRoundTrip : public testing::TestWithParam<json> {};
@@ -56,13 +54,14 @@ TEST_P(SettingsSealRoundTrip, HoldsAfterTheFileRoundTrip) {
     EXPECT_FALSE(SettingsSeal::holds(seal, "dictationTerms", reread, key)) << value.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SettingsSealRoundTrip,
-    testing::Values(json(0), json(-42), json(9007199254740993), json(std::numeric_limits<std::uint64_t>::max()),
-                    json(0.1), json(-0.0), json(2.0), json(1e-7), json(123456789.123), json(1e300), json(true),
-                    json(false), json(""), json("Zażółć gęślą jaźń"), json("日本語 🎙️ مرحبا"), json("tab\tquote\""),
-                    json::parse(R"(["Kraków", "Łódź", 3, 0.5])"),
-                    json::parse(R"({"z": "ÿ", "a": {"n": 1.25, "t": "\u0001"}})")));
+INSTANTIATE_TEST_SUITE_P(Values, SettingsSealRoundTrip,
+                         testing::Values(json(0), json(-42), json(9007199254740993),
+                                         json(std::numeric_limits<std::uint64_t>::max()), json(0.1), json(-0.0),
+                                         json(2.0), json(1e-7), json(123456789.123), json(1e300), json(true),
+                                         json(false), json(""), json("Zażółć gęślą jaźń"),
+                                         json("日本語 🎙️ مرحبا"), json("tab\tquote\""),
+                                         json::parse(R"(["Kraków", "Łódź", 3, 0.5])"),
+                                         json::parse(R"({"z": "ÿ", "a": {"n": 1.25, "t": "\u0001"}})")));
 
 TEST(SettingsSeal, KnownSealsNeverChange) {
     // Every install's file carries seals of this form: a change here voids them all.

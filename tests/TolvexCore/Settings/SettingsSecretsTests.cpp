@@ -42,17 +42,24 @@ TEST_P(SettingsSecretsMerge, PutsSecretsInTheirPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsSecretsMerge,
-    testing::Values(
-        MergeCase{"provider key into an empty map", "{}", {{"providerConfigs.p.apiKey", "y"}},
-                  R"({"providerConfigs": {"p": {"apiKey": "y"}}})"},
-        MergeCase{"provider key next to other members", R"({"providerConfigs": {"p": {"model": "m"}, "q": {}}})",
-                  {{"providerConfigs.p.apiKey", "y"}},
-                  R"({"providerConfigs": {"p": {"model": "m", "apiKey": "y"}, "q": {}}})"},
-        MergeCase{"entry that is no object is replaced", R"({"providerConfigs": {"p": "text"}})",
-                  {{"providerConfigs.p.apiKey", "y"}}, R"({"providerConfigs": {"p": {"apiKey": "y"}}})"},
-        MergeCase{"four pieces stay whole at the top", "{}", {{"providerConfigs.a.b.apiKey", "y"}},
-                  R"({"providerConfigs.a.b.apiKey": "y"})"},
-        MergeCase{"top-level key", R"({"cloudApiKey": 3})", {{"cloudApiKey", "x"}}, R"({"cloudApiKey": "x"})"}));
+    testing::Values(MergeCase{"provider key into an empty map",
+                              "{}",
+                              {{"providerConfigs.p.apiKey", "y"}},
+                              R"({"providerConfigs": {"p": {"apiKey": "y"}}})"},
+                    MergeCase{"provider key next to other members",
+                              R"({"providerConfigs": {"p": {"model": "m"}, "q": {}}})",
+                              {{"providerConfigs.p.apiKey", "y"}},
+                              R"({"providerConfigs": {"p": {"model": "m", "apiKey": "y"}, "q": {}}})"},
+                    MergeCase{"entry that is no object is replaced",
+                              R"({"providerConfigs": {"p": "text"}})",
+                              {{"providerConfigs.p.apiKey", "y"}},
+                              R"({"providerConfigs": {"p": {"apiKey": "y"}}})"},
+                    MergeCase{"four pieces stay whole at the top",
+                              "{}",
+                              {{"providerConfigs.a.b.apiKey", "y"}},
+                              R"({"providerConfigs.a.b.apiKey": "y"})"},
+                    MergeCase{
+                        "top-level key", R"({"cloudApiKey": 3})", {{"cloudApiKey", "x"}}, R"({"cloudApiKey": "x"})"}));
 
 TEST(SettingsSecrets, SplitThenMergeGivesTheMapBack) {
     const auto original = settings(R"({"apiKey": "a", "cloudApiKey": "", "theme": "dark",

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -93,8 +93,7 @@ TEST_P(SettingsStoreBadFile, IsMovedAsideAndNeverOverwritten) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(store->setAsideAtLoad(), aside[0]);
     EXPECT_EQ(fileJSON(), (json{{SettingsStore::setAsideKey, aside[0].string()}})) << "only where the file went";
-    EXPECT_TRUE(isAsideStamp(aside[0].filename().string().substr(std::string("config.json.bad-").size())))
-        << aside[0];
+    EXPECT_TRUE(isAsideStamp(aside[0].filename().string().substr(std::string("config.json.bad-").size()))) << aside[0];
     EXPECT_EQ(test::fileMode(aside[0]), 0600u);
 
     store->save({{"theme", "dark"}});
@@ -277,18 +276,17 @@ TEST_P(SettingsStoreReaders, ReadTheEffectiveValue) {
     EXPECT_EQ(store->integer("k", 3, {-10, 10}), c.integer) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsStoreReaders,
-    testing::Values(ReaderCase{"true", json(true), true, 1.0, std::nullopt, 3},
-                    ReaderCase{"false", json(false), false, 0.0, std::nullopt, 3},
-                    ReaderCase{"number 1", json(1), true, 1.0, std::nullopt, 1},
-                    ReaderCase{"number 1.0", json(1.0), true, 1.0, std::nullopt, 1},
-                    ReaderCase{"number 2", json(2), false, 2.0, std::nullopt, 2},
-                    ReaderCase{"7.5", json(7.5), false, 7.5, std::nullopt, 8},
-                    ReaderCase{"-7.5", json(-7.5), false, -7.5, std::nullopt, -8},
-                    ReaderCase{"1e300", json(1e300), false, 1e300, std::nullopt, 10},
-                    ReaderCase{"text", json("1"), false, std::nullopt, "1", 3},
-                    ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt, 3}));
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
+                         testing::Values(ReaderCase{"true", json(true), true, 1.0, std::nullopt, 3},
+                                         ReaderCase{"false", json(false), false, 0.0, std::nullopt, 3},
+                                         ReaderCase{"number 1", json(1), true, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 1.0", json(1.0), true, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 2", json(2), false, 2.0, std::nullopt, 2},
+                                         ReaderCase{"7.5", json(7.5), false, 7.5, std::nullopt, 8},
+                                         ReaderCase{"-7.5", json(-7.5), false, -7.5, std::nullopt, -8},
+                                         ReaderCase{"1e300", json(1e300), false, 1e300, std::nullopt, 10},
+                                         ReaderCase{"text", json("1"), false, std::nullopt, "1", 3},
+                                         ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt, 3}));
 
 TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
     auto store = open();
@@ -333,14 +331,14 @@ TEST_P(SettingsStoreEnvironment, OverridesComeFromANonEmptyObject) {
     EXPECT_EQ(SettingsStore::environmentOverrides(c.development), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsStoreEnvironment,
-    testing::Values(EnvironmentCase{"object", R"({"theme": "dark"})", true, parse(R"({"theme": "dark"})")},
-                    EnvironmentCase{"shipped build", R"({"theme": "dark"})", false, std::nullopt},
-                    EnvironmentCase{"empty object", "{}", true, std::nullopt},
-                    EnvironmentCase{"array", "[1]", true, std::nullopt},
-                    EnvironmentCase{"not JSON", "theme=dark", true, std::nullopt},
-                    EnvironmentCase{"unset", std::nullopt, true, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreEnvironment,
+                         testing::Values(EnvironmentCase{"object", R"({"theme": "dark"})", true,
+                                                         parse(R"({"theme": "dark"})")},
+                                         EnvironmentCase{"shipped build", R"({"theme": "dark"})", false, std::nullopt},
+                                         EnvironmentCase{"empty object", "{}", true, std::nullopt},
+                                         EnvironmentCase{"array", "[1]", true, std::nullopt},
+                                         EnvironmentCase{"not JSON", "theme=dark", true, std::nullopt},
+                                         EnvironmentCase{"unset", std::nullopt, true, std::nullopt}));
 
 // --- API keys ---------------------------------------------------------------------------------------
 
@@ -430,7 +428,8 @@ TEST_F(SettingsStoreTest, AKeyTheKeyringWillNotDeleteIsKeptAndTheSaveSaysSo) {
     for (const bool locked : {true, false}) {
         SCOPED_TRACE(locked ? "locked" : "refusing");
         TempDir own;
-        auto keys = std::make_shared<MemorySecrets>(Secrets{{"cloudApiKey", "sk-1"}, {"providerConfigs.a.apiKey", "sk-2"}});
+        auto keys =
+            std::make_shared<MemorySecrets>(Secrets{{"cloudApiKey", "sk-1"}, {"providerConfigs.a.apiKey", "sk-2"}});
         const auto config = own / "config.json";
         SettingsStore store(config, standardDefaults, keys, seal);
         locked ? keys->setLocked(true) : keys->setRefuse(true);
@@ -685,13 +684,21 @@ class ExclusiveSecrets final : public SecretStorage {
     }
 
 public:
-    std::optional<Secrets> all() override { return guarded([&] { return inner.all(); }); }
+    std::optional<Secrets> all() override {
+        return guarded([&] { return inner.all(); });
+    }
     bool set(const std::string& value, const std::string& name) override {
         return guarded([&] { return inner.set(value, name); });
     }
-    bool remove(const std::string& name) override { return guarded([&] { return inner.remove(name); }); }
-    bool removeAll() override { return guarded([&] { return inner.removeAll(); }); }
-    SecretLookup lookup(const std::string& name) override { return guarded([&] { return inner.lookup(name); }); }
+    bool remove(const std::string& name) override {
+        return guarded([&] { return inner.remove(name); });
+    }
+    bool removeAll() override {
+        return guarded([&] { return inner.removeAll(); });
+    }
+    SecretLookup lookup(const std::string& name) override {
+        return guarded([&] { return inner.lookup(name); });
+    }
 
     std::atomic<bool> overlapped{false};
     MemorySecrets inner;

@@ -63,24 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SharedReaderCase{"empty file object", "{}", emptyObject, emptyObject, emptyArray, emptyObject},
         SharedReaderCase{"well formed",
-                   R"({"presets": {"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]},
+                         R"({"presets": {"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]},
                        "i18n": {"en": {"k": "v"}, "de": {}}})",
-                   json::parse(R"({"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]})"),
-                   json::parse(R"({"en": {"k": "v"}, "de": {}})"), json::parse(R"([{"id": "tolvex"}])"),
-                   json::parse(R"({"a": 1})")},
+                         json::parse(R"({"DEFAULT_SETTINGS": {"a": 1}, "CLOUD_PRESETS": [{"id": "tolvex"}]})"),
+                         json::parse(R"({"en": {"k": "v"}, "de": {}})"), json::parse(R"([{"id": "tolvex"}])"),
+                         json::parse(R"({"a": 1})")},
         SharedReaderCase{"presets not an object", R"({"presets": [1]})", emptyObject, emptyObject, emptyArray,
-                   emptyObject},
+                         emptyObject},
         SharedReaderCase{"a number among one language's texts",
-                   R"({"i18n": {"en": {"k": "v"}, "pl": {"k": "v", "n": 3}}})", emptyObject, emptyObject,
-                   emptyArray, emptyObject},
+                         R"({"i18n": {"en": {"k": "v"}, "pl": {"k": "v", "n": 3}}})", emptyObject, emptyObject,
+                         emptyArray, emptyObject},
         SharedReaderCase{"a language table that is not an object", R"({"i18n": {"en": "text"}})", emptyObject,
-                   emptyObject, emptyArray, emptyObject},
-        SharedReaderCase{"one cloud preset is a text",
-                   R"({"presets": {"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]}})",
-                   json::parse(R"({"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]})"), emptyObject, emptyArray,
-                   emptyObject},
+                         emptyObject, emptyArray, emptyObject},
+        SharedReaderCase{"one cloud preset is a text", R"({"presets": {"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]}})",
+                         json::parse(R"({"CLOUD_PRESETS": [{"id": "tolvex"}, "other"]})"), emptyObject, emptyArray,
+                         emptyObject},
         SharedReaderCase{"default settings not an object", R"({"presets": {"DEFAULT_SETTINGS": []}})",
-                   json::parse(R"({"DEFAULT_SETTINGS": []})"), emptyObject, emptyArray, emptyObject}));
+                         json::parse(R"({"DEFAULT_SETTINGS": []})"), emptyObject, emptyArray, emptyObject}));
 
 // The file the app ships has every member the settings store and the UI text lookup rely on.
 TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {

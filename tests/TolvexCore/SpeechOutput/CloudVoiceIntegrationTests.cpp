@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Localization/ModelError.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
-#include "Localization/ModelError.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"

@@ -1,12 +1,11 @@
-#include "SpeechOutput/CloudVoice.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Concurrency/Task.hpp"
-#include "SpeechOutput/SupertonicText.hpp"
 #include "Localization/ModelError.hpp"
+#include "SpeechOutput/CloudVoice.hpp"
+#include "SpeechOutput/SupertonicText.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,6 +1,6 @@
-#include "SpeechOutput/SpeechPCM.hpp"
-
 #include <gtest/gtest.h>
+
+#include "SpeechOutput/SpeechPCM.hpp"
 
 namespace tolvex {
 namespace {

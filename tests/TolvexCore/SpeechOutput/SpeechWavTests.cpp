@@ -1,5 +1,3 @@
-#include "SpeechOutput/SpeechWav.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <limits>
 
 #include "Files/AtomicFile.hpp"
+#include "SpeechOutput/SpeechWav.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

@@ -1,9 +1,9 @@
-#include "SpeechOutput/SupertonicText.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "SpeechOutput/SupertonicText.hpp"
 
 namespace tolvex {
 namespace {
@@ -69,12 +69,24 @@ TEST(SupertonicTextChunks, SentencesEndAfterFullStopsButNotAfterAbbreviations) {
         std::string mark;
         bool breaks;
     };
-    for (const auto& [mark, breaks] : std::vector<Case>{{"do.", true},    {"Mr.", false},  {"Mrs.", false},
-                                                        {"Ms.", false},   {"Dr.", false},  {"Prof.", false},
-                                                        {"Sr.", false},   {"Jr.", false},  {"etc.", false},
-                                                        {"vs.", false},   {"Inc.", false}, {"Ltd.", false},
-                                                        {"St.", false},   {"J.", false},   {"is!", true},
-                                                        {"is?", true},    {"j.", true},    {"JJ.", true}}) {
+    for (const auto& [mark, breaks] : std::vector<Case>{{"do.", true},
+                                                        {"Mr.", false},
+                                                        {"Mrs.", false},
+                                                        {"Ms.", false},
+                                                        {"Dr.", false},
+                                                        {"Prof.", false},
+                                                        {"Sr.", false},
+                                                        {"Jr.", false},
+                                                        {"etc.", false},
+                                                        {"vs.", false},
+                                                        {"Inc.", false},
+                                                        {"Ltd.", false},
+                                                        {"St.", false},
+                                                        {"J.", false},
+                                                        {"is!", true},
+                                                        {"is?", true},
+                                                        {"j.", true},
+                                                        {"JJ.", true}}) {
         const auto text = head + " " + mark + " " + tail + ".";
         const auto expected = breaks ? Chunks{head + " " + mark, tail + "."} : Chunks{text};
         EXPECT_EQ(SupertonicText::chunks(text, "ja"), expected) << mark;
@@ -126,7 +138,7 @@ TEST(SupertonicTextTrimSilence, CutsToTheSoundWithMarginsAndFades) {
     samples.resize(samples.size() + rate, 0.0f);
 
     const auto trimmed = SupertonicText::trimSilence(samples, rate, 0.05, 0.1);
-    ASSERT_EQ(trimmed.size(), static_cast<std::size_t>(rate * 65 / 100));  // 0.05 + 0.5 + 0.1 seconds
+    ASSERT_EQ(trimmed.size(), static_cast<std::size_t>(rate * 65 / 100));       // 0.05 + 0.5 + 0.1 seconds
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), trimmed.begin() + 2400));  // the tone itself is untouched
     EXPECT_EQ(trimmed.front(), 0.0f);
     EXPECT_EQ(trimmed.back(), 0.0f);

@@ -1,12 +1,11 @@
-#include "Storage/HistoryStore.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Concurrency/ManualClock.hpp"
+#include "Storage/HistoryStore.hpp"
 #include "Text/InternetDate.hpp"
 #include "support/TestPaths.hpp"
 
@@ -25,8 +24,7 @@ protected:
 
     HistoryStore store() { return HistoryStore(dir.path(), clock); }
 
-    HistoryEntry entry(std::string id, Kind kind, std::string source, std::string result,
-                       Clock::Duration age = 0s) {
+    HistoryEntry entry(std::string id, Kind kind, std::string source, std::string result, Clock::Duration age = 0s) {
         return {std::move(id), kind, clock.date() - age, std::move(source), std::move(result), {}, {}, {}};
     }
 
@@ -118,7 +116,10 @@ TEST_F(HistoryStoreTest, KeepsTheNewestTwoThousandEntries) {
     json full = json::array();
     for (int i = 0; i < 2000; ++i) {
         const auto date = InternetDate::format(clock.date() - 1h + std::chrono::seconds(i), false);
-        full.push_back({{"id", std::to_string(i)}, {"kind", "dictation"}, {"date", date}, {"source", ""},
+        full.push_back({{"id", std::to_string(i)},
+                        {"kind", "dictation"},
+                        {"date", date},
+                        {"source", ""},
                         {"result", "text " + std::to_string(i)}});
     }
     writeFile(full.dump());
@@ -224,8 +225,7 @@ TEST_F(HistoryStoreTest, TellsOnceThatTheFileCouldNotBeReadInFull) {
         {"a whole history", R"([{"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"}])",
          false},
         {"one entry that cannot be read",
-         R"([{"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"},{"id":"b"}])",
-         true},
+         R"([{"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"},{"id":"b"}])", true},
         {"not JSON", "[{\"id\":", true},
     };
     for (const auto& [name, file, told] : cases) {

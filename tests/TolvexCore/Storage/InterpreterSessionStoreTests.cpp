@@ -1,11 +1,10 @@
-#include "Storage/InterpreterSessionStore.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "Concurrency/ManualClock.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
 #include "Text/Regex.hpp"
 #include "support/TestPaths.hpp"
 
@@ -25,8 +24,9 @@ protected:
     InterpreterSessionStore store{dir, clock};
 
     InterpreterSession session(std::string id, std::string createdAt = "2026-01-31T09:15:00.123Z") {
-        return {std::move(id), "", std::nullopt, createdAt, createdAt, "en", "de",
-                {{1, "Hello there", "Hallo", std::nullopt, std::nullopt}}, std::nullopt, std::nullopt, std::nullopt};
+        return {std::move(id), "",           std::nullopt, createdAt,
+                createdAt,     "en",         "de",         {{1, "Hello there", "Hallo", std::nullopt, std::nullopt}},
+                std::nullopt,  std::nullopt, std::nullopt};
     }
 
     void touch(const fs::path& file) {
@@ -144,11 +144,14 @@ TEST_F(InterpreterSessionStoreTest, RenameCleansTheTitleAndWritesUnderTheIdAsked
     saved.updatedAt = "2026-01-31T10:00:00.000Z";
     store.save(saved);
 
-    struct Case { std::string title; std::string expected; bool edited; };
-    for (const auto& [title, expected, edited] : {
-             Case{" \n\t ", "Hallo", false},
-             Case{"  Team\tmeeting\n\nnotes ", "Team meeting notes", true},
-             Case{std::string(200, 'x'), std::string(120, 'x'), true}}) {
+    struct Case {
+        std::string title;
+        std::string expected;
+        bool edited;
+    };
+    for (const auto& [title, expected, edited] :
+         {Case{" \n\t ", "Hallo", false}, Case{"  Team\tmeeting\n\nnotes ", "Team meeting notes", true},
+          Case{std::string(200, 'x'), std::string(120, 'x'), true}}) {
         const auto renamed = store.rename("s", title);
         ASSERT_TRUE(renamed);
         EXPECT_EQ(renamed->title, expected);
@@ -196,18 +199,15 @@ TEST_F(InterpreterSessionStoreTest, RecordingsSortByStartAndPartAndGroupIntoRuns
 }
 
 TEST_F(InterpreterSessionStoreTest, RecordingKeysComeFromTheFileName) {
-    struct Case { const char* name; Key key; };
-    for (const auto& [name, key] : {
-             Case{"1000.m4a", {1000, 1}},
-             Case{"1000-2.m4a", {1000, 2}},
-             Case{"--1000-3.m4a", {1000, 3}},
-             Case{"1000-.m4a", {1000, 1}},
-             Case{"1000-x.m4a", {1000, 1}},
-             Case{"1000-+4.m4a", {1000, 4}},
-             Case{"1000--2.m4a", {1000, -2}},
-             Case{"take.m4a", {0, 1}},
-             Case{"12ab-3.m4a", {0, 3}},
-             Case{"1769850900123-2.m4a", {1769850900123, 2}}}) {
+    struct Case {
+        const char* name;
+        Key key;
+    };
+    for (const auto& [name, key] :
+         {Case{"1000.m4a", {1000, 1}}, Case{"1000-2.m4a", {1000, 2}}, Case{"--1000-3.m4a", {1000, 3}},
+          Case{"1000-.m4a", {1000, 1}}, Case{"1000-x.m4a", {1000, 1}}, Case{"1000-+4.m4a", {1000, 4}},
+          Case{"1000--2.m4a", {1000, -2}}, Case{"take.m4a", {0, 1}}, Case{"12ab-3.m4a", {0, 3}},
+          Case{"1769850900123-2.m4a", {1769850900123, 2}}}) {
         EXPECT_EQ(InterpreterSessionStore::recordingKey(dir / name), key) << name;
     }
 }

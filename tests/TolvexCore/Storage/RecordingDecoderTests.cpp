@@ -1,5 +1,3 @@
-#include "Storage/RecordingDecoder.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <limits>
 
 #include "Localization/ModelError.hpp"
+#include "Storage/RecordingDecoder.hpp"
 
 namespace tolvex {
 namespace {
@@ -21,22 +20,20 @@ std::string bytesOf(const std::vector<float>& samples) {
 }
 
 TEST(RecordingDecoder, InfoLinesAreCheckedAgainstTheBounds) {
-    struct Case { const char* line; std::optional<Info> info; };
-    for (const auto& [line, info] : {
-             Case{R"({"frames":2880000,"rate":16000})", Info{2'880'000, 16'000}},
-             Case{R"({"rate":48000,"frames":12.9,"other":true})", Info{12, 48'000}},
-             Case{R"({"frames":1382400000,"rate":16000})", Info{1'382'400'000, 16'000}},
-             Case{R"({"frames":1382400001,"rate":16000})", std::nullopt},
-             Case{R"({"frames":0,"rate":16000})", std::nullopt},
-             Case{R"({"frames":100,"rate":999})", std::nullopt},
-             Case{R"({"frames":100,"rate":1000})", Info{100, 1'000}},
-             Case{R"({"frames":100,"rate":48001})", std::nullopt},
-             Case{R"({"frames":100,"rate":"16000"})", std::nullopt},
-             Case{R"({"frames":true,"rate":16000})", std::nullopt},
-             Case{R"({"frames":100})", std::nullopt},
-             Case{R"([100,16000])", std::nullopt},
-             Case{"", std::nullopt},
-             Case{"not json", std::nullopt}}) {
+    struct Case {
+        const char* line;
+        std::optional<Info> info;
+    };
+    for (const auto& [line, info] :
+         {Case{R"({"frames":2880000,"rate":16000})", Info{2'880'000, 16'000}},
+          Case{R"({"rate":48000,"frames":12.9,"other":true})", Info{12, 48'000}},
+          Case{R"({"frames":1382400000,"rate":16000})", Info{1'382'400'000, 16'000}},
+          Case{R"({"frames":1382400001,"rate":16000})", std::nullopt},
+          Case{R"({"frames":0,"rate":16000})", std::nullopt}, Case{R"({"frames":100,"rate":999})", std::nullopt},
+          Case{R"({"frames":100,"rate":1000})", Info{100, 1'000}}, Case{R"({"frames":100,"rate":48001})", std::nullopt},
+          Case{R"({"frames":100,"rate":"16000"})", std::nullopt}, Case{R"({"frames":true,"rate":16000})", std::nullopt},
+          Case{R"({"frames":100})", std::nullopt}, Case{R"([100,16000])", std::nullopt}, Case{"", std::nullopt},
+          Case{"not json", std::nullopt}}) {
         EXPECT_EQ(RecordingDecoder::info(line, RecordingDecoder::maxSeconds), info) << line;
     }
     EXPECT_EQ(RecordingDecoder::info(R"({"frames":5760001,"rate":16000})", 360), std::nullopt);
@@ -52,16 +49,13 @@ TEST(RecordingDecoder, DecodeAnswersNeedAValidHeaderAndSaneSamples) {
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    for (const std::string& bad : {
-             bytesOf({0.5f}),                                   // no header line
-             header + std::string(10, '\0'),                    // not whole floats
-             header + bytesOf({0, 0, 0, 0}),                    // more than the header's frames
-             header,                                            // no samples
-             header + bytesOf({17.0f}),
-             header + bytesOf({nan}),
-             header + bytesOf({-infinity}),
-             "{\"frames\":3,\"rate\":999}\n" + bytesOf({0.1f}),
-             "{\"frames\":17280001,\"rate\":48000}\n" + bytesOf({0.1f})}) {
+    for (const std::string& bad : {bytesOf({0.5f}),                 // no header line
+                                   header + std::string(10, '\0'),  // not whole floats
+                                   header + bytesOf({0, 0, 0, 0}),  // more than the header's frames
+                                   header,                          // no samples
+                                   header + bytesOf({17.0f}), header + bytesOf({nan}), header + bytesOf({-infinity}),
+                                   "{\"frames\":3,\"rate\":999}\n" + bytesOf({0.1f}),
+                                   "{\"frames\":17280001,\"rate\":48000}\n" + bytesOf({0.1f})}) {
         EXPECT_EQ(RecordingDecoder::decoded(bad), std::nullopt);
     }
 }
@@ -69,10 +63,10 @@ TEST(RecordingDecoder, DecodeAnswersNeedAValidHeaderAndSaneSamples) {
 TEST(RecordingDecoder, StretchesCoverTheFileInThreeMinutePieces) {
     using RecordingDecoder::Stretch;
     const fs::path file = "/s/1000.m4a";
-    EXPECT_EQ(RecordingDecoder::stretches(file, {6'400'000, 16'000}),
-              (std::vector<Stretch>{{file, 0, 2'880'000, 16'000},
-                                    {file, 2'880'000, 2'880'000, 16'000},
-                                    {file, 5'760'000, 640'000, 16'000}}));
+    EXPECT_EQ(
+        RecordingDecoder::stretches(file, {6'400'000, 16'000}),
+        (std::vector<Stretch>{
+            {file, 0, 2'880'000, 16'000}, {file, 2'880'000, 2'880'000, 16'000}, {file, 5'760'000, 640'000, 16'000}}));
     EXPECT_EQ(RecordingDecoder::stretches(file, {2'880'000, 16'000}).size(), 1u);
     EXPECT_TRUE(RecordingDecoder::stretches(file, {0, 16'000}).empty());
     EXPECT_EQ(RecordingDecoder::stretches(file, {3, 0.001}),
@@ -86,11 +80,15 @@ struct RecordingLauncher {
     int binaryLookups = 0;
 
     RecordingDecoder::Launcher launcher() {
-        return {.binary = [this]() -> std::optional<fs::path> { ++binaryLookups; return "/opt/audio_decoder"; },
-                .disclaim = [this](const fs::path&, const std::vector<std::string>& arguments) {
-                    calls.push_back(arguments);
-                    return Subprocess::Command{"/nonexistent/audio_decoder", arguments};
+        return {.binary = [this]() -> std::optional<fs::path> {
+                    ++binaryLookups;
+                    return "/opt/audio_decoder";
                 },
+                .disclaim =
+                    [this](const fs::path&, const std::vector<std::string>& arguments) {
+                        calls.push_back(arguments);
+                        return Subprocess::Command{"/nonexistent/audio_decoder", arguments};
+                    },
                 .environment = [] { return RecordingDecoder::Launcher::Environment{}; }};
     }
 };

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/ProcessInfo.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Storage/RecordingDecoder.hpp"
 #include "Storage/SegmentedAudioWriter.hpp"
-#include "Platform/ProcessInfo.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/Sweep.hpp"
 #include "support/TestPaths.hpp"
@@ -53,7 +53,10 @@ protected:
 };
 
 TEST_F(RecordingRoundTripTest, ASweepComesBackWithExactLengthsAndWithinAacTolerance) {
-    struct Voice { double rate; int bitRate; };
+    struct Voice {
+        double rate;
+        int bitRate;
+    };
     for (const auto [rate, bitRate] : {Voice{16'000, 32'000}, Voice{24'000, 48'000}}) {
         const fs::path first = dir / (std::to_string(int(rate)) + "000.m4a");
         const std::vector<float> original = sweep(static_cast<std::size_t>(10 * rate), rate);
@@ -69,7 +72,7 @@ TEST_F(RecordingRoundTripTest, ASweepComesBackWithExactLengthsAndWithinAacTolera
         const auto infos = RecordingDecoder::infos(parts);
         const auto segment = static_cast<std::int64_t>(4 * rate);
         ASSERT_EQ(infos, (std::vector<std::optional<Info>>{Info{segment, rate}, Info{segment, rate},
-                                                            Info{segment / 2, rate}}));
+                                                           Info{segment / 2, rate}}));
 
         std::vector<float> decoded;
         for (std::size_t i = 0; i < parts.size(); ++i) {

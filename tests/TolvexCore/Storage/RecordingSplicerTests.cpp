@@ -1,8 +1,8 @@
-#include "Storage/RecordingSplicer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "Storage/RecordingSplicer.hpp"
 
 namespace tolvex {
 namespace {

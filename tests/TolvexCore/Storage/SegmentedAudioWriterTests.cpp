@@ -1,13 +1,12 @@
-#include "Storage/SegmentedAudioWriter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <csignal>
 
+#include <csignal>
 #include <system_error>
 #include <vector>
 
+#include "Storage/SegmentedAudioWriter.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

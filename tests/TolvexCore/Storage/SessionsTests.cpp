@@ -1,10 +1,10 @@
-#include "Storage/Sessions.hpp"
-
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <time.h>
 
+#include <nlohmann/json.hpp>
+
+#include "Storage/Sessions.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -61,21 +61,16 @@ TEST(Sessions, AbsentFieldsAreLeftOutAndNullReadsAsAbsent) {
 
 TEST(Sessions, ReadingIsStrictAboutRequiredKeysAndTypes) {
     const json base = json::parse(fullSession);
-    struct Case { const char* pointer; json value; };  // value null: the key is removed
-    for (const auto& [pointer, value] : {
-             Case{"/sentences", nullptr},
-             Case{"/title", nullptr},
-             Case{"/sentences", json::object()},
-             Case{"/titleEdited", 0},
-             Case{"/sentences/0/id", 1.5},
-             Case{"/sentences/0/id", "1"},
-             Case{"/sentences/0/translation", nullptr},
-             Case{"/sentences/0/joins", "true"},
-             Case{"/translations/de/sentenceCount", nullptr},
-             Case{"/translations/de/sentenceCount", 2.0},
-             Case{"/translations", json::array()},
-             Case{"/kind", 3},
-             Case{"/createdAt", 1769850900}}) {
+    struct Case {
+        const char* pointer;
+        json value;
+    };  // value null: the key is removed
+    for (const auto& [pointer, value] :
+         {Case{"/sentences", nullptr}, Case{"/title", nullptr}, Case{"/sentences", json::object()},
+          Case{"/titleEdited", 0}, Case{"/sentences/0/id", 1.5}, Case{"/sentences/0/id", "1"},
+          Case{"/sentences/0/translation", nullptr}, Case{"/sentences/0/joins", "true"},
+          Case{"/translations/de/sentenceCount", nullptr}, Case{"/translations/de/sentenceCount", 2.0},
+          Case{"/translations", json::array()}, Case{"/kind", 3}, Case{"/createdAt", 1769850900}}) {
         json changed = base;
         if (value.is_null()) {
             const json::json_pointer at(pointer);
@@ -97,21 +92,21 @@ TEST(Sessions, SummaryCopiesTheHeadAndCountsSentences) {
 
 TEST(Sessions, AutoTitleTakesTheFirstSentenceWithText) {
     const std::string cjk24 = "一二三四五六七八九十一二三四五六七八九十一二三四";
-    struct Case { std::vector<SessionSentence> sentences; std::string title; };
-    for (const auto& [sentences, title] : {
-             Case{{}, ""},
-             Case{{sentence(1, " ", "\n"), sentence(2, "")}, ""},
-             Case{{sentence(1, "Source only")}, "Source only"},
-             Case{{sentence(1, "Has source", " \t "), sentence(2, "", "Next one")}, "Next one"},
-             Case{{sentence(1, "", "Hello   world")}, "Hello world"},
-             Case{{sentence(1, "one two three four five six seven")}, "one two three four five six…"},
-             Case{{sentence(1, "Hello world -")}, "Hello world…"},
-             Case{{sentence(1, "Well, that's it,")}, "Well, that's it…"},
-             Case{{sentence(1, cjk24)}, cjk24},
-             Case{{sentence(1, cjk24 + "五")}, cjk24 + "…"},
-             Case{{sentence(1, "日本語 テキスト")}, "日本語 テキスト"},
-             Case{{sentence(1, "Supercalifragilistic expialidocious antidisestablishmentarianism words")},
-                  "Supercalifragilistic expialidocious…"}}) {
+    struct Case {
+        std::vector<SessionSentence> sentences;
+        std::string title;
+    };
+    for (const auto& [sentences, title] :
+         {Case{{}, ""}, Case{{sentence(1, " ", "\n"), sentence(2, "")}, ""},
+          Case{{sentence(1, "Source only")}, "Source only"},
+          Case{{sentence(1, "Has source", " \t "), sentence(2, "", "Next one")}, "Next one"},
+          Case{{sentence(1, "", "Hello   world")}, "Hello world"},
+          Case{{sentence(1, "one two three four five six seven")}, "one two three four five six…"},
+          Case{{sentence(1, "Hello world -")}, "Hello world…"},
+          Case{{sentence(1, "Well, that's it,")}, "Well, that's it…"}, Case{{sentence(1, cjk24)}, cjk24},
+          Case{{sentence(1, cjk24 + "五")}, cjk24 + "…"}, Case{{sentence(1, "日本語 テキスト")}, "日本語 テキスト"},
+          Case{{sentence(1, "Supercalifragilistic expialidocious antidisestablishmentarianism words")},
+               "Supercalifragilistic expialidocious…"}}) {
         EXPECT_EQ(Sessions::autoTitle(sentences), title);
     }
 }
@@ -120,12 +115,11 @@ TEST(Sessions, SessionTextJoinsLinesByTheSource) {
     const std::vector<SessionSentence> sentences{
         sentence(1, "We went.", "Poszliśmy."),
         sentence(2, "and then left", "Potem wyszliśmy"),  // the source continues: same line
-        sentence(3, "   ", ""),                            // nothing on either side: skipped
+        sentence(3, "   ", ""),                           // nothing on either side: skipped
         sentence(4, "Next day", "Następny dzień", true),
         sentence(5, "", "Bez źródła"),
         sentence(6, "New line?", "")};
-    EXPECT_EQ(Sessions::sessionText(sentences, Sessions::Side::source),
-              "We went and then left Next day.\nNew line?");
+    EXPECT_EQ(Sessions::sessionText(sentences, Sessions::Side::source), "We went and then left Next day.\nNew line?");
     EXPECT_EQ(Sessions::sessionText(sentences, Sessions::Side::translation),
               "Poszliśmy. Potem wyszliśmy Następny dzień.\nBez źródła.");
     EXPECT_EQ(Sessions::sessionSourceForTranslation(sentences),
@@ -173,21 +167,17 @@ TEST(Sessions, ParsesStoredAndLocalTimeTexts) {
     const auto at = [](int h, int m, int s, int ms = 0) {
         return sys_days{year{2026} / 1 / 31} + hours(h) + minutes(m) + seconds(s) + milliseconds(ms);
     };
-    struct Case { const char* text; std::optional<system_clock::time_point> date; };
-    for (const auto& [text, date] : {
-             Case{"2026-01-31T09:15:00.123Z", at(9, 15, 0, 123)},
-             Case{"2026-01-31T09:15:00Z", at(9, 15, 0)},
-             Case{"2026-01-31T09:15:00+0100", at(8, 15, 0)},
-             Case{"2026-01-31T09:15:00.5+01:00", at(8, 15, 0, 500)},
-             Case{"2026-01-31T09:15:00.123", at(8, 15, 0, 123)},
-             Case{"2026-01-31T09:15:00", at(8, 15, 0)},
-             Case{" 2026-01-31T09:15 ", at(8, 15, 0)},
-             Case{"2026-01-31", at(0, 0, 0)},
-             Case{"yesterday", std::nullopt},
-             Case{"2026-02-30", std::nullopt},
-             Case{"2026-01-31T24:00:00Z", std::nullopt},
-             Case{"2026-01-31T09:15:00.Z", std::nullopt},
-             Case{"2026-01-31 09:15:00Z", std::nullopt}}) {
+    struct Case {
+        const char* text;
+        std::optional<system_clock::time_point> date;
+    };
+    for (const auto& [text, date] :
+         {Case{"2026-01-31T09:15:00.123Z", at(9, 15, 0, 123)}, Case{"2026-01-31T09:15:00Z", at(9, 15, 0)},
+          Case{"2026-01-31T09:15:00+0100", at(8, 15, 0)}, Case{"2026-01-31T09:15:00.5+01:00", at(8, 15, 0, 500)},
+          Case{"2026-01-31T09:15:00.123", at(8, 15, 0, 123)}, Case{"2026-01-31T09:15:00", at(8, 15, 0)},
+          Case{" 2026-01-31T09:15 ", at(8, 15, 0)}, Case{"2026-01-31", at(0, 0, 0)}, Case{"yesterday", std::nullopt},
+          Case{"2026-02-30", std::nullopt}, Case{"2026-01-31T24:00:00Z", std::nullopt},
+          Case{"2026-01-31T09:15:00.Z", std::nullopt}, Case{"2026-01-31 09:15:00Z", std::nullopt}}) {
         EXPECT_EQ(Sessions::parseISODate(text), date) << text;
     }
 }

@@ -19,7 +19,8 @@ constexpr std::string_view onDemand = "Reply with the next word(s) that follow t
 std::string wordHint(const std::string& word) {
     return "The last word before the cursor is \"" + word +
            "\". If it is unfinished or misspelled, reply with the whole intended word only. If it is already a whole "
-           "word, reply with \"" + word + "\" followed by the next 1-3 words.";
+           "word, reply with \"" +
+           word + "\" followed by the next 1-3 words.";
 }
 
 class AssistCompletion : public test::AssistEngineTest {
@@ -53,23 +54,25 @@ TEST_F(AssistCompletion, TheSystemTextFollowsItsLineStructure) {
         EXPECT_TRUE(lines[k].starts_with("\"") && lines[k].find("\" → \"") != std::string::npos &&
                     lines[k].ends_with("\""))
             << lines[k];
-    for (const char* pair : {"\"see you tomor\" → \"tomorrow\"", "\"I recieve\" → \"receive\"",
-                             "\"I hope you are \" → \"doing well\""})
+    for (const char* pair :
+         {"\"see you tomor\" → \"tomorrow\"", "\"I recieve\" → \"receive\"", "\"I hope you are \" → \"doing well\""})
         EXPECT_NE(std::ranges::find(lines, pair), lines.end()) << pair;
-    EXPECT_EQ(lines[22], "Use the same language and style as the text. Reply with the word(s) only: no quotes, no "
-                         "explanations.");
+    EXPECT_EQ(lines[22],
+              "Use the same language and style as the text. Reply with the word(s) only: no quotes, no "
+              "explanations.");
 }
 
 TEST_F(AssistCompletion, ARequestCarriesTheHintForWhereTheCaretStands) {
-    struct Case { std::string before; bool onDemand; std::optional<std::string> user; };
+    struct Case {
+        std::string before;
+        bool onDemand;
+        std::optional<std::string> user;
+    };
     for (const auto& [before, demand, user] : {
              Case{"see you tomor", false, asked("see you tomor", wordHint("tomor"))},  // no language line
-             Case{"Hello ", false, asked("Hello ", afterSpace)},
-             Case{"Hello,", false, std::nullopt},
-             Case{"Hello,", true, asked("Hello,", onDemand)},
-             Case{"Hi there ", true, asked("Hi there ", afterSpace)},
-             Case{"   ", true, std::nullopt},
-             Case{"", true, std::nullopt},
+             Case{"Hello ", false, asked("Hello ", afterSpace)}, Case{"Hello,", false, std::nullopt},
+             Case{"Hello,", true, asked("Hello,", onDemand)}, Case{"Hi there ", true, asked("Hi there ", afterSpace)},
+             Case{"   ", true, std::nullopt}, Case{"", true, std::nullopt},
              Case{"Привет, как твои дела сегодня ", false,
                   asked("Привет, как твои дела сегодня ", afterSpace) + " The text is in Russian: reply in Russian."},
              Case{"Hello there my dear ", false, asked("Hello there my dear ", afterSpace)},  // not sure enough
@@ -121,14 +124,19 @@ TEST_F(AssistCompletion, RepliesBecomeGhosts) {
 }
 
 TEST_F(AssistCompletion, AWordEndingInACombiningMarkIsCompleted) {
-    struct Case { std::string before, word, reply; GhostSuggestion ghost; };
+    struct Case {
+        std::string before, word, reply;
+        GhostSuggestion ghost;
+    };
     for (const auto& [before, word, reply, ghost] : {
              // Devanagari after a vowel sign and after a virama, Bengali and Thai after a vowel sign.
              Case{"मैं आपका धन्यवा", "धन्यवा", "धन्यवाद", {GhostKind::completion, "द", "द ", 0, "धन्यवाद"}},
              Case{"नमस्", "नमस्", "नमस्ते", {GhostKind::completion, "ते", "ते ", 0, "नमस्ते"}},
              Case{"আমি তোমাকে ভালোবা", "ভালোবা", "ভালোবাসি", {GhostKind::completion, "সি", "সি ", 0, "ভালোবাসি"}},
              Case{"สวั", "สวั", "สวัสดี", {GhostKind::completion, "สดี", "สดี ", 0, "สวัสดี"}},
-             Case{"Nous sommes alle\u0301", "alle\u0301", "allés",
+             Case{"Nous sommes alle\u0301",
+                  "alle\u0301",
+                  "allés",
                   {GhostKind::completion, "s", "s ", 0, "alle\u0301s"}},  // a decomposed accent, a composed reply
          }) {
         SCOPED_TRACE(before);
@@ -172,11 +180,11 @@ TEST_F(AssistCompletion, OnDemandAWordWithoutAGhostAsksForTheNextWords) {
 TEST_F(AssistCompletion, AnEchoingReplyAsksForWhatComesAfterIt) {
     client.enqueue({answer("to go\nand more"), answer("to the park")});
     EXPECT_EQ(complete("I want to go "), (GhostSuggestion{GhostKind::next, "the park", "the park ", 0, "the park"}));
-    EXPECT_EQ(userTexts(),
-              (std::vector{asked("I want to go ", afterSpace),
-                           asked("I want to go ", "The text ends with a space and already ends with \"to go\": reply "
-                                                  "with the next word(s) that come after it, never with \"to go\" "
-                                                  "again.")}));
+    EXPECT_EQ(userTexts(), (std::vector{asked("I want to go ", afterSpace),
+                                        asked("I want to go ",
+                                              "The text ends with a space and already ends with \"to go\": reply "
+                                              "with the next word(s) that come after it, never with \"to go\" "
+                                              "again.")}));
 }
 
 TEST_F(AssistCompletion, AnswersAreCachedByTheirUserText) {

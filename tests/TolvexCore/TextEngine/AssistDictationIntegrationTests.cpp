@@ -2,6 +2,7 @@
 // stand-in llama-server started by the real server manager, and the translator's own cloud client to a stand-in
 // Tolvex cloud. A proxy in the environment must not catch these loopback requests.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "Cloud/CloudAccess.hpp"
@@ -90,8 +91,8 @@ protected:
 
     test::TempDir folder;
     test::TempDir modelsDir;
-    SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
-                           std::make_shared<MemorySecrets>()};
+    SettingsStore settings{
+        folder / "config.json", {}, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
     LocalLlmModelManager models{LocalLlmCatalog({chatModel()}), modelsDir.path(), HttpConfiguration{}, false};
     Translator translator{test::sharedDataWith({{"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", "Russian"}}}}}}),
                           settings, &models, [](const LocalLlmModel&) { return EngineDevice::cpu; }};

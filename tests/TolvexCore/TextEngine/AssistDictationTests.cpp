@@ -52,8 +52,8 @@ protected:
 
     // Three paragraphs, each too long to share a part with a sentence of the next, and the parts as cut.
     std::string threeParts() {
-        const std::string text = paragraph("Мы идём домой.", 249) + "\n\n" + paragraph("Ещё один день.", 249) +
-                                 "\n\n" + paragraph("Всё хорошо у нас.", 180);
+        const std::string text = paragraph("Мы идём домой.", 249) + "\n\n" + paragraph("Ещё один день.", 249) + "\n\n" +
+                                 paragraph("Всё хорошо у нас.", 180);
         parts = SmartChunker(3750).parts(text);
         return text;
     }
@@ -87,13 +87,18 @@ TEST_F(AssistDictation, ALocalRequestGetsHintsAndTermsInTheUserMessageWishesNowh
     EXPECT_EQ(call.system, prompt + DictationTerms::line(terms) + marksLine);
     EXPECT_EQ(call.user, "<text>" + part + "</text>" + russianLine +
                              "\nIf \"очень, очень\" is repeated for emphasis, keep it as it is; a stumble is written "
-                             "once." + marksLine + DictationTerms::line(terms));
+                             "once." +
+                             marksLine + DictationTerms::line(terms));
     EXPECT_EQ(call.servicePrompt, std::nullopt);
     EXPECT_EQ(ServicePrompt::current(), ServicePrompt{"caller's own"});  // the caller's comes back after
 }
 
 TEST_F(AssistDictation, TheLanguageLineFollowsAKnownSpokenLanguageElseTheSureOne) {
-    struct Case { std::string name, part; Code language; std::string line; };
+    struct Case {
+        std::string name, part;
+        Code language;
+        std::string line;
+    };
     const std::vector<Case> cases{
         {"sure", spoken, std::nullopt, russianLine},
         {"spoken first", spoken, "uk", "\nThe text is in Ukrainian: return it in Ukrainian, never translate it."},
@@ -110,7 +115,10 @@ TEST_F(AssistDictation, TheLanguageLineFollowsAKnownSpokenLanguageElseTheSureOne
 }
 
 TEST_F(AssistDictation, AnAnswerSurelyInAnotherLanguageThanTheKnownSpokenOneIsRejected) {
-    struct Case { Code language; std::optional<std::string> result; };
+    struct Case {
+        Code language;
+        std::optional<std::string> result;
+    };
     for (const auto& [language, result] : {
              Case{"ru", std::nullopt},
              Case{"fr", "We are going tomorrow."},  // an unknown spoken language is not checked

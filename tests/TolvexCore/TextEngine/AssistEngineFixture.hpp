@@ -61,8 +61,8 @@ protected:
 
     TempDir folder;
     TempDir modelsDir;
-    SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
-                           std::make_shared<MemorySecrets>()};
+    SettingsStore settings{
+        folder / "config.json", {}, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
     SharedData shared;
     LocalLlmModelManager models{LocalLlmCatalog({fourByteModel("chat", true), fourByteModel("plain", false)}),
                                 modelsDir.path(), HttpConfiguration{}, false};

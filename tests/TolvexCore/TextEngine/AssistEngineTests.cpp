@@ -1,5 +1,3 @@
-#include "TextEngine/AssistEngine.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Text/Graphemes.hpp"
+#include "TextEngine/AssistEngine.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
 #include "support/ProcessWatch.hpp"
@@ -20,12 +19,12 @@ using test::FakeLanguageRecognizer;
 using test::ScriptedModelClient;
 using Codes = std::vector<std::string>;
 
-const AssistEngine::LanguageNames names{{"en", "English"}, {"ru", "Russian"}, {"de", "German"}, {"el", "Greek"},
-                                        {"ja", "Japanese"}};
+const AssistEngine::LanguageNames names{
+    {"en", "English"}, {"ru", "Russian"}, {"de", "German"}, {"el", "Greek"}, {"ja", "Japanese"}};
 
 TEST(AssistEngine, SureLanguageNeedsTenLettersAndAProbabilityOfPointSeven) {
     const FakeLanguageRecognizer recognizer({
-        {"abcdefghi!!", {{"en", 0.99}}},                    // nine letters
+        {"abcdefghi!!", {{"en", 0.99}}},  // nine letters
         {"abcdefghij", {{"en", 0.7}}},
         {"abcdefghik", {{"en", 0.69}}},
         {"Привет, как твои дела?", {{"ru", 0.97}}},
@@ -34,11 +33,17 @@ TEST(AssistEngine, SureLanguageNeedsTenLettersAndAProbabilityOfPointSeven) {
         {"Das ist kein Test", {{"nl", 0.9}}},
     });
     const Codes codes{"en", "ru", "de", "zh"};
-    struct Case { std::string text; std::optional<std::string> code; };
+    struct Case {
+        std::string text;
+        std::optional<std::string> code;
+    };
     for (const auto& [text, code] : {
-             Case{"abcdefghi!!", std::nullopt}, Case{"abcdefghij", "en"}, Case{"abcdefghik", std::nullopt},
+             Case{"abcdefghi!!", std::nullopt},
+             Case{"abcdefghij", "en"},
+             Case{"abcdefghik", std::nullopt},
              Case{"Привет, как твои дела?", "ru"},
-             Case{"Das ist ein Test", "de"}, Case{"Das ist kein Test", std::nullopt},
+             Case{"Das ist ein Test", "de"},
+             Case{"Das ist kein Test", std::nullopt},
          }) {
         EXPECT_EQ(AssistEngine::sureLanguageCode(text, codes, recognizer), code) << text;
     }
@@ -51,8 +56,8 @@ TEST(AssistEngine, SureLanguageNeedsTenLettersAndAProbabilityOfPointSeven) {
 }
 
 TEST(AssistEngine, SureLanguageNamesTheCodeFromTheMap) {
-    const FakeLanguageRecognizer recognizer({{"Привет, как твои дела?", {{"ru", 0.9}}},
-                                             {"Bonjour mes amis", {{"fr", 0.9}}}});
+    const FakeLanguageRecognizer recognizer(
+        {{"Привет, как твои дела?", {{"ru", 0.9}}}, {"Bonjour mes amis", {{"fr", 0.9}}}});
     EXPECT_EQ(AssistEngine::sureLanguage("Привет, как твои дела?", names, recognizer), "Russian");
     EXPECT_EQ(AssistEngine::sureLanguage("Bonjour mes amis", names, recognizer), std::nullopt);
     EXPECT_EQ(recognizer.lastCodes(), (Codes{"de", "el", "en", "ja", "ru"}));
@@ -70,16 +75,19 @@ TEST(AssistEngine, NamedLanguageNeedsAScriptThatFitsAndNoSentenceInAnotherLangua
         {"Hello my friend. Вы это видели?", {{"en", 0.8}}},
         {"Hello my friend. Good.", {{"en", 0.9}}},
     });
-    struct Case { std::string text; std::optional<std::string> name; };
+    struct Case {
+        std::string text;
+        std::optional<std::string> name;
+    };
     for (const auto& [text, name] : {
              Case{"Вы это видели? Да.", "Russian"},
              Case{"Привет как дела", std::nullopt},
-             Case{"Γεια σου", "Greek"},             // too short to be sure: its script names it
+             Case{"Γεια σου", "Greek"},  // too short to be sure: its script names it
              Case{"東京に行きます。", "Japanese"},
-             Case{"Hola amigo mío", std::nullopt},  // Latin and unsure: no name
+             Case{"Hola amigo mío", std::nullopt},                           // Latin and unsure: no name
              Case{"Hello my friend. Wie geht es dir heute?", std::nullopt},  // sentences in two languages
-             Case{"Hello my friend. Вы это видели?", std::nullopt},  // not all Latin: not written in English
-             Case{"Hello my friend. Wie geht es?", "English"},  // an unsure sentence is ignored
+             Case{"Hello my friend. Вы это видели?", std::nullopt},          // not all Latin: not written in English
+             Case{"Hello my friend. Wie geht es?", "English"},               // an unsure sentence is ignored
              Case{"Hello my friend. Good.", "English"},
              Case{"", std::nullopt},
          }) {
@@ -102,26 +110,36 @@ TEST(AssistEngine, LanguageRuleKeepsForeignWordsOnlyInMixedTexts) {
 
 TEST(AssistEngine, DictationHintPrefersTheSpokenLanguageAmongTheCodes) {
     using Code = std::optional<std::string>;
-    struct Case { Code spoken, sure; std::optional<std::string> hint; };
+    struct Case {
+        Code spoken, sure;
+        std::optional<std::string> hint;
+    };
     for (const auto& [spoken, sure, hint] : {
-             Case{"ru", "en", "ru"}, Case{"fr", "en", "en"}, Case{std::nullopt, "en", "en"},
-             Case{"fr", std::nullopt, std::nullopt}, Case{std::nullopt, std::nullopt, std::nullopt},
+             Case{"ru", "en", "ru"},
+             Case{"fr", "en", "en"},
+             Case{std::nullopt, "en", "en"},
+             Case{"fr", std::nullopt, std::nullopt},
+             Case{std::nullopt, std::nullopt, std::nullopt},
          }) {
         EXPECT_EQ(AssistEngine::dictationHint(spoken, sure, {"en", "ru"}), hint);
     }
 }
 
 TEST(AssistEngine, LeavesSpokenLanguageWhenSurelyInAnotherOfTheCodes) {
-    const FakeLanguageRecognizer recognizer({{"Hello my dear friend", {{"en", 0.9}}},
-                                             {"Bonjour mes chers amis", {{"fr", 0.9}}}});
+    const FakeLanguageRecognizer recognizer(
+        {{"Hello my dear friend", {{"en", 0.9}}}, {"Bonjour mes chers amis", {{"fr", 0.9}}}});
     using Code = std::optional<std::string>;
-    struct Case { std::string text; Code spoken; bool leaves; };
+    struct Case {
+        std::string text;
+        Code spoken;
+        bool leaves;
+    };
     for (const auto& [text, spoken, leaves] : {
              Case{"Hello my dear friend", "ru", true},
              Case{"Hello my dear friend", "en", false},
              Case{"Hello my dear friend", std::nullopt, false},
-             Case{"Hello my dear friend", "fr", false},     // the spoken language is not among the codes
-             Case{"Bonjour mes chers amis", "ru", false},   // nothing sure among the codes
+             Case{"Hello my dear friend", "fr", false},    // the spoken language is not among the codes
+             Case{"Bonjour mes chers amis", "ru", false},  // nothing sure among the codes
              Case{"Hello", "ru", false},
          }) {
         EXPECT_EQ(AssistEngine::leavesSpokenLanguage(text, spoken, {"en", "ru"}, recognizer), leaves) << text;
@@ -129,8 +147,8 @@ TEST(AssistEngine, LeavesSpokenLanguageWhenSurelyInAnotherOfTheCodes) {
 }
 
 TEST(AssistEngine, DetectLanguageNeedsOnlyAnEvenChance) {
-    const FakeLanguageRecognizer recognizer({{"half", {{"de", 0.5}}}, {"less", {{"de", 0.49}}},
-                                             {"Chinese", {{"zh-Hans", 0.8}}}});
+    const FakeLanguageRecognizer recognizer(
+        {{"half", {{"de", 0.5}}}, {"less", {{"de", 0.49}}}, {"Chinese", {{"zh-Hans", 0.8}}}});
     EXPECT_EQ(detectLanguage("half", recognizer), "de");
     EXPECT_EQ(detectLanguage("less", recognizer), std::nullopt);
     EXPECT_EQ(detectLanguage("Chinese", recognizer), "zh");
@@ -184,8 +202,7 @@ TEST_F(AssistEngineRun, ACutOffAnswerIsAFailureAndNeverTakenForTheWhole) {
         std::string answer;  // taken when the model finished it
     };
     const std::vector<Case> cases{
-        {{"dictation clean-up", [&] { return cleanUp(); }},
-         "We are going home tomorrow"},
+        {{"dictation clean-up", [&] { return cleanUp(); }}, "We are going home tomorrow"},
         {{"proofreading", [&] { return ask("cloud"); }}, "I received it yesterday"},  // whole as far as it goes
         {{"free instruction", [&] { return engine.interpret("Interpret.", "Turn: hi all, I", "cloud", feature, {}); }},
          "Bonjour à tous, je"},
@@ -229,7 +246,10 @@ TEST_F(AssistEngineRun, ReasoningThatNeverClosedNeverTakesThePlaceOfTheText) {
 }
 
 TEST_F(AssistEngineRun, RateLimitsCoolTheProviderDownForTheWaitTheMessageNames) {
-    struct Case { std::string message; long long seconds; };
+    struct Case {
+        std::string message;
+        long long seconds;
+    };
     for (const auto& [message, seconds] : {
              Case{"Resource exhausted (429). Please retry in 12.3s.", 13},
              Case{"RESOURCE_EXHAUSTED: retryDelay: 45s", 45},
@@ -406,8 +426,10 @@ TEST_F(AssistEngineRun, OnlyTheCallersOwnStopPassesACancellationThrough) {
 
 TEST_F(AssistEngineRun, TheModelChoiceJoinsFourSettings) {
     EXPECT_EQ(AssistEngine::modelChoice({}), "|||");
-    EXPECT_EQ(AssistEngine::modelChoice({{"apiProvider", "cloud"}, {"assistProvider", "local"},
-                                         {"localLlmModel", "qwen-3"}, {"activeCloudPreset", "tolvex"},
+    EXPECT_EQ(AssistEngine::modelChoice({{"apiProvider", "cloud"},
+                                         {"assistProvider", "local"},
+                                         {"localLlmModel", "qwen-3"},
+                                         {"activeCloudPreset", "tolvex"},
                                          {"other", "x"}}),
               "cloud|local|qwen-3|tolvex");
     EXPECT_EQ(AssistEngine::modelChoice({{"assistProvider", 5}, {"activeCloudPreset", true}}), "|5||true");

@@ -62,8 +62,9 @@ protected:
     }
 
     std::optional<std::string> clean() {
-        return engine->cleanDictation(spoken, PromptSettings::dictation("local", translator->shared()), std::nullopt,
-                                      "en", {"Tolvex"}, "Keep it short.", {})
+        return engine
+            ->cleanDictation(spoken, PromptSettings::dictation("local", translator->shared()), std::nullopt, "en",
+                             {"Tolvex"}, "Keep it short.", {})
             .text;
     }
 
@@ -75,8 +76,8 @@ protected:
         noProxy{"no_proxy", std::nullopt}, noProxyUpper{"NO_PROXY", std::nullopt};
 
     test::TempDir folder;
-    SettingsStore settings{folder / "config.json", {}, std::make_shared<MemorySecrets>(),
-                           std::make_shared<MemorySecrets>()};
+    SettingsStore settings{
+        folder / "config.json", {}, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
     ManualClock clock;
     std::unique_ptr<LocalLlmModelManager> models;
     std::unique_ptr<Translator> translator;

@@ -7,7 +7,8 @@ namespace tolvex {
 namespace {
 
 std::string typingLine(const std::string& word) {
-    return "\nThe last word \"" + word + "\" may still be being typed: keep it exactly as written, and do not end the "
+    return "\nThe last word \"" + word +
+           "\" may still be being typed: keep it exactly as written, and do not end the "
            "text before it.";
 }
 
@@ -58,7 +59,10 @@ TEST_F(AssistProofreading, ARequestSendsTheTextInTagsWithTheLanguageLine) {
 }
 
 TEST_F(AssistProofreading, AnswersAreAcceptedOnlyAsSmallCorrectionsInTheSameLanguageAndScript) {
-    struct Case { std::string name, text, answer; std::optional<std::string> result; };
+    struct Case {
+        std::string name, text, answer;
+        std::optional<std::string> result;
+    };
     const std::vector<Case> cases{
         {"a fixed word", "i recieve it yesterday", "I received it yesterday", "I received it yesterday"},
         {"spacing only", "I like  cats a lot", "I like cats a lot", std::nullopt},
@@ -66,8 +70,7 @@ TEST_F(AssistProofreading, AnswersAreAcceptedOnlyAsSmallCorrectionsInTheSameLang
         {"«» only", "он сказал привет мне", "он сказал «привет» мне", std::nullopt},
         {"ratio above 1.6", "ok fine", "OK, fine, I will do it tomorrow", std::nullopt},
         {"Russian turned Ukrainian by its letters", "Я ещё не знаю где он", "Я ще не знаю, де він", std::nullopt},
-        {"Russian turned Ukrainian by a word", "Я ещё не знаю что делать", "Я ещё не знаю, що делать",
-         std::nullopt},
+        {"Russian turned Ukrainian by a word", "Я ещё не знаю что делать", "Я ещё не знаю, що делать", std::nullopt},
         {"Cyrillic turned Latin", "привет как дела", "Privet, kak dela?", std::nullopt},
     };
     for (const auto& test : cases) {
@@ -169,9 +172,8 @@ TEST_F(AssistProofreading, FixLinesEndsLinesAtEveryLineBreak) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e", "keep", "f"}));
     EXPECT_EQ(AssistEngine::fixLines("keep this\nkeep that", upper), std::nullopt);
     EXPECT_EQ(AssistEngine::fixLines("", upper), std::nullopt);
-    EXPECT_THROW(AssistEngine::fixLines("a\nb", [](const std::string&) -> std::optional<std::string> {
-                     throw CancellationError();
-                 }),
+    EXPECT_THROW(AssistEngine::fixLines(
+                     "a\nb", [](const std::string&) -> std::optional<std::string> { throw CancellationError(); }),
                  CancellationError);
 }
 

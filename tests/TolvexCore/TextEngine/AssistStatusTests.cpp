@@ -1,12 +1,15 @@
-#include "TextEngine/AssistStatus.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/AssistStatus.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(AssistStatus, RetryDelaysAreReadRoundedUpAndCapped) {
-    struct Case { std::string message; std::optional<long long> seconds; };
+    struct Case {
+        std::string message;
+        std::optional<long long> seconds;
+    };
     for (const auto& [message, seconds] : {
              Case{"Resource exhausted. Please retry in 12.3s.", 13},
              Case{R"({"error": {"details": [{"retryDelay": "45s"}]}})", 45},
@@ -24,12 +27,22 @@ TEST(AssistStatus, RetryDelaysAreReadRoundedUpAndCapped) {
 }
 
 TEST(AssistStatus, RateLimitMessagesAreToldByTheirWords) {
-    struct Case { std::string message; bool limited; };
+    struct Case {
+        std::string message;
+        bool limited;
+    };
     for (const auto& [message, limited] : {
-             Case{"429 Too Many Requests", true}, Case{"HTTP (429)", true}, Case{"Quota exceeded", true},
-             Case{"RATE LIMIT", true}, Case{"rate-limited", true}, Case{"ratelimit", true},
-             Case{"RESOURCE_EXHAUSTED", true}, Case{"14290 rows", false}, Case{"error 4290", false},
-             Case{"Server error (500)", false}, Case{"Превышена квота", false},
+             Case{"429 Too Many Requests", true},
+             Case{"HTTP (429)", true},
+             Case{"Quota exceeded", true},
+             Case{"RATE LIMIT", true},
+             Case{"rate-limited", true},
+             Case{"ratelimit", true},
+             Case{"RESOURCE_EXHAUSTED", true},
+             Case{"14290 rows", false},
+             Case{"error 4290", false},
+             Case{"Server error (500)", false},
+             Case{"Превышена квота", false},
          }) {
         EXPECT_EQ(TextAssist::isRateLimitMessage(message), limited) << message;
     }

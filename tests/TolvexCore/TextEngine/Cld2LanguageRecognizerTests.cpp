@@ -1,8 +1,7 @@
-#include "TextEngine/Cld2LanguageRecognizer.hpp"
-
 #include <gtest/gtest.h>
 
 #include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Cld2LanguageRecognizer.hpp"
 
 namespace tolvex {
 namespace {
@@ -23,9 +22,12 @@ const std::string english =
     "summer, and then went into a small cafe that served very good tea with jam.";
 
 TEST(Cld2LanguageRecognizer, LongPlainSentencesAreSure) {
-    struct Case { std::string text; std::string code; };
-    for (const auto& [text, code] : {Case{russianSample, "ru"}, Case{ukrainian, "uk"}, Case{hebrew, "he"},
-                                     Case{english, "en"}}) {
+    struct Case {
+        std::string text;
+        std::string code;
+    };
+    for (const auto& [text, code] :
+         {Case{russianSample, "ru"}, Case{ukrainian, "uk"}, Case{hebrew, "he"}, Case{english, "en"}}) {
         const auto best = defaultLanguageRecognizer().bestHypothesis(text, {});
         ASSERT_TRUE(best) << code;
         EXPECT_EQ(best->code, code);

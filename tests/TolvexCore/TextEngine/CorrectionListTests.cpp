@@ -1,6 +1,6 @@
-#include "TextEngine/CorrectionList.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/CorrectionList.hpp"
 
 namespace tolvex {
 
@@ -41,20 +41,24 @@ TEST(CorrectionList, KindsHaveTheirRawValues) {
 }
 
 TEST(CorrectionList, CorrectionsCarryTheirContextAndTheNextWords) {
-    struct Case { std::string original, corrected; std::vector<Correction> expected; };
+    struct Case {
+        std::string original, corrected;
+        std::vector<Correction> expected;
+    };
     for (const auto& [original, corrected, expected] : {
              Case{"The quick brwn fox", "The quick brown fox", {{0, "brwn", "brown", Kind::spelling, "", "fox"}}},
              Case{"Hello world", "Hello, world", {{0, "", ",", Kind::punctuation, "Hello", "world"}}},
              // A following change contributes its original wording.
-             Case{"teh cta", "the cat",
+             Case{"teh cta",
+                  "the cat",
                   {{0, "teh", "the", Kind::spelling, "", "cta"}, {1, "cta", "cat", Kind::spelling, "", ""}}},
              // Two words are chosen before punctuation is stripped.
              Case{"teh foo — bar baz", "the foo — bar baz", {{0, "teh", "the", Kind::spelling, "", "foo"}}},
              Case{"teh (bar), baz", "the (bar), baz", {{0, "teh", "the", Kind::spelling, "", "bar baz"}}},
              // A removal at the very end is closed by the end of the runs.
              Case{"Hello big world", "Hello big", {{0, " world", "", Kind::removed, "big", ""}}},
-             Case{"Привет мир как дела", "Привет, мир как дела",
-                  {{0, "", ",", Kind::punctuation, "Привет", "мир как"}}},
+             Case{
+                 "Привет мир как дела", "Привет, мир как дела", {{0, "", ",", Kind::punctuation, "Привет", "мир как"}}},
              Case{"a  b", "a b", {}},
              Case{"same text", "same text", {}},
          }) {
@@ -64,7 +68,10 @@ TEST(CorrectionList, CorrectionsCarryTheirContextAndTheNextWords) {
 }
 
 TEST(CorrectionList, ChangesAreClassified) {
-    struct Case { std::string original, corrected; Kind kind; };
+    struct Case {
+        std::string original, corrected;
+        Kind kind;
+    };
     for (const auto& [original, corrected, kind] : {
              Case{"I like paris.", "I like Paris.", Kind::punctuation},  // case only
              Case{"I dont know", "I don't know", Kind::punctuation},
@@ -76,11 +83,9 @@ TEST(CorrectionList, ChangesAreClassified) {
              Case{"houses", "mouse", Kind::spelling},     // 6 letters, 2 apart: a third
              Case{"beautifull", "beautiful", Kind::spelling},
              Case{"recieveing", "receiving", Kind::spelling},  // 10 letters, 3 apart
-             Case{"我爱北京", "我爱上海", Kind::spelling},
-             Case{"cat", "dog", Kind::wording},
-             Case{"houses", "mice", Kind::wording},
-             Case{"gonna", "going to", Kind::wording},  // a space in either text
-             Case{"alot", "a lot", Kind::punctuation},  // the same letters
+             Case{"我爱北京", "我爱上海", Kind::spelling}, Case{"cat", "dog", Kind::wording},
+             Case{"houses", "mice", Kind::wording}, Case{"gonna", "going to", Kind::wording},  // a space in either text
+             Case{"alot", "a lot", Kind::punctuation},                                         // the same letters
              Case{"I love 😀", "I love 😁", Kind::punctuation},  // no letters or digits changed
          }) {
         SCOPED_TRACE(original + " → " + corrected);
@@ -92,11 +97,13 @@ TEST(CorrectionList, ChangesAreClassified) {
 
 TEST(CorrectionList, SegmentsAndApplyKeepSkippedChangesOriginal) {
     const auto runs = diffTokens("teh cat sat  on teh mat", "the cat sat on the mat.");
-    const std::vector<Segment> segments = {Change{0, "teh", "the"}, Same{" cat sat"}, Same{" "},
-                                           Same{"on "},             Change{1, "teh", "the"}, Same{" mat"},
-                                           Change{2, "", "."}};
+    const std::vector<Segment> segments = {Change{0, "teh", "the"}, Same{" cat sat"}, Same{" "},         Same{"on "},
+                                           Change{1, "teh", "the"}, Same{" mat"},     Change{2, "", "."}};
     EXPECT_EQ(CorrectionList::segments(runs), segments);
-    struct Case { std::set<int> skipped; std::string text; };
+    struct Case {
+        std::set<int> skipped;
+        std::string text;
+    };
     for (const auto& [skipped, text] : {
              Case{{}, "the cat sat on the mat."},
              Case{{1}, "the cat sat on teh mat."},
@@ -123,7 +130,10 @@ TEST(CorrectionList, EmptyAndUnchangedRuns) {
 }
 
 TEST(CorrectionList, AddedMarksOnlyForCorrectionsThatOnlyAddPunctuation) {
-    struct Case { std::string before, after; std::optional<std::string> marks; };
+    struct Case {
+        std::string before, after;
+        std::optional<std::string> marks;
+    };
     for (const auto& [before, after, marks] : {
              Case{"", ",", ","},
              Case{",", ", .", "."},

@@ -1,9 +1,8 @@
-#include "TextEngine/DictationTerms.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Concurrency/TaskContext.hpp"
 #include "Text/Graphemes.hpp"
+#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 namespace {

@@ -1,6 +1,6 @@
-#include "TextEngine/GhostSuggestion.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/GhostSuggestion.hpp"
 
 namespace tolvex {
 namespace {
@@ -26,21 +26,30 @@ TEST(GhostSuggestion, KindsHaveTheirRawValues) {
 }
 
 TEST(GhostSuggestion, WordUnitsAreLettersMarksNumbersApostrophesAndHyphens) {
-    struct Case { char16_t unit; bool word; };
+    struct Case {
+        char16_t unit;
+        bool word;
+    };
     for (const auto& [unit, word] : {
-             Case{u'a', true}, Case{u'Ж', true}, Case{u'京', true}, Case{u'5', true}, Case{u'\u2167', true},  // Ⅷ
-             Case{u'\u00B2', true}, Case{u'\u02B0', true}, Case{u'\'', true}, Case{u'\u2019', true}, Case{u'-', true},
-             Case{u'\u0301', true}, Case{u'\u094D', true}, Case{u'\u093F', true},  // an accent, a virama, a vowel sign
-             Case{u'\u0E31', true}, Case{u'\u20DD', true},                         // a Thai vowel, an enclosing circle
-             Case{u' ', false}, Case{u'_', false}, Case{u',', false}, Case{u'\u200D', false},  // a joiner
-             Case{u'\u2014', false}, Case{u'\xD83D', false}, Case{u'\xDE00', false},          // surrogates
+             Case{u'a', true},       Case{u'Ж', true},       Case{u'京', true},
+             Case{u'5', true},       Case{u'\u2167', true},  // Ⅷ
+             Case{u'\u00B2', true},  Case{u'\u02B0', true},  Case{u'\'', true},
+             Case{u'\u2019', true},  Case{u'-', true},       Case{u'\u0301', true},
+             Case{u'\u094D', true},  Case{u'\u093F', true},  // an accent, a virama, a vowel sign
+             Case{u'\u0E31', true},  Case{u'\u20DD', true},  // a Thai vowel, an enclosing circle
+             Case{u' ', false},      Case{u'_', false},      Case{u',', false},
+             Case{u'\u200D', false},                                                  // a joiner
+             Case{u'\u2014', false}, Case{u'\xD83D', false}, Case{u'\xDE00', false},  // surrogates
          }) {
         EXPECT_EQ(isWordUnit(unit), word) << static_cast<int>(unit);
     }
 }
 
 TEST(GhostSuggestion, WordAtCursorFindsTheWordEndingThere) {
-    struct Case { std::string before, after; CursorWord cursor; };
+    struct Case {
+        std::string before, after;
+        CursorWord cursor;
+    };
     for (const auto& [before, after, cursor] : {
              Case{"I like the", "", {"the", false, false}},
              Case{"don't", "", {"don't", false, false}},
@@ -56,9 +65,9 @@ TEST(GhostSuggestion, WordAtCursorFindsTheWordEndingThere) {
              Case{"hel", " lo", {"hel", false, false}},
              Case{"cafe\u0301", "", {"cafe\u0301", false, false}},  // a trailing combining mark stays in its word
              Case{"मैं नमस्", "", {"नमस्", false, false}},              // a virama
-             Case{"ধন্যবা", "", {"ধন্যবা", false, false}},                 // a vowel sign
-             Case{"สวั", "", {"สวั", false, false}},                       // a Thai vowel above
-             Case{"न", "\u093E", {"न", false, true}},                    // the caret before a vowel sign
+             Case{"ধন্যবা", "", {"ধন্যবা", false, false}},            // a vowel sign
+             Case{"สวั", "", {"สวั", false, false}},                  // a Thai vowel above
+             Case{"न", "\u093E", {"न", false, true}},               // the caret before a vowel sign
              Case{"smile 😀", "", {"", false, false}},
          }) {
         EXPECT_EQ(wordAtCursor(before, after), cursor) << before << "|" << after;
@@ -66,21 +75,32 @@ TEST(GhostSuggestion, WordAtCursorFindsTheWordEndingThere) {
 }
 
 TEST(GhostSuggestion, MatchCaseCopiesCapitals) {
-    struct Case { std::string source, target, result; };
+    struct Case {
+        std::string source, target, result;
+    };
     for (const auto& [source, target, result] : {
              Case{"I", "hello", "Hello"},  // one code unit is a capital, not all caps
-             Case{"Teh", "the", "The"}, Case{"TEH", "the", "THE"}, Case{"teh", "The", "The"},
-             Case{"ВООБЩЕМ", "в общем", "В ОБЩЕМ"}, Case{"Вообщем", "в общем", "В общем"},
-             Case{"Hello", "ßtraße", "SStraße"}, Case{"Hello", "😀 hi", "😀 hi"},
+             Case{"Teh", "the", "The"},
+             Case{"TEH", "the", "THE"},
+             Case{"teh", "The", "The"},
+             Case{"ВООБЩЕМ", "в общем", "В ОБЩЕМ"},
+             Case{"Вообщем", "в общем", "В общем"},
+             Case{"Hello", "ßtraße", "SStraße"},
+             Case{"Hello", "😀 hi", "😀 hi"},
              Case{"𝐀bc", "word", "word"},  // a source starting outside the BMP
-             Case{"123", "abc", "abc"}, Case{"", "abc", "abc"}, Case{"Abc", "", ""},
+             Case{"123", "abc", "abc"},
+             Case{"", "abc", "abc"},
+             Case{"Abc", "", ""},
          }) {
         EXPECT_EQ(matchCase(source, target), result) << source << " / " << target;
     }
 }
 
 TEST(GhostSuggestion, CommonTyposCorrectTheWordJustTyped) {
-    struct Case { std::string before, after; std::optional<GhostSuggestion> ghost; };
+    struct Case {
+        std::string before, after;
+        std::optional<GhostSuggestion> ghost;
+    };
     for (const auto& [before, after, ghost] : {
              Case{"I saw teh", "", correction("the", "the ", 3)},
              Case{"I saw Teh", "", correction("The", "The ", 3)},
@@ -97,7 +117,10 @@ TEST(GhostSuggestion, CommonTyposCorrectTheWordJustTyped) {
 }
 
 TEST(GhostSuggestion, RepliesBecomeGhostsAtTheCaret) {
-    struct Case { std::string name, before, after, reply; std::optional<GhostSuggestion> ghost; };
+    struct Case {
+        std::string name, before, after, reply;
+        std::optional<GhostSuggestion> ghost;
+    };
     const std::vector<Case> cases{
         {"an echo is dropped and three words shown", "I want to go to the ", "", "to the store and buy milk",
          next("store and buy", "store and buy ", "store and buy")},
@@ -160,7 +183,10 @@ TEST(GhostSuggestion, EchoesCompareAtMostTwelveWords) {
 }
 
 TEST(GhostSuggestion, ReplyRepeatsWordWhenOnlyTheTypedWordRemains) {
-    struct Case { std::string before, reply; bool repeats; };
+    struct Case {
+        std::string before, reply;
+        bool repeats;
+    };
     for (const auto& [before, reply, repeats] : {
              Case{"I am going home", "going home", true},  // the echo "going" removed
              Case{"I am going home", "Home", true},
@@ -179,7 +205,10 @@ TEST(GhostSuggestion, AfterWholeWordPutsASpaceInFrontOfNextWords) {
 }
 
 TEST(GhostSuggestion, PartialWordsSplitOffTheEnd) {
-    struct Case { std::string before, after; PartialWordSplit split; };
+    struct Case {
+        std::string before, after;
+        PartialWordSplit split;
+    };
     for (const auto& [before, after, split] : {
              Case{"Я думаю что он пр", "", {"Я думаю что он ", "пр"}},
              Case{"I think 😀", "", {"I think 😀", ""}},

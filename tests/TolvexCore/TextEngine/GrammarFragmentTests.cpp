@@ -1,5 +1,3 @@
-#include "TextEngine/GrammarFragment.hpp"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +6,7 @@
 
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
+#include "TextEngine/GrammarFragment.hpp"
 
 namespace tolvex {
 
@@ -36,7 +35,12 @@ TEST(GrammarFragment, OnDemandFragmentIsTheSelectionTheWholeTextOrTheCaretsLine)
     const std::string line4001(4001, 'a');
     const std::string emojiAtTheCut = std::string(3999, 'a') + "😀b";
     const std::string accentAtTheCut = std::string(3999, 'a') + "e\u0301b";
-    struct Case { std::string name, text; long cursor, selLength; bool windowed; TextFragment fragment; };
+    struct Case {
+        std::string name, text;
+        long cursor, selLength;
+        bool windowed;
+        TextFragment fragment;
+    };
     for (const auto& [name, text, cursor, selLength, windowed, fragment] : {
              Case{"selection ends at the caret", "Hello world", 3, 5, false, {0, 3, "Hel"}},
              Case{"selection of Cyrillic", "Привет, мир", 11, 3, false, {8, 11, "мир"}},
@@ -46,13 +50,11 @@ TEST(GrammarFragment, OnDemandFragmentIsTheSelectionTheWholeTextOrTheCaretsLine)
              Case{"4000 units are sent whole", line4000, 7, 0, false, {0, 4000, line4000}},
              Case{"4001 units: the line cut at 4000", line4001, 7, 0, false, {0, 4000, line4000}},
              Case{"a window sends only the caret's line", "Hello world", 2, 0, true, {0, 11, "Hello world"}},
-             Case{"a line break: the caret's line", "first line\nsecond 中文", 14, 0, false,
-                  {11, 20, "second 中文"}},
+             Case{"a line break: the caret's line", "first line\nsecond 中文", 14, 0, false, {11, 20, "second 中文"}},
              Case{"caret at a line's end", "first line\r\nsecond", 10, 0, false, {0, 10, "first line"}},
              Case{"caret on an empty line", "ab\n\ncd", 3, 0, false, {3, 3, ""}},
              Case{"the cut before an emoji", emojiAtTheCut, 0, 0, false, {0, 3999, std::string(3999, 'a')}},
-             Case{"the cut before an accented letter", accentAtTheCut, 0, 0, false,
-                  {0, 3999, std::string(3999, 'a')}},
+             Case{"the cut before an accented letter", accentAtTheCut, 0, 0, false, {0, 3999, std::string(3999, 'a')}},
          }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(onDemandFragment(text, cursor, selLength, windowed, onDemandMaxChars), fragment);
@@ -75,7 +77,11 @@ TEST(GrammarFragment, AutomaticFragmentEndsAtTheCaretAndNeedsTwoTokensAndSixLett
     const std::string noBreaks = "z" + repeated("abcd,", 84);  // 421 units, no white space, no sentence mark
     const std::string afterSentence = std::string(430, 'x') + " tail. Next words";
     const std::string afterSpace = std::string(430, 'x') + " next words here";
-    struct Case { std::string name, text; long cursor; std::optional<TextFragment> fragment; };
+    struct Case {
+        std::string name, text;
+        long cursor;
+        std::optional<TextFragment> fragment;
+    };
     for (const auto& [name, text, cursor, fragment] : {
              Case{"one token", "Hi", 2, std::nullopt},
              Case{"fewer than six letters", "a b c", 5, std::nullopt},
@@ -110,14 +116,22 @@ TEST(GrammarFragment, AWindowStartingInsideAnEmojiStartsAfterIt) {
 }
 
 TEST(GrammarFragment, TailPlanRetypesFromTheFirstChangedCharacter) {
-    struct Case { std::string name; long start; std::string oldText, newText; ReplacementPlan plan; };
+    struct Case {
+        std::string name;
+        long start;
+        std::string oldText, newText;
+        ReplacementPlan plan;
+    };
     for (const auto& [name, start, oldText, newText, plan] : {
              Case{"a swapped letter", 10, "teh cat", "the cat", {11, 6, 6, "he cat"}},
              Case{"Cyrillic", 0, "превет мир", "привет мир", {2, 8, 8, "ивет мир"}},
              Case{"unchanged", 4, "same", "same", {8, 0, 0, ""}},
              Case{"only an emoji's low surrogate changes", 0, "ok 😀", "ok 😁", {3, 2, 1, "😁"}},
              Case{"only an accent changes", 0, "cafe\u0301", "cafe\u0300", {3, 2, 1, "e\u0300"}},
-             Case{"the last member of an emoji sequence changes", 0, "hi 👨‍👩‍👧", "hi 👨‍👩‍👦",
+             Case{"the last member of an emoji sequence changes",
+                  0,
+                  "hi 👨‍👩‍👧",
+                  "hi 👨‍👩‍👦",
                   {3, 8, 1, "👨‍👩‍👦"}},
              Case{"CJK", 0, "我爱北京", "我爱上海", {2, 2, 2, "上海"}},
              Case{"a shorter text", 0, "cats", "cat", {3, 1, 1, ""}},
@@ -128,11 +142,15 @@ TEST(GrammarFragment, TailPlanRetypesFromTheFirstChangedCharacter) {
 }
 
 TEST(GrammarFragment, RangePlanReplacesTheChangedMiddle) {
-    struct Case { std::string name; long start; std::string oldText, newText; ReplacementPlan plan; };
+    struct Case {
+        std::string name;
+        long start;
+        std::string oldText, newText;
+        ReplacementPlan plan;
+    };
     for (const auto& [name, start, oldText, newText, plan] : {
              Case{"an insertion takes the character before it", 0, "the cat", "the big cat", {3, 1, -1, " big "}},
-             Case{"an insertion at the start takes the first character", 0, "cat", "the cat",
-                  {0, 1, -1, "the c"}},
+             Case{"an insertion at the start takes the first character", 0, "cat", "the cat", {0, 1, -1, "the c"}},
              Case{"a swapped pair of letters", 5, "teh cat", "the cat", {6, 2, -1, "he"}},
              Case{"a deletion", 0, "the big cat", "the cat", {4, 4, -1, ""}},
              Case{"a changed low surrogate takes the whole emoji", 0, "a😀b", "a😁b", {1, 2, -1, "😁"}},
@@ -149,7 +167,10 @@ TEST(GrammarFragment, RangePlanReplacesTheChangedMiddle) {
 
 TEST(GrammarFragment, CaretAfterReplacementMovesStaysOrIsLost) {
     const ReplacementPlan plan{10, 3, -1, "hello"};
-    struct Case { long caret; std::optional<long> after; };
+    struct Case {
+        long caret;
+        std::optional<long> after;
+    };
     for (const auto& [caret, after] : {
              Case{5, 5},
              Case{10, 10},
@@ -167,8 +188,9 @@ TEST(GrammarFragment, CaretAfterReplacementMovesStaysOrIsLost) {
 
 // Random pairs of texts made of pieces that are easy to split wrongly.
 std::string randomText(std::mt19937& random, int maxPieces) {
-    static const std::vector<std::string> pieces = {"a", "b", " ", "й", "中", "😀", "😁", "e\u0301", "e\u0300",
-                                                    "👨‍👩‍👧", "👨‍👩‍👦", "!", "\u0301"};
+    static const std::vector<std::string> pieces = {
+        "a", "b",     " ", "й", "中", "😀", "😁", "e\u0301", "e\u0300", "👨‍👩‍👧", "👨‍👩‍👦",
+        "!", "\u0301"};
     std::uniform_int_distribution<int> count(0, maxPieces);
     std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::string text;

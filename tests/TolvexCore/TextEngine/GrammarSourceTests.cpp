@@ -1,12 +1,17 @@
-#include "TextEngine/GrammarSource.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/GrammarSource.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(GrammarSource, SelectionOrWholeField) {
-    struct Case { std::string name; std::optional<std::string> value; std::string selected; GrammarSource source; };
+    struct Case {
+        std::string name;
+        std::optional<std::string> value;
+        std::string selected;
+        GrammarSource source;
+    };
     for (const auto& [name, value, selected, source] : {
              Case{"a part selected", "Hello world", "world", {"world", false}},
              Case{"everything selected", "Hello world", "Hello world", {"Hello world", true}},

@@ -1,6 +1,6 @@
-#include "TextEngine/LargeText.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/LargeText.hpp"
 
 namespace tolvex {
 namespace {
@@ -26,7 +26,11 @@ TEST(LargeText, ChunkSizesAndRequestCounts) {
     EXPECT_EQ(LargeText::chunkTokens(true, true), 1500);
     EXPECT_EQ(LargeText::chunkTokens(false, false), 1500);
 
-    struct Case { std::string text; int maxTokens; std::size_t requests; };
+    struct Case {
+        std::string text;
+        int maxTokens;
+        std::size_t requests;
+    };
     for (const auto& [text, maxTokens, requests] : {
              Case{std::string(10'000, 'a'), 1000, 4},  // 2,500 units a request
              Case{std::string(10'000, 'a'), 0, 4},     // 3,000 units a request, rounded up
@@ -44,7 +48,11 @@ TEST(LargeText, ChunkSizesAndRequestCounts) {
 }
 
 TEST(LargeText, PreviewsCutAtCharacters) {
-    struct Case { std::string text; std::size_t limit; std::string preview; };
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string preview;
+    };
     for (const auto& [text, limit, preview] : {
              Case{"abcdefghij", 4, "abcd…"},
              Case{"abcdefghij", 10, "abcdefghij"},

@@ -1,5 +1,3 @@
-#include "TextEngine/LocalDictation.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +5,7 @@
 #include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Trim.hpp"
+#include "TextEngine/LocalDictation.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
@@ -30,7 +29,11 @@ SharedData listing(const json& asSaid, const json& amounts) {
 const SharedData shared = listing({"ru", "uk"}, {"рубл", "dollar", "元", "per cent", "Euro"});
 
 TEST(LocalDictation, NumbersAreKeptInWordsForListedLanguagesElseAmountsGoToDigits) {
-    struct Case { std::string part; Code language; std::string hints; };
+    struct Case {
+        std::string part;
+        Code language;
+        std::string hints;
+    };
     const std::vector<Case> cases{
         {"двести рублей за билет", "ru", wordsLine},  // listed: words, even with an amount
         {"двести рублей за билет", std::nullopt, digitsLine},
@@ -38,23 +41,23 @@ TEST(LocalDictation, NumbersAreKeptInWordsForListedLanguagesElseAmountsGoToDigit
         {"it costs ten dollars", "en", digitsLine},
         {"it costs ten", "uk", wordsLine},
         {"it costs ten", "en", ""},
-        {"Двести РУБЛЕЙ", "en", digitsLine},       // the part is lower-cased
-        {"рубли в начале", "en", digitsLine},       // at the start of the part
-        {"трубли и дудки", "en", ""},                // the tail of a Cyrillic word
-        {"tendollars", "en", ""},                    // the tail of a Latin word
-        {"трубли и рубли", "en", digitsLine},       // a later hit counts after one that does not
-        {"一百元", "zh", digitsLine},                // after a CJK character
-        {"ten per cent", "en", digitsLine},          // words may hold spaces
-        {"ten Euro", "en", ""},                      // an upper-case entry never matches
-        {"ten dollarama", "en", digitsLine},         // nothing is asked of the character after a hit
+        {"Двести РУБЛЕЙ", "en", digitsLine},   // the part is lower-cased
+        {"рубли в начале", "en", digitsLine},  // at the start of the part
+        {"трубли и дудки", "en", ""},          // the tail of a Cyrillic word
+        {"tendollars", "en", ""},              // the tail of a Latin word
+        {"трубли и рубли", "en", digitsLine},  // a later hit counts after one that does not
+        {"一百元", "zh", digitsLine},          // after a CJK character
+        {"ten per cent", "en", digitsLine},    // words may hold spaces
+        {"ten Euro", "en", ""},                // an upper-case entry never matches
+        {"ten dollarama", "en", digitsLine},   // nothing is asked of the character after a hit
     };
     for (const auto& test : cases)
         EXPECT_EQ(LocalDictation::hints(test.part, test.language, shared), test.hints) << test.part;
 }
 
 TEST(LocalDictation, ListsThatAreMissingOrNotTextsCountAsEmpty) {
-    for (const auto& broken : {listing({"ru", 5}, {"рубл", nullptr}), listing("ru", "рубл"),
-                               test::sharedDataWith(json::object())}) {
+    for (const auto& broken :
+         {listing({"ru", 5}, {"рубл", nullptr}), listing("ru", "рубл"), test::sharedDataWith(json::object())}) {
         EXPECT_EQ(LocalDictation::hints("двести рублей", "ru", broken), "");
     }
     EXPECT_EQ(LocalDictation::hints("двести рублей", "ru", listing(json::array(), {"рубл"})), digitsLine);
@@ -64,7 +67,10 @@ TEST(LocalDictation, ListsThatAreMissingOrNotTextsCountAsEmpty) {
 }
 
 TEST(LocalDictation, RepeatsAreQuotedOnceEachAndAtMostThree) {
-    struct Case { std::string part; std::string hints; };
+    struct Case {
+        std::string part;
+        std::string hints;
+    };
     const std::vector<Case> cases{
         {"Очень, очень важно и очень, очень нужно", repeatsLine("\"Очень, очень\"")},
         {"it is very and very good", repeatsLine("\"very and very\"")},
@@ -72,8 +78,8 @@ TEST(LocalDictation, RepeatsAreQuotedOnceEachAndAtMostThree) {
         {"это очень, очень важно", repeatsLine("\"очень, очень\"")},
         {"сто, сто рублей", digitsLine + repeatsLine("\"сто, сто\"")},
         {"это оченьочень важно", ""},
-        {"very, veryfine", ""},    // the second copy must stand alone
-        {"avery, very", ""},       // and so must the first
+        {"very, veryfine", ""},  // the second copy must stand alone
+        {"avery, very", ""},     // and so must the first
         {"it is very  very good", ""},
     };
     for (const auto& test : cases)
@@ -81,7 +87,9 @@ TEST(LocalDictation, RepeatsAreQuotedOnceEachAndAtMostThree) {
 }
 
 TEST(LocalDictation, CollapsedEmphasisIsRestoredWhereTheCountsFit) {
-    struct Case { std::string name, part, cleaned, result; };
+    struct Case {
+        std::string name, part, cleaned, result;
+    };
     const std::vector<Case> cases{
         {"collapsed", "это очень, очень важно", "Это очень важно.", "Это очень, очень важно."},
         {"kept by the model", "это очень, очень важно", "Это очень, очень важно.", "Это очень, очень важно."},
@@ -124,7 +132,11 @@ TEST(LocalDictation, TheShippedListsAreLowerCaseAndForTheOfferedLanguages) {
     }
 
     const SharedData shipped(SharedData::resourceFile());
-    struct Case { std::string part; Code language; std::string hints; };
+    struct Case {
+        std::string part;
+        Code language;
+        std::string hints;
+    };
     for (const auto& [part, language, hints] : {
              Case{"двадцать пять процентов", "ru", wordsLine},
              Case{"двадцать пять процентов", std::nullopt, digitsLine},

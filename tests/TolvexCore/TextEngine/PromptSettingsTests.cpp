@@ -1,14 +1,13 @@
-#include "TextEngine/PromptSettings.hpp"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Concurrency/Task.hpp"
 #include "Settings/SharedData.hpp"
 #include "Text/Graphemes.hpp"
+#include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "support/TestPaths.hpp"
 

@@ -1,13 +1,12 @@
-#include "TextEngine/Prompts.hpp"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "Settings/SharedData.hpp"
+#include "TextEngine/Prompts.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -101,16 +100,16 @@ TEST(Prompts, TargetRulesAddTheUkrainianAndRussianLines) {
 
 TEST(Prompts, SharedDataGivesStylePromptsAndLanguageNames) {
     const auto shared = sharedDataWith({{"presets",
-                                     {{"STYLE_PRESETS",
-                                       {{"formal", {{"systemPrompt", "F"}, {"grammarPrompt", "G"}}},
-                                        {"casual", {{"grammarPrompt", "only grammar"}}}}}}},
-                                    {"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", "Russian"}}}}}});
+                                         {{"STYLE_PRESETS",
+                                           {{"formal", {{"systemPrompt", "F"}, {"grammarPrompt", "G"}}},
+                                            {"casual", {{"grammarPrompt", "only grammar"}}}}}}},
+                                        {"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", "Russian"}}}}}});
     const Prompts read(shared);
     EXPECT_EQ(read.stylePrompts, (std::map<std::string, std::string>{{"formal", "F"}}));
     EXPECT_EQ(read.languageNames, (std::map<std::string, std::string>{{"ru", "Russian"}}));
 
     const Prompts misshapen(sharedDataWith({{"presets", {{"STYLE_PRESETS", {{"formal", "not an object"}}}}},
-                                        {"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", 7}}}}}}));
+                                            {"interpreter", {{"LANGUAGE_NAMES_EN", {{"ru", 7}}}}}}));
     EXPECT_TRUE(misshapen.stylePrompts.empty());
     EXPECT_TRUE(misshapen.languageNames.empty());
 }
@@ -155,11 +154,21 @@ TEST(Prompts, RemindersNameTheTargetLanguage) {
 }
 
 TEST(Prompts, RussianLettersAreYeryEAndYoInEitherCase) {
-    struct Case { std::string text; bool russian; };
+    struct Case {
+        std::string text;
+        bool russian;
+    };
     for (const auto& [text, russian] : {
-             Case{"мы", true}, Case{"ЭТО", true}, Case{"ёж", true}, Case{"Ёлка", true}, Case{"ВЫ", true},
+             Case{"мы", true},
+             Case{"ЭТО", true},
+             Case{"ёж", true},
+             Case{"Ёлка", true},
+             Case{"ВЫ", true},
              Case{"съезд", false},  // ъ is Bulgarian too
-             Case{"Привіт, як справи?", false}, Case{"Здравей 👋", false}, Case{"yes 日本", false}, Case{"", false},
+             Case{"Привіт, як справи?", false},
+             Case{"Здравей 👋", false},
+             Case{"yes 日本", false},
+             Case{"", false},
          }) {
         EXPECT_EQ(Prompts::hasRussianLetters(text), russian) << text;
     }

@@ -1,10 +1,9 @@
-#include "support/ScriptedModelClient.hpp"
-
 #include <gtest/gtest.h>
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
 #include "Concurrency/TaskContext.hpp"
+#include "support/ScriptedModelClient.hpp"
 
 namespace tolvex {
 namespace {
@@ -30,8 +29,7 @@ TEST(ScriptedModelClient, PlaysQueuedAnswersAndErrorsThenTheDefault) {
               "第一");
     EXPECT_EQ(streamed, "第一");
     EXPECT_THROW(client.chatAnswer("s", "u", std::nullopt, 0.0, RequestPriority::user, {}), ModelError);
-    EXPECT_EQ(client.chatAnswer("s", "u", std::nullopt, 0.0, RequestPriority::user, {}),
-              (ModelAnswer{"cut 😀", true}));
+    EXPECT_EQ(client.chatAnswer("s", "u", std::nullopt, 0.0, RequestPriority::user, {}), (ModelAnswer{"cut 😀", true}));
     EXPECT_EQ(client.translate(translation("Hallo", "ru"), {}, {}, {}), "по умолчанию");
 }
 

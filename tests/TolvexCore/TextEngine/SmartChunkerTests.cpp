@@ -1,11 +1,10 @@
-#include "TextEngine/SmartChunker.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Text/Utf16.hpp"
+#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 namespace {
@@ -107,7 +106,11 @@ TEST(SmartChunker, JoinSkipsBlankAnswersAndSpacesAnswersBeyondTheParts) {
 
 TEST(SmartChunker, SplitGivesThePartsTexts) {
     using Texts = std::vector<std::string>;
-    struct Case { int maxChars; std::string text; Texts texts; };
+    struct Case {
+        int maxChars;
+        std::string text;
+        Texts texts;
+    };
     for (const auto& [maxChars, text, texts] : {
              Case{10, "  \n ", {}},
              Case{10, " Привет! ", {"Привет!"}},

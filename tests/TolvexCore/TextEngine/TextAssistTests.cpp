@@ -1,31 +1,29 @@
-#include "TextEngine/TextAssist.hpp"
-
 #include <gtest/gtest.h>
 
+#include "TextEngine/TextAssist.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
 
 namespace tolvex {
 namespace {
 
-using TextAssist::WritingScript;
 using test::FakeLanguageRecognizer;
+using TextAssist::WritingScript;
 
 TEST(TextAssist, ScriptsCountLettersAndTheMainScriptHoldsMoreThanHalf) {
-    struct Case { std::string text; std::size_t letters; std::optional<WritingScript> main; bool mixes; };
+    struct Case {
+        std::string text;
+        std::size_t letters;
+        std::optional<WritingScript> main;
+        bool mixes;
+    };
     for (const auto& [text, letters, main, mixes] : {
-             Case{"Hello αβ world", 12, WritingScript::latin, true},
-             Case{"abc αβγδ", 7, WritingScript::greek, true},
+             Case{"Hello αβ world", 12, WritingScript::latin, true}, Case{"abc αβγδ", 7, WritingScript::greek, true},
              Case{"abc αβγ", 6, std::nullopt, true},  // exactly half is not more than half
-             Case{"1234 !!!", 0, std::nullopt, false},
-             Case{"", 0, std::nullopt, false},
-             Case{"Привет, мир 👋", 9, WritingScript::cyrillic, false},
-             Case{"Ἀθῆναι", 6, WritingScript::greek, false},
-             Case{"مرحبا", 5, WritingScript::arabic, false},
-             Case{"कमल", 3, WritingScript::devanagari, false},
-             Case{"안녕하세요", 5, WritingScript::hangul, false},
-             Case{"東京です", 4, WritingScript::japanese, false},
-             Case{"我爱北京", 4, WritingScript::japanese, false},
-             Case{"ｱｲｳ", 3, WritingScript::japanese, false},
+             Case{"1234 !!!", 0, std::nullopt, false}, Case{"", 0, std::nullopt, false},
+             Case{"Привет, мир 👋", 9, WritingScript::cyrillic, false}, Case{"Ἀθῆναι", 6, WritingScript::greek, false},
+             Case{"مرحبا", 5, WritingScript::arabic, false}, Case{"कमल", 3, WritingScript::devanagari, false},
+             Case{"안녕하세요", 5, WritingScript::hangul, false}, Case{"東京です", 4, WritingScript::japanese, false},
+             Case{"我爱北京", 4, WritingScript::japanese, false}, Case{"ｱｲｳ", 3, WritingScript::japanese, false},
              Case{"שלום abc", 7, std::nullopt, false},  // Hebrew letters belong to no script
          }) {
         SCOPED_TRACE(text);
@@ -36,20 +34,37 @@ TEST(TextAssist, ScriptsCountLettersAndTheMainScriptHoldsMoreThanHalf) {
 }
 
 TEST(TextAssist, LanguageCodesHaveTheirScripts) {
-    struct Case { std::string code; WritingScript script; };
+    struct Case {
+        std::string code;
+        WritingScript script;
+    };
     for (const auto& [code, script] : {
-             Case{"ru", WritingScript::cyrillic}, Case{"uk", WritingScript::cyrillic},
+             Case{"ru", WritingScript::cyrillic},
+             Case{"uk", WritingScript::cyrillic},
              Case{"bg", WritingScript::cyrillic},
-             Case{"el", WritingScript::greek}, Case{"ar", WritingScript::arabic}, Case{"hi", WritingScript::devanagari},
-             Case{"ko", WritingScript::hangul}, Case{"ja", WritingScript::japanese}, Case{"zh", WritingScript::latin},
-             Case{"en", WritingScript::latin}, Case{"", WritingScript::latin},
+             Case{"el", WritingScript::greek},
+             Case{"ar", WritingScript::arabic},
+             Case{"hi", WritingScript::devanagari},
+             Case{"ko", WritingScript::hangul},
+             Case{"ja", WritingScript::japanese},
+             Case{"zh", WritingScript::latin},
+             Case{"en", WritingScript::latin},
+             Case{"", WritingScript::latin},
          }) {
         EXPECT_EQ(TextAssist::WritingScripts::of(code), script) << code;
     }
-    struct Language { std::string text; std::optional<std::string> code; };
+    struct Language {
+        std::string text;
+        std::optional<std::string> code;
+    };
     for (const auto& [text, code] : {
-             Language{"Καλημέρα", "el"}, Language{"مرحبا", "ar"}, Language{"कमल", "hi"}, Language{"안녕", "ko"},
-             Language{"東京", "ja"}, Language{"Привет", std::nullopt}, Language{"Hello", std::nullopt},
+             Language{"Καλημέρα", "el"},
+             Language{"مرحبا", "ar"},
+             Language{"कमल", "hi"},
+             Language{"안녕", "ko"},
+             Language{"東京", "ja"},
+             Language{"Привет", std::nullopt},
+             Language{"Hello", std::nullopt},
              Language{"42", std::nullopt},
          }) {
         EXPECT_EQ(TextAssist::languageOfScript(text), code) << text;
@@ -57,7 +72,10 @@ TEST(TextAssist, LanguageCodesHaveTheirScripts) {
 }
 
 TEST(TextAssist, IsWrittenChecksScriptShareAndTellingLetters) {
-    struct Case { std::string text, code; bool written; };
+    struct Case {
+        std::string text, code;
+        bool written;
+    };
     for (const auto& [text, code, written] : {
              Case{"Вы это видели", "ru", true},
              Case{"Привет как дела", "ru", false},  // no ы, э, ё
@@ -66,12 +84,12 @@ TEST(TextAssist, IsWrittenChecksScriptShareAndTellingLetters) {
              Case{"Привет как дела", "uk", false},
              Case{"Здравей, как си", "bg", true},
              Case{"Ёлка", "bg", false},
-             Case{"abcde фывап", "ru", false},   // 5 of 10 Cyrillic fails the 60 % share
-             Case{"abcd фывапр", "ru", true},    // 6 of 10 passes
+             Case{"abcde фывап", "ru", false},  // 5 of 10 Cyrillic fails the 60 % share
+             Case{"abcd фывапр", "ru", true},   // 6 of 10 passes
              Case{"Hello world 😀", "en", true},
-             Case{"Hello мир", "en", false},     // a Latin-script language wants every letter Latin
+             Case{"Hello мир", "en", false},  // a Latin-script language wants every letter Latin
              Case{"1234 !!!", "en", true},
-             Case{"我爱北京", "zh", false},     // Chinese counts as Latin-script: ideographs never pass
+             Case{"我爱北京", "zh", false},  // Chinese counts as Latin-script: ideographs never pass
              Case{"東京です", "ja", true},
              Case{"Καλημέρα", "el", true},
          }) {
@@ -80,12 +98,15 @@ TEST(TextAssist, IsWrittenChecksScriptShareAndTellingLetters) {
 }
 
 TEST(TextAssist, ChangesScriptOnlyBetweenTwoMainScripts) {
-    struct Case { std::string original, corrected; bool changes; };
+    struct Case {
+        std::string original, corrected;
+        bool changes;
+    };
     for (const auto& [original, corrected, changes] : {
              Case{"Hello world", "Привет мир", true},
              Case{"Привет мир", "Привет, мир!", false},
-             Case{"1234", "Привет", false},          // no main script before
-             Case{"Hello", "1234 ✓", false},         // none after
+             Case{"1234", "Привет", false},   // no main script before
+             Case{"Hello", "1234 ✓", false},  // none after
              Case{"東京です", "Tokyo desu", true},
          }) {
         EXPECT_EQ(TextAssist::changesScript(original, corrected), changes) << original << " → " << corrected;
@@ -100,17 +121,20 @@ TEST(TextAssist, ChangesLanguageByLettersThenNewWordsThenTheRecognizer) {
         {"Hallo mein lieber Freundchen", {{"de", 0.69}}},
     });
     const std::vector<std::string> codes{"en", "de", "ru", "uk"};
-    struct Case { std::string original, corrected; bool changes; };
+    struct Case {
+        std::string original, corrected;
+        bool changes;
+    };
     for (const auto& [original, corrected, changes] : {
-             Case{"Я її бачив", "Я её видел", true},            // Ukrainian original, Russian letters
-             Case{"Мы это видели", "Ми це бачили і", true},      // Russian original, Ukrainian letters
+             Case{"Я її бачив", "Я её видел", true},                     // Ukrainian original, Russian letters
+             Case{"Мы это видели", "Ми це бачили і", true},              // Russian original, Ukrainian letters
              Case{"Я її бачу, бо люблю", "Я її бачу, что люблю", true},  // a Russian word comes in
-             Case{"Вы это знаете", "Вы это знаете, коли", true},  // a Ukrainian word comes in
-             Case{"Я її бачу", "Я її бачу, бо люблю", false},     // only Ukrainian words fixed
+             Case{"Вы это знаете", "Вы это знаете, коли", true},         // a Ukrainian word comes in
+             Case{"Я її бачу", "Я її бачу, бо люблю", false},            // only Ukrainian words fixed
              Case{"Hello my dear friend", "Hallo mein lieber Freund", true},
              Case{"Hello my dear friend", "Hello my dear friends", false},
              Case{"Hello my dear friend", "Hallo mein lieber Freundchen", false},  // not sure of the correction
-             Case{"Hello", "Hallo mein lieber Freund", false},   // too short to be sure of the original
+             Case{"Hello", "Hallo mein lieber Freund", false},  // too short to be sure of the original
          }) {
         EXPECT_EQ(TextAssist::changesLanguage(original, corrected, codes, recognizer), changes)
             << original << " → " << corrected;
@@ -125,12 +149,14 @@ TEST(TextAssist, LetterAndWordTestsDecideWithoutTheRecognizer) {
 }
 
 TEST(TextAssist, RevertScriptSwapsPutsBackWordsThatOnlyChangedAlphabet) {
-    struct Case { std::string original, corrected, reverted; };
+    struct Case {
+        std::string original, corrected, reverted;
+    };
     for (const auto& [original, corrected, reverted] : {
              Case{"Я купил iPhone вчера", "Я купил айфон вчера", "Я купил iPhone вчера"},
              Case{"Открой Telegram, пожалуйста", "Открой Телеграм, пожалуйста", "Открой Telegram, пожалуйста"},
              Case{"Это компьютер", "Это computer", "Это компьютер"},
-             Case{"I like teh cat", "I like the cat", "I like the cat"},   // Latin for Latin stays
+             Case{"I like teh cat", "I like the cat", "I like the cat"},      // Latin for Latin stays
              Case{"I like the big cat", "I like the cat", "I like the cat"},  // a plain deletion stays deleted
              Case{"Привет мир", "Привет, мир 😀", "Привет, мир 😀"},
              Case{"", "", ""},
@@ -140,7 +166,10 @@ TEST(TextAssist, RevertScriptSwapsPutsBackWordsThatOnlyChangedAlphabet) {
 }
 
 TEST(TextAssist, DictationCleanupMustHaveAPlausibleLength) {
-    struct Case { std::string original, answer; std::optional<std::string> cleaned; };
+    struct Case {
+        std::string original, answer;
+        std::optional<std::string> cleaned;
+    };
     const std::string ten = "abcdefghij";
     for (const auto& [original, answer, cleaned] : {
              Case{"abcd", std::string(25, 'x'), std::string(25, 'x')},  // 4 characters allow 25 (ratio 6.4)
@@ -159,7 +188,11 @@ TEST(TextAssist, DictationCleanupMustHaveAPlausibleLength) {
 }
 
 TEST(TextAssist, CleanModelTextStripsReasoningFencesTagsLabelsAndQuotes) {
-    struct Case { std::string reply; std::optional<std::string> original; std::string cleaned; };
+    struct Case {
+        std::string reply;
+        std::optional<std::string> original;
+        std::string cleaned;
+    };
     for (const auto& [reply, original, cleaned] : {
              Case{"<think>Let me see.</think>\n«Привет»", "Привет", "Привет"},
              Case{"<think>Let me see.</think>\n«Привет»", "«Привет»", "«Привет»"},
@@ -171,9 +204,9 @@ TEST(TextAssist, CleanModelTextStripsReasoningFencesTagsLabelsAndQuotes) {
              Case{"```\n東京です\n```", std::nullopt, "東京です"},
              Case{"<text> Hello </text>", std::nullopt, "Hello"},
              Case{"\"Hello\"", std::nullopt, "Hello"},
-             Case{"“Hello”", "„Hallo“", "“Hello”"},   // the original was quoted itself
+             Case{"“Hello”", "„Hallo“", "“Hello”"},  // the original was quoted itself
              Case{"'a'", std::nullopt, "a"},
-             Case{"\"", std::nullopt, "\""},          // one character is no pair of quotes
+             Case{"\"", std::nullopt, "\""},            // one character is no pair of quotes
              Case{"„Hallo“", std::nullopt, "„Hallo“"},  // „ does not open a reply's quotes
              Case{"  plain  ", std::nullopt, "plain"},
          }) {
@@ -182,24 +215,39 @@ TEST(TextAssist, CleanModelTextStripsReasoningFencesTagsLabelsAndQuotes) {
 }
 
 TEST(TextAssist, IsQuotedHasItsOwnOpeningAndClosingSets) {
-    struct Case { std::optional<std::string> text; bool quoted; };
+    struct Case {
+        std::optional<std::string> text;
+        bool quoted;
+    };
     for (const auto& [text, quoted] : {
-             Case{std::nullopt, false}, Case{"", false}, Case{" \" ", false},
-             Case{"„Hallo“", true}, Case{"“Hello“", true}, Case{"«Привет»", true}, Case{"‚ja‘", true},
-             Case{" 'x' \n", true}, Case{"`code`", true}, Case{"\"😀\"", true},
-             Case{"»nein«", false}, Case{"“Hello", false}, Case{"Hello”", false}, Case{"”Hello“", false},
+             Case{std::nullopt, false},
+             Case{"", false},
+             Case{" \" ", false},
+             Case{"„Hallo“", true},
+             Case{"“Hello“", true},
+             Case{"«Привет»", true},
+             Case{"‚ja‘", true},
+             Case{" 'x' \n", true},
+             Case{"`code`", true},
+             Case{"\"😀\"", true},
+             Case{"»nein«", false},
+             Case{"“Hello", false},
+             Case{"Hello”", false},
+             Case{"”Hello“", false},
          }) {
         EXPECT_EQ(TextAssist::isQuoted(text), quoted) << text.value_or("(none)");
     }
 }
 
 TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
-    struct Case { std::string name, original, answer; std::optional<std::string> accepted; };
+    struct Case {
+        std::string name, original, answer;
+        std::optional<std::string> accepted;
+    };
     const std::vector<Case> cases{
         {"a fixed word", "I recieve it yesterday", "I received it yesterday", "I received it yesterday"},
         {"the original's white space around it", "\n  i recieve it\t", "I receive it", "\n  I receive it\t"},
-        {"the answer cleaned first", "i recieve it", "<think>hmm</think>Corrected: \"I receive it\"",
-         "I receive it"},
+        {"the answer cleaned first", "i recieve it", "<think>hmm</think>Corrected: \"I receive it\"", "I receive it"},
         {"line breaks of the answer become spaces", "i see it now", "I see\r\nit now", "I see it now"},
         {"spacing only", "I like  cats", "I like cats", std::nullopt},
         {"line breaks only", "one two three", "one two\nthree", std::nullopt},
@@ -238,11 +286,15 @@ TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
 }
 
 TEST(TextAssist, NormalizeCorrectionKeepsEveryEmojiSymbolAndForeignPunctuationMark) {
-    struct Case { std::string name, original, answer; std::optional<std::string> accepted; };
+    struct Case {
+        std::string name, original, answer;
+        std::optional<std::string> accepted;
+    };
     const std::vector<Case> cases{
         {"an emoji dropped", "I love this song 😍 so much", "I love this song so much", std::nullopt},
         {"an emoji altered with a fix", "see you tomorow 😀", "see you tomorrow 🙂", std::nullopt},
-        {"a family turned into one person", "my family 👨‍👩‍👧 is here", "my family 👨 is here", std::nullopt},
+        {"a family turned into one person", "my family 👨‍👩‍👧 is here", "my family 👨 is here",
+         std::nullopt},
         {"a skin tone dropped", "great work 👍🏽 thanks", "great work 👍 thanks", std::nullopt},
         {"a flag altered", "greetings from Kyiv 🇺🇦 friends", "greetings from Kyiv 🇺🇸 friends", std::nullopt},
         {"a keycap reduced to its digit", "press 1️⃣ to start", "press 1 to start", std::nullopt},

@@ -1,7 +1,5 @@
 // The translator against a stand-in cloud on a local port and the real llama-server (built by scripts/setup) on the
 // tiny random-weight model, started through soloexec.
-#include "TextEngine/Translator.hpp"
-
 #include <gtest/gtest.h>
 
 #include "App/HelperBinaries.hpp"
@@ -9,6 +7,7 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "TextEngine/Translator.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/LocalLlmModels.hpp"
@@ -23,8 +22,8 @@ protected:
     void SetUp() override {
         HelperBinaries::directory = test::helperDir();
         ASSERT_TRUE(std::filesystem::exists(test::modelsDir() / "tiny-random.gguf")) << "run scripts/setup";
-        models = std::make_unique<LocalLlmModelManager>(test::tinyRandomCatalog(), test::modelsDir(), HttpConfiguration{},
-                                                        false);
+        models = std::make_unique<LocalLlmModelManager>(test::tinyRandomCatalog(), test::modelsDir(),
+                                                        HttpConfiguration{}, false);
         translator = std::make_unique<Translator>(test::sharedDataWith(json::object()), store, models.get(),
                                                   [](const LocalLlmModel&) { return EngineDevice::cpu; });
     }

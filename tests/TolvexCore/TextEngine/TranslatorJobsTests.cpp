@@ -45,7 +45,8 @@ protected:
 
     std::string fix(std::string_view text, std::optional<TranslationStyle> style = std::nullopt,
                     std::stop_token stop = {}) {
-        return translator.fixGrammar(text, style, [this](const ChunkProgress& progress) { report(progress); }, stop);
+        return translator.fixGrammar(
+            text, style, [this](const ChunkProgress& progress) { report(progress); }, stop);
     }
 
     void report(const ChunkProgress& progress) {
@@ -213,9 +214,10 @@ TEST_F(TranslatorJobs, AnEmptyCatalogueMeansNotDownloaded) {
 TEST_F(TranslatorJobs, TranslateFillsInOnlyAMissingSystemPrompt) {
     std::vector<int> percents;
     std::string streamed;
-    EXPECT_EQ(translator.translate({"Hallo", "ru", std::nullopt, TranslationStyle::casual, std::nullopt},
-                                   [&](const ChunkProgress& progress) { percents.push_back(progress.percentage); },
-                                   [&](const std::string& delta) { streamed += delta; }),
+    EXPECT_EQ(translator.translate(
+                  {"Hallo", "ru", std::nullopt, TranslationStyle::casual, std::nullopt},
+                  [&](const ChunkProgress& progress) { percents.push_back(progress.percentage); },
+                  [&](const std::string& delta) { streamed += delta; }),
               "ok");
     EXPECT_EQ(percents, std::vector<int>{100});
     EXPECT_EQ(streamed, "ok");

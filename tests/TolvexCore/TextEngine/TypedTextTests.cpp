@@ -1,13 +1,15 @@
-#include "TextEngine/TypedText.hpp"
-
 #include <gtest/gtest.h>
+
+#include "TextEngine/TypedText.hpp"
 
 namespace tolvex {
 namespace {
 
 TEST(TypedText, ControlCharactersDropOutOrBecomeTheirTypableForm) {
     using namespace std::string_literals;
-    struct Case { std::string text, keystrokes, paste; };
+    struct Case {
+        std::string text, keystrokes, paste;
+    };
     for (const auto& [text, keystrokes, paste] : {
              Case{"a\tb\u0085c", "a b\nc", "a\tb\u0085c"},
              Case{"bell\a, escape\x1b.", "bell, escape.", "bell, escape."},

@@ -1,5 +1,3 @@
-#include "TextEngine/WordDiff.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "Text/Normalization.hpp"
+#include "TextEngine/WordDiff.hpp"
 
 namespace {
 
@@ -74,7 +73,10 @@ void expectInvariants(const std::string& original, const std::string& corrected,
 }
 
 TEST(WordDiff, EdgeCases) {
-    struct Case { std::string original, corrected; Ops ops; };
+    struct Case {
+        std::string original, corrected;
+        Ops ops;
+    };
     const std::string cafeDecomposed = "cafe\u0301";
     for (const auto& [original, corrected, ops] : {
              Case{"", "", {}},
@@ -84,25 +86,35 @@ TEST(WordDiff, EdgeCases) {
              Case{"a b", "a c", {{Kind::same, "a "}, {Kind::del, "b"}, {Kind::ins, "c"}}},
              Case{"a  b", "a b", {{Kind::same, "a"}, {Kind::del, "  "}, {Kind::ins, " "}, {Kind::same, "b"}}},
              // Apostrophes and hyphens belong to words: the whole word is replaced.
-             Case{"I don't know", "I dont know", {{Kind::same, "I "}, {Kind::del, "don't"}, {Kind::ins, "dont"},
-                                                  {Kind::same, " know"}}},
-             Case{"a well-known fact", "a well known fact",
-                  {{Kind::same, "a "}, {Kind::del, "well-known"}, {Kind::ins, "well"}, {Kind::same, " "},
-                   {Kind::ins, "known "}, {Kind::same, "fact"}}},
+             Case{"I don't know",
+                  "I dont know",
+                  {{Kind::same, "I "}, {Kind::del, "don't"}, {Kind::ins, "dont"}, {Kind::same, " know"}}},
+             Case{"a well-known fact",
+                  "a well known fact",
+                  {{Kind::same, "a "},
+                   {Kind::del, "well-known"},
+                   {Kind::ins, "well"},
+                   {Kind::same, " "},
+                   {Kind::ins, "known "},
+                   {Kind::same, "fact"}}},
              Case{"x, y", "x; y", {{Kind::same, "x"}, {Kind::del, ","}, {Kind::ins, ";"}, {Kind::same, " y"}}},
              Case{"a -- b", "a - b", {{Kind::same, "a "}, {Kind::del, "--"}, {Kind::ins, "-"}, {Kind::same, " b"}}},
              Case{"Привет мир", "Привет, мир", {{Kind::same, "Привет"}, {Kind::ins, ","}, {Kind::same, " мир"}}},
              Case{"我爱你。", "我爱他。", {{Kind::del, "我爱你"}, {Kind::ins, "我爱他"}, {Kind::same, "。"}}},
-             Case{"ok 👍 done", "ok 🎉 done", {{Kind::same, "ok "}, {Kind::del, "👍"}, {Kind::ins, "🎉"},
-                                             {Kind::same, " done"}}},
+             Case{"ok 👍 done",
+                  "ok 🎉 done",
+                  {{Kind::same, "ok "}, {Kind::del, "👍"}, {Kind::ins, "🎉"}, {Kind::same, " done"}}},
              // Canonically equivalent tokens are the same; the run keeps the original's spelling.
              Case{"\u00C5 ok", "\u212B ok", {{Kind::same, "\u00C5 ok"}}},
              // Combining marks belong to their word: a decomposed é is still the word café.
              Case{"café", cafeDecomposed, {{Kind::same, "café"}}},
-             Case{"मैं नमस्ते कहता", "मैं नमस्कार कहता",
+             Case{"मैं नमस्ते कहता",
+                  "मैं नमस्कार कहता",
                   {{Kind::same, "मैं "}, {Kind::del, "नमस्ते"}, {Kind::ins, "नमस्कार"}, {Kind::same, " कहता"}}},
              // An emoji sequence or a flag is one token, never cut between its members.
-             Case{"hi 👨‍👩‍👧", "hi 👨", {{Kind::same, "hi "}, {Kind::del, "👨‍👩‍👧"}, {Kind::ins, "👨"}}},
+             Case{"hi 👨‍👩‍👧",
+                  "hi 👨",
+                  {{Kind::same, "hi "}, {Kind::del, "👨‍👩‍👧"}, {Kind::ins, "👨"}}},
              Case{"🇺🇦 ok", "🇺🇸 ok", {{Kind::del, "🇺🇦"}, {Kind::ins, "🇺🇸"}, {Kind::same, " ok"}}},
              Case{"ok 👍🏽", "ok 👍", {{Kind::same, "ok "}, {Kind::del, "👍🏽"}, {Kind::ins, "👍"}}},
          }) {
@@ -148,8 +160,8 @@ TEST(WordDiff, RepeatedPairGivesTheSameRunsAndAnotherPairReplacesTheMemo) {
 }
 
 TEST(WordDiff, InvariantsHoldOverRandomPairs) {
-    const std::vector<std::string> pieces{"a", "b", "слово", "é", "e\u0301", " ", "  ", "\n", ",", "-", "'", "日本",
-                                          "。", "😀", "\u212B", "\u00C5", "don't", "1"};
+    const std::vector<std::string> pieces{"a", "b", "слово", "é",  "e\u0301", " ",      "  ",     "\n",    ",",
+                                          "-", "'", "日本",  "。", "😀",       "\u212B", "\u00C5", "don't", "1"};
     std::mt19937 random(27);
     const auto randomText = [&] {
         std::string text;

@@ -91,8 +91,8 @@ protected:
 
 TEST_F(AudioDecoderTest, InfoGivesTheExactFrameCountOfEveryFileInOrder) {
     // Lengths around the encoder's 1,024-sample frames and its 1,024 samples of priming.
-    const std::vector<std::pair<std::size_t, int>> sizes{{1, 16'000},    {1'000, 16'000}, {1'024, 16'000},
-                                                          {1'025, 24'000}, {12'345, 48'000}, {160'000, 16'000}};
+    const std::vector<std::pair<std::size_t, int>> sizes{{1, 16'000},     {1'000, 16'000},  {1'024, 16'000},
+                                                         {1'025, 24'000}, {12'345, 48'000}, {160'000, 16'000}};
     std::vector<std::string> arguments{"--info"};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         arguments.push_back(write(std::to_string(i) + ".m4a", sizes[i].first, sizes[i].second).string());
@@ -130,11 +130,14 @@ TEST_F(AudioDecoderTest, RangesAreSlicesOfTheWholeDecoding) {
     const std::vector<float> whole = decode({"--decode", file.string()}).samples;
     ASSERT_EQ(whole.size(), 40'000u);
 
-    struct Case { std::int64_t start; std::int64_t count; std::size_t expected; };
-    for (const auto& [start, count, expected] : {Case{0, 40'000, 40'000}, Case{1'000, 5'000, 5'000},
-                                                 Case{1'023, 1, 1}, Case{39'990, 17'280'000, 10},
-                                                 Case{12'345, 17'280'000, 27'655}, Case{40'000, 100, 0},
-                                                 Case{50'000, 1, 0}}) {
+    struct Case {
+        std::int64_t start;
+        std::int64_t count;
+        std::size_t expected;
+    };
+    for (const auto& [start, count, expected] :
+         {Case{0, 40'000, 40'000}, Case{1'000, 5'000, 5'000}, Case{1'023, 1, 1}, Case{39'990, 17'280'000, 10},
+          Case{12'345, 17'280'000, 27'655}, Case{40'000, 100, 0}, Case{50'000, 1, 0}}) {
         const Decoded part = decode({"--decode", file.string(), std::to_string(start), std::to_string(count)});
         EXPECT_EQ(part.header, (nlohmann::json{{"frames", expected}, {"rate", 16'000}})) << start;
         ASSERT_EQ(part.samples.size(), expected) << start;
@@ -207,14 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return fifo.string();
                     }},
         ForeignPath{"Device", [](const fs::path&, const fs::path&, int) { return std::string("/dev/zero"); }},
-        ForeignPath{"Url",
-                    [](const fs::path&, const fs::path&, int port) {
-                        return "http://127.0.0.1:" + std::to_string(port) + "/recording.m4a";
-                    }},
-        ForeignPath{"Concat",
-                    [](const fs::path&, const fs::path& recording, int) {
-                        return "concat:" + recording.string() + "|" + recording.string();
-                    }},
+        ForeignPath{"Url", [](const fs::path&, const fs::path&,
+                              int port) { return "http://127.0.0.1:" + std::to_string(port) + "/recording.m4a"; }},
+        ForeignPath{"Concat", [](const fs::path&, const fs::path& recording,
+                                 int) { return "concat:" + recording.string() + "|" + recording.string(); }},
         ForeignPath{"Playlist",
                     [](const fs::path& dir, const fs::path& recording, int) {
                         const auto list = dir / "list.m3u8";

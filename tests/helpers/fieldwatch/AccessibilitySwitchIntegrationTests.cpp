@@ -19,11 +19,11 @@ std::optional<bool> accessibilitySetting(const DesktopFixture& desktop) {
 
 // The user flips the session's switch, as a settings panel does: the launcher saves it in GSettings.
 bool switchAccessibility(const DesktopFixture& desktop, bool on) {
-    ChildProcess gdbus("gdbus",
-                       {"call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
-                        "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
-                        on ? "<true>" : "<false>"},
-                       {.environment = {}, .output = desktop.folder() / "gdbus.out"});
+    ChildProcess gdbus(
+        "gdbus",
+        {"call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+         "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled", on ? "<true>" : "<false>"},
+        {.environment = {}, .output = desktop.folder() / "gdbus.out"});
     return gdbus.wait() == 0 && waitFor([&] { return accessibilitySetting(desktop) == on; });
 }
 
@@ -68,8 +68,7 @@ TEST_P(FieldwatchAccessibilitySwitch, IsLeftAsTheUserHadIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldwatchAccessibilitySwitch,
                          testing::Values(SwitchCase{"OffAndQuit", false, false},
-                                         SwitchCase{"OffAndKilled", false, true},
-                                         SwitchCase{"OnAndQuit", true, false},
+                                         SwitchCase{"OffAndKilled", false, true}, SwitchCase{"OnAndQuit", true, false},
                                          SwitchCase{"OnAndKilled", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 // What fieldwatch's integration tests share: the program with its pipes and the test application.
 
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,8 +26,8 @@
 #include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
-#include "support/ProcessWatch.hpp"
 #include "support/DesktopUser.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
 

@@ -214,8 +214,8 @@ TEST(FieldwatchTyping, TheNextStartGivesBackTheSpareKeycodesOfAKilledOne) {
     ASSERT_TRUE(typing.inspected) << typing.transcript();
     typing.type(0, "€");
     ASSERT_TRUE(typing.app.waitForText("line", "=€")) << typing.transcript();
-    const auto record =
-        typing.desktop.folder() / "runtime" / ("tolvex-fieldwatch-" + std::to_string(typing.fieldwatch.pid()) + ".json");
+    const auto record = typing.desktop.folder() / "runtime" /
+                        ("tolvex-fieldwatch-" + std::to_string(typing.fieldwatch.pid()) + ".json");
     ASSERT_TRUE(std::filesystem::exists(record));
     ::kill(typing.fieldwatch.pid(), SIGKILL);
     ASSERT_TRUE(typing.fieldwatch.exitStatus());

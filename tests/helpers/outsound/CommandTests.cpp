@@ -27,15 +27,14 @@ TEST_P(DuckCommandParsing, ReadsEnabledAndVolume) {
     EXPECT_FLOAT_EQ(duck->volume, GetParam().volume) << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, DuckCommandParsing,
-    testing::Values(DuckCase{R"({"type":"duck","enabled":true,"volume":0.35})", true, 0.35f},
-                    DuckCase{R"({"enabled":true,"type":"duck"})", true, 0.2f},
-                    DuckCase{R"({"type":"duck"})", false, 0.2f},
-                    DuckCase{R"({"type":"duck","enabled":false,"volume":1.5})", false, 1.5f},
-                    DuckCase{R"({"type":"duck","enabled":1,"volume":"0.5"})", false, 0.2f},
-                    DuckCase{R"({"type":"duck","enabled":true,"volume":null})", true, 0.2f},
-                    DuckCase{R"({"type":"duck","enabled":true,"volume":0})", true, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Lines, DuckCommandParsing,
+                         testing::Values(DuckCase{R"({"type":"duck","enabled":true,"volume":0.35})", true, 0.35f},
+                                         DuckCase{R"({"enabled":true,"type":"duck"})", true, 0.2f},
+                                         DuckCase{R"({"type":"duck"})", false, 0.2f},
+                                         DuckCase{R"({"type":"duck","enabled":false,"volume":1.5})", false, 1.5f},
+                                         DuckCase{R"({"type":"duck","enabled":1,"volume":"0.5"})", false, 0.2f},
+                                         DuckCase{R"({"type":"duck","enabled":true,"volume":null})", true, 0.2f},
+                                         DuckCase{R"({"type":"duck","enabled":true,"volume":0})", true, 0.0f}));
 
 TEST(CommandParsing, PlayCarriesTheDecodedPayloadOrNothingWhenItIsNotBase64) {
     const auto valid = parseCommand(R"({"type":"play_pcm","pcm":"AACAPw=="})");
@@ -61,9 +60,8 @@ TEST(CommandParsing, StopNeedsNothingElse) {
 }
 
 TEST(CommandParsing, IgnoresLinesThatAreNotKnownCommands) {
-    for (const char* line : {"", "duck", "[]", R"("duck")", R"({"type":3})", R"({"kind":"duck"})",
-                             R"({"type":"Duck"})", R"({"type":"pause"})", R"({"type":"duck")",
-                             "{\"type\":\"duck\",\"x\":\"\xff\"}"}) {
+    for (const char* line : {"", "duck", "[]", R"("duck")", R"({"type":3})", R"({"kind":"duck"})", R"({"type":"Duck"})",
+                             R"({"type":"pause"})", R"({"type":"duck")", "{\"type\":\"duck\",\"x\":\"\xff\"}"}) {
         EXPECT_FALSE(parseCommand(line)) << line;
     }
 }

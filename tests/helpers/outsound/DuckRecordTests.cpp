@@ -22,10 +22,10 @@ pa_cvolume volume(std::initializer_list<pa_volume_t> values) {
 }
 
 DuckRecord sampleRecord() {
-    return DuckRecord{"unix:/run/pulse/native#77",
-                      {{3, "Music", volume({65536, 60000}), volume({38326, 35000}),
-                        "sink-input-by-application-name:Music"},
-                       {8, "Video", volume({50000}), volume({20000}), ""}}};
+    return DuckRecord{
+        "unix:/run/pulse/native#77",
+        {{3, "Music", volume({65536, 60000}), volume({38326, 35000}), "sink-input-by-application-name:Music"},
+         {8, "Video", volume({50000}), volume({20000}), ""}}};
 }
 
 SinkInput sinkInput(std::uint32_t index, std::string name, pa_cvolume current) {

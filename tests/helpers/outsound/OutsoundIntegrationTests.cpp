@@ -11,13 +11,12 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/PulseConnection.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
@@ -32,8 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using test::ChildProcess;
 using test::amplitudeAt;
+using test::ChildProcess;
 using test::frequencyOf;
 using test::rms;
 using test::sine;
@@ -56,7 +55,7 @@ std::filesystem::path toneFile(const test::TempDir& folder, double frequency) {
 }
 
 std::vector<std::string> pacatArguments(const std::filesystem::path& tone, const std::string& name) {
-    return {"--format=float32le", "--rate=48000", "--channels=1", "--device=one",
+    return {"--format=float32le",    "--rate=48000",      "--channels=1", "--device=one",
             "--client-name=" + name, "--latency-msec=50", tone.string()};
 }
 
@@ -74,8 +73,8 @@ public:
         // Opened for reading too, so that this does not wait for outsound; closing it ends outsound's input.
         writer_ = ::open(input_.c_str(), O_RDWR | O_CLOEXEC);
         std::string script = "in=$1; out=$2; err=$3; shift 3; ";
-        std::vector<std::string> shellArguments{"-c", "", "sh", input_.string(), output_.string(), errors_.string(),
-                                                outsoundProgram.string()};
+        std::vector<std::string> shellArguments{
+            "-c", "", "sh", input_.string(), output_.string(), errors_.string(), outsoundProgram.string()};
         shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
         if (alongside.empty()) {
             script += "exec \"$@\" < \"$in\" > \"$out\" 2> \"$err\"";
@@ -156,8 +155,8 @@ public:
         if (test::waitFor([&] {
                 const auto all = samples();
                 const auto window = lastSeconds(all, 0.5);
-                return window.size() == 8000 && std::abs(amplitudeAt(window, frequency, outputRate) - amplitude) <
-                                                    0.1 * amplitude;
+                return window.size() == 8000 &&
+                       std::abs(amplitudeAt(window, frequency, outputRate) - amplitude) < 0.1 * amplitude;
             })) {
             return testing::AssertionSuccess();
         }
@@ -188,9 +187,9 @@ public:
         if (connection_.connect(5000ms) != 0) throw std::runtime_error("no sound server");
         platform::PulseConnection::Lock lock(connection_);
         pa_context_set_subscribe_callback(connection_.context(), onEvent, this);
-        if (!connection_.complete(pa_context_subscribe(connection_.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
-                                                       nullptr, nullptr),
-                                  5000ms)) {
+        if (!connection_.complete(
+                pa_context_subscribe(connection_.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr),
+                5000ms)) {
             throw std::runtime_error("cannot watch the streams");
         }
     }
@@ -243,8 +242,7 @@ protected:
 
     testing::AssertionResult waitForVolume(const std::string& name, pa_volume_t volume) const {
         if (test::waitFor([&] { return volumeOf(name) == volume; })) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << name << " did not reach volume " << volume << ": "
-                                           << sinkInputs().dump();
+        return testing::AssertionFailure() << name << " did not reach volume " << volume << ": " << sinkInputs().dump();
     }
 
     std::unique_ptr<ChildProcess> playTone(double frequency, const std::string& name) {
@@ -297,8 +295,9 @@ TEST_F(OutsoundTest, KeepsCapturingAStreamThatMovesToAnotherOutput) {
 TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
     OutsoundRun outsound(folder_);
     ASSERT_TRUE(outsound.waitForStart());
-    ChildProcess monitor("sh", {"-c", "exec parec --device=one.monitor --format=float32le --rate=16000 "
-                                      "--channels=1 --latency-msec=20 > \"$0\"",
+    ChildProcess monitor("sh", {"-c",
+                                "exec parec --device=one.monitor --format=float32le --rate=16000 "
+                                "--channels=1 --latency-msec=20 > \"$0\"",
                                 (folder_ / "monitor.raw").string()});
     // Until the recorder runs, nothing it could miss is played.
     ASSERT_TRUE(test::waitFor([&] { return test::readFile(folder_ / "monitor.raw").size() > 3200; }));
@@ -479,8 +478,8 @@ TEST_P(OutsoundEnd, PutsTheVolumesBackOnTheWayOut) {
     GetParam().end(outsound, pulse_);
     EXPECT_EQ(outsound.waitForExit(), GetParam().status) << outsound.errorText();
     EXPECT_EQ(volumeOf("tone"), fullVolume);
-    EXPECT_FALSE(std::filesystem::exists(pulse_.runtimeDir() /
-                                         ("tolvex-outsound-" + std::to_string(outsound.pid()) + ".json")));
+    EXPECT_FALSE(
+        std::filesystem::exists(pulse_.runtimeDir() / ("tolvex-outsound-" + std::to_string(outsound.pid()) + ".json")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -586,7 +585,8 @@ TEST(OutsoundStart, WithoutASoundServerItReportsTheErrorAndEnds) {
     const auto events = outsound.events();
     ASSERT_EQ(events.size(), 1u) << outsound.errorText();
     EXPECT_EQ(events[0]["type"], "error");
-    EXPECT_TRUE(events[0]["message"].get<std::string>().starts_with("Could not create the system audio tap (")) << events[0];
+    EXPECT_TRUE(events[0]["message"].get<std::string>().starts_with("Could not create the system audio tap ("))
+        << events[0];
     EXPECT_EQ(test::readFile(folder / "out.raw"), "");
 }
 

@@ -64,16 +64,16 @@ TEST_P(SoloexecStatus, EndsAsTheProgramOrWithItsOwnFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoloexecStatus,
-    testing::Values(StatusCase{"no program", {}, 64, "usage: soloexec <program> [arguments…]"},
-                    StatusCase{"a missing program", {"/nonexistent/program"}, 127,
-                               "soloexec: /nonexistent/program: No such file or directory"},
-                    StatusCase{"PATH is not searched", {"sh", "-c", "exit 0"}, 127,
-                               "soloexec: sh: No such file or directory"},
-                    StatusCase{"the arguments and the exit code pass", {"/bin/sh", "-c", "echo $0 $1; exit 3", "x", "y"},
-                               3, "x y"},
-                    StatusCase{"the program's signal ends soloexec", {"/bin/sh", "-c", "kill -9 $$"}, 9,
-                               "stopped by signal 9"},
-                    StatusCase{"a clean exit", {"/bin/true"}, 0, ""}),
+    testing::Values(
+        StatusCase{"no program", {}, 64, "usage: soloexec <program> [arguments…]"},
+        StatusCase{"a missing program",
+                   {"/nonexistent/program"},
+                   127,
+                   "soloexec: /nonexistent/program: No such file or directory"},
+        StatusCase{"PATH is not searched", {"sh", "-c", "exit 0"}, 127, "soloexec: sh: No such file or directory"},
+        StatusCase{"the arguments and the exit code pass", {"/bin/sh", "-c", "echo $0 $1; exit 3", "x", "y"}, 3, "x y"},
+        StatusCase{"the program's signal ends soloexec", {"/bin/sh", "-c", "kill -9 $$"}, 9, "stopped by signal 9"},
+        StatusCase{"a clean exit", {"/bin/true"}, 0, ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Soloexec, TheProgramLeadsANewGroupWhileSoloexecStaysInItsParents) {
@@ -92,10 +92,13 @@ TEST(Soloexec, SigtermReachesTheWholeGroupFollowedBySigcont) {
     const auto log = (folder / "log").string();
     // The program ends once it has seen both signals, in whichever order its shell handles them.
     const std::string program =
-        "trap 't=1; echo program-term >> " + log + "' TERM; trap 'c=1; echo program-cont >> " + log + "' CONT; "
-        "(trap 'echo worker-term >> " + log + "; exit 0' TERM; echo $$ > " + (folder / "worker").string() +
+        "trap 't=1; echo program-term >> " + log + "' TERM; trap 'c=1; echo program-cont >> " + log +
+        "' CONT; "
+        "(trap 'echo worker-term >> " +
+        log + "; exit 0' TERM; echo $$ > " + (folder / "worker").string() +
         "; while :; do sleep 0.02; done) & "
-        "echo $$ > " + (folder / "program").string() + "; while [ -z \"$t\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
+        "echo $$ > " +
+        (folder / "program").string() + "; while [ -z \"$t\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
     auto launcher = startSoloexec({"/bin/sh", "-c", program});
     ASSERT_TRUE(test::readPid(folder / "program"));
     ASSERT_TRUE(test::readPid(folder / "worker"));
@@ -127,9 +130,8 @@ TEST_P(SoloexecForwarding, PassesTheSignalOnFollowedBySigcont) {
     const auto log = (folder / "log").string();
     const std::string name = GetParam().name;
     // The program ends with 0 once it has seen both signals.
-    const std::string program = "trap 's=1; echo " + name + " >> " + log + "' " + name +
-                                "; trap 'c=1; echo CONT >> " + log + "' CONT; echo $$ > " +
-                                (folder / "pid").string() +
+    const std::string program = "trap 's=1; echo " + name + " >> " + log + "' " + name + "; trap 'c=1; echo CONT >> " +
+                                log + "' CONT; echo $$ > " + (folder / "pid").string() +
                                 "; while [ -z \"$s\" ] || [ -z \"$c\" ]; do sleep 0.02; done; exit 0";
     auto launcher = startSoloexec({"/bin/sh", "-c", program});
     const auto group = test::readPid(folder / "pid");
@@ -225,10 +227,9 @@ TEST(Soloexec, AnInheritedIgnoredSigchldLosesNoExitCode) {
     // soloexec inherits the ignored SIGCHLD; the program records its own signal state and exits with 3. The test
     // takes SIGCHLD back at once, long before soloexec can end.
     const auto previous = signal(SIGCHLD, SIG_IGN);
-    test::ChildProcess launcher(soloexec,
-                                {"/bin/sh", "-c", "cat /proc/self/status > \"$0\"; sleep 0.2; exit 3",
-                                 (folder / "status").string()},
-                                {.environment = {}, .output = folder / "output"});
+    test::ChildProcess launcher(
+        soloexec, {"/bin/sh", "-c", "cat /proc/self/status > \"$0\"; sleep 0.2; exit 3", (folder / "status").string()},
+        {.environment = {}, .output = folder / "output"});
     signal(SIGCHLD, previous);
     EXPECT_EQ(launcher.wait(), 3) << test::readFile(folder / "output");
     const auto status = test::readFile(folder / "status");

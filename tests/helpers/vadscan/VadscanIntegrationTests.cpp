@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
@@ -229,21 +228,19 @@ constexpr const char* modelMessage = "vadscan: the model could not be loaded\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VadscanFailure,
-    testing::Values(Failure{"no model", {}, 0, nullptr},
-                    Failure{"unknown option", {missing, "--fast"}, 0, nullptr},
-                    Failure{"pad without value", {missing, "--pad-ms"}, 0, nullptr},
-                    Failure{"silence without value", {missing, "--frames", "--silence-ms"}, 0, nullptr},
-                    Failure{"pad too large", {missing, "--pad-ms", "10001"}, 0, nullptr},
-                    Failure{"negative silence", {missing, "--silence-ms", "-1"}, 0, nullptr},
-                    Failure{"silence too large", {missing, "--silence-ms", "60001"}, 0, nullptr},
-                    Failure{"last value wins", {missing, "--pad-ms", "0", "--pad-ms", "10001"}, 0, nullptr},
-                    Failure{"model missing", {missing}, 4, modelMessage},
-                    Failure{"largest values", {missing, "--pad-ms", "10000", "--silence-ms", "60000"}, 8,
-                            modelMessage},
-                    Failure{"not a number reads as 0", {missing, "--pad-ms", "abc", "--frames"}, 8, modelMessage},
-                    Failure{"exactly an hour", {missing}, hour, modelMessage},
-                    Failure{"an hour and a sample", {missing}, hour + 4,
-                            "vadscan: the recording is longer than an hour\n"}));
+    testing::Values(
+        Failure{"no model", {}, 0, nullptr}, Failure{"unknown option", {missing, "--fast"}, 0, nullptr},
+        Failure{"pad without value", {missing, "--pad-ms"}, 0, nullptr},
+        Failure{"silence without value", {missing, "--frames", "--silence-ms"}, 0, nullptr},
+        Failure{"pad too large", {missing, "--pad-ms", "10001"}, 0, nullptr},
+        Failure{"negative silence", {missing, "--silence-ms", "-1"}, 0, nullptr},
+        Failure{"silence too large", {missing, "--silence-ms", "60001"}, 0, nullptr},
+        Failure{"last value wins", {missing, "--pad-ms", "0", "--pad-ms", "10001"}, 0, nullptr},
+        Failure{"model missing", {missing}, 4, modelMessage},
+        Failure{"largest values", {missing, "--pad-ms", "10000", "--silence-ms", "60000"}, 8, modelMessage},
+        Failure{"not a number reads as 0", {missing, "--pad-ms", "abc", "--frames"}, 8, modelMessage},
+        Failure{"exactly an hour", {missing}, hour, modelMessage},
+        Failure{"an hour and a sample", {missing}, hour + 4, "vadscan: the recording is longer than an hour\n"}));
 
 }  // namespace
 }  // namespace tolvex::test

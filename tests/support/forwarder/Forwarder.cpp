@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
     int backendPort = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--to") backendPort = std::atoi(argv[++i]);
-        else if (option == "--port") port = std::atoi(argv[++i]);
+        if (option == "--to")
+            backendPort = std::atoi(argv[++i]);
+        else if (option == "--port")
+            port = std::atoi(argv[++i]);
     }
     if (port < 0 || backendPort < 0) {
         std::fprintf(stderr, "usage: tolvex_test_forwarder --to BACKEND_PORT ... --port N ...\n");

@@ -8,12 +8,12 @@
 //                      held open first without close-on-exec, as a careless library would
 // Started with no argument at all (as a restart starts it), it prints "restarted" and ends, or with
 // TOLVEX_PROBE_STAY set, stays until it is killed, so that the test can look at the process.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +24,8 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Shell/ProcessStart.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Shell/TolvexApplication.hpp"
+#include "State/QtMainQueue.hpp"
 
 namespace {
 
@@ -39,9 +39,7 @@ public:
     }
 };
 
-[[noreturn]] void uncaught() {
-    throw std::logic_error("nobody catches this");
-}
+[[noreturn]] void uncaught() { throw std::logic_error("nobody catches this"); }
 
 }  // namespace
 
@@ -55,9 +53,9 @@ int main(int argc, char** argv) {
     }
     const std::string fault = argv[1];
     const double uptime = fault == "job" && argc > 2 ? std::stod(argv[2]) : 0;
-    ProcessStart::prepare(argv[0], std::chrono::steady_clock::now() -
-                                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                           std::chrono::duration<double>(uptime)));
+    ProcessStart::prepare(
+        argv[0], std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(uptime)));
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (fault == "terminate") uncaught();
     if (fault == "segv") {

@@ -76,12 +76,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
-        if (option == "--port") port = std::atoi(value), ++i;
-        else if (option == "--ipv6-only") ipv6Only = true;
-        else if (option == "--delay-ms") delayMs = std::atoi(value), ++i;
-        else if (option == "--map") mapFile = value, ++i;
-        else if (option == "--ready") readyFile = value, ++i;
-        else if (option == "--unreadable") unreadable = true;
+        if (option == "--port")
+            port = std::atoi(value), ++i;
+        else if (option == "--ipv6-only")
+            ipv6Only = true;
+        else if (option == "--delay-ms")
+            delayMs = std::atoi(value), ++i;
+        else if (option == "--map")
+            mapFile = value, ++i;
+        else if (option == "--ready")
+            readyFile = value, ++i;
+        else if (option == "--unreadable")
+            unreadable = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     if (port > 0) listenOn(port, ipv6Only);

@@ -28,8 +28,7 @@ public:
 
     void set(uint value) {
         value_ = value;
-        Q_EMIT SettingChanged("org.freedesktop.appearance", "color-scheme",
-                              QDBusVariant(QVariant::fromValue(value)));
+        Q_EMIT SettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(QVariant::fromValue(value)));
     }
 
     void answer() {
@@ -89,11 +88,10 @@ int main(int argc, char** argv) {
     Settings settings(arguments[1].toUInt(), arguments.contains("--hold"));
     Control control(settings);
     auto bus = QDBusConnection::sessionBus();
-    const bool registered =
-        bus.registerObject("/org/freedesktop/portal/desktop", &settings,
-                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-        bus.registerObject("/control", &control, QDBusConnection::ExportAllSlots) &&
-        bus.registerService("org.freedesktop.portal.Desktop");
+    const bool registered = bus.registerObject("/org/freedesktop/portal/desktop", &settings,
+                                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+                            bus.registerObject("/control", &control, QDBusConnection::ExportAllSlots) &&
+                            bus.registerService("org.freedesktop.portal.Desktop");
     if (!registered) {
         std::fprintf(stderr, "tolvex_test_portal: cannot register on the session bus\n");
         return 1;

@@ -59,8 +59,7 @@ void OpenboxDesktop::SetUp() {
     if (!waitFor([&] { return !display.items(display.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
         throw std::runtime_error("openbox did not start: " + readFile(desktop_->folder() / "openbox.log"));
     if (!focusesNewWindows())
-        throw std::runtime_error("openbox does not focus new windows: " +
-                                 readFile(desktop_->folder() / "openbox.log"));
+        throw std::runtime_error("openbox does not focus new windows: " + readFile(desktop_->folder() / "openbox.log"));
     qputenv("QT_QPA_PLATFORM", "xcb");
     application_ = std::make_unique<QApplication>(argc_, argv_);
     MainQueue::install(std::make_shared<QtMainQueue>());

@@ -1,7 +1,6 @@
 // The main of the app's test executables: one QApplication on the offscreen platform at scale 1 for the whole run,
 // so that tests of widgets and of work queued on the event loop run without a display.
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

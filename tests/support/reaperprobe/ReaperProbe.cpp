@@ -1,7 +1,7 @@
 // tolvex_test_reaper_probe <models folder> <seconds>
 // Stands for the app at start: starts a "whisper-server" of its own (a shell that waits for the probe to end, naming
-// the models folder, with the servers' marker), reaps the leftovers of the models folder, prints "<found> <own server's pid>", then
-// stays for the given seconds so that the delayed kills can run, and exits.
+// the models folder, with the servers' marker), reaps the leftovers of the models folder, prints "<found> <own server's
+// pid>", then stays for the given seconds so that the delayed kills can run, and exits.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     if (own == 0) {
         dup2(input[0], 0);
         close(input[1]);
-        char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+        char* const arguments[] = {const_cast<char*>("sh"),           const_cast<char*>("-c"),
                                    const_cast<char*>("read line; :"), const_cast<char*>("whisper-server"),
-                                   const_cast<char*>(model.c_str()), nullptr};
+                                   const_cast<char*>(model.c_str()),  nullptr};
         char* const environment[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(marker.c_str()),
                                      nullptr};
         execve("/bin/sh", arguments, environment);

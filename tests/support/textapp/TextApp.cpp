@@ -29,13 +29,13 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -63,7 +63,7 @@ struct Options {
     int cursor = -1;
     int selectStart = -1;
     int selectLength = 0;
-    QString paste;                                  // "on", "off" or empty: no menu
+    QString paste;  // "on", "off" or empty: no menu
     std::vector<std::pair<QString, QByteArray>> clipboard;
     bool background = false;
     bool terminal = false;

@@ -14,16 +14,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "Kit/Text/KitText.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -254,9 +254,7 @@ QPointF AAlert::placement(const QSizeF& size, const std::optional<QRectF>& refer
             area.center().y() - size.height() / 2 - m::alertRaise * area.height()};
 }
 
-bool AAlert::firstButtonAllowed() const {
-    return !field || !text::trimmedHorizontalSpace(*field).empty();
-}
+bool AAlert::firstButtonAllowed() const { return !field || !text::trimmedHorizontalSpace(*field).empty(); }
 
 void AAlert::make(QWidget* parent) {
     auto* panel = new DialogPanel(this, parent);

@@ -28,9 +28,7 @@ void glow(QPainter& painter, QPointF corner, double radius, double scaleY, const
 
 }  // namespace
 
-ABackground::ABackground(QWidget* parent) : QWidget(parent) {
-    kit::followTheme(this);
-}
+ABackground::ABackground(QWidget* parent) : QWidget(parent) { kit::followTheme(this); }
 
 void ABackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -29,20 +29,27 @@ void AButton::applySizePolicy() {
 
 DynColor AButton::labelColour(AButtonStyle::Kind kind) {
     switch (kind) {
-        case AButtonStyle::Kind::primary: return A::onAccent;
-        case AButtonStyle::Kind::secondary: return A::fg;
-        case AButtonStyle::Kind::danger: return A::dangerText;
-        case AButtonStyle::Kind::sel: return A::accent;
+        case AButtonStyle::Kind::primary:
+            return A::onAccent;
+        case AButtonStyle::Kind::secondary:
+            return A::fg;
+        case AButtonStyle::Kind::danger:
+            return A::dangerText;
+        case AButtonStyle::Kind::sel:
+            return A::accent;
     }
     return A::fg;
 }
 
 DynColor AButton::fillColour(AButtonStyle::Kind kind) {
     switch (kind) {
-        case AButtonStyle::Kind::primary: return A::accent;
+        case AButtonStyle::Kind::primary:
+            return A::accent;
         case AButtonStyle::Kind::secondary:
-        case AButtonStyle::Kind::danger: return A::soft2;
-        case AButtonStyle::Kind::sel: return A::sel;
+        case AButtonStyle::Kind::danger:
+            return A::soft2;
+        case AButtonStyle::Kind::sel:
+            return A::sel;
     }
     return A::soft2;
 }

@@ -23,9 +23,7 @@ void ACapsuleButton::setLabel(CapsuleLabel label) {
     update();
 }
 
-QFont ACapsuleButton::labelFont() const {
-    return kit::font(capsuleSize().fontSize, labelWeight());
-}
+QFont ACapsuleButton::labelFont() const { return kit::font(capsuleSize().fontSize, labelWeight()); }
 
 QSize ACapsuleButton::sizeHint() const {
     const auto& metrics = capsuleSize();

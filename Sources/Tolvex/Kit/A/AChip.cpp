@@ -15,21 +15,15 @@ void AChip::setSelected(bool selected) {
     update();
 }
 
-const kit::metrics::CapsuleSize& AChip::capsuleSize() const {
-    return kit::metrics::aChip[static_cast<int>(size_)];
-}
+const kit::metrics::CapsuleSize& AChip::capsuleSize() const { return kit::metrics::aChip[static_cast<int>(size_)]; }
 
-kit::FontWeight AChip::labelWeight() const {
-    return selected_ ? kit::FontWeight::semibold : kit::FontWeight::medium;
-}
+kit::FontWeight AChip::labelWeight() const { return selected_ ? kit::FontWeight::semibold : kit::FontWeight::medium; }
 
 std::optional<DynColor> AChip::capsuleFill() const {
     if (ghost_) return std::nullopt;
     return selected_ ? A::sel : A::soft;
 }
 
-DynColor AChip::labelTint() const {
-    return ghost_ ? A::muted : A::fg;
-}
+DynColor AChip::labelTint() const { return ghost_ ? A::muted : A::fg; }
 
 }  // namespace tolvex

@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
-#include "Kit/Text/ContentDirection.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
-#include "Kit/Text/KitText.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -112,29 +112,35 @@ APill::APill(Kind kind, std::string text, QWidget* parent) : QWidget(parent), ki
 
 DynColor APill::foreground(Kind kind) {
     switch (kind) {
-        case Kind::ok: return A::accent;
-        case Kind::warn: return A::warn;
+        case Kind::ok:
+            return A::accent;
+        case Kind::warn:
+            return A::warn;
         case Kind::bad:
-        case Kind::live: return A::dangerText;
-        case Kind::neu: return A::muted;
+        case Kind::live:
+            return A::dangerText;
+        case Kind::neu:
+            return A::muted;
     }
     return A::muted;
 }
 
 DynColor APill::background(Kind kind) {
     switch (kind) {
-        case Kind::ok: return A::okBg;
-        case Kind::warn: return A::warnBg;
+        case Kind::ok:
+            return A::okBg;
+        case Kind::warn:
+            return A::warnBg;
         case Kind::bad:
-        case Kind::live: return A::badBg;
-        case Kind::neu: return A::soft;
+        case Kind::live:
+            return A::badBg;
+        case Kind::neu:
+            return A::soft;
     }
     return A::soft;
 }
 
-QFont APill::textFont() const {
-    return kit::font(m::pillFontSize, kit::FontWeight::medium);
-}
+QFont APill::textFont() const { return kit::font(m::pillFontSize, kit::FontWeight::medium); }
 
 QSize APill::sizeHint() const {
     const double text = QFontMetricsF(textFont()).horizontalAdvance(QString::fromStdString(text_));
@@ -173,20 +179,28 @@ AStrip::AStrip(Kind kind, std::string icon, const std::string& text, QWidget* pa
 
 DynColor AStrip::iconColour(Kind kind) {
     switch (kind) {
-        case Kind::warn: return A::warn;
-        case Kind::bad: return A::dangerText;
-        case Kind::info: return A::markText;
-        case Kind::neu: return A::muted;
+        case Kind::warn:
+            return A::warn;
+        case Kind::bad:
+            return A::dangerText;
+        case Kind::info:
+            return A::markText;
+        case Kind::neu:
+            return A::muted;
     }
     return A::muted;
 }
 
 DynColor AStrip::stripColour(Kind kind) {
     switch (kind) {
-        case Kind::warn: return A::warnStrip;
-        case Kind::bad: return A::badStrip;
-        case Kind::info: return A::hint;
-        case Kind::neu: return A::soft;
+        case Kind::warn:
+            return A::warnStrip;
+        case Kind::bad:
+            return A::badStrip;
+        case Kind::info:
+            return A::hint;
+        case Kind::neu:
+            return A::soft;
     }
     return A::soft;
 }
@@ -226,9 +240,7 @@ ABar::ABar(std::vector<Part> parts, double height, QWidget* parent)
     kit::followTheme(this);
 }
 
-QSize ABar::sizeHint() const {
-    return {100, int(std::lround(height_))};
-}
+QSize ABar::sizeHint() const { return {100, int(std::lround(height_))}; }
 
 void ABar::paintEvent(QPaintEvent*) {
     QPainter painter(this);

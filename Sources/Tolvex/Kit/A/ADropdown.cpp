@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
-#include "Kit/Base/UIAnchor.hpp"
 
 namespace tolvex {
 
@@ -21,9 +21,7 @@ namespace {
 
 const std::string triangle = " \u25BE";
 
-QFont dropdownFont() {
-    return kit::font(m::aDropdownFontSize, kit::FontWeight::medium);
-}
+QFont dropdownFont() { return kit::font(m::aDropdownFontSize, kit::FontWeight::medium); }
 
 }  // namespace
 
@@ -61,14 +59,16 @@ void ADropdownBase::paintEvent(QPaintEvent*) {
     kit::fillRounded(painter, area, m::aDropdownRadius, kit::resolve(A::soft, this));
     painter.setFont(dropdownFont());
     painter.setPen(kit::resolve(A::fg, this));
-    painter.drawText(area.adjusted(m::aDropdownPadding, 0, -m::aDropdownPadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     QString::fromStdString(title() + triangle));
+    painter.drawText(area.adjusted(m::aDropdownPadding, 0, -m::aDropdownPadding, 0),
+                     Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(title() + triangle));
     kit::paintFocusRing(painter, this, area, m::aDropdownRadius);
 }
 
 AChipMenuBase::AChipMenuBase(AButtonStyle::Size size, bool selected, std::optional<std::string> icon,
                              std::string anchorName, QWidget* parent)
-    : AChip({}, size, selected, false, parent), anchor_(this), icon_(std::move(icon)),
+    : AChip({}, size, selected, false, parent),
+      anchor_(this),
+      icon_(std::move(icon)),
       anchorName_(std::move(anchorName)) {
     connect(this, &QAbstractButton::clicked, this, [this] { open(); });
 }

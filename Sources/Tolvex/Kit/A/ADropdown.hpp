@@ -92,7 +92,9 @@ public:
     std::string title() const override { return choice_.title(); }
 
 protected:
-    void open() override { choice_.open(anchor_, [this] { refresh(); }); }
+    void open() override {
+        choice_.open(anchor_, [this] { refresh(); });
+    }
 
 private:
     OptionChoice<T> choice_;
@@ -140,7 +142,9 @@ public:
     std::string currentTitle() const override { return choice_.currentTitle(); }
 
 protected:
-    void open() override { choice_.open(anchor_, [this] { refresh(); }); }
+    void open() override {
+        choice_.open(anchor_, [this] { refresh(); });
+    }
 
 private:
     OptionChoice<T> choice_;

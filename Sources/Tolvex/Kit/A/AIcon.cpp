@@ -19,8 +19,7 @@ AIcon::AIcon(std::string name, double size, double weight, QWidget* parent)
     kit::followTheme(this);
 }
 
-void AIcon::paint(QPainter& painter, const QRectF& frame, std::string_view name, double weight,
-                  const QColor& colour) {
+void AIcon::paint(QPainter& painter, const QRectF& frame, std::string_view name, double weight, const QColor& colour) {
     const auto path = AIcons::path(name);
     if (path.empty() && !name.empty()) qCDebug(unknownIconNames) << "icon" << QByteArrayView(name);
     stroke(painter, frame, path, weight, colour);

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"

@@ -66,11 +66,13 @@ const std::vector<Entry>& paths() {
         {"bolt", "M13 2L4 14h7l-1 8 9-12h-7z"},
         {"refresh", "M20 12a8 8 0 0 0-13.66-5.66M10.3 6.3H6.3V2.3M4 12a8 8 0 0 0 13.66 5.66M13.7 17.7h4v4"},
         {"grid", "M4 4h6v6H4zM14 4h6v6h-6zM4 14h6v6H4zM14 14h6v6h-6z"},
-        {"link", "M9.5 14.5l-2 2a3.5 3.5 0 0 1-5-5l3-3a3.5 3.5 0 0 1 5 0M14.5 9.5l2-2a3.5 3.5 0 0 1 5 5l-3 3"
-                 "a3.5 3.5 0 0 1-5 0M9 15l6-6"},
+        {"link",
+         "M9.5 14.5l-2 2a3.5 3.5 0 0 1-5-5l3-3a3.5 3.5 0 0 1 5 0M14.5 9.5l2-2a3.5 3.5 0 0 1 5 5l-3 3"
+         "a3.5 3.5 0 0 1-5 0M9 15l6-6"},
         {"phone", "M8 2h8a2 2 0 0 1 2 2v16a2 2 0 0 1-2 2H8a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2zM11 18h2"},
-        {"star", "M12 3.3L14.35 9.56 21.04 9.86 15.8 14.04 17.58 20.49 12 16.8 6.42 20.49 8.2 14.04 2.96 9.86 9.65 "
-                 "9.56z"},
+        {"star",
+         "M12 3.3L14.35 9.56 21.04 9.86 15.8 14.04 17.58 20.49 12 16.8 6.42 20.49 8.2 14.04 2.96 9.86 9.65 "
+         "9.56z"},
         {"pin", "M9 3h6M10 3v6l-3 4h10l-3-4V3M12 13v8"},
         {"ext", "M10 5H5v14h14v-5M14 4h6v6M20 4l-9 9"},
         {"folder", "M3 6a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"},
@@ -82,7 +84,8 @@ const std::vector<Entry>& paths() {
 
 std::string_view path(std::string_view name) {
     const auto& table = paths();
-    const auto found = std::find_if(table.begin(), table.end(), [&](const Entry& entry) { return entry.first == name; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const Entry& entry) { return entry.first == name; });
     return found == table.end() ? std::string_view() : found->second;
 }
 

@@ -31,9 +31,7 @@ void AKeys::setKeys(std::vector<std::string> keys) {
     update();
 }
 
-QFont AKeys::capFont() const {
-    return kit::font(size_, kit::FontWeight::medium);
-}
+QFont AKeys::capFont() const { return kit::font(size_, kit::FontWeight::medium); }
 
 std::vector<QRectF> AKeys::caps() const {
     const QFontMetricsF metrics(capFont());
@@ -62,8 +60,8 @@ void AKeys::paintEvent(QPaintEvent*) {
     const auto all = caps();
     for (std::size_t i = 0; i < all.size(); ++i) {
         kit::fillRounded(painter, all[i], m::keyCapRadius, kit::resolve(onAccent_ ? A::keyOnAccent : A::keyBg, this));
-        if (onAccent_) kit::strokeRounded(painter, all[i], m::keyCapRadius, kit::resolve(A::keyOnAccentRing, this),
-                                          m::keyCapRing);
+        if (onAccent_)
+            kit::strokeRounded(painter, all[i], m::keyCapRadius, kit::resolve(A::keyOnAccentRing, this), m::keyCapRing);
         painter.setPen(kit::resolve(onAccent_ ? A::onAccent : A::fg, this));
         painter.drawText(all[i], Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(keys_[i]));
     }

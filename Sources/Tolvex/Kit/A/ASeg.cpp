@@ -7,11 +7,11 @@
 
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
@@ -33,13 +33,9 @@ ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<
     kit::followTheme(this);
 }
 
-bool ASegment::selected() const {
-    return owner_.isSelected(index_);
-}
+bool ASegment::selected() const { return owner_.isSelected(index_); }
 
-bool ASegment::disabled() const {
-    return owner_.isDisabled(index_);
-}
+bool ASegment::disabled() const { return owner_.isDisabled(index_); }
 
 QFont ASegment::labelFont() const {
     return kit::font(m::segFontSize, selected() ? kit::FontWeight::semibold : kit::FontWeight::medium);
@@ -129,9 +125,7 @@ void ASegBase::refresh() {
     for (auto* segment : segments_) segment->update();
 }
 
-QSize ASegBase::sizeHint() const {
-    return layout() != nullptr ? layout()->sizeHint() : QSize();
-}
+QSize ASegBase::sizeHint() const { return layout() != nullptr ? layout()->sizeHint() : QSize(); }
 
 void ASegBase::paintEvent(QPaintEvent*) {
     QPainter painter(this);

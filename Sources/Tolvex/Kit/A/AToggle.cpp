@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
-#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitLabel.hpp"
 
 namespace tolvex {
 
@@ -54,9 +54,7 @@ void AToggleSwitch::flip() {
     kit::announceChecked(this);
 }
 
-QSize AToggleSwitch::sizeHint() const {
-    return {int(m::toggleTrackWidth), int(m::toggleTrackHeight)};
-}
+QSize AToggleSwitch::sizeHint() const { return {int(m::toggleTrackWidth), int(m::toggleTrackHeight)}; }
 
 bool AToggleSwitch::hitButton(const QPoint& position) const {
     return kit::roundedPath(QRectF(rect()), m::capsule).contains(QPointF(position));
@@ -72,8 +70,8 @@ void AToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1 : m::aChoiceDisabledOpacity);
-    const QRectF track((width() - m::toggleTrackWidth) / 2, (height() - m::toggleTrackHeight) / 2,
-                       m::toggleTrackWidth, m::toggleTrackHeight);
+    const QRectF track((width() - m::toggleTrackWidth) / 2, (height() - m::toggleTrackHeight) / 2, m::toggleTrackWidth,
+                       m::toggleTrackHeight);
     kit::fillRounded(painter, track, m::capsule,
                      mixed(kit::resolve(A::soft2, this), kit::resolve(A::accent, this), knob_));
     const double travel = m::toggleTrackWidth - m::toggleKnob - 2 * m::toggleKnobInset;

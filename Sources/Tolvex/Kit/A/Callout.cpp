@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/RoundedGround.hpp"
@@ -63,20 +63,27 @@ Callout::Callout(Tone tone, std::optional<std::string> symbol, QWidget* content,
 
 DynColor Callout::toneColour(Tone tone) {
     switch (tone) {
-    case Tone::info: return SkinField::accent;
-    case Tone::warning: return SkinField::warning;
-    case Tone::danger: return SkinField::dangerText;
-    case Tone::success: return SkinField::success;
+        case Tone::info:
+            return SkinField::accent;
+        case Tone::warning:
+            return SkinField::warning;
+        case Tone::danger:
+            return SkinField::dangerText;
+        case Tone::success:
+            return SkinField::success;
     }
     return SkinField::accent;
 }
 
 std::string_view Callout::defaultSymbol(Tone tone) {
     switch (tone) {
-    case Tone::info: return "info.circle";
-    case Tone::warning:
-    case Tone::danger: return "exclamationmark.circle";
-    case Tone::success: return "checkmark.circle";
+        case Tone::info:
+            return "info.circle";
+        case Tone::warning:
+        case Tone::danger:
+            return "exclamationmark.circle";
+        case Tone::success:
+            return "checkmark.circle";
     }
     return "info.circle";
 }

@@ -12,9 +12,7 @@ namespace tolvex {
 
 namespace {
 
-double iconSide(const QFont& font) {
-    return font.pixelSize() + kit::metrics::labelIconGrowth;
-}
+double iconSide(const QFont& font) { return font.pixelSize() + kit::metrics::labelIconGrowth; }
 
 }  // namespace
 
@@ -30,8 +28,8 @@ void CapsuleLabel::paint(QPainter& painter, const QRectF& frame, const QFont& fo
     double x = frame.left() + (frame.width() - used) / 2;
     if (!icon.empty()) {
         const double side = iconSide(font);
-        AIcon::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), icon,
-                     kit::metrics::labelIconWeight, colour);
+        AIcon::paint(painter, QRectF(x, frame.center().y() - side / 2, side, side), icon, kit::metrics::labelIconWeight,
+                     colour);
         x += side + kit::metrics::labelIconGap;
     }
     if (title.empty()) return;

@@ -34,9 +34,7 @@ void Spinner::setColour(DynColor colour) {
     update();
 }
 
-double Spinner::lineWidth() const {
-    return m::spinnerLineWidth(size_);
-}
+double Spinner::lineWidth() const { return m::spinnerLineWidth(size_); }
 
 QSize Spinner::sizeHint() const {
     const int side = static_cast<int>(std::lround(size_));

@@ -32,10 +32,15 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::KeyPress: set(true); break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: set(false); break;
-        default: break;
+            case QEvent::KeyPress:
+                set(true);
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                set(false);
+                break;
+            default:
+                break;
         }
         return false;
     }
@@ -79,9 +84,7 @@ private:
 
 }  // namespace
 
-void watchKeyboardUse() {
-    KeyboardUse::shared();
-}
+void watchKeyboardUse() { KeyboardUse::shared(); }
 
 void takeKeyboardFocus(QWidget* control) {
     watchKeyboardUse();
@@ -89,13 +92,9 @@ void takeKeyboardFocus(QWidget* control) {
     if (qobject_cast<QAbstractButton*>(control) != nullptr) control->installEventFilter(&ReturnClicks::shared());
 }
 
-bool keyboardInUse() {
-    return KeyboardUse::shared().active();
-}
+bool keyboardInUse() { return KeyboardUse::shared().active(); }
 
-bool showsFocusRing(const QWidget* control) {
-    return control->hasFocus() && keyboardInUse();
-}
+bool showsFocusRing(const QWidget* control) { return control->hasFocus() && keyboardInUse(); }
 
 void paintFocusRing(QPainter& painter, const QWidget* control, const QRectF& shape, double radius) {
     if (!showsFocusRing(control)) return;

@@ -4,8 +4,6 @@
 
 namespace tolvex {
 
-std::string KitContext::localeTag() const {
-    return std::string(tag(t().locale()));
-}
+std::string KitContext::localeTag() const { return std::string(tag(t().locale())); }
 
 }  // namespace tolvex

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
@@ -33,29 +33,32 @@ QColor brightened(const QColor& colour, double step) {
                             static_cast<float>(colour.alphaF()));
 }
 
-bool brightens(DSVariant variant) {
-    return variant == DSVariant::primary || variant == DSVariant::destructive;
-}
+bool brightens(DSVariant variant) { return variant == DSVariant::primary || variant == DSVariant::destructive; }
 
 }  // namespace
 
 DSButton::Look DSButton::look(DSVariant variant) {
     switch (variant) {
-    case DSVariant::primary: return {F::onAccent, F::onAccent, F::accent, F::accent, F::accent, false};
-    case DSVariant::secondary: return {F::fg, F::fg, F::surface, F::sunken, F::sunken, true};
-    case DSVariant::ghost: return {F::muted, F::fg, clear, F::sunken, clear, false};
-    case DSVariant::danger:
-        return {F::muted, F::dangerText, clear, DynColor(F::dangerText).opacity(0.1), clear, false};
-    case DSVariant::soft: return {F::accent, F::accent, F::accentSoft, DynColor(F::accent).opacity(0.2), F::accentSoft,
-                                  false};
-    case DSVariant::destructive:
-        return {destructiveLabel, destructiveLabel, F::dangerText, F::dangerText, F::dangerText, false};
+        case DSVariant::primary:
+            return {F::onAccent, F::onAccent, F::accent, F::accent, F::accent, false};
+        case DSVariant::secondary:
+            return {F::fg, F::fg, F::surface, F::sunken, F::sunken, true};
+        case DSVariant::ghost:
+            return {F::muted, F::fg, clear, F::sunken, clear, false};
+        case DSVariant::danger:
+            return {F::muted, F::dangerText, clear, DynColor(F::dangerText).opacity(0.1), clear, false};
+        case DSVariant::soft:
+            return {F::accent, F::accent, F::accentSoft, DynColor(F::accent).opacity(0.2), F::accentSoft, false};
+        case DSVariant::destructive:
+            return {destructiveLabel, destructiveLabel, F::dangerText, F::dangerText, F::dangerText, false};
     }
     return look(DSVariant::secondary);
 }
 
 DSButton::DSButton(DSButtonStyle style, std::string title, std::string symbol, QWidget* parent)
-    : DSHoverButton(true, kit::metrics::dsHoverSeconds, parent), style_(style), title_(QString::fromStdString(title)),
+    : DSHoverButton(true, kit::metrics::dsHoverSeconds, parent),
+      style_(style),
+      title_(QString::fromStdString(title)),
       symbol_(std::move(symbol)) {
     setAccessibleName(title_);
     applyStyle();

@@ -25,9 +25,7 @@ void DSIconButton::setButtonStyle(DSIconButtonStyle style) {
     update();
 }
 
-double DSIconButton::symbolSize() const {
-    return style_.size <= kit::metrics::dsIconButtonSmallSide ? 13 : 14;
-}
+double DSIconButton::symbolSize() const { return style_.size <= kit::metrics::dsIconButtonSmallSide ? 13 : 14; }
 
 QSize DSIconButton::sizeHint() const {
     const int side = static_cast<int>(std::lround(style_.size));

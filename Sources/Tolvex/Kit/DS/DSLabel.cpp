@@ -16,9 +16,7 @@ namespace tolvex {
 
 namespace {
 
-double symbolSide(const QFont& font) {
-    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-}
+double symbolSide(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
 
 }  // namespace
 
@@ -34,9 +32,8 @@ QSizeF DSLabelStyle::size(const QFont& font, std::string_view symbol, const QStr
     return {std::ceil(width), std::ceil(height)};
 }
 
-void DSLabelStyle::paint(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal,
-                         Qt::LayoutDirection direction, std::string_view symbol, const QString& title,
-                         const QColor& colour) const {
+void DSLabelStyle::paint(QPainter& painter, const QRectF& rect, Qt::Alignment horizontal, Qt::LayoutDirection direction,
+                         std::string_view symbol, const QString& title, const QColor& colour) const {
     const QFont font = painter.font();
     const QFontMetricsF metrics(font);
     const double side = symbol.empty() ? 0 : symbolSide(font);
@@ -69,13 +66,9 @@ DSLabel::DSLabel(DSLabelStyle style, std::string title, std::string symbol, QWid
     kit::followTheme(this);
 }
 
-QSize DSLabel::sizeHint() const {
-    return style_.size(font(), symbol_, title_).toSize();
-}
+QSize DSLabel::sizeHint() const { return style_.size(font(), symbol_, title_).toSize(); }
 
-QSize DSLabel::minimumSizeHint() const {
-    return style_.size(font(), symbol_, QStringLiteral("…")).toSize();
-}
+QSize DSLabel::minimumSizeHint() const { return style_.size(font(), symbol_, QStringLiteral("…")).toSize(); }
 
 void DSLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);

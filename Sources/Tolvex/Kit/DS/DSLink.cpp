@@ -2,15 +2,17 @@
 
 #include <QPainter>
 
-#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
 
 DSLink::DSLink(DSLinkStyle style, std::string title, std::string symbol, QWidget* parent)
-    : DSHoverButton(false, 0, parent), style_(style), title_(QString::fromStdString(title)),
+    : DSHoverButton(false, 0, parent),
+      style_(style),
+      title_(QString::fromStdString(title)),
       symbol_(std::move(symbol)) {
     setAccessibleName(title_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

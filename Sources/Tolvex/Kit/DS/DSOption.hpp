@@ -28,8 +28,8 @@ struct DSOption {
 
     static DSOption item(T value, std::string title, bool enabled = true, std::optional<std::string> icon = {},
                          std::optional<std::string> detail = {}, std::optional<std::string> flag = {}) {
-        return {Kind::item, std::move(value), std::move(title), enabled, std::move(icon), std::move(detail),
-                std::move(flag)};
+        return {Kind::item,      std::move(value),  std::move(title), enabled,
+                std::move(icon), std::move(detail), std::move(flag)};
     }
     static DSOption header(std::string title) { return {Kind::header, std::nullopt, std::move(title)}; }
     static DSOption separator() { return {Kind::separator}; }

@@ -4,20 +4,19 @@
 
 #include <algorithm>
 
-#include "Kit/Text/ContentDirection.hpp"
-#include "Kit/Style/DynColor.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 namespace tolvex {
 
 namespace m = kit::metrics;
 
-DSProgressBar::DSProgressBar(double value, QWidget* parent)
-    : QWidget(parent), value_(value), drawn_(shown(value)) {
+DSProgressBar::DSProgressBar(double value, QWidget* parent) : QWidget(parent), value_(value), drawn_(shown(value)) {
     // A reader hears the work done in percent.
     kit::readAs(staticMetaObject, {.role = QAccessible::ProgressBar, .value = [](const QWidget& bar) {
                                        const double done = shown(static_cast<const DSProgressBar&>(bar).value());
@@ -27,9 +26,7 @@ DSProgressBar::DSProgressBar(double value, QWidget* parent)
     kit::followTheme(this);
 }
 
-double DSProgressBar::shown(double value) {
-    return std::clamp(value, 0.0, 1.0);
-}
+double DSProgressBar::shown(double value) { return std::clamp(value, 0.0, 1.0); }
 
 void DSProgressBar::setValue(double value) {
     value_ = value;
@@ -41,9 +38,7 @@ void DSProgressBar::setValue(double value) {
     });
 }
 
-QSize DSProgressBar::sizeHint() const {
-    return {160, static_cast<int>(m::progressBarHeight)};
-}
+QSize DSProgressBar::sizeHint() const { return {160, static_cast<int>(m::progressBarHeight)}; }
 
 void DSProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);

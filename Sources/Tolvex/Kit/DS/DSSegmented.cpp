@@ -7,18 +7,18 @@
 
 #include <cmath>
 
-#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLabel.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/ThemeHub.hpp"
-#include "Kit/Popups/ToolTip.hpp"
-#include "Kit/Base/UIAnchor.hpp"
 
 namespace tolvex {
 
@@ -27,27 +27,27 @@ namespace {
 namespace m = kit::metrics;
 using F = SkinField;
 
-const m::DSMeasures& segmentMeasures(DSSize size) {
-    return size == DSSize::sm ? m::dsSegmentSm : m::dsSegmentMd;
-}
+const m::DSMeasures& segmentMeasures(DSSize size) { return size == DSSize::sm ? m::dsSegmentSm : m::dsSegmentMd; }
 
 QRectF between(const QRectF& from, const QRectF& to, double progress) {
     const auto at = [progress](double a, double b) { return a + (b - a) * progress; };
-    return {at(from.x(), to.x()), at(from.y(), to.y()), at(from.width(), to.width()),
-            at(from.height(), to.height())};
+    return {at(from.x(), to.x()), at(from.y(), to.y()), at(from.width(), to.width()), at(from.height(), to.height())};
 }
 
 // One segment: its symbol and title, `fg` when chosen and `muted` otherwise, over the row's indicator.
 class SegmentButton : public QAbstractButton {
 public:
     SegmentButton(DSSegmentedBase* row, int index, const std::string& title, std::string icon)
-        : QAbstractButton(row), row_(row), index_(index), title_(QString::fromStdString(title)),
+        : QAbstractButton(row),
+          row_(row),
+          index_(index),
+          title_(QString::fromStdString(title)),
           icon_(std::move(icon)) {
         setFocusPolicy(Qt::NoFocus);
         kit::readAs(*this, "tolvex::DSSegment", kit::segmentReading([](const QWidget& widget) {
-                        const auto& segment = static_cast<const SegmentButton&>(widget);
-                        return segment.row_->isChosen(segment.index_);
-                    }));
+            const auto& segment = static_cast<const SegmentButton&>(widget);
+            return segment.row_->isChosen(segment.index_);
+        }));
         setAccessibleName(title_);
         setFont(kit::font(segmentMeasures(row->segmentSize()).font, kit::FontWeight::medium));
     }
@@ -100,17 +100,11 @@ QSize DSSegmentedBase::sizeHint() const {
     return QSizeF(width + 2 * padding, segmentMeasures(size_).height + 2 * padding).toSize();
 }
 
-QSize DSSegmentedBase::minimumSizeHint() const {
-    return fullWidth_ ? QSize(0, sizeHint().height()) : sizeHint();
-}
+QSize DSSegmentedBase::minimumSizeHint() const { return fullWidth_ ? QSize(0, sizeHint().height()) : sizeHint(); }
 
-QAbstractButton* DSSegmentedBase::segment(int index) const {
-    return segments_.at(static_cast<std::size_t>(index));
-}
+QAbstractButton* DSSegmentedBase::segment(int index) const { return segments_.at(static_cast<std::size_t>(index)); }
 
-QRectF DSSegmentedBase::segmentFrame(int index) const {
-    return QRectF(segment(index)->geometry());
-}
+QRectF DSSegmentedBase::segmentFrame(int index) const { return QRectF(segment(index)->geometry()); }
 
 std::optional<QRectF> DSSegmentedBase::indicatorRect() const {
     const int chosen = chosenIndex();
@@ -150,9 +144,7 @@ void DSSegmentedBase::keyPressEvent(QKeyEvent* event) {
     if (next >= 0 && next < static_cast<int>(segments_.size())) clicked(next);
 }
 
-void DSSegmentedBase::resizeEvent(QResizeEvent*) {
-    placeSegments();
-}
+void DSSegmentedBase::resizeEvent(QResizeEvent*) { placeSegments(); }
 
 void DSSegmentedBase::placeSegments() {
     const double padding = m::dsSegmentedPadding();

@@ -75,7 +75,8 @@ class DSSegmented : public DSSegmentedBase {
 public:
     DSSegmented(Binding<Value> selection, std::vector<DSSegment<Value>> segments, DSSize size, bool fullWidth,
                 QWidget* parent = nullptr)
-        : DSSegmentedBase(items(segments), size, fullWidth, parent), selection_(std::move(selection)),
+        : DSSegmentedBase(items(segments), size, fullWidth, parent),
+          selection_(std::move(selection)),
           segments_(std::move(segments)) {}
 
 protected:

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Symbols.hpp"
-#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 namespace tolvex {
 
@@ -26,26 +26,22 @@ using F = SkinField;
 // The chevron is drawn a little heavier than a plain symbol, like semibold text.
 constexpr double chevronWeight = 2.5;
 
-const m::DSMeasures& selectMeasures(DSSize size) {
-    return size == DSSize::sm ? m::dsSelectSm : m::dsSelectMd;
-}
+const m::DSMeasures& selectMeasures(DSSize size) { return size == DSSize::sm ? m::dsSelectSm : m::dsSelectMd; }
 
-const char* chevron() {
-    return Skins::current() == Skin::graphite ? "chevron.down" : "chevron.up.chevron.down";
-}
+const char* chevron() { return Skins::current() == Skin::graphite ? "chevron.down" : "chevron.up.chevron.down"; }
 
 }  // namespace
 
 DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
     : DSHoverButton(true, 0, parent), size_(size), look_(std::move(look)), anchor_(this) {
     // Read as it shows: the lead text, then the choice.
-    kit::readAs(staticMetaObject, {.role = QAccessible::ButtonMenu, .name = [](const QWidget& widget) {
-                                       const auto& select = static_cast<const DSSelectBase&>(widget);
-                                       const std::string shown = select.shownText();
-                                       const auto& prefix = select.look_.prefix;
-                                       return QString::fromStdString(prefix && !prefix->empty() ? *prefix + " " + shown
-                                                                                               : shown);
-                                   }});
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::ButtonMenu, .name = [](const QWidget& widget) {
+                     const auto& select = static_cast<const DSSelectBase&>(widget);
+                     const std::string shown = select.shownText();
+                     const auto& prefix = select.look_.prefix;
+                     return QString::fromStdString(prefix && !prefix->empty() ? *prefix + " " + shown : shown);
+                 }});
     setAttribute(Qt::WA_Hover);
     setFont(kit::font(selectMeasures(size).font));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -99,11 +95,11 @@ void DSSelectBase::openMenu() {
 // Everything but the title: paddings, the icon and prefix with their gaps, the spacer and the chevron.
 double DSSelectBase::fixedWidth() const {
     const auto& size = selectMeasures(size_);
-    double width = m::dsSelectLeading() + size.padding + size.spacing + m::dsSelectMinSpacer + size.spacing +
-                   m::dsSelectChevron;
+    double width =
+        m::dsSelectLeading() + size.padding + size.spacing + m::dsSelectMinSpacer + size.spacing + m::dsSelectChevron;
     if (shownIcon()) width += size.font + size.spacing;
-    if (look_.prefix) width += QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(*look_.prefix)) +
-                               size.spacing;
+    if (look_.prefix)
+        width += QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(*look_.prefix)) + size.spacing;
     return width;
 }
 
@@ -185,8 +181,8 @@ void DSSelectBase::paintEvent(QPaintEvent*) {
     const QString shown = QString::fromStdString(shownText());
     painter.drawText(placed({x, middle - titleHeight / 2, titleWidth, titleHeight}),
                      textFlags(*this, Qt::AlignLeading | Qt::AlignVCenter, shown) | Qt::TextWordWrap, shown);
-    kit::Symbols::paint(painter, placed({chevronLeft, middle - m::dsSelectChevron / 2, m::dsSelectChevron,
-                                         m::dsSelectChevron}),
+    kit::Symbols::paint(painter,
+                        placed({chevronLeft, middle - m::dsSelectChevron / 2, m::dsSelectChevron, m::dsSelectChevron}),
                         chevron(), chevronWeight, colour(F::subtle));
     kit::paintFocusRing(painter, this, QRectF(rect()), cornerRadius());
 }

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 namespace tolvex {
 
@@ -25,8 +25,8 @@ DSSlider::DSSlider(Binding<double> value, Range range, double step, double track
     kit::readAs(staticMetaObject, {.role = QAccessible::Slider, .value = [](const QWidget& widget) {
                                        const auto& slider = static_cast<const DSSlider&>(widget);
                                        const auto [lower, upper] = slider.range_;
-                                       const double current = std::clamp(slider.value_.get(), lower,
-                                                                         std::max(lower, upper));
+                                       const double current =
+                                           std::clamp(slider.value_.get(), lower, std::max(lower, upper));
                                        return kit::ValueRange{lower, upper, current, slider.step_};
                                    }});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -34,9 +34,7 @@ DSSlider::DSSlider(Binding<double> value, Range range, double step, double track
     kit::followTheme(this);
 }
 
-double DSSlider::travel(double width, double knob) {
-    return std::max(width - knob, 1.0);
-}
+double DSSlider::travel(double width, double knob) { return std::max(width - knob, 1.0); }
 
 double DSSlider::fraction(double value, Range range) {
     if (range.upper <= range.lower) return 0;
@@ -59,9 +57,7 @@ double DSSlider::snapped(double value, Range range, double step) {
     return std::min(value, range.upper);
 }
 
-QSize DSSlider::sizeHint() const {
-    return {static_cast<int>(std::ceil(knob_ * 8)), minimumSizeHint().height()};
-}
+QSize DSSlider::sizeHint() const { return {static_cast<int>(std::ceil(knob_ * 8)), minimumSizeHint().height()}; }
 
 QSize DSSlider::minimumSizeHint() const {
     return {static_cast<int>(std::ceil(knob_)), static_cast<int>(std::ceil(std::max(knob_ + 4, 20.0)))};
@@ -85,11 +81,16 @@ void DSSlider::moveTo(double value) {
 void DSSlider::keyPressEvent(QKeyEvent* event) {
     int direction = 0;
     switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Up: direction = 1; break;
-    case Qt::Key_Left:
-    case Qt::Key_Down: direction = -1; break;
-    default: return QWidget::keyPressEvent(event);
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            direction = 1;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            direction = -1;
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
     }
     // Right to left the upper end is on the left: the horizontal arrows swap.
     const bool horizontal = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;

@@ -9,16 +9,16 @@
 
 #include <algorithm>
 
-#include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/Symbols.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 namespace tolvex {
 
@@ -42,8 +42,8 @@ void paintSwitch(QPainter& painter, const QRectF& track, double knob, double pos
                  const QColor& trackColour, const QColor& knobColour, const QColor& shadow) {
     RoundedGround::paint(painter, track, trackColour, std::nullopt, m::capsule, 1);
     const double travel = track.width() - knob - 2 * m::dsSwitchInset;
-    const double leading = direction == Qt::RightToLeft ? track.right() - m::dsSwitchInset - knob
-                                                        : track.left() + m::dsSwitchInset;
+    const double leading =
+        direction == Qt::RightToLeft ? track.right() - m::dsSwitchInset - knob : track.left() + m::dsSwitchInset;
     const double x = leading + (direction == Qt::RightToLeft ? -travel : travel) * position;
     const QRectF circle(x, track.top() + m::dsSwitchInset, knob, knob);
     if (shadow.alpha() > 0) kit::paintSoftShadow(painter, circle, m::capsule, shadow, 1, QPointF(0, 0.5));
@@ -52,9 +52,7 @@ void paintSwitch(QPainter& painter, const QRectF& track, double knob, double pos
 
 }  // namespace
 
-double OnOffMotion::position(bool on) const {
-    return spring_ ? position_ : (on ? 1 : 0);
-}
+double OnOffMotion::position(bool on) const { return spring_ ? position_ : (on ? 1 : 0); }
 
 void OnOffMotion::start(QWidget* owner, bool from, bool to) {
     const double start = spring_ ? position_ : (from ? 1 : 0);
@@ -76,15 +74,12 @@ DSSwitch::DSSwitch(Binding<bool> isOn, QWidget* parent) : QWidget(parent), isOn_
     kit::followTheme(this);
 }
 
-
 void DSSwitch::setDimsWhenDisabled(bool dims) {
     dims_ = dims;
     update();
 }
 
-QSize DSSwitch::sizeHint() const {
-    return {static_cast<int>(m::dsSwitchWidth), static_cast<int>(m::dsSwitchHeight)};
-}
+QSize DSSwitch::sizeHint() const { return {static_cast<int>(m::dsSwitchWidth), static_cast<int>(m::dsSwitchHeight)}; }
 
 bool DSSwitch::onTrack(const QPointF& point) const {
     return kit::roundedPath(QRectF(rect()), m::capsule).contains(point);
@@ -137,11 +132,11 @@ DSToggle::DSToggle(DSCheckboxStyle, Binding<bool> isOn, std::string label, QWidg
 DSToggle::DSToggle(Binding<bool> isOn, std::string label, bool checkbox, QWidget* parent)
     : QAbstractButton(parent), isOn_(std::move(isOn)), label_(QString::fromStdString(label)), checkbox_(checkbox) {
     // A switch row is one control: its switch is a drawn part of it.
-    kit::readAs(staticMetaObject, {.role = QAccessible::CheckBox,
-                                   .state = [](const QWidget& widget, auto& state) {
-                                       checkedWhen(static_cast<const DSToggle&>(widget).isOn_.get(), state);
-                                   },
-                                   .leaf = true});
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::CheckBox,
+                 .state = [](const QWidget& widget,
+                             auto& state) { checkedWhen(static_cast<const DSToggle&>(widget).isOn_.get(), state); },
+                 .leaf = true});
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (checkbox_) {
@@ -174,23 +169,26 @@ QSize DSToggle::sizeHint() const {
     const double text = std::ceil(metrics.horizontalAdvance(label_));
     const double line = std::ceil(metrics.height());
     switch (form()) {
-    case Form::switchRow:
-        return QSizeF(text + m::dsSwitchRowSpacing + m::dsSwitchWidth, std::max(line, m::dsSwitchHeight)).toSize();
-    case Form::pill:
-        return QSizeF(m::dsPillLeading + text + m::dsPillSpacing + m::dsPillSwitchWidth + m::dsPillTrailing,
-                      m::dsPillHeight)
-            .toSize();
-    case Form::box:
-        return QSizeF(m::dsCheckboxSide + m::dsCheckboxSpacing + text, std::max(line, m::dsCheckboxSide)).toSize();
+        case Form::switchRow:
+            return QSizeF(text + m::dsSwitchRowSpacing + m::dsSwitchWidth, std::max(line, m::dsSwitchHeight)).toSize();
+        case Form::pill:
+            return QSizeF(m::dsPillLeading + text + m::dsPillSpacing + m::dsPillSwitchWidth + m::dsPillTrailing,
+                          m::dsPillHeight)
+                .toSize();
+        case Form::box:
+            return QSizeF(m::dsCheckboxSide + m::dsCheckboxSpacing + text, std::max(line, m::dsCheckboxSide)).toSize();
     }
     return {};
 }
 
 bool DSToggle::hitButton(const QPoint& point) const {
     switch (form()) {
-    case Form::switchRow: return false;  // only the switch answers
-    case Form::pill: return kit::roundedPath(QRectF(rect()), m::capsule).contains(QPointF(point));
-    case Form::box: return rect().contains(point);
+        case Form::switchRow:
+            return false;  // only the switch answers
+        case Form::pill:
+            return kit::roundedPath(QRectF(rect()), m::capsule).contains(QPointF(point));
+        case Form::box:
+            return rect().contains(point);
     }
     return false;
 }
@@ -226,19 +224,23 @@ void DSToggle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     switch (form()) {
-    case Form::switchRow: {
-        if (!isEnabled()) painter.setOpacity(m::dsDisabledOpacity);
-        painter.setPen(kit::resolve(kit::foregroundOf(this), this));
-        QRectF text(rect());
-        text.setWidth(std::max(0.0, width() - m::dsSwitchWidth - m::dsSwitchRowSpacing));
-        if (layoutDirection() == Qt::RightToLeft) text.moveRight(width());
-        const QString shown = fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(text.width()));
-        painter.drawText(text, textFlags(*this, Qt::AlignVCenter | Qt::AlignLeading, shown) | Qt::TextSingleLine,
-                         shown);
-        break;
-    }
-    case Form::pill: paintPill(painter); break;
-    case Form::box: paintBox(painter); break;
+        case Form::switchRow: {
+            if (!isEnabled()) painter.setOpacity(m::dsDisabledOpacity);
+            painter.setPen(kit::resolve(kit::foregroundOf(this), this));
+            QRectF text(rect());
+            text.setWidth(std::max(0.0, width() - m::dsSwitchWidth - m::dsSwitchRowSpacing));
+            if (layoutDirection() == Qt::RightToLeft) text.moveRight(width());
+            const QString shown = fontMetrics().elidedText(label_, Qt::ElideRight, static_cast<int>(text.width()));
+            painter.drawText(text, textFlags(*this, Qt::AlignVCenter | Qt::AlignLeading, shown) | Qt::TextSingleLine,
+                             shown);
+            break;
+        }
+        case Form::pill:
+            paintPill(painter);
+            break;
+        case Form::box:
+            paintBox(painter);
+            break;
     }
 }
 
@@ -253,13 +255,12 @@ void DSToggle::paintPill(QPainter& painter) {
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double switchLeft = rtl ? m::dsPillTrailing : width() - m::dsPillTrailing - m::dsPillSwitchWidth;
-    const QRectF track(switchLeft, (height() - m::dsPillSwitchHeight) / 2, m::dsPillSwitchWidth,
-                       m::dsPillSwitchHeight);
+    const QRectF track(switchLeft, (height() - m::dsPillSwitchHeight) / 2, m::dsPillSwitchWidth, m::dsPillSwitchHeight);
     paintSwitch(painter, track, m::dsPillKnob, position, layoutDirection(),
                 kit::mixed(colour(F::line), colour(F::accent), shade), colour(white), QColor(0, 0, 0, 0));
 
-    const QRectF text = rtl ? QRectF(track.right() + m::dsPillSpacing, 0, width() - m::dsPillLeading - track.right()
-                                     - m::dsPillSpacing, height())
+    const QRectF text = rtl ? QRectF(track.right() + m::dsPillSpacing, 0,
+                                     width() - m::dsPillLeading - track.right() - m::dsPillSpacing, height())
                             : QRectF(m::dsPillLeading, 0, track.left() - m::dsPillSpacing - m::dsPillLeading, height());
     painter.setFont(labelFont());
     painter.setPen(colour(on ? F::accent : F::muted));

@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "Kit/Popups/APopupList.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/Metrics.hpp"
 
 namespace tolvex {
@@ -16,11 +16,13 @@ AMenu::AMenu(std::function<std::vector<AMenuEntry>()> entries, QWidget* label, s
     : QAbstractButton(parent), entries_(std::move(entries)), minWidth_(minWidth), anchor_(this) {
     // The button is named by what its label reads, and the label is part of the button.
     kit::readAs(staticMetaObject, {.role = QAccessible::ButtonMenu,
-                                   .name = [](const QWidget& menu) {
-                                       auto* label = menu.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-                                       auto* read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
-                                       return read ? read->text(QAccessible::Name) : QString();
-                                   },
+                                   .name =
+                                       [](const QWidget& menu) {
+                                           auto* label =
+                                               menu.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+                                           auto* read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+                                           return read ? read->text(QAccessible::Name) : QString();
+                                       },
                                    .leaf = true});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,9 +34,7 @@ AMenu::AMenu(std::function<std::vector<AMenuEntry>()> entries, QWidget* label, s
     connect(this, &QAbstractButton::clicked, this, &AMenu::open);
 }
 
-QSize AMenu::sizeHint() const {
-    return layout()->sizeHint();
-}
+QSize AMenu::sizeHint() const { return layout()->sizeHint(); }
 
 // The label draws the button; only the focus ring is the menu's own.
 void AMenu::paintEvent(QPaintEvent*) {

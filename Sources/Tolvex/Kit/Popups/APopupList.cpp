@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,14 +20,12 @@
 #include <optional>
 #include <utility>
 
-#include <xcb/xcb.h>
-
-#include "Kit/Popups/APopupListView.hpp"
-#include "Kit/Style/Compositor.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Popups/APopupListView.hpp"
+#include "Kit/Popups/PopupPlacement.hpp"
+#include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
-#include "Kit/Popups/PopupPlacement.hpp"
 #include "Kit/Style/Shapes.hpp"
 
 namespace tolvex {
@@ -268,15 +268,17 @@ void closed(ListPanel* panel, const QPointer<QWidget>& owner, const QPointer<QWi
     if (openPanel() == panel) openPanel() = nullptr;
     if (!owner || !owner->isVisible()) return;
     switch (reason.why) {
-    case ListPanel::Why::done:
-        owner->activateWindow();
-        if (kit::keyboardInUse()) focusAnchor(anchor);
-        break;
-    case ListPanel::Why::clickedIn:
-        // A press in the owner gives it the focus by itself.
-        if (reason.window != owner) tellResigned(owner);
-        break;
-    case ListPanel::Why::elsewhere: tellResigned(owner); break;
+        case ListPanel::Why::done:
+            owner->activateWindow();
+            if (kit::keyboardInUse()) focusAnchor(anchor);
+            break;
+        case ListPanel::Why::clickedIn:
+            // A press in the owner gives it the focus by itself.
+            if (reason.window != owner) tellResigned(owner);
+            break;
+        case ListPanel::Why::elsewhere:
+            tellResigned(owner);
+            break;
     }
 }
 
@@ -288,17 +290,11 @@ std::optional<QRectF> screenArea(QWidget* over) {
 
 }  // namespace
 
-std::string APopupList::searchPrompt() {
-    return prompt();
-}
+std::string APopupList::searchPrompt() { return prompt(); }
 
-void APopupList::setSearchPrompt(std::string text) {
-    prompt() = std::move(text);
-}
+void APopupList::setSearchPrompt(std::string text) { prompt() = std::move(text); }
 
-QWidget* APopupList::openOwner() {
-    return openPanel() ? openPanel()->owner() : nullptr;
-}
+QWidget* APopupList::openOwner() { return openPanel() ? openPanel()->owner() : nullptr; }
 
 void APopupList::show(QWidget* over, std::vector<AMenuEntry> entries, std::optional<double> minWidth) {
     if (QPointer<ListPanel> previous = openPanel()) {

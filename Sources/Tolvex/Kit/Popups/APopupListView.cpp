@@ -20,16 +20,16 @@
 #include <cmath>
 #include <map>
 
-#include "Kit/Style/A.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Popups/APopupList.hpp"
-#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/Symbols.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -40,17 +40,13 @@ namespace {
 
 using Kind = AMenuEntry::Kind;
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QFont titleFont(bool checked) {
     return kit::font(list::fontSize, checked ? kit::FontWeight::semibold : kit::FontWeight::regular);
 }
 
-QFont detailFont() {
-    return kit::font(list::detailFontSize);
-}
+QFont detailFont() { return kit::font(list::detailFontSize); }
 
 QFont headerFont() {
     auto font = kit::font(list::headerFontSize, kit::FontWeight::semibold);
@@ -58,13 +54,9 @@ QFont headerFont() {
     return font;
 }
 
-QFont flagFont() {
-    return kit::font(list::flagFontSize);
-}
+QFont flagFont() { return kit::font(list::flagFontSize); }
 
-bool hasSymbol(const AMenuEntry& entry) {
-    return entry.icon && !entry.icon->empty();
-}
+bool hasSymbol(const AMenuEntry& entry) { return entry.icon && !entry.icon->empty(); }
 
 // The text broken at words into at most `maxLines` lines of `width`; the last one shown ends elided. An empty text
 // still takes one line.
@@ -223,9 +215,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         for (const auto& box : layout(width())) {
             switch (box.entry->kind) {
-            case Kind::header: paintHeader(painter, box); break;
-            case Kind::separator: paintSeparator(painter, box); break;
-            case Kind::item: paintItem(painter, box); break;
+                case Kind::header:
+                    paintHeader(painter, box);
+                    break;
+                case Kind::separator:
+                    paintSeparator(painter, box);
+                    break;
+                case Kind::item:
+                    paintItem(painter, box);
+                    break;
             }
         }
     }
@@ -367,9 +365,12 @@ public:
         const auto* row = entry();
         if (row == nullptr) return QAccessible::NoRole;
         switch (row->kind) {
-        case Kind::header: return QAccessible::StaticText;
-        case Kind::separator: return QAccessible::Separator;
-        case Kind::item: break;
+            case Kind::header:
+                return QAccessible::StaticText;
+            case Kind::separator:
+                return QAccessible::Separator;
+            case Kind::item:
+                break;
         }
         return QAccessible::ListItem;
     }
@@ -561,7 +562,8 @@ APopupListView::APopupListView(std::vector<AMenuEntry> entries, double maxHeight
         connect(search_, &QLineEdit::textChanged, this, &APopupListView::queryChanged);
         layout->addWidget(new SearchRow(search_));
     }
-    rows_ = new PopupRows(model_, [this] { highlightChanged(); }, [this](const AMenuEntry* entry) { pick(entry); });
+    rows_ = new PopupRows(
+        model_, [this] { highlightChanged(); }, [this](const AMenuEntry* entry) { pick(entry); });
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -580,20 +582,25 @@ int APopupListView::heightFor(int width) const {
     return std::min(int(maxHeight_), search + rows_->contentHeight(width));
 }
 
-QRect APopupListView::rowRect(int id) const {
-    return rows_->rowRect(id);
-}
+QRect APopupListView::rowRect(int id) const { return rows_->rowRect(id); }
 
 bool APopupListView::handleKey(int key) {
     switch (key) {
-    case Qt::Key_Down: model_.move(1); break;
-    case Qt::Key_Up: model_.move(-1); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (const auto* entry = model_.pickHighlighted()) pick(entry);
-        return true;
-    case Qt::Key_Escape: pick(nullptr); return true;
-    default: return false;
+        case Qt::Key_Down:
+            model_.move(1);
+            break;
+        case Qt::Key_Up:
+            model_.move(-1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (const auto* entry = model_.pickHighlighted()) pick(entry);
+            return true;
+        case Qt::Key_Escape:
+            pick(nullptr);
+            return true;
+        default:
+            return false;
     }
     highlightChanged();
     return true;

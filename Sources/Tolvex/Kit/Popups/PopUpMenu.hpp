@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "Kit/DS/DSOption.hpp"
 #include "Kit/Popups/AMenuEntry.hpp"
 #include "Kit/Popups/APopupList.hpp"
-#include "Kit/DS/DSOption.hpp"
 
 namespace tolvex {
 
@@ -22,25 +22,25 @@ std::vector<AMenuEntry> menuEntries(const std::vector<DSOption<T>>& options, con
         AMenuEntry entry;
         entry.id = static_cast<int>(entries.size());
         switch (option.kind) {
-        case DSOptionKind::item:
-            entry.kind = AMenuEntry::Kind::item;
-            entry.title = option.title;
-            entry.icon = option.icon;
-            entry.flag = option.flag;
-            entry.detail = option.detail;
-            entry.checked = selected && option.value && *option.value == *selected;
-            entry.enabled = option.enabled;
-            entry.action = [value = option.value, pick] {
-                if (value && pick) pick(*value);
-            };
-            break;
-        case DSOptionKind::header:
-            entry.kind = AMenuEntry::Kind::header;
-            entry.title = option.title;
-            break;
-        case DSOptionKind::separator:
-            entry.kind = AMenuEntry::Kind::separator;
-            break;
+            case DSOptionKind::item:
+                entry.kind = AMenuEntry::Kind::item;
+                entry.title = option.title;
+                entry.icon = option.icon;
+                entry.flag = option.flag;
+                entry.detail = option.detail;
+                entry.checked = selected && option.value && *option.value == *selected;
+                entry.enabled = option.enabled;
+                entry.action = [value = option.value, pick] {
+                    if (value && pick) pick(*value);
+                };
+                break;
+            case DSOptionKind::header:
+                entry.kind = AMenuEntry::Kind::header;
+                entry.title = option.title;
+                break;
+            case DSOptionKind::separator:
+                entry.kind = AMenuEntry::Kind::separator;
+                break;
         }
         entries.push_back(std::move(entry));
     }

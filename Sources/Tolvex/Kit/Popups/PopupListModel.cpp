@@ -9,9 +9,7 @@ namespace tolvex {
 
 namespace {
 
-bool isChoosable(const AMenuEntry& entry) {
-    return entry.kind == AMenuEntry::Kind::item && entry.enabled;
-}
+bool isChoosable(const AMenuEntry& entry) { return entry.kind == AMenuEntry::Kind::item && entry.enabled; }
 
 }  // namespace
 
@@ -75,8 +73,8 @@ void PopupListModel::move(int step) {
     const auto rows = choosable();
     if (rows.empty()) return;
     const auto count = static_cast<int>(rows.size());
-    const auto at = std::find_if(rows.begin(), rows.end(),
-                                 [&](const AMenuEntry* entry) { return entry->id == highlighted_; });
+    const auto at =
+        std::find_if(rows.begin(), rows.end(), [&](const AMenuEntry* entry) { return entry->id == highlighted_; });
     const int start = at != rows.end() ? static_cast<int>(at - rows.begin()) : (step > 0 ? -1 : count);
     highlighted_ = rows[std::max(std::min(start + step, count - 1), 0)]->id;
 }

@@ -11,14 +11,10 @@ namespace m = kit::metrics::popup;
 namespace {
 
 // Within [lower, upper]; when the bounds cross, the upper one wins.
-double clampUpperWins(double value, double lower, double upper) {
-    return std::min(std::max(value, lower), upper);
-}
+double clampUpperWins(double value, double lower, double upper) { return std::min(std::max(value, lower), upper); }
 
 // The same with the lower bound winning.
-double clampLowerWins(double value, double lower, double upper) {
-    return std::max(std::min(value, upper), lower);
-}
+double clampLowerWins(double value, double lower, double upper) { return std::max(std::min(value, upper), lower); }
 
 }  // namespace
 

@@ -24,9 +24,7 @@ constexpr Token skinned(std::string_view name, SkinTone pair, SkinTone SkinToken
     return {name, pair, Outside::field, field};
 }
 
-constexpr Token fixed(std::string_view name, SkinTone pair) {
-    return {name, pair};
-}
+constexpr Token fixed(std::string_view name, SkinTone pair) { return {name, pair}; }
 
 constexpr std::array<Token, aTokenCount> tokens{{
     skinned("bg", tone(0xEEECF5, 1, 0x121119, 1), &SkinTokens::bg),
@@ -76,8 +74,6 @@ Rgba rgba(AToken token, bool dark, Skin skin) {
     return (SkinTokens::of(skin).*entry.field).rgba(dark);
 }
 
-std::string_view name(AToken token) {
-    return tokens[static_cast<int>(token)].name;
-}
+std::string_view name(AToken token) { return tokens[static_cast<int>(token)].name; }
 
 }  // namespace tolvex::A

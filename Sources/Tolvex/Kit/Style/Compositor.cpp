@@ -2,11 +2,11 @@
 
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <xcb/xcb.h>
 
 namespace tolvex::kit {
 

@@ -12,16 +12,67 @@ namespace tolvex {
 
 // The 36 semantic colours of the A family, in their table's order.
 enum class AToken : std::uint8_t {
-    bg, fg, muted, subtle, line, soft, soft5, sidebarLine, soft2, surface, surface2, panelBg, sidebarBg, accent,
-    onAccent, sel, segOn, local, cloud, mark, markText, danger, dangerText, warn, hint, keyBg, keyOnAccent,
-    keyOnAccentRing, pop, okBg, warnBg, badBg, warnStrip, badStrip, glowIndigo, glowGreen
+    bg,
+    fg,
+    muted,
+    subtle,
+    line,
+    soft,
+    soft5,
+    sidebarLine,
+    soft2,
+    surface,
+    surface2,
+    panelBg,
+    sidebarBg,
+    accent,
+    onAccent,
+    sel,
+    segOn,
+    local,
+    cloud,
+    mark,
+    markText,
+    danger,
+    dangerText,
+    warn,
+    hint,
+    keyBg,
+    keyOnAccent,
+    keyOnAccentRing,
+    pop,
+    okBg,
+    warnBg,
+    badBg,
+    warnStrip,
+    badStrip,
+    glowIndigo,
+    glowGreen
 };
 inline constexpr int aTokenCount = 36;
 
 // The 20 colours of one skin's set for the DS family: the 18 token fields, then the two text tones.
 enum class SkinField : std::uint8_t {
-    bg, surface, sunken, elevated, line, fg, muted, subtle, accent, onAccent, accentSoft, success, danger, warning,
-    mark, markText, knobOn, glassTint, accentText, dangerText
+    bg,
+    surface,
+    sunken,
+    elevated,
+    line,
+    fg,
+    muted,
+    subtle,
+    accent,
+    onAccent,
+    accentSoft,
+    success,
+    danger,
+    warning,
+    mark,
+    markText,
+    knobOn,
+    glassTint,
+    accentText,
+    dangerText
 };
 inline constexpr int skinFieldCount = 20;
 
@@ -34,7 +85,9 @@ public:
     constexpr DynColor(SkinField field) : kind_(Kind::field), field_(field) {}
     constexpr explicit DynColor(SkinTone tone) : kind_(Kind::tone), tone_(tone) {}
     // One sRGB colour (0xRRGGBB) in both appearances.
-    static constexpr DynColor srgb(std::uint32_t rgb, double alpha = 1) { return DynColor(SkinTone{rgb, rgb, alpha, alpha}); }
+    static constexpr DynColor srgb(std::uint32_t rgb, double alpha = 1) {
+        return DynColor(SkinTone{rgb, rgb, alpha, alpha});
+    }
 
     // The same colour with its opacity multiplied by `factor` ("line at 0.7").
     constexpr DynColor opacity(double factor) const {

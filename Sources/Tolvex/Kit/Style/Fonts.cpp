@@ -18,10 +18,18 @@ QFont font(double points, FontWeight weight, FontDesign design) {
     }
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(points))));
     switch (weight) {
-        case FontWeight::regular: font.setWeight(QFont::Normal); break;
-        case FontWeight::medium: font.setWeight(QFont::Medium); break;
-        case FontWeight::semibold: font.setWeight(QFont::DemiBold); break;
-        case FontWeight::bold: font.setWeight(QFont::Bold); break;
+        case FontWeight::regular:
+            font.setWeight(QFont::Normal);
+            break;
+        case FontWeight::medium:
+            font.setWeight(QFont::Medium);
+            break;
+        case FontWeight::semibold:
+            font.setWeight(QFont::DemiBold);
+            break;
+        case FontWeight::bold:
+            font.setWeight(QFont::Bold);
+            break;
     }
     return font;
 }

@@ -22,9 +22,7 @@ inline constexpr double pillLineWidth = 1;
 inline constexpr double capsule = 100;
 
 // DS family. A radius that is a capsule in aurora and indigo, else the graphite number.
-inline double dsRadius(double graphite) {
-    return Skins::capsules(Skins::current()) ? capsule : graphite;
-}
+inline double dsRadius(double graphite) { return Skins::capsules(Skins::current()) ? capsule : graphite; }
 // One size of the DS buttons, segments and selects.
 struct DSMeasures {
     double font, spacing, padding, height;
@@ -66,15 +64,11 @@ inline constexpr double dsCheckmarkSide = 9;
 inline constexpr double kbdFont = 10;
 inline constexpr double kbdPadding = 4;
 inline constexpr double kbdMinimum = 20;
-inline double kbdRadius() {
-    return Skins::current() == Skin::graphite ? 4 : 6;
-}
+inline double kbdRadius() { return Skins::current() == Skin::graphite ? 4 : 6; }
 inline constexpr double spinnerStrokeStart = 0.08;
 inline constexpr double spinnerStrokeEnd = 0.8;
 inline constexpr int spinnerTurnMilliseconds = 800;
-inline double spinnerLineWidth(double size) {
-    return std::max(size * 0.125, 1.5);
-}
+inline double spinnerLineWidth(double size) { return std::max(size * 0.125, 1.5); }
 inline constexpr double progressBarHeight = 4;
 inline constexpr double progressBarSeconds = 0.2;
 inline constexpr double calloutFont = 12;
@@ -82,18 +76,19 @@ inline constexpr double calloutSpacing = 8;
 inline constexpr double calloutPadding = 10;
 inline double calloutRadius() {
     switch (Skins::current()) {
-    case Skin::aurora: return 12;
-    case Skin::indigo: return 10;
-    case Skin::graphite: return 6;
+        case Skin::aurora:
+            return 12;
+        case Skin::indigo:
+            return 10;
+        case Skin::graphite:
+            return 6;
     }
     return 12;
 }
 // The segmented control: sizes by DSSize like buttons, the row's padding and radii by skin, and its glide.
 inline constexpr DSMeasures dsSegmentSm{12, 6, 8, 24};
 inline constexpr DSMeasures dsSegmentMd{13, 6, 12, 28};
-inline double dsSegmentedPadding() {
-    return Skins::current() == Skin::graphite ? 2 : 3;
-}
+inline double dsSegmentedPadding() { return Skins::current() == Skin::graphite ? 2 : 3; }
 inline constexpr double dsSegmentedResponse = 0.25;
 inline constexpr double dsSegmentedDamping = 0.9;
 // The select: sizes by DSSize, its leading padding and the bordered md radius by skin.
@@ -102,20 +97,19 @@ inline constexpr DSMeasures dsSelectMd{13, 6, 9, 32};
 inline constexpr double dsSelectVerticalPadding = 5;
 inline constexpr double dsSelectMinSpacer = 4;
 inline constexpr double dsSelectChevron = 9;
-inline double dsSelectLeading() {
-    return Skins::current() == Skin::aurora ? 12 : 10;
-}
+inline double dsSelectLeading() { return Skins::current() == Skin::aurora ? 12 : 10; }
 inline double dsSelectMdRadius() {
     switch (Skins::current()) {
-    case Skin::aurora: return 12;
-    case Skin::indigo: return 10;
-    case Skin::graphite: return 6;
+        case Skin::aurora:
+            return 12;
+        case Skin::indigo:
+            return 10;
+        case Skin::graphite:
+            return 6;
     }
     return 12;
 }
-inline double dsCheckboxRadius() {
-    return Skins::current() == Skin::graphite ? 3 : 5;
-}
+inline double dsCheckboxRadius() { return Skins::current() == Skin::graphite ? 3 : 5; }
 
 // The keyboard's focus ring: an accent line just inside a control's shape, and a background line inside that which
 // keeps the ring apart from an accent fill.
@@ -134,10 +128,10 @@ inline constexpr double minWidth = 200;
 inline constexpr double maxWidth = 420;
 inline constexpr double minHeight = 160;
 inline constexpr double maxHeight = 440;
-inline constexpr double roomMargin = 12;    // taken off the larger room before the height limits
-inline constexpr double sideSlack = 8;      // room below must hold the content and this much more
-inline constexpr double gap = 4;            // between the widget and the list
-inline constexpr double edge = 4;           // kept free at the screen's edges
+inline constexpr double roomMargin = 12;       // taken off the larger room before the height limits
+inline constexpr double sideSlack = 8;         // room below must hold the content and this much more
+inline constexpr double gap = 4;               // between the widget and the list
+inline constexpr double edge = 4;              // kept free at the screen's edges
 inline constexpr double noScreenGrowth = 600;  // the widget grown by this on every side stands in for a screen
 }  // namespace popup
 
@@ -288,8 +282,6 @@ inline constexpr double alertButtonsTop = 4;
 inline constexpr double alertRaise = 0.08;
 
 // The corner radii of the current skin.
-inline SkinRadii radii() {
-    return SkinRadii::of(Skins::current());
-}
+inline SkinRadii radii() { return SkinRadii::of(Skins::current()); }
 
 }  // namespace tolvex::kit::metrics

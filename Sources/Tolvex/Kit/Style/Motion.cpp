@@ -33,13 +33,9 @@ double springAt(const Spring& spring, double t) {
 
 }  // namespace
 
-bool animationsEnabled() {
-    return enabled;
-}
+bool animationsEnabled() { return enabled; }
 
-void setAnimationsEnabled(bool on) {
-    enabled = on;
-}
+void setAnimationsEnabled(bool on) { enabled = on; }
 
 double duration(const Motion& motion) {
     if (const auto* ease = std::get_if<EaseOut>(&motion)) return ease->seconds;

@@ -63,8 +63,8 @@ namespace kit {
 
 void bordered(QWidget* view, DynColor fill, double radius, DynColor border) {
     new Underlay(view, [=](QPainter& painter, QWidget& widget) {
-        RoundedGround::paint(painter, QRectF(widget.rect()), resolve(fill, &widget), resolve(border, &widget),
-                             radius, metrics::borderedLineWidth);
+        RoundedGround::paint(painter, QRectF(widget.rect()), resolve(fill, &widget), resolve(border, &widget), radius,
+                             metrics::borderedLineWidth);
     });
 }
 

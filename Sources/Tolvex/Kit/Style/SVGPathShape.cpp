@@ -2,10 +2,11 @@
 
 #include <QTransform>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -242,9 +243,7 @@ private:
 
 }  // namespace
 
-QPainterPath SVGPathShape::parse(std::string_view text) {
-    return Reader(tokenise(text)).read();
-}
+QPainterPath SVGPathShape::parse(std::string_view text) { return Reader(tokenise(text)).read(); }
 
 QPainterPath SVGPathShape::path(const QRectF& rect) const {
     const double scale = std::min(rect.width(), rect.height()) / 24;

@@ -29,8 +29,6 @@ void SkinBackdrop::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), kit::resolve(SkinWindows::glass() ? colours.glassTint : colours.bg, this));
 }
 
-void SkinBackdrop::resizeEvent(QResizeEvent*) {
-    effect_->setGeometry(rect());
-}
+void SkinBackdrop::resizeEvent(QResizeEvent*) { effect_->setGeometry(rect()); }
 
 }  // namespace tolvex

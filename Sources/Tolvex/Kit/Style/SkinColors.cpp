@@ -5,8 +5,9 @@ namespace tolvex {
 namespace {
 
 constexpr std::array<std::string_view, skinFieldCount> fieldNames{
-    "bg",     "surface", "sunken",  "elevated", "line",     "fg",     "muted",     "subtle",     "accent",    "onAccent",
-    "accentSoft", "success", "danger", "warning", "mark", "markText", "knobOn", "glassTint", "accentText", "dangerText"};
+    "bg",     "surface",  "sunken",   "elevated",   "line",       "fg",        "muted",
+    "subtle", "accent",   "onAccent", "accentSoft", "success",    "danger",    "warning",
+    "mark",   "markText", "knobOn",   "glassTint",  "accentText", "dangerText"};
 
 }  // namespace
 
@@ -18,12 +19,26 @@ SkinColors::SkinColors(const SkinTokens& tokens) : SkinColors() {
 }
 
 SkinColors::SkinColors()
-    : bg(SkinField::bg), surface(SkinField::surface), sunken(SkinField::sunken), elevated(SkinField::elevated),
-      line(SkinField::line), fg(SkinField::fg), muted(SkinField::muted), subtle(SkinField::subtle),
-      accent(SkinField::accent), onAccent(SkinField::onAccent), accentSoft(SkinField::accentSoft),
-      success(SkinField::success), danger(SkinField::danger), warning(SkinField::warning), mark(SkinField::mark),
-      markText(SkinField::markText), knobOn(SkinField::knobOn), glassTint(SkinField::glassTint),
-      accentText(SkinField::accentText), dangerText(SkinField::dangerText) {}
+    : bg(SkinField::bg),
+      surface(SkinField::surface),
+      sunken(SkinField::sunken),
+      elevated(SkinField::elevated),
+      line(SkinField::line),
+      fg(SkinField::fg),
+      muted(SkinField::muted),
+      subtle(SkinField::subtle),
+      accent(SkinField::accent),
+      onAccent(SkinField::onAccent),
+      accentSoft(SkinField::accentSoft),
+      success(SkinField::success),
+      danger(SkinField::danger),
+      warning(SkinField::warning),
+      mark(SkinField::mark),
+      markText(SkinField::markText),
+      knobOn(SkinField::knobOn),
+      glassTint(SkinField::glassTint),
+      accentText(SkinField::accentText),
+      dangerText(SkinField::dangerText) {}
 
 const SkinColors SkinColors::aurora(SkinTokens::aurora);
 const SkinColors SkinColors::indigo(SkinTokens::indigo);
@@ -31,9 +46,12 @@ const SkinColors SkinColors::graphite(SkinTokens::graphite);
 
 const SkinColors& SkinColors::of(Skin skin) {
     switch (skin) {
-        case Skin::aurora: return aurora;
-        case Skin::indigo: return indigo;
-        case Skin::graphite: return graphite;
+        case Skin::aurora:
+            return aurora;
+        case Skin::indigo:
+            return indigo;
+        case Skin::graphite:
+            return graphite;
     }
     return aurora;
 }
@@ -43,23 +61,19 @@ const SkinColors& SkinColors::current() {
     return late;
 }
 
-const DynColor& SkinColors::operator[](SkinField field) const {
-    return this->*member(field);
-}
+const DynColor& SkinColors::operator[](SkinField field) const { return this->*member(field); }
 
 DynColor SkinColors::*SkinColors::member(SkinField field) {
     static constexpr DynColor SkinColors::*members[] = {
-        &SkinColors::bg,         &SkinColors::surface,  &SkinColors::sunken,     &SkinColors::elevated,
-        &SkinColors::line,       &SkinColors::fg,       &SkinColors::muted,      &SkinColors::subtle,
-        &SkinColors::accent,     &SkinColors::onAccent, &SkinColors::accentSoft, &SkinColors::success,
-        &SkinColors::danger,     &SkinColors::warning,  &SkinColors::mark,       &SkinColors::markText,
-        &SkinColors::knobOn,     &SkinColors::glassTint, &SkinColors::accentText, &SkinColors::dangerText};
+        &SkinColors::bg,     &SkinColors::surface,   &SkinColors::sunken,     &SkinColors::elevated,
+        &SkinColors::line,   &SkinColors::fg,        &SkinColors::muted,      &SkinColors::subtle,
+        &SkinColors::accent, &SkinColors::onAccent,  &SkinColors::accentSoft, &SkinColors::success,
+        &SkinColors::danger, &SkinColors::warning,   &SkinColors::mark,       &SkinColors::markText,
+        &SkinColors::knobOn, &SkinColors::glassTint, &SkinColors::accentText, &SkinColors::dangerText};
     return members[static_cast<int>(field)];
 }
 
-std::string_view SkinColors::name(SkinField field) {
-    return fieldNames[static_cast<int>(field)];
-}
+std::string_view SkinColors::name(SkinField field) { return fieldNames[static_cast<int>(field)]; }
 
 std::optional<DynColor> settingsTabTint(std::string_view tab) {
     for (const auto& tint : settingsTabTints) {

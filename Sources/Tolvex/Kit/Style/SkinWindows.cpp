@@ -74,8 +74,6 @@ void restyleAll() {
     Q_EMIT ThemeHub::shared().skinChanged();
 }
 
-const std::vector<QPointer<QWidget>>& windows() {
-    return list();
-}
+const std::vector<QPointer<QWidget>>& windows() { return list(); }
 
 }  // namespace tolvex::SkinWindows

@@ -24,9 +24,7 @@ const std::string document = "M6 3h8l4 4v14H6zM14 3v4h4";
 const std::string letterA = "M10 13l2-5 2 5M10.6 11.5h2.8";
 const std::string gauge = "M3 19a9 9 0 1 1 18 0";
 
-std::string icon(std::string_view name) {
-    return std::string(AIcons::path(name));
-}
+std::string icon(std::string_view name) { return std::string(AIcons::path(name)); }
 
 // The path split into its subpaths, each with whether it ends where it began.
 std::vector<std::pair<QPainterPath, bool>> subpaths(const QPainterPath& path) {
@@ -53,8 +51,9 @@ std::vector<std::pair<QPainterPath, bool>> subpaths(const QPainterPath& path) {
 const std::vector<Symbol>& all() {
     static const std::vector<Symbol> table = {
         // The kit's own.
-        {"sparkles", "M10 3c.6 4 2 5.4 6 6-4 .6-5.4 2-6 6-.6-4-2-5.4-6-6 4-.6 5.4-2 6-6zM18 14c.3 2 1 2.7 3 3-2 .3-2.7 "
-                     "1-3 3-.3-2-1-2.7-3-3 2-.3 2.7-1 3-3z"},
+        {"sparkles",
+         "M10 3c.6 4 2 5.4 6 6-4 .6-5.4 2-6 6-.6-4-2-5.4-6-6 4-.6 5.4-2 6-6zM18 14c.3 2 1 2.7 3 3-2 .3-2.7 "
+         "1-3 3-.3-2-1-2.7-3-3 2-.3 2.7-1 3-3z"},
         {"checkmark", "M5 12.5l4.5 4.5L19 7"},
         {"chevron.down", "M6 9l6 6 6-6"},
         {"chevron.up.chevron.down", "M8 9l4-4 4 4M8 15l4 4 4-4"},
@@ -69,16 +68,18 @@ const std::vector<Symbol>& all() {
         {"exclamationmark.triangle", triangle + "M12 9v5M12 17h.01"},
         {"exclamationmark.triangle.fill", triangle + "M11 9h2l-.3 5.5h-1.4zM11 16.5h2v2h-2z", true},
         {"desktopcomputer", "M3 4h18v12H3zM12 16v4M8 20h8"},
-        {"sun.max", "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0zM12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 "
-                    "1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"},
+        {"sun.max",
+         "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0zM12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 "
+         "1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"},
         {"moon", "M20 14.5a8.5 8.5 0 1 1-10.5-10.5a7 7 0 0 0 10.5 10.5z"},
         {"mic", icon("mic")},
         {"mic.slash", capsule + holder + slash},
         {"mic.slash.fill", capsule + holder + slash, true},
         {"person.crop.circle", circle9 + "M9 10a3 3 0 1 0 6 0a3 3 0 1 0-6 0zM6.5 18.5c1-2.5 3-3.5 5.5-3.5s4.5 1 5.5 "
                                          "3.5"},
-        {"person.badge.key", "M5 8a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0zM2 20c0-3.5 3-6 6.5-6c1.2 0 2.3.3 3.2.8M15.5 "
-                             "13a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0-5 0zM18 15.5V21h2M18 19h1.5"},
+        {"person.badge.key",
+         "M5 8a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0zM2 20c0-3.5 3-6 6.5-6c1.2 0 2.3.3 3.2.8M15.5 "
+         "13a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0-5 0zM18 15.5V21h2M18 19h1.5"},
         {"iphone", "M8 2h8a2 2 0 0 1 2 2v16a2 2 0 0 1-2 2H8a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2zM11 4.5h2"},
         {"memorychip", "M3 7h18v9H3zM7 10v3M12 10v3M17 10v3M6 16v3M10 16v3M14 16v3M18 16v3"},
         {"timer", "M4 13a8 8 0 1 0 16 0a8 8 0 1 0-16 0zM12 13V9M10 2h4M12 2v3"},
@@ -109,15 +110,17 @@ const std::vector<Symbol>& all() {
         {"arrow.right", "M4 12h16M14 6l6 6-6 6"},
         {"plus", "M12 5v14M5 12h14"},
         {"record.circle", circle9 + "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0z"},
-        {"record.circle.fill", circle9 + "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0zM9.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0-5 0z",
-         true},
+        {"record.circle.fill",
+         circle9 + "M8 12a4 4 0 1 0 8 0a4 4 0 1 0-8 0zM9.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0-5 0z", true},
         {"speaker.wave.2", icon("speaker")},
-        {"speaker.wave.3.fill", speakerBody + "M16 9.5a3.5 3.5 0 0 1 0 5M18 7.5a6.5 6.5 0 0 1 0 9M20 5.5a9.5 9.5 0 0 1 "
-                                              "0 13",
+        {"speaker.wave.3.fill",
+         speakerBody + "M16 9.5a3.5 3.5 0 0 1 0 5M18 7.5a6.5 6.5 0 0 1 0 9M20 5.5a9.5 9.5 0 0 1 "
+                       "0 13",
          true},
         {"text.cursor", "M9 4c1.5 0 3 .5 3 2v12c0 1.5-1.5 2-3 2M15 4c-1.5 0-3 .5-3 2M15 20c-1.5 0-3-.5-3-2M10 12h4"},
-        {"textformat.abc", "M3 15.5a2 2 0 1 0 4 0a2 2 0 1 0-4 0zM7 13.5v4M9 9v8.5M9 15.5a2 2 0 1 0 4 0a2 2 0 1 0-4 "
-                           "0zM19.5 14a2 2 0 1 0 0 3"},
+        {"textformat.abc",
+         "M3 15.5a2 2 0 1 0 4 0a2 2 0 1 0-4 0zM7 13.5v4M9 9v8.5M9 15.5a2 2 0 1 0 4 0a2 2 0 1 0-4 "
+         "0zM19.5 14a2 2 0 1 0 0 3"},
         {"waveform", "M4 10v4M8 6v12M12 3v18M16 7v10M20 10v4"},
         {"wifi.exclamationmark", "M12 19h.01M8.5 15.5a5 5 0 0 1 7 0M5 12a10 10 0 0 1 14 0M20.5 14v4M20.5 21h.01"},
         {"keyboard", icon("keyboard")},
@@ -130,7 +133,8 @@ const std::vector<Symbol>& all() {
 
 const Symbol* find(std::string_view name) {
     const auto& table = all();
-    const auto found = std::find_if(table.begin(), table.end(), [&](const Symbol& entry) { return entry.name == name; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const Symbol& entry) { return entry.name == name; });
     return found == table.end() ? nullptr : &*found;
 }
 

@@ -50,9 +50,7 @@ void space(QTextCursor& cursor, const Colour& colour, std::string_view before, s
     if (spaceBetween(before, after)) plain(cursor, colour, " ");
 }
 
-QFont correctionsFont() {
-    return kit::font(kit::metrics::correctionsFontSize);
-}
+QFont correctionsFont() { return kit::font(kit::metrics::correctionsFontSize); }
 
 }  // namespace
 
@@ -63,9 +61,7 @@ bool spaceBetween(std::string_view removed, std::string_view inserted) {
     return !text::isWhitespace(first) && !(U_GET_GC_MASK(UChar32(first)) & U_GC_P_MASK);
 }
 
-std::string CorrectionsText::link(int id) {
-    return "tolvex-fix://accept/" + std::to_string(id);
-}
+std::string CorrectionsText::link(int id) { return "tolvex-fix://accept/" + std::to_string(id); }
 
 CorrectionsText::CorrectionsText(std::vector<CorrectionList::Segment> segments, std::set<int> accepted,
                                  std::set<int> skipped, bool showChanges, QWidget* parent)
@@ -99,8 +95,8 @@ CorrectedText::CorrectedText(std::string original, std::string corrected, bool s
     : KitText(parent) {
     setTextFont(correctionsFont());
     setLineSpacing(kit::metrics::correctionsLineSpacing);
-    setWriter([original = std::move(original), corrected = std::move(corrected), showChanges](
-                  QTextCursor& cursor, const Colour& colour) {
+    setWriter([original = std::move(original), corrected = std::move(corrected), showChanges](QTextCursor& cursor,
+                                                                                              const Colour& colour) {
         if (!showChanges || original.empty()) {
             plain(cursor, colour, corrected);
             return;
@@ -109,8 +105,12 @@ CorrectedText::CorrectedText(std::string original, std::string corrected, bool s
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const auto& run = runs[i];
             switch (run.kind) {
-                case DiffOp::Kind::same: plain(cursor, colour, run.text); break;
-                case DiffOp::Kind::del: removed(cursor, colour, run.text); break;
+                case DiffOp::Kind::same:
+                    plain(cursor, colour, run.text);
+                    break;
+                case DiffOp::Kind::del:
+                    removed(cursor, colour, run.text);
+                    break;
                 case DiffOp::Kind::ins:
                     if (i > 0 && runs[i - 1].kind == DiffOp::Kind::del) {
                         space(cursor, colour, runs[i - 1].text, run.text);

@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Text/CodePoints.hpp"
 
 namespace tolvex {
@@ -25,9 +25,7 @@ namespace {
 constexpr std::string_view placeholder = "{keys}";
 constexpr std::string_view esc = "Esc";
 
-bool isPunctuation(char32_t c) {
-    return U_GET_GC_MASK(UChar32(c)) & U_GC_P_MASK;
-}
+bool isPunctuation(char32_t c) { return U_GET_GC_MASK(UChar32(c)) & U_GC_P_MASK; }
 
 bool startsWithPunctuation(std::string_view word) {
     return !word.empty() && isPunctuation(text::codePointAt(word, 0).value);

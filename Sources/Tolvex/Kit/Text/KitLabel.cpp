@@ -6,21 +6,18 @@
 #include <climits>
 #include <cmath>
 
-#include "Kit/Text/ContentDirection.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 
 namespace tolvex {
 
 KitLabel::KitLabel(std::string text, QWidget* parent) : QWidget(parent) {
-    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText,
-                                   .name = [](const QWidget& label) {
-                                       return static_cast<const KitLabel&>(label).shown_;
-                                   },
-                                   .heading = [](const QWidget& label) {
-                                       return static_cast<const KitLabel&>(label).heading_;
-                                   }});
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::StaticText,
+                 .name = [](const QWidget& label) { return static_cast<const KitLabel&>(label).shown_; },
+                 .heading = [](const QWidget& label) { return static_cast<const KitLabel&>(label).heading_; }});
     setFont(kit::font(13));
     setText(std::move(text));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -54,9 +51,7 @@ void KitLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-void KitLabel::setHeading(bool heading) {
-    heading_ = heading;
-}
+void KitLabel::setHeading(bool heading) { heading_ = heading; }
 
 // The text reads in its own direction; which edge it keeps to follows the window.
 int KitLabel::flags() const {
@@ -68,9 +63,7 @@ int KitLabel::widthOf(const QString& text) const {
     return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
 }
 
-QSize KitLabel::sizeHint() const {
-    return {widthOf(shown_), fontMetrics().height()};
-}
+QSize KitLabel::sizeHint() const { return {widthOf(shown_), fontMetrics().height()}; }
 
 QSize KitLabel::minimumSizeHint() const {
     if (wrapping_) return {0, fontMetrics().height()};

@@ -8,20 +8,17 @@
 
 #include <cmath>
 
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 
 namespace tolvex {
 
 KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
-    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText,
-                                   .name = [](const QWidget& text) {
-                                       return static_cast<const KitText&>(text).document().toPlainText();
-                                   },
-                                   .heading = [](const QWidget& text) {
-                                       return static_cast<const KitText&>(text).heading_;
-                                   }});
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::StaticText,
+                 .name = [](const QWidget& text) { return static_cast<const KitText&>(text).document().toPlainText(); },
+                 .heading = [](const QWidget& text) { return static_cast<const KitText&>(text).heading_; }});
     document_.setDocumentMargin(0);
     document_.setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -54,9 +51,7 @@ void KitText::setLineSpacing(double spacing) {
     invalidate();
 }
 
-void KitText::setHeading(bool heading) {
-    heading_ = heading;
-}
+void KitText::setHeading(bool heading) { heading_ = heading; }
 
 void KitText::invalidate() {
     writtenFor_.reset();
@@ -89,9 +84,7 @@ QSize KitText::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize KitText::minimumSizeHint() const {
-    return {0, 0};
-}
+QSize KitText::minimumSizeHint() const { return {0, 0}; }
 
 int KitText::heightForWidth(int width) const {
     auto& document = const_cast<QTextDocument&>(this->document());

@@ -1,8 +1,7 @@
 // The dictation pill on a private X desktop with a window manager (openbox) and another application in front: what
 // only a real display shows. One desktop, window manager and QApplication (on xcb) for the whole run.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -58,9 +57,7 @@ protected:
 
     Window pill() const { return Window(overlay->panel()->winId()); }
 
-    QAbstractButton* cancelButton() const {
-        return overlay->panel()->findChild<QAbstractButton*>("dictation.cancel");
-    }
+    QAbstractButton* cancelButton() const { return overlay->panel()->findChild<QAbstractButton*>("dictation.cancel"); }
 
     XView display;
     std::unique_ptr<DictationOverlay> overlay;

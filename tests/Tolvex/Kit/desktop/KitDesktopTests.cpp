@@ -1,8 +1,6 @@
 // The kit on a private X desktop with a window manager (openbox), as a user's desktop runs it: what offscreen Qt
 // cannot show (pointer grabs and replayed presses across windows, a compositor's selection, the accessibility
 // bridge). One desktop, window manager and QApplication (on xcb) for the whole run.
-#include <gtest/gtest.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,6 +10,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <fstream>
 #include <functional>
@@ -22,16 +23,14 @@
 #include <utility>
 #include <vector>
 
-#include <xcb/xcb.h>
-
 #include "Kit/A/AButton.hpp"
-#include "Kit/Popups/APopupList.hpp"
 #include "Kit/A/ASeg.hpp"
-#include "Kit/Style/Compositor.hpp"
 #include "Kit/DS/DSSegmented.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/DS/DSSwitch.hpp"
+#include "Kit/Popups/APopupList.hpp"
+#include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Tolvex/Kit/HeldValue.hpp"
@@ -136,9 +135,7 @@ TEST_F(PopupListOnTheDesktop, OnePressOutsideTheListReachesTheControlUnderThePoi
 // has closed, as when the app is busy at the moment a person lets go.
 class ReleaseWhileThePressIsTakenIn : public QObject {
 public:
-    explicit ReleaseWhileThePressIsTakenIn(const XView& display) : display_(display) {
-        qApp->installEventFilter(this);
-    }
+    explicit ReleaseWhileThePressIsTakenIn(const XView& display) : display_(display) { qApp->installEventFilter(this); }
     ~ReleaseWhileThePressIsTakenIn() override {
         qApp->removeEventFilter(this);
         if (!released_) display_.release();  // no button stays down for what follows
@@ -178,9 +175,8 @@ TEST(PopupListOnASettingsPage, EveryClickThatClosesAListReachesTheControlUnderIt
     std::vector<DSSelect<int>*> selects;
     auto* selectRow = new QHBoxLayout;
     for (auto& choice : choices) {
-        selects.push_back(new DSSelect<int>(choice.binding(), {DSOption<int>::item(1, "One"),
-                                                               DSOption<int>::item(2, "Two")},
-                                            DSSize::sm));
+        selects.push_back(new DSSelect<int>(
+            choice.binding(), {DSOption<int>::item(1, "One"), DSOption<int>::item(2, "Two")}, DSSize::sm));
         selectRow->addWidget(selects.back());
     }
     std::vector<Held<bool>> pillValues(4, Held<bool>{false});
@@ -372,8 +368,8 @@ TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
 
     const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t owner = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
     auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
     xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);

@@ -99,17 +99,19 @@ public:
     GalleryPage(const std::string& page, const std::string& shownText) {
         gallery_ = std::make_unique<ChildProcess>(
             buildDir() / "bin" / "kit_gallery", std::vector<std::string>{"--page", page},
-            ChildProcess::Options{.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}},
-                                  .output = {}});
-        waitFor([&] {
-            AtspiAccessible* application = galleryApplication();
-            if (application == nullptr) return false;
-            atspi_accessible_clear_cache(application);
-            nodes_.clear();
-            collect(application, nodes_);
-            g_object_unref(application);
-            return find("label", shownText) != nullptr || find("heading", shownText) != nullptr;
-        }, std::chrono::seconds(20));
+            ChildProcess::Options{
+                .environment = {{"QT_QPA_PLATFORM", "xcb"}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}, .output = {}});
+        waitFor(
+            [&] {
+                AtspiAccessible* application = galleryApplication();
+                if (application == nullptr) return false;
+                atspi_accessible_clear_cache(application);
+                nodes_.clear();
+                collect(application, nodes_);
+                g_object_unref(application);
+                return find("label", shownText) != nullptr || find("heading", shownText) != nullptr;
+            },
+            std::chrono::seconds(20));
     }
 
     // The `index`th object of that role and name, in the tree's order; null when there is none.
@@ -138,9 +140,11 @@ struct Expected {
 };
 
 std::string stateName(AtspiStateType state) {
-    static const std::map<AtspiStateType, std::string> names{
-        {ATSPI_STATE_CHECKED, "checked"}, {ATSPI_STATE_SELECTED, "selected"}, {ATSPI_STATE_FOCUSED, "focused"},
-        {ATSPI_STATE_ENABLED, "enabled"}, {ATSPI_STATE_BUSY, "busy"}};
+    static const std::map<AtspiStateType, std::string> names{{ATSPI_STATE_CHECKED, "checked"},
+                                                             {ATSPI_STATE_SELECTED, "selected"},
+                                                             {ATSPI_STATE_FOCUSED, "focused"},
+                                                             {ATSPI_STATE_ENABLED, "enabled"},
+                                                             {ATSPI_STATE_BUSY, "busy"}};
     const auto found = names.find(state);
     return found == names.end() ? std::to_string(int(state)) : found->second;
 }
@@ -180,63 +184,63 @@ constexpr auto enabled = ATSPI_STATE_ENABLED;
 TEST_F(GalleryReader, TheDesignSystemPageReadsItsControls) {
     const GalleryPage page("ds", "Buttons");
     check(page, {
-        {"heading", "Buttons", {}, {}},
-        {"label", "DSLabel with a symbol", {}, {}},
-        {"push button", "Primary", {enabled}, {}},
-        {"push button", "Pin", {enabled}, {}},
-        {"push button", "Add", {}, {enabled}},
-        {"check box", "Звук при записи", {checked, enabled}, {}},
-        {"check box", "Disabled row", {checked}, {enabled}},
-        {"check box", "Субтитры", {checked}, {}},
-        {"check box", "Off", {}, {checked}},
-        {"radio button", "Light", {checked, selected}, {}},
-        {"radio button", "System", {}, {checked, selected}},
-        {"push button", "Русский", {enabled}, {}},
-        {"push button", "Language Русский", {}, {}},
-        {"push button", "Choose…", {}, {}},
-        {"slider", "Font size", {enabled}, {}, 7, 2, 12},
-        {"slider", "Speed", {enabled}, {}, 0.35, 0, 1},
-        {"slider", "Speed, disabled", {}, {enabled}, 0.35, 0, 1},
-        // Three spinners come first, busy without a value, then the bars of -0.5, 0.25, 0.7 and 1.7 done.
-        {"progress bar", "", {ATSPI_STATE_BUSY}, {}},
-        {"progress bar", "", {}, {ATSPI_STATE_BUSY}, 0, 0, 100, 3},
-        {"progress bar", "", {}, {}, 25, 0, 100, 4},
-        {"progress bar", "", {}, {}, 100, 0, 100, 6},
-        {"panel", "The key was refused: 401 Unauthorized.", {}, {}},
-        {"label", "The key was refused: 401 Unauthorized.", {}, {}},
-    });
+                    {"heading", "Buttons", {}, {}},
+                    {"label", "DSLabel with a symbol", {}, {}},
+                    {"push button", "Primary", {enabled}, {}},
+                    {"push button", "Pin", {enabled}, {}},
+                    {"push button", "Add", {}, {enabled}},
+                    {"check box", "Звук при записи", {checked, enabled}, {}},
+                    {"check box", "Disabled row", {checked}, {enabled}},
+                    {"check box", "Субтитры", {checked}, {}},
+                    {"check box", "Off", {}, {checked}},
+                    {"radio button", "Light", {checked, selected}, {}},
+                    {"radio button", "System", {}, {checked, selected}},
+                    {"push button", "Русский", {enabled}, {}},
+                    {"push button", "Language Русский", {}, {}},
+                    {"push button", "Choose…", {}, {}},
+                    {"slider", "Font size", {enabled}, {}, 7, 2, 12},
+                    {"slider", "Speed", {enabled}, {}, 0.35, 0, 1},
+                    {"slider", "Speed, disabled", {}, {enabled}, 0.35, 0, 1},
+                    // Three spinners come first, busy without a value, then the bars of -0.5, 0.25, 0.7 and 1.7 done.
+                    {"progress bar", "", {ATSPI_STATE_BUSY}, {}},
+                    {"progress bar", "", {}, {ATSPI_STATE_BUSY}, 0, 0, 100, 3},
+                    {"progress bar", "", {}, {}, 25, 0, 100, 4},
+                    {"progress bar", "", {}, {}, 100, 0, 100, 6},
+                    {"panel", "The key was refused: 401 Unauthorized.", {}, {}},
+                    {"label", "The key was refused: 401 Unauthorized.", {}, {}},
+                });
 }
 
 TEST_F(GalleryReader, TheAControlsPageReadsItsControls) {
     const GalleryPage page("a", "A buttons");
     check(page, {
-        {"heading", "A buttons", {}, {}},
-        {"push button", "Translate", {enabled}, {}},
-        {"push button", "Dictate", {enabled}, {}},
-        {"push button", "Copy", {enabled}, {}},
-        {"check box", "Launch at login", {checked, enabled}, {}},
-        {"check box", "Звуки", {enabled}, {checked}},
-        {"check box", "Disabled, on", {checked}, {enabled}},
-        {"radio button", "Speak", {checked, selected}, {}},
-        {"radio button", "Listen", {}, {checked, selected}},
-        {"push button", "Language: German", {enabled}, {}},
-        {"label", "Section caption", {}, {}},
-        {"label", "Ready", {}, {}},
-        {"label", "Tip: hold the hotkey and speak.", {}, {}},
-        {"progress bar", "", {}, {}, 50, 0, 100, 0},
-        {"progress bar", "", {}, {}, 100, 0, 100, 1},
-        {"heading", "Delete this session?", {}, {}},
-        {"label", "The recording and its transcript are removed for good.", {}, {}},
-    });
+                    {"heading", "A buttons", {}, {}},
+                    {"push button", "Translate", {enabled}, {}},
+                    {"push button", "Dictate", {enabled}, {}},
+                    {"push button", "Copy", {enabled}, {}},
+                    {"check box", "Launch at login", {checked, enabled}, {}},
+                    {"check box", "Звуки", {enabled}, {checked}},
+                    {"check box", "Disabled, on", {checked}, {enabled}},
+                    {"radio button", "Speak", {checked, selected}, {}},
+                    {"radio button", "Listen", {}, {checked, selected}},
+                    {"push button", "Language: German", {enabled}, {}},
+                    {"label", "Section caption", {}, {}},
+                    {"label", "Ready", {}, {}},
+                    {"label", "Tip: hold the hotkey and speak.", {}, {}},
+                    {"progress bar", "", {}, {}, 50, 0, 100, 0},
+                    {"progress bar", "", {}, {}, 100, 0, 100, 1},
+                    {"heading", "Delete this session?", {}, {}},
+                    {"label", "The recording and its transcript are removed for good.", {}, {}},
+                });
 }
 
 TEST_F(GalleryReader, OnTheMenusPageTheMenuButtonsAreNamedAndNoListRowClaimsTheFocus) {
     const GalleryPage page("menus", "Menus, light");
     check(page, {
-        {"heading", "Menus, dark", {}, {}},
-        {"push button", "More actions ▾", {enabled}, {}},
-        {"push button", "Language ▾", {enabled}, {}},
-    });
+                    {"heading", "Menus, dark", {}, {}},
+                    {"push button", "More actions ▾", {enabled}, {}},
+                    {"push button", "Language ▾", {enabled}, {}},
+                });
     // Four lists are drawn in the page, each with its highlighted row selected; at most the one with the keys has a
     // focused row. (The gallery's own list of pages is no kit list.)
     const std::set<std::string> galleryPages{"foundation", "icons", "menus", "ds", "a"};

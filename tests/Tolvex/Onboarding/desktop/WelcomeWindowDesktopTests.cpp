@@ -1,11 +1,10 @@
 // The welcome window on a private laptop-sized desktop (1366 x 768) with a window manager (openbox), which frames
 // and places it: what only a real display shows. One desktop, window manager and QApplication (on xcb) for the
 // whole run.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
@@ -44,8 +43,9 @@ protected:
         EXPECT_TRUE(pump([&] {
             return display.stackingIndex(id) >= 0 && display.items(id, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4 &&
                    display.inputFocus() == id && window->frameGeometry() != window->geometry();
-        })) << "managed " << (display.stackingIndex(id) >= 0) << ", focused " << (display.inputFocus() == id)
-            << ", frame " << described(window->frameGeometry());
+        })) << "managed "
+            << (display.stackingIndex(id) >= 0) << ", focused " << (display.inputFocus() == id) << ", frame "
+            << described(window->frameGeometry());
         return window;
     }
 
@@ -57,7 +57,8 @@ protected:
         EXPECT_TRUE(pump([&] {
             button = find<QAbstractButton>(name);
             return button && button->isVisible();
-        })) << name << " is not shown";
+        })) << name
+            << " is not shown";
         return button;
     }
 

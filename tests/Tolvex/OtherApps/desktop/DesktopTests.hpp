@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <chrono>

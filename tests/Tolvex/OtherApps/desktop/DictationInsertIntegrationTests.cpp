@@ -1,16 +1,15 @@
 #include <QApplication>
 #include <QClipboard>
-
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
 #include <vector>
 
-#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "Dictation/DictationOverlay.hpp"
-#include "State/AppState.hpp"
 #include "Platform/X11Desktop.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"

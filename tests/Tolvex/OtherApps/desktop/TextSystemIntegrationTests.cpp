@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QClipboard>
+#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -108,8 +107,8 @@ TEST_F(TextSystemDesktop, PasteCommandIsTheMenuItemOnControlV) {
         std::vector<std::string> arguments;
         std::optional<bool> enabled;
     };
-    for (const auto& [arguments, enabled] : std::vector<Case>{
-             {{"--paste", "on"}, true}, {{"--paste", "off"}, false}, {{}, std::nullopt}}) {
+    for (const auto& [arguments, enabled] :
+         std::vector<Case>{{{"--paste", "on"}, true}, {{"--paste", "off"}, false}, {{}, std::nullopt}}) {
         TextApp app(desktop(), arguments);
         EXPECT_EQ(TextSystem::system.pasteCommandEnabled(app.pid()), enabled) << app.log();
     }
@@ -228,7 +227,8 @@ TEST_F(TextSystemDesktop, CopyWithoutASelectionGivesNoneAndLeavesTheClipboardAlo
     EXPECT_EQ(served([] { return TextSystem::copySelection(); }), std::nullopt);
     EXPECT_EQ(pasteboard().changeCount(), count);
     EXPECT_FALSE(QApplication::clipboard()->ownsClipboard());
-    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's") << "the clipboard's text instead";
+    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's")
+        << "the clipboard's text instead";
 }
 
 TEST_F(TextSystemDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
@@ -263,9 +263,7 @@ TEST_F(TextSystemDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
     };
     for (const auto& [arguments, expected, copied] : std::vector<Case>{
              {{"--field", "line", "--text", "whole ✓"}, {"whole ✓", "", true, true}, false},
-             {{"--field", "line", "--text", "pick мир", "--select", "5", "3"},
-              {"pick мир", "мир", true, true},
-              false},
+             {{"--field", "line", "--text", "pick мир", "--select", "5", "3"}, {"pick мир", "мир", true, true}, false},
              {{"--field", "none"}, {"", "", false, false}, true},
              {{"--field", "password", "--text", "hunter2"}, {"", "", false, false}, false},
          }) {

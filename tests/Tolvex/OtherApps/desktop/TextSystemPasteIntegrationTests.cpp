@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <signal.h>
 
@@ -37,7 +36,7 @@ protected:
         auto left = reasons;
         const bool posted = served([&] {
             return TextSystem::paste(text, target, false, std::nullopt, std::nullopt,
-                                  [left](Left reason) { left->push_back(reason); });
+                                     [left](Left reason) { left->push_back(reason); });
         });
         EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
         return posted;
