@@ -16,7 +16,7 @@ namespace {
 // the middle is then reported as one deletion and one insertion.
 constexpr std::int64_t maxCells = 2'000'000;
 
-const text::Regex& tokenPattern() {
+const text::Regex& diffTokenRegex() {
     static const text::Regex pattern(R"([\p{L}\p{M}\p{N}'’-]+|\s+|\X)");
     return pattern;
 }
@@ -30,7 +30,7 @@ struct Token {
 
 std::vector<Token> tokens(std::string_view text) {
     std::vector<Token> found;
-    for (const auto& match : tokenPattern().allMatches(text)) {
+    for (const auto& match : diffTokenRegex().allMatches(text)) {
         std::string token = match.text();
         std::string key = text::composed(token);
         found.push_back({std::move(token), std::move(key)});
