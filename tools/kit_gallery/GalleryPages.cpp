@@ -1,7 +1,10 @@
 #include "kit_gallery/GalleryPages.hpp"
 
+#include <QHBoxLayout>
+
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitLabel.hpp"
 
 namespace tolvex {
@@ -21,6 +24,18 @@ KitLabel* galleryHeading(const std::string& text) {
     label->setColour(A::fg);
     label->setHeading(true);
     return label;
+}
+
+QWidget* lightAndDarkPage(const std::function<QWidget*(Appearance)>& sheet) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    kit::followTokenPalette(page);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setSpacing(20);
+    layout->addWidget(sheet(Appearance::light), 0, Qt::AlignTop);
+    layout->addWidget(sheet(Appearance::dark), 0, Qt::AlignTop);
+    return page;
 }
 
 const GalleryPage* galleryPage(const std::string& name) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Kit/Style/Appearance.hpp"
+
 class QWidget;
 
 namespace tolvex {
@@ -24,6 +26,9 @@ const GalleryPage* galleryPage(const std::string& name);
 
 // A section heading of a page.
 KitLabel* galleryHeading(const std::string& text);
+
+// A page of two sheets side by side, the light one first; `sheet` makes one in an appearance.
+QWidget* lightAndDarkPage(const std::function<QWidget*(Appearance)>& sheet);
 
 // The page of colours, backgrounds and the rounded, bordered and pill shapes.
 QWidget* foundationPage(KitContext& context);

@@ -1,5 +1,4 @@
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -96,16 +95,6 @@ QWidget* sheet(Appearance appearance) {
 
 }  // namespace
 
-QWidget* iconsPage(KitContext&) {
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    kit::followTokenPalette(page);
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(24, 20, 24, 24);
-    layout->setSpacing(20);
-    layout->addWidget(sheet(Appearance::light), 0, Qt::AlignTop);
-    layout->addWidget(sheet(Appearance::dark), 0, Qt::AlignTop);
-    return page;
-}
+QWidget* iconsPage(KitContext&) { return lightAndDarkPage(sheet); }
 
 }  // namespace tolvex
