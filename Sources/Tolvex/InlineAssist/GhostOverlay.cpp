@@ -1,0 +1,189 @@
+#include "InlineAssist/GhostOverlay.hpp"
+
+#include <QBitmap>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Compositor.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/Kbd.hpp"
+#include "Kit/Text/KitLabel.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double itemGap = 6;
+// A correction replaces the word before the caret: it starts this share of the font size to the right.
+constexpr double correctionInset = 0.4;
+// The inline form's key cap: its font against the text's, padding, corner radius and fill.
+constexpr double capFontShare = 0.62;
+constexpr double capFontLeast = 9;
+constexpr int capPaddingX = 6;
+constexpr int capPaddingY = 2;
+constexpr double capRadius = 5;
+constexpr double capFillOpacity = 0.08;
+// The chip: its largest font, padding, and its distance below the caret's line.
+constexpr double chipFontMost = 14;
+constexpr int chipPaddingX = 8;
+constexpr int chipPaddingY = 3;
+constexpr double chipGap = 2;
+const QString tabKey = QStringLiteral("Tab");
+
+// Clicks go through it to the field; it never takes the focus.
+class GhostPanel : public QWidget {
+public:
+    GhostPanel()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        if (kit::glassAvailable()) setAttribute(Qt::WA_TranslucentBackground);
+        setWindowTitle("Tolvex ghost");
+    }
+};
+
+// The inline form's hint: "Tab" on a faint rounded ground, sized after the text beside it.
+class TabCap : public QWidget {
+public:
+    explicit TabCap(double textPixels) {
+        setFont(kit::font(std::max(capFontLeast, capFontShare * textPixels), kit::FontWeight::medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        kit::followTheme(this);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(tabKey))) + 2 * capPaddingX,
+                int(std::ceil(metrics.height())) + 2 * capPaddingY};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), capRadius, kit::resolve(A::fg.opacity(capFillOpacity), this));
+        painter.setPen(kit::resolve(A::muted, this));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, tabKey);
+    }
+};
+
+// The field's own font when this system has it, else the kit's; regular, at whole pixels.
+QFont fieldFont(const std::optional<std::string>& family, double pixels) {
+    QFont font = kit::font(pixels);
+    if (family && QFontDatabase::hasFamily(QString::fromStdString(*family))) {
+        font.setFamilies({QString::fromStdString(*family)});
+    }
+    return font;
+}
+
+KitLabel* ghostText(const std::string& text, const QFont& font, DynColor colour) {
+    auto* label = uiAnchor(new KitLabel(text), "ghost.text");
+    label->setFont(font);
+    label->setColour(colour);
+    return label;
+}
+
+QWidget* inlineRow(const std::string& display, bool isCorrection, const CaretRect& caret, double pixels) {
+    auto* row = uiAnchor(new QWidget, "ghost.inline");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(isCorrection ? int(std::lround(correctionInset * pixels)) : 0, 0, 0, 0);
+    layout->setSpacing(int(itemGap));
+    layout->addWidget(ghostText(display, fieldFont(caret.fontFamily, pixels), A::muted), 0, Qt::AlignVCenter);
+    layout->addWidget(uiAnchor(new TabCap(pixels), "ghost.key"), 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* chip(const std::string& display, bool isCorrection, double pixels) {
+    auto* chip = uiAnchor(new QWidget, "ghost.chip");
+    kit::bordered(chip, SkinField::elevated, kit::metrics::radii().control, SkinField::line);
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(chipPaddingX, chipPaddingY, chipPaddingX, chipPaddingY);
+    layout->setSpacing(int(itemGap));
+    QFont font = kit::font(std::min(chipFontMost, pixels));
+    font.setItalic(true);
+    // A continuation reads on from what is already typed.
+    const std::string text = isCorrection ? display : "…" + display;
+    layout->addWidget(ghostText(text, font, SkinField::muted), 0, Qt::AlignVCenter);
+    layout->addWidget(new Kbd(tabKey.toStdString()), 0, Qt::AlignVCenter);
+    return chip;
+}
+
+// Without a compositor the window's clear pixels would show black: it keeps only what the content paints, the
+// chip its rounded shape.
+void cutToContent(QWidget* panel, QWidget* content, bool inlineForm) {
+    if (kit::glassAvailable()) return;
+    if (!inlineForm) {
+        const auto shape = kit::roundedPath(QRectF(content->geometry()), kit::metrics::radii().control);
+        panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        return;
+    }
+    QImage painted(panel->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    content->render(&painted, content->pos(), QRegion(), QWidget::DrawChildren);
+    // The cap's faint ground is too clear to count as painted; it keeps its whole shape.
+    const auto* cap = content->findChild<QWidget*>("ghost.key");
+    const auto capShape = kit::roundedPath(QRectF(cap->geometry().translated(content->pos())), capRadius);
+    panel->setMask(QRegion(QBitmap::fromImage(painted.createAlphaMask())) +
+                   QRegion(capShape.toFillPolygon().toPolygon()));
+}
+
+}  // namespace
+
+GhostOverlay::GhostOverlay() : panel_(new GhostPanel) {}
+
+GhostOverlay::~GhostOverlay() { delete panel_.data(); }
+
+double GhostOverlay::lineHeight(double caretHeight) {
+    constexpr double least = 14, most = 64, unknown = 20;
+    return caretHeight > 0 ? std::round(std::clamp(caretHeight, least, most)) : unknown;
+}
+
+double GhostOverlay::fontPixels(const CaretRect& caret, double line, double logicalDpi) {
+    constexpr double pointsPerInch = 72;
+    if (caret.fontSize && *caret.fontSize > 6 && *caret.fontSize < 72)
+        return *caret.fontSize * logicalDpi / pointsPerInch;
+    const double fitting = 0.74 * line;
+    return fitting <= 11 ? 11 : std::round(std::min(fitting, 28.0));
+}
+
+void GhostOverlay::show(const std::string& display, bool isCorrection, const CaretRect& caret) {
+    const CaretRect at = caret.inQtCoordinates();
+    const QScreen* screen = caret.screen();
+    const double line = lineHeight(at.h);
+    const double pixels = fontPixels(at, line, screen ? screen->logicalDotsPerInchY() : 96);
+    const bool inlineForm = at.precise();
+
+    qDeleteAll(panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    QWidget* content = inlineForm ? inlineRow(display, isCorrection, at, pixels) : chip(display, isCorrection, pixels);
+    content->setParent(panel_);
+    const QSize fitting = content->sizeHint();
+    // The inline form sits on the caret's line, centred on it; the chip hangs just below the line.
+    const QSize size(fitting.width(), inlineForm ? int(line) : fitting.height());
+    content->setGeometry(0, (size.height() - fitting.height()) / 2, fitting.width(), fitting.height());
+    const double top = inlineForm ? at.y : at.y + line + chipGap;
+    panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), int(std::lround(top))), size));
+    content->show();
+    cutToContent(panel_, content, inlineForm);
+
+    const bool hidden = !panel_->isVisible();
+    if (hidden) windowManager.joinAllDesktops(panel_);
+    panel_->show();
+    panel_->raise();
+    if (hidden) windowManager.stayOnAllDesktops(panel_);
+}
+
+}  // namespace tolvex
