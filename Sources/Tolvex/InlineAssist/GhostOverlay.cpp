@@ -153,18 +153,23 @@ double GhostOverlay::lineHeight(double caretHeight) {
 }
 
 double GhostOverlay::fontPixels(const CaretRect& caret, double line, double logicalDpi) {
-    constexpr double pointsPerInch = 72;
-    if (caret.fontSize && *caret.fontSize > 6 && *caret.fontSize < 72)
+    // Sizes at or past these are no text's real size, but a reading gone wrong.
+    constexpr double fieldLeast = 6, fieldMost = 72, pointsPerInch = 72;
+    if (caret.fontSize && *caret.fontSize > fieldLeast && *caret.fontSize < fieldMost) {
         return *caret.fontSize * logicalDpi / pointsPerInch;
-    const double fitting = 0.74 * line;
-    return fitting <= 11 ? 11 : std::round(std::min(fitting, 28.0));
+    }
+    // Text fills about three quarters of its line.
+    constexpr double lineShare = 0.74, least = 11, most = 28;
+    const double fitting = lineShare * line;
+    return fitting <= least ? least : std::round(std::min(fitting, most));
 }
 
 void GhostOverlay::show(const std::string& display, bool isCorrection, const CaretRect& caret) {
     const CaretRect at = caret.inQtCoordinates();
     const QScreen* screen = caret.screen();
     const double line = lineHeight(at.h);
-    const double pixels = fontPixels(at, line, screen ? screen->logicalDotsPerInchY() : 96);
+    constexpr double usualDpi = 96;
+    const double pixels = fontPixels(at, line, screen ? screen->logicalDotsPerInchY() : usualDpi);
     const bool inlineForm = at.precise();
 
     qDeleteAll(panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
