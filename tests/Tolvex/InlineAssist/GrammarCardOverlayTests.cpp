@@ -155,7 +155,8 @@ TEST_F(GrammarCardOverlayTest, ShowingAgainReplacesTheContentAndReturnsToTheCorn
     const auto& text = part<CorrectedText>("card.text").document().toPlainText();
     EXPECT_NE(text.indexOf("fine"), -1);
     EXPECT_EQ(text.indexOf("apple"), -1);
-    EXPECT_EQ(overlay->view()->findChildren<CorrectedText*>().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel().findChildren<GrammarCardView*>().size(), 1) << "the earlier content is gone";
 }
 
 TEST_F(GrammarCardOverlayTest, EachButtonRunsItsActionOnce) {
