@@ -20,8 +20,6 @@
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "InlineAssist/GrammarCardView.hpp"
 #include "Kit/A/AButton.hpp"
-#include "Kit/Base/WindowAccessor.hpp"
-#include "Kit/Base/WindowDrag.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
@@ -341,23 +339,6 @@ TEST_F(GrammarCardOverlayTest, DraggingAnEdgeResizesTheWindowAndKeepsItsSize) {
     drag(panel(), edge, {edge + QPoint(30, 0), edge + QPoint(60, 40)});
     EXPECT_EQ(panel().geometry(), QRect(200, 150, 400, 260));
     EXPECT_EQ(overlay->keptSize(), QSizeF(400, 260));
-}
-
-TEST(WindowAccessor, FollowsTheWindowItSitsIn) {
-    auto handle = std::make_shared<WindowHandle>();
-    auto first = std::make_unique<QWidget>();
-    auto* inner = new QWidget(first.get());
-    auto* accessor = new WindowAccessor(handle, inner);
-    EXPECT_EQ(handle->window, first.get());
-
-    auto second = std::make_unique<QWidget>();
-    accessor->setParent(second.get());
-    EXPECT_EQ(handle->window, second.get());
-    accessor->setParent(nullptr);
-    EXPECT_EQ(handle->window, nullptr) << "out of every window";
-    accessor->setParent(second.get());
-    second.reset();
-    EXPECT_EQ(handle->window, nullptr) << "the window is gone";
 }
 
 }  // namespace
