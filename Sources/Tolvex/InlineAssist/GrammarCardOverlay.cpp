@@ -74,12 +74,10 @@ std::optional<double> finiteNumber(const QVariant& value) {
 }  // namespace
 
 GrammarCardOverlay::GrammarCardOverlay(AppState& state) : defaultsFile(AppData::defaultsFile("tolvex")), state_(state) {
-    panel_ = makePanel();
+    panel_ = new CardPanel;
 }
 
 GrammarCardOverlay::~GrammarCardOverlay() { delete panel_.data(); }
-
-QWidget* GrammarCardOverlay::makePanel() { return new CardPanel; }
 
 GrammarCardView* GrammarCardOverlay::view() const {
     return panel_ ? static_cast<CardPanel*>(panel_.data())->view : nullptr;

@@ -25,7 +25,7 @@ class GrammarCardView;
 // The grammar card's window: a frameless tool window in the bottom-right corner of the caret's screen that stays
 // above the others on every desktop and takes clicks but never the keyboard focus, so the field's application stays
 // in front. Made once; every show replaces its content and puts it back in the corner at the kept size. The user
-// may move it (forgotten at the next show) and resize it by its grip (remembered). Main thread only.
+// may move it (forgotten at the next show) and resize it by its grip or edges (remembered). Main thread only.
 class GrammarCardOverlay : public QObject {
     Q_OBJECT
 
@@ -66,8 +66,6 @@ public:
     static std::optional<std::string> liveFrontApplication();
 
 private:
-    QWidget* makePanel();
-
     AppState& state_;
     QPointer<QWidget> panel_;
 };

@@ -10,6 +10,7 @@
 
 #include "InlineAssist/CardEdgeResize.hpp"
 #include "InlineAssist/CardResizeGrip.hpp"
+#include "InlineAssist/GrammarCardOverlay.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
@@ -31,8 +32,6 @@
 namespace tolvex {
 
 namespace {
-
-const QSize cardMinimumSize(260, 150);
 
 // A filled circle 8 pixels across in the badge's colour.
 class BadgeDot : public QWidget {
@@ -115,10 +114,11 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     column->addWidget(new CardDivider(this));
     column->addWidget(makeFooter());
     new WindowDrag(*this);
-    new CardEdgeResize(*this, cardMinimumSize, resized);
-    grip_ = new CardResizeGrip(cardMinimumSize, std::move(resized), this);
-    grip_->move(5, 5);
-    grip_->raise();
+    const QSize minimumSize = GrammarCardOverlay::minimumSize.toSize();
+    new CardEdgeResize(*this, minimumSize, resized);
+    auto* grip = new CardResizeGrip(minimumSize, std::move(resized), this);
+    grip->move(5, 5);
+    grip->raise();
     showTexts();
     connect(&state_, &AppState::tChanged, this, &GrammarCardView::showTexts);
     connect(&state_, &AppState::settingsVersionChanged, this, [this] {

@@ -10,8 +10,6 @@
 #include "Kit/Style/DynColor.hpp"
 #include "TextEngine/WordDiff.hpp"
 
-class QHBoxLayout;
-
 namespace tolvex {
 
 class AButton;
@@ -66,7 +64,6 @@ private:
     std::vector<DiffOp> ops_;
     std::optional<std::string> frontApplication_;
     std::function<void()> apply_, dismiss_;
-    QWidget* grip_ = nullptr;
     KitLabel* title_ = nullptr;
     KitLabel* application_ = nullptr;
     QWidget* badgeDot_ = nullptr;
