@@ -84,6 +84,8 @@ public:
         delete content_;
         content_ = content;
         layout()->addWidget(content);
+        // A widget added to a shown window shows only one turn later, and until then the layout leaves it out.
+        content->show();
         layout()->activate();
     }
 

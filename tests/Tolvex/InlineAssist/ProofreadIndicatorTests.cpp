@@ -246,6 +246,9 @@ TEST_F(ProofreadIndicatorTest, OneWindowThatNeverTakesTheFocusMovesWithEachShow)
     EXPECT_EQ(panel->pos(), ProofreadIndicator::origin(elsewhere, QSizeF(panel->size())).toPoint());
     EXPECT_TRUE(indicator->visible());
     EXPECT_EQ(panel->findChildren<QWidget*>("proofread.pill").size(), 1);
+    // The shown window fits its new content.
+    EXPECT_TRUE(pill()->isVisible());
+    EXPECT_EQ(panel->size(), pill()->sizeHint() + QSize(12, 12));
 
     indicator->hide();
     EXPECT_FALSE(indicator->visible());
