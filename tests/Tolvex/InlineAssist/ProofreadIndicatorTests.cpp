@@ -255,6 +255,23 @@ TEST_F(ProofreadIndicatorTest, OneWindowThatNeverTakesTheFocusMovesWithEachShow)
     EXPECT_EQ(indicator->panel(), panel);
 }
 
+TEST_F(ProofreadIndicatorTest, TheWindowManagerIsAskedForEveryDesktopBeforeEachShowOfAHiddenPill) {
+    std::vector<std::string> calls;
+    const auto record = [&calls](const char* call) {
+        return [&calls, call](QWidget* window) {
+            calls.push_back(std::string(call) + (window->isVisible() ? " shown" : " hidden"));
+        };
+    };
+    indicator->windowManager.joinAllDesktops = record("join");
+    indicator->windowManager.stayOnAllDesktops = record("stay");
+
+    indicator->show(State::busy, caret);
+    indicator->show(State::clean, caret);
+    indicator->hide();
+    indicator->show(State::error, caret);
+    EXPECT_EQ(calls, (std::vector<std::string>{"join hidden", "stay shown", "join hidden", "stay shown"}));
+}
+
 TEST_F(ProofreadIndicatorTest, WithoutACompositorTheWindowIsCutToThePill) {
     indicator->show(State::clean, caret);
     const QRegion mask = indicator->panel()->mask();
