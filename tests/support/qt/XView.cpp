@@ -50,6 +50,13 @@ std::vector<std::string> XView::states(unsigned long window) const {
     return names;
 }
 
+QPoint XView::origin(unsigned long window) const {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(x_, window, root(), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
 int XView::stackingIndex(unsigned long window) const {
     const auto stacking = items(root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     const auto found = std::find(stacking.begin(), stacking.end(), window);

@@ -27,6 +27,9 @@ public:
     // The names of the window's _NET_WM_STATE atoms, sorted.
     std::vector<std::string> states(unsigned long window) const;
 
+    // The window's top-left corner on the root window.
+    QPoint origin(unsigned long window) const;
+
     // Position in the window manager's stacking order, bottom first; -1 when it does not manage the window.
     int stackingIndex(unsigned long window) const;
 
