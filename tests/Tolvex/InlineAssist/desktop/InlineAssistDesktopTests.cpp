@@ -1,0 +1,190 @@
+// The inline assistant's three windows (the ghost, the grammar card and the proofread pill) on a private X desktop
+// with a window manager (openbox) and another application in front whose field has the focus: what only a real
+// display shows. One desktop, window manager and QApplication (on xcb) for the whole run.
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Dictation/X11PanelWindow.hpp"
+#include "InlineAssist/CaretRect.hpp"
+#include "InlineAssist/GhostOverlay.hpp"
+#include "InlineAssist/GrammarCardOverlay.hpp"
+#include "InlineAssist/GrammarCardView.hpp"
+#include "InlineAssist/ProofreadIndicator.hpp"
+#include "State/QtMainQueue.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+#include "support/TextApp.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/XView.hpp"
+
+// Last: Xlib's macros (Status, Bool) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace tolvex::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+OpenboxDesktop* openbox = nullptr;  // made in main
+
+// Twelve lines in the application's multi-line field, which fills most of its window; the caret at their end.
+const std::string fieldText = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\neleven\ntwelve";
+
+// The three windows over the test application, whose multi-line field has the focus; their work is served by Qt's
+// loop.
+class InlineAssistDesktop : public AppStateFixture {
+protected:
+    InlineAssistDesktop() {
+        MainQueue::install(std::make_shared<QtMainQueue>());
+        state = make();
+        ghost = std::make_unique<GhostOverlay>();
+        card = std::make_unique<GrammarCardOverlay>(*state);
+        card->defaultsFile = dir / "tolvex.conf";
+        card->frontApplication = [] { return std::optional<std::string>("text test"); };
+        pill = std::make_unique<ProofreadIndicator>(*state);
+        app = std::make_unique<TextApp>(openbox->desktop(),
+                                        std::vector<std::string>{"--field", "text", "--text", fieldText});
+        EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();
+    }
+    ~InlineAssistDesktop() override {
+        ghost.reset();
+        card.reset();
+        pill.reset();
+        app.reset();
+    }
+
+    // A point well inside the application's multi-line field, in the root window's coordinates.
+    QPoint insideTheField() const { return display.origin(app->window()) + QPoint(120, 130); }
+
+    // The ghost's inline form with its text starting just left of `at`, on a line of 20 centred on it.
+    void showGhost(QPoint at) {
+        CaretRect caret;
+        caret.x = at.x() - 20;
+        caret.y = at.y() - 10;
+        caret.h = 20;
+        caret.source = "char";
+        ghost->show("ab", false, caret);
+    }
+    // The pill's busy state just below a caret of `at`'s height above it.
+    void showPill(QPoint at) {
+        pill->show(ProofreadIndicator::State::busy,
+                   {QPointF(at.x(), at.y() - 40), 20, QGuiApplication::primaryScreen()->availableGeometry()});
+    }
+    void showCard() {
+        card->show(
+            "I has a apple.", "I have an apple.", nullptr, [this] { ++applied; }, [this] { ++dismissed; });
+    }
+    // Shows all three and waits until they are up and the window manager has handled their maps.
+    void showAll() {
+        showGhost(insideTheField());
+        showPill(insideTheField());
+        showCard();
+        ASSERT_TRUE(servedUntil([&] {
+            return X11PanelWindow::viewable(ghost->panel()) && X11PanelWindow::viewable(pill->panel()) &&
+                   X11PanelWindow::viewable(card->panel());
+        }));
+        serveFor(300ms);
+    }
+
+    struct Named {
+        const char* name;
+        QWidget* window;
+    };
+    std::vector<Named> windows() const {
+        return {{"ghost", ghost->panel()}, {"card", card->panel()}, {"pill", pill->panel()}};
+    }
+
+    QAbstractButton* cardButton(const char* anchor) const {
+        return card->view() ? card->view()->findChild<QAbstractButton*>(anchor) : nullptr;
+    }
+
+    XView display;
+    std::unique_ptr<CountingState> state;
+    std::unique_ptr<GhostOverlay> ghost;
+    std::unique_ptr<GrammarCardOverlay> card;
+    std::unique_ptr<ProofreadIndicator> pill;
+    std::unique_ptr<TextApp> app;
+    int applied = 0, dismissed = 0;
+};
+
+TEST_F(InlineAssistDesktop, AllThreeStayAboveTheApplicationOnEveryDesktopAndOutOfTheTaskbarAndPager) {
+    showAll();
+    for (const auto& [name, window] : windows()) {
+        const Window id = Window(window->winId());
+        // Openbox keeps a window on every desktop through _NET_WM_DESKTOP alone and lists no sticky state.
+        EXPECT_EQ(display.states(id), (std::vector<std::string>{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_PAGER",
+                                                                "_NET_WM_STATE_SKIP_TASKBAR"}))
+            << name;
+        EXPECT_EQ(display.items(id, "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF}) << name;
+        EXPECT_GT(display.stackingIndex(id), display.stackingIndex(app->window())) << name;
+    }
+    EXPECT_GE(display.stackingIndex(app->window()), 0);
+
+    // The application comes forward with a click in its field: the three stay over it.
+    display.click(insideTheField());
+    serveFor(300ms);
+    for (const auto& [name, window] : windows()) {
+        const Window id = Window(window->winId());
+        EXPECT_TRUE(servedUntil([&] { return display.stackingIndex(id) > display.stackingIndex(app->window()); }))
+            << name;
+    }
+
+    // On the next desktop the three still show.
+    display.switchDesktop(1);
+    ASSERT_TRUE(servedUntil([&] { return display.currentDesktop() == 1; }));
+    for (const auto& [name, window] : windows()) {
+        EXPECT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(window); })) << name;
+        EXPECT_TRUE(X11PanelWindow::onActiveDesktop(window)) << name;
+    }
+    display.switchDesktop(0);
+    ASSERT_TRUE(servedUntil([&] { return display.currentDesktop() == 0; }));
+}
+
+TEST_F(InlineAssistDesktop, EachCardButtonRunsItsActionOnceAndLeavesTheFocusInTheField) {
+    struct Case {
+        const char* anchor;
+        int applied, dismissed;
+    };
+    std::string typed = fieldText;
+    for (const Case c : {Case{"card.apply", 1, 0}, Case{"card.skip", 0, 1}, Case{"card.close", 0, 1}}) {
+        applied = dismissed = 0;
+        showCard();
+        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(card->panel()); })) << c.anchor;
+        serveFor(300ms);
+        QAbstractButton* button = cardButton(c.anchor);
+        ASSERT_NE(button, nullptr) << c.anchor;
+
+        display.click(button->mapToGlobal(button->rect().center()));
+        EXPECT_TRUE(servedUntil([&] { return applied + dismissed > 0; })) << c.anchor;
+        serveFor(300ms);
+        EXPECT_EQ(applied, c.applied) << c.anchor;
+        EXPECT_EQ(dismissed, c.dismissed) << c.anchor;
+
+        EXPECT_EQ(display.inputFocus(), app->window()) << c.anchor;
+        display.type(XK_a);
+        typed += "a";
+        EXPECT_TRUE(app->waitForText("text", typed)) << c.anchor << "\n" << app->log();
+    }
+}
+
+}  // namespace
+
+}  // namespace tolvex::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop;
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    return RUN_ALL_TESTS();
+}
