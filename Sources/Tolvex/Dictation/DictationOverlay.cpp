@@ -35,30 +35,19 @@ const char* phaseName(DictationService::Phase phase) {
 
 // The pill's window: the card and its rounded corners show through where a compositor runs; otherwise the window is
 // cut to the card.
-class PillPanel : public QWidget {
+class PillPanel : public FloatingPanel {
 public:
-    PillPanel()
-        : QWidget(nullptr,
-                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        glass_ = kit::glassAvailable();
-        if (glass_) setAttribute(Qt::WA_TranslucentBackground);
-        setWindowTitle("Tolvex dictation");
-    }
+    PillPanel() : FloatingPanel("Tolvex dictation", false) {}
 
     DictationOverlayView* view = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (glass_ || !view) return;
+        if (glass() || !view) return;
         const auto card = kit::roundedPath(view->card(), DictationOverlayView::cardRadius());
         setMask(QRegion(card.toFillPolygon().toPolygon()));
     }
-
-private:
-    bool glass_ = false;
 };
 
 }  // namespace
@@ -96,23 +85,15 @@ QWidget* DictationOverlay::makePanel() {
 void DictationOverlay::show() {
     if (!panel_) panel_ = makePanel();
     place();
-    showPanel();
+    windowManager.showAbove(panel_);
     if (!windowManager.onActiveDesktop(panel_)) {
         delete panel_.data();
         panel_ = makePanel();
         place();
-        showPanel();
+        windowManager.showAbove(panel_);
     }
     // Once the new content has been laid out, its fitting width may differ.
     QTimer::singleShot(0, this, [this] { place(); });
-}
-
-void DictationOverlay::showPanel() {
-    const bool hidden = !panel_->isVisible();
-    if (hidden) windowManager.joinAllDesktops(panel_);
-    panel_->show();
-    panel_->raise();
-    if (hidden) windowManager.stayOnAllDesktops(panel_);
 }
 
 void DictationOverlay::hide() {

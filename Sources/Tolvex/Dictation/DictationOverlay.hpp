@@ -58,7 +58,6 @@ public:
 private:
     QWidget* makePanel();
     void place();
-    void showPanel();
 
     AppState& state_;
     DictationService& service_;

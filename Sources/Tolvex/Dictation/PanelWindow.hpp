@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
 
 namespace tolvex {
 
@@ -15,6 +15,22 @@ struct PanelWindowCalls {
     std::function<void(QWidget* window)> stayOnAllDesktops;
     std::function<bool(QWidget* window)> viewable;
     std::function<bool(QWidget* window)> onActiveDesktop;
+
+    // Shows the panel and raises it; a hidden one joins every desktop first and is kept there after the show.
+    void showAbove(QWidget* window) const;
+};
+
+// A floating panel's window: a frameless tool window above the others that never takes the focus, translucent where
+// a compositor runs (`glass()`); a click-through one passes every click to the window beneath.
+class FloatingPanel : public QWidget {
+public:
+    FloatingPanel(const QString& title, bool clickThrough);
+
+protected:
+    bool glass() const { return glass_; }
+
+private:
+    bool glass_ = false;
 };
 
 }  // namespace tolvex

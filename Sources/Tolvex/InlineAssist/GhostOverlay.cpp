@@ -44,16 +44,9 @@ constexpr double chipGap = 2;
 const QString tabKey = QStringLiteral("Tab");
 
 // Clicks go through it to the field; it never takes the focus.
-class GhostPanel : public QWidget {
+class GhostPanel : public FloatingPanel {
 public:
-    GhostPanel()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        if (kit::glassAvailable()) setAttribute(Qt::WA_TranslucentBackground);
-        setWindowTitle("Tolvex ghost");
-    }
+    GhostPanel() : FloatingPanel("Tolvex ghost", true) {}
 };
 
 // The inline form's hint: "Tab" on a faint rounded ground, sized after the text beside it.
@@ -184,11 +177,7 @@ void GhostOverlay::show(const std::string& display, bool isCorrection, const Car
     content->show();
     cutToContent(panel_, content, inlineForm);
 
-    const bool hidden = !panel_->isVisible();
-    if (hidden) windowManager.joinAllDesktops(panel_);
-    panel_->show();
-    panel_->raise();
-    if (hidden) windowManager.stayOnAllDesktops(panel_);
+    windowManager.showAbove(panel_);
 }
 
 }  // namespace tolvex

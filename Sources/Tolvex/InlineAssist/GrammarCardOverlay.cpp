@@ -26,17 +26,10 @@ constexpr auto keptSizeKey = "AssistCardSize";
 
 // The card's window: the card's rounded corners show through where a compositor runs; otherwise the window is cut
 // to the card. The user's resize by the window's edges ends in `resized`.
-class CardPanel : public QWidget {
+class CardPanel : public FloatingPanel {
 public:
-    CardPanel()
-        : QWidget(nullptr,
-                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        glass_ = kit::glassAvailable();
-        if (glass_) setAttribute(Qt::WA_TranslucentBackground);
+    CardPanel() : FloatingPanel("Tolvex corrections", false) {
         setMinimumSize(GrammarCardOverlay::minimumSize.toSize());
-        setWindowTitle("Tolvex corrections");
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
     }
@@ -55,13 +48,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (glass_) return;
+        if (glass()) return;
         const auto card = kit::roundedPath(QRectF(rect()), GrammarCardView::radius);
         setMask(QRegion(card.toFillPolygon().toPolygon()));
     }
-
-private:
-    bool glass_ = false;
 };
 
 std::optional<double> finiteNumber(const QVariant& value) {
@@ -132,11 +122,7 @@ void GrammarCardOverlay::show(const std::string& original, const std::string& co
     const QRectF card = frame(keptSize(), area);
     panel->setGeometry(int(std::lround(card.x())), int(std::lround(card.y())), int(std::lround(card.width())),
                        int(std::lround(card.height())));
-    const bool hidden = !panel->isVisible();
-    if (hidden) windowManager.joinAllDesktops(panel);
-    panel->show();
-    panel->raise();
-    if (hidden) windowManager.stayOnAllDesktops(panel);
+    windowManager.showAbove(panel);
 }
 
 }  // namespace tolvex

@@ -65,16 +65,9 @@ private:
 
 // The indicator's window: the pill with a clear margin around it. Where a compositor runs the margin and the pill's
 // rounded ends show through; otherwise the window is cut to the pill.
-class IndicatorPanel : public QWidget {
+class IndicatorPanel : public FloatingPanel {
 public:
-    IndicatorPanel()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        glass_ = kit::glassAvailable();
-        if (glass_) setAttribute(Qt::WA_TranslucentBackground);
-        setWindowTitle("Tolvex proofreading");
+    IndicatorPanel() : FloatingPanel("Tolvex proofreading", true) {
         auto* column = new QHBoxLayout(this);
         column->setContentsMargins(int(margin), int(margin), int(margin), int(margin));
         column->setSizeConstraint(QLayout::SetFixedSize);
@@ -92,14 +85,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (glass_) return;
+        if (glass()) return;
         const QRectF pill = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
         setMask(QRegion(kit::roundedPath(pill, pill.height() / 2).toFillPolygon().toPolygon()));
     }
 
 private:
     QWidget* content_ = nullptr;
-    bool glass_ = false;
 };
 
 // The state's text, at most two lines wide enough for their words.
@@ -179,11 +171,7 @@ void ProofreadIndicator::show(State state, const Anchor& anchor, bool completing
     const QSize size = panel->sizeHint();
     const QPointF at = origin(anchor, QSizeF(size));
     panel->setGeometry(QRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), size));
-    const bool hidden = !panel->isVisible();
-    if (hidden) windowManager.joinAllDesktops(panel);
-    panel->show();
-    panel->raise();
-    if (hidden) windowManager.stayOnAllDesktops(panel);
+    windowManager.showAbove(panel);
     if (content.hidesAfter) scheduleHide(*content.hidesAfter, shown);
 }
 

@@ -1,0 +1,25 @@
+#include "Dictation/PanelWindow.hpp"
+
+#include "Kit/Style/Compositor.hpp"
+
+namespace tolvex {
+
+void PanelWindowCalls::showAbove(QWidget* window) const {
+    const bool hidden = !window->isVisible();
+    if (hidden) joinAllDesktops(window);
+    window->show();
+    window->raise();
+    if (hidden) stayOnAllDesktops(window);
+}
+
+FloatingPanel::FloatingPanel(const QString& title, bool clickThrough)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           (clickThrough ? Qt::WindowTransparentForInput : Qt::WindowFlags())),
+      glass_(kit::glassAvailable()) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    if (glass_) setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(title);
+}
+
+}  // namespace tolvex
