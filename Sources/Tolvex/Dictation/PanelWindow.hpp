@@ -28,8 +28,10 @@ public:
 
 protected:
     bool glass() const { return glass_; }
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    bool clickThrough_ = false;
     bool glass_ = false;
 };
 

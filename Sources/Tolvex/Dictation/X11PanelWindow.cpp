@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -109,6 +110,18 @@ bool onActiveDesktop(QWidget* window) {
     const auto desktop = cardinal(x, static_cast<xcb_window_t>(window->winId()), "_NET_WM_DESKTOP");
     const auto current = cardinal(x, root(x), "_NET_CURRENT_DESKTOP");
     return !desktop || !current || *desktop == allDesktops || *desktop == *current;
+}
+
+void keepClickThrough(QWidget* window, const QByteArray& eventType, void* message) {
+    if (eventType != "xcb_generic_event_t") return;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window != id) return;
+    xcb_connection_t* x = connection();
+    if (!x) return;
+    xcb_shape_rectangles(x, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+    xcb_flush(x);
 }
 
 PanelWindowCalls calls() { return {joinAllDesktops, stayOnAllDesktops, viewable, onActiveDesktop}; }

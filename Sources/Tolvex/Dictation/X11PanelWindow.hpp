@@ -2,6 +2,7 @@
 
 #include "Dictation/PanelWindow.hpp"
 
+class QByteArray;
 class QWidget;
 
 // The X11 side of a floating panel that belongs to every desktop: its window-manager state, and whether it shows.
@@ -21,6 +22,12 @@ bool viewable(QWidget* window);
 
 // False only when the window manager puts the window on one desktop that is not the current one.
 bool onActiveDesktop(QWidget* window);
+
+// Given each native event of a click-through window: clears its input region once more when the window is mapped.
+// A window manager that frames the window copies that region to the frame when it takes the window, and openbox
+// reads an empty region as none, so its frame would catch the clicks meant for the window beneath; the change
+// notice the manager gets now puts the region on the frame as well.
+void keepClickThrough(QWidget* window, const QByteArray& eventType, void* message);
 
 // The four above as a panel's record.
 PanelWindowCalls calls();

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ protected:
         return card->view() ? card->view()->findChild<QAbstractButton*>(anchor) : nullptr;
     }
 
+    // The caret of the application's multi-line field; -1 until it first moves (the field reports only changes).
+    long caret() const {
+        const auto field = app->field("text");
+        return field ? field->cursor : -1;
+    }
+
     XView display;
     std::unique_ptr<CountingState> state;
     std::unique_ptr<GhostOverlay> ghost;
@@ -175,6 +182,29 @@ TEST_F(InlineAssistDesktop, EachCardButtonRunsItsActionOnceAndLeavesTheFocusInTh
         display.type(XK_a);
         typed += "a";
         EXPECT_TRUE(app->waitForText("text", typed)) << c.anchor << "\n" << app->log();
+    }
+}
+
+TEST_F(InlineAssistDesktop, AClickOnTheGhostOrThePillReachesTheFieldBeneath) {
+    struct Case {
+        const char* name;
+        QPoint inField;  // from insideTheField(): each on another line, so that the caret moves each time
+        std::function<void(QPoint)> show;
+        std::function<QWidget*()> window;
+    };
+    const std::vector<Case> cases{
+        {"ghost", {0, -40}, [this](QPoint at) { showGhost(at); }, [this] { return ghost->panel(); }},
+        {"pill", {0, 40}, [this](QPoint at) { showPill(at); }, [this] { return pill->panel(); }},
+    };
+    for (const auto& c : cases) {
+        c.show(insideTheField() + c.inField);
+        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(c.window()); })) << c.name;
+        serveFor(300ms);
+        const long before = caret();
+
+        display.click(c.window()->geometry().center());
+        EXPECT_TRUE(servedUntil([&] { return caret() != before; })) << c.name << "\n" << app->log();
+        EXPECT_EQ(display.inputFocus(), app->window()) << c.name;
     }
 }
 
