@@ -1,6 +1,7 @@
 #include "support/qt/XView.hpp"
 
 #include <algorithm>
+#include <string>
 
 // Last: Xlib's macros (Status, Bool) would break the headers above.
 #include <X11/Xatom.h>
@@ -11,7 +12,10 @@ namespace tolvex::test {
 
 XView::XView() : x_(XOpenDisplay(nullptr)) {}
 
-XView::~XView() { XCloseDisplay(x_); }
+XView::~XView() {
+    if (selectionOwner_) XDestroyWindow(x_, selectionOwner_);
+    XCloseDisplay(x_);
+}
 
 unsigned long XView::root() const { return DefaultRootWindow(x_); }
 
@@ -57,6 +61,11 @@ QPoint XView::origin(unsigned long window) const {
     return {x, y};
 }
 
+int XView::depth(unsigned long window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x_, window, &attributes) ? attributes.depth : 0;
+}
+
 int XView::stackingIndex(unsigned long window) const {
     const auto stacking = items(root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     const auto found = std::find(stacking.begin(), stacking.end(), window);
@@ -77,6 +86,11 @@ void XView::click(QPoint at) const {
     XSync(x_, False);
 }
 
+void XView::moveTo(QPoint at) const {
+    XTestFakeMotionEvent(x_, 0, at.x(), at.y(), CurrentTime);
+    XSync(x_, False);
+}
+
 void XView::press(QPoint at) const {
     XTestFakeMotionEvent(x_, 0, at.x(), at.y(), CurrentTime);
     XTestFakeButtonEvent(x_, 1, True, CurrentTime);
@@ -85,6 +99,14 @@ void XView::press(QPoint at) const {
 
 void XView::release() const {
     XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XSync(x_, False);
+}
+
+void XView::holdCompositorSelection(bool hold) {
+    if (!selectionOwner_)
+        selectionOwner_ = XCreateWindow(x_, root(), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x_));
+    XSetSelectionOwner(x_, XInternAtom(x_, name.c_str(), False), hold ? selectionOwner_ : None, CurrentTime);
     XSync(x_, False);
 }
 

@@ -30,6 +30,9 @@ public:
     // The window's top-left corner on the root window.
     QPoint origin(unsigned long window) const;
 
+    // Bits per pixel of the window's visual: 32 when it has an alpha channel.
+    int depth(unsigned long window) const;
+
     // Position in the window manager's stacking order, bottom first; -1 when it does not manage the window.
     int stackingIndex(unsigned long window) const;
 
@@ -37,6 +40,8 @@ public:
     void type(unsigned long keysym) const;
 
     void click(QPoint at) const;
+    // The pointer moved to a point, buttons as they are.
+    void moveTo(QPoint at) const;
     // The left button pressed at a point, and released where the pointer is.
     void press(QPoint at) const;
     void release() const;
@@ -45,8 +50,13 @@ public:
     void switchDesktop(long desktop) const;
     long currentDesktop() const;
 
+    // Takes the compositing manager's selection of the default screen (_NET_WM_CM_S<n>) for a window of this
+    // connection, or gives it up: applications see a compositor while it is held, though nothing composites.
+    void holdCompositorSelection(bool hold);
+
 private:
     Display* x_;
+    unsigned long selectionOwner_ = 0;
 };
 
 }  // namespace tolvex::test

@@ -48,12 +48,7 @@ class InlineAssistDesktop : public AppStateFixture {
 protected:
     InlineAssistDesktop() {
         MainQueue::install(std::make_shared<QtMainQueue>());
-        state = make();
-        ghost = std::make_unique<GhostOverlay>();
-        card = std::make_unique<GrammarCardOverlay>(*state);
-        card->defaultsFile = dir / "tolvex.conf";
-        card->frontApplication = [] { return std::optional<std::string>("text test"); };
-        pill = std::make_unique<ProofreadIndicator>(*state);
+        remake();
         app = std::make_unique<TextApp>(openbox->desktop(),
                                         std::vector<std::string>{"--field", "text", "--text", fieldText});
         EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();
@@ -63,6 +58,19 @@ protected:
         card.reset();
         pill.reset();
         app.reset();
+    }
+
+    // A new app state on the same files, and new windows for it (made as the compositor selection now says).
+    void remake() {
+        ghost.reset();
+        card.reset();
+        pill.reset();
+        state = make();
+        ghost = std::make_unique<GhostOverlay>();
+        card = std::make_unique<GrammarCardOverlay>(*state);
+        card->defaultsFile = dir / "tolvex.conf";
+        card->frontApplication = [] { return std::optional<std::string>("text test"); };
+        pill = std::make_unique<ProofreadIndicator>(*state);
     }
 
     // A point well inside the application's multi-line field, in the root window's coordinates.
@@ -205,6 +213,75 @@ TEST_F(InlineAssistDesktop, AClickOnTheGhostOrThePillReachesTheFieldBeneath) {
         display.click(c.window()->geometry().center());
         EXPECT_TRUE(servedUntil([&] { return caret() != before; })) << c.name << "\n" << app->log();
         EXPECT_EQ(display.inputFocus(), app->window()) << c.name;
+    }
+}
+
+TEST_F(InlineAssistDesktop, WithoutACompositorTheGhostCoversTheFieldOnlyWithItsGlyphsAndKeyCap) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage before = screen->grabWindow(0).toImage();
+    showGhost(insideTheField());
+    ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(ghost->panel()); }));
+    serveFor(300ms);
+    EXPECT_NE(display.depth(ghost->panel()->winId()), 32);
+
+    const QImage after = screen->grabWindow(0).toImage();
+    const QRect area = ghost->panel()->geometry();
+    int kept = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) kept += before.pixel(x, y) == after.pixel(x, y);
+    // Glyphs and the cap show; most of the window, around and between them, is the field's own pixels.
+    EXPECT_LT(kept, area.width() * area.height());
+    EXPECT_GT(kept, area.width() * area.height() / 2);
+}
+
+TEST_F(InlineAssistDesktop, WhileACompositorRunsAllThreeHaveAnAlphaChannel) {
+    display.holdCompositorSelection(true);
+    remake();
+    showAll();
+    for (const auto& [name, window] : windows()) EXPECT_EQ(display.depth(window->winId()), 32) << name;
+}
+
+TEST_F(InlineAssistDesktop, ADragMovesTheCardAndItsGripOrEdgeResizesItForTheNextShowsToo) {
+    struct Case {
+        const char* name;
+        std::function<QPoint(QSize)> pressAt;  // in the card, from its size
+        QPoint travel;
+        QPoint moved;  // of the card's top-left corner
+        QSize grown;
+    };
+    const std::vector<Case> cases{
+        {"drag on the card's empty middle",
+         [](QSize s) { return QPoint(s.width() / 2, s.height() / 2 + 20); },
+         {-100, -60},
+         {-100, -60},
+         {0, 0}},
+        {"left edge", [](QSize s) { return QPoint(1, s.height() / 2); }, {-50, 10}, {-50, 0}, {50, 0}},
+        {"grip", [](QSize) { return QPoint(10, 10); }, {-30, -40}, {-30, -40}, {30, 40}},
+    };
+    for (const auto& c : cases) {
+        showCard();
+        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(card->panel()); })) << c.name;
+        serveFor(300ms);
+        const QRect start(display.origin(card->panel()->winId()), card->panel()->size());
+
+        const QPoint from = start.topLeft() + c.pressAt(start.size());
+        display.press(from);
+        for (int step = 1; step <= 5; ++step) {
+            display.moveTo(from + c.travel * step / 5);
+            serveFor(30ms);
+        }
+        display.release();
+        serveFor(300ms);
+        const QRect expected(start.topLeft() + c.moved, start.size() + c.grown);
+        EXPECT_TRUE(servedUntil([&] {
+            return QRect(display.origin(card->panel()->winId()), card->panel()->size()) == expected;
+        })) << c.name;
+
+        // A card of a new app state on the same files shows at that size.
+        remake();
+        showCard();
+        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(card->panel()); })) << c.name;
+        EXPECT_EQ(card->panel()->size(), expected.size()) << c.name;
     }
 }
 

@@ -366,24 +366,16 @@ TEST(Compositor, GlassIsAvailableOnlyWhileTheSelectionIsHeld) {
     EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
     EXPECT_FALSE(kit::glassAvailable());
 
-    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t owner = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
-    xcb_set_selection_owner(connection, owner, atom->atom, XCB_CURRENT_TIME);
-    xcb_flush(connection);
+    XView display;
+    display.holdCompositorSelection(true);
     EXPECT_TRUE(kit::compositorPresent(connection, screenNumber));
     EXPECT_TRUE(kit::glassAvailable());
     // Another screen's selection is not this one's.
     EXPECT_FALSE(kit::compositorPresent(connection, screenNumber + 1));
 
-    xcb_set_selection_owner(connection, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
-    xcb_flush(connection);
+    display.holdCompositorSelection(false);
     EXPECT_FALSE(kit::compositorPresent(connection, screenNumber));
     EXPECT_FALSE(kit::glassAvailable());
-    std::free(atom);
     xcb_disconnect(connection);
 }
 
