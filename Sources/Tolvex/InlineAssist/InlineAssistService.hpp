@@ -1,32 +1,187 @@
 #pragma once
 
+#include <QObject>
+
+#include <sys/types.h>
+
+#include <deque>
 #include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Task.hpp"
+#include "InlineAssist/AssistSurface.hpp"
+#include "InlineAssist/WatcherContext.hpp"
+#include "Text/JSONLines.hpp"
+#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/GhostSuggestion.hpp"
 
 namespace tolvex {
 
 class AppState;
+class GhostOverlay;
+class GrammarCardOverlay;
+class WatcherProcess;
 
-// The inline assistant that watches the focused field through fieldwatch. Stand-in: it never runs.
-class InlineAssistService {
+// The inline writing assistant: keeps fieldwatch running, follows the focused field of any application through
+// its context events, offers ghost completions (accepted with Tab) and grammar cards (after a pause in typing, or
+// on demand from the hotkeys), and has fieldwatch type what the user accepts. It owns the three windows and lets
+// its flows reach them only through `surface`. Everything runs on the main thread; each slow step (a model call,
+// a copy of the selection, a paste, a delay) runs on a worker kept in one of the slots `ghostTask_`,
+// `grammarTask_`, `indicatorTask_`, and touches the state again only on the main thread, after checking that it
+// was not cancelled and that its answer still belongs to the field.
+class InlineAssistService : public QObject {
+    Q_OBJECT
+
 public:
-    explicit InlineAssistService(AppState& state);
-    virtual ~InlineAssistService() = default;
+    explicit InlineAssistService(AppState& state, Clock& clock = Clock::real());
+    ~InlineAssistService() override;
 
-    // Set by the shell: the assistant stays quiet while the first answers true; the second is told when the helper
-    // lacks a permission.
+    // Set by the shell: whether an editor of the app itself has the keyboard focus (its fields are left alone
+    // otherwise), and what to do when fieldwatch lacks a permission.
     std::function<bool()> ownEditorFocused = [] { return false; };
     std::function<void()> onPermissionNeeded = [] {};
 
-    virtual bool isRunning() const;
-    // "proofread" or "complete"; whether the request went out.
-    virtual bool requestOnDemand(const std::string& kind);
-    virtual void start();
-    virtual void stop();
-    virtual void syncAutomatic();
+    // When set, every command goes here instead of to fieldwatch, and counts as a connected helper. For tests.
+    std::function<void(const std::string& command)> sendCommand;
+    // The windows, as the flows see them; replaceable for tests.
+    AssistSurface surface;
 
-protected:
+    // A helper was launched and has neither ended nor been stopped.
+    bool isRunning() const { return isRunning_; }
+    // The assist engine's last reported status.
+    const AssistStatus& status() const { return status_; }
+
+    // Launches fieldwatch unless one runs; nothing happens when it is missing or cannot start.
+    void start();
+    // Stops fieldwatch, drops every pending check and hides every window.
+    void stop();
+    // stop(), then start() 0.4 s later.
+    void restart();
+    // Tells fieldwatch whether automatic assistance is wanted, when that changed.
+    void syncAutomatic();
+    // Asks fieldwatch to inspect the focused field for "proofread" or "complete"; false when no helper runs.
+    bool requestOnDemand(const std::string& kind);
+    // Types the ghost on screen (Tab).
+    void acceptGhost();
+    // Applies the card with that id (none: whichever shows).
+    void applyFix(std::optional<int> id);
+
+    // The text's UTF-8 bytes in standard base64, as "TYPE:" and "REPLACE_RANGE:" carry it.
+    static std::string base64(std::string_view text);
+
+    // The pid the service takes for its own process; replaceable for tests.
+    pid_t ownPid;
+
+Q_SIGNALS:
+    // `status` or `isRunning` changed.
+    void changed();
+
+private:
+    friend class InlineAssistChecks;  // tests reach the state through it
+
+    struct Ghost {
+        GhostSuggestion suggestion;
+        std::string text;
+        long cursor = 0;
+    };
+    struct CopiedCheck {
+        pid_t pid = 0;
+        Clock::Instant until;
+    };
+    using Work = std::function<void(std::weak_ptr<InlineAssistService> life, std::stop_token stop)>;
+
+    // --- The helper and its line protocol ---
+    void send(const std::string& command);
+    // A chunk of the output of `from`; dropped unless `from` is the running helper.
+    void received(const WatcherProcess* from, std::string_view chunk);
+    void handle(const nlohmann::json& event);
+    // `from` ended; a notice of a helper already replaced or stopped is ignored.
+    void exited(const WatcherProcess* from);
+    void clearAll();  // the clearing sequence
+    void dismiss();
+    void hideGhost();
+    void syncNativeState();
+    bool completionOn() const;
+    bool automatic() const;
+
+    // --- Slots ---
+    // Cancels what the slot holds and runs `work` there on a worker. The work ends by a CancellationError too.
+    void replace(Task<void>& slot, Work work);
+    // Cancels the slot's work without waiting for it; it is joined with the other workers.
+    void cancel(Task<void>& slot);
+    // Runs `job` on the main thread with the service, unless the work was stopped or the service is gone by
+    // then; false when it did not run. For the workers.
+    static bool onMainIfLive(const std::weak_ptr<InlineAssistService>& life, std::stop_token stop,
+                             std::function<void(InlineAssistService&)> job);
+
+    // --- Ghost completion ---
+    void onContext(const WatcherContext& context);
+    void runCompletion(const WatcherContext& context);
+    bool isCurrent(const WatcherContext& context) const;
+    void showSuggestion(const GhostSuggestion& suggestion, const WatcherContext& context);
+
+    // --- Automatic grammar check and the card ---
+    void scheduleGrammar(const WatcherContext& context);
+    void runGrammar(const WatcherContext& context, const TextFragment& fragment);
+    void showCard(const std::string& original, const std::string& corrected, const CaretRect& caret);
+    void hideCard();
+    void hideIndicator();
+    // Whether `context` answers the check before a typed fix: the issue's field, its fragment still in place.
+    bool fixStillFits(const GrammarIssue& issue, const WatcherContext& context) const;
+    // The context answering a pending fix's "INSPECT:fix-<id>".
+    void onFixContext(const WatcherContext& context);
+    void typeFix(const GrammarIssue& issue);
+    void pasteFix(const GrammarIssue& issue);
+
+    // --- On demand ---
+    void onDemandContext(const WatcherContext& context);
+    void proofreadOnDemand(const WatcherContext& context);
+    void completeOnDemand(const WatcherContext& context);
+    void copySelectionFor(const WatcherContext& context, const CaretRect& at);
+    void showModelError(const CaretRect& caret, bool completing);
+    void copiedCheckAnswered();
+    // Where a blank field's indicator goes: at the mouse pointer, in fieldwatch's coordinates.
+    static CaretRect atPointer();
+
     AppState& state_;
+    Clock& clock_;
+    std::shared_ptr<InlineAssistService> life_;  // owns nothing: its weak handles tell workers the service lives
+
+    AssistStatus status_;
+    bool isRunning_ = false;
+    std::unique_ptr<WatcherProcess> process_;
+    JSONLines lines_;
+    bool stopping_ = false;
+    std::optional<bool> toldAutomatic_;
+
+    std::unique_ptr<GhostOverlay> ghostWindow_;
+    std::unique_ptr<GrammarCardOverlay> card_;
+    std::unique_ptr<ProofreadIndicator> indicator_;
+
+    std::optional<WatcherContext> context_;
+    std::optional<Ghost> ghost_;
+    std::optional<GrammarIssue> issue_;
+    int issueSeq_ = 0;
+    std::deque<std::string> dismissed_;
+    std::optional<std::string> onDemandText_;
+    std::optional<CopiedCheck> copiedCheck_;
+    bool typedSinceContext_ = false;
+    // A typed fix waiting for the context that answers its "INSPECT:fix-<id>".
+    std::optional<int> pendingFix_;
+
+    Task<void> restartTask_;
+    Task<void> ghostTask_;
+    Task<void> grammarTask_;
+    Task<void> indicatorTask_;
+    Task<void> fixTask_;               // the deadline of a pending fix's inspection
+    std::vector<Task<void>> workers_;  // cancelled slot work still ending; joined at the end
 };
 
 }  // namespace tolvex
