@@ -4,6 +4,17 @@
 
 namespace tolvex::Interpreter::Re {
 
+namespace {
+
+// An ICU pattern used as it is, without the ECMAScript translation: its \s is Unicode white space and its $ also
+// matches before a final line break. The patterns are fixed texts of the program, so one that does not compile
+// stops the program (an exception cannot leave a noexcept function).
+text::Regex icuPattern(std::string_view pattern, text::RegexOption options = text::RegexOption::none) noexcept {
+    return text::Regex(pattern, options);
+}
+
+}  // namespace
+
 const text::Regex& soundDescription() {
     static const text::Regex pattern = JSCompat::regex(R"(\[[^\]]*\]|\([^)]*\)|\*[^*]*\*|[♪♫])");
     return pattern;
@@ -20,6 +31,36 @@ const text::Regex& backchannelToken() {
 const text::Regex& backchannelRun() {
     static const text::Regex pattern =
         JSCompat::regex("^(?:うー*ん|え+ー*と?|えっと|あの+ー*|あ+ー*|ふーん|へえ+|へー|ん+ー*|음+|으+음|어+|응+)+$");
+    return pattern;
+}
+
+const text::Regex& spaces() {
+    static const text::Regex pattern = JSCompat::regex(R"(\s+)");
+    return pattern;
+}
+
+const text::Regex& sentenceEnd() {
+    static const text::Regex pattern = icuPattern(R"([.!?…]+["»”)]*(?=\s|$)|[。！？]+[」』）)]*)");
+    return pattern;
+}
+
+const text::Regex& clauseBoundary() {
+    static const text::Regex pattern = icuPattern(R"([,;:]\s|\s[–—-]\s|[、，；])");
+    return pattern;
+}
+
+const text::Regex& localClauseBoundary() {
+    static const text::Regex pattern = icuPattern(R"([,;:](?=\s|$)|\s+[–—-](?=\s|$)|[、，；：])");
+    return pattern;
+}
+
+const text::Regex& think() {
+    static const text::Regex pattern = icuPattern(R"(<think[\s\S]*?</think>)", text::RegexOption::caseInsensitive);
+    return pattern;
+}
+
+const text::Regex& thinkEnd() {
+    static const text::Regex pattern = icuPattern(R"(^[\s\S]*</think>)", text::RegexOption::caseInsensitive);
     return pattern;
 }
 

@@ -16,4 +16,25 @@ const text::Regex& backchannelToken();
 // One or more Japanese or Korean fillers written together without spaces ("えーと", "うーんえっと").
 const text::Regex& backchannelRun();
 
+// A run of white space (ECMAScript's set).
+const text::Regex& spaces();
+
+// A run of ".", "!", "?" and "…" with any closing quotes or parentheses, before white space or the end; or a run
+// of "。", "！" and "？" with any closing brackets.
+const text::Regex& sentenceEnd();
+
+// ",", ";" or ":" and one white-space character; a dash or hyphen with one white-space character on each side;
+// or "、", "，" or "；".
+const text::Regex& clauseBoundary();
+
+// ",", ";" or ":" before white space or the end; white space and a dash or hyphen before white space or the end;
+// or "、", "，", "；" or "：".
+const text::Regex& localClauseBoundary();
+
+// The shortest stretch from an opening think tag (with or without attributes) to the next closing one, in any case.
+const text::Regex& think();
+
+// Everything from the start up to and including the last closing think tag, in any case.
+const text::Regex& thinkEnd();
+
 }  // namespace tolvex::Interpreter::Re
