@@ -2,11 +2,17 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <set>
+
+#include "Interpreter/Re.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
+#include "Text/Normalization.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex::Interpreter {
 
@@ -56,7 +62,95 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// Whether the character is exactly one of the scalars (a mark with a combining sign on it is not).
+bool isOneOf(const Character& c, std::u32string_view scalars) {
+    return c.single() && scalars.find(c.first()) != std::u32string_view::npos;
+}
+
+// Full stop, comma, exclamation and question marks, ellipsis, semicolon, colon and their CJK,
+// Devanagari and Arabic forms.
+constexpr std::u32string_view punctuationMarks = U".,!?\u2026;:\u3002\u3001\uFF01\uFF1F\u0964\u061F\u060C";
+// The marks that end a sentence.
+constexpr std::u32string_view sentenceMarks = U".!?\u2026\u3002\uFF01\uFF1F\u0964\u061F";
+constexpr std::size_t exampleLength = 200;
+
+std::set<std::string> lowercaseWords(std::string_view text) {
+    const std::vector<std::string> words = CJK::words(text::lowercased(text));
+    return {words.begin(), words.end()};
+}
+
+std::string lettersAndNumbers(std::string_view text) {
+    const std::string lower = text::lowercased(text);
+    std::string kept;
+    for (const Character& c : characters(lower)) {
+        if (c.isLetter() || c.isNumber()) kept += c.text;
+    }
+    return kept;
+}
+
+// The last exampleLength characters, starting at a word: the cut-off word at the front goes.
+std::string lastCharactersFromAWord(std::string_view text, const std::vector<Character>& chars) {
+    auto start = chars.end() - exampleLength;
+    if (!start->isWhitespace()) {
+        start = std::find_if(start, chars.end(), [](const Character& c) { return c.isWhitespace(); });
+        if (start == chars.end()) return {};
+    }
+    return std::string(text::trimmedHorizontalSpace(text.substr(start->text.data() - text.data())));
+}
+
+// A rest that runs on moves up to the last clause boundary with at least four words before it and two
+// after it into `ready`, the mark staying with the head.
+void cutAtClauseBoundary(ReadySpeech& speech) {
+    const std::string rest = speech.rest;
+    const std::vector<text::RegexMatch> boundaries = Re::clauseBoundary().allMatches(rest);
+    for (auto boundary = boundaries.rbegin(); boundary != boundaries.rend(); ++boundary) {
+        const std::string_view tail = std::string_view(rest).substr(boundary->end());
+        if (wordCount(rest.substr(0, boundary->begin())) < 4 || wordCount(tail) < 2) continue;
+        speech.ready = CJK::join({speech.ready, JSCompat::trim(rest.substr(0, boundary->end()))});
+        speech.rest = JSCompat::trim(tail);
+        return;
+    }
+}
+
 }  // namespace
+
+std::size_t wordCount(std::string_view text) {
+    if (CJK::contains(text)) return CJK::words(text).size();
+    return text::whitespaceWords(text).size();
+}
+
+double sentenceOverlap(std::string_view a, std::string_view b) {
+    const std::set<std::string> wordsA = lowercaseWords(a);
+    const std::set<std::string> wordsB = lowercaseWords(b);
+    if (wordsA.empty() || wordsB.empty()) return 0;
+    const auto shared = std::count_if(wordsA.begin(), wordsA.end(),
+                                      [&](const std::string& word) { return wordsB.contains(word); });
+    return static_cast<double>(shared) / static_cast<double>(std::min(wordsA.size(), wordsB.size()));
+}
+
+bool sameWords(std::string_view a, std::string_view b) {
+    return text::composed(lettersAndNumbers(a)) == text::composed(lettersAndNumbers(b));
+}
+
+bool lacksAllMarks(std::string_view text) {
+    const std::string trimmed = JSCompat::trim(text);
+    const std::vector<Character> chars = characters(trimmed);
+    if (chars.empty() || chars.front().isUppercase()) return false;
+    if (std::any_of(chars.begin(), chars.end(), [](const Character& c) { return isOneOf(c, punctuationMarks); })) {
+        return false;
+    }
+    return wordCount(trimmed) > 5;
+}
+
+std::optional<std::string> markedExample(std::string_view text) {
+    const std::string trimmed = JSCompat::trim(text);
+    const std::vector<Character> chars = characters(trimmed);
+    if (chars.empty() || !isOneOf(chars.back(), sentenceMarks)) return std::nullopt;
+    if (std::none_of(chars.begin(), chars.end(), [](const Character& c) { return c.isLetter(); })) return std::nullopt;
+    if (lacksAllMarks(trimmed)) return std::nullopt;
+    if (chars.size() <= exampleLength) return trimmed;
+    return lastCharactersFromAWord(trimmed, chars);
+}
 
 bool continuesPrevious(std::string_view source, std::optional<bool> joins) {
     if (joins == true) return true;
@@ -104,6 +198,15 @@ std::string lineText(const std::vector<std::string>& texts, bool closed) {
     const Character last{std::string_view(line).substr(lastStart)};
     if (last.isLetter() || last.isNumber()) line += CJK::isCJK(last.first()) ? "。" : ".";
     return line;
+}
+
+ReadySpeech completeSentences(std::string_view text) {
+    const std::vector<text::RegexMatch> ends = Re::sentenceEnd().allMatches(text);
+    const std::size_t cut = ends.empty() ? 0 : ends.back().end();
+    ReadySpeech speech{JSCompat::trim(text.substr(0, cut)), JSCompat::trim(text.substr(cut))};
+    if (wordCount(speech.rest) > localRunOnWords) cutAtClauseBoundary(speech);
+    if (wordCount(speech.rest) > localMaxWords) return {CJK::join({speech.ready, speech.rest}), ""};
+    return speech;
 }
 
 }  // namespace tolvex::Interpreter
