@@ -29,7 +29,7 @@ TEST(InterpreterReply, ParsesTheObjectOfAnAnswerOrNothing) {
              Case{"<think>Is it {\"sentences\": []} or }?</think>\n" + answer(hello), helloReply},
              Case{"<THINK mode=\"fast\">{</Think>" + answer(hello), helloReply},
              Case{"a plan with {braces}</think>" + answer(hello), helloReply},  // the opening tag is missing
-             Case{"<think>a</think>{x}</think>" + answer(hello), helloReply},    // up to the last closing tag
+             Case{"<think>a</think>{x}</think>" + answer(hello), helloReply},   // up to the last closing tag
              Case{answer(hello) + "\n<think>{}</think>", helloReply},  // whole blocks go before the cut to the last tag
              Case{"} and then {\"sentences\": [", std::nullopt},
              Case{"", std::nullopt},
@@ -60,7 +60,8 @@ TEST(InterpreterReply, OnlyTheLastSentenceMayBeUnfinishedAndOnlyTheFirstContinue
     for (const auto& [sentences, done, continues] : {
              Case{sentence(R"(, "done": false, "continues": true)") + "," +
                       sentence(R"(, "done": false, "continues": true)"),
-                  {true, false}, {true, false}},
+                  {true, false},
+                  {true, false}},
              Case{sentence(R"(, "done": 0)"), {true}, {false}},
              Case{sentence(R"(, "done": "false")"), {true}, {false}},
              Case{sentence(R"(, "done": null)"), {true}, {false}},

@@ -42,10 +42,10 @@ TEST(InterpreterTranscript, SentencesDecodeFromTheirJsonFormOrFail) {
              Case{"{" + fields + R"(, "rev": 2, "joins": true})", joining(true), nullptr},
              Case{"{" + fields + R"(, "rev": 2, "speaker": "B", "from": {"x": 1}})", sentence,
                   R"({"done":true,"id":3,"rev":2,"source":"Hello there.","translation":"Привет."})"},
-             Case{"{" + fields + "}", std::nullopt, nullptr},                              // no "rev"
-             Case{"{" + fields + R"(, "rev": 2.5})", std::nullopt, nullptr},               // a fraction
-             Case{"{" + fields + R"(, "rev": true})", std::nullopt, nullptr},              // a flag
-             Case{"{" + fields + R"(, "rev": 2, "joins": 1})", std::nullopt, nullptr},     // a number for a flag
+             Case{"{" + fields + "}", std::nullopt, nullptr},                                 // no "rev"
+             Case{"{" + fields + R"(, "rev": 2.5})", std::nullopt, nullptr},                  // a fraction
+             Case{"{" + fields + R"(, "rev": true})", std::nullopt, nullptr},                 // a flag
+             Case{"{" + fields + R"(, "rev": 2, "joins": 1})", std::nullopt, nullptr},        // a number for a flag
              Case{"{" + fields + R"(, "rev": 9223372036854775808})", std::nullopt, nullptr},  // beyond 64 bits
              Case{R"({"id": "3", "source": "a", "translation": "b", "rev": 0, "done": true})", std::nullopt, nullptr},
              Case{R"({"id": 3, "source": "a", "translation": "b", "rev": 0, "done": 1})", std::nullopt, nullptr},
