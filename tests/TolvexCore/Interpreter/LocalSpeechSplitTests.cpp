@@ -82,6 +82,8 @@ TEST(LocalSpeechSplit, WithoutSentenceEndsAClauseOrALongEnoughTextGoesEarly) {
              {Segments{{"one two three four five six seven, eight nine ten eleven twelve,", false}}, "thirteen"}},
         Case{"one two three four five six seven eight - nine", false, 0, false,
              {Segments{{"one two three four five six seven eight -", false}}, "nine"}},
+        // 20 characters (30 bytes) up to the comma are too few.
+        Case{"été été été été été, encore", false, 0, false, {{}, "été été été été été, encore"}},
         // Whole texts: 52 characters and six words at once, 24 and four after the wait.
         Case{"alpha beta gamma delta epsilon zeta eta theta iota k", false, 0, false,
              {Segments{{"alpha beta gamma delta epsilon zeta eta theta iota k", false}}, ""}},
@@ -104,6 +106,7 @@ TEST(LocalSpeechSplit, WithoutSentenceEndsAClauseOrALongEnoughTextGoesEarly) {
         Case{repeated("字", 21), false, 0, false, {{}, repeated("字", 21)}},
         Case{repeated("字", 10), false, 3.2, false, {Segments{{repeated("字", 10), false}}, ""}},
         Case{repeated("字", 9), false, 3.2, false, {{}, repeated("字", 9)}},
+        Case{repeated("字 ", 15), false, 0, false, {{}, repeated("字 ", 14) + "字"}},  // spaces do not count
         // The clause mark counts as a non-space scalar of the head.
         Case{repeated("字", 11) + "，吃饭", false, 0, false, {Segments{{repeated("字", 11) + "，", false}}, "吃饭"}},
         Case{repeated("字", 10) + "，吃饭", false, 0, false, {{}, repeated("字", 10) + "，吃饭"}},

@@ -97,6 +97,7 @@ TEST(TranscriptLines, LacksAllMarksOnlyWithoutPunctuationCapitalsAndWithMoreThan
              Case{"so we went there and then we left\u0964", false},
              Case{"so we went there and then we left\u060C", false},
              Case{"so we went there and then we left…", false},
+             Case{"so we went there and then we left .\u0301", true},  // a mark with an accent is no mark
              Case{"42 is what we said and then we left", true},  // a digit is not a capital
              Case{"\u00C9t\u00E9 we went there and then we left", false},
              Case{"", false},
@@ -129,6 +130,7 @@ TEST(TranscriptLines, MarkedExampleKeepsAWellPunctuatedTextEndingInASentenceMark
              Case{repeated("a", 299) + ".", ""},
              // Characters are user-perceived: 198 decomposed "é" count 198, not 396.
              Case{"Head " + repeated("e\u0301", 198) + ".", repeated("e\u0301", 198) + "."},
+             Case{"Head " + repeated("e\u0301", 150) + ".", "Head " + repeated("e\u0301", 150) + "."},
          }) {
         EXPECT_EQ(Interpreter::markedExample(text), example) << text;
     }
@@ -152,12 +154,15 @@ TEST(TranscriptLines, CompleteSentencesCutAfterTheLastSentenceEnd) {
              // The last boundary is taken unless its tail has fewer than two words; a head needs four.
              Case{numberedWords(1, 24, 6, ",") + ", w25",
                   {numberedWords(1, 6, 6, ","), numberedWords(7, 24) + ", w25"}},
+             Case{numberedWords(1, 5, 5, ",") + " " + numberedWords(6, 20, 20, ",") + " " + numberedWords(21, 25),
+                  {numberedWords(1, 5, 5, ",") + " " + numberedWords(6, 20, 20, ","), numberedWords(21, 25)}},
              Case{"w1 w2 w3, " + numberedWords(4, 25), {"", "w1 w2 w3, " + numberedWords(4, 25)}},
              Case{numberedWords(1, 22) + " - w23 w24", {numberedWords(1, 22) + " -", "w23 w24"}},
              // 20 words do not run on; 25 without a boundary wait; more than 40 go on whole.
              Case{numberedWords(1, 20, 5, ","), {"", numberedWords(1, 20, 5, ",")}},
              Case{numberedWords(1, 25), {"", numberedWords(1, 25)}},
              Case{"One. " + numberedWords(1, 45), {"One. " + numberedWords(1, 45), ""}},
+             Case{numberedWords(1, 40), {"", numberedWords(1, 40)}},
              Case{numberedWords(1, 41), {numberedWords(1, 41), ""}},
          }) {
         const Interpreter::ReadySpeech speech = Interpreter::completeSentences(text);
