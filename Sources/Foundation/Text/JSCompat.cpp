@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "Text/CodePoints.hpp"
@@ -120,5 +121,7 @@ std::string replace(std::string_view text, const text::Regex& pattern, bool all,
     out += text.substr(at);
     return out;
 }
+
+bool isJSONFalse(const nlohmann::json* value) { return value && value->is_boolean() && !value->get<bool>(); }
 
 }  // namespace tolvex::JSCompat

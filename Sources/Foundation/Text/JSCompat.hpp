@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,9 @@ struct Match {
 // empty matches too, so "a*" on the empty text calls the transform once.
 std::string replace(std::string_view text, const text::Regex& pattern, bool all,
                     const std::function<std::string(const Match&)>& transform);
+
+// Whether a value read from JSON is the boolean false. A missing value (null pointer), true, the number 0, the
+// text "false" and JSON null all give false.
+bool isJSONFalse(const nlohmann::json* value);
 
 }  // namespace tolvex::JSCompat

@@ -4,45 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "Platform/UniqueFd.hpp"
+#include "Text/JSONNesting.hpp"
 
 namespace tolvex {
 
 namespace {
 
 using nlohmann::json;
-
-// The deepest nesting of arrays and objects in a JSON text; brackets inside strings do not count.
-int nestingOf(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 // The bytes of a regular file of at most `limit` bytes; none when it cannot be read or is anything else.
 std::optional<std::string> boundedBytes(int fd, std::size_t limit) {
@@ -68,7 +42,7 @@ SettingsFile SettingsFile::read(const std::filesystem::path& file) {
     const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return {errno == ENOENT || errno == ENOTDIR ? State::missing : State::damaged, {}};
     const auto bytes = boundedBytes(fd.get(), maxBytes);
-    if (!bytes || nestingOf(*bytes) > maxNesting) return {State::damaged, {}};
+    if (!bytes || text::nestingOf(*bytes) > maxNesting) return {State::damaged, {}};
     json parsed = json::parse(*bytes, nullptr, false);
     if (!parsed.is_object()) return {State::damaged, {}};
     return {State::read, std::move(parsed.get_ref<SettingsMap&>())};

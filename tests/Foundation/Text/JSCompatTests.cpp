@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Text/JSCompat.hpp"
 
 namespace tolvex {
@@ -75,6 +77,15 @@ TEST(JSCompat, ReplaceHandsEachMatchToTheTransform) {
     EXPECT_EQ(JSCompat::replace("aa", JSCompat::regex("a"), true, count), "12");
     calls = 0;
     EXPECT_EQ(JSCompat::replace("", JSCompat::regex("a*"), true, count), "1");
+}
+
+TEST(JSCompat, OnlyTheJsonBooleanFalseIsFalse) {
+    const auto answer = nlohmann::json::parse(R"({"false": false, "true": true, "zero": 0, "text": "false",
+                                                  "null": null, "empty": [], "object": {}})");
+    for (const auto& [key, value] : answer.items()) {
+        EXPECT_EQ(JSCompat::isJSONFalse(&value), key == "false") << key;
+    }
+    EXPECT_FALSE(JSCompat::isJSONFalse(nullptr)) << "a missing value";
 }
 
 }  // namespace
