@@ -164,6 +164,15 @@ bool continuesPrevious(std::string_view source, std::optional<bool> joins) {
     return true;
 }
 
+std::vector<std::vector<InterpretedSentence>> lines(const std::vector<InterpretedSentence>& sentences) {
+    std::vector<std::vector<InterpretedSentence>> groups;
+    for (const InterpretedSentence& sentence : sentences) {
+        if (groups.empty() || !continuesPrevious(sentence.source, sentence.joins)) groups.emplace_back();
+        groups.back().push_back(sentence);
+    }
+    return groups;
+}
+
 std::vector<std::string> linePieces(const std::vector<std::string>& texts) {
     std::vector<std::string> pieces;
     for (const std::string& text : texts) pieces.push_back(JSCompat::trim(text));

@@ -188,6 +188,24 @@ TEST(TranscriptLines, ContinuesPreviousWhenJoinedOrStartingInLowerCase) {
     }
 }
 
+TEST(TranscriptLines, LinesGroupContinuingSentencesInOrder) {
+    const auto sentence = [](std::int64_t id, std::string source, std::optional<bool> joins = std::nullopt) {
+        return InterpretedSentence{id, std::move(source), "", 0, true, joins};
+    };
+    using Sentences = std::vector<InterpretedSentence>;
+    using Groups = std::vector<Sentences>;
+    const InterpretedSentence went = sentence(1, "We went.");
+    const InterpretedSentence left = sentence(2, "and then left.");
+    const InterpretedSentence next = sentence(3, "Next day.");
+    const InterpretedSentence joined = sentence(4, "Home.", true);
+    const InterpretedSentence notJoined = sentence(5, "and more", false);
+    EXPECT_EQ(Interpreter::lines({went, left, next}), (Groups{{went, left}, {next}}));
+    EXPECT_EQ(Interpreter::lines({joined, left, next, joined, notJoined}),
+              (Groups{{joined, left}, {next, joined, notJoined}}));
+    EXPECT_EQ(Interpreter::lines({left}), (Groups{{left}}));
+    EXPECT_EQ(Interpreter::lines({}), Groups{});
+}
+
 TEST(TranscriptLines, PiecesDropAFullStopBeforeAContinuation) {
     using Pieces = std::vector<std::string>;
     EXPECT_EQ(Interpreter::linePieces({" We went. ", "and then left."}), (Pieces{"We went", "and then left."}));
