@@ -147,7 +147,7 @@ std::optional<std::string> markedExample(std::string_view text) {
     const std::vector<Character> chars = characters(trimmed);
     if (chars.empty() || !isOneOf(chars.back(), sentenceMarks)) return std::nullopt;
     if (std::none_of(chars.begin(), chars.end(), [](const Character& c) { return c.isLetter(); })) return std::nullopt;
-    if (lacksAllMarks(trimmed)) return std::nullopt;
+    // Every sentence mark is also a punctuation mark, so such a text never lacksAllMarks().
     if (chars.size() <= exampleLength) return trimmed;
     return lastCharactersFromAWord(trimmed, chars);
 }
