@@ -147,7 +147,7 @@ std::optional<std::string> markedExample(std::string_view text) {
     const std::vector<Character> chars = characters(trimmed);
     if (chars.empty() || !isOneOf(chars.back(), sentenceMarks)) return std::nullopt;
     if (std::none_of(chars.begin(), chars.end(), [](const Character& c) { return c.isLetter(); })) return std::nullopt;
-    if (lacksAllMarks(trimmed)) return std::nullopt;
+    // Every sentence mark is also a punctuation mark, so such a text never lacksAllMarks().
     if (chars.size() <= exampleLength) return trimmed;
     return lastCharactersFromAWord(trimmed, chars);
 }
@@ -162,6 +162,15 @@ bool continuesPrevious(std::string_view source, std::optional<bool> joins) {
         if (c.isUppercase()) return false;
     }
     return true;
+}
+
+std::vector<std::vector<InterpretedSentence>> lines(const std::vector<InterpretedSentence>& sentences) {
+    std::vector<std::vector<InterpretedSentence>> groups;
+    for (const InterpretedSentence& sentence : sentences) {
+        if (groups.empty() || !continuesPrevious(sentence.source, sentence.joins)) groups.emplace_back();
+        groups.back().push_back(sentence);
+    }
+    return groups;
 }
 
 std::vector<std::string> linePieces(const std::vector<std::string>& texts) {

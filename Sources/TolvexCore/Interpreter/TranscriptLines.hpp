@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Interpreter/InterpreterTranscript.hpp"
+
 // How the sentences of a transcript become display lines: which sentence carries on the line of the
 // one before it, and how the pieces of one line are glued into one text. Also the word rules the
 // interpreter's turns share, and the checks it applies to recognised text.
@@ -40,6 +42,10 @@ std::optional<std::string> markedExample(std::string_view text);
 // True when `joins` is true; otherwise when the trimmed source begins with a lowercase letter and
 // its first word holds no uppercase character ("and then" continues, "iPhone sales" does not).
 bool continuesPrevious(std::string_view source, std::optional<bool> joins);
+
+// The sentences in order, grouped into display lines: a sentence joins the line before it when
+// continuesPrevious() holds for its source and `joins`. The first sentence always starts a line.
+std::vector<std::vector<InterpretedSentence>> lines(const std::vector<InterpretedSentence>& sentences);
 
 // Every text trimmed; every piece but the last also loses a final "." or "。" when the next piece is
 // empty or does not begin with an uppercase character ("..." and "…" are kept).

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Interpreter/Re.hpp"
+
+namespace tolvex {
+namespace {
+
+std::vector<std::string> matches(const text::Regex& pattern, std::string_view text) {
+    std::vector<std::string> found;
+    for (const text::RegexMatch& match : pattern.allMatches(text)) found.push_back(match.text());
+    return found;
+}
+
+struct Case {
+    const text::Regex& pattern;
+    std::string text;
+    std::vector<std::string> expected;
+};
+
+TEST(InterpreterRe, PatternsFindWhatTheirNamesSay) {
+    using Found = std::vector<std::string>;
+    for (const auto& [pattern, text, expected] : {
+             // The ECMAScript white-space set: U+00A0 and U+3000 are in it, U+0085 is not.
+             Case{Interpreter::Re::spaces(), "a \t\n b\u00A0c\u3000\u3000d", Found{" \t\n ", "\u00A0", "\u3000\u3000"}},
+             Case{Interpreter::Re::spaces(), "a\u0085b", Found{}},
+             Case{Interpreter::Re::sentenceEnd(), "Hi! \"Yes.\" ok?", Found{"!", ".\"", "?"}},
+             Case{Interpreter::Re::sentenceEnd(), "Wait... «Really?» (sure.)\n", Found{"...", "?»", ".)"}},
+             Case{Interpreter::Re::sentenceEnd(), "pi is 3.14 or so", Found{}},
+             Case{Interpreter::Re::sentenceEnd(), "はい。「そう！」」ね？）x", Found{"。", "！」」", "？）"}},
+             Case{Interpreter::Re::clauseBoundary(), "a, b; c: d", Found{", ", "; ", ": "}},
+             Case{Interpreter::Re::clauseBoundary(), "a,b a - b a — b a-b a -b", Found{" - ", " — "}},
+             Case{Interpreter::Re::clauseBoundary(), "はい、そう，ね；", Found{"、", "，", "；"}},
+             Case{Interpreter::Re::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
+             Case{Interpreter::Re::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
+             Case{Interpreter::Re::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
+             Case{Interpreter::Re::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
+                  Found{"<THINK>a</think>", "<think x=\"1\">\n{c}</Think>"}},
+             Case{Interpreter::Re::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
+             Case{Interpreter::Re::thinkEnd(), "no closing tag <think>", Found{}},
+         }) {
+        EXPECT_EQ(matches(pattern, text), expected) << pattern.pattern() << " in " << text;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
