@@ -123,8 +123,8 @@ double sentenceOverlap(std::string_view a, std::string_view b) {
     const std::set<std::string> wordsA = lowercaseWords(a);
     const std::set<std::string> wordsB = lowercaseWords(b);
     if (wordsA.empty() || wordsB.empty()) return 0;
-    const auto shared = std::count_if(wordsA.begin(), wordsA.end(),
-                                      [&](const std::string& word) { return wordsB.contains(word); });
+    const auto shared =
+        std::count_if(wordsA.begin(), wordsA.end(), [&](const std::string& word) { return wordsB.contains(word); });
     return static_cast<double>(shared) / static_cast<double>(std::min(wordsA.size(), wordsB.size()));
 }
 

@@ -49,13 +49,20 @@ TEST(LocalSpeechSplit, SentenceEndsCloseSegmentsAndTheTailWaits) {
         Case{"", false, 0, false, {{}, ""}},
         Case{" \n\u3000", true, 9, true, {{}, ""}},
         Case{" one two three ", false, 0, true, {Segments{{"one two three", true}}, ""}},
-        Case{"It rains. We stay home. and then", false, 0, false,
+        Case{"It rains. We stay home. and then",
+             false,
+             0,
+             false,
              {Segments{{"It rains. We stay home.", true}}, "and then"}},
-        Case{"It rains. We stay home. and then", true, 0, false,
+        Case{"It rains. We stay home. and then",
+             true,
+             0,
+             false,
              {Segments{{"It rains.", true}, {"We stay home.", true}}, "and then"}},
         Case{"It rains. and then", true, 0, false, {Segments{{"It rains.", true}}, "and then"}},
         Case{"It rains! ", false, 0, false, {Segments{{"It rains!", true}}, ""}},
-        Case{"我们走了。然后回家。还有", true, 0, false, {Segments{{"我们走了。", true}, {"然后回家。", true}}, "还有"}},
+        Case{
+            "我们走了。然后回家。还有", true, 0, false, {Segments{{"我们走了。", true}, {"然后回家。", true}}, "还有"}},
         // A cut right after "。" that a combining mark follows moves past the mark.
         Case{"我们走了。\u0301然后", false, 0, false, {Segments{{"我们走了。\u0301", true}}, "然后"}},
     });
@@ -64,12 +71,21 @@ TEST(LocalSpeechSplit, SentenceEndsCloseSegmentsAndTheTailWaits) {
 TEST(LocalSpeechSplit, ATailCutsAnEarlyClauseAtOnceButNeverWaits) {
     expectSplits({
         // 28 characters and six words up to the comma.
-        Case{"Done. one two three four five six, seven eight", false, 0, false,
+        Case{"Done. one two three four five six, seven eight",
+             false,
+             0,
+             false,
              {Segments{{"Done.", true}, {"one two three four five six,", false}}, "seven eight"}},
-        Case{"Done. one two three four five si, seven eight", false, 0, false,
+        Case{"Done. one two three four five si, seven eight",
+             false,
+             0,
+             false,
              {Segments{{"Done.", true}}, "one two three four five si, seven eight"}},
         // The tail is judged without the wait.
-        Case{"Done. alpha beta gamma delta epsilon", false, 5, false,
+        Case{"Done. alpha beta gamma delta epsilon",
+             false,
+             5,
+             false,
              {Segments{{"Done.", true}}, "alpha beta gamma delta epsilon"}},
     });
 }
@@ -78,21 +94,39 @@ TEST(LocalSpeechSplit, WithoutSentenceEndsAClauseOrALongEnoughTextGoesEarly) {
     const std::string cjk15 = repeated("字", 15);
     expectSplits({
         // The last qualifying boundary wins, its mark staying with the head.
-        Case{"one two three four five six seven, eight nine ten eleven twelve, thirteen", false, 0, false,
+        Case{"one two three four five six seven, eight nine ten eleven twelve, thirteen",
+             false,
+             0,
+             false,
              {Segments{{"one two three four five six seven, eight nine ten eleven twelve,", false}}, "thirteen"}},
-        Case{"one two three four five six seven eight - nine", false, 0, false,
+        Case{"one two three four five six seven eight - nine",
+             false,
+             0,
+             false,
              {Segments{{"one two three four five six seven eight -", false}}, "nine"}},
         // 20 characters (30 bytes) up to the comma are too few.
         Case{"été été été été été, encore", false, 0, false, {{}, "été été été été été, encore"}},
         // Whole texts: 52 characters and six words at once, 24 and four after the wait.
-        Case{"alpha beta gamma delta epsilon zeta eta theta iota k", false, 0, false,
+        Case{"alpha beta gamma delta epsilon zeta eta theta iota k",
+             false,
+             0,
+             false,
              {Segments{{"alpha beta gamma delta epsilon zeta eta theta iota k", false}}, ""}},
-        Case{"alpha beta gamma delta epsilon zeta eta theta iota", false, 0, false,
+        Case{"alpha beta gamma delta epsilon zeta eta theta iota",
+             false,
+             0,
+             false,
              {{}, "alpha beta gamma delta epsilon zeta eta theta iota"}},
-        Case{"alpha beta gammadelta epsilonzeta etathetaiotakappalambda", false, 0, false,
+        Case{"alpha beta gammadelta epsilonzeta etathetaiotakappalambda",
+             false,
+             0,
+             false,
              {{}, "alpha beta gammadelta epsilonzeta etathetaiotakappalambda"}},
         Case{"alpha beta gamma delta epsilon", false, 1, false, {{}, "alpha beta gamma delta epsilon"}},
-        Case{"alpha beta gamma delta epsilon", false, 3.2, false,
+        Case{"alpha beta gamma delta epsilon",
+             false,
+             3.2,
+             false,
              {Segments{{"alpha beta gamma delta epsilon", false}}, ""}},
         Case{"abc defg hijkl mnopqrstu", false, 3.2, false, {Segments{{"abc defg hijkl mnopqrstu", false}}, ""}},
         Case{"abc defg hijkl mnopqrstu", false, 3.19, false, {{}, "abc defg hijkl mnopqrstu"}},
@@ -112,7 +146,10 @@ TEST(LocalSpeechSplit, WithoutSentenceEndsAClauseOrALongEnoughTextGoesEarly) {
         Case{repeated("字", 10) + "，吃饭", false, 0, false, {{}, repeated("字", 10) + "，吃饭"}},
         Case{repeated("字", 10) + "，吃饭", false, 3.2, false, {Segments{{repeated("字", 10) + "，吃饭", false}}, ""}},
         // The cut after a clause mark moves past a combining mark on it.
-        Case{repeated("字", 12) + "，\u0301吃饭", false, 0, false,
+        Case{repeated("字", 12) + "，\u0301吃饭",
+             false,
+             0,
+             false,
              {Segments{{repeated("字", 12) + "，\u0301", false}}, "吃饭"}},
     });
 }

@@ -28,13 +28,10 @@ TEST(TranscriptLines, WordCountSplitsAtWhiteSpaceOrByCJKWords) {
         std::size_t words;
     };
     for (const auto& [text, words] : {
-             Case{"a — b", 3},
-             Case{"", 0},
-             Case{" \t\n\u3000", 0},
-             Case{"one\u00A0two\nthree\u2003four", 4},
+             Case{"a — b", 3}, Case{"", 0}, Case{" \t\n\u3000", 0}, Case{"one\u00A0two\nthree\u2003four", 4},
              Case{"don't stop-now", 2},
              Case{"我们今天去学校", 4},  // 我们 / 今天 / 去 / 学校: not one word per character
-             Case{"東京 is big", 3},      // any CJK scalar sends the whole text to the word breaker
+             Case{"東京 is big", 3},     // any CJK scalar sends the whole text to the word breaker
          }) {
         EXPECT_EQ(Interpreter::wordCount(text), words) << text;
     }
@@ -47,15 +44,9 @@ TEST(TranscriptLines, SentenceOverlapSharesLowerCasedWordsOverTheSmallerSet) {
         double overlap;
     };
     for (const auto& [a, b, overlap] : {
-             Case{"The cat sat", "the CAT", 1.0},
-             Case{"a b c d", "a b x y", 0.5},
-             Case{"a b c", "a x", 0.5},
-             Case{"a b c", "a", 1.0},
-             Case{"Hello there", "", 0.0},
-             Case{"", "", 0.0},
-             Case{"...", "... !", 0.0},
-             Case{"ÉTÉ chaud", "été froid", 0.5},
-             Case{"a a a b", "a c", 0.5},  // sets: repeated words count once
+             Case{"The cat sat", "the CAT", 1.0}, Case{"a b c d", "a b x y", 0.5}, Case{"a b c", "a x", 0.5},
+             Case{"a b c", "a", 1.0}, Case{"Hello there", "", 0.0}, Case{"", "", 0.0}, Case{"...", "... !", 0.0},
+             Case{"ÉTÉ chaud", "été froid", 0.5}, Case{"a a a b", "a c", 0.5},  // sets: repeated words count once
          }) {
         EXPECT_DOUBLE_EQ(Interpreter::sentenceOverlap(a, b), overlap) << a << " / " << b;
         EXPECT_DOUBLE_EQ(Interpreter::sentenceOverlap(b, a), overlap) << b << " / " << a;
@@ -98,7 +89,7 @@ TEST(TranscriptLines, LacksAllMarksOnlyWithoutPunctuationCapitalsAndWithMoreThan
              Case{"so we went there and then we left\u060C", false},
              Case{"so we went there and then we left…", false},
              Case{"so we went there and then we left .\u0301", true},  // a mark with an accent is no mark
-             Case{"42 is what we said and then we left", true},  // a digit is not a capital
+             Case{"42 is what we said and then we left", true},        // a digit is not a capital
              Case{"\u00C9t\u00E9 we went there and then we left", false},
              Case{"", false},
              Case{"   ", false},
