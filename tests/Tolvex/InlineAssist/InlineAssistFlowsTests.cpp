@@ -141,6 +141,10 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
     const std::string right = "She goes to school every day";
     const std::string card = "card " + wrong + " → " + right;
     const auto nothingAsked = [this] { EXPECT_TRUE(asked().empty()); };
+    // Enough other texts through the engine that it no longer remembers the dismissed one by itself.
+    const auto manyChecks = [this] {
+        for (int k = 0; k < 300; ++k) state->assist().markCorrect("another text " + std::to_string(k));
+    };
     const auto fixAnswer = [&](const std::string& text, json more = json::object()) {
         more["request"] = "fix-1";
         return send(context(text, std::nullopt, more));
@@ -160,10 +164,10 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
               .shown = {card},
               .asked = {wrong}},
              {.name = "inside a word nothing is checked", .steps = {send(context(wrong, 20)), pause(2s)}},
-             {.name = "a dismissed fragment is not asked again, also amid other white space",
-              .replies = {answer(right)},
-              .steps = {send(context(wrong)), pause(700ms), send(event("dismiss")),
-                        send(context("Note:\n " + wrong + " \t")), pause(2s)},
+             {.name = "a dismissed fragment is not asked again, also amid other white space and after many checks",
+              .replies = {answer(right + " ")},
+              .steps = {send(context(wrong + " ")), pause(250ms), send(event("dismiss")), check(manyChecks),
+                        send(context("Note:\n \t" + wrong)), pause(2s)},
               .commands = {"STATE:0:1", "STATE:0:0"},
               .shown = {card, "hide card"},
               .asked = {wrong}},
@@ -212,7 +216,7 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
               .asked = {wrong}},
              {.name = "an answer without the fragment hides the card and types nothing",
               .replies = {answer(right)},
-              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer("She went to school every day")},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer("She go to church every day")},
               .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
               .shown = {card, "hide card"},
               .asked = {wrong}},
@@ -286,12 +290,13 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
               .shown = {"indicator busy", "hide indicator",
                         "card I has an apple\nwe was here → I have an apple\nWe were here", "hide card", "beep"},
               .asked = {"I has an apple", "we was here"}},
-             {.name = "a context repeating the text keeps the card",
-              .replies = {answer(right)},
-              .steps = {send(proofread(wrong)), send(context(wrong, 3)), pause(2s)},
+             {.name = "a context repeating the text keeps the card, its selection too",
+              .replies = {answer("We were here")},
+              .steps = {send(proofread("We was here today", 11, {{"selLength", 11}})),
+                        send(context("We was here today", 11, {{"selLength", 11}})), pause(2s)},
               .commands = {"STATE:0:1"},
-              .shown = {"indicator busy", "hide indicator", card},
-              .asked = {wrong}},
+              .shown = {"indicator busy", "hide indicator", "card We was here → We were here"},
+              .asked = {"We was here"}},
              {.name = "text without mistakes shows clean",
               .replies = {answer(wrong)},
               .steps = {send(proofread(wrong))},
@@ -311,9 +316,10 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
               .asked = {"Second line is her"}},
              {.name = "during a rate limit the error carries the seconds left, rounded up",
               .replies = {failure("429 Too Many Requests: retry in 12.3s")},
-              .steps = {send(proofread(wrong)), pause(12800ms), send(proofread("we was here"))},
+              .steps = {send(proofread(wrong)), pause(11500ms), send(proofread("we was here")), pause(1s),
+                        send(proofread("we was there"))},
               .shown = {"indicator busy", "indicator error retry 13", "hide indicator", "indicator busy",
-                        "indicator error retry 1"},
+                        "indicator error retry 2", "hide indicator", "indicator busy", "indicator error retry 1"},
               .asked = {wrong}},
              {.name = "a completion on demand offers a ghost that Tab types",
               .replies = {answer("tomorrow")},
