@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InlineAssist/InlineAssistService.hpp"
+#include "OtherApps/MemoryPasteboard.hpp"
 #include "Text/Utf16.hpp"
+#include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
 
 namespace tolvex {
@@ -41,6 +45,42 @@ long units(const std::string& text) { return long(text::utf16Length(text)); }
 
 class InlineAssistFlowsTest : public InlineAssistChecks {
 protected:
+    ~InlineAssistFlowsTest() override {
+        service.reset();
+        TextSystem::restoring.reset();
+        main->drain();
+        TextSystem::system = TextSystemCalls{};
+    }
+
+    // The scripted desktop behind the text system, whose front application copies `selection` with the copy key
+    // and reads what is pasted.
+    void useDesktop(const std::string& selection) {
+        desktop.take = test::ScriptedDesktop::Take::asksForText;
+        TextSystem::system = desktop.record(pasteboard);
+        TextSystem::system.postKey = [this, selection, paste = TextSystem::system.postKey](std::uint16_t key) {
+            constexpr std::uint16_t copyKey = 8;
+            if (key == copyKey)
+                MainQueue::shared()->post([this, selection] { pasteboard.write({{{"text/plain", selection}}}); });
+            paste(key);
+        };
+    }
+    // Serves the main queue until the paste's confirmation ended; what the target read.
+    std::optional<std::string> pasted() {
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        while (TextSystem::restoring || !desktop.received) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the paste was not confirmed";
+                break;
+            }
+            main->drain();
+            std::this_thread::sleep_for(5ms);
+        }
+        return desktop.received;
+    }
+
+    MemoryPasteboard pasteboard;
+    test::ScriptedDesktop desktop;
+
     void play(const SettingsMap& settings, const std::vector<Script>& scripts) {
         for (const Script& script : scripts) {
             SCOPED_TRACE(script.name);
@@ -69,6 +109,9 @@ protected:
         return [this] { feed(event("tab")); };
     }
     std::function<void()> check(std::function<void()> expectation) { return expectation; }
+    std::function<void()> desktopCopying(std::string selection) {
+        return [this, selection] { useDesktop(selection); };
+    }
     // The Accept button of the card shown `back` cards ago.
     std::function<void()> acceptCard(std::size_t back = 0) {
         return [this, back] {
@@ -270,6 +313,21 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
     const long selected = units("I has an apple\nwe was here");
     play({},
          {
+             {.name = "a field that cannot be read has its selection copied, proofread, and the fix pasted over it",
+              .replies = {answer("We were here")},
+              .steps = {desktopCopying("we was here"), send(proofread("")),
+                        check([this] { EXPECT_TRUE(copyGuarded()); }), send(context("")), acceptCard(), check([this] {
+                            EXPECT_EQ(pasted(), "We were here");
+                            const auto steps = desktop.noted();
+                            EXPECT_NE(std::ranges::find(steps, "activate " + std::to_string(appPid)), steps.end());
+                        }),
+                        pause(1s), send(context("")), check([this] { EXPECT_FALSE(copyGuarded()); })},
+              .commands = {"STATE:0:1", "STATE:0:0"},
+              .shown = {"indicator busy at pointer", "hide indicator", "card we was here → We were here", "hide card"},
+              .asked = {"we was here"}},
+             {.name = "nothing copied shows empty at the pointer",
+              .steps = {send(proofread("")), check([this] { EXPECT_TRUE(copyGuarded()); })},
+              .shown = {"indicator empty at pointer"}},
              {.name = "the whole field is proofread; the fix replaces the changed range and puts the caret back",
               .replies = {answer(right)},
               .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt)},
