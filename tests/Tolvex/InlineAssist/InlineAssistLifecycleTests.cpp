@@ -370,17 +370,21 @@ TEST_F(InlineAssistLifecycle, LeavesNoHelperRunning) {
 
 // What a helper said just before it was stopped or replaced arrives late; it must not act on the new state.
 TEST_F(InlineAssistLifecycle, DropsTheLateLinesOfAStoppedOrReplacedHelper) {
+    enum class Then { stop, restart, stopAndStart };
     struct Case {
         std::string name;
         std::string line;
-        bool restart;
+        Then then;
     };
     const std::string ownContext = R"({"type":"context","text":"Hello","cursor":5,"pid":4242})";
+    const std::string permission = R"({"type":"need_permission"})";
     const std::vector<Case> cases = {
-        {"a context after stop()", ownContext, false},
-        {"a context after restart()", ownContext, true},
-        {"a permission request after stop()", R"({"type":"need_permission"})", false},
-        {"a permission request after restart()", R"({"type":"need_permission"})", true},
+        {"a context after stop()", ownContext, Then::stop},
+        {"a context after restart()", ownContext, Then::restart},
+        {"a context to the next helper", ownContext, Then::stopAndStart},
+        {"a permission request after stop()", permission, Then::stop},
+        {"a permission request after restart()", permission, Then::restart},
+        {"a permission request to the next helper", permission, Then::stopAndStart},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -395,19 +399,14 @@ TEST_F(InlineAssistLifecycle, DropsTheLateLinesOfAStoppedOrReplacedHelper) {
         service->start();
         ASSERT_TRUE(postedMore(before));
         std::filesystem::remove(helpers / "say");
-        if (test.restart) {
-            service->restart();
-            recorded = {.ghostShown = true};
-            advance(400ms);
-            ASSERT_TRUE(runMainUntil([&] { return service->isRunning(); }));
-        } else {
-            service->stop();
-            recorded = {.ghostShown = true};
-        }
+        test.then == Then::restart ? service->restart() : service->stop();
+        recorded = {.ghostShown = true};
+        if (test.then == Then::stopAndStart) service->start();  // the line is still on its way
+        if (test.then == Then::restart) advance(400ms);
         settle();
         EXPECT_EQ(permissionAsks, 0);
         EXPECT_EQ(recorded.ghostHides, 0);
-        if (test.restart) {
+        if (test.then != Then::stop) {
             EXPECT_TRUE(helperRead(2, "AUTO:1\n")) << input(2);
         }
         service.reset();
