@@ -102,17 +102,22 @@ private:
 
     // --- The helper and its line protocol ---
     void send(const std::string& command);
-    // A chunk of the output of `from`; dropped unless `from` is the running helper.
-    void received(const WatcherProcess* from, std::string_view chunk);
+    // A chunk of the output of the helper with serial number `from`; dropped unless that is the running helper.
+    void received(std::uint64_t from, std::string_view chunk);
     void handle(const nlohmann::json& event);
-    // `from` ended; a notice of a helper already replaced or stopped is ignored.
-    void exited(const WatcherProcess* from);
+    // The helper with serial number `from` ended; a notice of a helper already replaced or stopped is ignored.
+    void exited(std::uint64_t from);
     void clearAll();  // the clearing sequence
     void dismiss();
     void hideGhost();
     void syncNativeState();
     bool completionOn() const;
     bool automatic() const;
+
+    // --- The helper's lifecycle ---
+    // start() after `delay`, unless stopped meanwhile.
+    void startLater(Clock::Duration delay);
+    void setRunning(bool running);
 
     // --- Slots ---
     // Cancels what the slot holds and runs `work` there on a worker. The work ends by a CancellationError too.
