@@ -136,6 +136,7 @@ protected:
     std::optional<int> issueId() const { return service->issue_ ? std::optional(service->issue_->id) : std::nullopt; }
     bool ghostShown() const { return service->ghost_.has_value(); }
     bool copyGuarded() const { return service->copiedCheck_.has_value(); }
+    bool holdsContext() const { return service->context_.has_value(); }
     // The user texts of the model's requests.
     std::vector<std::string> asked() const {
         std::vector<std::string> users;

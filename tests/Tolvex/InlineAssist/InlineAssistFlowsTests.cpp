@@ -403,5 +403,59 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
          });
 }
 
+// What stop() leaves behind: no check that was under way asks the model or shows anything afterwards, and the
+// field, its card and the copy guard are forgotten.
+TEST_F(InlineAssistFlowsTest, StopDropsWhatIsUnderWay) {
+    const std::string wrong = "She go to school every day";
+    const std::string right = "She goes to school every day";
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        std::vector<std::function<void()>> before;
+        std::size_t asked;  // before the stop
+        std::vector<std::function<void()>> after = {};
+    };
+    const std::vector<Case> cases{
+        {"a check waiting for the pause", grammar, {send(context(wrong)), pause(300ms)}, 0},
+        {"a check asking the model, its busy indicator still to come",
+         grammar,
+         {gate(false), send(context(wrong + " ")), pause(250ms)},
+         1},
+        {"an on-demand proofreading",
+         {},
+         {gate(false), send(context(wrong, std::nullopt, {{"request", "proofread"}}))},
+         1},
+        {"an on-demand completion",
+         {},
+         {gate(false), send(context("see you tomor", std::nullopt, {{"request", "complete"}}))},
+         1},
+        {"a fix waiting for the field's answer",
+         grammar,
+         {send(context(wrong)), pause(700ms), acceptCard()},
+         1,
+         {send(context(wrong, std::nullopt, {{"request", "fix-1"}}))}},
+        {"the guard of a copied selection", {}, {send(context("", std::nullopt, {{"request", "proofread"}}))}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        begin(test.settings, {answer(right)});
+        for (const auto& step : test.before) step();
+        EXPECT_EQ(asked().size(), test.asked);
+        const std::size_t shownBefore = shown.size();
+        const std::size_t sentBefore = commands.size();
+        stop();
+        openGate();
+        wait(3s);
+        for (const auto& step : test.after) step();
+        EXPECT_EQ(asked().size(), test.asked);
+        for (std::size_t k = shownBefore; k < shown.size(); ++k) EXPECT_TRUE(shown[k].starts_with("hide ")) << shown[k];
+        for (std::size_t k = sentBefore; k < commands.size(); ++k)
+            EXPECT_TRUE(commands[k] == "QUIT" || commands[k].ends_with(":0:0")) << commands[k];
+        EXPECT_FALSE(holdsContext());
+        EXPECT_FALSE(issueId());
+        EXPECT_FALSE(copyGuarded());
+    }
+}
+
 }  // namespace
 }  // namespace tolvex
