@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,11 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "App/AppPaths.hpp"
+#include "App/DebugLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "OtherApps/MemoryPasteboard.hpp"
 #include "Text/Utf16.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -401,6 +406,55 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
                         check([this] { EXPECT_FALSE(copyGuarded()); })},
               .shown = {"indicator empty at pointer"}},
          });
+}
+
+// A failed model request of a check leaves one line in the debug log; a check that succeeds, none.
+TEST_F(InlineAssistFlowsTest, FailedChecksAreLogged) {
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    const std::string wrong = "i recieve it yesterday";
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        Reply reply;
+        std::function<void()> check;
+        std::optional<std::string> line;
+    };
+    const std::vector<Case> cases{
+        {"the automatic check during a rate limit", grammar, failure("429 Too Many Requests: retry in 12.3s"),
+         [&] {
+             feed(context(wrong + " "));
+             wait(250ms);
+         },
+         "[app] grammar: model error rateLimited(for 13 s)"},
+        {"a proofreading on demand that failed",
+         {},
+         failure("boom"),
+         [&] {
+             feed(context(wrong, std::nullopt, {{"request", "proofread"}}));
+         },
+         "[app] on demand: 22 characters → model error error(boom)"},
+        {"a proofreading on demand that worked",
+         {},
+         answer("I received it yesterday"),
+         [&] {
+             feed(context(wrong, std::nullopt, {{"request", "proofread"}}));
+         },
+         std::nullopt},
+    };
+    const auto log = AppPaths::logs() / debugLogFileName;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(log);
+        begin(test.settings, {test.reply});
+        test.check();
+        const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
+        if (test.line) {
+            EXPECT_NE(written.find(*test.line + "\n"), std::string::npos) << written;
+            EXPECT_EQ(std::ranges::count(written, '\n'), 1) << written;
+        } else {
+            EXPECT_EQ(written, "");
+        }
+    }
 }
 
 // What stop() leaves behind: no check that was under way asks the model or shows anything afterwards, and the
