@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,7 +32,6 @@ protected:
 
     static constexpr pid_t appPid = 4242;  // the application that owns the field
 
-    InlineAssistChecks() = default;
     ~InlineAssistChecks() override {
         service.reset();
         state.reset();
@@ -96,14 +96,6 @@ protected:
             settle();
         }
     }
-    void accept() {
-        service->acceptGhost();
-        settle();
-    }
-    void applyFix(std::optional<int> id) {
-        service->applyFix(id);
-        settle();
-    }
     // Holds the model's answers until the gate opens again.
     void closeGate() {
         gateOpen = false;
@@ -125,7 +117,8 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < limit) {
             main->drain();
-            if (running() == clock.sleeperCount() + waitingForModel() && main->drain() == 0) return;
+            const bool parked = running() == clock.sleeperCount() + waitingForModel();
+            if (endingStill() == 0 && parked && main->drain() == 0) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ADD_FAILURE() << "the workers did not settle";
@@ -134,7 +127,6 @@ protected:
     // --- What the service holds ---
 
     std::optional<int> issueId() const { return service->issue_ ? std::optional(service->issue_->id) : std::nullopt; }
-    bool ghostShown() const { return service->ghost_.has_value(); }
     bool copyGuarded() const { return service->copiedCheck_.has_value(); }
     bool holdsContext() const { return service->context_.has_value(); }
     // The user texts of the model's requests.
@@ -144,9 +136,8 @@ protected:
         return users;
     }
 
-    // Cards' actions as the surface got them, latest last.
+    // The cards' Accept actions as the surface got them, latest last.
     std::vector<std::function<void()>> applyActions;
-    std::vector<std::function<void()>> dismissActions;
 
     ManualClock clock;
     ManualClock engineClock;  // the engine's own, moved with `clock`, so that both tell the same time
@@ -172,10 +163,9 @@ private:
             .ghostVisible = [this] { return ghostVisible; },
             .showCard =
                 [this](const std::string& original, const std::string& corrected, const CaretRect&,
-                       std::function<void()> apply, std::function<void()> dismiss) {
+                       std::function<void()> apply, std::function<void()>) {
                     cardVisible = true;
                     applyActions.push_back(std::move(apply));
-                    dismissActions.push_back(std::move(dismiss));
                     shown.push_back("card " + original + " → " + corrected);
                 },
             .hideCard =
@@ -204,13 +194,17 @@ private:
         };
     }
 
+    // The work in the slots that has not ended.
     std::size_t running() const {
         std::size_t count = 0;
         for (const Task<void>* slot : {&service->ghostTask_, &service->grammarTask_, &service->indicatorTask_,
                                        &service->fixTask_, &service->restartTask_})
             count += slot->done() ? 0 : 1;
-        for (const Task<void>& worker : service->workers_) count += worker.done() ? 0 : 1;
         return count;
+    }
+    // Cancelled work, and pastes, that have not ended; a cancelled request may still count as waiting at the gate.
+    std::size_t endingStill() const {
+        return std::ranges::count_if(service->workers_, [](const Task<void>& worker) { return !worker.done(); });
     }
     // Requests held at the closed gate. Behind an open one, a request that has not woken yet still counts there.
     std::size_t waitingForModel() const {

@@ -83,9 +83,6 @@ protected:
         return desktop.received;
     }
 
-    MemoryPasteboard pasteboard;
-    test::ScriptedDesktop desktop;
-
     void play(const SettingsMap& settings, const std::vector<Script>& scripts) {
         for (const Script& script : scripts) {
             SCOPED_TRACE(script.name);
@@ -128,6 +125,9 @@ protected:
     std::function<void()> gate(bool open) {
         return [this, open] { open ? openGate() : closeGate(); };
     }
+
+    MemoryPasteboard pasteboard;
+    test::ScriptedDesktop desktop;
 };
 
 const SettingsMap completion{{"enableNextWordPrediction", true}};
