@@ -23,7 +23,7 @@ constexpr Clock::Duration afterWordDelay = 700ms;
 constexpr Clock::Duration busyDelay = 300ms;
 constexpr Clock::Duration fixAnswerTimeout = 2s;
 
-void assistLog(const DebugMessage& message, bool error = false) { debugLog("app", message, error); }
+void assistLog(const DebugMessage& message, bool error) { debugLog("app", message, error); }
 
 std::string describe(const AssistStatus& status, const Clock& clock) {
     if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value)) {
@@ -103,7 +103,9 @@ void InlineAssistService::grammarAnswered(const WatcherContext& context, const T
 }
 
 void InlineAssistService::logModelError(const std::string& prefix, const AssistEngine& engine, const Clock& clock) {
-    assistLog([prefix, status = engine.status(), &clock] { return prefix + "model error " + describe(status, clock); });
+    // A failed request is an error line, which a shipped build writes too.
+    assistLog([prefix, status = engine.status(), &clock] { return prefix + "model error " + describe(status, clock); },
+              true);
 }
 
 void InlineAssistService::showCard(const std::string& original, const std::string& corrected, const CaretRect& caret) {
