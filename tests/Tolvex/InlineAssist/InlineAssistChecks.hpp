@@ -64,6 +64,7 @@ protected:
         commands.clear();
         shown.clear();
         applyActions.clear();
+        indicatorCaret.reset();
         ghostVisible = cardVisible = indicatorVisible = false;
     }
 
@@ -136,6 +137,7 @@ protected:
         return users;
     }
 
+    std::optional<CaretRect> indicatorCaret;  // where the indicator last showed
     // The cards' Accept actions as the surface got them, latest last.
     std::vector<std::function<void()>> applyActions;
 
@@ -178,6 +180,7 @@ private:
                 [this](ProofreadIndicator::State state, const CaretRect& caret, bool completing,
                        std::optional<int> retryIn) {
                     indicatorVisible = true;
+                    indicatorCaret = caret;
                     static const char* const names[] = {"busy", "clean", "empty", "error"};
                     std::string call = std::string("indicator ") + names[int(state)];
                     if (completing) call += " completing";

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "App/AppPaths.hpp"
@@ -398,8 +400,12 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
              {.name = "a completion with a selection shows nothing",
               .steps = {send(complete("see you tomor", 13, {{"selLength", 2}}))}},
              {.name = "a completion at the very start shows nothing", .steps = {send(complete("see you tomor", 0))}},
-             {.name = "a completion in a blank field shows empty at the pointer",
-              .steps = {send(complete(" "))},
+             {.name = "a completion in a blank field shows empty at the pointer, in fieldwatch's coordinates",
+              .steps = {check([] { QCursor::setPos(300, 250); }), send(complete(" ")), check([this] {
+                            ASSERT_TRUE(indicatorCaret);
+                            EXPECT_EQ(std::tuple(indicatorCaret->x, indicatorCaret->y, indicatorCaret->h),
+                                      std::tuple(300.0, 250.0, 18.0));
+                        })},
               .shown = {"indicator empty completing at pointer"}},
              {.name = "a blank password field shows empty at the pointer and copies nothing",
               .steps = {send(proofread("", std::nullopt, {{"secure", 1}})),
