@@ -90,11 +90,12 @@ void InlineAssistService::send(const std::string& command) {
     if (process_ && process_->running()) process_->write(command + "\n");
 }
 
-void InlineAssistService::received(const WatcherProcess* from, std::string_view chunk) {
-    if (!from || from != process_.get()) return;
+void InlineAssistService::received(std::uint64_t from, std::string_view chunk) {
+    const auto fromRunningHelper = [&] { return process_ && process_->serial() == from; };
+    if (!fromRunningHelper()) return;
     for (const auto& event : lines_.append(chunk)) {
         handle(event);
-        if (from != process_.get()) return;  // a line stopped or replaced the helper
+        if (!fromRunningHelper()) return;  // a line stopped or replaced the helper
     }
 }
 
