@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
 #include "InlineAssist/AssistSurface.hpp"
 #include "InlineAssist/WatcherContext.hpp"
@@ -26,6 +27,7 @@
 namespace tolvex {
 
 class AppState;
+class AssistEngine;
 class GhostOverlay;
 class GrammarCardOverlay;
 class WatcherProcess;
@@ -132,6 +134,9 @@ private:
     void runCompletion(const WatcherContext& context);
     bool isCurrent(const WatcherContext& context) const;
     void showSuggestion(const GhostSuggestion& suggestion, const WatcherContext& context);
+    // What a model call answers; none when it fails otherwise than by being cancelled.
+    template <class Ask>
+    static auto answerOf(Ask ask) -> decltype(ask());
 
     // --- Automatic grammar check and the card ---
     void scheduleGrammar(const WatcherContext& context);
@@ -139,6 +144,11 @@ private:
     void showCard(const std::string& original, const std::string& corrected, const CaretRect& caret);
     void hideCard();
     void hideIndicator();
+    // The check's answer, back on the main thread.
+    void grammarAnswered(const WatcherContext& context, const TextFragment& fragment,
+                         const std::optional<std::string>& corrected);
+    // A debug line about a model request that failed: `prefix`, then the engine's status.
+    static void logModelError(const std::string& prefix, const AssistEngine& engine, const Clock& clock);
     // Whether `context` answers the check before a typed fix: the issue's field, its fragment still in place.
     bool fixStillFits(const GrammarIssue& issue, const WatcherContext& context) const;
     // The context answering a pending fix's "INSPECT:fix-<id>".
@@ -151,6 +161,11 @@ private:
     void proofreadOnDemand(const WatcherContext& context);
     void completeOnDemand(const WatcherContext& context);
     void copySelectionFor(const WatcherContext& context, const CaretRect& at);
+    void copied(const WatcherContext& context, const CaretRect& at, const std::optional<std::string>& text);
+    void proofreadAnswered(const WatcherContext& context, const TextFragment& fragment, std::int64_t failures,
+                           const std::optional<std::string>& corrected);
+    void completedOnDemand(const WatcherContext& context, std::int64_t failures,
+                           const std::optional<GhostSuggestion>& suggestion);
     void showModelError(const CaretRect& caret, bool completing);
     void copiedCheckAnswered();
     // Where a blank field's indicator goes: at the mouse pointer, in fieldwatch's coordinates.
@@ -189,5 +204,16 @@ private:
     Task<void> fixTask_;               // the deadline of a pending fix's inspection
     std::vector<Task<void>> workers_;  // cancelled slot work still ending; joined at the end
 };
+
+template <class Ask>
+auto InlineAssistService::answerOf(Ask ask) -> decltype(ask()) {
+    try {
+        return ask();
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace tolvex

@@ -100,7 +100,7 @@ struct AppEnvironment {
     // Makes the manager of the local voice's files in a folder; none: the app's own.
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
-    Clock* clock = nullptr;                 // the speed measurements' waits; none: the real clock
+    Clock* clock = nullptr;  // the speed measurements' waits and the assist engine's cooldowns; none: the real clock
     // The devices offered to the local engines come from these; tests of a GPU build set both.
     CpuArchitecture architecture = CpuArchitectures::build;
     bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt;

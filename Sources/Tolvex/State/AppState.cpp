@@ -142,7 +142,7 @@ AppState::AppState(AppEnvironment environment)
                                                [devices = modelDevices_.get()](const LocalLlmModel& model) {
                                                    return devices->starting(ModelEngine::translation, model.id);
                                                });
-    assist_ = std::make_unique<AssistEngine>(*translator_);
+    assist_ = std::make_unique<AssistEngine>(*translator_, environment_.clock ? *environment_.clock : Clock::real());
     ttsRates_ = SpeechVoices::rates(shared_);
     whisperModels_ = std::make_unique<WhisperModelManager>(
         shared_, modelsDir_ / "whisper",

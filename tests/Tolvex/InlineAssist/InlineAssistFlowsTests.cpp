@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "InlineAssist/InlineAssistService.hpp"
+#include "Text/Utf16.hpp"
+#include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = test::ScriptedModelClient::Reply;
+using json = nlohmann::json;
+
+// One script of events and what it must lead to.
+struct Script {
+    std::string name;
+    std::vector<Reply> replies = {};  // the model's, in order; every further request gets an empty answer
+    std::vector<std::function<void()>> steps = {};
+    std::vector<std::string> commands = {};  // sent to fieldwatch
+    std::vector<std::string> shown = {};     // the surface's calls
+    std::vector<std::string> asked = {};     // each request's user text holds this, in order
+};
+
+Reply answer(std::string text) { return Reply::answer(std::move(text)); }
+Reply failure(std::string message) { return Reply::failure(ModelError(std::move(message))); }
+std::string typeCommand(int deleteCount, const std::string& text) {
+    return "TYPE:" + std::to_string(deleteCount) + ":" + InlineAssistService::base64(text);
+}
+std::string replaceCommand(long start, long length, long deleteCount, long caret, const std::string& text) {
+    return "REPLACE_RANGE:" + std::to_string(start) + ":" + std::to_string(length) + ":" + std::to_string(deleteCount) +
+           ":" + std::to_string(caret) + ":" + InlineAssistService::base64(text);
+}
+long units(const std::string& text) { return long(text::utf16Length(text)); }
+
+class InlineAssistFlowsTest : public InlineAssistChecks {
+protected:
+    void play(const SettingsMap& settings, const std::vector<Script>& scripts) {
+        for (const Script& script : scripts) {
+            SCOPED_TRACE(script.name);
+            begin(settings, script.replies);
+            for (const auto& step : script.steps) step();
+            EXPECT_EQ(commands, script.commands);
+            EXPECT_EQ(shown, script.shown);
+            const auto users = asked();
+            ASSERT_EQ(users.size(), script.asked.size());
+            for (std::size_t k = 0; k < users.size(); ++k)
+                EXPECT_NE(users[k].find(script.asked[k]), std::string::npos) << users[k];
+        }
+    }
+
+    // Steps.
+    std::function<void()> send(json event) {
+        return [this, event] { feed(event); };
+    }
+    std::function<void()> type(std::string text) {
+        return [this, text] { typed(text); };
+    }
+    std::function<void()> pause(Clock::Duration duration) {
+        return [this, duration] { wait(duration); };
+    }
+    std::function<void()> tab() {
+        return [this] { feed(event("tab")); };
+    }
+    std::function<void()> check(std::function<void()> expectation) { return expectation; }
+    // The Accept button of the card shown `back` cards ago.
+    std::function<void()> acceptCard(std::size_t back = 0) {
+        return [this, back] {
+            ASSERT_GT(applyActions.size(), back);
+            applyActions[applyActions.size() - 1 - back]();
+            settle();
+        };
+    }
+    std::function<void()> gate(bool open) {
+        return [this, open] { open ? openGate() : closeGate(); };
+    }
+};
+
+const SettingsMap completion{{"enableNextWordPrediction", true}};
+const SettingsMap grammar{{"enableGrammarFix", true}};
+
+TEST_F(InlineAssistFlowsTest, GhostCompletion) {
+    const std::string typing = "see you tomor";
+    play(completion, {
+                         {.name = "a common typo is offered at once, without the model, and Tab types it",
+                          .steps = {type("I saw teh"), tab()},
+                          .commands = {"STATE:1:0", "STATE:0:0", typeCommand(3, "the ")},
+                          .shown = {"ghost → the (correction)", "hide ghost"}},
+                         {.name = "the model's completion is offered and Tab types it",
+                          .replies = {answer("tomorrow")},
+                          .steps = {type(typing), tab()},
+                          .commands = {"STATE:1:0", "STATE:0:0", typeCommand(0, "row ")},
+                          .shown = {"ghost row", "hide ghost"},
+                          .asked = {typing}},
+                         {.name = "a context that only moves the caret asks nothing; one after a keystroke does",
+                          .replies = {answer("tomorrow")},
+                          .steps = {send(context(typing)), send(context(typing, 3)), type(typing)},
+                          .commands = {"STATE:1:0"},
+                          .shown = {"ghost row"},
+                          .asked = {typing}},
+                         {.name = "the context after an acceptance asks for the next completion",
+                          .replies = {answer("tomorrow"), answer("at noon")},
+                          .steps = {type(typing), tab(), send(context("see you tomorrow "))},
+                          .commands = {"STATE:1:0", "STATE:0:0", typeCommand(0, "row "), "STATE:1:0"},
+                          .shown = {"ghost row", "hide ghost", "ghost at noon"},
+                          .asked = {typing, "see you tomorrow "}},
+                         {.name = "an answer that comes after the caret moved is not shown",
+                          .replies = {answer("tomorrow")},
+                          .steps = {gate(false), type(typing), send(context(typing, 3)), gate(true)},
+                          .asked = {typing}},
+                         {.name = "a caret past the end splits the text at its end",
+                          .replies = {answer("tomorrow")},
+                          .steps = {send(event("keystroke")), send(context(typing, 999))},
+                          .commands = {"STATE:1:0"},
+                          .shown = {"ghost row"},
+                          .asked = {typing}},
+                         {.name = "a selection hides the ghost",
+                          .steps = {type("I saw teh"), send(context("I saw teh", 9, {{"selLength", 3}}))},
+                          .commands = {"STATE:1:0", "STATE:0:0"},
+                          .shown = {"ghost → the (correction)", "hide ghost"}},
+                         {.name = "the caret at the start hides the ghost",
+                          .steps = {type("I saw teh"), send(context("I saw teh", 0))},
+                          .commands = {"STATE:1:0", "STATE:0:0"},
+                          .shown = {"ghost → the (correction)", "hide ghost"}},
+                         {.name = "an empty field hides the ghost",
+                          .steps = {type("I saw teh"), send(context(""))},
+                          .commands = {"STATE:1:0", "STATE:0:0"},
+                          .shown = {"ghost → the (correction)", "hide ghost"}},
+                         {.name = "Tab with no ghost types nothing", .steps = {tab()}},
+                     });
+}
+
+TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
+    const std::string wrong = "She go to school every day";
+    const std::string right = "She goes to school every day";
+    const std::string card = "card " + wrong + " → " + right;
+    const auto nothingAsked = [this] { EXPECT_TRUE(asked().empty()); };
+    const auto fixAnswer = [&](const std::string& text, json more = json::object()) {
+        more["request"] = "fix-1";
+        return send(context(text, std::nullopt, more));
+    };
+    play(grammar,
+         {
+             {.name = "after a word the check waits 0.7 s",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(650ms), check(nothingAsked), pause(50ms)},
+              .commands = {"STATE:0:1"},
+              .shown = {card},
+              .asked = {wrong}},
+             {.name = "after a space it waits 0.25 s",
+              .replies = {answer(right + " ")},
+              .steps = {send(context(wrong + " ")), pause(200ms), check(nothingAsked), pause(50ms)},
+              .commands = {"STATE:0:1"},
+              .shown = {card},
+              .asked = {wrong}},
+             {.name = "inside a word nothing is checked", .steps = {send(context(wrong, 20)), pause(2s)}},
+             {.name = "a dismissed fragment is not asked again, also amid other white space",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), send(event("dismiss")),
+                        send(context("Note:\n " + wrong + " \t")), pause(2s)},
+              .commands = {"STATE:0:1", "STATE:0:0"},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "a context repeating the card's fragment keeps the card and asks nothing",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), send(context(wrong)), pause(2s)},
+              .commands = {"STATE:0:1"},
+              .shown = {card},
+              .asked = {wrong}},
+             {.name = "an answer within 0.3 s without a correction shows no indicator",
+              .replies = {answer(wrong + " ")},
+              .steps = {send(context(wrong + " ")), pause(2s)},
+              .asked = {wrong}},
+             {.name = "a slower answer shows busy past 0.3 s, then clean",
+              .replies = {answer(wrong + " ")},
+              .steps = {gate(false), send(context(wrong + " ")), pause(250ms), pause(250ms),
+                        check([this] { EXPECT_TRUE(shown.empty()); }), pause(50ms),
+                        check([this] { EXPECT_EQ(shown, std::vector<std::string>{"indicator busy"}); }), gate(true)},
+              .shown = {"indicator busy", "indicator clean"},
+              .asked = {wrong}},
+             {.name = "a failed check shows nothing",
+              .replies = {failure("429 Too Many Requests")},
+              .steps = {send(context(wrong + " ")), pause(2s)},
+              .asked = {wrong}},
+             {.name = "Accept asks for the field first, then replaces from the first change to the caret",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(),
+                        check([this] { EXPECT_EQ(commands.back(), "INSPECT:fix-1"); }), fixAnswer(wrong)},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0",
+                           replaceCommand(6, 20, 20, -1, "es to school every day")},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "the offset of a window of the field is added, and the answer may cut another window",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong, std::nullopt, {{"base", 100}, {"windowed", 1}})), pause(700ms),
+                        acceptCard(), fixAnswer("so " + wrong, {{"base", 97}, {"windowed", 1}})},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0",
+                           replaceCommand(106, 20, 20, -1, "es to school every day")},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "an answer from another application hides the card and types nothing",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer(wrong, {{"pid", 77}})},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "an answer without the fragment hides the card and types nothing",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer("She went to school every day")},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "an answer with the caret away from an automatic card's fragment types nothing",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer(wrong + " and", {})},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "an answer with a selection types nothing",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer(wrong, {{"selLength", 3}})},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
+              .shown = {card, "hide card"},
+              .asked = {wrong}},
+             {.name = "no answer within 2 s keeps the card and types nothing, also when one comes later",
+              .replies = {answer(right)},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), pause(2s), fixAnswer(wrong)},
+              .commands = {"STATE:0:1", "INSPECT:fix-1"},
+              .shown = {card},
+              .asked = {wrong}},
+             {.name = "Accept on a card that was replaced meanwhile does nothing",
+              .replies = {answer(right), answer("He has two cats")},
+              .steps = {send(context(wrong)), pause(700ms), send(context("He have two cats")), pause(700ms),
+                        acceptCard(1)},
+              .commands = {"STATE:0:1", "STATE:0:0", "STATE:0:1"},
+              .shown = {card, "hide card", "card He have two cats → He has two cats"},
+              .asked = {wrong, "He have two cats"}},
+         });
+}
+
+TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
+    const std::string wrong = "i recieve it yesterday";
+    const std::string right = "I received it yesterday";
+    const std::string card = "card " + wrong + " → " + right;
+    const auto proofread = [](const std::string& text, std::optional<long> cursor = std::nullopt,
+                              json more = json::object()) {
+        more["request"] = "proofread";
+        return context(text, cursor, more);
+    };
+    const auto complete = [](const std::string& text, std::optional<long> cursor = std::nullopt,
+                             json more = json::object()) {
+        more["request"] = "complete";
+        return context(text, cursor, more);
+    };
+    const auto fixAnswer = [&](const std::string& text, std::optional<long> cursor, json more = json::object()) {
+        more["request"] = "fix-1";
+        return send(context(text, cursor, more));
+    };
+    const std::string lines = "Intro\nI has an apple\nwe was here";
+    const long selected = units("I has an apple\nwe was here");
+    play({},
+         {
+             {.name = "the whole field is proofread; the fix replaces the changed range and puts the caret back",
+              .replies = {answer(right)},
+              .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt)},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0", replaceCommand(0, 9, -1, 23, "I received")},
+              .shown = {"indicator busy", "hide indicator", card, "hide card"},
+              .asked = {wrong}},
+             {.name = "a selection within one line is applied by keystrokes over the selection",
+              .replies = {answer("We were here")},
+              .steps = {send(proofread("We was here today", 11, {{"selLength", 11}})), acceptCard(),
+                        fixAnswer("We was here today", 11, {{"selLength", 11}})},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0", replaceCommand(4, 2, -1, -1, "ere")},
+              .shown = {"indicator busy", "hide indicator", "card We was here → We were here", "hide card"},
+              .asked = {"We was here"}},
+             {.name = "a selection over lines is proofread line by line; with no known target the paste beeps",
+              .replies = {answer("I have an apple"), answer("We were here")},
+              .steps = {send(proofread(lines, std::nullopt, {{"selLength", selected}, {"pid", 0}})), acceptCard()},
+              .commands = {"STATE:0:1", "STATE:0:0"},
+              .shown = {"indicator busy", "hide indicator",
+                        "card I has an apple\nwe was here → I have an apple\nWe were here", "hide card", "beep"},
+              .asked = {"I has an apple", "we was here"}},
+             {.name = "a context repeating the text keeps the card",
+              .replies = {answer(right)},
+              .steps = {send(proofread(wrong)), send(context(wrong, 3)), pause(2s)},
+              .commands = {"STATE:0:1"},
+              .shown = {"indicator busy", "hide indicator", card},
+              .asked = {wrong}},
+             {.name = "text without mistakes shows clean",
+              .replies = {answer(wrong)},
+              .steps = {send(proofread(wrong))},
+              .shown = {"indicator busy", "indicator clean"},
+              .asked = {wrong}},
+             {.name = "an answer that comes after the text changed is dropped and the indicator hidden",
+              .replies = {answer(right)},
+              .steps = {gate(false), send(proofread(wrong)), send(context(wrong + "s")), gate(true)},
+              .shown = {"indicator busy", "hide indicator"},
+              .asked = {wrong}},
+             {.name = "a field of several lines sends only the caret's line",
+              .replies = {answer("Second line is here")},
+              .steps = {send(proofread("First line her.\nSecond line is her\nThird", 20)),
+                        check([this] { EXPECT_EQ(asked().at(0).find("First"), std::string::npos); })},
+              .commands = {"STATE:0:1"},
+              .shown = {"indicator busy", "hide indicator", "card Second line is her → Second line is here"},
+              .asked = {"Second line is her"}},
+             {.name = "during a rate limit the error carries the seconds left, rounded up",
+              .replies = {failure("429 Too Many Requests: retry in 12.3s")},
+              .steps = {send(proofread(wrong)), pause(12800ms), send(proofread("we was here"))},
+              .shown = {"indicator busy", "indicator error retry 13", "hide indicator", "indicator busy",
+                        "indicator error retry 1"},
+              .asked = {wrong}},
+             {.name = "a completion on demand offers a ghost that Tab types",
+              .replies = {answer("tomorrow")},
+              .steps = {send(complete("see you tomor")), tab()},
+              .commands = {"STATE:1:0", "STATE:0:0", typeCommand(0, "row ")},
+              .shown = {"indicator busy completing", "hide indicator", "ghost row", "hide ghost"},
+              .asked = {"see you tomor"}},
+             {.name = "a failed completion shows the error",
+              .replies = {failure("boom")},
+              .steps = {send(complete("see you tomor"))},
+              .shown = {"indicator busy completing", "hide indicator", "indicator error completing"},
+              .asked = {"see you tomor"}},
+             {.name = "a completion with a selection shows nothing",
+              .steps = {send(complete("see you tomor", 13, {{"selLength", 2}}))}},
+             {.name = "a completion at the very start shows nothing", .steps = {send(complete("see you tomor", 0))}},
+             {.name = "a completion in a blank field shows empty at the pointer",
+              .steps = {send(complete(" "))},
+              .shown = {"indicator empty completing at pointer"}},
+             {.name = "a blank password field shows empty at the pointer and copies nothing",
+              .steps = {send(proofread("", std::nullopt, {{"secure", 1}})),
+                        check([this] { EXPECT_FALSE(copyGuarded()); })},
+              .shown = {"indicator empty at pointer"}},
+         });
+}
+
+}  // namespace
+}  // namespace tolvex
