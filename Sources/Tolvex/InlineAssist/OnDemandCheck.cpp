@@ -186,7 +186,10 @@ CaretRect InlineAssistService::atPointer() {
     const double ratio = screen ? screen->devicePixelRatio() : 1;
     return CaretRect{.x = origin.x() + (pointer.x() - origin.x()) * ratio,
                      .y = origin.y() + (pointer.y() - origin.y()) * ratio,
-                     .h = pointerHeight * ratio};
+                     .h = pointerHeight * ratio,
+                     .fontSize = std::nullopt,
+                     .fontFamily = std::nullopt,
+                     .source = std::nullopt};
 }
 
 }  // namespace tolvex

@@ -31,7 +31,7 @@ protected:
 
     static constexpr pid_t appPid = 4242;  // the application that owns the field
 
-    InlineAssistChecks() { TextSystem::system = TextSystemCalls{}; }
+    InlineAssistChecks() = default;
     ~InlineAssistChecks() override {
         service.reset();
         state.reset();
@@ -58,7 +58,9 @@ protected:
         service->ownPid = 1;
         service->sendCommand = [this](const std::string& command) { commands.push_back(command); };
         service->surface = recordingSurface();
+        TextSystem::system = TextSystemCalls{};
         TextSystem::system.beep = [this] { shown.push_back("beep"); };
+        TextSystem::lastTargetPid = 0;
         commands.clear();
         shown.clear();
         applyActions.clear();
@@ -134,6 +136,7 @@ protected:
     std::optional<int> issueId() const { return service->issue_ ? std::optional(service->issue_->id) : std::nullopt; }
     bool ghostShown() const { return service->ghost_.has_value(); }
     bool copyGuarded() const { return service->copiedCheck_.has_value(); }
+    bool holdsContext() const { return service->context_.has_value(); }
     // The user texts of the model's requests.
     std::vector<std::string> asked() const {
         std::vector<std::string> users;

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InlineAssist/InlineAssistService.hpp"
+#include "OtherApps/MemoryPasteboard.hpp"
 #include "Text/Utf16.hpp"
+#include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
 
 namespace tolvex {
@@ -41,6 +45,42 @@ long units(const std::string& text) { return long(text::utf16Length(text)); }
 
 class InlineAssistFlowsTest : public InlineAssistChecks {
 protected:
+    ~InlineAssistFlowsTest() override {
+        service.reset();
+        TextSystem::restoring.reset();
+        main->drain();
+        TextSystem::system = TextSystemCalls{};
+    }
+
+    // The scripted desktop behind the text system, whose front application copies `selection` with the copy key
+    // and reads what is pasted.
+    void useDesktop(const std::string& selection) {
+        desktop.take = test::ScriptedDesktop::Take::asksForText;
+        TextSystem::system = desktop.record(pasteboard);
+        TextSystem::system.postKey = [this, selection, paste = TextSystem::system.postKey](std::uint16_t key) {
+            constexpr std::uint16_t copyKey = 8;
+            if (key == copyKey)
+                MainQueue::shared()->post([this, selection] { pasteboard.write({{{"text/plain", selection}}}); });
+            paste(key);
+        };
+    }
+    // Serves the main queue until the paste's confirmation ended; what the target read.
+    std::optional<std::string> pasted() {
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        while (TextSystem::restoring || !desktop.received) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the paste was not confirmed";
+                break;
+            }
+            main->drain();
+            std::this_thread::sleep_for(5ms);
+        }
+        return desktop.received;
+    }
+
+    MemoryPasteboard pasteboard;
+    test::ScriptedDesktop desktop;
+
     void play(const SettingsMap& settings, const std::vector<Script>& scripts) {
         for (const Script& script : scripts) {
             SCOPED_TRACE(script.name);
@@ -69,6 +109,9 @@ protected:
         return [this] { feed(event("tab")); };
     }
     std::function<void()> check(std::function<void()> expectation) { return expectation; }
+    std::function<void()> desktopCopying(std::string selection) {
+        return [this, selection] { useDesktop(selection); };
+    }
     // The Accept button of the card shown `back` cards ago.
     std::function<void()> acceptCard(std::size_t back = 0) {
         return [this, back] {
@@ -141,6 +184,10 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
     const std::string right = "She goes to school every day";
     const std::string card = "card " + wrong + " → " + right;
     const auto nothingAsked = [this] { EXPECT_TRUE(asked().empty()); };
+    // Enough other texts through the engine that it no longer remembers the dismissed one by itself.
+    const auto manyChecks = [this] {
+        for (int k = 0; k < 300; ++k) state->assist().markCorrect("another text " + std::to_string(k));
+    };
     const auto fixAnswer = [&](const std::string& text, json more = json::object()) {
         more["request"] = "fix-1";
         return send(context(text, std::nullopt, more));
@@ -160,10 +207,10 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
               .shown = {card},
               .asked = {wrong}},
              {.name = "inside a word nothing is checked", .steps = {send(context(wrong, 20)), pause(2s)}},
-             {.name = "a dismissed fragment is not asked again, also amid other white space",
-              .replies = {answer(right)},
-              .steps = {send(context(wrong)), pause(700ms), send(event("dismiss")),
-                        send(context("Note:\n " + wrong + " \t")), pause(2s)},
+             {.name = "a dismissed fragment is not asked again, also amid other white space and after many checks",
+              .replies = {answer(right + " ")},
+              .steps = {send(context(wrong + " ")), pause(250ms), send(event("dismiss")), check(manyChecks),
+                        send(context("Note:\n \t" + wrong)), pause(2s)},
               .commands = {"STATE:0:1", "STATE:0:0"},
               .shown = {card, "hide card"},
               .asked = {wrong}},
@@ -212,7 +259,7 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
               .asked = {wrong}},
              {.name = "an answer without the fragment hides the card and types nothing",
               .replies = {answer(right)},
-              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer("She went to school every day")},
+              .steps = {send(context(wrong)), pause(700ms), acceptCard(), fixAnswer("She go to church every day")},
               .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0"},
               .shown = {card, "hide card"},
               .asked = {wrong}},
@@ -266,6 +313,21 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
     const long selected = units("I has an apple\nwe was here");
     play({},
          {
+             {.name = "a field that cannot be read has its selection copied, proofread, and the fix pasted over it",
+              .replies = {answer("We were here")},
+              .steps = {desktopCopying("we was here"), send(proofread("")),
+                        check([this] { EXPECT_TRUE(copyGuarded()); }), send(context("")), acceptCard(), check([this] {
+                            EXPECT_EQ(pasted(), "We were here");
+                            const auto steps = desktop.noted();
+                            EXPECT_NE(std::ranges::find(steps, "activate " + std::to_string(appPid)), steps.end());
+                        }),
+                        pause(1s), send(context("")), check([this] { EXPECT_FALSE(copyGuarded()); })},
+              .commands = {"STATE:0:1", "STATE:0:0"},
+              .shown = {"indicator busy at pointer", "hide indicator", "card we was here → We were here", "hide card"},
+              .asked = {"we was here"}},
+             {.name = "nothing copied shows empty at the pointer",
+              .steps = {send(proofread("")), check([this] { EXPECT_TRUE(copyGuarded()); })},
+              .shown = {"indicator empty at pointer"}},
              {.name = "the whole field is proofread; the fix replaces the changed range and puts the caret back",
               .replies = {answer(right)},
               .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt)},
@@ -286,12 +348,13 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
               .shown = {"indicator busy", "hide indicator",
                         "card I has an apple\nwe was here → I have an apple\nWe were here", "hide card", "beep"},
               .asked = {"I has an apple", "we was here"}},
-             {.name = "a context repeating the text keeps the card",
-              .replies = {answer(right)},
-              .steps = {send(proofread(wrong)), send(context(wrong, 3)), pause(2s)},
+             {.name = "a context repeating the text keeps the card, its selection too",
+              .replies = {answer("We were here")},
+              .steps = {send(proofread("We was here today", 11, {{"selLength", 11}})),
+                        send(context("We was here today", 11, {{"selLength", 11}})), pause(2s)},
               .commands = {"STATE:0:1"},
-              .shown = {"indicator busy", "hide indicator", card},
-              .asked = {wrong}},
+              .shown = {"indicator busy", "hide indicator", "card We was here → We were here"},
+              .asked = {"We was here"}},
              {.name = "text without mistakes shows clean",
               .replies = {answer(wrong)},
               .steps = {send(proofread(wrong))},
@@ -311,9 +374,10 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
               .asked = {"Second line is her"}},
              {.name = "during a rate limit the error carries the seconds left, rounded up",
               .replies = {failure("429 Too Many Requests: retry in 12.3s")},
-              .steps = {send(proofread(wrong)), pause(12800ms), send(proofread("we was here"))},
+              .steps = {send(proofread(wrong)), pause(11500ms), send(proofread("we was here")), pause(1s),
+                        send(proofread("we was there"))},
               .shown = {"indicator busy", "indicator error retry 13", "hide indicator", "indicator busy",
-                        "indicator error retry 1"},
+                        "indicator error retry 2", "hide indicator", "indicator busy", "indicator error retry 1"},
               .asked = {wrong}},
              {.name = "a completion on demand offers a ghost that Tab types",
               .replies = {answer("tomorrow")},
@@ -337,6 +401,60 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
                         check([this] { EXPECT_FALSE(copyGuarded()); })},
               .shown = {"indicator empty at pointer"}},
          });
+}
+
+// What stop() leaves behind: no check that was under way asks the model or shows anything afterwards, and the
+// field, its card and the copy guard are forgotten.
+TEST_F(InlineAssistFlowsTest, StopDropsWhatIsUnderWay) {
+    const std::string wrong = "She go to school every day";
+    const std::string right = "She goes to school every day";
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        std::vector<std::function<void()>> before;
+        std::size_t asked;  // before the stop
+        std::vector<std::function<void()>> after = {};
+    };
+    const std::vector<Case> cases{
+        {"a check waiting for the pause", grammar, {send(context(wrong)), pause(300ms)}, 0},
+        {"a check asking the model, its busy indicator still to come",
+         grammar,
+         {gate(false), send(context(wrong + " ")), pause(250ms)},
+         1},
+        {"an on-demand proofreading",
+         {},
+         {gate(false), send(context(wrong, std::nullopt, {{"request", "proofread"}}))},
+         1},
+        {"an on-demand completion",
+         {},
+         {gate(false), send(context("see you tomor", std::nullopt, {{"request", "complete"}}))},
+         1},
+        {"a fix waiting for the field's answer",
+         grammar,
+         {send(context(wrong)), pause(700ms), acceptCard()},
+         1,
+         {send(context(wrong, std::nullopt, {{"request", "fix-1"}}))}},
+        {"the guard of a copied selection", {}, {send(context("", std::nullopt, {{"request", "proofread"}}))}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        begin(test.settings, {answer(right)});
+        for (const auto& step : test.before) step();
+        EXPECT_EQ(asked().size(), test.asked);
+        const std::size_t shownBefore = shown.size();
+        const std::size_t sentBefore = commands.size();
+        stop();
+        openGate();
+        wait(3s);
+        for (const auto& step : test.after) step();
+        EXPECT_EQ(asked().size(), test.asked);
+        for (std::size_t k = shownBefore; k < shown.size(); ++k) EXPECT_TRUE(shown[k].starts_with("hide ")) << shown[k];
+        for (std::size_t k = sentBefore; k < commands.size(); ++k)
+            EXPECT_TRUE(commands[k] == "QUIT" || commands[k].ends_with(":0:0")) << commands[k];
+        EXPECT_FALSE(holdsContext());
+        EXPECT_FALSE(issueId());
+        EXPECT_FALSE(copyGuarded());
+    }
 }
 
 }  // namespace

@@ -326,14 +326,14 @@ TEST_F(InlineAssistLifecycle, FollowsTheHelperThroughStartsStopsAndExits) {
         EXPECT_EQ(service->isRunning(), test.running);
         EXPECT_EQ(launches(), test.launches);
         if (test.launches > 0) {
-            EXPECT_EQ(input(test.launches), test.lastInput);
+            EXPECT_TRUE(helperRead(test.launches, test.lastInput)) << input(test.launches);
         }
         service.reset();
         settle();
     }
 }
 
-TEST_F(InlineAssistLifecycle, RunsTheHelperWithItsArgumentAndAFilteredEnvironmentAndLeavesNoProcess) {
+TEST_F(InlineAssistLifecycle, RunsTheHelperWithItsArgumentAndAFilteredEnvironment) {
     switches({{"HOME", dir.path().string()}, {"TOLVEX_DEBUG", "1"}, {"CLOUD_API_KEY", "sk-secret"}});
     makeService();
     service->start();
@@ -343,32 +343,48 @@ TEST_F(InlineAssistLifecycle, RunsTheHelperWithItsArgumentAndAFilteredEnvironmen
     EXPECT_NE(environment.find("\nHOME=" + dir.path().string() + "\n"), std::string::npos) << environment;
     EXPECT_NE(environment.find("\nTOLVEX_DEBUG=errors\n"), std::string::npos) << environment;
     EXPECT_EQ(environment.find("sk-secret"), std::string::npos) << environment;
-
-    const pid_t first = pidOf(1);
     service->stop();
-    EXPECT_TRUE(waitFor([&] { return processGone(first); })) << "after stop()";
-    EXPECT_EQ(input(1), "AUTO:1\nQUIT\n");
+    EXPECT_TRUE(helperRead(1, "AUTO:1\nQUIT\n")) << input(1);
+}
 
-    service->start();
-    ASSERT_TRUE(helperRead(2, "AUTO:1\n"));
-    const pid_t second = pidOf(2);
-    service.reset();
-    EXPECT_TRUE(waitFor([&] { return processGone(second); })) << "after the service's end";
+// A helper that reads no command and ignores the end of its input still ends with stop() or with the service.
+TEST_F(InlineAssistLifecycle, LeavesNoHelperRunning) {
+    writeFile("fieldwatch", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid-1\"\nexec sleep 1000\n");
+    for (const bool byStop : {true, false}) {
+        SCOPED_TRACE(byStop ? "stop()" : "the service's end");
+        std::filesystem::remove(helpers / "pid-1");
+        makeService();
+        service->start();
+        const pid_t helper = pidOf(1);
+        ASSERT_GT(helper, 0);
+        ASSERT_FALSE(processGone(helper));
+        if (byStop) {
+            service->stop();
+        } else {
+            service.reset();
+        }
+        EXPECT_TRUE(waitFor([&] { return processGone(helper); }));
+        service.reset();
+    }
 }
 
 // What a helper said just before it was stopped or replaced arrives late; it must not act on the new state.
 TEST_F(InlineAssistLifecycle, DropsTheLateLinesOfAStoppedOrReplacedHelper) {
+    enum class Then { stop, restart, stopAndStart };
     struct Case {
         std::string name;
         std::string line;
-        bool restart;
+        Then then;
     };
     const std::string ownContext = R"({"type":"context","text":"Hello","cursor":5,"pid":4242})";
+    const std::string permission = R"({"type":"need_permission"})";
     const std::vector<Case> cases = {
-        {"a context after stop()", ownContext, false},
-        {"a context after restart()", ownContext, true},
-        {"a permission request after stop()", R"({"type":"need_permission"})", false},
-        {"a permission request after restart()", R"({"type":"need_permission"})", true},
+        {"a context after stop()", ownContext, Then::stop},
+        {"a context after restart()", ownContext, Then::restart},
+        {"a context to the next helper", ownContext, Then::stopAndStart},
+        {"a permission request after stop()", permission, Then::stop},
+        {"a permission request after restart()", permission, Then::restart},
+        {"a permission request to the next helper", permission, Then::stopAndStart},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -383,19 +399,14 @@ TEST_F(InlineAssistLifecycle, DropsTheLateLinesOfAStoppedOrReplacedHelper) {
         service->start();
         ASSERT_TRUE(postedMore(before));
         std::filesystem::remove(helpers / "say");
-        if (test.restart) {
-            service->restart();
-            recorded = {.ghostShown = true};
-            advance(400ms);
-            ASSERT_TRUE(runMainUntil([&] { return service->isRunning(); }));
-        } else {
-            service->stop();
-            recorded = {.ghostShown = true};
-        }
+        test.then == Then::restart ? service->restart() : service->stop();
+        recorded = {.ghostShown = true};
+        if (test.then == Then::stopAndStart) service->start();  // the line is still on its way
+        if (test.then == Then::restart) advance(400ms);
         settle();
         EXPECT_EQ(permissionAsks, 0);
         EXPECT_EQ(recorded.ghostHides, 0);
-        if (test.restart) {
+        if (test.then != Then::stop) {
             EXPECT_TRUE(helperRead(2, "AUTO:1\n")) << input(2);
         }
         service.reset();
