@@ -287,6 +287,8 @@ TEST_F(InlineAssistDesktop, ADragMovesTheCardAndItsGripOrEdgeResizesItForTheNext
 
 }  // namespace
 
+DesktopFixture& desktop() { return openbox->desktop(); }
+
 }  // namespace tolvex::test
 
 int main(int argc, char** argv) {
