@@ -104,14 +104,14 @@ private:
 
 std::unique_ptr<WatcherProcess> WatcherProcess::launch(const std::filesystem::path& program, Receivers receivers) {
     Process::Pipes pipes;
-    auto process = Process::launch(
-        {.executable = program,
-         .arguments = {"--include-parent"},
-         .environment = EngineEnvironment::forHelper("fieldwatch", DebugEnvironment::values(), true),
-         .input = Process::Stream::pipe,
-         .output = Process::Stream::pipe,
-         .error = Process::Stream::null},
-        &pipes);
+    auto process =
+        Process::launch({.executable = program,
+                         .arguments = {"--include-parent"},
+                         .environment = EngineEnvironment::forHelper("fieldwatch", DebugEnvironment::values(), true),
+                         .input = Process::Stream::pipe,
+                         .output = Process::Stream::pipe,
+                         .error = Process::Stream::null},
+                        &pipes);
     Subprocess::track(process);
     // Commands are small and fieldwatch reads them at once: each goes out whole, as one line.
     ::fcntl(pipes.input.get(), F_SETFL, ::fcntl(pipes.input.get(), F_GETFL) & ~O_NONBLOCK);
