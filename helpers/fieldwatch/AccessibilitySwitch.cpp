@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 #include "Platform/AccessibilityBus.hpp"
+#include "records/AccessibilityRecords.hpp"
 
 namespace tolvex::fieldwatch {
 
@@ -18,7 +20,7 @@ AccessibilitySwitch::AccessibilitySwitch(std::optional<helpers::ProcessRecordFil
     : records_(std::move(records)) {}
 
 std::optional<helpers::ProcessRecordFiles> AccessibilitySwitch::recordsInRuntimeFolder() {
-    return helpers::ProcessRecordFiles::inRuntimeFolder("tolvex-fieldwatch-accessibility-");
+    return helpers::ProcessRecordFiles::inRuntimeFolder(std::string(helpers::accessibilityRecordPrefix));
 }
 
 void AccessibilitySwitch::turnOn() {

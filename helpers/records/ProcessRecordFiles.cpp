@@ -70,6 +70,14 @@ void ProcessRecordFiles::remove(pid_t pid) const {
     std::filesystem::remove(file(pid), ignored);
 }
 
+void ProcessRecordFiles::removeAll() const {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (const auto pid = pidOfFile(entry->path().filename().string())) remove(*pid);
+    }
+}
+
 bool ProcessRecordFiles::exists(pid_t pid) const {
     std::error_code ignored;
     return std::filesystem::exists(file(pid), ignored);

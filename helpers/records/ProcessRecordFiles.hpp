@@ -26,6 +26,8 @@ public:
     // Replaces the record of process `pid` atomically (mode 0600); false when it could not be written.
     bool save(pid_t pid, std::string_view text) const;
     void remove(pid_t pid) const;
+    // Removes the records of every process, running or not.
+    void removeAll() const;
     bool exists(pid_t pid) const;
 
     // The texts of the records of processes of this program that no longer run (`self` counts as not running:

@@ -33,8 +33,8 @@ constexpr std::size_t chunkSize = 64 * 1024;
 // they were read and the end notice comes after the last one.
 class WatcherProcess::Reader : public std::enable_shared_from_this<Reader> {
 public:
-    Reader(Serial serial, UniqueFd output, Receivers receivers)
-        : serial_(serial), fd_(std::move(output)), receivers_(std::move(receivers)), main_(MainQueue::shared()) {}
+    Reader(Serial serial, UniqueFd output, Receivers receivers, std::shared_ptr<MainQueue> main)
+        : serial_(serial), fd_(std::move(output)), receivers_(std::move(receivers)), main_(std::move(main)) {}
 
     void start(Process& process) {
         auto self = shared_from_this();
@@ -103,20 +103,21 @@ private:
 };
 
 std::unique_ptr<WatcherProcess> WatcherProcess::launch(const std::filesystem::path& program, Receivers receivers) {
+    auto main = MainQueue::shared();
     Process::Pipes pipes;
-    auto process = Process::launch(
-        {.executable = program,
-         .arguments = {"--include-parent"},
-         .environment = EngineEnvironment::forHelper("fieldwatch", DebugEnvironment::values(), true),
-         .input = Process::Stream::pipe,
-         .output = Process::Stream::pipe,
-         .error = Process::Stream::null},
-        &pipes);
+    auto process =
+        Process::launch({.executable = program,
+                         .arguments = {"--include-parent"},
+                         .environment = EngineEnvironment::forHelper("fieldwatch", DebugEnvironment::values(), true),
+                         .input = Process::Stream::pipe,
+                         .output = Process::Stream::pipe,
+                         .error = Process::Stream::null},
+                        &pipes);
     Subprocess::track(process);
     // Commands are small and fieldwatch reads them at once: each goes out whole, as one line.
     ::fcntl(pipes.input.get(), F_SETFL, ::fcntl(pipes.input.get(), F_GETFL) & ~O_NONBLOCK);
     const Serial serial = nextSerial++;
-    auto reader = std::make_shared<Reader>(serial, std::move(pipes.output), std::move(receivers));
+    auto reader = std::make_shared<Reader>(serial, std::move(pipes.output), std::move(receivers), std::move(main));
     reader->start(*process);
     return std::unique_ptr<WatcherProcess>(
         new WatcherProcess(serial, std::move(process), std::move(pipes.input), std::move(reader)));

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "Platform/Process.hpp"
@@ -38,7 +35,6 @@ public:
     WatcherProcess& operator=(const WatcherProcess&) = delete;
 
     Serial serial() const { return serial_; }
-    pid_t pid() const { return process_->pid(); }
     bool running() const { return process_->isRunning(); }
 
     // Writes the bytes whole to its standard input; a helper that no longer reads makes it fail silently.

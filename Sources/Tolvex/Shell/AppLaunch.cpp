@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QTimer>
 #include <QWidget>
 
+#include <string>
 #include <thread>
 
 #include "App/AppPaths.hpp"
@@ -30,6 +32,8 @@
 #include "Shell/QuitSignals.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "records/AccessibilityRecords.hpp"
+#include "records/ProcessRecordFiles.hpp"
 
 namespace tolvex {
 
@@ -117,7 +121,12 @@ void AppLaunch::liveRequestTrust() {
     QDBusInterface properties("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
                               QDBusConnection::sessionBus());
     if (!properties.isValid()) return;
-    properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+    const QDBusMessage reply =
+        properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(true)));
+    if (reply.type() == QDBusMessage::ErrorMessage) return;
+    // The user wants the switch on now: a fieldwatch that turned it on must leave it on at its exit.
+    const auto records = helpers::ProcessRecordFiles::inRuntimeFolder(std::string(helpers::accessibilityRecordPrefix));
+    if (records) records->removeAll();
 }
 
 void AppLaunch::liveEvery(double seconds, Action action) {

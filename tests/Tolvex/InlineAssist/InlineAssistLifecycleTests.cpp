@@ -1,3 +1,4 @@
+#include <QObject>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -108,6 +109,8 @@ public:
         service = std::make_unique<InlineAssistService>(*state, clock);
         service->surface = recorded.surface();
         service->onPermissionNeeded = [this] { ++permissionAsks; };
+        changes = 0;
+        QObject::connect(service.get(), &InlineAssistService::changed, [this] { ++changes; });
     }
 
     void writeFile(const std::string& name, const std::string& text) { std::ofstream(helpers / name) << text; }
@@ -173,6 +176,7 @@ public:
     std::unique_ptr<InlineAssistService> service;
     RecordedSurface recorded;
     int permissionAsks = 0;
+    int changes = 0;  // signals of `changed`
 };
 
 TEST_F(InlineAssistLifecycle, FollowsTheHelperThroughStartsStopsAndExits) {
@@ -205,12 +209,14 @@ TEST_F(InlineAssistLifecycle, FollowsTheHelperThroughStartsStopsAndExits) {
              ASSERT_TRUE(t.crash(1));
              t.main->drain();
              EXPECT_FALSE(t.service->isRunning()) << "at once";
+             EXPECT_EQ(t.changes, 2) << "started, ended";
              t.advance(1499ms);
              t.settle();
              EXPECT_FALSE(t.service->isRunning()) << "before 1.5 s";
              t.advance(1ms);
              ASSERT_TRUE(t.runMainUntil([&] { return t.service->isRunning(); }));
              ASSERT_TRUE(t.helperRead(2, "AUTO:1\n"));
+             EXPECT_EQ(t.changes, 3);
          },
          true, 2, "AUTO:1\n"},
         {"restart() replaces a helper whose end is still on its way",
