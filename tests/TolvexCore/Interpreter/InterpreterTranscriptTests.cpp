@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-const InterpretedSentence sentence{3, "Hello there.", "Привет.", 2, true, std::nullopt};
+const InterpretedSentence helloSentence{3, "Hello there.", "Привет.", 2, true, std::nullopt};
 
 // Decodes `text`, or gives nothing when the decode throws.
 template <typename Record>
@@ -22,7 +22,7 @@ std::optional<Record> decoded(const std::string& text) {
 }
 
 InterpretedSentence joining(std::optional<bool> joins) {
-    InterpretedSentence copy = sentence;
+    InterpretedSentence copy = helloSentence;
     copy.joins = joins;
     return copy;
 }
@@ -35,12 +35,12 @@ TEST(InterpreterTranscript, SentencesDecodeFromTheirJsonFormOrFail) {
         const char* encoded;  // what the decoded sentence encodes back to; none when it is the text itself
     };
     for (const auto& [text, expected, encoded] : {
-             Case{"{" + fields + R"(, "rev": 2})", sentence, nullptr},
-             Case{"{" + fields + R"(, "rev": 2, "joins": null})", sentence,
+             Case{"{" + fields + R"(, "rev": 2})", helloSentence, nullptr},
+             Case{"{" + fields + R"(, "rev": 2, "joins": null})", helloSentence,
                   R"({"done":true,"id":3,"rev":2,"source":"Hello there.","translation":"Привет."})"},
              Case{"{" + fields + R"(, "rev": 2, "joins": false})", joining(false), nullptr},
              Case{"{" + fields + R"(, "rev": 2, "joins": true})", joining(true), nullptr},
-             Case{"{" + fields + R"(, "rev": 2, "speaker": "B", "from": {"x": 1}})", sentence,
+             Case{"{" + fields + R"(, "rev": 2, "speaker": "B", "from": {"x": 1}})", helloSentence,
                   R"({"done":true,"id":3,"rev":2,"source":"Hello there.","translation":"Привет."})"},
              Case{"{" + fields + "}", std::nullopt, nullptr},                                 // no "rev"
              Case{"{" + fields + R"(, "rev": 2.5})", std::nullopt, nullptr},                  // a fraction
@@ -62,8 +62,8 @@ TEST(InterpreterTranscript, SentencesDecodeFromTheirJsonFormOrFail) {
 
 TEST(InterpreterTranscript, AbsentAndFalseJoinsAreDifferentValues) {
     EXPECT_NE(joining(false), joining(std::nullopt));
-    EXPECT_EQ(joining(std::nullopt), sentence);
-    EXPECT_NE((InterpreterTranscript{{sentence}, {}, 4}), (InterpreterTranscript{{sentence}, {}, 5}));
+    EXPECT_EQ(joining(std::nullopt), helloSentence);
+    EXPECT_NE((InterpreterTranscript{{helloSentence}, {}, 4}), (InterpreterTranscript{{helloSentence}, {}, 5}));
 }
 
 TEST(InterpreterTranscript, TranscriptsDecodeWholeOrNotAtAll) {
@@ -78,7 +78,7 @@ TEST(InterpreterTranscript, TranscriptsDecodeWholeOrNotAtAll) {
     for (const auto& [text, expected] : {
              Case{R"({"final": [], "open": [], "nextId": 1})", InterpreterTranscript{}},
              Case{R"({"final": [)" + good + R"(], "open": [)" + open + R"(], "nextId": 5, "all": [], "x": 1})",
-                  InterpreterTranscript{{sentence}, {openSentence}, 5}},
+                  InterpreterTranscript{{helloSentence}, {openSentence}, 5}},
              Case{R"({"final": [)" + good + R"(], "open": [)" + noRev + R"(], "nextId": 6})", std::nullopt},
              Case{R"({"final": [)" + good + R"(, 7], "open": [], "nextId": 6})", std::nullopt},
              Case{R"({"final": [], "open": [], "nextId": 1.5})", std::nullopt},
@@ -96,7 +96,7 @@ TEST(InterpreterTranscript, TranscriptsDecodeWholeOrNotAtAll) {
 
 TEST(InterpreterTranscript, AllIsFinalThenOpen) {
     const InterpretedSentence later{4, "and", "и", 0, false, std::nullopt};
-    EXPECT_EQ((InterpreterTranscript{{sentence}, {later}, 5}.all()), (std::vector{sentence, later}));
+    EXPECT_EQ((InterpreterTranscript{{helloSentence}, {later}, 5}.all()), (std::vector{helloSentence, later}));
 }
 
 }  // namespace

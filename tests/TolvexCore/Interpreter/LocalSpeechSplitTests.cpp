@@ -29,7 +29,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return text;
 }
 
-struct Case {
+struct SplitCase {
     std::string text;
     bool hasOpenSentence;
     double waitSeconds;
@@ -37,7 +37,7 @@ struct Case {
     LocalSplit expected;
 };
 
-void expectSplits(std::initializer_list<Case> cases) {
+void expectSplits(std::initializer_list<SplitCase> cases) {
     for (const auto& [text, hasOpenSentence, waitSeconds, finish, expected] : cases) {
         EXPECT_EQ(Interpreter::splitLocalSpeech(text, hasOpenSentence, waitSeconds, finish), expected)
             << text << " open " << hasOpenSentence << " wait " << waitSeconds << " finish " << finish;
@@ -46,47 +46,47 @@ void expectSplits(std::initializer_list<Case> cases) {
 
 TEST(LocalSpeechSplit, SentenceEndsCloseSegmentsAndTheTailWaits) {
     expectSplits({
-        Case{"", false, 0, false, {{}, ""}},
-        Case{" \n\u3000", true, 9, true, {{}, ""}},
-        Case{" one two three ", false, 0, true, {Segments{{"one two three", true}}, ""}},
-        Case{"It rains. We stay home. and then",
-             false,
-             0,
-             false,
-             {Segments{{"It rains. We stay home.", true}}, "and then"}},
-        Case{"It rains. We stay home. and then",
-             true,
-             0,
-             false,
-             {Segments{{"It rains.", true}, {"We stay home.", true}}, "and then"}},
-        Case{"It rains. and then", true, 0, false, {Segments{{"It rains.", true}}, "and then"}},
-        Case{"It rains! ", false, 0, false, {Segments{{"It rains!", true}}, ""}},
-        Case{
+        SplitCase{"", false, 0, false, {{}, ""}},
+        SplitCase{" \n\u3000", true, 9, true, {{}, ""}},
+        SplitCase{" one two three ", false, 0, true, {Segments{{"one two three", true}}, ""}},
+        SplitCase{"It rains. We stay home. and then",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"It rains. We stay home.", true}}, "and then"}},
+        SplitCase{"It rains. We stay home. and then",
+                  true,
+                  0,
+                  false,
+                  {Segments{{"It rains.", true}, {"We stay home.", true}}, "and then"}},
+        SplitCase{"It rains. and then", true, 0, false, {Segments{{"It rains.", true}}, "and then"}},
+        SplitCase{"It rains! ", false, 0, false, {Segments{{"It rains!", true}}, ""}},
+        SplitCase{
             "我们走了。然后回家。还有", true, 0, false, {Segments{{"我们走了。", true}, {"然后回家。", true}}, "还有"}},
         // A cut right after "。" that a combining mark follows moves past the mark.
-        Case{"我们走了。\u0301然后", false, 0, false, {Segments{{"我们走了。\u0301", true}}, "然后"}},
+        SplitCase{"我们走了。\u0301然后", false, 0, false, {Segments{{"我们走了。\u0301", true}}, "然后"}},
     });
 }
 
 TEST(LocalSpeechSplit, ATailCutsAnEarlyClauseAtOnceButNeverWaits) {
     expectSplits({
         // 28 characters and six words up to the comma.
-        Case{"Done. one two three four five six, seven eight",
-             false,
-             0,
-             false,
-             {Segments{{"Done.", true}, {"one two three four five six,", false}}, "seven eight"}},
-        Case{"Done. one two three four five si, seven eight",
-             false,
-             0,
-             false,
-             {Segments{{"Done.", true}}, "one two three four five si, seven eight"}},
+        SplitCase{"Done. one two three four five six, seven eight",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"Done.", true}, {"one two three four five six,", false}}, "seven eight"}},
+        SplitCase{"Done. one two three four five si, seven eight",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"Done.", true}}, "one two three four five si, seven eight"}},
         // The tail is judged without the wait.
-        Case{"Done. alpha beta gamma delta epsilon",
-             false,
-             5,
-             false,
-             {Segments{{"Done.", true}}, "alpha beta gamma delta epsilon"}},
+        SplitCase{"Done. alpha beta gamma delta epsilon",
+                  false,
+                  5,
+                  false,
+                  {Segments{{"Done.", true}}, "alpha beta gamma delta epsilon"}},
     });
 }
 
@@ -94,63 +94,65 @@ TEST(LocalSpeechSplit, WithoutSentenceEndsAClauseOrALongEnoughTextGoesEarly) {
     const std::string cjk15 = repeated("字", 15);
     expectSplits({
         // The last qualifying boundary wins, its mark staying with the head.
-        Case{"one two three four five six seven, eight nine ten eleven twelve, thirteen",
-             false,
-             0,
-             false,
-             {Segments{{"one two three four five six seven, eight nine ten eleven twelve,", false}}, "thirteen"}},
-        Case{"one two three four five six seven eight - nine",
-             false,
-             0,
-             false,
-             {Segments{{"one two three four five six seven eight -", false}}, "nine"}},
+        SplitCase{"one two three four five six seven, eight nine ten eleven twelve, thirteen",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"one two three four five six seven, eight nine ten eleven twelve,", false}}, "thirteen"}},
+        SplitCase{"one two three four five six seven eight - nine",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"one two three four five six seven eight -", false}}, "nine"}},
         // 20 characters (30 bytes) up to the comma are too few.
-        Case{"été été été été été, encore", false, 0, false, {{}, "été été été été été, encore"}},
+        SplitCase{"été été été été été, encore", false, 0, false, {{}, "été été été été été, encore"}},
         // Whole texts: 52 characters and six words at once, 24 and four after the wait.
-        Case{"alpha beta gamma delta epsilon zeta eta theta iota k",
-             false,
-             0,
-             false,
-             {Segments{{"alpha beta gamma delta epsilon zeta eta theta iota k", false}}, ""}},
-        Case{"alpha beta gamma delta epsilon zeta eta theta iota",
-             false,
-             0,
-             false,
-             {{}, "alpha beta gamma delta epsilon zeta eta theta iota"}},
-        Case{"alpha beta gammadelta epsilonzeta etathetaiotakappalambda",
-             false,
-             0,
-             false,
-             {{}, "alpha beta gammadelta epsilonzeta etathetaiotakappalambda"}},
-        Case{"alpha beta gamma delta epsilon", false, 1, false, {{}, "alpha beta gamma delta epsilon"}},
-        Case{"alpha beta gamma delta epsilon",
-             false,
-             3.2,
-             false,
-             {Segments{{"alpha beta gamma delta epsilon", false}}, ""}},
-        Case{"abc defg hijkl mnopqrstu", false, 3.2, false, {Segments{{"abc defg hijkl mnopqrstu", false}}, ""}},
-        Case{"abc defg hijkl mnopqrstu", false, 3.19, false, {{}, "abc defg hijkl mnopqrstu"}},
-        Case{"abc defg hijkl mnopqrst", false, 3.2, false, {{}, "abc defg hijkl mnopqrst"}},
-        Case{"abc defg hijklmnopqrstuv", false, 3.2, false, {{}, "abc defg hijklmnopqrstuv"}},
+        SplitCase{"alpha beta gamma delta epsilon zeta eta theta iota k",
+                  false,
+                  0,
+                  false,
+                  {Segments{{"alpha beta gamma delta epsilon zeta eta theta iota k", false}}, ""}},
+        SplitCase{"alpha beta gamma delta epsilon zeta eta theta iota",
+                  false,
+                  0,
+                  false,
+                  {{}, "alpha beta gamma delta epsilon zeta eta theta iota"}},
+        SplitCase{"alpha beta gammadelta epsilonzeta etathetaiotakappalambda",
+                  false,
+                  0,
+                  false,
+                  {{}, "alpha beta gammadelta epsilonzeta etathetaiotakappalambda"}},
+        SplitCase{"alpha beta gamma delta epsilon", false, 1, false, {{}, "alpha beta gamma delta epsilon"}},
+        SplitCase{"alpha beta gamma delta epsilon",
+                  false,
+                  3.2,
+                  false,
+                  {Segments{{"alpha beta gamma delta epsilon", false}}, ""}},
+        SplitCase{"abc defg hijkl mnopqrstu", false, 3.2, false, {Segments{{"abc defg hijkl mnopqrstu", false}}, ""}},
+        SplitCase{"abc defg hijkl mnopqrstu", false, 3.19, false, {{}, "abc defg hijkl mnopqrstu"}},
+        SplitCase{"abc defg hijkl mnopqrst", false, 3.2, false, {{}, "abc defg hijkl mnopqrst"}},
+        SplitCase{"abc defg hijklmnopqrstuv", false, 3.2, false, {{}, "abc defg hijklmnopqrstuv"}},
         // CJK: 22 non-space scalars at once, 10 after the wait; a clause of 12 at a boundary.
-        Case{cjk15, false, 0, false, {{}, cjk15}},
-        Case{cjk15, false, 3.2, false, {Segments{{cjk15, false}}, ""}},
-        Case{repeated("字", 25), false, 0, false, {Segments{{repeated("字", 25), false}}, ""}},
-        Case{repeated("字", 22), false, 0, false, {Segments{{repeated("字", 22), false}}, ""}},
-        Case{repeated("字", 21), false, 0, false, {{}, repeated("字", 21)}},
-        Case{repeated("字", 10), false, 3.2, false, {Segments{{repeated("字", 10), false}}, ""}},
-        Case{repeated("字", 9), false, 3.2, false, {{}, repeated("字", 9)}},
-        Case{repeated("字 ", 15), false, 0, false, {{}, repeated("字 ", 14) + "字"}},  // spaces do not count
+        SplitCase{cjk15, false, 0, false, {{}, cjk15}},
+        SplitCase{cjk15, false, 3.2, false, {Segments{{cjk15, false}}, ""}},
+        SplitCase{repeated("字", 25), false, 0, false, {Segments{{repeated("字", 25), false}}, ""}},
+        SplitCase{repeated("字", 22), false, 0, false, {Segments{{repeated("字", 22), false}}, ""}},
+        SplitCase{repeated("字", 21), false, 0, false, {{}, repeated("字", 21)}},
+        SplitCase{repeated("字", 10), false, 3.2, false, {Segments{{repeated("字", 10), false}}, ""}},
+        SplitCase{repeated("字", 9), false, 3.2, false, {{}, repeated("字", 9)}},
+        SplitCase{repeated("字 ", 15), false, 0, false, {{}, repeated("字 ", 14) + "字"}},  // spaces do not count
         // The clause mark counts as a non-space scalar of the head.
-        Case{repeated("字", 11) + "，吃饭", false, 0, false, {Segments{{repeated("字", 11) + "，", false}}, "吃饭"}},
-        Case{repeated("字", 10) + "，吃饭", false, 0, false, {{}, repeated("字", 10) + "，吃饭"}},
-        Case{repeated("字", 10) + "，吃饭", false, 3.2, false, {Segments{{repeated("字", 10) + "，吃饭", false}}, ""}},
+        SplitCase{
+            repeated("字", 11) + "，吃饭", false, 0, false, {Segments{{repeated("字", 11) + "，", false}}, "吃饭"}},
+        SplitCase{repeated("字", 10) + "，吃饭", false, 0, false, {{}, repeated("字", 10) + "，吃饭"}},
+        SplitCase{
+            repeated("字", 10) + "，吃饭", false, 3.2, false, {Segments{{repeated("字", 10) + "，吃饭", false}}, ""}},
         // The cut after a clause mark moves past a combining mark on it.
-        Case{repeated("字", 12) + "，\u0301吃饭",
-             false,
-             0,
-             false,
-             {Segments{{repeated("字", 12) + "，\u0301", false}}, "吃饭"}},
+        SplitCase{repeated("字", 12) + "，\u0301吃饭",
+                  false,
+                  0,
+                  false,
+                  {Segments{{repeated("字", 12) + "，\u0301", false}}, "吃饭"}},
     });
 }
 

@@ -14,7 +14,7 @@ std::vector<std::string> matches(const text::Regex& pattern, std::string_view te
     return found;
 }
 
-struct Case {
+struct PatternCase {
     const text::Regex& pattern;
     std::string text;
     std::vector<std::string> expected;
@@ -24,22 +24,23 @@ TEST(InterpreterRe, PatternsFindWhatTheirNamesSay) {
     using Found = std::vector<std::string>;
     for (const auto& [pattern, text, expected] : {
              // The ECMAScript white-space set: U+00A0 and U+3000 are in it, U+0085 is not.
-             Case{Interpreter::Re::spaces(), "a \t\n b\u00A0c\u3000\u3000d", Found{" \t\n ", "\u00A0", "\u3000\u3000"}},
-             Case{Interpreter::Re::spaces(), "a\u0085b", Found{}},
-             Case{Interpreter::Re::sentenceEnd(), "Hi! \"Yes.\" ok?", Found{"!", ".\"", "?"}},
-             Case{Interpreter::Re::sentenceEnd(), "Wait... «Really?» (sure.)\n", Found{"...", "?»", ".)"}},
-             Case{Interpreter::Re::sentenceEnd(), "pi is 3.14 or so", Found{}},
-             Case{Interpreter::Re::sentenceEnd(), "はい。「そう！」」ね？）x", Found{"。", "！」」", "？）"}},
-             Case{Interpreter::Re::clauseBoundary(), "a, b; c: d", Found{", ", "; ", ": "}},
-             Case{Interpreter::Re::clauseBoundary(), "a,b a - b a — b a-b a -b", Found{" - ", " — "}},
-             Case{Interpreter::Re::clauseBoundary(), "はい、そう，ね；", Found{"、", "，", "；"}},
-             Case{Interpreter::Re::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
-             Case{Interpreter::Re::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
-             Case{Interpreter::Re::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
-             Case{Interpreter::Re::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
-                  Found{"<THINK>a</think>", "<think x=\"1\">\n{c}</Think>"}},
-             Case{Interpreter::Re::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
-             Case{Interpreter::Re::thinkEnd(), "no closing tag <think>", Found{}},
+             PatternCase{Interpreter::Re::spaces(), "a \t\n b\u00A0c\u3000\u3000d",
+                         Found{" \t\n ", "\u00A0", "\u3000\u3000"}},
+             PatternCase{Interpreter::Re::spaces(), "a\u0085b", Found{}},
+             PatternCase{Interpreter::Re::sentenceEnd(), "Hi! \"Yes.\" ok?", Found{"!", ".\"", "?"}},
+             PatternCase{Interpreter::Re::sentenceEnd(), "Wait... «Really?» (sure.)\n", Found{"...", "?»", ".)"}},
+             PatternCase{Interpreter::Re::sentenceEnd(), "pi is 3.14 or so", Found{}},
+             PatternCase{Interpreter::Re::sentenceEnd(), "はい。「そう！」」ね？）x", Found{"。", "！」」", "？）"}},
+             PatternCase{Interpreter::Re::clauseBoundary(), "a, b; c: d", Found{", ", "; ", ": "}},
+             PatternCase{Interpreter::Re::clauseBoundary(), "a,b a - b a — b a-b a -b", Found{" - ", " — "}},
+             PatternCase{Interpreter::Re::clauseBoundary(), "はい、そう，ね；", Found{"、", "，", "；"}},
+             PatternCase{Interpreter::Re::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
+             PatternCase{Interpreter::Re::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
+             PatternCase{Interpreter::Re::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
+             PatternCase{Interpreter::Re::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
+                         Found{"<THINK>a</think>", "<think x=\"1\">\n{c}</Think>"}},
+             PatternCase{Interpreter::Re::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
+             PatternCase{Interpreter::Re::thinkEnd(), "no closing tag <think>", Found{}},
          }) {
         EXPECT_EQ(matches(pattern, text), expected) << pattern.pattern() << " in " << text;
     }
