@@ -325,6 +325,23 @@ TEST(FieldwatchTyping, KeysRightAfterTheTabWaitForTheAcceptedText) {
         << typing.debugLog();
 }
 
+// People let go of the Tab after fieldwatch took it: its keyboard still gets the key-up, and the next Tab as ever.
+TEST(FieldwatchTyping, ATabReleasedAfterItWasTakenLeavesTheKeyboardAsItWas) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // With automatic inspection on, the watcher stays on after the Tab.
+    typing.fieldwatch.command("AUTO:1");
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.key(XK_Tab, true);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.key(XK_Tab, false);
+    typing.type(0, "def");
+    ASSERT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+    typing.user.tap(XK_Tab);
+    typing.user.type("x");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef\tx")) << typing.transcript();
+}
+
 TEST(FieldwatchTyping, AClickBeforeTheTypeDropsTheHeldKeysAndTheText) {
     Typing typing({"--field", "text", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
