@@ -48,9 +48,11 @@ bool CommandLoop::perform(const Command& command) {
     auto& state = parts_.state;
     // The next command finds the watcher as the overlays and the automatic switch ask for.
     if (const auto* overlays = std::get_if<StateCommand>(&command)) {
-        state.ghostVisible = overlays->ghostVisible;
-        state.cardVisible = overlays->cardVisible;
-        parts_.tap.update();
+        // Both change at once for the watcher: a key between the two would find neither overlay shown.
+        parts_.tap.update([&] {
+            state.ghostVisible = overlays->ghostVisible;
+            state.cardVisible = overlays->cardVisible;
+        });
     } else if (const auto* automatic = std::get_if<AutoCommand>(&command)) {
         state.automatic = automatic->automatic;
         log().debug("automatic: %d", automatic->automatic ? 1 : 0);

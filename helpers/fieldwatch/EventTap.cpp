@@ -57,8 +57,11 @@ void EventTap::requestUpdate() {
     loop_.post([this] { sync(); });
 }
 
-void EventTap::update() {
-    loop_.sync([this] { sync(); });
+void EventTap::update(const std::function<void()>& change) {
+    loop_.sync([&] {
+        if (change) change();
+        sync();
+    });
 }
 
 void EventTap::sync() {
@@ -133,7 +136,9 @@ void EventTap::turnOff() {
     // Closing the connection ends its selections and grabs, and thaws a keyboard frozen by one.
     XCloseDisplay(display_);
     display_ = nullptr;
-    tabWanted_ = tabGrabbed_ = escapeWanted_ = escapeGrabbed_ = false;
+    tabWanted_ = escapeWanted_ = false;
+    tabGrab_ = escapeGrab_ = keyboardsGrab_ = {};
+    frozenKey_.reset();
     grabbedKeyboards_.clear();
     swallowed_.clear();
 }
@@ -149,6 +154,7 @@ void EventTap::findDevices() {
         if (devices[i].deviceid == pointer) keyboard = devices[i].attachment;
         if (devices[i].use == XIMasterKeyboard) masterKeyboards_.push_back(devices[i].deviceid);
     }
+    typingKeyboard_ = keyboard;
     for (int i = 0; i < count; ++i) {
         const XIDeviceInfo& device = devices[i];
         if (device.use == XISlaveKeyboard && device.attachment == keyboard && endsWith(device.name, "XTEST keyboard")) {
@@ -194,14 +200,14 @@ void EventTap::updateGrabs() {
     const bool escape = state_.ghostVisible || state_.cardVisible;
     if (tab != tabWanted_) {
         tabWanted_ = tab;
-        tabGrabbed_ = grabKey(tabKeycode_, tabModifiers(), tab);
+        changeKeyGrab(tabGrab_, tabKeycode_, tabModifiers(), tab);
     }
     if (escape != escapeWanted_) {
         escapeWanted_ = escape;
-        escapeGrabbed_ = grabKey(escapeKeycode_, {XIAnyModifier}, escape);
+        changeKeyGrab(escapeGrab_, escapeKeycode_, {XIAnyModifier}, escape);
     }
     const bool holding = state_.hold.holding();
-    if (holding != !grabbedKeyboards_.empty()) grabKeyboards(holding);
+    if (holding != keyboardsGrab_.holds()) grabKeyboards(holding);
     XSync(display_, False);
 }
 
@@ -234,34 +240,68 @@ bool EventTap::grabKey(unsigned keycode, const std::vector<unsigned>& modifiers,
     return held;
 }
 
+void EventTap::changeKeyGrab(GrabSpan& span, unsigned keycode, const std::vector<unsigned>& modifiers, bool on) {
+    // An event carries the serial of the last request the server had processed when it made the event. Events made
+    // between the grabs of the several keyboards count as ungrabbed: typing, replayed should a grab have taken them.
+    const unsigned long first = NextRequest(display_);
+    const bool held = grabKey(keycode, modifiers, on);
+    if (!on) {
+        span.until = std::min(span.until, first);
+    } else if (held) {
+        span = {LastKnownRequestProcessed(display_), std::numeric_limits<unsigned long>::max()};
+    }
+}
+
 void EventTap::onHierarchyChanged() {
-    if (tabGrabbed_) grabKey(tabKeycode_, tabModifiers(), false);
-    if (escapeGrabbed_) grabKey(escapeKeycode_, {XIAnyModifier}, false);
+    if (tabGrab_.holds()) changeKeyGrab(tabGrab_, tabKeycode_, tabModifiers(), false);
+    if (escapeGrab_.holds()) changeKeyGrab(escapeGrab_, escapeKeycode_, {XIAnyModifier}, false);
     findDevices();
-    if (tabWanted_) tabGrabbed_ = grabKey(tabKeycode_, tabModifiers(), true);
-    if (escapeWanted_) escapeGrabbed_ = grabKey(escapeKeycode_, {XIAnyModifier}, true);
+    if (tabWanted_) changeKeyGrab(tabGrab_, tabKeycode_, tabModifiers(), true);
+    if (escapeWanted_) changeKeyGrab(escapeGrab_, escapeKeycode_, {XIAnyModifier}, true);
 }
 
 void EventTap::grabKeyboards(bool on) {
     if (!on) {
+        keyboardsGrab_.until = NextRequest(display_);
         for (int device : grabbedKeyboards_) XIUngrabDevice(display_, device, CurrentTime);
-        grabbedKeyboards_.clear();
         return;
     }
-    // Every keyboard but our own typing's: its keys come to us alone until holding ends.
+    grabbedKeyboards_.clear();
+    keyboardsGrab_ = {NextRequest(display_), std::numeric_limits<unsigned long>::max()};
+    // The keys of the user's keyboards come to us alone until holding ends. A grabbed device leaves its master,
+    // which then misses the releases of keys down at the time, the accepting Tab among them: it keeps them down,
+    // drops their next press and stays grabbed by that key's grab. So master keyboards are grabbed whole, but for
+    // the one our typing goes through, whose other devices are grabbed.
+    for (int master : masterKeyboards_) {
+        if (master != typingKeyboard_) grabKeyboard(master);
+    }
+    // The accepting Tab may still freeze its keyboard: taken whole above, that one now thaws (and this does nothing);
+    // the devices of a frozen one would stay frozen once grabbed.
+    releaseFrozenKey(XIAsyncDevice);
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count; ++i) {
-        const int device = devices[i].deviceid;
-        if (devices[i].use != XISlaveKeyboard || device == xtestKeyboard_) continue;
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)];
-        XIEventMask mask = keyMask(bits, device);
-        if (XIGrabDevice(display_, device, DefaultRootWindow(display_), CurrentTime, None, XIGrabModeAsync,
-                         XIGrabModeAsync, False, &mask) == GrabSuccess) {
-            grabbedKeyboards_.push_back(device);
+        const XIDeviceInfo& device = devices[i];
+        if (device.use == XISlaveKeyboard && device.attachment == typingKeyboard_ &&
+            device.deviceid != xtestKeyboard_) {
+            grabKeyboard(device.deviceid);
         }
     }
     XIFreeDeviceInfo(devices);
+}
+
+void EventTap::grabKeyboard(int device) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)];
+    XIEventMask mask = keyMask(bits, device);
+    if (XIGrabDevice(display_, device, DefaultRootWindow(display_), CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                     False, &mask) == GrabSuccess) {
+        grabbedKeyboards_.push_back(device);
+    }
+}
+
+bool EventTap::heldForUs(int device, unsigned long serial) const {
+    return keyboardsGrab_.covers(serial) &&
+           std::find(grabbedKeyboards_.begin(), grabbedKeyboards_.end(), device) != grabbedKeyboards_.end();
 }
 
 void EventTap::readEvents() {
@@ -284,7 +324,8 @@ void EventTap::handle(XEvent& event) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease: {
             const auto* raw = static_cast<XIRawEvent*>(cookie.data);
-            onRawKey(static_cast<unsigned>(raw->detail), raw->sourceid, cookie.evtype == XI_RawKeyPress);
+            onRawKey(static_cast<unsigned>(raw->detail), raw->deviceid, raw->sourceid, cookie.evtype == XI_RawKeyPress,
+                     raw->serial);
             break;
         }
         case XI_RawButtonPress: {
@@ -302,7 +343,8 @@ void EventTap::handle(XEvent& event) {
         case XI_KeyRelease: {
             const auto* key = static_cast<XIDeviceEvent*>(cookie.data);
             onGrabbedKey(key->deviceid, key->sourceid, static_cast<unsigned>(key->detail),
-                         static_cast<unsigned>(key->mods.effective), cookie.evtype == XI_KeyPress, key->time);
+                         static_cast<unsigned>(key->mods.effective), cookie.evtype == XI_KeyPress, key->time,
+                         key->serial);
             break;
         }
         default:
@@ -311,7 +353,7 @@ void EventTap::handle(XEvent& event) {
     XFreeEventData(display_, &cookie);
 }
 
-void EventTap::onRawKey(unsigned keycode, int source, bool press) {
+void EventTap::onRawKey(unsigned keycode, int device, int source, bool press, unsigned long serial) {
     if (keycode >= down_.size()) return;
     if (!press) {
         down_[keycode] = false;
@@ -323,10 +365,11 @@ void EventTap::onRawKey(unsigned keycode, int source, bool press) {
     // Modifier keys only change how later keys read; alone they are no typing.
     if (isModifierKey(keycode)) return;
     if (isOwnPress(source, keycode)) return noteTyping();
-    // Keys that a passive grab takes are handled when the grab reports them.
+    // Keys that a passive grab took are handled when the grab reports them.
     const bool plain = (modifiers & ~(LockMask | numLockMask_)) == 0;
-    if (keycode == tabKeycode_ && tabGrabbed_ && plain) return;
-    if (keycode == escapeKeycode_ && escapeGrabbed_) return;
+    if (keycode == tabKeycode_ && tabGrab_.covers(serial) && plain) return;
+    if (keycode == escapeKeycode_ && escapeGrab_.covers(serial)) return;
+    if (heldForUs(device, serial)) return;
     keyDown(keycode, modifiers, false);
 }
 
@@ -340,15 +383,14 @@ void EventTap::onRawButton(unsigned button) {
 }
 
 void EventTap::onGrabbedKey(int device, int source, unsigned keycode, unsigned modifierMask, bool press,
-                            unsigned long time) {
-    if (std::find(grabbedKeyboards_.begin(), grabbedKeyboards_.end(), device) != grabbedKeyboards_.end()) {
-        return onHeldKeyboardKey(keycode, press);
-    }
+                            unsigned long time, unsigned long serial) {
+    if (heldForUs(device, serial)) return onHeldKeyboardKey(keycode, press);
     // A passive grab of Tab or Escape: the keyboard waits for our word.
     if (!press) {
         swallowed_.erase(keycode);
         return;
     }
+    frozenKey_ = FrozenKey{device, time};
     bool swallow = false;
     if (isOwnPress(source, keycode)) {
         noteTyping();
@@ -356,8 +398,14 @@ void EventTap::onGrabbedKey(int device, int source, unsigned keycode, unsigned m
         swallow = keyDown(keycode, modifierMask, true);
     }
     if (swallow) swallowed_.insert(keycode);
-    XIAllowEvents(display_, device, swallow ? XIAsyncDevice : XIReplayDevice, time);
+    releaseFrozenKey(swallow ? XIAsyncDevice : XIReplayDevice);
+}
+
+void EventTap::releaseFrozenKey(int mode) {
+    if (!frozenKey_) return;
+    XIAllowEvents(display_, frozenKey_->device, mode, frozenKey_->time);
     XFlush(display_);
+    frozenKey_.reset();
 }
 
 void EventTap::onHeldKeyboardKey(unsigned keycode, bool press) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,10 +44,25 @@ public:
     // Asks for sync() on the main thread; safe from any thread.
     void requestUpdate();
 
-    // sync() on the main thread, waiting until it is done; from other threads only.
-    void update();
+    // Makes `change` to the state and sync() on the main thread, waiting until it is done; from other threads only.
+    void update(const std::function<void()>& change = {});
 
 private:
+    // The requests between which a grab held: the serial of an event tells whether the server had the grab
+    // when it made the event, however late the event is read.
+    struct GrabSpan {
+        unsigned long from = 0;
+        unsigned long until = 0;
+        bool holds() const { return until == std::numeric_limits<unsigned long>::max(); }
+        bool covers(unsigned long serial) const { return from <= serial && serial < until; }
+    };
+
+    // A key press that a passive grab froze on a master keyboard, waiting for our word.
+    struct FrozenKey {
+        int device = 0;
+        unsigned long time = 0;
+    };
+
     bool turnOn(std::string& failure);
     void turnOff();
     // The master keyboards, and the XTEST keyboard that our typing goes through.
@@ -56,16 +72,24 @@ private:
     void updateGrabs();
     // Grabs (or lets go of) the key on every master keyboard; true when some grab holds.
     bool grabKey(unsigned keycode, const std::vector<unsigned>& modifiers, bool on);
+    // grabKey(), noting in `span` from which request on the grab holds, or up to which it held.
+    void changeKeyGrab(GrabSpan& span, unsigned keycode, const std::vector<unsigned>& modifiers, bool on);
     void grabKeyboards(bool on);
+    void grabKeyboard(int device);
+    // Whether a key event of the device, made at the request `serial`, came through a grab of holding.
+    bool heldForUs(int device, unsigned long serial) const;
     // Keyboards came or went: our devices and the key grabs follow.
     void onHierarchyChanged();
 
     void readEvents();
     void handle(_XEvent& event);
-    void onRawKey(unsigned keycode, int source, bool press);
+    void onRawKey(unsigned keycode, int device, int source, bool press, unsigned long serial);
     void onRawButton(unsigned button);
     bool isOwnPress(int source, unsigned keycode);
-    void onGrabbedKey(int device, int source, unsigned keycode, unsigned modifierMask, bool press, unsigned long time);
+    void onGrabbedKey(int device, int source, unsigned keycode, unsigned modifierMask, bool press, unsigned long time,
+                      unsigned long serial);
+    // Lets the frozen key go on: taken (XIAsyncDevice) or replayed to the application (XIReplayDevice).
+    void releaseFrozenKey(int mode);
     void onHeldKeyboardKey(unsigned keycode, bool press);
 
     // Steps 6 to 9 for a key-down of the user; true when the key is to be swallowed. `canSwallow` is
@@ -90,7 +114,8 @@ private:
 
     Display* display_ = nullptr;
     int opcode_ = 0;
-    int xtestKeyboard_ = -1;  // the XTEST keyboard our typing comes from, with other programs' XTest typing
+    int xtestKeyboard_ = -1;   // the XTEST keyboard our typing comes from, with other programs' XTest typing
+    int typingKeyboard_ = -1;  // its master
     unsigned tabKeycode_ = 0;
     unsigned escapeKeycode_ = 0;
     unsigned numLockMask_ = 0;
@@ -100,10 +125,12 @@ private:
 
     std::vector<int> masterKeyboards_;  // the keyboards the key grabs are on
     bool tabWanted_ = false;
-    bool tabGrabbed_ = false;
+    GrabSpan tabGrab_;
     bool escapeWanted_ = false;
-    bool escapeGrabbed_ = false;
-    std::vector<int> grabbedKeyboards_;  // the user's keyboards while holding
+    GrabSpan escapeGrab_;
+    std::optional<FrozenKey> frozenKey_;
+    std::vector<int> grabbedKeyboards_;  // the user's keyboards, while holding and the last time
+    GrabSpan keyboardsGrab_;
 
     bool failReported_ = false;
     std::optional<RunLoop::TimerId> retryTimer_;

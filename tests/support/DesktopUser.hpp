@@ -27,6 +27,9 @@ public:
     // A key-down and key-up of the key with this keysym, with the modifier keysyms held around it.
     void tap(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
 
+    // A key-down or key-up alone.
+    void key(unsigned long keysym, bool down);
+
     // Types letters, digits and spaces (Shift for capitals).
     void type(std::string_view text);
 
@@ -34,8 +37,6 @@ public:
     void click();
 
 private:
-    void key(unsigned long keysym, bool down);
-
     Display* display_ = nullptr;
 };
 

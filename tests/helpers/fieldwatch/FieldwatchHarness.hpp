@@ -65,8 +65,10 @@ public:
 
     pid_t pid() const { return process_->pid(); }
 
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
+    void send(const std::string& line) { sendUnfinished(line + "\n"); }
+
+    // Writes part of a line: fieldwatch has it only once the rest follows.
+    void sendUnfinished(const std::string& text) {
         std::size_t written = 0;
         while (written < text.size()) {
             pollfd fd{pipes_.input.get(), POLLOUT, 0};

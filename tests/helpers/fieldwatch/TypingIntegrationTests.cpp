@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <thread>
+
 #include "FieldwatchHarness.hpp"
 
 namespace tolvex::test {
@@ -323,6 +325,23 @@ TEST(FieldwatchTyping, KeysRightAfterTheTabWaitForTheAcceptedText) {
         << typing.debugLog();
 }
 
+// People let go of the Tab after fieldwatch took it: its keyboard still gets the key-up, and the next Tab as ever.
+TEST(FieldwatchTyping, ATabReleasedAfterItWasTakenLeavesTheKeyboardAsItWas) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    // With automatic inspection on, the watcher stays on after the Tab.
+    typing.fieldwatch.command("AUTO:1");
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.key(XK_Tab, true);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.key(XK_Tab, false);
+    typing.type(0, "def");
+    ASSERT_TRUE(typing.app.waitForText("text", "abcdef")) << typing.transcript();
+    typing.user.tap(XK_Tab);
+    typing.user.type("x");
+    EXPECT_TRUE(typing.app.waitForText("text", "abcdef\tx")) << typing.transcript();
+}
+
 TEST(FieldwatchTyping, AClickBeforeTheTypeDropsTheHeldKeysAndTheText) {
     Typing typing({"--field", "text", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
@@ -365,6 +384,108 @@ TEST(FieldwatchTyping, EscapeDismissesTheCardAndShortcutsHideTheGhost) {
     ASSERT_TRUE(line) << typing.transcript();
     EXPECT_EQ((*line)["type"], "mouse");
 }
+
+// A Tab or Escape pressed at the moment the line that shows a ghost or card comes: the watcher is either turned
+// on by the line (`before` hides everything) or on already for the other overlay.
+struct OverlayRaceCase {
+    const char* name;
+    unsigned long key;
+    std::string taken;   // the event of the key when fieldwatch takes it
+    std::string before;  // the state before each round
+    std::string shown;   // the state line that the key meets
+};
+
+void PrintTo(const OverlayRaceCase& test, std::ostream* out) { *out << test.name; }
+
+class FieldwatchOverlayRace : public testing::TestWithParam<OverlayRaceCase> {};
+
+// The pause between the state line and the key, in milliseconds; negative: the key comes before the line's end.
+constexpr int keyGaps[] = {0, 1, 5, -1};
+
+long linesSaid(const TextApp& app, const std::string& wanted) {
+    std::istringstream lines(app.log());
+    long count = 0;
+    for (std::string line; std::getline(lines, line);) count += line == wanted ? 1 : 0;
+    return count;
+}
+
+// Whether the debug log says the watcher is on now.
+bool watcherOn(const std::string& log) {
+    const auto on = log.rfind("event tap on");
+    const auto off = log.rfind("event tap off");
+    return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+bool isKeyEvent(const json& line) {
+    const std::string type = line.value("type", "");
+    return type == "tab" || type == "dismiss" || type == "keystroke";
+}
+
+// The key is either taken (its event, and the application never sees it) or reaches the application (with a
+// keystroke event while an overlay showed); never lost. And the keyboard goes on working after it.
+TEST_P(FieldwatchOverlayRace, TheKeyIsTakenOrPassedAndTheKeyboardKeepsWorking) {
+    const OverlayRaceCase& test = GetParam();
+    const bool turnedOn = test.before == "STATE:0:0";
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    auto& fieldwatch = typing.fieldwatch;
+    std::string text = "abc";
+    long escapes = 0;
+    for (int round = 0; round < 3 * static_cast<int>(std::size(keyGaps)); ++round) {
+        const int gap = keyGaps[round % std::size(keyGaps)];
+        SCOPED_TRACE("round " + std::to_string(round) + ", gap " + std::to_string(gap));
+        fieldwatch.command(test.before);
+        if (turnedOn) {
+            ASSERT_TRUE(waitFor([&] { return !watcherOn(typing.debugLog()); })) << typing.debugLog();
+        }
+        if (gap < 0) {
+            fieldwatch.sendUnfinished(test.shown);
+            typing.user.tap(test.key);
+            fieldwatch.send("");
+        } else {
+            fieldwatch.send(test.shown);
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            typing.user.tap(test.key);
+        }
+        const auto arrived = [&] {
+            const auto field = typing.app.field("text");
+            return test.key == XK_Tab ? field && field->text == text + "\t"
+                                      : linesSaid(typing.app, "key escape") > escapes;
+        };
+        std::optional<json> event;
+        waitFor([&] { return (event = fieldwatch.next(isKeyEvent, 50ms)) || arrived(); }, 5s);
+        // While the other overlay shows, a key that reaches the application is a keystroke; a key that came
+        // before the line turned the watcher on is the application's without a word.
+        if (!event && !turnedOn) event = fieldwatch.next(isKeyEvent, 2s);
+        const bool taken = event && (*event)["type"] == test.taken;
+        if (!taken) {
+            ASSERT_TRUE(waitFor(arrived)) << "the key was lost\n" << typing.transcript();
+            if (!turnedOn) {
+                EXPECT_TRUE(event && (*event)["type"] == "keystroke") << typing.transcript();
+            }
+            if (test.key == XK_Tab) text += "\t";
+            if (test.key == XK_Escape) ++escapes;
+        }
+        typing.user.type("x");
+        text += "x";
+        ASSERT_TRUE(typing.app.waitForText("text", text)) << "the keyboard froze\n" << typing.transcript();
+        EXPECT_EQ(linesSaid(typing.app, "key escape"), escapes) << typing.transcript();
+        // An accepted Tab awaits its text: none comes.
+        if (taken && test.key == XK_Tab) typing.type(0, "");
+    }
+    // The field still reads as the application has it.
+    const auto context = fieldwatch.inspect("after");
+    ASSERT_TRUE(context) << typing.transcript();
+    EXPECT_EQ((*context)["text"], text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldwatchOverlayRace,
+    testing::Values(OverlayRaceCase{"TabTurningTheWatcherOn", XK_Tab, "tab", "STATE:0:0", "STATE:1:0"},
+                    OverlayRaceCase{"TabAfterTheCard", XK_Tab, "tab", "STATE:0:1", "STATE:1:0"},
+                    OverlayRaceCase{"EscapeTurningTheWatcherOn", XK_Escape, "dismiss", "STATE:0:0", "STATE:0:1"},
+                    OverlayRaceCase{"EscapeAfterTheGhost", XK_Escape, "dismiss", "STATE:1:0", "STATE:0:1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldwatchTyping, TheTargetComesBackToTheFrontBeforeTyping) {
     Typing typing({"--field", "line", "--text", "abc"});

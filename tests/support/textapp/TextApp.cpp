@@ -24,8 +24,8 @@
 // It prints "ready <window id>" once its window is active and the field has the focus, then
 // "state <field> <cursor> <selection start> <selection length> <base64 of the text>" whenever a field changes,
 // "manager read <base64 of the text>" and "manager took <base64 of the text>" as a clipboard manager,
-// "key <modifiers>+<key>" for each Ctrl key it is sent (modifiers "ctrl" or "ctrl+shift"), "interrupt" for a
-// terminal's Ctrl+C, and "paste" when the Paste menu item runs.
+// "key <modifiers>+<key>" for each Ctrl key it is sent (modifiers "ctrl" or "ctrl+shift"), "key escape" for each
+// Escape, "interrupt" for a terminal's Ctrl+C, and "paste" when the Paste menu item runs.
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -147,7 +147,8 @@ void stamp(const QByteArray& what) {
     print(what + ' ' + QByteArray::number(static_cast<qlonglong>(std::chrono::nanoseconds(now).count())));
 }
 
-// Says which Ctrl keys arrive; as a terminal, takes Ctrl+C for an interrupt and Ctrl+Shift+C and V for the clipboard.
+// Says which Ctrl keys and Escapes arrive; as a terminal, takes Ctrl+C for an interrupt and Ctrl+Shift+C and V for
+// the clipboard.
 class KeyWatch : public QObject {
 public:
     KeyWatch(bool terminal, bool stamps) : terminal_(terminal), stamps_(stamps) {}
@@ -157,6 +158,10 @@ protected:
         const bool override = event->type() == QEvent::ShortcutOverride;
         if (!override && event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (!override && key->key() == Qt::Key_Escape) {
+            print("key escape");
+            return false;
+        }
         const auto modifiers = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
         if (!(modifiers & Qt::ControlModifier) || key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return false;
         if (override) {
