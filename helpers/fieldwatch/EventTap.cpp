@@ -268,26 +268,15 @@ void EventTap::grabKeyboards(bool on) {
     }
     grabbedKeyboards_.clear();
     keyboardsGrab_ = {NextRequest(display_), std::numeric_limits<unsigned long>::max()};
-    // The keys of the user's keyboards come to us alone until holding ends. A grabbed device leaves its master,
-    // which then misses the releases of keys down at the time, the accepting Tab among them: it keeps them down,
-    // drops their next press and stays grabbed by that key's grab. So master keyboards are grabbed whole, but for
-    // the one our typing goes through, whose other devices are grabbed.
+    // The keys of the user's other keyboards come to us alone until holding ends. Only whole master keyboards are
+    // grabbed: a grabbed device leaves its master, which then misses the releases of keys down at the time, the
+    // accepting Tab among them, keeps them down and drops their next press. The keyboard our typing goes through
+    // cannot be grabbed whole, so its keys are not held: what the user types there at once may mix with our text.
     for (int master : masterKeyboards_) {
         if (master != typingKeyboard_) grabKeyboard(master);
     }
-    // The accepting Tab may still freeze its keyboard: taken whole above, that one now thaws (and this does nothing);
-    // the devices of a frozen one would stay frozen once grabbed.
+    // The accepting Tab may still freeze its keyboard: taken whole above, that one now thaws (and this does nothing).
     releaseFrozenKey(XIAsyncDevice);
-    int count = 0;
-    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
-    for (int i = 0; i < count; ++i) {
-        const XIDeviceInfo& device = devices[i];
-        if (device.use == XISlaveKeyboard && device.attachment == typingKeyboard_ &&
-            device.deviceid != xtestKeyboard_) {
-            grabKeyboard(device.deviceid);
-        }
-    }
-    XIFreeDeviceInfo(devices);
 }
 
 void EventTap::grabKeyboard(int device) {
@@ -397,8 +386,16 @@ void EventTap::onGrabbedKey(int device, int source, unsigned keycode, unsigned m
     } else {
         swallow = keyDown(keycode, modifierMask, true);
     }
-    if (swallow) swallowed_.insert(keycode);
     releaseFrozenKey(swallow ? XIAsyncDevice : XIReplayDevice);
+    if (!swallow) return;
+    if (device != typingKeyboard_) {
+        swallowed_.insert(keycode);
+        return;
+    }
+    // The grab would last until the key is let go and take all this keyboard's keys meanwhile, the text we type in
+    // answer among them: it ends now, and the key's release goes to the application like any other.
+    XIUngrabDevice(display_, device, CurrentTime);
+    XFlush(display_);
 }
 
 void EventTap::releaseFrozenKey(int mode) {

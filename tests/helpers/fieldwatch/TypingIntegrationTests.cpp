@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <thread>
@@ -340,6 +341,41 @@ TEST(FieldwatchTyping, ATabReleasedAfterItWasTakenLeavesTheKeyboardAsItWas) {
     typing.user.tap(XK_Tab);
     typing.user.type("x");
     EXPECT_TRUE(typing.app.waitForText("text", "abcdef\tx")) << typing.transcript();
+}
+
+// Keys of the core keyboard, the one fieldwatch types through: on most desktops the user's keys go there too.
+class CoreKeyboard {
+public:
+    CoreKeyboard() : display_(XOpenDisplay(nullptr)) {}
+    ~CoreKeyboard() { XCloseDisplay(display_); }
+    CoreKeyboard(const CoreKeyboard&) = delete;
+    CoreKeyboard& operator=(const CoreKeyboard&) = delete;
+
+    void key(unsigned long keysym, bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+// A Tab taken on the keyboard fieldwatch types through and still held down does not take the text typed for it;
+// that keyboard works on once the Tab is let go.
+TEST(FieldwatchTyping, ATabHeldOnTheKeyboardWeTypeThroughLetsTheTypedTextPass) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("AUTO:1");
+    typing.fieldwatch.command("STATE:1:0");
+    CoreKeyboard keyboard;
+    keyboard.key(XK_Tab, true);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(1, "Cdef");
+    EXPECT_TRUE(typing.app.waitForText("text", "abCdef")) << typing.transcript();
+    keyboard.key(XK_Tab, false);
+    keyboard.key(XK_x, true);
+    keyboard.key(XK_x, false);
+    EXPECT_TRUE(typing.app.waitForText("text", "abCdefx")) << typing.transcript();
 }
 
 TEST(FieldwatchTyping, AClickBeforeTheTypeDropsTheHeldKeysAndTheText) {
