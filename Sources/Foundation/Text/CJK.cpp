@@ -36,26 +36,21 @@ bool holdsLetterOrNumber(std::string_view text) {
     return found;
 }
 
-struct Span {
-    std::size_t begin = 0;  // bytes
-    std::size_t end = 0;
-};
-
-// The byte spans of the word pieces that ICU's word breaker finds (its rule status says word, not space or
-// punctuation).
-std::vector<Span> wordSpans(std::string_view text, const icu::Locale& locale) {
+// The word pieces that ICU's word breaker finds (its rule status says word, not space or punctuation).
+std::vector<WordSpan> wordSpans(std::string_view text, const icu::Locale& locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaker(icu::BreakIterator::createWordInstance(locale, status));
     if (U_FAILURE(status)) throw std::runtime_error("ICU word break rules unavailable");
     const text::Utf16WithOffsets utf16 = text::toUtf16WithOffsets(text);
     const icu::UnicodeString unicode(utf16.units.data(), static_cast<int32_t>(utf16.units.size()));
     breaker->setText(unicode);
-    std::vector<Span> spans;
+    std::vector<WordSpan> spans;
     for (int32_t start = breaker->first(), end = breaker->next(); end != icu::BreakIterator::DONE;
          start = end, end = breaker->next()) {
         if (breaker->getRuleStatus() == UBRK_WORD_NONE) continue;
-        spans.push_back(
-            {utf16.byteOffsets[static_cast<std::size_t>(start)], utf16.byteOffsets[static_cast<std::size_t>(end)]});
+        const auto utf16Begin = static_cast<std::size_t>(start);
+        const auto utf16End = static_cast<std::size_t>(end);
+        spans.push_back({utf16.byteOffsets[utf16Begin], utf16.byteOffsets[utf16End], utf16Begin, utf16End});
     }
     return spans;
 }
@@ -97,14 +92,17 @@ std::string join(const std::vector<std::string>& texts) {
     return result;
 }
 
+std::vector<WordSpan> wordSpans(std::string_view text) {
+    return wordSpans(text, containsKana(text) ? icu::Locale::getJapanese() : icu::Locale::getRoot());
+}
+
 std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> found;
     if (!contains(text)) {
         for (const auto& match : letterRun().allMatches(text)) found.push_back(match.text());
         return found;
     }
-    const icu::Locale& locale = containsKana(text) ? icu::Locale::getJapanese() : icu::Locale::getRoot();
-    for (const Span& span : wordSpans(text, locale)) {
+    for (const WordSpan& span : wordSpans(text)) {
         const auto word = text.substr(span.begin, span.end - span.begin);
         if (holdsLetterOrNumber(word)) found.emplace_back(word);
     }
@@ -114,7 +112,7 @@ std::vector<std::string> words(std::string_view text) {
 std::vector<std::string> tokens(std::string_view text) {
     std::vector<std::string> found;
     std::size_t previousEnd = 0;
-    for (const Span& span : wordSpans(text, icu::Locale::getJapanese())) {
+    for (const WordSpan& span : wordSpans(text, icu::Locale::getJapanese())) {
         if (span.begin > previousEnd) found.emplace_back(text.substr(previousEnd, span.begin - previousEnd));
         found.emplace_back(text.substr(span.begin, span.end - span.begin));
         previousEnd = span.end;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,19 @@ std::string join(const std::vector<std::string>& texts);
 // the pieces with a letter or a number; other text gives its runs of letters and digits, so punctuation,
 // apostrophes and hyphens split words ("don't" → "don", "t").
 std::vector<std::string> words(std::string_view text);
+
+// One piece that ICU's word breaker takes as a word (not a space or punctuation): byte offsets into the UTF-8
+// text and the same positions in UTF-16 units.
+struct WordSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t utf16Begin = 0;
+    std::size_t utf16End = 0;
+};
+
+// The word pieces in order, by the same breaker and rules as words() uses for text with CJK: Japanese rules when
+// the text holds kana, the root locale's otherwise. Pieces without a letter or a number are kept.
+std::vector<WordSpan> wordSpans(std::string_view text);
 
 // The word pieces by Japanese word-break rules and the stretches between them (spaces, punctuation), in order;
 // joined without separator they give the text back.

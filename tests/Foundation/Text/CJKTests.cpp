@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Text/CJK.hpp"
+#include "Text/Utf16.hpp"
 
 namespace tolvex {
 namespace {
@@ -74,6 +75,31 @@ TEST(CJK, TokensJoinBackToTheText) {
         std::string joined;
         for (const auto& token : CJK::tokens(text)) joined += token;
         EXPECT_EQ(joined, text);
+    }
+}
+
+TEST(CJK, WordSpansGiveBytesAndUtf16UnitsOfTheBreakersWords) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> words;
+        std::vector<std::size_t> utf16Begins;
+    };
+    for (const auto& [text, words, utf16Begins] : {
+             // The emoji is one code point of four bytes and two UTF-16 units.
+             Case{"a😀 日本語", {"a", "日本語"}, {0, 4}},
+             // Kana: Japanese rules, so the particle stands alone; the emoji before them is no word piece.
+             Case{"😀東京に行きます", {"東京", "に", "行き", "ます"}, {2, 4, 5, 7}},
+             Case{"", {}, {}},
+         }) {
+        std::vector<std::string> foundWords;
+        std::vector<std::size_t> foundBegins;
+        for (const CJK::WordSpan& span : CJK::wordSpans(text)) {
+            foundWords.push_back(text.substr(span.begin, span.end - span.begin));
+            foundBegins.push_back(span.utf16Begin);
+            EXPECT_EQ(text::utf16Substring(text, span.utf16Begin, span.utf16End - span.utf16Begin), foundWords.back());
+        }
+        EXPECT_EQ(foundWords, words) << text;
+        EXPECT_EQ(foundBegins, utf16Begins) << text;
     }
 }
 
