@@ -64,4 +64,24 @@ const text::Regex& thinkEnd() {
     return pattern;
 }
 
+// Patterns of the speech chunker.
+
+const text::Regex& boundary() {
+    static const text::Regex pattern = icuPattern(
+        R"re((?:[,;:]["»”\)\]]*(?=\s|$)|\s+[—–\-]+(?=\s|$)|[、，；：][」』\）\]]*|[،؛](?=\s|$)|)re"
+        R"re((?<!Mr)(?<!Mrs)(?<!Ms)(?<!Dr)(?<!Prof)(?<!Sr)(?<!Jr)(?<!etc)(?<!vs)(?<!Inc)(?<!Ltd)(?<!St))re"
+        R"re((?<!\b[A-ZА-ЯЁІЇЄҐ])(?<!\bг)(?<!\bр)[.!?…]+["»”\)\]]*(?=\s|$)|[。！？]+[」』\）\]]*))re");
+    return pattern;
+}
+
+const text::Regex& letterRun() {
+    static const text::Regex pattern = icuPattern(R"([\p{L}\p{N}]+)");
+    return pattern;
+}
+
+const text::Regex& trailingDash() {
+    static const text::Regex pattern = JSCompat::regex(R"(\s*[—–\-]+$)");
+    return pattern;
+}
+
 }  // namespace tolvex::Interpreter::Re

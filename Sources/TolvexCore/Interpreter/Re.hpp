@@ -37,4 +37,19 @@ const text::Regex& think();
 // Everything from the start up to and including the last closing think tag, in any case.
 const text::Regex& thinkEnd();
 
+// Patterns of the speech chunker.
+
+// A place where a spoken sentence may be cut: a Latin comma, semicolon or colon (with closing quotes or brackets)
+// before white space or the end; white space and dashes before white space or the end; a CJK comma, enumeration
+// comma, semicolon or colon with CJK closers; an Arabic comma or semicolon before white space or the end; a run of
+// ".", "!", "?" and "…" with closers before white space or the end, unless it follows a common abbreviation, an
+// initial or the Cyrillic year letters "г" and "р"; or a run of CJK sentence marks with CJK closers.
+const text::Regex& boundary();
+
+// A run of letters and digits.
+const text::Regex& letterRun();
+
+// White space and dashes at the very end of a text (ECMAScript's white-space set).
+const text::Regex& trailingDash();
+
 }  // namespace tolvex::Interpreter::Re

@@ -1,0 +1,446 @@
+#include "Interpreter/InterpreterSpeechChunker.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "Interpreter/Re.hpp"
+#include "Interpreter/TranscriptLines.hpp"
+#include "Text/CJK.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "Text/Utf16.hpp"
+
+namespace tolvex::InterpreterSpeechChunker {
+
+namespace {
+
+// An open clause is long enough with this many words and characters, or with the compact pair; CJK text counts
+// its non-space scalars instead.
+constexpr std::size_t minOpenClauseWords = 5;
+constexpr std::size_t minOpenClauseChars = 28;
+constexpr std::size_t minOpenClauseCompactWords = 4;
+constexpr std::size_t minOpenClauseCompactChars = 35;
+constexpr std::size_t minOpenClauseCjkChars = 12;
+
+// The text left after a cut must be at least this long.
+constexpr std::size_t minFinishedTailWords = 4;
+constexpr std::size_t minFinishedTailChars = 24;
+constexpr std::size_t minFinishedTailCjkChars = 10;
+
+// Lengths in characters: a finished text up to the single-chunk limit is spoken whole; longer ones are cut as near
+// to the target as the boundaries allow.
+struct ChunkSizes {
+    std::size_t target;
+    std::size_t singleChunkLimit;
+};
+constexpr ChunkSizes latinSizes{90, 100};
+constexpr ChunkSizes cjkSizes{40, 45};
+
+ChunkSizes chunkSizes(bool cjk) { return cjk ? cjkSizes : latinSizes; }
+
+constexpr std::array<std::string_view, 24> closingBoundaryPunct = {",",  ";",  ":",  ".",  "!",  "?",  "…",  "»",
+                                                                   "”",  "’",  ")",  "]",  "、", "，", "；", "：",
+                                                                   "。", "！", "？", "」", "』", "）", "،",  "؛"};
+constexpr std::array<std::string_view, 3> dashChars = {"—", "–", "-"};
+constexpr std::array<std::string_view, 9> clauseMarks = {",", ";", ":", "、", "，", "；", "：", "،", "؛"};
+// Marks that may stand between the digits of one number (3.5, 10:30, 1,000).
+constexpr std::array<std::string_view, 3> numberSeparators = {",", ".", ":"};
+
+template <std::size_t N>
+bool isOneOf(std::string_view character, const std::array<std::string_view, N>& set) {
+    return std::find(set.begin(), set.end(), character) != set.end();
+}
+
+char32_t firstScalar(std::string_view character) { return text::codePointAt(character, 0).value; }
+
+bool isWhitespaceCharacter(std::string_view character) { return text::isWhitespace(firstScalar(character)); }
+
+bool isNumberCharacter(std::string_view character) { return text::isNumber(firstScalar(character)); }
+
+// Whether a scalar of the text is a letter (Alphabetic) or has a numeric type: on one character, whether it is a
+// word character.
+bool holdsWordScalar(std::string_view text) {
+    bool found = false;
+    text::forEachCodePoint(text, [&](text::CodePoint point) {
+        const auto scalar = static_cast<UChar32>(point.value);
+        found = found || u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) ||
+                u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+    });
+    return found;
+}
+
+// A text with the UTF-16 positions where its characters start (its UTF-16 length last). Positions are UTF-16
+// units; the text must outlive it.
+class IndexedText {
+public:
+    explicit IndexedText(std::string_view text) : text_(text), utf16_(text::toUtf16WithOffsets(text)) {
+        for (std::size_t byte : text::graphemeBoundaries(text)) bounds_.push_back(positionOfByte(byte));
+    }
+
+    std::string_view text() const { return text_; }
+    std::size_t length() const { return utf16_.units.size(); }
+
+    std::size_t characterStart(std::size_t index) const {
+        return *std::prev(std::upper_bound(bounds_.begin(), bounds_.end(), std::min(index, length())));
+    }
+    std::size_t characterEnd(std::size_t index) const {
+        return *std::lower_bound(bounds_.begin(), bounds_.end(), std::min(index, length()));
+    }
+    bool isCharacterBoundary(std::size_t index) const { return characterStart(index) == index; }
+
+    // The character boundaries after and before one (both must exist).
+    std::size_t nextCharacter(std::size_t index) const {
+        return *std::upper_bound(bounds_.begin(), bounds_.end(), index);
+    }
+    std::size_t previousCharacter(std::size_t index) const { return characterStart(index - 1); }
+
+    // The character that starts at a boundary before the end.
+    std::string_view character(std::size_t index) const { return slice(index, nextCharacter(index)); }
+
+    std::string_view slice(std::size_t from, std::size_t to) const {
+        const std::size_t begin = utf16_.byteOffsets[std::min(from, length())];
+        return text_.substr(begin, utf16_.byteOffsets[std::min(to, length())] - begin);
+    }
+
+    std::size_t byteOffset(std::size_t index) const { return utf16_.byteOffsets[std::min(index, length())]; }
+
+    // The first UTF-16 position at or after a byte offset.
+    std::size_t positionOfByte(std::size_t byte) const {
+        const auto& offsets = utf16_.byteOffsets;
+        return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
+    }
+
+private:
+    std::string_view text_;
+    text::Utf16WithOffsets utf16_;
+    std::vector<std::size_t> bounds_;
+};
+
+struct WordToken {
+    std::string text;  // lower-cased
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The words of a text. CJK text goes through the word breaker; other text, or CJK text in which it finds no word,
+// gives its runs of letters and digits, widened to whole characters (runs that then overlap are merged).
+std::vector<WordToken> wordTokens(const IndexedText& text) {
+    std::vector<WordToken> tokens;
+    if (text.length() == 0) return tokens;
+    if (CJK::contains(text.text())) {
+        for (const CJK::WordSpan& span : CJK::wordSpans(text.text())) {
+            const std::size_t begin = text.characterStart(span.utf16Begin);
+            const std::size_t end = text.characterEnd(span.utf16End);
+            const std::string_view word = text.slice(begin, end);
+            if (begin < end && holdsWordScalar(word)) tokens.push_back({text::lowercased(word), begin, end});
+        }
+        if (!tokens.empty()) return tokens;
+    }
+    for (const text::RegexMatch& match : Interpreter::Re::letterRun().allMatches(text.text())) {
+        const std::size_t begin = text.characterStart(match.groups[0]->utf16Begin);
+        const std::size_t end = text.characterEnd(match.groups[0]->utf16End);
+        if (!tokens.empty() && begin < tokens.back().end) {
+            WordToken& previous = tokens.back();
+            previous.end = std::max(previous.end, end);
+            previous.text = text::lowercased(text.slice(previous.begin, previous.end));
+        } else {
+            tokens.push_back({text::lowercased(text.slice(begin, end)), begin, end});
+        }
+    }
+    return tokens;
+}
+
+std::size_t wordTokenCount(std::string_view text) { return wordTokens(IndexedText(text)).size(); }
+
+// Scalars without the White_Space property, punctuation included.
+std::size_t cjkLength(std::string_view text) {
+    std::size_t count = 0;
+    text::forEachCodePoint(text, [&](text::CodePoint point) {
+        if (!text::isWhitespace(point.value)) ++count;
+    });
+    return count;
+}
+
+bool meetsMinOpenClause(std::string_view piece, bool cjk) {
+    if (cjk) return cjkLength(piece) >= minOpenClauseCjkChars;
+    const std::size_t words = wordTokenCount(piece);
+    const std::size_t characters = text::graphemeCount(piece);
+    return (words >= minOpenClauseWords && characters >= minOpenClauseChars) ||
+           (words >= minOpenClauseCompactWords && characters >= minOpenClauseCompactChars);
+}
+
+bool meetsMinFinishedTail(std::string_view tail, bool cjk) {
+    if (cjk) return cjkLength(tail) >= minFinishedTailCjkChars;
+    return wordTokenCount(tail) >= minFinishedTailWords && text::graphemeCount(tail) >= minFinishedTailChars;
+}
+
+Boundary classified(std::string_view marks) {
+    const std::vector<std::size_t> bounds = text::graphemeBoundaries(marks);
+    bool allDashes = !marks.empty();
+    bool anyClauseMark = false;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::string_view character = marks.substr(bounds[i], bounds[i + 1] - bounds[i]);
+        allDashes = allDashes && isOneOf(character, dashChars);
+        anyClauseMark = anyClauseMark || isOneOf(character, clauseMarks);
+    }
+    if (allDashes) return {.isClauseMark = true, .isDash = true};
+    return {.isClauseMark = anyClauseMark};
+}
+
+std::vector<Boundary> findBoundaries(const IndexedText& text, std::size_t from) {
+    std::vector<Boundary> boundaries;
+    for (const text::RegexMatch& match : Interpreter::Re::boundary().allMatches(text.text(), text.byteOffset(from))) {
+        const std::size_t start = text.characterStart(match.groups[0]->utf16Begin);
+        const std::size_t end = text.characterEnd(match.groups[0]->utf16End);
+        Boundary boundary = classified(text::trimmedHorizontalSpace(text.slice(start, end)));
+        boundary.cutEnd = end;
+        while (boundary.cutEnd > start &&
+               isWhitespaceCharacter(text.character(text.previousCharacter(boundary.cutEnd)))) {
+            boundary.cutEnd = text.previousCharacter(boundary.cutEnd);
+        }
+        if (boundary.cutEnd <= from) continue;
+        boundary.nextStart = end;
+        while (boundary.nextStart < text.length() && isWhitespaceCharacter(text.character(boundary.nextStart))) {
+            boundary.nextStart = text.nextCharacter(boundary.nextStart);
+        }
+        boundaries.push_back(boundary);
+    }
+    return boundaries;
+}
+
+// The first character from `index` on that begins new content, stepping over white space, closing marks and
+// spaced dashes; nothing when only such boundary material remains. A mark between digits (3.5, 10:30) and a
+// hyphen inside a word begin new content.
+std::optional<std::size_t> advancePastBoundary(const IndexedText& text, std::size_t index) {
+    for (std::size_t at = text.characterEnd(index); at < text.length();) {
+        const std::string_view character = text.character(at);
+        const std::size_t next = text.nextCharacter(at);
+        const bool hasNext = next < text.length();
+        if (isOneOf(character, closingBoundaryPunct)) {
+            if (isOneOf(character, numberSeparators) && hasNext && isNumberCharacter(text.character(next))) return at;
+        } else if (isOneOf(character, dashChars)) {
+            const bool spaced = (at > 0 && isWhitespaceCharacter(text.character(text.previousCharacter(at)))) ||
+                                (hasNext && isWhitespaceCharacter(text.character(next)));
+            if (hasNext && !spaced) return at;
+        } else if (!isWhitespaceCharacter(character)) {
+            return at;
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+std::string formatChunkText(std::string_view piece, bool replaceDashWithComma) {
+    std::string formatted = text::trimmed(piece);
+    if (replaceDashWithComma) formatted = Interpreter::Re::trailingDash().replaceAll(formatted, ",");
+    return text::trimmed(formatted);
+}
+
+std::size_t difference(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
+
+// Where the spoken text, cut off inside a word or revised since, ends in the sentence: by its leading words, by
+// its last words found near where it should end, by a boundary after about as many words, or by its word count.
+std::optional<std::size_t> cutByWords(const IndexedText& full, std::string_view spoken) {
+    const std::vector<WordToken> fullTokens = wordTokens(full);
+    std::vector<std::string> spokenWords;
+    for (WordToken& token : wordTokens(IndexedText(spoken))) spokenWords.push_back(std::move(token.text));
+    const std::size_t m = fullTokens.size();
+    const std::size_t n = spokenWords.size();
+    if (n == 0) return 0;
+    if (m == 0) return std::nullopt;
+
+    const auto sameWordsAt = [&](std::size_t fullStart, std::size_t spokenStart, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (fullTokens[fullStart + i].text != spokenWords[spokenStart + i]) return false;
+        }
+        return true;
+    };
+    if (m >= n && sameWordsAt(0, 0, n)) return advancePastBoundary(full, fullTokens[n - 1].end);
+
+    const std::size_t k = std::min<std::size_t>(n, 3);
+    std::optional<std::size_t> anchorStart;
+    std::size_t anchorDistance = 0;
+    for (std::size_t s = 0; s + k <= std::min(n + 4, m); ++s) {
+        if (!sameWordsAt(s, n - k, k)) continue;
+        const std::size_t distance = difference(s + k, n);
+        if (!anchorStart || distance < anchorDistance) {
+            anchorStart = s;
+            anchorDistance = distance;
+        }
+    }
+    if (anchorStart) return advancePastBoundary(full, fullTokens[*anchorStart + k - 1].end);
+
+    std::optional<Boundary> best;
+    std::size_t bestDistance = 0;
+    double bestOverlap = 0;
+    for (const Boundary& boundary : findBoundaries(full, 0)) {
+        const std::string_view prefix = full.slice(0, boundary.cutEnd);
+        const std::size_t distance = difference(wordTokenCount(prefix), n);
+        if (distance > 3) continue;
+        const double overlap = Interpreter::sentenceOverlap(prefix, spoken);
+        if (overlap < 0.5) continue;
+        if (!best || distance < bestDistance || (distance == bestDistance && overlap > bestOverlap)) {
+            best = boundary;
+            bestDistance = distance;
+            bestOverlap = overlap;
+        }
+    }
+    if (best) return best->nextStart < full.length() ? std::optional(best->nextStart) : std::nullopt;
+
+    const double overlap = Interpreter::sentenceOverlap(full.text(), spoken);
+    if (overlap >= 0.85 || (n + 1 >= m && overlap >= 0.7)) return std::nullopt;
+    return advancePastBoundary(full, fullTokens[std::min(m, n) - 1].end);
+}
+
+// Where the unspoken part of the trimmed sentence begins, given its trimmed, non-empty spoken part; nothing when
+// nothing new remains.
+std::optional<std::size_t> findCutIndex(const IndexedText& full, std::string_view spoken) {
+    if (!full.text().starts_with(spoken)) return cutByWords(full, spoken);
+    const std::size_t p = full.positionOfByte(spoken.size());
+    if (!full.isCharacterBoundary(p)) return cutByWords(full, spoken);
+    const bool endsInsideWord = p < full.length() && holdsWordScalar(full.character(full.previousCharacter(p))) &&
+                                holdsWordScalar(full.character(p));
+    if (endsInsideWord) return cutByWords(full, spoken);
+    return advancePastBoundary(full, p);
+}
+
+struct CutCandidate {
+    Boundary boundary;
+    std::size_t headLength = 0;  // characters
+};
+
+// The boundaries after `from` whose head is a long enough clause and whose rest is long enough to stand alone.
+std::vector<CutCandidate> cutCandidates(const IndexedText& text, std::size_t from, bool cjk) {
+    std::vector<CutCandidate> candidates;
+    for (const Boundary& boundary : findBoundaries(text, from)) {
+        const std::string head = text::trimmed(text.slice(from, boundary.cutEnd));
+        if (!meetsMinOpenClause(head, cjk)) continue;
+        if (!meetsMinFinishedTail(text::trimmed(text.slice(boundary.nextStart, text.length())), cjk)) continue;
+        candidates.push_back({boundary, text::graphemeCount(head)});
+    }
+    return candidates;
+}
+
+// The candidate whose head comes nearest the target among those within the limit (the earlier on a tie); the
+// first candidate when none is within it.
+const CutCandidate& chosenCut(const std::vector<CutCandidate>& candidates, ChunkSizes sizes) {
+    const CutCandidate* chosen = nullptr;
+    const auto distance = [&](const CutCandidate& candidate) { return difference(candidate.headLength, sizes.target); };
+    for (const CutCandidate& candidate : candidates) {
+        if (candidate.headLength > sizes.singleChunkLimit) continue;
+        if (!chosen || distance(candidate) < distance(*chosen)) chosen = &candidate;
+    }
+    return chosen ? *chosen : candidates.front();
+}
+
+}  // namespace
+
+std::vector<Boundary> findBoundaries(std::string_view text, std::size_t from) {
+    return findBoundaries(IndexedText(text), from);
+}
+
+std::size_t characterStart(std::size_t index, std::string_view text) { return IndexedText(text).characterStart(index); }
+
+std::size_t characterEnd(std::size_t index, std::string_view text) { return IndexedText(text).characterEnd(index); }
+
+std::string unspokenTail(std::string_view full, std::string_view spoken) {
+    const std::string sentence = text::trimmed(full);
+    const std::string said = text::trimmed(spoken);
+    if (said.empty()) return sentence;
+    if (sentence.empty()) return {};
+    const IndexedText indexed(sentence);
+    const std::optional<std::size_t> cut = findCutIndex(indexed, said);
+    if (!cut) return {};
+    return text::trimmed(indexed.slice(*cut, indexed.length()));
+}
+
+OpenClauseEmission chunksForOpen(std::string_view full, std::string_view alreadySpoken) {
+    const OpenClauseEmission nothing{{}, std::string(alreadySpoken)};
+    const std::string sentence = text::trimmed(full);
+    const std::string said = text::trimmed(alreadySpoken);
+    if (sentence.empty()) return nothing;
+    const IndexedText indexed(sentence);
+    const std::optional<std::size_t> cut = said.empty() ? 0 : findCutIndex(indexed, said);
+    if (!cut || text::isBlank(indexed.slice(*cut, indexed.length()))) return nothing;
+
+    const bool cjk = CJK::contains(sentence);
+    const std::size_t target = chunkSizes(cjk).target;
+    const std::vector<Boundary> boundaries = findBoundaries(indexed, *cut);
+    std::vector<SpeechChunk> chunks;
+    std::size_t start = *cut;
+    std::size_t lastCut = 0;
+    for (std::size_t i = 0; i < boundaries.size(); ++i) {
+        const Boundary& boundary = boundaries[i];
+        if (boundary.cutEnd <= start) continue;
+        const std::string piece = text::trimmed(indexed.slice(start, boundary.cutEnd));
+        if (!meetsMinOpenClause(piece, cjk)) continue;
+        // A short clause waits to grow into the next one.
+        if (i + 1 < boundaries.size() &&
+            text::graphemeCount(text::trimmed(indexed.slice(start, boundaries[i + 1].cutEnd))) <= target) {
+            continue;
+        }
+        std::string formatted = formatChunkText(piece, boundary.isDash);
+        if (!formatted.empty()) {
+            chunks.push_back({std::move(formatted), !said.empty() || !chunks.empty(), boundary.isClauseMark});
+            lastCut = boundary.cutEnd;
+        }
+        start = boundary.nextStart;
+    }
+    if (chunks.empty()) return nothing;
+    return {std::move(chunks), text::trimmed(indexed.slice(0, lastCut))};
+}
+
+std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken) {
+    const std::string tail = unspokenTail(full, alreadySpoken);
+    if (tail.empty()) return {};
+    const bool continues = !text::isBlank(alreadySpoken);
+    const bool cjk = CJK::contains(tail);
+    const ChunkSizes sizes = chunkSizes(cjk);
+    if (text::graphemeCount(tail) <= sizes.singleChunkLimit) return {{tail, continues, false}};
+
+    const IndexedText indexed(tail);
+    std::vector<SpeechChunk> chunks;
+    for (std::size_t at = 0; at < indexed.length();) {
+        const bool continuation = continues || !chunks.empty();
+        std::string rest = text::trimmed(indexed.slice(at, indexed.length()));
+        if (rest.empty()) break;
+        if (text::graphemeCount(rest) <= sizes.singleChunkLimit) {
+            chunks.push_back({std::move(rest), continuation, false});
+            break;
+        }
+        const std::vector<CutCandidate> candidates = cutCandidates(indexed, at, cjk);
+        if (candidates.empty()) {
+            chunks.push_back({std::move(rest), continuation, false});
+            break;
+        }
+        const Boundary& cut = chosenCut(candidates, sizes).boundary;
+        std::string head = formatChunkText(indexed.slice(at, cut.cutEnd), cut.isDash);
+        if (!head.empty()) chunks.push_back({std::move(head), continuation, cut.isClauseMark});
+        at = cut.nextStart;
+    }
+    return chunks;
+}
+
+std::vector<SpeechChunk> voicePieces(std::string_view text) {
+    const std::string sentence = text::trimmed(text);
+    if (sentence.empty()) return {};
+    const IndexedText indexed(sentence);
+    const std::vector<CutCandidate> candidates = cutCandidates(indexed, 0, CJK::contains(sentence));
+    if (candidates.empty()) return chunksForFinished(sentence, {});
+
+    const Boundary& cut = candidates.front().boundary;
+    std::string head = formatChunkText(indexed.slice(0, cut.cutEnd), cut.isDash);
+    const std::vector<SpeechChunk> rest = chunksForFinished(indexed.slice(cut.nextStart, indexed.length()), {});
+    if (head.empty() || rest.empty()) return chunksForFinished(sentence, {});
+
+    std::vector<SpeechChunk> chunks{{std::move(head), false, cut.isClauseMark}};
+    for (const SpeechChunk& chunk : rest) chunks.push_back({chunk.text, true, chunk.endsMidSentence});
+    return chunks;
+}
+
+}  // namespace tolvex::InterpreterSpeechChunker
