@@ -72,6 +72,8 @@ TEST(InterpreterSpeechChunker, BoundariesAreClauseMarksDashesAndSentenceEnds) {
                                       {"はい、「そう」：", "ね。「次！」終", true, false},
                                       {"はい、「そう」：ね。", "「次！」終", false, false},
                                       {"はい、「そう」：ね。「次！」", "終", false, false}}},
+             // A mark that a combining accent joins is no longer a clause mark, and the cut keeps the accent.
+             ChunkerBoundaryCase{"好，\u0301好", Cuts{{"好，\u0301", "好", false, false}}},
              ChunkerBoundaryCase{"你好，世界；再见？", Cuts{{"你好，", "世界；再见？", true, false},
                                                             {"你好，世界；", "再见？", true, false},
                                                             {"你好，世界；再见？", "", false, false}}},
@@ -300,30 +302,14 @@ private:
         return pool[pick(N)];
     }
 
-    static constexpr std::array<std::string_view, 24> wordPool = {"apple",
-                                                                  "Train",
-                                                                  "don't",
-                                                                  "well-known",
-                                                                  "3.5",
-                                                                  "10:30",
-                                                                  "Mr.",
-                                                                  "etc.",
-                                                                  "B.",
-                                                                  "Dr",
-                                                                  "г.",
-                                                                  "р.",
-                                                                  "привет",
-                                                                  "Москва",
-                                                                  "日本語",
-                                                                  "です",
-                                                                  "我们",
-                                                                  "好",
-                                                                  "😀",
-                                                                  "👩‍👩‍👧",
-                                                                  "🇩🇪",
-                                                                  "cafe\u0301",
-                                                                  "x\u0308\u0301",
-                                                                  "ًمرحبا"};
+    // clang-format off
+    static constexpr std::array<std::string_view, 25> wordPool = {
+        "apple", "Train", "don't", "well-known", "3.5", "10:30",  // Latin, digits, apostrophe, hyphen, numbers
+        "Mr.", "etc.", "B.", "Dr", "г.", "р.",                    // abbreviations and initials
+        "привет", "Москва", "ًمرحبا",                             // Cyrillic, Arabic opening with a combining mark
+        "日本語", "です", "我们", "好",                           // CJK
+        "😀", "👩‍👩‍👧", "🇩🇪", "cafe\u0301", "x\u0308\u0301", "\u0301on"};  // several scalars to a character
+    // clang-format on
     static constexpr std::array<std::string_view, 24> markPool = {",",  ";",  ":",  ".",  "!",  "?",  "…",  "»",
                                                                   "”",  "’",  ")",  "]",  "、", "，", "；", "：",
                                                                   "。", "！", "？", "」", "』", "）", "،",  "؛"};
@@ -390,6 +376,10 @@ TEST(InterpreterSpeechChunker, RandomSentencesKeepTheirLettersInWholeChunks) {
         }
 
         const std::vector<std::size_t> positions = chunkerCharacterPositions(sentence);
+        for (const Chunker::Boundary& boundary : Chunker::findBoundaries(sentence, 0)) {
+            EXPECT_TRUE(std::ranges::binary_search(positions, boundary.cutEnd)) << boundary.cutEnd;
+            EXPECT_TRUE(std::ranges::binary_search(positions, boundary.nextStart)) << boundary.nextStart;
+        }
         const std::size_t index = generator.pick(length + 3);
         const std::size_t start = Chunker::characterStart(index, sentence);
         const std::size_t end = Chunker::characterEnd(index, sentence);
