@@ -153,6 +153,9 @@ TEST(InterpreterSpeechChunker, UnspokenTailFollowsWhatWasSaid) {
              ChunkerTailCase{"The price rose to 3.5 percent today", "The price rose to 3", ".5 percent today"},
              ChunkerTailCase{"a well-known fact", "a well", "-known fact"},
              ChunkerTailCase{"Hello — there", "Hello", "there"},
+             // Two letters that an emoji joiner makes one character are one word: nothing in common, so two words
+             // are taken as said.
+             ChunkerTailCase{"\u2139\u200D\u2139 alpha beta gamma delta", "zz yy", "beta gamma delta"},
          }) {
         EXPECT_EQ(Chunker::unspokenTail(full, spoken), tail) << full << " / " << spoken;
     }
