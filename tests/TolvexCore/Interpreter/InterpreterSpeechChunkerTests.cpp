@@ -153,6 +153,8 @@ TEST(InterpreterSpeechChunker, UnspokenTailFollowsWhatWasSaid) {
              ChunkerTailCase{"The price rose to 3.5 percent today", "The price rose to 3", ".5 percent today"},
              ChunkerTailCase{"a well-known fact", "a well", "-known fact"},
              ChunkerTailCase{"Hello — there", "Hello", "there"},
+             // "cafe" is no prefix of "café": by the words, it is all said.
+             ChunkerTailCase{"cafe\u0301 au lait", "cafe", ""},
              // Two letters that an emoji joiner makes one character are one word: nothing in common, so two words
              // are taken as said.
              ChunkerTailCase{"\u2139\u200D\u2139 alpha beta gamma delta", "zz yy", "beta gamma delta"},
@@ -273,6 +275,8 @@ TEST(InterpreterSpeechChunker, JapaneseAndChineseTextsFollowTheirWords) {
     EXPECT_EQ(Chunker::voicePieces(japanese),
               (Chunks{{"今日はとても良い天気ですね、", false, true},
                       {"公園に散歩に行きましょう。夕方には家に帰りましょう。", true, false}}));
+    // Nothing in common: as many words as were spoken, by the word breaker, are taken as said.
+    EXPECT_EQ(Chunker::unspokenTail("我们今天去北京然后回家", "他们明天"), "去北京然后回家");
     const std::string chinese = "我们今天去公园散步，然后一起回家吃晚饭，大家都很高兴。";
     EXPECT_EQ(Chunker::unspokenTail(chinese, "我们今天去公园散步"), "然后一起回家吃晚饭，大家都很高兴。");
     EXPECT_EQ(Chunker::chunksForOpen("我们今天去公园散步，然后一起回家吃晚饭，大家都很", ""),
