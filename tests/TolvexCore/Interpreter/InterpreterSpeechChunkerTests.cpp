@@ -146,6 +146,12 @@ TEST(InterpreterSpeechChunker, UnspokenTailFollowsWhatWasSaid) {
              ChunkerTailCase{meeting, "We will meet at the station tomorrow evening", ""},
              // Shares half: as many words as were spoken are taken as said.
              ChunkerTailCase{meeting, "They will meet near a station tomorrow evening", "and then go home"},
+             // Of two places of the anchor, the one nearer the spoken length.
+             ChunkerTailCase{"so the cat sat and so the cat ran away quickly", "and so the cat",
+                             "sat and so the cat ran away quickly"},
+             // A boundary more than three words away from the spoken length does not count.
+             ChunkerTailCase{"We went to the market early, and then we bought some apples", "market trip",
+                             "to the market early, and then we bought some apples"},
              // A boundary after about as many words as were spoken.
              ChunkerTailCase{"Our friends arrived late, so dinner started at nine.", "My friends came late",
                              "so dinner started at nine."},
@@ -217,6 +223,15 @@ TEST(InterpreterSpeechChunker, ChunksForOpenEmitOnlyCompleteClauses) {
              ChunkerOpenCase{open, firstClause,
                              OpenClauseEmission{Chunks{{"the last train had already left for the city,", true, true}},
                                                 bothClauses}},
+             // A clause too short to speak alone is not emitted even when the next one would pass the target.
+             ChunkerOpenCase{"Well, when we finally reached the old station in the pouring rain late at night after "
+                             "the long walk, the",
+                             "",
+                             OpenClauseEmission{Chunks{{"Well, when we finally reached the old station in the pouring "
+                                                        "rain late at night after the long walk,",
+                                                        false, true}},
+                                                "Well, when we finally reached the old station in the pouring rain "
+                                                "late at night after the long walk,"}},
              // Nothing new to emit: the spoken text comes back as it was given.
              ChunkerOpenCase{open, " " + bothClauses + " ", OpenClauseEmission{{}, " " + bothClauses + " "}},
              ChunkerOpenCase{"We went home", "  We went ", OpenClauseEmission{{}, "  We went "}},
