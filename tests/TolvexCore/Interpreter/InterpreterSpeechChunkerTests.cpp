@@ -59,6 +59,9 @@ TEST(InterpreterSpeechChunker, BoundariesAreClauseMarksDashesAndSentenceEnds) {
              ChunkerBoundaryCase{"Mr. Smith and Dr. Jones met", Cuts{}},
              ChunkerBoundaryCase{"Это сказал А. Пушкин в 1830 г. и р. тоже", Cuts{}},
              ChunkerBoundaryCase{"it was late — we left", Cuts{{"it was late —", "we left", true, true}}},
+             // Only spaces and tabs are trimmed off the marks: a dash after a line break is no dash boundary.
+             ChunkerBoundaryCase{"it was late\t– we left", Cuts{{"it was late\t–", "we left", true, true}}},
+             ChunkerBoundaryCase{"it was late\n— we left", Cuts{{"it was late\n—", "we left", false, false}}},
              ChunkerBoundaryCase{"yes -- no", Cuts{{"yes --", "no", true, true}}},
              ChunkerBoundaryCase{"He said \"yes,\" then left.\nOk",
                                  Cuts{{"He said \"yes,\"", "then left.\nOk", true, false},
