@@ -97,5 +97,15 @@ TEST(InterpreterCleanTextForTts, TabsAndLineBreaksBetweenWordsBecomeSingleSpaces
     });
 }
 
+TEST(InterpreterCleanTextForTts, WhiteSpaceIsTheScriptDialectsSet) {
+    // U+00A0 and U+3000 are white space there; U+0085 and U+200B are not, so nothing around them changes.
+    expectCleanedForTts({
+        {"A\u00A0-\u3000B", "A, B"},
+        {"A\u0085-\u0085B", "A\u0085-\u0085B"},
+        {"x\u0085, y\u200B!", "x\u0085, y\u200B!"},
+        {"\u0085x\u0085", "\u0085x\u0085"},
+    });
+}
+
 }  // namespace
 }  // namespace tolvex
