@@ -64,6 +64,46 @@ const text::Regex& thinkEnd() {
     return pattern;
 }
 
+const text::Regex& ttsEscapes() {
+    static const text::Regex pattern = JSCompat::regex(R"(\\[nrt])");
+    return pattern;
+}
+
+const text::Regex& ttsEscapedQuotes() {
+    static const text::Regex pattern = JSCompat::regex(R"(\\["'«»\\])");
+    return pattern;
+}
+
+const text::Regex& ttsQuotes() {
+    static const text::Regex pattern = JSCompat::regex(R"([«»‹›"“”„‟″＂`´])");
+    return pattern;
+}
+
+const text::Regex& ttsSingleQuotes() {
+    static const text::Regex pattern = JSCompat::regex(R"((^|[^\p{L}])['‘’‚‛]+|['‘’‚‛]+(?=$|[^\p{L}]))");
+    return pattern;
+}
+
+const text::Regex& ttsSymbols() {
+    static const text::Regex pattern = JSCompat::regex(R"([\\/*_#\[\]\{\}<>|~\^])");
+    return pattern;
+}
+
+const text::Regex& ttsDash() {
+    static const text::Regex pattern = JSCompat::regex(R"(\s+[—–\-]+\s+)");
+    return pattern;
+}
+
+const text::Regex& ttsCommas() {
+    static const text::Regex pattern = JSCompat::regex(R"(,\s*,+)");
+    return pattern;
+}
+
+const text::Regex& ttsSpaceBeforePunct() {
+    static const text::Regex pattern = JSCompat::regex(R"(\s+([,.;!?]))");
+    return pattern;
+}
+
 // Patterns of the speech chunker.
 
 const text::Regex& boundary() {

@@ -37,6 +37,33 @@ const text::Regex& think();
 // Everything from the start up to and including the last closing think tag, in any case.
 const text::Regex& thinkEnd();
 
+// The clean-up of a translation for speech: what a voice would read aloud or stumble over.
+
+// A backslash and "n", "r" or "t": a line break or tab written out as an escape.
+const text::Regex& ttsEscapes();
+
+// A backslash and a straight quote, an apostrophe, a guillemet or another backslash: an escaped quote written out.
+const text::Regex& ttsEscapedQuotes();
+
+// One double quote, guillemet, double prime, grave or acute accent, in any of their forms.
+const text::Regex& ttsQuotes();
+
+// A run of single quotes at the start of a word, with the character before it (or nothing at the start of the
+// text) as group 1; or such a run at the end of a word. A quote between two letters is an apostrophe: no match.
+const text::Regex& ttsSingleQuotes();
+
+// One markup symbol: a backslash or one of / * _ # [ ] { } < > | ~ ^.
+const text::Regex& ttsSymbols();
+
+// A run of dashes and hyphens with white space on both sides.
+const text::Regex& ttsDash();
+
+// A comma followed, after optional white space, by more commas.
+const text::Regex& ttsCommas();
+
+// White space before ",", ".", ";", "!" or "?", the mark as group 1.
+const text::Regex& ttsSpaceBeforePunct();
+
 // Patterns of the speech chunker.
 
 // A place where a spoken sentence may be cut: a Latin comma, semicolon or colon (with closing quotes or brackets)
