@@ -60,16 +60,19 @@ char32_t firstScalar(std::string_view character) { return text::codePointAt(char
 
 bool isWhitespaceCharacter(std::string_view character) { return text::isWhitespace(firstScalar(character)); }
 
-bool isNumberCharacter(std::string_view character) { return text::isNumber(firstScalar(character)); }
+bool hasNumericType(char32_t scalar) {
+    return u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isNumberCharacter(std::string_view character) { return hasNumericType(firstScalar(character)); }
 
 // Whether a scalar of the text is a letter (Alphabetic) or has a numeric type: on one character, whether it is a
 // word character.
 bool holdsWordScalar(std::string_view text) {
     bool found = false;
     text::forEachCodePoint(text, [&](text::CodePoint point) {
-        const auto scalar = static_cast<UChar32>(point.value);
-        found = found || u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) ||
-                u_getIntPropertyValue(scalar, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+        found = found || u_hasBinaryProperty(static_cast<UChar32>(point.value), UCHAR_ALPHABETIC) ||
+                hasNumericType(point.value);
     });
     return found;
 }
