@@ -398,6 +398,11 @@ TEST(InterpreterSpeechChunker, RandomSentencesKeepTheirLettersInWholeChunks) {
             EXPECT_TRUE(noEmptyChunk(emission.chunks));
             const std::u32string whole = alreadySpoken.empty() ? letters : tailLetters;
             EXPECT_TRUE(whole.starts_with(chunkerLetters(emission.chunks))) << "spoken: " << alreadySpoken;
+            if (emission.chunks.empty()) continue;
+            // Once the chunks are spoken, the sentence is said up to their end.
+            const std::u32string said = chunkerLetters(emission.spokenPrefix);
+            EXPECT_TRUE(letters.starts_with(said)) << "spoken: " << alreadySpoken;
+            EXPECT_TRUE(said.ends_with(chunkerLetters(emission.chunks))) << "spoken: " << alreadySpoken;
         }
 
         const std::vector<std::size_t> positions = chunkerCharacterPositions(sentence);
