@@ -33,6 +33,7 @@ struct ClReply {
     std::optional<CloudLanguageDecision> decision;
     bool fails = false;
     bool heldUntilStopped = false;
+    bool cancels = false;  // fails with a CancellationError of its own, no stop asked
 };
 
 ClReply clSaid(const std::string& text, std::optional<std::string> language, std::optional<double> logprob) {
@@ -45,6 +46,7 @@ ClReply clDecided(const std::string& language, std::map<std::string, double> pro
 ClReply clUndecided() { return {}; }
 ClReply clFails() { return {.fails = true}; }
 ClReply clHeld() { return {.heldUntilStopped = true}; }
+ClReply clCancels() { return {.cancels = true}; }
 
 // The functions a resolution is given, scripted by name ("detect", "transcribe:<language>", "classify", "early").
 // Every call is recorded with its start and end on one counter and its stop token. Calls named in one group of
@@ -108,7 +110,7 @@ private:
         calls_[index].end = ++tick_;
         changed_.notify_all();
         if (found == replies_.end()) ADD_FAILURE() << "unscripted call " << name;
-        if (reply.heldUntilStopped) throw CancellationError();
+        if (reply.heldUntilStopped || reply.cancels) throw CancellationError();
         if (reply.fails) throw ClScriptedFailure();
         return reply;
     }
@@ -365,6 +367,16 @@ TEST(ConversationLanguageResolutions, ResolveTurn) {
          ClEnding::result,
          {"ru", russianText, -0.50, true},
          {"detect", "transcribe:en"}},
+        {"distant, a recogniser's own cancellation is a failure to fall back on",
+         "en",
+         "ru",
+         "en",
+         false,
+         false,
+         {{"detect", clSaid(russianText, "ru", -0.50)}, {"transcribe:en", clCancels()}},
+         ClEnding::result,
+         {"ru", russianText, -0.50, true},
+         {"detect", "transcribe:en"}},
         {"distant, failed re-recognition after an unusable detection",
          "en",
          "ru",
@@ -462,6 +474,45 @@ TEST(ConversationLanguageResolutions, ResolveTurn) {
          ClEnding::failure,
          {},
          {"early", "transcribe:ru", "transcribe:en"}},
+        {"early decision re-recognised, the re-recognition fails",
+         "en",
+         "ru",
+         "en",
+         true,
+         false,
+         {{"early", clDecided("ru", clSureRu)},
+          {"transcribe:ru", clSaid("hello all", "ru", -0.7)},
+          {"transcribe:en", clFails()}},
+         ClEnding::result,
+         {"ru", "hello all", -0.7, true},
+         {"early", "transcribe:ru", "transcribe:en"}},
+        {"early decision that fails counts as none",
+         "en",
+         "ru",
+         "en",
+         true,
+         false,
+         {{"early", clFails()},
+          {"transcribe:en", clSaid("hello", "en", -0.2)},
+          {"transcribe:ru", clSaid(russianText, "ru", -0.3)},
+          {"detect", clSaid("hello", "en", -0.2)}},
+         ClEnding::result,
+         {"en", "hello", -0.2, false},
+         {"early", "transcribe:en", "transcribe:ru", "detect"},
+         {{"transcribe:en", "transcribe:ru"}}},
+        {"parallel, the chosen recognition is not usable",
+         "en",
+         "ru",
+         "ru",
+         false,
+         true,
+         {{"transcribe:en", clSaid("privet", "en", -0.9)},
+          {"transcribe:ru", clSaid("...", "ru", -0.3)},
+          {"classify", clDecided("ru", clSureRu)}},
+         ClEnding::result,
+         clDropped("ru", true),
+         {"transcribe:ru", "transcribe:en", "classify"},
+         parallelEnRu},
         {"parallel, confident classification",
          "en",
          "ru",
