@@ -96,18 +96,38 @@ protected:
 
     CL::Detect detect() {
         return [this](std::stop_token stop) {
+            logCall("detect");
             return recognizer_->transcribeDetectingDetailed(speech_->samples, {}, {}, std::move(stop));
         };
     }
     CL::Transcribe transcribe() {
         return [this](const std::string& language, std::stop_token stop) {
+            logCall("transcribe:" + language);
             return recognizer_->transcribeDetailed(speech_->samples, {.language = language}, {}, std::move(stop));
         };
     }
     CL::Decide classify(std::vector<std::string> candidates) {
         return [this, candidates](std::stop_token stop) {
+            logCall("classify");
             return recognizer_->classifyLanguage(speech_->samples, candidates, true, 10, std::move(stop));
         };
+    }
+
+    void logCall(const std::string& call) {
+        const std::lock_guard lock(mutex_);
+        calls_.insert(call);
+    }
+
+    // Every call the resolution made reached the cloud as one request, and no other request did.
+    void expectTheCloudSawTheCalls() {
+        std::multiset<std::string> requests;
+        for (const auto& request : cloud_.requests(clTranscriptionsPath)) {
+            const std::string language = json::parse(request.body).value("language", "");
+            requests.insert(language.empty() ? "detect" : "transcribe:" + language);
+        }
+        for (std::size_t i = 0; i < cloud_.requests(clLanguagePath).size(); ++i) requests.insert("classify");
+        const std::lock_guard lock(mutex_);
+        EXPECT_EQ(requests, calls_);
     }
 
     // The languages of the transcription requests the cloud saw ("" for detection), sorted.
@@ -125,7 +145,8 @@ protected:
     std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
-    int held_ = 0;  // requests held back so far
+    int held_ = 0;                      // requests held back so far
+    std::multiset<std::string> calls_;  // the resolution's calls of the recogniser
 
 private:
     static inline test::TempDir* folder_ = nullptr;
@@ -138,6 +159,7 @@ TEST_F(ConversationLanguageCloudTest, ADetectionThatAgreesWithItsTextSettlesTheT
     EXPECT_EQ(result, (CL::TurnResult{"en", "Hello world, this is a test.", -0.2, false}));
     EXPECT_EQ(transcriptionLanguages(), std::multiset<std::string>{""});
     EXPECT_TRUE(cloud_.requests(clLanguagePath).empty());
+    expectTheCloudSawTheCalls();
 }
 
 TEST_F(ConversationLanguageCloudTest, AConfidentClassificationPicksAmongTheParallelRecognitions) {
@@ -149,6 +171,7 @@ TEST_F(ConversationLanguageCloudTest, AConfidentClassificationPicksAmongTheParal
     EXPECT_EQ(transcriptionLanguages(), (std::multiset<std::string>{"en", "ru"}));
     ASSERT_EQ(cloud_.requests(clLanguagePath).size(), 1u);
     EXPECT_EQ(json::parse(cloud_.requests(clLanguagePath)[0].body)["languages"], json({"en", "ru"}));
+    expectTheCloudSawTheCalls();
 }
 
 TEST_F(ConversationLanguageCloudTest, EarlyResolution) {
@@ -157,12 +180,14 @@ TEST_F(ConversationLanguageCloudTest, EarlyResolution) {
     EXPECT_EQ(CL::resolveEarly("en", "ru", "en", detect(), transcribe(), classify({"en", "ru"})), std::nullopt);
     EXPECT_TRUE(cloud_.requests(clTranscriptionsPath).empty());
     EXPECT_EQ(cloud_.requests(clLanguagePath).size(), 1u);
+    expectTheCloudSawTheCalls();
 }
 
 TEST_F(ConversationLanguageCloudTest, EarlyResolutionOfAClosePairRecognisesBoth) {
     script({{"es", clAnswer("Ola", "es", -0.7)}, {"pt", clAnswer("hola", "pt", -0.9)}});
     EXPECT_EQ(CL::resolveEarly("es", "pt", "es", detect(), transcribe(), {}), "es");
     EXPECT_EQ(transcriptionLanguages(), (std::multiset<std::string>{"es", "pt"}));
+    expectTheCloudSawTheCalls();
 }
 
 TEST_F(ConversationLanguageCloudTest, AStoppedTurnEndsItsRequestsWhileTheCloudStillHoldsThem) {
@@ -183,6 +208,7 @@ TEST_F(ConversationLanguageCloudTest, AStoppedTurnEndsItsRequestsWhileTheCloudSt
     release();
     EXPECT_THROW(turn.get(), CancellationError);
     EXPECT_EQ(transcriptionLanguages(), (std::multiset<std::string>{"es", "pt"}));
+    expectTheCloudSawTheCalls();
 }
 
 }  // namespace
