@@ -11,7 +11,8 @@
 namespace tolvex::test {
 
 // A language recogniser with canned hypotheses per text, most likely first; a text without any reads as nothing.
-// A call constrained to codes gives the first canned hypothesis among them. It counts its calls.
+// A call constrained to codes gives the first canned hypothesis among them; hypotheses() gives the whole list.
+// It counts its calls of either kind.
 class FakeLanguageRecognizer final : public LanguageRecognizer {
 public:
     using Hypotheses = std::vector<LanguageHypothesis>;
@@ -28,6 +29,13 @@ public:
         for (const auto& hypothesis : found->second)
             if (codes.empty() || std::ranges::find(codes, hypothesis.code) != codes.end()) return hypothesis;
         return std::nullopt;
+    }
+
+    std::vector<LanguageHypothesis> hypotheses(std::string_view text) const override {
+        const std::lock_guard lock(mutex_);
+        ++calls_;
+        const auto found = canned_.find(std::string(text));
+        return found == canned_.end() ? Hypotheses{} : found->second;
     }
 
     int calls() const {

@@ -29,6 +29,12 @@ const LanguageRecognizer& defaultLanguageRecognizer() {
 
 std::optional<LanguageHypothesis> Cld2LanguageRecognizer::bestHypothesis(std::string_view text,
                                                                          const std::vector<std::string>& codes) const {
+    for (auto& hypothesis : hypotheses(text))
+        if (codes.empty() || std::ranges::find(codes, hypothesis.code) != codes.end()) return std::move(hypothesis);
+    return std::nullopt;
+}
+
+std::vector<LanguageHypothesis> Cld2LanguageRecognizer::hypotheses(std::string_view text) const {
     // CLD2 reads only well-formed UTF-8.
     const std::string utf8 = lossyUtf8(text);
     CLD2::Language languages[3];
@@ -37,13 +43,10 @@ std::optional<LanguageHypothesis> Cld2LanguageRecognizer::bestHypothesis(std::st
     bool reliable = false;
     CLD2::ExtDetectLanguageSummary(utf8.data(), static_cast<int>(utf8.size()), true, languages, percents, &textBytes,
                                    &reliable);
-    for (int k = 0; k < 3; ++k) {
-        if (languages[k] == CLD2::UNKNOWN_LANGUAGE) continue;
-        std::string code = codeOf(languages[k]);
-        if (!codes.empty() && std::ranges::find(codes, code) == codes.end()) continue;
-        return LanguageHypothesis{std::move(code), percents[k] / 100.0};
-    }
-    return std::nullopt;
+    std::vector<LanguageHypothesis> found;
+    for (int k = 0; k < 3; ++k)
+        if (languages[k] != CLD2::UNKNOWN_LANGUAGE) found.push_back({codeOf(languages[k]), percents[k] / 100.0});
+    return found;
 }
 
 }  // namespace tolvex

@@ -11,6 +11,8 @@ class Cld2LanguageRecognizer final : public LanguageRecognizer {
 public:
     std::optional<LanguageHypothesis> bestHypothesis(std::string_view text,
                                                      const std::vector<std::string>& codes) const override;
+    // At most three languages.
+    std::vector<LanguageHypothesis> hypotheses(std::string_view text) const override;
 };
 
 }  // namespace tolvex

@@ -24,6 +24,9 @@ public:
     // language among them can be read.
     virtual std::optional<LanguageHypothesis> bestHypothesis(std::string_view text,
                                                              const std::vector<std::string>& codes) const = 0;
+
+    // Every language the recogniser reads in the text, most likely first, each with its share of the text.
+    virtual std::vector<LanguageHypothesis> hypotheses(std::string_view text) const = 0;
 };
 
 // The recogniser the app uses: CLD2.

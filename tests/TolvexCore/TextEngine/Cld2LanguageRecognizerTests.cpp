@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/Cld2LanguageRecognizer.hpp"
 
@@ -62,7 +64,20 @@ TEST(Cld2LanguageRecognizer, NothingReadableIsNoHypothesis) {
     for (const std::string text : {"", "12345 !!! 😀", "\xff\xfe broken"}) {
         EXPECT_EQ(defaultLanguageRecognizer().bestHypothesis(text, {}), std::nullopt);
         EXPECT_EQ(detectLanguage(text), std::nullopt);
+        EXPECT_TRUE(defaultLanguageRecognizer().hypotheses(text).empty());
     }
+}
+
+TEST(Cld2LanguageRecognizer, HypothesesNameEveryLanguageReadWithItsShare) {
+    const auto halves = defaultLanguageRecognizer().hypotheses(russianSample + " " + english);
+    ASSERT_GE(halves.size(), 2u);
+    EXPECT_EQ((std::set<std::string>{halves[0].code, halves[1].code}), (std::set<std::string>{"ru", "en"}));
+    EXPECT_GE(halves[0].probability, halves[1].probability);
+    EXPECT_GT(halves[1].probability, 0.3);
+    const auto whole = defaultLanguageRecognizer().hypotheses(ukrainian);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole[0].code, "uk");
+    EXPECT_GE(whole[0].probability, 0.9);
 }
 
 TEST(Cld2LanguageRecognizer, ShortGreekIsNamedByItsScript) {
