@@ -10,6 +10,7 @@
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex {
 
@@ -19,6 +20,8 @@ void PrintTo(const SpeechChunk& chunk, std::ostream* out) {
 }
 
 namespace {
+
+using test::repeated;
 
 namespace Chunker = InterpreterSpeechChunker;
 using Chunks = std::vector<SpeechChunk>;
@@ -251,30 +254,23 @@ TEST(InterpreterSpeechChunker, ChunksForOpenEmitOnlyCompleteClauses) {
     }
 }
 
-std::string repeatedText(std::string_view piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
 TEST(InterpreterSpeechChunker, CjkTextIsCutNearFortyCharacters) {
-    const std::string x15 = repeatedText("我", 15);
-    const std::string y19 = repeatedText("们", 19);
-    const std::string z10 = repeatedText("好", 10);
-    const std::string x47 = repeatedText("我", 47);
-    const std::string z12 = repeatedText("好", 12);
+    const std::string x15 = repeated("我", 15);
+    const std::string y19 = repeated("们", 19);
+    const std::string z10 = repeated("好", 10);
+    const std::string x47 = repeated("我", 47);
+    const std::string z12 = repeated("好", 12);
     for (const auto& [text, expected] : {
-             ChunkerPiecesCase{repeatedText("我", 44) + "。", Chunks{{repeatedText("我", 44) + "。", false, false}}},
-             ChunkerPiecesCase{repeatedText("我", 46), Chunks{{repeatedText("我", 46), false, false}}},
+             ChunkerPiecesCase{repeated("我", 44) + "。", Chunks{{repeated("我", 44) + "。", false, false}}},
+             ChunkerPiecesCase{repeated("我", 46), Chunks{{repeated("我", 46), false, false}}},
              // Heads of 16 and 36 characters qualify; 36 is nearer 40. voicePieces takes the earliest instead.
              ChunkerPiecesCase{x15 + "，" + y19 + "，" + z10,
                                Chunks{{x15 + "，" + y19 + "，", false, true}, {z10, true, false}}},
              // No head within 45 characters: the first candidate.
-             ChunkerPiecesCase{x47 + "，" + repeatedText("们", 5) + "，" + z12,
-                               Chunks{{x47 + "，", false, true}, {repeatedText("们", 5) + "，" + z12, true, false}}},
+             ChunkerPiecesCase{x47 + "，" + repeated("们", 5) + "，" + z12,
+                               Chunks{{x47 + "，", false, true}, {repeated("们", 5) + "，" + z12, true, false}}},
              // A rest under 10 non-space characters is no candidate.
-             ChunkerPiecesCase{x47 + "，" + repeatedText("好", 9),
-                               Chunks{{x47 + "，" + repeatedText("好", 9), false, false}}},
+             ChunkerPiecesCase{x47 + "，" + repeated("好", 9), Chunks{{x47 + "，" + repeated("好", 9), false, false}}},
          }) {
         ASSERT_GE(text::graphemeCount(text), 45u);
         EXPECT_EQ(Chunker::chunksForFinished(text, ""), expected) << text;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Interpreter/LocalSpeechSplit.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex {
 
@@ -19,15 +20,11 @@ void PrintTo(const LocalSplit& split, std::ostream* out) {
 
 namespace {
 
+using test::repeated;
+
 using Interpreter::LocalSegment;
 using Interpreter::LocalSplit;
 using Segments = std::vector<LocalSegment>;
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
 
 struct SplitCase {
     std::string text;

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Interpreter/TranscriptLines.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
+using test::repeated;
 
 // "w<first> … w<last>", with `mark` right after word number `marked`.
 std::string numberedWords(std::size_t first, std::size_t last, std::size_t marked = 0, std::string_view mark = "") {
