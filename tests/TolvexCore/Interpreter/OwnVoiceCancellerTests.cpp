@@ -25,10 +25,11 @@ std::vector<float> ovcNoise(std::size_t count, unsigned seed) {
 
 // What the microphone hears of `reference` (played from time 0) in the chunk that ends at `end` seconds when the
 // echo comes `lag` samples late, at `gain`.
-std::vector<float> ovcEcho(const std::vector<float>& reference, double end, std::int64_t lag, float gain) {
-    const std::int64_t first = std::llround(end * ovcRate) - std::int64_t(ovcChunk) - lag;
-    std::vector<float> chunk(ovcChunk);
-    for (std::size_t i = 0; i < ovcChunk; ++i) chunk[i] = gain * reference.at(std::size_t(first) + i);
+std::vector<float> ovcEcho(const std::vector<float>& reference, double end, std::int64_t lag, float gain,
+                           std::size_t count = ovcChunk) {
+    const std::int64_t first = std::llround(end * ovcRate) - std::int64_t(count) - lag;
+    std::vector<float> chunk(count);
+    for (std::size_t i = 0; i < count; ++i) chunk[i] = gain * reference.at(std::size_t(first) + i);
     return chunk;
 }
 
@@ -149,6 +150,31 @@ TEST(OwnVoiceCanceller, CleansWeakEchoesAtTheKnownDelayAndSearchesWideAtMostEver
         ASSERT_TRUE(result.reductionDb);
         EXPECT_GT(*result.reductionDb, step.minDb);
         EXPECT_LT(*result.reductionDb, step.maxDb);
+    }
+}
+
+TEST(OwnVoiceCanceller, MovesTheDelayOnlyWhenTheWideSearchIsClearlyBetter) {
+    // One-second chunks of reference-like noise, so that the correlations come within about 0.01 of the parts.
+    constexpr std::size_t second = 16000;
+    const std::vector<float> reference = ovcNoise(12 * 16000, 14);
+    struct WideCase {
+        float tracked;  // part of the chunk echoing at the known delay
+        float other;    // part echoing at lag 9000; the rest was never played
+        std::int64_t delay;
+    };
+    for (const auto& [tracked, other, delay] : {WideCase{0.44f, 0.51f, 3200}, WideCase{0.4f, 0.6f, 9000}}) {
+        SCOPED_TRACE(other);
+        OwnVoiceCanceller canceller;
+        canceller.reference(reference, 0);
+        canceller.processEndingAt(ovcEcho(reference, 10, 3200, 0.5f), 10);
+        const float rest = std::sqrt(1 - tracked * tracked - other * other);
+        const std::vector<float> chunk = ovcMix(
+            ovcMix(ovcEcho(reference, 11, 3200, 1, second), tracked, ovcEcho(reference, 11, 9000, 1, second), other), 1,
+            ovcNoise(second, 15), rest);
+        const OvcResult result = canceller.processEndingAt(chunk, 11);
+        EXPECT_TRUE(result.cleaned);
+        EXPECT_EQ(result.delaySeconds, double(delay) / ovcRate);
+        EXPECT_EQ(canceller.delaySamples(), delay);
     }
 }
 
