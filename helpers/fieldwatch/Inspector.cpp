@@ -112,6 +112,12 @@ void Inspector::inspect(const std::optional<std::string>& request, int attempt) 
     }
 }
 
+void Inspector::write(const std::string& context) {
+    Output::line(context);
+    // The next key of a burst is reported again: the service takes this context for the text before it.
+    state_.burstReported = false;
+}
+
 void Inspector::again(const std::optional<std::string>& request, int attempt, long delayMs) {
     thread_.postAfter(std::chrono::milliseconds(delayMs), [this, request, attempt] { inspect(request, attempt); });
 }
@@ -123,14 +129,14 @@ void Inspector::inspectFocused(const std::optional<std::string>& request, int at
     state_.targetAppPid = front ? front->pid : 0;
     const std::string applicationName = front ? front->name : "?";
     if (!element) {
-        if (request) Output::line(noElementJson(*request, applicationName));
+        if (request) write(noElementJson(*request, applicationName));
         return;
     }
     const pid_t pid = element.pid();
     if (pid > 0) state_.lastTargetPid = pid;
     if (request && isSecureElement(element)) {
         log().activity("inspect: password field (pid %d), nothing read", pid);
-        Output::line(secureJson(pid, *request));
+        write(secureJson(pid, *request));
         return;
     }
 
@@ -148,7 +154,7 @@ void Inspector::inspectFocused(const std::optional<std::string>& request, int at
                 return again(request, attempt + 1, noTextDelayMs(attempt));
             }
             log().activity("inspect: no text in %s: %s", applicationName.c_str(), joined(path).c_str());
-            Output::line(noTextFoundJson(pid, *request, applicationName, path));
+            write(noTextFoundJson(pid, *request, applicationName, path));
             return;
         }
         source = std::move(found->element);
@@ -158,7 +164,7 @@ void Inspector::inspectFocused(const std::optional<std::string>& request, int at
     if (!text.text.empty() && isSecureElement(source)) text = makeFieldText("", unit, 0, 0, false);
     if (text.text.empty()) {
         log().activity("context: no text (role %s, pid %d)", element.roleName().c_str(), pid);
-        Output::line(noTextJson(pid, request));
+        write(noTextJson(pid, request));
         return;
     }
     report(source, text, selectionOnly, pid, request);
@@ -257,7 +263,7 @@ void Inspector::report(const platform::AtspiElement& element, const FieldText& t
     log().activity("context: len=%lu cursor=%ld caret=(%.1f,%.1f,h=%.1f) src=%s font=%.1f",
                    static_cast<unsigned long>(text.units()), context.cursor, context.caretX, context.caretY,
                    context.caretHeight, context.caretSource.c_str(), context.fontSize);
-    Output::line(contextJson(context));
+    write(contextJson(context));
 }
 
 void Inspector::placeCaret(const platform::AtspiElement& element, const FieldText& text, long end,

@@ -57,6 +57,8 @@ public:
 private:
     void inspectFocused(const std::optional<std::string>& request, int attempt);
     void again(const std::optional<std::string>& request, int attempt, long delayMs);
+    // Writes a context line.
+    void write(const std::string& context);
 
     struct Found {
         platform::AtspiElement element;

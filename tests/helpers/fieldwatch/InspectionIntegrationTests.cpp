@@ -177,6 +177,30 @@ TEST(FieldwatchInspection, AutomaticInspectionFollowsAPauseInTyping) {
     EXPECT_EQ(transcript.find("keystroke"), transcript.rfind("keystroke")) << transcript;
 }
 
+// A context written in the middle of a typing burst re-arms the burst's report: the next key is reported again, so
+// that the assistant knows that the text changed after that context and asks for a completion after the pause.
+TEST(FieldwatchInspection, TheFirstKeyAfterAContextInTheMiddleOfABurstIsReported) {
+    Session session({"--field", "line", "--text", "draft"});
+    ASSERT_TRUE(session.fieldwatch.inspectUntil(hasText));
+    session.fieldwatch.command("AUTO:1");
+    DesktopUser user;
+    user.focus(session.app.window());
+    user.type("a");
+    ASSERT_TRUE(session.fieldwatch.nextOfType("keystroke")) << session.fieldwatch.transcript();
+    session.fieldwatch.send("INSPECT:probe");
+    // Keys every 100 ms keep the burst going, with no pause that would end it, until the inspection answered.
+    const auto isProbe = [](const json& object) { return object.value("request", "") == "probe"; };
+    bool answered = false;
+    for (int key = 0; key < 20 && !answered; ++key) {
+        user.type("x");
+        answered = session.fieldwatch.next(isProbe, 100ms).has_value();
+    }
+    ASSERT_TRUE(answered) << session.fieldwatch.transcript();
+    user.type("b");
+    auto keystroke = session.fieldwatch.nextOfType("keystroke", 2s);
+    EXPECT_TRUE(keystroke) << session.fieldwatch.transcript();
+}
+
 TEST(FieldwatchInspection, TheDebugLogHonoursItsLevel) {
     for (const std::string level : {"errors", "1"}) {
         Session session({"--field", "line", "--text", "logged"}, {{"TOLVEX_DEBUG", level}});
