@@ -4,8 +4,6 @@
 
 namespace tolvex {
 
-std::vector<SupertonicFile> Supertonic::files() { return {}; }
-
 SupertonicModelManager::SupertonicModelManager(std::filesystem::path dir, HttpConfiguration configuration,
                                                std::vector<SupertonicFile> files, OnChange onChange)
     : dir_(std::move(dir)), configuration_(configuration), files_(std::move(files)), onChange_(std::move(onChange)) {}

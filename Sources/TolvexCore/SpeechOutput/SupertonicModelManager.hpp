@@ -10,32 +10,9 @@
 
 #include "ModelFiles/FileDownload.hpp"
 #include "Net/HttpSession.hpp"
+#include "SpeechOutput/Supertonic.hpp"
 
 namespace tolvex {
-
-// One downloadable file of the local voice.
-struct SupertonicFile {
-    std::string name;  // path inside the model folder
-    std::int64_t bytes = 0;
-    std::string sha256;
-    std::string repo;
-    std::string revision;
-    std::optional<std::string> remote{};
-    std::optional<std::string> compiledMarker{};
-
-    bool operator==(const SupertonicFile&) const = default;
-};
-
-// The local voice model's catalogue.
-namespace Supertonic {
-
-inline constexpr std::string_view modelId = "supertonic-3";  // also the model folder's name
-inline constexpr std::int64_t totalBytes = 460'245'568;
-
-// The model's files. Stand-in: no file is listed yet.
-std::vector<SupertonicFile> files();
-
-}  // namespace Supertonic
 
 // What the interface shows of the voice model.
 struct SupertonicStatus {
