@@ -6,6 +6,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "Cloud/AccountClient.hpp"
 #include "Cloud/AccountGrant.hpp"
@@ -17,6 +18,7 @@
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SharedData.hpp"
+#include "SpeechOutput/Supertonic.hpp"
 
 namespace tolvex {
 
@@ -99,7 +101,8 @@ struct AppEnvironment {
     bool backgroundWork = true;                           // whether building the state may start downloads and removals
     // Makes the manager of the local voice's files in a folder; none: the app's own.
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
-    std::optional<std::string> modelHub{};  // none: the model hub the local language models come from
+    std::optional<std::string> modelHub{};  // none: the model hub the local models and the voice come from
+    std::optional<std::vector<SupertonicFile>> voiceFiles{};  // none: the voice catalogue's
     Clock* clock = nullptr;  // the speed measurements' waits and the assist engine's cooldowns; none: the real clock
     // The devices offered to the local engines come from these; tests of a GPU build set both.
     CpuArchitecture architecture = CpuArchitectures::build;

@@ -150,8 +150,10 @@ AppState::AppState(AppEnvironment environment)
     supertonicModels_ = environment_.supertonicModels
                             ? environment_.supertonicModels(modelsDir_ / Supertonic::modelId)
                             : std::make_unique<SupertonicModelManager>(
-                                  modelsDir_ / Supertonic::modelId, HttpConfiguration{}, Supertonic::files(),
-                                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); });
+                                  modelsDir_ / Supertonic::modelId, HttpConfiguration{},
+                                  environment_.voiceFiles.value_or(Supertonic::files()),
+                                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
+                                  environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
     supertonic_ = std::make_unique<VoicegenServer>(
         modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache", false, LocalCapacity::shared());
     const auto voiceIdle =

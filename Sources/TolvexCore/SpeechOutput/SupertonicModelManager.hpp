@@ -4,38 +4,20 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Concurrency/Clock.hpp"
+#include "ModelFiles/DownloadState.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "ModelFiles/ModelMirror.hpp"
+#include "ModelFiles/ReportThrottle.hpp"
 #include "Net/HttpSession.hpp"
+#include "SpeechOutput/Supertonic.hpp"
 
 namespace tolvex {
-
-// One downloadable file of the local voice.
-struct SupertonicFile {
-    std::string name;  // path inside the model folder
-    std::int64_t bytes = 0;
-    std::string sha256;
-    std::string repo;
-    std::string revision;
-    std::optional<std::string> remote{};
-    std::optional<std::string> compiledMarker{};
-
-    bool operator==(const SupertonicFile&) const = default;
-};
-
-// The local voice model's catalogue.
-namespace Supertonic {
-
-inline constexpr std::string_view modelId = "supertonic-3";  // also the model folder's name
-inline constexpr std::int64_t totalBytes = 460'245'568;
-
-// The model's files. Stand-in: no file is listed yet.
-std::vector<SupertonicFile> files();
-
-}  // namespace Supertonic
 
 // What the interface shows of the voice model.
 struct SupertonicStatus {
@@ -51,33 +33,61 @@ struct SupertonicStatus {
     bool operator==(const SupertonicStatus&) const = default;
 };
 
-// The files of the local voice and its watermark model in one folder. Stand-in: it keeps its arguments, downloads
-// nothing and answers that nothing is installed; a download reports at once the error "voice.notYet" (a UI text key).
+// The files of the local voice and its watermark model in one folder: presence, status, download (from the model hub
+// or its mirror, one download at a time), cancel and delete. A file counts as present at its listed size (or when
+// its compiled marker exists); digests are checked only on what a download fetched. Any thread may call; statuses
+// go to `onChange` on the thread that did the work, never under a lock.
 class SupertonicModelManager {
 public:
     using OnChange = std::function<void(const SupertonicStatus&)>;
 
+    // Stores its arguments; touches no file. `hubBase` is the model hub's base address ending in "/"; `mirrors`
+    // keeps the mirror memory; `clock` gives the throttle's time, the retry delays and the mirror's "now". `mirrors`
+    // and `clock` must outlive the manager.
     SupertonicModelManager(std::filesystem::path dir, HttpConfiguration configuration,
-                           std::vector<SupertonicFile> files, OnChange onChange);
+                           std::vector<SupertonicFile> files, OnChange onChange,
+                           std::string hubBase = std::string(ModelMirror::hubBase),
+                           ModelMirror& mirrors = ModelMirror::shared(), Clock& clock = Clock::real());
     virtual ~SupertonicModelManager() = default;
     SupertonicModelManager(const SupertonicModelManager&) = delete;
     SupertonicModelManager& operator=(const SupertonicModelManager&) = delete;
 
     const std::filesystem::path& dir() const { return dir_; }
+    // The sum of the listed sizes.
+    std::int64_t totalBytes() const;
 
     virtual SupertonicStatus status() const;
+    // Every listed file is present (an empty list counts as installed).
     virtual bool isInstalled() const;
+    // The watermark generator is the one file missing.
     virtual bool onlyWatermarkMissing() const;
     // The watermark model, all that the cloud voice needs on this machine, is present.
     virtual bool markerInstalled() const;
-    // Blocks until the download of every file (or only the watermark model) has ended.
+    // Fetches the missing files (only the watermark generator with `markerOnly`) on the calling thread and returns
+    // when the download has ended; a failure goes into the status. Returns at once, reporting nothing, while a
+    // download runs or when the files wanted are present. Only cancel() and deleteModel() stop it.
     virtual void download(bool markerOnly);
+    // Stops the running download, if any, without waiting for it; it ends without an error.
+    virtual void cancel();
+    // Cancels the download, removes the folder with everything in it and clears the error.
+    virtual void deleteModel();
 
 private:
+    bool isPresent(const SupertonicFile& file) const;
+    std::int64_t sizeOnDisk() const;
+    void emit(bool force);
+    void runDownload(bool markerOnly, std::stop_token stop);
+    void fetch(const SupertonicFile& file, std::stop_token stop);
+
     const std::filesystem::path dir_;
     const HttpConfiguration configuration_;
     const std::vector<SupertonicFile> files_;
     const OnChange onChange_;
+    const std::string hubBase_;
+    ModelMirror& mirrors_;
+    Clock& clock_;
+    ReportThrottle throttle_{clock_};
+    DownloadState state_;
 };
 
 }  // namespace tolvex

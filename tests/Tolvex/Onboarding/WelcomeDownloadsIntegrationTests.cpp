@@ -38,8 +38,9 @@ TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDi
     EXPECT_EQ(config()["dictationEnabled"], true);
     EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("s.ready"));
     EXPECT_EQ(rowState(ModelEngine::translation), state->t()("s.ready"));
-    // The voice cannot be downloaded yet, and says so.
-    EXPECT_EQ(rowState(ModelEngine::voice), state->t()("voice.notYet"));
+    ASSERT_TRUE(pump([&] { return state->supertonicStatus().installed; }));
+    EXPECT_EQ(rowState(ModelEngine::voice), state->t()("s.ready"));
+    EXPECT_EQ(test::readFile(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
 
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_TRUE(click("welcome.continue"));
@@ -60,13 +61,13 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     ASSERT_TRUE(pump([&] {
         const auto local = state->localStatus().find(modelId);
         return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
-               !local->second.downloading;
+               !local->second.downloading && state->supertonicStatus().installed;
     }));
     EXPECT_EQ(rowState(ModelEngine::recognition), *state->whisperStatus().error);
     EXPECT_EQ(rowState(ModelEngine::translation), *state->localStatus().at(modelId).error);
     EXPECT_TRUE(settingsSaved.empty());
     EXPECT_FALSE(config().contains("dictationEnabled"));
-    EXPECT_EQ(view().pending(), (WelcomeView::Pending{true, true, {modelId}}));
+    EXPECT_EQ(view().pending(), (WelcomeView::Pending{true, false, {modelId}}));  // the voice came
 
     server.serve(whisperPath, whisperBytes);
     server.serve(modelPath, modelBytes);
@@ -131,7 +132,8 @@ TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
     auto gate = server.gate();
     serveAll({FileReply::held(1000, gate)});
     open(WelcomeMode::local, WelcomeStep::languages);
-    ASSERT_TRUE(pump([&] { return state->whisperStatus().downloading && server.requests().size() == 3; }));
+    // The recogniser's two files, the language model and the voice.
+    ASSERT_TRUE(pump([&] { return state->whisperStatus().downloading && server.requests().size() == 4; }));
     controller->window()->close();
     settle();
     EXPECT_EQ(controller->window(), nullptr);

@@ -30,13 +30,14 @@ namespace tolvex::test {
 using Keys = std::set<std::string>;
 
 // A welcome window over a state whose model files come from a local file server: the shipped local model's id and
-// qualities, and small files of their own sizes and digests for it and for the recogniser. Measurements wait on a
-// manual clock. What the window hands over is recorded.
+// qualities, and small files of their own sizes and digests for it, for the recogniser and for the voice. Measurements
+// wait on a manual clock. What the window hands over is recorded.
 class WelcomeFixture : public AppStateFixture {
 protected:
     const std::string whisperBytes = bytesOf(3000, 'w');
     const std::string vadBytes = bytesOf(700, 'v');
     const std::string modelBytes = bytesOf(5000, 'm');
+    const std::string voiceBytes = bytesOf(900, 's');
 
     WelcomeFixture() {
         kit::setAnimationsEnabled(false);
@@ -76,6 +77,9 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(sharedRoot());
         environment.modelHub = server.url("/");
+        environment.voiceFiles = {{"onnx/voice.onnx", static_cast<std::int64_t>(voiceBytes.size()),
+                                   digestOf(voiceBytes), std::string(Supertonic::repo),
+                                   std::string(Supertonic::revision)}};
         environment.clock = &clock;
         return environment;
     }
@@ -85,6 +89,7 @@ protected:
         server.serve(whisperPath, whisperBytes, std::move(whisperScript));
         server.serve(vadPath, vadBytes);
         server.serve(modelPath, modelBytes, std::move(modelScript));
+        server.serve(voicePath, voiceBytes);
     }
 
     void start() {
@@ -161,6 +166,8 @@ protected:
     std::string modelId;
     const std::string whisperPath = "/whisper/ggml-test.bin";
     const std::string vadPath = "/whisper/ggml-vad.bin";
+    const std::string voicePath =
+        "/" + std::string(Supertonic::repo) + "/resolve/" + std::string(Supertonic::revision) + "/onnx/voice.onnx";
 };
 
 }  // namespace tolvex::test

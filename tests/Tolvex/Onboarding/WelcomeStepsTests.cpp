@@ -263,13 +263,12 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     whisper.error = "The server answered with an error (HTTP 500).";
     state->setWhisperStatus(whisper);
     SupertonicStatus voice;
-    voice.error = "voice.notYet";
+    voice.error = "onnx/vocoder.onnx: the download is damaged. Try again.";
     state->setSupertonicStatus(voice);
     state->setLocalStatus({});
     settle();
     EXPECT_EQ(stateOf(ModelEngine::recognition), *whisper.error);
-    EXPECT_EQ(stateOf(ModelEngine::voice), t("voice.notYet"));
-    EXPECT_NE(t("voice.notYet"), "voice.notYet");
+    EXPECT_EQ(stateOf(ModelEngine::voice), *voice.error);
     EXPECT_EQ(stateOf(ModelEngine::translation), t("welcome.queued"));
     // A failed row offers a retry; the others do not.
     EXPECT_NE(find<QAbstractButton>("welcome.retry", find("welcome.download.recognition")), nullptr);
@@ -437,7 +436,7 @@ TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMain
     EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
     EXPECT_FALSE(saved.contains("localLlmModel"));
     // Online measures nothing, and asks for nothing but the voice from the server.
-    EXPECT_TRUE(server.requests().empty());
+    for (const auto& request : server.requests()) EXPECT_EQ(request.path, voicePath);
 }
 
 TEST_F(WelcomeSteps, SignInClosesTheWindowThenOpensTheAccountSectionThenTheMainWindow) {
