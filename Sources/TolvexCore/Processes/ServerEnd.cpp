@@ -23,9 +23,14 @@ bool killIfStillThere(pid_t pid, Clock::Duration after, SerialQueue& on) {
         if (stamped.front().runs()) {
             for (const auto& stamp : ProcessStamp::family(stamped.front().pid)) all.insert(stamp);
         }
-        for (const auto& stamp : all) {
+        // The server first: killed after its children, it could see them end and exit by itself in between.
+        const auto kill = [](const ProcessStamp& stamp) {
             platform::Process::signalIf(
                 stamp.pid, [&stamp] { return stamp.runs(); }, SIGKILL);
+        };
+        kill(stamped.front());
+        for (const auto& stamp : all) {
+            if (!(stamp == stamped.front())) kill(stamp);
         }
     });
     return true;
