@@ -90,6 +90,15 @@ void DownloadState::settle(std::stop_token stop, const std::function<void()>& pl
     place();
 }
 
+void DownloadState::settleFile(std::stop_token stop, const std::filesystem::path& partial,
+                               const std::filesystem::path& final) {
+    settle(stop, [&] {
+        std::error_code ignored;
+        std::filesystem::remove(final, ignored);
+        std::filesystem::rename(partial, final);
+    });
+}
+
 void DownloadState::cancelAndRemove(const std::optional<std::string>& name, const std::function<void()>& remove) {
     cancel(name);
     std::lock_guard guard(files_);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,8 @@ public:
     // Never runs while cancelAndRemove's removal runs, so a delete either follows the move and removes the file
     // too, or comes first and the move never happens.
     void settle(std::stop_token stop, const std::function<void()>& place);
+    // settle() by moving the finished `partial` file over `final`, replacing what was there.
+    void settleFile(std::stop_token stop, const std::filesystem::path& partial, const std::filesystem::path& final);
     // cancel(name), then `remove` with no file being put in place meanwhile.
     void cancelAndRemove(const std::optional<std::string>& name, const std::function<void()>& remove);
     void clearError();

@@ -132,11 +132,7 @@ void WhisperModelManager::fetch(const WhisperFile& file, std::stop_token stop) {
     FileDownload::fetch(mirrors_.sources(file.url, clock_.date()), partial, size, configuration_, std::nullopt,
                         mirrors_.address(file.url, ModelMirror::mirrorBase()),
                         state_.callbacks([this](bool force) { emit(force); }), verify, stop, clock_, mirrors_);
-    state_.settle(stop, [&] {
-        std::error_code ignored;
-        fs::remove(final, ignored);
-        fs::rename(partial, final);
-    });
+    state_.settleFile(stop, partial, final);
 }
 
 void WhisperModelManager::cancel() { state_.cancel(); }

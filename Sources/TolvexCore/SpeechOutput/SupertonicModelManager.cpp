@@ -153,11 +153,7 @@ void SupertonicModelManager::fetch(const SupertonicFile& file, std::stop_token s
     FileDownload::fetch(mirrors_.sources(*hub, clock_.date()), partial, file.bytes, configuration_, std::nullopt,
                         mirrors_.address(*hub, ModelMirror::mirrorBase()),
                         state_.callbacks([this](bool force) { emit(force); }), verify, stop, clock_, mirrors_);
-    state_.settle(stop, [&] {
-        std::error_code ignored;
-        fs::remove(final, ignored);
-        fs::rename(partial, final);
-    });
+    state_.settleFile(stop, partial, final);
 }
 
 void SupertonicModelManager::cancel() { state_.cancel(); }
