@@ -487,11 +487,13 @@ void EventTap::releaseHeldKeys() {
 }
 
 void EventTap::reportKeystroke() {
+    std::unique_lock guard(state_.burstLock);
     if (!state_.ghostVisible && !state_.cardVisible && state_.burstReported) return;
     state_.ghostVisible = false;
     state_.cardVisible = false;
     state_.burstReported = true;
     Output::line("{\"type\":\"keystroke\"}");
+    guard.unlock();
     requestUpdate();
 }
 

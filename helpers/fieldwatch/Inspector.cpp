@@ -113,6 +113,7 @@ void Inspector::inspect(const std::optional<std::string>& request, int attempt) 
 }
 
 void Inspector::write(const std::string& context) {
+    std::lock_guard guard(state_.burstLock);
     Output::line(context);
     // The next key of a burst is reported again: the service takes this context for the text before it.
     state_.burstReported = false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include "InjectedKeys.hpp"
 #include "KeyHold.hpp"
@@ -19,6 +20,9 @@ struct SharedState {
     std::atomic<double> lastTypingTime{0};  // seconds on the steady clock
     std::atomic<bool> pendingInspection{false};
     std::atomic<bool> burstReported{false};
+    // Held while a context line is written and the burst re-armed, and while a keystroke is checked and reported:
+    // a key that comes once the reader has the context is then always reported.
+    std::mutex burstLock;
     std::atomic<pid_t> lastTargetPid{0};  // process of the last inspected focused element
     std::atomic<pid_t> targetAppPid{0};   // the application in front at the last inspection
     bool includeParent = false;

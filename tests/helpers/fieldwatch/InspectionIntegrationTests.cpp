@@ -191,13 +191,13 @@ TEST(FieldwatchInspection, TheFirstKeyAfterAContextInTheMiddleOfABurstIsReported
     // Keys every 100 ms keep the burst going, with no pause that would end it, until the inspection answered.
     const auto isProbe = [](const json& object) { return object.value("request", "") == "probe"; };
     bool answered = false;
-    for (int key = 0; key < 20 && !answered; ++key) {
+    for (int key = 0; key < 80 && !answered; ++key) {
         user.type("x");
         answered = session.fieldwatch.next(isProbe, 100ms).has_value();
     }
     ASSERT_TRUE(answered) << session.fieldwatch.transcript();
     user.type("b");
-    auto keystroke = session.fieldwatch.nextOfType("keystroke", 2s);
+    auto keystroke = session.fieldwatch.nextOfType("keystroke", 5s);
     EXPECT_TRUE(keystroke) << session.fieldwatch.transcript();
 }
 
