@@ -15,12 +15,17 @@
 //   The entry is removed from the environment the program gets.
 // - The program starts with SIGCHLD at its default action even when soloexec inherited it ignored, and soloexec
 //   resets it for itself too: an ignored SIGCHLD would make the kernel reap the program and lose its status.
+// - Once the program runs, soloexec lets go of its standard input and output (they point at the null device), so
+//   that the program alone holds them: a program that stops reading makes its writer see a broken pipe, and one
+//   that closes its output gives its reader the end of the stream, as if soloexec were not there. Standard error
+//   stays for soloexec's own messages.
 // - soloexec exits with the program's exit code, or ends by the program's signal.
 // Own failures, each with its exit code: 64 no program named; 69 the app that started it is gone; 71 spawn
 // attributes unavailable; 127 the program cannot be started; 70 waiting for the program failed. (Linux has no
 // responsibility for privacy permissions to disclaim, so the step that would do so does nothing.)
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
@@ -163,6 +168,15 @@ int reap(const char* program, pid_t pid) {
     exit(128 + number);
 }
 
+// Points standard input and output at the null device; when it cannot be opened they stay as they are.
+void letGoOfStreams() {
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return;
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +217,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "soloexec: %s: %s\n", program, strerror(failure));
         return 127;
     }
+
+    letGoOfStreams();
 
     // Signals that arrived while the guarded set was blocked are delivered now and reach the program.
     child = pid;

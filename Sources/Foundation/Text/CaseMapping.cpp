@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "Text/Graphemes.hpp"
+
 namespace tolvex::text {
 
 namespace {
@@ -69,6 +71,16 @@ std::string uppercased(std::string_view text, std::string_view locale) {
 
 std::string capitalized(std::string_view text, std::string_view locale) {
     return utf8(unicode(text).toTitle(nullptr, localeNamed(locale)));
+}
+
+std::string withFirstUppercased(std::string_view text, std::string_view locale) {
+    const std::size_t first = graphemeByteOffset(text, 1);
+    return uppercased(text.substr(0, first), locale).append(text.substr(first));
+}
+
+std::string withFirstLowercased(std::string_view text, std::string_view locale) {
+    const std::size_t first = graphemeByteOffset(text, 1);
+    return lowercased(text.substr(0, first), locale).append(text.substr(first));
 }
 
 std::string folded(std::string_view text, std::string_view locale) {

@@ -16,6 +16,11 @@ std::string uppercased(std::string_view text, std::string_view locale = {});
 // "Hello World"); words as the locale's word-break rules find them.
 std::string capitalized(std::string_view text, std::string_view locale = {});
 
+// The first character (grapheme cluster) upper- or lower-cased by the locale's rules, the rest as it is: what a
+// date label needs at the start of a line ("июнь 2026" → "Июнь 2026") or inside one.
+std::string withFirstUppercased(std::string_view text, std::string_view locale = {});
+std::string withFirstLowercased(std::string_view text, std::string_view locale = {});
+
 // The form for case- and diacritic-insensitive comparison and search: full Unicode case folding,
 // then the text decomposed with its nonspacing marks (accents, dots, dakuten) removed, in NFC.
 // "Ärger" and "arger" fold alike, and so do "straße" and "STRASSE" (ß folds to "ss").

@@ -12,4 +12,10 @@ std::string shortestDecimal(double value) {
     return text;
 }
 
+std::string shortestScientific(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    return std::string(buffer, end);
+}
+
 }  // namespace tolvex::text

@@ -8,4 +8,9 @@ namespace tolvex::text {
 // is not finite: "2.0", "0.8421", "1e+21", "inf". Independent of the locale.
 std::string shortestDecimal(double value);
 
+// The fewest significant digits that read back as the same double, always in exponent form: "2e+00", "5e-01",
+// "1.2345678901234568e+20" (where shortestDecimal writes the exact "123456789012345683968"). Independent of the
+// locale.
+std::string shortestScientific(double value);
+
 }  // namespace tolvex::text

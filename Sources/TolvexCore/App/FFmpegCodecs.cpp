@@ -22,9 +22,15 @@ const FFmpegCodecs* FFmpegCodecs::load(const std::filesystem::path& file) {
 }
 
 const FFmpegCodecs* FFmpegCodecs::shared() {
-    static const FFmpegCodecs* const codecs = [] {
+    static const FFmpegCodecs* const codecs = []() -> const FFmpegCodecs* {
         const auto executables = platform::ProcessInfo::executableFolder();
-        return executables ? load(*executables / ".." / "lib" / "tolvex" / "tolvex-ffmpeg.so") : nullptr;
+        if (!executables) return nullptr;
+        // Programs lie in bin/ of the prefix, helpers one level deeper, in libexec/tolvex/.
+        const auto inPrefix = [](const std::filesystem::path& prefix) {
+            return prefix / "lib" / "tolvex" / "tolvex-ffmpeg.so";
+        };
+        const auto module = inPrefix(*executables / "..");
+        return load(std::filesystem::exists(module) ? module : inPrefix(*executables / ".." / ".."));
     }();
     return codecs;
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 // FFmpeg's AAC encoder, its decoders and its resampler, built as a module of their own (tolvex-ffmpeg.so in
-// <folder of the running executable>/../lib/tolvex) that is loaded on first use. Linked into the program, FFmpeg
-// and the eighty libraries it needs would be mapped at every start and cost an app at rest about 13 MB, although
-// only recordings, read audio files and synthesized speech use them.
+// lib/tolvex of the prefix that holds the running program or helper) that is loaded on first use. Linked into the
+// program, FFmpeg and the eighty libraries it needs would be mapped at every start and cost an app at rest about
+// 13 MB, although only recordings, read audio files and synthesized speech use them.
 namespace tolvex {
 
 struct FFmpegCodecs {
@@ -29,7 +29,7 @@ struct FFmpegCodecs {
     // The samples converted from one whole-hertz rate to another; false when the conversion fails.
     bool (*resample)(std::span<const float> samples, int from, int to, std::vector<float>& output);
 
-    // The module next to the running executable, loaded once by the first call; none when it cannot be loaded
+    // The module of the running executable's prefix, loaded once by the first call; none when it cannot be loaded
     // (the reason goes to the debug log).
     static const FFmpegCodecs* shared();
     // The module at `file`, or none. Each call loads it anew if it is not loaded yet; it stays loaded.

@@ -353,6 +353,13 @@ std::shared_ptr<Process> Subprocess::spawn(const std::filesystem::path& executab
     return process;
 }
 
+std::shared_ptr<Process> Subprocess::launch(Process::Options options, Process::Pipes& pipes) {
+    options.environment = childEnvironment(options.executable, options.environment);
+    auto process = Process::launch(options, &pipes);
+    track(process);
+    return process;
+}
+
 void Subprocess::track(std::shared_ptr<Process> process) {
     auto& state = tracking();
     std::lock_guard lock(state.mutex);

@@ -81,6 +81,10 @@ public:
                                           const std::vector<std::string>& arguments,
                                           const std::optional<Environment>& environment);
 
+    // Starts a long-lived child with the streams that `options` asks for (its environment as spawn() gives it) and
+    // tracks it; the caller reads and writes the pipes.
+    static std::shared_ptr<Process> launch(Process::Options options, Process::Pipes& pipes);
+
     // Adds a process the caller launched itself to the list that terminateAll() stops; ended ones leave the list.
     static void track(std::shared_ptr<Process> process);
 

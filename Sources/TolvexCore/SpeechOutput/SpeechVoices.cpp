@@ -2,7 +2,23 @@
 
 #include <algorithm>
 
+#include "SpeechOutput/Supertonic.hpp"
+
 namespace tolvex::SpeechVoices {
+
+std::vector<SpeechVoice> all() {
+    std::vector<SpeechVoice> voices;
+    for (const auto name : Supertonic::voices)
+        voices.push_back({std::string(prefix) + std::string(name), std::string(name)});
+    return voices;
+}
+
+std::string voice(const std::optional<std::string>& id) {
+    const auto voices = all();
+    if (id && std::any_of(voices.begin(), voices.end(), [&](const SpeechVoice& known) { return known.id == *id; }))
+        return *id;
+    return std::string(defaultVoice);
+}
 
 RateRange rates(const SharedData& shared) {
     const auto tts = shared.root().find("tts");

@@ -1,9 +1,35 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "Settings/SharedData.hpp"
 
-// The voices' speaking rates as the shared data bounds them.
+namespace tolvex {
+
+// One local voice: its id is the prefix "supertonic:" and the voice model's name for it.
+struct SpeechVoice {
+    std::string id;
+    std::string name;
+    bool operator==(const SpeechVoice&) const = default;
+};
+
+}  // namespace tolvex
+
+// The local voices that the settings and the interpreter offer, and their speaking rates as the shared data bounds
+// them.
 namespace tolvex::SpeechVoices {
+
+inline constexpr std::string_view prefix = "supertonic:";
+inline constexpr std::string_view defaultVoice = "supertonic:F1";
+
+// The voice model's ten voices, in its order.
+std::vector<SpeechVoice> all();
+
+// `id` when it is exactly the id of one of all(), else defaultVoice.
+std::string voice(const std::optional<std::string>& id);
 
 struct RateRange {
     double lower = 0.7;

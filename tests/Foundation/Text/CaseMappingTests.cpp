@@ -40,6 +40,28 @@ TEST(CaseMapping, CapitalizesEachWord) {
     }
 }
 
+TEST(CaseMapping, MapsTheFirstCharacterAlone) {
+    struct Case {
+        const char* text;
+        const char* locale;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"июнь 2026 г.", "ru", "Июнь 2026 г.", "июнь 2026 г."},
+        {"Today AT", "en", "Today AT", "today AT"},
+        {"istanbul", "tr", "\u0130stanbul", "istanbul"},
+        {"e\u0301t\u00e9", "fr", "E\u0301t\u00e9", "e\u0301t\u00e9"},  // a character of two code points
+        {"ß", "de", "SS", "ß"},
+        {"", "en", "", ""},
+        {"6月", "ja", "6月", "6月"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withFirstUppercased(c.text, c.locale), c.upper) << c.text;
+        EXPECT_EQ(withFirstLowercased(c.text, c.locale), c.lower) << c.text;
+    }
+}
+
 TEST(CaseMapping, FoldsCaseAndDiacriticsForSearch) {
     struct Case {
         const char* a;

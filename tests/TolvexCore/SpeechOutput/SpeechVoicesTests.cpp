@@ -27,5 +27,29 @@ TEST(SpeechVoices, RatesComeFromTheSharedDataWithTheirFallbacks) {
     }
 }
 
+TEST(SpeechVoices, TheTenVoicesCarryThePrefixInTheModelsOrder) {
+    const auto voices = SpeechVoices::all();
+    ASSERT_EQ(voices.size(), 10u);
+    EXPECT_EQ(voices.front(), (SpeechVoice{"supertonic:F1", "F1"}));
+    EXPECT_EQ(voices[7], (SpeechVoice{"supertonic:M3", "M3"}));
+    EXPECT_EQ(voices.back(), (SpeechVoice{"supertonic:M5", "M5"}));
+}
+
+TEST(SpeechVoices, AnUnknownVoiceBecomesTheDefault) {
+    const struct {
+        std::optional<std::string> id;
+        const char* chosen;
+    } cases[] = {
+        {"supertonic:M3", "supertonic:M3"},
+        {"supertonic:F5", "supertonic:F5"},
+        {"supertonic:m3", "supertonic:F1"},
+        {"M3", "supertonic:F1"},
+        {"", "supertonic:F1"},
+        {std::nullopt, "supertonic:F1"},
+        {"supertonic:M6", "supertonic:F1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpeechVoices::voice(c.id), c.chosen) << c.id.value_or("(none)");
+}
+
 }  // namespace
 }  // namespace tolvex

@@ -150,6 +150,28 @@ TEST_F(SupertonicDownloads, WhatIsOnDiskDecidesWhatIsFetched) {
     }
 }
 
+TEST_F(SupertonicDownloads, ATransferCutOffStaysPartialAndResumes) {
+    start();
+    serveAll();
+    hub.serve(voicePath("onnx/encoder.onnx"), encoder, {FileReply::cut(1000)});
+    auto task = downloadInBackground();
+
+    clock.waitForSleepers(1);  // the delay before the next attempt
+    EXPECT_EQ(test::readFile(folder / "onnx/encoder.onnx.part"), encoder.substr(0, 1000));
+    EXPECT_FALSE(fs::exists(folder / "onnx/encoder.onnx"));
+    EXPECT_EQ(manager->status().phase, DownloadPhase::retrying);
+    clock.advance(std::chrono::seconds(30));
+    task.get();
+
+    EXPECT_TRUE(manager->status().installed);
+    EXPECT_EQ(manager->status().error, std::nullopt);
+    ASSERT_GE(hub.requests().size(), 2u);
+    EXPECT_EQ(hub.requests()[1].path, voicePath("onnx/encoder.onnx"));
+    EXPECT_EQ(hub.requests()[1].range, "bytes=1000-");
+    EXPECT_EQ(test::readFile(folder / "onnx/encoder.onnx"), encoder);
+    EXPECT_FALSE(fs::exists(folder / "onnx/encoder.onnx.part"));
+}
+
 TEST_F(SupertonicDownloads, ADamagedFileOnEverySourceFailsWithItsName) {
     start();
     serveAll();
@@ -226,6 +248,44 @@ TEST_F(SupertonicDownloads, DeletingDuringADownloadRemovesTheFolderAtOnce) {
     EXPECT_FALSE(last.installed);
     EXPECT_EQ(last.error, std::nullopt);
     EXPECT_FALSE(fs::exists(folder / "voice_styles/deep/F1.json"));
+}
+
+TEST_F(SupertonicDownloads, ProgressReachesTheOwnerAtMostFiveTimesASecond) {
+    const auto large = bytesOf(64 * 1024, 'L');
+    files[0] = voiceFile("onnx/encoder.onnx", large);
+    writeFile(folder / "voice_styles/deep/F1.json", style);
+    writeFile(folder / AudioSeal::generatorPath, generator);
+    start();
+    serveAll();
+    const auto gate = hub.gate();
+    FileReply reply = FileReply::held(0, gate);
+    reply.piece = 4096;
+    reply.pause = std::chrono::milliseconds(1);
+    hub.serve(voicePath("onnx/encoder.onnx"), large, {reply});
+    auto task = downloadInBackground();
+
+    ASSERT_TRUE(hub.waitForRequests(1));  // the first status has gone out
+    clock.advance(std::chrono::milliseconds(200));
+    gate->open();
+    task.get();
+
+    // The clock moved once: the start, one of the encoder's sixteen pieces, the turn to receiving, the end. The files
+    // already present add their sizes without a report of their own.
+    const auto sent = reports.all();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(sent[0].downloading);
+    EXPECT_EQ(sent[0].received, 0);
+    EXPECT_GT(sent[1].received, 0);
+    EXPECT_LT(sent[1].received, static_cast<std::int64_t>(large.size()));
+    EXPECT_EQ(sent[2].phase, DownloadPhase::receiving);
+    EXPECT_FALSE(sent[3].downloading);
+    EXPECT_TRUE(sent[3].installed);
+
+    // With the clock still, a deletion reports all the same.
+    manager->deleteModel();
+    ASSERT_EQ(reports.all().size(), 5u);
+    EXPECT_FALSE(reports.all().back().installed);
+    EXPECT_EQ(reports.all().back().sizeOnDisk, 0);
 }
 
 TEST_F(SupertonicDownloads, AFileWithoutAValidAddressEndsTheDownload) {

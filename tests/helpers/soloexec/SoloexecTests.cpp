@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/PipeWrite.hpp"
 #include "Platform/Process.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Processes/Subprocess.hpp"
@@ -220,6 +221,21 @@ TEST(Soloexec, StartedByTheAppItIsToldTheAppsIdWhichTheProgramNeverSees) {
     const auto seen = test::readFile(env);
     EXPECT_NE(seen.find("KEPT=1\n"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("TOLVEX_SOLOEXEC_PARENT"), std::string::npos) << seen;
+}
+
+// soloexec keeps no copy of the program's standard input and output: when the program lets go of them, its writer
+// sees a broken pipe and its reader the end of the stream while both processes still run.
+TEST(Soloexec, AProgramThatClosesItsStreamsLeavesNoneOpenBehindIt) {
+    Process::Pipes pipes;
+    test::StartedProcess launcher(Subprocess::launch({.executable = soloexec,
+                                                      .arguments = {"/bin/sh", "-c", "exec 0<&- 1>&-; exec sleep 600"},
+                                                      .input = Process::Stream::pipe,
+                                                      .output = Process::Stream::pipe},
+                                                     pipes));
+    char byte;
+    EXPECT_TRUE(test::waitFor([&] { return ::read(pipes.output.get(), &byte, 1) == 0; }));
+    EXPECT_EQ(platform::writeWhole(pipes.input.get(), "hello\n"), std::errc::broken_pipe);
+    EXPECT_TRUE(launcher->isRunning());
 }
 
 TEST(Soloexec, AnInheritedIgnoredSigchldLosesNoExitCode) {

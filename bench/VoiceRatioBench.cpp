@@ -1,0 +1,206 @@
+// bench_voice_ratio [runs] [model-dir]: one sentence of the local voice through VoicegenServer (soloexec, the real
+// voicegen_server, its engine and the JSON line back), warm, against the same ONNX Runtime runs made directly in this
+// process: the duration predictor, the text encoder, every estimator step, the vocoder and the watermark generator,
+// with inputs of the same shapes. The model is the wide test model, whose graphs do enough work to weigh our cost
+// against. Prints the medians, their ratio and our fixed cost in milliseconds.
+
+#include <onnxruntime_cxx_api.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.hpp"
+#include "Files/FileBytes.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
+#include "SpeechOutput/Supertonic.hpp"
+#include "SpeechOutput/SupertonicText.hpp"
+#include "SpeechOutput/VoicegenServer.hpp"
+#include "SupertonicEngine/Watermark.hpp"
+#include "Text/CodePoints.hpp"
+#include "support/TestPaths.hpp"
+
+using namespace tolvex;
+
+namespace {
+
+constexpr int steps = 8;
+const std::string lang = "en";
+
+nlohmann::json readJson(const std::filesystem::path& path) { return nlohmann::json::parse(readFileBytes(path)); }
+
+// A style tensor of the voice file: its shape and its values in order.
+struct StyleTensor {
+    std::vector<std::int64_t> shape;
+    std::vector<float> values;
+};
+
+StyleTensor styleTensor(const nlohmann::json& file, const char* key) {
+    StyleTensor style{file.at(key).at("dims").get<std::vector<std::int64_t>>(), {}};
+    const auto walk = [&](const nlohmann::json& value, const auto& self) -> void {
+        if (value.is_number()) style.values.push_back(value.get<float>());
+        for (const auto& item : value.is_array() ? value : nlohmann::json::array()) self(item, self);
+    };
+    walk(file.at(key).at("data"), walk);
+    return style;
+}
+
+template <typename T>
+Ort::Value tensor(std::vector<T>& values, const std::vector<std::int64_t>& shape) {
+    const auto info = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    return Ort::Value::CreateTensor<T>(info, values.data(), values.size(), shape.data(), shape.size());
+}
+
+std::vector<float> run(Ort::Session& session, const std::vector<const char*>& names, std::vector<Ort::Value>& inputs,
+                       const char* output) {
+    auto results = session.Run(Ort::RunOptions{nullptr}, names.data(), inputs.data(), inputs.size(), &output, 1);
+    const auto* data = results.front().GetTensorData<float>();
+    return {data, data + results.front().GetTensorTypeAndShapeInfo().GetElementCount()};
+}
+
+// The voice model's graphs in sessions of the engine's options, and the sentence's inputs made once: the part of a
+// synthesis that ONNX Runtime does.
+class DirectRuns {
+public:
+    DirectRuns(const std::filesystem::path& modelDir, const std::string& sentence) {
+        Ort::SessionOptions options;
+        options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+        options.AddConfigEntry("session.inter_op.allow_spinning", "0");
+        const auto open = [&](const std::filesystem::path& path) { return Ort::Session(env_, path.c_str(), options); };
+        dp_ = open(modelDir / "onnx/duration_predictor.onnx");
+        encoder_ = open(modelDir / "onnx/text_encoder.onnx");
+        estimator_ = open(modelDir / "onnx/vector_estimator.onnx");
+        vocoder_ = open(modelDir / "onnx/vocoder.onnx");
+        generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
+
+        const auto config = readJson(modelDir / "onnx/tts.json");
+        rate_ = config["ae"]["sample_rate"].get<int>();
+        chunkSize_ = config["ae"]["base_chunk_size"].get<int>() * config["ttl"]["chunk_compress_factor"].get<int>();
+        channels_ = config["ttl"]["latent_dim"].get<int>() * config["ttl"]["chunk_compress_factor"].get<int>();
+        const auto table = readJson(modelDir / "onnx/unicode_indexer.json").get<std::vector<std::int64_t>>();
+        const auto voice = readJson(modelDir / "voice_styles/F1.json");
+        ttl_ = styleTensor(voice, "style_ttl");
+        dpStyle_ = styleTensor(voice, "style_dp");
+        for (const auto& chunk : SupertonicText::chunks(sentence, lang)) {
+            std::vector<std::int64_t> ids;
+            text::forEachCodePoint(SupertonicText::prepare(chunk, lang), [&](const text::CodePoint& point) {
+                ids.push_back(point.value < table.size() ? table[point.value] : -1);
+            });
+            chunks_.push_back(std::move(ids));
+        }
+    }
+
+    // The sentence's runs; gives the number of 48 kHz samples made, so that the work cannot be left out.
+    std::size_t speak() {
+        std::size_t made = 0;
+        for (auto& ids : chunks_) made += speakChunk(ids);
+        return made;
+    }
+
+    std::int64_t frames() const { return lastFrames_; }
+
+private:
+    std::size_t speakChunk(std::vector<std::int64_t>& ids) {
+        const auto tokens = static_cast<std::int64_t>(ids.size());
+        std::vector<float> textMask(ids.size(), 1.0F);
+        std::vector<Ort::Value> dpInputs;
+        dpInputs.push_back(tensor(ids, {1, tokens}));
+        dpInputs.push_back(tensor(dpStyle_.values, dpStyle_.shape));
+        dpInputs.push_back(tensor(textMask, {1, 1, tokens}));
+        const float seconds = run(dp_, {"text_ids", "style_dp", "text_mask"}, dpInputs, "duration").front();
+
+        std::vector<Ort::Value> encoderInputs;
+        encoderInputs.push_back(tensor(ids, {1, tokens}));
+        encoderInputs.push_back(tensor(ttl_.values, ttl_.shape));
+        encoderInputs.push_back(tensor(textMask, {1, 1, tokens}));
+        const char* embName = "text_emb";
+        auto embedding = encoder_.Run(Ort::RunOptions{nullptr}, std::array{"text_ids", "style_ttl", "text_mask"}.data(),
+                                      encoderInputs.data(), encoderInputs.size(), &embName, 1);
+
+        const auto wanted = static_cast<std::int64_t>(seconds * static_cast<float>(rate_));
+        lastFrames_ = (wanted + chunkSize_ - 1) / chunkSize_;
+        std::vector<float> latent(static_cast<std::size_t>(channels_ * lastFrames_), 0.5F);
+        std::vector<float> latentMask(static_cast<std::size_t>(lastFrames_), 1.0F);
+        std::vector<float> total{static_cast<float>(steps)};
+        for (int step = 0; step < steps; ++step) {
+            std::vector<float> current{static_cast<float>(step)};
+            std::vector<Ort::Value> inputs;
+            inputs.push_back(tensor(latent, {1, channels_, lastFrames_}));
+            inputs.push_back(std::move(embedding.front()));
+            inputs.push_back(tensor(ttl_.values, ttl_.shape));
+            inputs.push_back(tensor(latentMask, {1, 1, lastFrames_}));
+            inputs.push_back(tensor(textMask, {1, 1, tokens}));
+            inputs.push_back(tensor(current, {1}));
+            inputs.push_back(tensor(total, {1}));
+            latent =
+                run(estimator_,
+                    {"noisy_latent", "text_emb", "style_ttl", "latent_mask", "text_mask", "current_step", "total_step"},
+                    inputs, "denoised_latent");
+            embedding.front() = std::move(inputs[1]);
+        }
+
+        std::vector<Ort::Value> vocoderInputs;
+        vocoderInputs.push_back(tensor(latent, {1, channels_, lastFrames_}));
+        auto samples = run(vocoder_, {"latent"}, vocoderInputs, "wav_tts");
+        samples.resize(static_cast<std::size_t>(wanted));
+
+        // The generator runs on the speech at its own rate, every third sample of 48 kHz.
+        std::vector<float> audio;
+        for (std::size_t at = 0; at < samples.size(); at += static_cast<std::size_t>(rate_ / Watermark::rate))
+            audio.push_back(samples[at]);
+        std::vector<std::int32_t> message(AudioSeal::message().begin(), AudioSeal::message().end());
+        std::vector<Ort::Value> markInputs;
+        markInputs.push_back(tensor(audio, {1, 1, static_cast<std::int64_t>(audio.size())}));
+        markInputs.push_back(tensor(message, {1, static_cast<std::int64_t>(message.size())}));
+        return run(generator_, {"audio", "message"}, markInputs, "marked").size() * 3;
+    }
+
+    Ort::Env env_{ORT_LOGGING_LEVEL_ERROR, "bench"};
+    Ort::Session dp_{nullptr}, encoder_{nullptr}, estimator_{nullptr}, vocoder_{nullptr}, generator_{nullptr};
+    int rate_ = 0, chunkSize_ = 0;
+    std::int64_t channels_ = 0, lastFrames_ = 0;
+    StyleTensor ttl_, dpStyle_;
+    std::vector<std::vector<std::int64_t>> chunks_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    const std::filesystem::path modelDir = argc > 2 ? argv[2] : TOLVEX_BENCH_WIDE_VOICE;
+    const std::string sentence = "The first sound of a translated sentence should follow its text at once.";
+
+    DirectRuns direct(modelDir, sentence);
+    test::TempDir cache;
+    LocalCapacity capacity;
+    VoicegenServer voice(modelDir, cache / "cache", false, capacity);
+    voice.start(Supertonic::Device::cpu);
+    std::size_t ours = 0, theirs = 0;
+    const auto throughServer = [&] {
+        ours = voice.synthesize(sentence, lang, "supertonic:F1", 1.0, 0.2, steps, Supertonic::Device::cpu).size();
+    };
+    throughServer();
+    direct.speak();
+
+    const auto turns =
+        bench::timeInTurns(runs, std::chrono::milliseconds(50), throughServer, [&] { theirs = direct.speak(); });
+    const double server = bench::median(turns.ours);
+    const double raw = bench::median(turns.direct);
+    std::printf(
+        "sentence: %zu characters, %lld latent frames, %d steps; samples: %zu through the server, "
+        "%zu direct\n",
+        sentence.size(), static_cast<long long>(direct.frames()), steps, ours, theirs);
+    std::printf(
+        "medians over %d runs: VoicegenServer %.1f ms, direct ONNX Runtime %.1f ms, ratio %.3f, our cost %.1f ms\n",
+        runs, server, raw, server / raw, server - raw);
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    return 0;
+}

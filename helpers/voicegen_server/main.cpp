@@ -1,0 +1,110 @@
+// voicegen_server: turns text into watermarked 48 kHz speech with the Supertonic voice model, one JSON request per
+// line of standard input and one JSON reply per line of standard output.
+//
+//   voicegen_server --model-dir DIR [--device gpu|cpu] [--cache-dir DIR]   speak and mark requests
+//   voicegen_server --model-dir DIR --mark-only                            mark requests only
+//   voicegen_server --detect WAV --detector ONNX                           one detection report, then exit
+//
+// Exit 0 at the end of input (and always after a detection), 1 when the models cannot be loaded, 2 without
+// --model-dir. Standard output carries protocol lines only; ONNX Runtime's own messages go to standard error.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "RequestHandler.hpp"
+#include "SpeechOutput/Supertonic.hpp"
+#include "SupertonicEngine/Engine.hpp"
+#include "SupertonicEngine/Watermark.hpp"
+#include "SupertonicEngine/WatermarkDetection.hpp"
+
+namespace {
+
+using namespace tolvex;
+
+// The argument right after the first occurrence of `name`; none when it is absent or the last argument.
+std::optional<std::string> option(std::span<char*> arguments, std::string_view name) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name) {
+            if (i + 1 < arguments.size()) return arguments[i + 1];
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool flag(std::span<char*> arguments, std::string_view name) {
+    for (const char* argument : arguments) {
+        if (argument == name) return true;
+    }
+    return false;
+}
+
+// One compact JSON line; text that is not valid UTF-8 (a platform's message) is written with replacement marks.
+void writeLine(const nlohmann::json& object) {
+    std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+nlohmann::json errorLine(std::string_view text) { return {{"type", "error"}, {"error", text}}; }
+
+int detect(const std::string& wavPath, const std::string& detectorPath) {
+    try {
+        writeLine(detectWatermark(wavPath, detectorPath));
+    } catch (const std::exception& error) {
+        writeLine(errorLine(error.what()));
+    }
+    return 0;
+}
+
+int serve(Engine* engine, Watermark& marker) {
+    voicegen::RequestHandler handler(engine, marker);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.ends_with('\r')) line.pop_back();
+        if (const auto reply = handler.handle(line)) writeLine(*reply);
+    }
+    return 0;
+}
+
+int run(std::span<char*> arguments) {
+    const auto wav = option(arguments, "--detect");
+    const auto detector = option(arguments, "--detector");
+    if (wav && detector) return detect(*wav, *detector);
+
+    const auto modelDir = option(arguments, "--model-dir");
+    if (!modelDir) {
+        writeLine(errorLine("--model-dir is required"));
+        return 2;
+    }
+    std::optional<Ort::Env> markEnv;
+    std::unique_ptr<Watermark> markOnlyMarker;
+    std::unique_ptr<Engine> engine;
+    try {
+        if (flag(arguments, "--mark-only")) {
+            markEnv.emplace(ORT_LOGGING_LEVEL_ERROR, "voicegen_server");
+            markOnlyMarker =
+                std::make_unique<Watermark>(*markEnv, *modelDir + "/" + std::string(AudioSeal::generatorPath));
+        } else {
+            engine = std::make_unique<Engine>(*modelDir, option(arguments, "--device") == "gpu",
+                                              option(arguments, "--cache-dir"), std::nullopt, "CPUAndGPU");
+        }
+    } catch (const std::exception& error) {
+        writeLine(errorLine(error.what()));
+        return 1;
+    }
+    writeLine({{"type", "ready"}, {"device", engine ? engine->device() : "cpu"}});
+    return serve(engine.get(), engine ? engine->watermark() : *markOnlyMarker);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    return run(std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1)));
+}
