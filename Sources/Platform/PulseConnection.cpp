@@ -73,6 +73,18 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, Duration limi
     return done();
 }
 
+int PulseConnection::settleStream(pa_stream* stream, Duration limit) {
+    const bool settled = waitUntil(
+        [stream] {
+            const auto state = pa_stream_get_state(stream);
+            return state == PA_STREAM_READY || streamEnded(state);
+        },
+        limit);
+    if (pa_stream_get_state(stream) == PA_STREAM_READY) return 0;
+    const int code = settled ? error() : PA_ERR_TIMEOUT;
+    return code != 0 ? code : PA_ERR_UNKNOWN;
+}
+
 bool PulseConnection::complete(pa_operation* operation, Duration limit) {
     if (!operation) return false;
     pa_operation_set_state_callback(operation, onOperationStateChange, this);

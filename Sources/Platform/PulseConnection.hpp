@@ -8,6 +8,9 @@
 
 namespace tolvex::platform {
 
+// A stream in this state will never play or record again.
+inline bool streamEnded(pa_stream_state_t state) { return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED; }
+
 // The connection to the sound server, served by a mainloop thread of its own. Every call into the server's
 // client library happens with the mainloop lock held: from the mainloop's own callbacks, or inside a Lock.
 class PulseConnection {
@@ -50,6 +53,10 @@ public:
     // With the lock held: waits until `done` answers true, the connection fails or `limit` passes, and
     // answers `done()`. Whatever `done` watches must call wake() when it changes.
     bool waitUntil(const std::function<bool()>& done, Duration limit);
+
+    // With the lock held: waits (as waitUntil) until a connecting stream is ready or has ended; 0 when ready, or
+    // the error that ended it (a time-out when neither came within `limit`). The stream's state callback must wake.
+    int settleStream(pa_stream* stream, Duration limit);
 
     // With the lock held: waits (as waitUntil) for `operation` to finish and releases it; false when it did
     // not finish (also for nullptr, a request that could not be sent).

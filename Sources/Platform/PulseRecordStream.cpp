@@ -10,8 +10,6 @@ namespace {
 // much still on the server.
 constexpr std::uint32_t fragmentsPerChunk = 4;
 
-bool ended(pa_stream_state_t state) { return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED; }
-
 }  // namespace
 
 PulseRecordStream::PulseRecordStream(PulseConnection& connection, Listener listener)
@@ -38,19 +36,13 @@ int PulseRecordStream::open(const std::optional<std::string>& source, Format for
         release();
         return code;
     }
-    const bool settled = connection_.waitUntil(
-        [this] {
-            const auto state = pa_stream_get_state(stream_);
-            return state == PA_STREAM_READY || ended(state);
-        },
-        limit);
-    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+    const int code = connection_.settleStream(stream_, limit);
+    if (code == 0) {
         recording_ = true;
         return 0;
     }
-    const int code = settled ? connection_.error() : PA_ERR_TIMEOUT;
     release();
-    return code != 0 ? code : PA_ERR_UNKNOWN;
+    return code;
 }
 
 void PulseRecordStream::flush() {
@@ -109,7 +101,7 @@ void PulseRecordStream::readAvailable() {
 void PulseRecordStream::onStateChange(pa_stream* stream, void* self) {
     auto& recording = *static_cast<PulseRecordStream*>(self);
     recording.connection_.wake();
-    if (recording.recording_ && ended(pa_stream_get_state(stream))) {
+    if (recording.recording_ && streamEnded(pa_stream_get_state(stream))) {
         recording.recording_ = false;
         recording.listener_.interrupted();
     }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Promise.hpp"
 
@@ -47,6 +48,16 @@ auto onMain(const std::weak_ptr<Owner>& owner, std::stop_token stop, Job job)
             return alive ? std::optional<T>(job(*alive)) : std::nullopt;
         },
         std::move(stop));
+}
+
+// onMain() with the owner, for work that has nothing left to do once the owner is gone: throws CancellationError
+// then, which ends a worker quietly.
+template <class Owner, class Job>
+auto onMainOrCancel(const std::weak_ptr<Owner>& owner, std::stop_token stop, Job job)
+    -> std::invoke_result_t<Job&, Owner&> {
+    auto value = onMain(owner, std::move(stop), std::move(job));
+    if (!value) throw CancellationError();
+    return std::move(*value);
 }
 
 }  // namespace tolvex

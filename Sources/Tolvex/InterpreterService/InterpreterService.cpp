@@ -1,20 +1,1020 @@
 #include "InterpreterService/InterpreterService.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <tuple>
 #include <utility>
+
+#include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
+#include "App/HelperBinaries.hpp"
+#include "Audio/AudioProcesses.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationRecognition.hpp"
+#include "Interpreter/InterpreterModels.hpp"
+#include "Interpreter/InterpreterTurns.hpp"
+#include "Interpreter/RecognitionFilters.hpp"
+#include "InterpreterService/InterpreterRecognition.hpp"
+#include "InterpreterService/InterpreterTranslation.hpp"
+#include "Localization/ModelError.hpp"
+#include "Recognition/CloudSpeechRecognizer.hpp"
+#include "Recognition/Dictation.hpp"
+#include "Recognition/WhisperServer.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "State/AppState.hpp"
+#include "Text/CJK.hpp"
+#include "Text/Decimal.hpp"
+#include "Text/InternetDate.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
-InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone)
-    : state_(state), microphone_(std::move(microphone)) {}
+namespace {
 
-bool InterpreterService::inputMuted() const { return false; }
+using Service = InterpreterService;
 
-void InterpreterService::setInputMuted(bool) {}
+// A stored text that counts only when it is a non-empty text.
+std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::string_view key) {
+    auto value = settings.string(key);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
 
-void InterpreterService::stop() {}
+bool isTrue(const SettingsStore& settings, std::string_view key) {
+    const auto value = settings[key];
+    return value && value->is_boolean() && value->get<bool>();
+}
 
-void InterpreterService::syncSettings() {}
+}  // namespace
 
-bool InterpreterService::isIdle() const { return true; }
+InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
+    : state_(state),
+      microphone_(std::move(microphone)),
+      clock_(clock),
+      life_(this, [](InterpreterService*) {}),
+      weakLife_(life_),
+      transcript_(Interpreter::emptyTranscript()),
+      speech_(std::make_unique<InterpreterSpeech>(state, clock)) {
+    const SettingsStore& settings = state.settings();
+    source_ = nonEmptyText(settings, "interpreterSource").value_or("system");
+    sourceLang_ = nonEmptyText(settings, "interpreterSourceLang").value_or("auto");
+    targetLang_ =
+        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru"));
+    outsoundBinary = [] { return HelperBinaries::path("outsound"); };
+    makeOutsound = [](const std::filesystem::path& binary, bool capture, auto onAudio, auto onEvent) {
+        return std::make_shared<OutsoundTap>(binary, capture, DebugEnvironment::values(), std::move(onAudio),
+                                             std::move(onEvent));
+    };
+    wireMicrophone();
+    wireSpeech();
+}
+
+// The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a
+// stand-in of the views' tests) has no microphone to listen to.
+void InterpreterService::wireMicrophone() {
+    if (!microphone_) return;
+    microphone_->setKeep(false);
+    microphone_->setOnSamples([life = weakLife_](std::span<const float> chunk) {
+        MainQueue::shared()->post([life, samples = std::vector<float>(chunk.begin(), chunk.end())] {
+            if (const auto service = life.lock()) service->micBlock(samples);
+        });
+    });
+    microphone_->setOnInterrupted([life = weakLife_] {
+        if (const auto service = life.lock()) service->inputChanged();
+    });
+}
+
+void InterpreterService::wireSpeech() {
+    const auto life = weakLife_;
+    speech_->tap = [life] {
+        const auto service = life.lock();
+        return service ? service->tap_ : nullptr;
+    };
+    speech_->isLive = [life] {
+        const auto service = life.lock();
+        return service && service->running_;
+    };
+    speech_->isMicSource = [life] {
+        const auto service = life.lock();
+        return service && service->isMicSource();
+    };
+    speech_->didStart = [life](int id) {
+        if (const auto service = life.lock()) service->noteSpoken(id);
+    };
+    speech_->willSpeak = [life] {
+        if (const auto service = life.lock()) {
+            service->translationSounds_ = true;
+            service->dropHeardAudio(true, true);
+        }
+    };
+    speech_->onPlayed = [life](const std::vector<float>& samples) {
+        const auto service = life.lock();
+        if (service && service->recorder_) service->recorder_->voice(samples);
+    };
+    speech_->onPlaybackInterrupted = [life] {
+        const auto service = life.lock();
+        if (service && service->recorder_) service->recorder_->interruptVoice();
+    };
+}
+
+InterpreterService::~InterpreterService() {
+    life_.reset();
+    for (auto& worker : workers_) worker.cancel();
+    workers_.clear();
+}
+
+void InterpreterService::spawn(std::function<void(std::stop_token stop)> work) {
+    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
+    workers_.push_back(Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
+        try {
+            work(stop);
+        } catch (const CancellationError&) {
+        }
+    }));
+}
+
+std::size_t InterpreterService::activeWorkers() const {
+    return std::ranges::count_if(workers_, [](const Task<void>& worker) { return !worker.done(); });
+}
+
+// --- Observed members ---
+
+template <class T>
+void InterpreterService::assign(T& member, T value, void (InterpreterService::*changed)()) {
+    const bool same = member == value;
+    member = std::move(value);
+    if (!same) Q_EMIT(this->*changed)();
+}
+
+void InterpreterService::setStatus(Status status) { assign(status_, status, &Service::statusChanged); }
+void InterpreterService::setSourceValue(std::string source) {
+    assign(source_, std::move(source), &Service::sourceChanged);
+}
+void InterpreterService::setSourceLang(std::string lang) {
+    assign(sourceLang_, std::move(lang), &Service::sourceLangChanged);
+}
+void InterpreterService::setTargetLang(std::string lang) {
+    assign(targetLang_, std::move(lang), &Service::targetLangChanged);
+}
+void InterpreterService::setDetectedLang(std::optional<std::string> lang) {
+    assign(detectedLang_, std::move(lang), &Service::detectedLangChanged);
+}
+void InterpreterService::setSentences(std::vector<InterpretedSentence> sentences) {
+    assign(sentences_, std::move(sentences), &Service::sentencesChanged);
+}
+void InterpreterService::setDraft(std::string draft) { assign(draft_, std::move(draft), &Service::draftChanged); }
+void InterpreterService::setWorking(bool working) { assign(working_, working, &Service::workingChanged); }
+void InterpreterService::setMessage(std::optional<std::string> message) {
+    assign(message_, std::move(message), &Service::messageChanged);
+}
+void InterpreterService::setNotice(std::optional<std::string> notice) {
+    assign(notice_, std::move(notice), &Service::noticeChanged);
+}
+void InterpreterService::setModelMissing(bool missing) {
+    assign(modelMissing_, missing, &Service::modelMissingChanged);
+}
+void InterpreterService::setSilentOutsound(bool silent) {
+    assign(silentOutsound_, silent, &Service::silentOutsoundChanged);
+}
+void InterpreterService::setResumeOffer(std::optional<ResumeOffer> offer) {
+    assign(resumeOffer_, std::move(offer), &Service::resumeOfferChanged);
+}
+void InterpreterService::setInputMutedValue(bool muted) { assign(inputMuted_, muted, &Service::inputMutedChanged); }
+void InterpreterService::advanceSession() {
+    ++session_;
+    Q_EMIT sessionChanged();
+}
+void InterpreterService::setRunning(bool running) { assign(running_, running, &Service::runningChanged); }
+void InterpreterService::setTranscript(InterpreterTranscript transcript) {
+    assign(transcript_, std::move(transcript), &Service::transcriptChanged);
+}
+void InterpreterService::setServer(std::shared_ptr<SpeechRecognizer> server) {
+    server_ = std::move(server);
+    Q_EMIT serverChanged();
+}
+void InterpreterService::setTap(std::shared_ptr<OutsoundHelper> tap) {
+    tap_ = std::move(tap);
+    Q_EMIT tapChanged();
+}
+void InterpreterService::setMicRunning(bool running) { assign(micRunning_, running, &Service::micRunningChanged); }
+void InterpreterService::setLanguage(std::optional<std::string> language) {
+    assign(language_, std::move(language), &Service::languageChanged);
+}
+void InterpreterService::setAsrBusy(bool busy) { assign(asrBusy_, busy, &Service::asrBusyChanged); }
+void InterpreterService::setLlmBusy(bool busy) { assign(llmBusy_, busy, &Service::llmBusyChanged); }
+void InterpreterService::setRecord(std::optional<InterpreterSession> record) {
+    assign(record_, std::move(record), &Service::recordChanged);
+}
+void InterpreterService::editRecord(const std::function<void(InterpreterSession& record)>& edit) {
+    if (!record_) return;
+    edit(*record_);
+    Q_EMIT recordChanged();
+}
+void InterpreterService::setRecordingSpeech(bool recording) {
+    assign(recordingSpeech_, recording, &Service::recordingSpeechChanged);
+}
+void InterpreterService::setDebugNoCapture(bool noCapture) {
+    assign(debugNoCapture_, noCapture, &Service::debugNoCaptureChanged);
+}
+void InterpreterService::setDebugProvider(std::optional<std::string> provider) {
+    assign(debugProvider_, std::move(provider), &Service::debugProviderChanged);
+}
+void InterpreterService::setDebugLatency(bool latency) {
+    assign(debugLatency_, latency, &Service::debugLatencyChanged);
+}
+void InterpreterService::setLag(std::optional<double> lag) { assign(lag_, lag, &Service::lagChanged); }
+void InterpreterService::setLevels(Levels levels) {
+    levels_ = levels;
+    Q_EMIT levelsChanged();
+}
+
+void InterpreterService::noteLevel(std::span<const float> samples) {
+    levelPeak_ = std::max(levelPeak_, Dictation::rmsLevel(samples));
+    levelSamples_ += samples.size();
+    if (levelSamples_ < levelSamplesPerBar) return;
+    Levels next{};
+    std::copy(levels_.begin() + 1, levels_.end(), next.begin());
+    next.back() = levelPeak_;
+    levelPeak_ = 0;
+    levelSamples_ = 0;
+    setLevels(next);
+}
+
+// --- Derived values and settings readers ---
+
+bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
+
+std::string InterpreterService::usedProvider() const {
+    if (debugProvider_) return *debugProvider_ == "local" ? "local" : "cloud";
+    return state_.translator().interpreterProvider();
+}
+
+ModelFeature InterpreterService::usageFeature() const {
+    const SettingsStore& settings = state_.settings();
+    return isTrue(settings, "interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
+               ? ModelFeature::interpreterExtra
+               : ModelFeature::interpreter;
+}
+
+bool InterpreterService::savesSessionsNow() const {
+    return isTrue(state_.settings(), "interpreterSaveSessions") ||
+           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
+}
+
+double InterpreterService::pauseMs() const {
+    const auto value = state_.settings().number("interpreterPauseMs");
+    return value && *value > 0 ? *value : 600;
+}
+
+bool InterpreterService::recordsSpeech() const {
+    const bool saves = sessionSaves_.value_or(savesSessionsNow());
+    return saves && (isTrue(state_.settings(), "interpreterRecordAudio") ||
+                     DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
+}
+
+SegmenterOptions InterpreterService::segmenterOptions() const {
+    return {.pauseMs = pauseMs(), .maxSeconds = maxPhraseSeconds_, .minSpeechMs = 250, .maxNoiseFloor = 0.05};
+}
+
+double InterpreterService::transcribeTimeout() {
+    static const double timeout = transcribeTimeoutOf(DebugEnvironment::value("TOLVEX_INTERPRET_ASR_TIMEOUT"));
+    return timeout;
+}
+
+double InterpreterService::transcribeTimeoutOf(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return 30;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size() || value != value) return 30;
+    return std::clamp(value, 5.0, 600.0);
+}
+
+std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
+    if (isTrue(state_.settings(), "interpreterTtsEnabled") && !state_.voiceReady())
+        return text("interp.noDownloadedVoiceNotice");
+    return std::nullopt;
+}
+
+void InterpreterService::showVoiceNotice() {
+    setNotice(voiceNotice(targetLang_));
+    setMessage(notice_);
+}
+
+bool InterpreterService::switchesLanguage(const std::string& to, const std::string& from,
+                                          const SpeechRecognizer::LanguageScores& scores) {
+    const auto probability = [&](const std::string& code) {
+        if (const auto found = scores.find(code); found != scores.end()) return found->second;
+        const auto& names = WhisperLanguages::names();
+        const auto name = names.find(code);
+        const auto byName = scores.find(name == names.end() ? code : name->second);
+        return byName == scores.end() ? 0.0 : byName->second;
+    };
+    const double toProbability = probability(to);
+    return toProbability >= 0.7 && toProbability > probability(from);
+}
+
+// --- Helpers ---
+
+std::stop_source InterpreterService::launch(std::function<void(std::stop_token stop)> work) {
+    std::stop_source own;
+    spawn([work = std::move(work), mine = own.get_token()](std::stop_token stop) {
+        std::stop_source either;
+        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
+        const std::stop_callback cancelled(mine, [&] { either.request_stop(); });
+        work(either.get_token());
+    });
+    return own;
+}
+
+void InterpreterService::cancel(std::optional<std::stop_source>& task) {
+    if (task) task->request_stop();
+    task.reset();
+}
+
+bool InterpreterService::isMicSource() const { return source_.starts_with("mic:"); }
+
+std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
+    return state_.t()(key, params);
+}
+
+// The text is looked up by the caller before the stop, which leaves `message` alone.
+void InterpreterService::failRun(const std::string& message) {
+    stop();
+    setStatus(Status::error);
+    setMessage(message);
+}
+
+// --- Runs ---
+
+// What a start still has to do once its state is prepared: listen to a microphone, and prepare the recogniser.
+struct InterpreterService::Starting {
+    std::int64_t token = 0;
+    std::shared_ptr<SpeechRecognizer> server;
+    std::optional<std::string> microphone;  // the source id when it is a microphone
+    std::function<bool()> askPermission;    // set when the microphone is not allowed yet
+};
+
+void InterpreterService::start(std::optional<std::string> source, std::optional<std::string> sourceLang,
+                               std::optional<std::string> targetLang) {
+    spawn([this, life = weakLife_, source, sourceLang, targetLang](std::stop_token stop) {
+        const auto values = onMain(life, stop, [&](Service& service) {
+            return std::tuple(source.value_or(service.source_), sourceLang.value_or(service.sourceLang_),
+                              targetLang.value_or(service.targetLang_));
+        });
+        if (values) std::apply([&](auto... value) { startSession(value..., stop); }, *values);
+    });
+}
+
+void InterpreterService::startSession(std::string source, std::string sourceLang, std::string targetLang,
+                                      std::stop_token stop) {
+    const auto starting =
+        onMain(weakLife_, stop, [&](Service& service) { return service.prepareStart(source, sourceLang, targetLang); });
+    if (!starting || !*starting) return;
+    const auto [token, server, microphone, askPermission] = **starting;
+    if (microphone && !listenToMicrophone(token, *microphone, askPermission, stop)) return;
+    std::optional<std::string> failure;
+    try {
+        server->prepare(stop);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    onMain(weakLife_, stop, [token, failure](Service& service) {
+        if (service.session_ != token) return false;
+        if (failure) {
+            service.failRun(*failure);
+            return false;
+        }
+        service.setStatus(Status::listening);
+        service.startTick(token);
+        return true;
+    });
+}
+
+std::optional<InterpreterService::Starting> InterpreterService::prepareStart(const std::string& source,
+                                                                             const std::string& sourceLang,
+                                                                             const std::string& targetLang) {
+    if (!running_) sessionSaves_ = savesSessionsNow();
+    if (!debugNoCapture_)
+        state_.save({{"interpreterSource", source},
+                     {"interpreterSourceLang", sourceLang},
+                     {"interpreterTargetLang", targetLang}});
+    stopCapture();
+    if (resumeOffer_) loadSession(resumeOffer_->id);
+    setResumeOffer(std::nullopt);
+    if (!record_) setRecord(state_.sessions().create(sourceLang, targetLang));
+    advanceSession();
+    const std::int64_t token = session_;
+    inputRestarts_.reset();
+    tapRestarts_.reset();
+    asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
+    cloudDraftBusy_ = false;
+    releaseServer();
+    cancel(tick_);
+    setAsrBusy(false);
+    setLlmBusy(false);
+    speech_->stop();
+    setRunning(true);
+    spokenIds_.clear();
+    for (const auto& sentence : Interpreter::allSentences(transcript_))
+        if (sentence.done) spokenIds_.insert(sentence.id);
+    setStatus(Status::starting);
+    setMessage(std::nullopt);
+    setModelMissing(false);
+    setSilentOutsound(false);
+    setSourceValue(source);
+    setSourceLang(sourceLang);
+    setTargetLang(targetLang);
+    speech_->warmUp(targetLang);
+    warmUpTranslation();
+    setDetectedLang(std::nullopt);
+    marked_.reset();
+    setDraft("");
+    setWorking(false);
+    setLanguage(sourceLang == "auto" ? std::nullopt : std::optional(sourceLang));
+    dropHeardAudio(false, false);
+    speechQueue_.clear();
+    localPending_.clear();
+    finishSent_ = true;
+    audioPeak_ = 0;
+    audioSamples_ = 0;
+    setNotice(voiceNotice(targetLang));
+    setMessage(notice_);
+
+    const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
+    const WhisperModelManager& models = state_.whisperModels();
+    if (!recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
+        setRunning(false);
+        setStatus(Status::error);
+        setModelMissing(true);
+        setMessage(text(cloud ? "interp.vadMissing" : "interp.modelMissing"));
+        if (cloud) state_.ensureSpeechDetector();
+        return std::nullopt;
+    }
+    auto server = makeRecognizer();
+    if (!server) {
+        failRun("whisper-server is missing from the app bundle");
+        return std::nullopt;
+    }
+    setServer(server);
+    Starting starting{token, server};
+    if (debugNoCapture_) return starting;
+    if (source == "system") {
+        try {
+            startSystemTap(token, true);
+        } catch (const std::exception& error) {
+            failRun(error.what());
+            return std::nullopt;
+        }
+        return starting;
+    }
+    starting.microphone = source;
+    if (!microphonePermission.authorized()) starting.askPermission = microphonePermission.request;
+    return starting;
+}
+
+// The configured recogniser; none when the local one's program is missing.
+std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
+    if (recognizerForTesting) return recognizerForTesting;
+    const WhisperModelManager& models = state_.whisperModels();
+    const std::string vadPath = (models.dir() / models.vad().name).string();
+    if (state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud)
+        return std::make_shared<CloudSpeechRecognizer>(
+            ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
+            [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
+    const auto program = HelperBinaries::path("whisper-server");
+    if (!program) return nullptr;
+    return state_.whisperPool().acquire(
+        *program, (models.dir() / models.model().name).string(), vadPath,
+        DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
+}
+
+// Asks for the microphone when needed and starts it on this worker; true when the run listens to it now. A start
+// goes on only while its run, its source and its own attempt hold and the microphone runs: a capture stop meanwhile
+// has ended it, and its microphone must not feed a source that has moved on.
+bool InterpreterService::listenToMicrophone(std::int64_t token, const std::string& id,
+                                            const std::function<bool()>& askPermission, std::stop_token stop) {
+    const bool granted = !askPermission || askPermission();
+    const auto attempt = onMain(weakLife_, stop, [&](Service& service) -> std::optional<std::int64_t> {
+        if (service.session_ != token || service.source_ != id) return std::nullopt;
+        if (!granted) {
+            service.failRun(service.text("voice.noMicrophone"));
+            return std::nullopt;
+        }
+        service.micStarting_ = true;
+        return ++service.micAttempt_;
+    });
+    if (!attempt || !*attempt) return false;
+    const std::string device = id.substr(4);
+    std::optional<std::string> failure;
+    try {
+        if (!microphone_) throw ModelError::keyed("err.noMicInput");
+        microphone_->start(device.empty() || device == "default" ? std::nullopt : std::optional(device), false);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    const auto listening = onMain(weakLife_, stop, [&](Service& service) {
+        const bool current = service.micAttempt_ == **attempt;
+        if (current) service.micStarting_ = false;
+        if (service.session_ != token || service.source_ != id) return false;
+        if (failure) {
+            if (current) service.failRun(service.text("interp.micError", {{"error", *failure}}));
+            return false;
+        }
+        if (!current || !service.microphone_ || !service.microphone_->running()) return false;
+        service.setMicRunning(true);
+        try {
+            service.startSystemTap(token, false);
+        } catch (const std::exception& error) {
+            service.voiceOutputFailed(error.what());
+        }
+        return true;
+    });
+    return listening && *listening;
+}
+
+void InterpreterService::releaseServer() {
+    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_)) state_.whisperPool().release(local);
+    setServer(nullptr);
+}
+
+void InterpreterService::startSystemTap(std::int64_t token, bool capture) {
+    const auto binary = outsoundBinary();
+    if (!binary) throw ModelError::keyed("err.helperMissing", {{"name", "outsound"}});
+    const int generation = ++tapGeneration_;
+    auto onAudio = [life = weakLife_, token](std::vector<float> samples) {
+        MainQueue::shared()->post([life, token, samples = std::move(samples)] {
+            const auto service = life.lock();
+            if (service && service->session_ == token) service->onAudio(samples);
+        });
+    };
+    auto onEvent = [life = weakLife_, generation, token, capture](const OutsoundTap::Event& event) {
+        MainQueue::shared()->post([life, generation, token, capture, event] {
+            const auto service = life.lock();
+            if (service && service->tapGeneration_ == generation) service->tapEvent(event, token, capture);
+        });
+    };
+    setTap(makeOutsound(*binary, capture, std::move(onAudio), std::move(onEvent)));
+    speech_->syncDuck();
+}
+
+// Also ends a microphone start that has not returned yet: AudioRecorder::stop ends a start under way.
+void InterpreterService::stopCapture() {
+    cancel(inputRestart_);
+    cancel(tapRestart_);
+    if (tap_) {
+        tap_->stop();
+        setTap(nullptr);
+    }
+    speech_->helperGone();
+    ++micAttempt_;
+    if (microphone_ && (micRunning_ || micStarting_)) microphone_->stop();
+    micStarting_ = false;
+    setMicRunning(false);
+}
+
+void InterpreterService::warmUpTranslation() {
+    if (usedProvider() != "local" || interpretForTesting) return;
+    spawn([&local = state_.translator().local(), target = targetLang_](std::stop_token stop) {
+        try {
+            local.warmUp(target, stop);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void InterpreterService::voiceOutputFailed(const std::string& error) {
+    if (!running_ || !isTrue(state_.settings(), "interpreterTtsEnabled")) return;
+    setNotice(text("interp.voiceOutputFailed", {{"error", error}}));
+    setMessage(notice_);
+}
+
+void InterpreterService::startTick(std::int64_t token) {
+    cancel(tick_);
+    tick_ = launch([this, token](std::stop_token stop) {
+        while (clock_.waitUntil(clock_.now() + tickPeriod, stop)) {
+            const auto ticked = onMain(weakLife_, stop, [token](Service& service) {
+                if (service.session_ != token) return false;
+                service.onTick();
+                return true;
+            });
+            if (!ticked || !*ticked) return;
+        }
+    });
+}
+
+void InterpreterService::onTick() {
+    if (!running_) return;
+    logAudioSources();
+    setSilentOutsound(source_ == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
+    // The draft pass does nothing with the draft off: no worker for it then.
+    if (isTrue(state_.settings(), "interpreterShowDraft")) spawn([this](std::stop_token stop) { updateDraft(stop); });
+    const auto& open = transcript_.open;
+    const bool unfinished = !open.empty() && !open.back().done;
+    if (!unfinished && localPending_.empty()) return;
+    if (finishSent_ || asrBusy_ || llmBusy_ || !asrQueue_.empty() || !speechQueue_.empty()) return;
+    if (segmenter_.msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
+    finishSent_ = true;
+    spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
+}
+
+bool InterpreterService::inputMuted() const { return inputMuted_; }
+
+void InterpreterService::setInputMuted(bool muted) {
+    setInputMutedValue(muted);
+    if (!muted) return;
+    segmenter_ = segmenter_.keepingNoise(segmenterOptions());
+    setDraft("");
+}
+
+void InterpreterService::stop() {
+    cancel(finishing_);
+    advanceSession();
+    setRunning(false);
+    speech_->stop();
+    closeRecorder();
+    stopCapture();
+    cancel(tick_);
+    releaseServer();
+    asrQueue_.clear();
+    phraseEnds_.clear();
+    speechQueue_.clear();
+    localPending_.clear();
+    setAsrBusy(false);
+    setLlmBusy(false);
+    setTranscript(Interpreter::freezeTranscript(transcript_));
+    setStatus(Status::idle);
+    setDraft("");
+    setWorking(false);
+    setSentences(Interpreter::allSentences(transcript_));
+    flushSession();
+}
+
+void InterpreterService::syncSettings() {
+    speech_->syncDuck();
+    if (isTrue(state_.settings(), "interpreterTtsEnabled")) {
+        if (running_) speech_->warmUp(targetLang_);
+    } else {
+        speech_->stop();
+    }
+    if (!recordsSpeech()) closeRecorder();
+}
+
+bool InterpreterService::isIdle() const { return status_ == Status::idle; }
+
+void InterpreterService::setLanguages(std::optional<std::string> source, std::optional<std::string> target) {
+    if (source) {
+        setSourceLang(*source);
+        setDetectedLang(std::nullopt);
+        setLanguage(*source == "auto" ? std::nullopt : source);
+        state_.save({{"interpreterSourceLang", *source}});
+    }
+    if (target) {
+        setTargetLang(*target);
+        state_.save({{"interpreterTargetLang", *target}});
+        // Answers asked for in the old language are dropped and their phrases translated again.
+        setTranscript(Interpreter::freezeTranscript(transcript_));
+        ++languageGeneration_;
+        if (running_) speech_->warmUp(*target);
+    }
+    if (running_) {
+        setNotice(voiceNotice(targetLang_));
+        setMessage(notice_);
+    }
+}
+
+void InterpreterService::clear() {
+    sessionSaves_.reset();
+    speech_->stop();
+    newSession();
+    setResumeOffer(std::nullopt);
+    if (running_) setRecord(state_.sessions().create(sourceLang_, targetLang_));
+}
+
+void InterpreterService::speakNewSentences() {
+    if (status_ == Status::finishing) return;
+    for (const auto& sentence : sentences_) {
+        if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
+        if (!spokenIds_.insert(sentence.id).second) continue;
+        if (debugLatency_)
+            std::cout << "[latency] spoken " << text::shortestDecimal(static_cast<double>(audioSamples_) / sampleRate)
+                      << " " << sentence.source << std::endl;
+        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang_);
+    }
+}
+
+// --- Sources and the system-audio tap ---
+
+void InterpreterService::setSource(const std::string& id) {
+    if (status_ == Status::listening && running_ && !debugNoCapture_ && id != source_) {
+        spawn([this, id](std::stop_token stop) { switchSource(id, stop); });
+    } else if (status_ == Status::listening || status_ == Status::starting) {
+        start(id);
+    } else {
+        setSourceValue(id);
+        state_.save({{"interpreterSource", id}});
+    }
+}
+
+void InterpreterService::switchSource(const std::string& id, std::stop_token stop) {
+    const auto next = onMain(weakLife_, stop, [&](Service& service) -> std::optional<Starting> {
+        const std::int64_t token = service.session_;
+        service.state_.save({{"interpreterSource", id}});
+        service.dropHeardAudio(true, false);
+        service.stopCapture();
+        service.setSourceValue(id);
+        service.setSilentOutsound(false);
+        service.audioPeak_ = 0;
+        service.inputRestarts_.reset();
+        service.tapRestarts_.reset();
+        if (id == "system") {
+            try {
+                service.startSystemTap(token, true);
+            } catch (const std::exception& error) {
+                service.tapFailed(true, error.what());
+            }
+            return std::nullopt;
+        }
+        Starting starting{token, nullptr, id};
+        if (!service.microphonePermission.authorized()) starting.askPermission = service.microphonePermission.request;
+        return starting;
+    });
+    if (next && *next) listenToMicrophone((*next)->token, id, (*next)->askPermission, stop);
+}
+
+// A capturing helper's trouble ends the run; a play-only helper's only costs the voice.
+void InterpreterService::tapFailed(bool capture, const std::string& error) {
+    if (capture)
+        failRun(text("interp.outsoundFailed", {{"error", error}}));
+    else
+        voiceOutputFailed(error);
+}
+
+void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture) {
+    if (token != session_) return;
+    if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event)) {
+        speech_->helperSpeaking(speaking->active);
+        if (isMicSource()) dropHeardAudio(translationSounds_, true);
+        if (!speaking->active) translationSounds_ = false;
+    } else if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) {
+        tapFailed(capture, error->message);
+    } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
+        setTap(nullptr);
+        speech_->helperGone();
+        if (!running_ || exited->status == 0) return;
+        if (exited->status == 3)
+            restartSystemTap(capture);
+        else
+            tapFailed(capture, "exit " + std::to_string(exited->status));
+    }
+}
+
+void InterpreterService::restartSystemTap(bool capture) {
+    const std::int64_t token = session_;
+    if (tap_) tap_->stop();
+    setTap(nullptr);
+    speech_->helperGone();
+    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, text("err.inputKeepsChanging"));
+    cancel(tapRestart_);
+    tapRestart_ = launch([this, token, capture](std::stop_token stop) {
+        clock_.waitUntil(clock_.now() + settleTime, stop);
+        if (stop.stop_requested()) return;
+        onMain(weakLife_, stop, [token, capture](Service& service) {
+            if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
+                service.tap_ || (service.source_ == "system") != capture)
+                return false;
+            service.tapRestart_.reset();
+            try {
+                service.startSystemTap(token, capture);
+            } catch (const std::exception& error) {
+                service.tapFailed(capture, error.what());
+            }
+            return true;
+        });
+    });
+}
+
+// --- Audio intake ---
+
+// A microphone block counts only while this service's microphone is the run's source: blocks still on their way
+// from a microphone that was stopped for another source stay out of the intake.
+void InterpreterService::micBlock(std::span<const float> samples) {
+    if (micRunning_ && isMicSource()) onAudio(samples);
+}
+
+void InterpreterService::onAudio(std::span<const float> samples) {
+    if (!running_ || samples.empty() || inputMuted_) return;
+    if (isMicSource()) {
+        const bool occupied = speech_->occupiesMic();
+        recordSpeech(samples, occupied);
+        if (occupied) return;
+    } else {
+        recordSpeech(samples, false);
+    }
+    audioSamples_ += samples.size();
+    noteLevel(samples);
+    float peak = 0;
+    for (const float sample : samples) peak = std::max(peak, std::abs(sample));
+    audioPeak_ = std::max(audioPeak_, peak);
+    if (audioLog_) recentPeak_ = std::max(recentPeak_, peak);
+    auto phrases = segmenter_.push(samples);
+    if (phrases.empty()) return;
+    for (auto& phrase : phrases) {
+        queuePhrase(std::move(phrase));
+        finishRetries_ = 0;
+        draftAt_ = 0;
+        ++phraseCount_;
+    }
+    std::size_t total = 0;
+    for (const auto& phrase : asrQueue_) total += phrase.size();
+    while (asrQueue_.size() >= 2 && total > queueBoundSamples) {
+        total -= asrQueue_.front().size();
+        asrQueue_.erase(asrQueue_.begin());
+        if (!phraseEnds_.empty()) phraseEnds_.erase(phraseEnds_.begin());
+        if (!debugPhraseTimes_.empty()) debugPhraseTimes_.erase(debugPhraseTimes_.begin());
+    }
+    kickAsr();
+}
+
+void InterpreterService::queuePhrase(std::vector<float> phrase) {
+    if (debugLatency_) {
+        const double end = static_cast<double>(audioSamples_) / sampleRate;
+        debugPhraseTimes_.emplace_back(end - static_cast<double>(phrase.size()) / sampleRate, end);
+    }
+    asrQueue_.push_back(std::move(phrase));
+    phraseEnds_.push_back(clock_.date());
+    finishSent_ = false;
+}
+
+void InterpreterService::kickAsr() {
+    spawn([this](std::stop_token stop) { pumpAsr(stop); });
+}
+
+void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
+    if (keepHeard) {
+        if (auto phrase = segmenter_.closeCurrent(shortestKeptPhrase)) {
+            queuePhrase(std::move(*phrase));
+            kickAsr();
+        }
+    } else {
+        asrQueue_.clear();
+        debugPhraseTimes_.clear();
+        phraseEnds_.clear();
+    }
+    segmenter_ = keepNoise ? segmenter_.keepingNoise(segmenterOptions()) : SpeechSegmenter(segmenterOptions());
+}
+
+void InterpreterService::noteSpoken(int id) {
+    const auto heard = sentenceHeardAt_.find(id);
+    if (heard == sentenceHeardAt_.end()) return;
+    const double seconds = std::chrono::duration<double>(clock_.date() - heard->second).count();
+    setLag(seconds > 0 ? seconds : 0);
+    watchLagEnd();
+}
+
+void InterpreterService::inputChanged() {
+    if (!running_ || !isMicSource() || !micRunning_) return;
+    const std::int64_t token = session_;
+    dropHeardAudio(true, false);
+    cancel(inputRestart_);
+    inputRestart_ = launch([this, token](std::stop_token stop) { restartMicrophone(token, stop); });
+}
+
+void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token stop) {
+    clock_.waitUntil(clock_.now() + settleTime, stop);
+    if (stop.stop_requested()) return;
+    // The device to restart, none when refused, or nothing at all when the restart is no longer wanted.
+    using Device = std::optional<std::optional<std::string>>;
+    const auto device = onMain(weakLife_, stop, [token](Service& service) -> std::optional<Device> {
+        if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
+            !service.micRunning_ || !service.isMicSource())
+            return std::nullopt;
+        service.inputRestart_.reset();
+        if (!service.inputRestarts_.allow(service.clock_.now())) {
+            service.failRun(
+                service.text("interp.micError", {{"error", ModelError::keyed("err.inputKeepsChanging").message()}}));
+            return Device();
+        }
+        const std::string uid = service.source_.substr(4);
+        return Device(uid.empty() || uid == "default" ? std::nullopt : std::optional(uid));
+    });
+    if (!device || !*device || !**device) return;
+    try {
+        microphone_->start(***device, false);
+    } catch (const std::exception& error) {
+        onMain(weakLife_, stop, [token, failure = std::string(error.what())](Service& service) {
+            if (service.session_ != token || !service.running_) return false;
+            service.setMicRunning(false);
+            service.failRun(service.text("interp.micError", {{"error", failure}}));
+            return true;
+        });
+    }
+}
+
+void InterpreterService::logAudioSources() {
+    auto path = DebugEnvironment::value("TOLVEX_AUDIO_LOG");
+    if (!path) return;
+    const Clock::Date now = clock_.date();
+    if (!audioLog_) {
+        audioLog_ = AudioLog{now, audioSamples_, 0};
+        return;
+    }
+    if (now - audioLog_->at < std::chrono::seconds(2)) return;
+    const double heard = static_cast<double>(audioSamples_ - audioLog_->samples) / sampleRate;
+    const float peak = std::exchange(recentPeak_, 0.0f);
+    audioLog_ = AudioLog{now, audioSamples_, 0};
+    char figures[64];
+    std::snprintf(figures, sizeof figures, ": heard %.1f s, peak %.4f | ", heard, static_cast<double>(peak));
+    const std::string line = InternetDate::format(now, false) + " source " + source_ + figures +
+                             AudioProcesses::describe(AudioProcesses::active()) + "\n";
+    if (path->starts_with("~")) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path->substr(1);
+    std::ofstream file(*path, std::ios::app);
+    if (!file) file.open(*path, std::ios::trunc);
+    file << line;
+}
+
+void InterpreterService::updateDraft(std::stop_token stop) {
+    struct Draft {
+        std::int64_t token = 0;
+        bool cloud = false;
+        std::int64_t phraseCount = 0;
+        std::vector<float> samples;
+        std::shared_ptr<SpeechRecognizer> server;
+        WhisperOptions options;
+        ModelFeature feature = ModelFeature::interpreter;
+    };
+    const auto draft = onMain(weakLife_, stop, [](Service& service) -> std::optional<Draft> {
+        if (!isTrue(service.state_.settings(), "interpreterShowDraft")) return std::nullopt;
+        if (!service.server_ || !service.language_) return std::nullopt;
+        const bool cloud = service.server_->isCloud();
+        if (cloud ? service.cloudDraftBusy_ : service.asrBusy_) return std::nullopt;
+        if (cloud && !service.asrQueue_.empty()) return std::nullopt;
+        auto phrase = service.segmenter_.current();
+        if (!phrase) {
+            service.setDraft(service.localPending_);
+            service.draftAt_ = 0;
+            return std::nullopt;
+        }
+        const std::size_t growth = cloud ? cloudDraftGrowth : localDraftGrowth;
+        if (phrase->size() < localDraftGrowth || phrase->size() < service.draftAt_ + growth) return std::nullopt;
+        if (cloud)
+            service.cloudDraftBusy_ = true;
+        else
+            service.setAsrBusy(true);
+        service.draftAt_ = phrase->size();
+        if (phrase->size() > draftLimit) phrase->erase(phrase->begin(), phrase->end() - draftLimit);
+        WhisperOptions options{.language = *service.language_, .fast = true, .vad = true, .greedy = false};
+        return Draft{service.session_,      cloud,           service.phraseCount_,
+                     std::move(*phrase),    service.server_, std::move(options),
+                     service.usageFeature()};
+    });
+    if (!draft || !*draft) return;
+    const Draft& asked = **draft;
+    std::optional<std::string> heard;
+    try {
+        ModelFeatures::Scope feature(asked.feature);
+        heard = asked.server->transcribe(asked.samples, asked.options,
+                                         std::chrono::duration<double>(transcribeTimeout()), stop);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    onMain(weakLife_, stop,
+           [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard](Service& service) {
+               const bool current = service.session_ == token;
+               if (heard && current && service.segmenter_.current() && service.phraseCount_ == phrases &&
+                   !Interpreter::isLikelyHallucination(*heard))
+                   service.setDraft(CJK::join({service.localPending_, *heard}));
+               if (!current) return false;
+               if (cloud)
+                   service.cloudDraftBusy_ = false;
+               else
+                   service.setAsrBusy(false);
+               return true;
+           });
+    if (!asked.cloud) pumpAsr(stop);
+    onMain(weakLife_, stop, [](Service& service) {
+        if (!service.segmenter_.current()) service.draftAt_ = 0;
+        return true;
+    });
+}
+
+// --- The pumps ---
+
+std::string InterpreterService::recognize(SpeechRecognizer& recognizer, std::vector<float> samples,
+                                          std::stop_token stop) {
+    return InterpreterRecognition(*this).recognize(recognizer, samples, stop);
+}
+void InterpreterService::pumpAsr(std::stop_token stop) { InterpreterRecognition(*this).pump(stop); }
+void InterpreterService::pumpLlm(bool finish, std::stop_token stop) {
+    InterpreterTranslation(*this).turn(finish, stop);
+}
 
 }  // namespace tolvex

@@ -50,6 +50,8 @@ public:
                           Clock& clock = Clock::real(), CloudSpeech::Load& load = CloudSpeech::Load::shared());
 
     bool isCloud() const override { return true; }
+    const std::optional<std::filesystem::path>& vadBinary() const { return vadBinary_; }
+    const std::string& vadModel() const { return vadModel_; }
     // Fails with the missing-pass error when there is no cloud pass; otherwise does nothing.
     void prepare(std::stop_token stop = {}) override;
 

@@ -35,6 +35,8 @@ public:
     virtual bool isCloud() const = 0;
     // The warm-up call before the first recognition.
     virtual void prepare(std::stop_token stop) = 0;
+    // Ends the recogniser's own server process, when it has one; its next request starts it again.
+    virtual void stop() {}
     virtual std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,
                                    std::stop_token stop) = 0;
     virtual DetectedText transcribeDetecting(Dictation::Samples samples, const WhisperOptions& options, Timeout timeout,

@@ -60,11 +60,12 @@ public:
     // CancellationError.
     int start(std::stop_token stop = {});
     // Ends the process and forgets the readiness work.
-    void stop();
+    void stop() override;
     // start(), port dropped.
     void prepare(std::stop_token stop = {}) override { start(stop); }
 
     bool gpu() const { return gpu_; }
+    int threads() const { return threads_; }
     bool isCloud() const override { return false; }
     // The bearer key (72 characters); never logged.
     const std::string& apiKey() const { return apiKey_; }

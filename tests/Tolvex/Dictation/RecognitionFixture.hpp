@@ -12,8 +12,8 @@
 
 #include "App/HelperBinaries.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
-#include "Tolvex/Dictation/ScriptedRecognizer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/ScriptedRecognizer.hpp"
 
 namespace tolvex::test {
 

@@ -374,6 +374,8 @@ long switches(const std::string& thread) {
 TEST(HTTPSessionPool, AnIdleSessionSleepsUntilItsNextRequest) {
     ScriptedHttpServer server;
     server.on("GET", "/n", ScriptedHttpServer::reply(200, "n"));
+    // The server starts its worker threads only after it listens: once it has answered, they all run.
+    ASSERT_EQ(HttpSession::make()->data(get(server.url("/n")), {}).body, "n");
     const auto before = threads();
     const auto session = HttpSession::make();
     std::vector<std::string> started;

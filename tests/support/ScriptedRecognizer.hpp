@@ -2,12 +2,14 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "Concurrency/Clock.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "Localization/ModelError.hpp"
@@ -16,7 +18,8 @@
 namespace tolvex::test {
 
 // A recogniser that answers each call with the next scripted answer (an empty text when none is left) and notes
-// what it was asked. A held answer waits until released or until its call is stopped.
+// what it was asked. A held answer waits until released or until its call is stopped; a delayed one sleeps on the
+// recogniser's clock first. A scripted error is thrown as it is.
 class ScriptedRecognizer final : public SpeechRecognizer {
 public:
     struct Answer {
@@ -36,6 +39,15 @@ public:
         bool held = false;
         bool deaf = false;                       // a held answer that its stop does not end
         std::string error = "scripted failure";  // the text of a failure
+        Clock::Duration delay{};                 // slept on the recogniser's clock before answering
+        std::exception_ptr thrown;               // thrown instead of answering
+
+        template <class Error>
+        static Answer throwing(Error error) {
+            Answer answer;
+            answer.thrown = std::make_exception_ptr(std::move(error));
+            return answer;
+        }
 
         static Answer failure(std::string error = "scripted failure") {
             Answer answer;
@@ -50,9 +62,10 @@ public:
         std::size_t samples = 0;
         std::vector<std::string> terms;
         bool stopped = false;  // the call ended by its stop token
+        Clock::Instant at{};   // when it was asked, on the recogniser's clock
     };
 
-    explicit ScriptedRecognizer(bool cloud = false) : cloud_(cloud) {}
+    explicit ScriptedRecognizer(bool cloud = false, Clock* clock = nullptr) : cloud_(cloud), clock_(clock) {}
 
     void script(std::vector<Answer> answers) {
         std::lock_guard lock(mutex_);
@@ -61,6 +74,15 @@ public:
     std::vector<Call> calls() const {
         std::lock_guard lock(mutex_);
         return calls_;
+    }
+    void forget() {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+    // How often its server was asked to stop.
+    int stops() const {
+        std::lock_guard lock(mutex_);
+        return stops_;
     }
     // Calls waiting on a held answer.
     int waiting() const {
@@ -75,6 +97,10 @@ public:
 
     bool isCloud() const override { return cloud_; }
     void prepare(std::stop_token) override {}
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        ++stops_;
+    }
     std::string transcribe(Dictation::Samples samples, const WhisperOptions& options, Timeout,
                            std::stop_token stop) override {
         return next("transcribe", samples, options, stop).text;
@@ -97,7 +123,8 @@ private:
                 std::stop_token stop) {
         std::unique_lock lock(mutex_);
         const std::size_t index = calls_.size();
-        calls_.push_back({kind, options, samples.size(), TaskContext::current().dictationTerms});
+        calls_.push_back({kind, options, samples.size(), TaskContext::current().dictationTerms, false,
+                          clock_ ? clock_->now() : Clock::Instant{}});
         Answer answer;
         if (!answers_.empty()) {
             answer = answers_.front();
@@ -116,17 +143,31 @@ private:
                 throw CancellationError();
             }
         }
+        if (answer.delay > Clock::Duration::zero() && clock_) {
+            ++waiting_;
+            lock.unlock();
+            const bool slept = clock_->waitUntil(clock_->now() + answer.delay, stop);
+            lock.lock();
+            --waiting_;
+            if (!slept) {
+                calls_[index].stopped = true;
+                throw CancellationError();
+            }
+        }
+        if (answer.thrown) std::rethrow_exception(answer.thrown);
         if (answer.fails) throw ModelError(answer.error);
         return answer;
     }
 
     const bool cloud_;
+    Clock* const clock_;
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<Answer> answers_;
     std::vector<Call> calls_;
     int waiting_ = 0;
     int releases_ = 0;
+    int stops_ = 0;
 };
 
 }  // namespace tolvex::test

@@ -1,0 +1,306 @@
+// The development run over an audio file: the whole pipeline fed from the file instead of live capture, with a
+// plain report on standard output.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <span>
+#include <sstream>
+
+#include "App/DebugEnvironment.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationChecks.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "SpeechOutput/SpeechWav.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Service = InterpreterService;
+using std::chrono::milliseconds;
+
+constexpr std::size_t debugBlock = 1600;
+constexpr int silenceBlocks = 30;
+constexpr std::chrono::seconds drainLimit{120};
+constexpr milliseconds drainPoll{250};
+constexpr std::size_t drainPollSamples = 4000;
+constexpr int idlePollsToEnd = 12;
+constexpr std::size_t warmUpSamples = 48000;
+constexpr std::chrono::seconds warmUpTimeout{30};
+
+// A switch's decimal number; none when it is unset or does not read as one whole.
+std::optional<double> decimal(const DebugEnvironment::Values& values, const std::string& name) {
+    const auto found = values.find(name);
+    if (found == values.end() || found->second.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(found->second.c_str(), &end);
+    if (end != found->second.c_str() + found->second.size() || value != value) return std::nullopt;
+    return value;
+}
+
+std::int64_t msSince(const Clock& clock, Clock::Instant start) {
+    return std::chrono::duration_cast<milliseconds>(clock.now() - start).count();
+}
+
+void sentenceLines(const std::vector<InterpretedSentence>& sentences) {
+    for (const auto& sentence : sentences)
+        std::cout << "[interpreter]   " << (sentence.done ? "✓" : "…") << " " << sentence.translation << "  ⟵ "
+                  << sentence.source << std::endl;
+}
+
+// The shortest text that reads back as the same double, always with a fractional part.
+std::string doubleText(double value) {
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    std::string result = text;
+    if (result.find_first_of(".eEn") == std::string::npos) result += ".0";
+    return result;
+}
+
+}  // namespace
+
+void InterpreterService::pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start,
+                              std::stop_token stop) {
+    ++count;
+    if (!realtime) {
+        clock.waitUntil(clock.now() + milliseconds(20), stop);
+        return;
+    }
+    const auto left = std::chrono::floor<milliseconds>(start + count * milliseconds(100) - clock.now());
+    if (left > milliseconds(0)) clock.waitUntil(clock.now() + left, stop);
+}
+
+void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
+                                  const std::string& provider, std::stop_token stop) {
+    const auto values = DebugEnvironment::values();
+    const bool realtime = values.contains("TOLVEX_INTERPRET_REALTIME");
+    const auto runStart = onMain(weakLife_, stop, [values, realtime, provider](Service& service) {
+        service.setDebugNoCapture(true);
+        service.setDebugProvider(provider == "local" ? "local" : "cloud");
+        service.setDebugLatency(realtime);
+        service.debugPhraseTimes_.clear();
+        service.phraseEnds_.clear();
+        if (const auto seconds = decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS")) service.maxPhraseSeconds_ = *seconds;
+        if (const auto ms = decimal(values, "TOLVEX_INTERPRET_FINISH_MS")) service.finishAfterMs_ = *ms;
+        service.newSession();
+        return service.clock_.now();
+    });
+    if (!runStart) return;
+    const auto source = values.find("TOLVEX_INTERPRET_SOURCE");
+    startSession("system", source == values.end() ? "auto" : source->second, target, stop);
+    const auto failure = onMain(weakLife_, stop, [](Service& service) -> std::optional<std::string> {
+        if (service.status_ == Status::listening) return std::nullopt;
+        return service.message_.value_or("");
+    });
+    if (!failure) return;
+    if (*failure) {
+        std::cout << "[interpreter] did not start: " << **failure << std::endl;
+        return;
+    }
+    std::vector<float> samples;
+    try {
+        samples = DictationChecks::samples(file);
+    } catch (const std::exception&) {
+        return;
+    }
+    const auto demoRun = onMain(weakLife_, stop, [](Service& service) { return service.demo != nullptr; });
+    if (!demoRun) return;
+    if (*demoRun) debugWarmUp(samples, target, stop);
+    const auto stopAt = decimal(values, "TOLVEX_INTERPRET_STOP_AT");
+    const auto feedStart = clock_.now();
+    std::int64_t fed = 0;
+    const auto feed = [&](std::vector<float> block) {
+        onMain(weakLife_, stop, [block = std::move(block)](Service& service) {
+            service.onAudio(block);
+            return true;
+        });
+        pace(clock_, fed, realtime, feedStart, stop);
+    };
+    for (std::size_t next = 0;; next += debugBlock) {
+        const bool ended = next >= samples.size();
+        if ((stopAt && static_cast<double>(next) / sampleRate >= *stopAt) || (stopAt && ended))
+            return debugStopEarly(provider, *stopAt, values.contains("TOLVEX_INTERPRET_STOP_NOW"), stop);
+        if (ended) {
+            if (*demoRun) debugMark("audio_end", stop);
+            break;
+        }
+        const auto end = samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), next + debugBlock));
+        feed({samples.begin() + static_cast<std::ptrdiff_t>(next), end});
+    }
+    for (int block = 0; block < silenceBlocks; ++block) feed(std::vector<float>(debugBlock, 0.0f));
+    debugDrain(*runStart + drainLimit +
+                   (realtime ? std::chrono::duration_cast<Clock::Duration>(
+                                   std::chrono::duration<double>(static_cast<double>(samples.size()) / sampleRate))
+                             : Clock::Duration{}),
+               realtime, stop);
+    debugReport(provider, target, *runStart, values, stop);
+}
+
+// A demo recording starts with the recogniser and the voice past their slow first use, and takes each played
+// sentence instead of the speaker.
+void InterpreterService::debugWarmUp(const std::vector<float>& samples, const std::string& target,
+                                     std::stop_token stop) {
+    const auto recognition = onMain(weakLife_, stop, [](Service& service) {
+        return std::pair{service.server_, service.sourceLang_ == "auto" ? std::string("en") : service.sourceLang_};
+    });
+    if (!recognition) return;
+    if (const auto& [server, language] = *recognition; server) {
+        const WhisperOptions options{.language = language, .fast = false, .vad = true, .greedy = true};
+        try {
+            server->transcribe(std::span(samples).first(std::min(samples.size(), warmUpSamples)), options,
+                               warmUpTimeout, stop);
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        speech_->synthesize(InterpreterSpeech::previewSentence(target).value_or("Hello."), target, std::nullopt,
+                            std::nullopt, std::nullopt, stop);
+    } catch (const std::exception&) {
+    }
+    onMain(weakLife_, stop, [](Service& service) {
+        service.speech_->demoPlay = [demo = service.demo](const std::vector<float>& played, int id, double durationMs) {
+            if (demo) demo->speech(played, id, durationMs);
+        };
+        return true;
+    });
+    debugMark("audio_start", stop);
+}
+
+void InterpreterService::debugMark(const std::string& event, std::stop_token stop) {
+    onMain(weakLife_, stop, [event](Service& service) {
+        if (service.demo) service.demo->mark(event, nlohmann::json::object());
+        return true;
+    });
+}
+
+// Waits until the pipeline has been idle for twelve polls in a row, or the limit has come.
+void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::stop_token stop) {
+    int idle = 0;
+    while (clock_.now() < limit) {
+        clock_.waitUntil(clock_.now() + drainPoll, stop);
+        const auto busy = onMain(weakLife_, stop, [realtime](Service& service) {
+            if (realtime) service.audioSamples_ += drainPollSamples;
+            return service.asrBusy_ || service.llmBusy_ || !service.asrQueue_.empty() ||
+                   !service.speechQueue_.empty() || (service.demo && service.speechBehind());
+        });
+        if (!busy) return;
+        if (*busy) {
+            idle = 0;
+        } else if (++idle == idlePollsToEnd) {
+            return;
+        }
+    }
+}
+
+void InterpreterService::debugReport(const std::string& provider, const std::string& target, Clock::Instant runStart,
+                                     const DebugEnvironment::Values& values, std::stop_token stop) {
+    // The voice is timed on the first sentence, except in a demo recording, which has heard it already.
+    const auto timed = onMain(weakLife_, stop, [provider, runStart](Service& service) -> std::optional<std::string> {
+        std::cout << "[interpreter] " << provider << ": language " << service.detectedLang_.value_or("?") << " in "
+                  << msSince(service.clock_, runStart) << " ms, message: " << service.message_.value_or("none")
+                  << std::endl;
+        sentenceLines(service.sentences_);
+        service.speech_->demoPlay = nullptr;
+        if (service.demo || service.sentences_.empty()) return std::nullopt;
+        return service.sentences_.front().translation;
+    });
+    if (!timed) return;
+    if (*timed) {
+        const auto speechStart = clock_.now();
+        const auto spoken = speech_->synthesize(**timed, target, std::nullopt, std::nullopt, std::nullopt, stop);
+        if (spoken) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f", SpeechWav::durationMs(*spoken) / 1000);
+            std::cout << "[interpreter] speech " << speech_->currentVoice()
+                      << " on cpu: " << msSince(clock_, speechStart) << " ms for " << seconds << " s of speech"
+                      << std::endl;
+            if (const auto out = values.find("TOLVEX_SPEECH_OUT"); out != values.end()) {
+                std::error_code ignored;
+                std::filesystem::remove(out->second, ignored);
+                SpeechWav::write(*spoken, out->second);
+            }
+        } else {
+            const bool installed = onMain(weakLife_, stop, [](Service& service) {
+                                       return service.state_.supertonicStatus().installed;
+                                   }).value_or(false);
+            std::cout << "[interpreter] no speech (Supertonic " << (installed ? "failed" : "not downloaded") << ")"
+                      << std::endl;
+        }
+    }
+    onMain(weakLife_, stop, [](Service& service) {
+        service.stop();
+        std::ostringstream list;
+        list << "[";
+        bool first = true;
+        for (const auto& summary : service.state_.sessions().list()) {
+            list << (first ? "" : ", ") << '"' << summary.title << " (" << summary.count << ")\"";
+            first = false;
+        }
+        std::cout << "[interpreter] saved sessions: " << list.str() << "]" << std::endl;
+        service.restoreDebugFields();
+        return true;
+    });
+}
+
+void InterpreterService::debugStopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop) {
+    const auto stopTime = clock_.now();
+    onMain(weakLife_, stop, [now](Service& service) {
+        if (now)
+            service.stop();
+        else
+            service.finishAndStop();
+        return true;
+    });
+    for (;;) {
+        const auto finishing =
+            onMain(weakLife_, stop, [](Service& service) { return service.status_ == Status::finishing; });
+        if (!finishing) return;
+        if (!*finishing) break;
+        clock_.waitUntil(clock_.now() + milliseconds(100), stop);
+    }
+    onMain(weakLife_, stop, [provider, stopAt, ms = msSince(clock_, stopTime)](Service& service) {
+        std::cout << "[interpreter] " << provider << ": stopped at " << doubleText(stopAt) << " s, done in " << ms
+                  << " ms" << std::endl;
+        sentenceLines(service.sentences_);
+        service.restoreDebugFields();
+        return true;
+    });
+}
+
+void InterpreterService::restoreDebugFields() {
+    setDebugNoCapture(false);
+    setDebugProvider(std::nullopt);
+    setDebugLatency(false);
+    finishAfterMs_ = finishAfterMsDefault;
+    maxPhraseSeconds_ = SegmenterOptions{}.maxSeconds;
+}
+
+void InterpreterService::debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done) {
+    if (sentence) {
+        std::int64_t id = 0;
+        for (const auto& shown : sentences_) id = std::max(id, shown.id);
+        auto sentences = sentences_;
+        sentences.push_back({id + 1, "", *sentence, 0, done, std::nullopt});
+        setSentences(std::move(sentences));
+    }
+    setDraft(draft);
+}
+
+void InterpreterService::debugRevise(const std::string& text, bool done) {
+    if (sentences_.empty()) return;
+    auto sentences = sentences_;
+    auto& last = sentences.back();
+    last.translation = text;
+    ++last.rev;
+    last.done = done;
+    setSentences(std::move(sentences));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,332 @@
+#include "InterpreterService/InterpreterRecognition.hpp"
+
+#include <iostream>
+#include <utility>
+
+#include "App/DebugLog.hpp"
+#include "Cloud/CloudAccess.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Interpreter/RecognitionFilters.hpp"
+#include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "Net/NetworkErrors.hpp"
+#include "Recognition/CloudSpeech.hpp"
+#include "State/AppState.hpp"
+#include "Text/Decimal.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Service = InterpreterService;
+
+// Every phrase is recognised in full, with the speech detector and the greedy search.
+WhisperOptions phraseOptions(std::string language, std::optional<std::string> after = std::nullopt) {
+    return {.language = std::move(language), .fast = false, .vad = true, .greedy = true, .after = std::move(after)};
+}
+
+SpeechRecognizer::Timeout callTimeout() { return std::chrono::duration<double>(Service::transcribeTimeout()); }
+
+bool offered(const AppState& state, const std::optional<std::string>& code) {
+    if (!code) return false;
+    for (const auto& language : state.languages())
+        if (language.code == *code) return true;
+    return false;
+}
+
+// Letters Bulgarian does not use: a phrase holding one is Russian whatever the recogniser said.
+bool hasRussianOnlyLetters(std::string_view text) {
+    for (const std::string_view letter : {"ы", "э", "ё", "Ы", "Э", "Ё"})
+        if (text.find(letter) != std::string_view::npos) return true;
+    return false;
+}
+
+bool timedOut(const std::exception& error) {
+    if (dynamic_cast<const TimeoutError*>(&error)) return true;
+    const auto* failure = dynamic_cast<const TransferFailure*>(&error);
+    return failure && failure->urlError() == UrlError::timedOut;
+}
+
+std::string seconds(std::size_t samples) { return std::to_string(samples / Service::sampleRate); }
+
+void logDropped(std::size_t samples, std::string why) {
+    // Written as an error line, so that a shipped build keeps it too.
+    debugLog(
+        "interp", [samples, why = std::move(why)] { return "phrase of " + seconds(samples) + " s dropped: " + why; },
+        true);
+}
+
+}  // namespace
+
+struct InterpreterRecognition::Phrase {
+    std::vector<float> samples;
+    Clock::Date end;
+    std::optional<std::pair<double, double>> times;  // start and end in the heard audio, for the latency lines
+};
+
+// --- One phrase ---
+
+std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                              std::stop_token stop) {
+    const ModelFeature feature =
+        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usageFeature(); });
+    const ModelFeatures::Scope tagged(feature);
+    std::string text = recognizeAsCounted(recognizer, samples, stop);
+    if (recognizer.isCloud()) return text;
+    const bool local =
+        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usedProvider() == "local"; });
+    return local ? withMarks(std::move(text), recognizer, samples, stop) : text;
+}
+
+std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                                       std::stop_token stop) {
+    struct Talk {
+        std::string sourceLang;
+        std::optional<std::string> language;
+        bool latency = false;
+    };
+    const Talk talk = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
+        return Talk{service.sourceLang_, service.language_, service.debugLatency_};
+    });
+    const WhisperOptions options = phraseOptions(talk.language.value_or(talk.sourceLang));
+    if (talk.sourceLang != "auto") return recognizer.transcribe(samples, options, callTimeout(), stop);
+
+    auto [text, found] = recognizer.transcribeDetecting(samples, options, callTimeout(), stop);
+    if (talk.latency)
+        std::cout << "[latency] language " << found.value_or("none") << " "
+                  << text::shortestDecimal(static_cast<double>(samples.size()) / Service::sampleRate) << " s: " << text
+                  << std::endl;
+
+    // The user may have fixed the language meanwhile, and the talk's language may have moved.
+    struct Now {
+        bool detecting = false;
+        std::optional<std::string> language;
+        bool foundOffered = false;
+        bool russianOffered = false;
+    };
+    const Now now = onMainOrCancel(service_.weakLife_, stop, [found = found](Service& service) {
+        return Now{service.sourceLang_ == "auto", service.language_, offered(service.state_, found),
+                   offered(service.state_, "ru")};
+    });
+    if (!now.detecting) return text;
+    if (!now.foundOffered) {
+        if (!now.language) return text;
+        return recognizer.transcribe(samples, phraseOptions(*now.language), callTimeout(), stop);
+    }
+    const std::string heard = *found;
+    if (heard == "bg" && now.russianOffered) {
+        const bool talkIsRussian = now.language == "ru";
+        if (auto russian = russianHeardAsBulgarian(text, recognizer, samples, stop)) {
+            accept("ru", stop);
+            return *russian;
+        }
+        if (talkIsRussian) {
+            accept("bg", stop);
+            return text;
+        }
+    }
+
+    // A local recogniser's detection may flicker on a phrase; the talk keeps its language unless a second opinion in
+    // that language says clearly that it moved.
+    const auto [last, lastOffered] = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
+        return std::pair(service.language_, offered(service.state_, service.language_));
+    });
+    if (!last || *last == heard || recognizer.isCloud() || !lastOffered) {
+        accept(heard, stop);
+        return text;
+    }
+    std::pair<std::string, SpeechRecognizer::LanguageScores> second;
+    try {
+        second = recognizer.transcribeWithLanguages(samples, phraseOptions(*last), callTimeout(), stop);
+    } catch (const std::exception&) {
+        if (stop.stop_requested()) throw;
+        accept(heard, stop);
+        return text;
+    }
+    if (Service::switchesLanguage(heard, *last, second.second)) {
+        accept(heard, stop);
+        return text;
+    }
+    return second.first;
+}
+
+std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const std::string& text,
+                                                                           SpeechRecognizer& recognizer,
+                                                                           const std::vector<float>& samples,
+                                                                           std::stop_token stop) {
+    if (hasRussianOnlyLetters(text)) return text;
+    const bool talkIsRussian =
+        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.language_ == "ru"; });
+    if (!talkIsRussian) return std::nullopt;
+    try {
+        if (recognizer.isCloud()) return recognizer.transcribe(samples, phraseOptions("ru"), callTimeout(), stop);
+        auto [russian, scores] = recognizer.transcribeWithLanguages(samples, phraseOptions("ru"), callTimeout(), stop);
+        if (Service::switchesLanguage("bg", "ru", scores)) return std::nullopt;
+        return russian;
+    } catch (const std::exception&) {
+        if (stop.stop_requested()) throw;
+        return std::nullopt;
+    }
+}
+
+std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer& recognizer,
+                                              const std::vector<float>& samples, std::stop_token stop) {
+    const auto language = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
+        return service.sourceLang_ == "auto" ? service.language_ : std::optional(service.sourceLang_);
+    });
+    if (!language) return text;
+    if (!Interpreter::lacksAllMarks(text)) {
+        if (auto example = Interpreter::markedExample(text)) {
+            onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+                service.marked_ = std::pair(std::move(*example), *language);
+                return true;
+            });
+        }
+        return text;
+    }
+    // An earlier punctuated phrase of the same language shows the recogniser how to punctuate; only when no other
+    // phrase waits, since it costs a second recognition.
+    const auto example = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) -> std::optional<std::string> {
+        if (!service.marked_ || service.marked_->second != *language || !service.asrQueue_.empty()) return std::nullopt;
+        return service.marked_->first;
+    });
+    if (!example) return text;
+    try {
+        std::string marked = recognizer.transcribe(samples, phraseOptions(*language, example), callTimeout(), stop);
+        if (!Interpreter::lacksAllMarks(marked) && Interpreter::sameWords(marked, text)) return marked;
+    } catch (const std::exception&) {
+        if (stop.stop_requested()) throw;
+    }
+    return text;
+}
+
+void InterpreterRecognition::accept(const std::string& language, std::stop_token stop) {
+    onMainOrCancel(service_.weakLife_, stop, [language](Service& service) {
+        service.setLanguage(language);
+        service.setDetectedLang(language);
+        return true;
+    });
+}
+
+// --- The pump ---
+
+void InterpreterRecognition::pump(std::stop_token stop) {
+    using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
+    const auto begun = onMainOrCancel(service_.weakLife_, stop, [](Service& service) -> std::optional<Begun> {
+        if (service.asrBusy_ || service.asrQueue_.empty() || !service.server_) return std::nullopt;
+        service.setAsrBusy(true);
+        service.setWorking(true);
+        return Begun(service.server_, service.session_);
+    });
+    if (!begun) return;
+    const std::shared_ptr<SpeechRecognizer> recognizer = begun->first;
+    const std::int64_t session = begun->second;
+    while (const auto phrase = take(session, stop)) {
+        Next next = Next::goOn;
+        try {
+            next = accepted(*phrase, service_.recognize(*recognizer, phrase->samples, stop), session, stop);
+        } catch (const std::exception& error) {
+            if (stop.stop_requested()) throw;
+            next = failed(*phrase, error, *recognizer, session, stop);
+        }
+        if (next == Next::end) break;
+    }
+    // A pump of an earlier run leaves the flags to the run that replaced it.
+    onMainOrCancel(service_.weakLife_, stop, [session](Service& service) {
+        if (service.session_ != session) return false;
+        service.setAsrBusy(false);
+        service.setWorking(service.llmBusy_);
+        return true;
+    });
+}
+
+std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
+    return onMainOrCancel(service_.weakLife_, stop, [session](Service& service) -> std::optional<Phrase> {
+        if (service.session_ != session || service.asrQueue_.empty()) return std::nullopt;
+        Phrase phrase{std::move(service.asrQueue_.front()), service.clock_.date(), std::nullopt};
+        service.asrQueue_.erase(service.asrQueue_.begin());
+        if (!service.phraseEnds_.empty()) {
+            phrase.end = service.phraseEnds_.front();
+            service.phraseEnds_.erase(service.phraseEnds_.begin());
+        }
+        if (service.debugLatency_ && !service.debugPhraseTimes_.empty()) {
+            phrase.times = service.debugPhraseTimes_.front();
+            service.debugPhraseTimes_.erase(service.debugPhraseTimes_.begin());
+        }
+        return phrase;
+    });
+}
+
+InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phrase, std::string text,
+                                                              std::int64_t session, std::stop_token stop) {
+    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+        service.asrFailures_ = service.asrTimeouts_ = service.cloudRetries_ = 0;
+        if (service.message_ && *service.message_ == service.text("interp.cloudRetrying"))
+            service.setMessage(service.notice_);
+        if (service.session_ != session) return Next::end;
+        service.setDraft(service.localPending_);
+        if (text.empty() || Interpreter::isLikelyHallucination(text)) return Next::goOn;
+        if (service.debugLatency_ && phrase.times)
+            std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
+                      << text::shortestDecimal(phrase.times->second) << " "
+                      << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate) << " "
+                      << text << std::endl;
+        service.speechQueue_.push_back(std::move(text));
+        service.speechQueueEnd_ = phrase.end;
+        // Translation runs beside the next recognition.
+        service.spawn([&service](std::stop_token turnStop) { service.pumpLlm(false, turnStop); });
+        return Next::goOn;
+    });
+}
+
+InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase, const std::exception& error,
+                                                            SpeechRecognizer& recognizer, std::int64_t session,
+                                                            std::stop_token stop) {
+    const std::string description = error.what();
+    const std::size_t samples = phrase.samples.size();
+    if (recognizer.isCloud() && CloudSpeech::retries(error)) {
+        const Next next = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+            if (service.session_ != session) return Next::end;
+            service.setMessage(service.text("interp.cloudRetrying"));
+            if (++service.cloudRetries_ >= cloudTriesPerPhrase) {
+                service.cloudRetries_ = 0;
+                logDropped(samples, "cloud recognition failed " + std::to_string(cloudTriesPerPhrase) + " times (" +
+                                        description + ")");
+                return Next::goOn;
+            }
+            service.asrQueue_.insert(service.asrQueue_.begin(), phrase.samples);
+            service.phraseEnds_.insert(service.phraseEnds_.begin(), phrase.end);
+            if (phrase.times) service.debugPhraseTimes_.insert(service.debugPhraseTimes_.begin(), *phrase.times);
+            return Next::goOn;
+        });
+        if (next == Next::goOn) service_.clock_.waitUntil(service_.clock_.now() + cloudRetryPause, stop);
+        return next;
+    }
+    if (timedOut(error)) {
+        const bool restart = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+            ++service.asrTimeouts_;
+            logDropped(samples, "recognition timed out");
+            if (service.session_ == session) service.setMessage(service.text("interp.asrTooSlow"));
+            if (service.asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
+            service.asrTimeouts_ = 0;
+            return true;
+        });
+        // The server starts again with the next phrase.
+        if (restart) recognizer.stop();
+        return Next::goOn;
+    }
+    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+        ++service.asrFailures_;
+        logDropped(samples, description);
+        if (service.asrFailures_ < failuresThatEndTheRun && service.session_ == session) return Next::goOn;
+        if (service.session_ == session) {
+            service.stop();
+            service.setStatus(Service::Status::error);
+            service.setMessage(description);
+        }
+        return Next::end;
+    });
+}
+
+}  // namespace tolvex

@@ -1,0 +1,814 @@
+#include "InterpreterService/InterpreterSpeech.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <utility>
+
+#include "App/DebugEnvironment.hpp"
+#include "Cloud/CloudAccess.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Concurrency/OnMain.hpp"
+#include "Interpreter/AdaptiveTempo.hpp"
+#include "Interpreter/InterpreterModels.hpp"
+#include "Interpreter/InterpreterSpeechChunker.hpp"
+#include "Interpreter/SpeechTextCleanup.hpp"
+#include "Platform/PulsePlayer.hpp"
+#include "SpeechOutput/CloudVoice.hpp"
+#include "SpeechOutput/OutsoundHelper.hpp"
+#include "SpeechOutput/SpeechText.hpp"
+#include "SpeechOutput/SpeechUnits.hpp"
+#include "SpeechOutput/SpeechVoices.hpp"
+#include "SpeechOutput/SpeechWav.hpp"
+#include "SpeechOutput/SupertonicText.hpp"
+#include "State/AppState.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/Graphemes.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Speech = InterpreterSpeech;
+using namespace std::chrono_literals;
+
+constexpr auto endPoll = 30ms;
+constexpr double micGuardSeconds = 6;       // after a hand-over, until the helper's own events take over
+constexpr double micAfterEndSeconds = 1.2;  // the room's echo of the voice after it ended
+constexpr double micAfterCutSeconds = 0.75;
+constexpr double maxGapMs = 2000;
+constexpr double localSpeedFactor = 1.05;  // the local voice is driven a little faster than the chosen rate
+constexpr std::size_t groupSize = 3;
+constexpr int groupChars = 600;
+constexpr double calmBacklog = 5, fullBacklog = 20, maxAdaptiveRate = 1.8;
+constexpr double cloudSeconds = 30;  // the limit of each cloud voice request
+
+Clock::Duration seconds(double value) {
+    return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
+}
+
+double secondsOf(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The first two letters of a language code in lower case: "EN-us" speaks as "en".
+std::string twoLetters(const std::string& lang) { return tolvex::text::lowercased(lang).substr(0, 2); }
+
+int cleanedChars(const std::string& text) {
+    return static_cast<int>(tolvex::text::graphemeCount(Interpreter::cleanTextForTts(text)));
+}
+
+void printLine(const std::string& line) { std::cout << "[interpreter] " << line << std::endl; }
+
+// A whole sentence, or the first piece of one.
+bool startsSentence(const std::optional<Speech::VoicePiece>& piece) { return !piece || piece->index < 1; }
+
+// What is played: a whole sentence as it is; a piece cut close at the seams it shares with its neighbours.
+std::vector<float> trimmedForPlaying(std::vector<float> samples, const std::optional<Speech::VoicePiece>& piece) {
+    if (!piece) return samples;
+    const bool more = piece->before + piece->chars < piece->total;
+    if (piece->index >= 1)
+        return SupertonicText::trimSilence(std::move(samples), SpeechWav::rate, 0.02, more ? 0.04 : 0.1);
+    if (!more) return samples;
+    return SupertonicText::trimSilence(std::move(samples), SpeechWav::rate, 0.05, 0.04);
+}
+
+// The text a voice reads: numbers, amounts and Latin words written out as spoken in Russian and Ukrainian, units
+// after numbers in the other languages; cleaned again.
+std::string speakableText(const std::string& text, const std::string& lang) {
+    const auto speechLang = SpeechText::speechLangOf(lang);
+    return Interpreter::cleanTextForTts(speechLang ? SpeechText::prepareSpeechText(text, *speechLang)
+                                                   : SpeechUnits::spellOut(text, lang));
+}
+
+const std::map<std::string, std::string>& previewSamples() {
+    static const std::map<std::string, std::string> samples{
+        {"ru", "Привет! Так звучит этот голос синхронного перевода."},
+        {"uk", "Привіт! Так звучить цей голос синхронного перекладу."},
+        {"en", "Hello! This is how this simultaneous interpreter voice sounds."},
+        {"pl", "Cześć! Tak brzmi ten głos tłumacza symultanicznego."},
+        {"de", "Hallo! So klingt diese Stimme des Simultandolmetschers."},
+        {"fr", "Bonjour ! Voici comment sonne cette voix de l’interprète."},
+        {"es", "¡Hola! Así suena esta voz del intérprete simultáneo."},
+        {"it", "Ciao! Ecco come suona questa voce dell’interprete simultaneo."},
+        {"pt", "Olá! É assim que soa esta voz do intérprete simultâneo."},
+        {"nl", "Hallo! Zo klinkt deze stem van de simultaantolk."},
+        {"tr", "Merhaba! Simultane çevirmenin bu sesi böyle duyuluyor."},
+        {"ko", "안녕하세요! 동시통역 음성은 이렇게 들립니다."},
+        {"ja", "こんにちは！これが同時通訳の声です。"},
+        {"ar", "مرحبًا! هكذا يبدو صوت المترجم الفوري."},
+        {"cs", "Ahoj! Takhle zní tento hlas simultánního tlumočníka."},
+        {"hi", "नमस्ते! एक साथ अनुवाद करने वाले दुभाषिए की आवाज़ ऐसी सुनाई देती है।"},
+        {"id", "Halo! Beginilah suara penerjemah simultan ini."},
+        {"vi", "Xin chào! Đây là giọng của phiên dịch viên đồng thời."},
+        {"bg", "Здравейте! Така звучи този глас на симултанния преводач."},
+        {"da", "Hej! Sådan lyder denne stemme fra simultantolken."},
+        {"el", "Γεια σας! Έτσι ακούγεται αυτή η φωνή του ταυτόχρονου διερμηνέα."},
+        {"fi", "Hei! Tältä kuulostaa tämä simultaanitulkin ääni."},
+        {"hr", "Bok! Ovako zvuči ovaj glas simultanog prevoditelja."},
+        {"hu", "Szia! Így szól a szinkrontolmács hangja."},
+        {"ro", "Bună! Așa sună această voce a interpretului simultan."},
+        {"sk", "Ahoj! Takto znie tento hlas simultánneho tlmočníka."},
+        {"sl", "Živjo! Tako zveni ta glas simultanega tolmača."},
+        {"sv", "Hej! Så här låter den här rösten för simultantolken."},
+    };
+    return samples;
+}
+
+// The local player: the samples on the default sink, their end told on the main queue unless stopped first.
+class SinkPlayer final : public Speech::Player {
+public:
+    ~SinkPlayer() override { stop(); }
+
+    bool start(std::vector<float> samples, std::function<void()> ended) override {
+        auto told = told_;
+        const int code = player_.play(
+            samples, SpeechWav::rate,
+            [told, ended = std::move(ended)] {
+                MainQueue::shared()->post([told, ended] {
+                    if (*told) return;
+                    *told = true;
+                    ended();
+                });
+            },
+            serverLimit);
+        if (code != 0) printLine("could not play speech: " + platform::PulseConnection::describe(code));
+        return code == 0;
+    }
+    bool playing() const override { return !*told_ && player_.playing(); }
+    void stop() override {
+        *told_ = true;
+        player_.close();
+    }
+
+private:
+    static constexpr std::chrono::seconds serverLimit{2};
+    platform::PulsePlayer player_;
+    std::shared_ptr<bool> told_ = std::make_shared<bool>(false);  // main thread: the end was told or stopped
+};
+
+}  // namespace
+
+// One step of the playback loop, decided on the main thread.
+struct InterpreterSpeech::Pass {
+    enum class Kind { end, play, take, wait } kind = Kind::end;
+    std::optional<Spoken> entry;
+};
+
+// What the loop took to synthesise: a sentence said ahead, or the first waiting one with those batched with it.
+struct InterpreterSpeech::Taken {
+    std::optional<Spoken> ahead;
+    std::vector<Waiting> group;
+    std::vector<int> chars;  // cleaned characters of each entry of the group
+};
+
+// One text as a voice is asked to say it.
+struct InterpreterSpeech::Plan {
+    bool cloud = false;
+    std::string text, lang, voice;
+    double rate = 1;
+    double pause = 0;
+    int steps = Supertonic::defaultSteps;
+    Supertonic::Device device = Supertonic::Device::cpu;
+    LocalVoice local;
+    CloudVoiceOne cloudOne;
+};
+
+// Several texts of one language as the cloud voice is asked to say them in one request.
+struct InterpreterSpeech::Group {
+    std::vector<std::string> texts;
+    std::string lang, voice;
+    double rate = 1;
+    CloudVoiceMany many;
+};
+
+InterpreterSpeech::InterpreterSpeech(AppState& state, Clock& clock)
+    : state_(state), clock_(clock), life_(this, [](InterpreterSpeech*) {}), weakLife_(life_) {
+    localVoice = [&state](const std::string& text, const std::string& lang, const std::string& voice, double speed,
+                          double pause, int steps, Supertonic::Device device, std::stop_token stop) {
+        return state.supertonic().synthesize(text, lang, voice, speed, pause, steps, device, stop);
+    };
+    // The cloud's speech is watermarked here, by the speech server's mark-only client.
+    cloudVoice = [&state, &clock](const std::string& text, const std::string& lang, const std::string& voice,
+                                  double tempo, double pause, std::stop_token stop) {
+        return CloudVoice::speak(text, lang, voice, tempo, pause, state.voiceMarker(), cloudSeconds, stop, clock);
+    };
+    cloudVoiceMany = [&state, &clock](const std::vector<std::string>& texts, const std::string& lang,
+                                      const std::string& voice, double tempo, std::stop_token stop) {
+        return CloudVoice::speakMany(texts, lang, voice, tempo, state.voiceMarker(), cloudSeconds, stop, clock);
+    };
+    warmVoice = [&state](bool markOnly, Supertonic::Device device, std::stop_token stop) {
+        (markOnly ? state.voiceMarker() : state.supertonic()).warmUp(device, stop);
+    };
+    makePlayer = [] { return std::make_unique<SinkPlayer>(); };
+    if (const auto pieces = DebugEnvironment::value("TOLVEX_VOICE_PIECES")) {
+        if (*pieces == "1") saysPieces = true;
+        if (*pieces == "0") saysPieces = false;
+    }
+}
+
+InterpreterSpeech::~InterpreterSpeech() {
+    life_.reset();
+    dropPlayer();
+    for (auto& worker : workers_) worker.cancel();
+    workers_.clear();
+}
+
+void InterpreterSpeech::spawn(std::function<void(std::stop_token stop)> work) {
+    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
+    workers_.push_back(Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
+        try {
+            work(stop);
+        } catch (const CancellationError&) {
+        }
+    }));
+}
+
+std::size_t InterpreterSpeech::activeWorkers() const {
+    return std::ranges::count_if(workers_, [](const Task<void>& worker) { return !worker.done(); });
+}
+
+// --- Observed members ---
+
+template <class T>
+void InterpreterSpeech::assign(T& member, T value, void (InterpreterSpeech::*changed)()) {
+    const bool same = member == value;
+    member = std::move(value);
+    if (!same) Q_EMIT(this->*changed)();
+}
+
+void InterpreterSpeech::setSpeaking(bool speaking) { assign(speaking_, speaking, &Speech::speakingChanged); }
+
+void InterpreterSpeech::setSpeakingSentence(std::optional<SpeakingSentence> sentence) {
+    assign(speakingSentence_, std::move(sentence), &Speech::speakingSentenceChanged);
+}
+
+void InterpreterSpeech::setBusy(bool busy) {
+    busy_ = busy;
+    assign(working_, busy, &Speech::workingChanged);
+}
+
+void InterpreterSpeech::setAdaptiveTempo(bool adaptive) {
+    assign(adaptiveTempo_, adaptive, &Speech::adaptiveTempoChanged);
+    if (!adaptive) setAdaptiveRate(1.0);
+}
+
+void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rate, &Speech::adaptiveRateChanged); }
+
+// --- Settings ---
+
+bool InterpreterSpeech::enabled() const {
+    const auto value = state_.settings()["interpreterTtsEnabled"];
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
+
+double InterpreterSpeech::gapSeconds() const {
+    const double ms = state_.settings().number("interpreterTtsGapMs").value_or(defaultGapMs);
+    return std::clamp(ms, 0.0, maxGapMs) / 1000;
+}
+
+std::string InterpreterSpeech::currentVoice() const {
+    return SpeechVoices::voice(state_.settings().string("interpreterTtsVoice"));
+}
+
+bool InterpreterSpeech::live(int generation) const { return isLive() && generation_ == generation; }
+
+// --- Queue and rate ---
+
+void InterpreterSpeech::enqueue(int id, const std::string& text, const std::string& lang) {
+    if (!enabled() || Interpreter::cleanTextForTts(text).empty()) return;
+    if (queue_.size() >= queueLimit) queue_.pop_front();
+    std::vector<std::string> pieces;
+    if (saysPieces.value_or(!extraQuality()))
+        for (auto& chunk : InterpreterSpeechChunker::voicePieces(text)) pieces.push_back(std::move(chunk.text));
+    if (pieces.size() < 2) {
+        queue_.push_back({id, text, lang, std::nullopt});
+    } else {
+        std::vector<int> counts;
+        for (const auto& piece : pieces) counts.push_back(cleanedChars(piece));
+        int total = 0;
+        for (const int count : counts) total += count;
+        int before = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            queue_.push_back({id, pieces[i], lang, VoicePiece{static_cast<int>(i), before, counts[i], total}});
+            before += counts[i];
+        }
+    }
+    MainQueue::shared()->post([life = weakLife_] {
+        if (const auto alive = life.lock()) alive->startPump();
+    });
+}
+
+double InterpreterSpeech::fixedRate() const {
+    const double rate = state_.settings().number("interpreterTtsRate").value_or(1.0);
+    const auto range = state_.ttsRates();
+    return std::min(std::max(rate > 0 ? rate : 1.0, range.lower), range.upper);
+}
+
+double InterpreterSpeech::rateForNext(int chars) {
+    if (!adaptiveTempo_) return fixedRate();
+    const double playing =
+        speaking_ ? std::max(0.0, secondsOf(speakingUntil_ - clock_.now()) - endMarginSeconds) * adaptiveRate_ : 0;
+    int waiting = chars + (ready_ ? ready_->chars : 0);
+    for (const auto& entry : saidAhead_) waiting += entry.chars;
+    for (const auto& entry : queue_) waiting += cleanedChars(entry.text);
+    const double backlog = playing + waiting / charsPerSecond_;
+    const auto range = state_.ttsRates();
+    const double rate = std::min(
+        std::max(AdaptiveTempo::rate(backlog, adaptiveRate_, calmBacklog, fullBacklog, maxAdaptiveRate), range.lower),
+        range.upper);
+    if (rate != adaptiveRate_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "adaptive tempo %.2fx, %.0f s waiting", rate, backlog);
+        printLine(line);
+        setAdaptiveRate(rate);
+    }
+    return rate;
+}
+
+// --- Synthesis ---
+
+std::optional<InterpreterSpeech::Taken> InterpreterSpeech::takeFirst(int generation) {
+    if (generation_ != generation) return std::nullopt;
+    if (!saidAhead_.empty()) {
+        Taken taken{std::move(saidAhead_.front()), {}, {}};
+        saidAhead_.pop_front();
+        return taken;
+    }
+    if (queue_.empty()) return std::nullopt;
+    Taken taken;
+    taken.group.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+    taken.chars.push_back(cleanedChars(taken.group.front().text));
+    // While a sentence plays, the cloud voice says the next few of one language in one request.
+    if (extraQuality() && speaking_) {
+        int sum = taken.chars.front();
+        while (!queue_.empty() && taken.group.size() < groupSize && queue_.front().lang == taken.group.front().lang) {
+            const int count = cleanedChars(queue_.front().text);
+            if (sum + count > groupChars) break;
+            sum += count;
+            taken.group.push_back(std::move(queue_.front()));
+            taken.chars.push_back(count);
+            queue_.pop_front();
+        }
+    }
+    return taken;
+}
+
+std::optional<InterpreterSpeech::Spoken> InterpreterSpeech::takeNext(std::stop_token stop, int generation) {
+    const auto taken = onMain(weakLife_, stop, [generation](Speech& speech) { return speech.takeFirst(generation); });
+    if (!taken || !*taken) return std::nullopt;
+    const Taken& next = **taken;
+    if (next.ahead) return next.ahead;
+    int refusedTries = 0;
+    if (next.group.size() >= 2) {
+        const GroupResult result = synthesizeGroup(stop, next.group);
+        refusedTries = result.refusedTries;
+        struct Outcome {
+            bool dropped = false;
+            std::optional<Spoken> first;
+        };
+        const auto outcome = onMain(weakLife_, stop, [next, result, generation](Speech& speech) -> Outcome {
+            if (speech.generation_ != generation) return {true, std::nullopt};
+            if (result.said && result.said->size() == next.group.size()) {
+                for (std::size_t i = 0; i < next.group.size(); ++i) {
+                    const Waiting& entry = next.group[i];
+                    speech.saidAhead_.push_back({entry.id, entry.lang, (*result.said)[i], next.chars[i], entry.piece});
+                }
+                Spoken first = std::move(speech.saidAhead_.front());
+                speech.saidAhead_.pop_front();
+                return {false, std::move(first)};
+            }
+            // The others wait again at the front, in order; the first is said alone.
+            for (std::size_t i = next.group.size(); i-- > 1;) speech.queue_.push_front(next.group[i]);
+            return {};
+        });
+        if (!outcome || outcome->dropped) return std::nullopt;
+        if (outcome->first) return outcome->first;
+    }
+    return synthesizeAlone(stop, generation, next.group.front(), next.chars.front(), refusedTries);
+}
+
+double InterpreterSpeech::rateFor(const Waiting& entry, int chars) {
+    if (startsSentence(entry.piece)) {
+        const double rate = rateForNext(chars);
+        if (entry.piece) pieceRate_ = {entry.id, rate};
+        return rate;
+    }
+    if (pieceRate_ && pieceRate_->first == entry.id) return pieceRate_->second;
+    const double rate = rateForNext(chars);
+    pieceRate_ = {entry.id, rate};
+    return rate;
+}
+
+InterpreterSpeech::Spoken InterpreterSpeech::synthesizeAlone(std::stop_token stop, int generation, const Waiting& entry,
+                                                             int chars, int refusedTries) {
+    Spoken spoken{entry.id, entry.lang, {}, chars, entry.piece};
+    struct Choice {
+        double rate;
+        TestVoice testVoice;
+    };
+    const auto choice = onMain(weakLife_, stop, [entry, chars, generation](Speech& speech) -> std::optional<Choice> {
+        if (speech.generation_ != generation) return std::nullopt;
+        return Choice{speech.rateFor(entry, chars), speech.synthesizeForTesting};
+    });
+    if (!choice || !*choice) return spoken;
+    const double rate = (*choice)->rate;
+    std::optional<std::vector<float>> samples;
+    {
+        // The tries of a refused batch count on in the single request that replaces it.
+        std::optional<CloudVoice::Chain::Scope> chain;
+        if (refusedTries >= 1) chain.emplace(CloudVoice::Chain(refusedTries, 0));
+        samples = (*choice)->testVoice ? (*choice)->testVoice(entry.text, entry.lang, rate, stop)
+                                       : synthesize(entry.text, entry.lang, std::nullopt, rate, std::nullopt, stop);
+    }
+    if (!samples || samples->empty()) return spoken;
+    const double duration = SpeechWav::durationMs(*samples) / 1000;
+    onMain(weakLife_, stop, [chars, duration, rate](Speech& speech) {
+        speech.charsPerSecond_ = AdaptiveTempo::learn(speech.charsPerSecond_, chars, duration, rate);
+        return true;
+    });
+    spoken.samples = std::move(*samples);
+    return spoken;
+}
+
+std::optional<InterpreterSpeech::Group> InterpreterSpeech::groupPlan(const std::vector<Waiting>& group) {
+    const std::string lang = twoLetters(group.front().lang);
+    if (!state_.supertonicModels().markerInstalled() || !Supertonic::supports(lang)) return std::nullopt;
+    Group plan{{}, lang, currentVoice(), 1, cloudVoiceMany};
+    int chars = 0;
+    for (const auto& entry : group) {
+        std::string text = speakableText(entry.text, lang);
+        if (text.empty()) return std::nullopt;
+        chars += static_cast<int>(tolvex::text::graphemeCount(text));
+        plan.texts.push_back(std::move(text));
+    }
+    plan.rate = rateForNext(chars);
+    return plan;
+}
+
+InterpreterSpeech::GroupResult InterpreterSpeech::synthesizeGroup(std::stop_token stop,
+                                                                  const std::vector<Waiting>& group) {
+    const auto plan = onMain(weakLife_, stop, [group](Speech& speech) { return speech.groupPlan(group); });
+    if (!plan || !*plan) return {};
+    const Group& request = **plan;
+    std::optional<std::vector<std::vector<float>>> said;
+    try {
+        ModelFeatures::Scope feature(ModelFeature::interpreter);
+        said = request.many(request.texts, request.lang, request.voice, request.rate, stop);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const CloudVoice::GroupRefused& refused) {
+        printLine(std::string("speech synthesis failed: ") + refused.what());
+        return {std::nullopt, refused.tries};
+    } catch (const std::exception& error) {
+        printLine(std::string("speech synthesis failed: ") + error.what());
+        return {};
+    }
+    if (!said) return {};
+    int chars = 0;
+    for (const auto& text : request.texts) chars += static_cast<int>(tolvex::text::graphemeCount(text));
+    double duration = 0;
+    for (const auto& samples : *said) duration += SpeechWav::durationMs(samples) / 1000;
+    onMain(weakLife_, stop, [chars, duration, rate = request.rate](Speech& speech) {
+        speech.charsPerSecond_ = AdaptiveTempo::learn(speech.charsPerSecond_, chars, duration, rate);
+        return true;
+    });
+    return {std::move(said), 0};
+}
+
+std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string& text, const std::string& lang,
+                                                               std::optional<std::string> voice,
+                                                               std::optional<double> rate,
+                                                               std::optional<SpeechSource> source) const {
+    const std::string code = twoLetters(lang);
+    const bool cloud = source ? *source == SpeechSource::cloud : extraQuality();
+    const auto& models = state_.supertonicModels();
+    const bool installed = cloud ? models.markerInstalled() : models.isInstalled();
+    if (Interpreter::cleanTextForTts(text).empty() || !installed || !Supertonic::supports(code)) return std::nullopt;
+    Plan plan;
+    plan.cloud = cloud;
+    plan.text = speakableText(text, code);
+    plan.lang = code;
+    plan.voice = voice ? SpeechVoices::voice(voice) : currentVoice();
+    plan.rate = rate.value_or(fixedRate());
+    plan.pause = gapSeconds();
+    plan.steps = Supertonic::steps(state_.settings().number("interpreterTtsSteps"));
+    plan.device = Supertonic::Device::cpu;  // no GPU back end for the voice here
+    plan.local = localVoice;
+    plan.cloudOne = cloudVoice;
+    return plan;
+}
+
+std::optional<std::vector<float>> InterpreterSpeech::synthesize(const std::string& text, const std::string& lang,
+                                                                std::optional<std::string> voice,
+                                                                std::optional<double> rate,
+                                                                std::optional<SpeechSource> source,
+                                                                std::stop_token stop) {
+    // Jobs capture by value: a caller's cancelled wait leaves its job queued.
+    const auto planned = onMain(weakLife_, stop, [text, lang, voice, rate, source](Speech& speech) {
+        return speech.plan(text, lang, voice, rate, source);
+    });
+    if (!planned || !*planned) return std::nullopt;
+    const Plan& request = **planned;
+    std::vector<float> samples;
+    try {
+        if (request.cloud) {
+            ModelFeatures::Scope feature(ModelFeature::interpreter);
+            samples = request.cloudOne(request.text, request.lang, request.voice, request.rate, request.pause, stop);
+        } else {
+            samples = request.local(request.text, request.lang, request.voice, request.rate * localSpeedFactor,
+                                    request.pause, request.steps, request.device, stop);
+        }
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception& error) {
+        printLine(std::string("speech synthesis failed: ") + error.what());
+        return std::nullopt;
+    }
+    if (samples.empty()) return std::nullopt;
+    return samples;
+}
+
+// --- Playback loop ---
+
+void InterpreterSpeech::startPump() {
+    if (busy_ || (!ready_ && saidAhead_.empty() && queue_.empty()) || !isLive()) return;
+    const int generation = generation_;
+    setBusy(true);
+    spawn([this, generation](std::stop_token stop) { runPump(stop, generation); });
+}
+
+InterpreterSpeech::Pass InterpreterSpeech::nextPass(int generation) {
+    const auto end = [&] {
+        if (generation_ == generation) setBusy(false);
+        return Pass{};
+    };
+    if (!live(generation)) return end();
+    if (!enabled()) {
+        stop();
+        return {};
+    }
+    if (ready_) {
+        Pass pass{Pass::Kind::play, std::move(ready_)};
+        ready_.reset();
+        return pass;
+    }
+    if (!saidAhead_.empty() || !queue_.empty()) return {Pass::Kind::take, std::nullopt};
+    // Nothing is left to play: the loop ends in the same job that sees so, and the next sentence starts a new one.
+    if (!speaking_) return end();
+    return {Pass::Kind::wait, std::nullopt};
+}
+
+void InterpreterSpeech::runPump(std::stop_token stop, int generation) {
+    for (;;) {
+        auto pass = onMain(weakLife_, stop, [generation](Speech& speech) { return speech.nextPass(generation); });
+        if (!pass || pass->kind == Pass::Kind::end) return;
+        switch (pass->kind) {
+            case Pass::Kind::play:
+                playEntry(stop, generation, std::move(*pass->entry));
+                break;
+            case Pass::Kind::take:
+                if (auto entry = takeNext(stop, generation); entry && !entry->samples.empty())
+                    playEntry(stop, generation, std::move(*entry));
+                break;
+            case Pass::Kind::wait:
+                waitForEnd(stop, generation, true);
+                break;
+            case Pass::Kind::end:
+                return;
+        }
+    }
+}
+
+void InterpreterSpeech::playEntry(std::stop_token stop, int generation, Spoken entry) {
+    waitForEnd(stop, generation, false);
+    if (startsSentence(entry.piece)) {
+        const auto pause = onMain(weakLife_, stop, [](Speech& speech) {
+            return speech.gapSeconds() - secondsOf(speech.clock_.now() - speech.endedAt_);
+        });
+        if (!pause) return;
+        if (*pause > 0.01) clock_.waitUntil(clock_.now() + std::chrono::milliseconds(int(*pause * 1000)), stop);
+    }
+    const auto played =
+        onMain(weakLife_, stop, [generation, entry](Speech& speech) { return speech.handOver(generation, entry); });
+    if (!played || !*played) return;
+    const auto lookAhead = onMain(weakLife_, stop, [](Speech& speech) {
+        return !speech.ready_ && (!speech.saidAhead_.empty() || !speech.queue_.empty());
+    });
+    if (!lookAhead || !*lookAhead) return;
+    auto next = takeNext(stop, generation);
+    if (!next || next->samples.empty()) return;
+    onMain(weakLife_, stop, [generation, next](Speech& speech) {
+        if (speech.live(generation) && !speech.ready_) speech.ready_ = next;
+        return true;
+    });
+}
+
+bool InterpreterSpeech::handOver(int generation, const Spoken& entry) {
+    const auto helper = tap();
+    if (!live(generation) || !enabled() || !(demoPlay || (helper && helper->isRunning()))) return false;
+    const std::vector<float> samples = trimmedForPlaying(entry.samples, entry.piece);
+    const auto now = clock_.now();
+    if (isMicSource()) {
+        muteMicUntil_ = now + seconds(micGuardSeconds);
+        willSpeak();
+    }
+    const double duration = SpeechWav::durationMs(samples);
+    speakingUntil_ = now + seconds((endMarginSeconds * 1000 + duration) / 1000);
+    setSpeaking(true);
+    const auto& piece = entry.piece;
+    if (!piece || piece->total < 1 || piece->chars < 1) {
+        setSpeakingSentence(SpeakingSentence{entry.id, clock_.date(), duration, entry.lang});
+    } else {
+        const double whole = duration * piece->total / piece->chars;
+        const auto startedAt =
+            clock_.date() - std::chrono::duration_cast<Clock::Date::duration>(
+                                std::chrono::duration<double>(piece->before * whole / piece->total / 1000));
+        setSpeakingSentence(SpeakingSentence{entry.id, startedAt, whole, entry.lang});
+    }
+    if (startsSentence(piece)) didStart(entry.id);
+    if (demoPlay) {
+        demoPlay(samples, entry.id, duration);
+        // The demo recorder reports no end of its own: the clip's length stands for the helper's end event.
+        spawn([this, duration](std::stop_token stop) {
+            clock_.waitUntil(clock_.now() + std::chrono::milliseconds(static_cast<int>(duration)), stop);
+            onMain(weakLife_, stop, [](Speech& speech) {
+                speech.helperSpeaking(false);
+                return true;
+            });
+        });
+    } else {
+        helper->play(samples);
+    }
+    if (onPlayed) onPlayed(samples);
+    return true;
+}
+
+bool InterpreterSpeech::playbackOver(int generation, bool orWaiting) {
+    if (!speaking_ || !live(generation)) return true;
+    if (orWaiting && (!saidAhead_.empty() || !queue_.empty())) return true;
+    if (clock_.now() <= speakingUntil_) return false;
+    // The helper never reported the end: the playback is taken as lost.
+    if (const auto helper = tap()) helper->stopSpeaking();
+    if (onPlaybackInterrupted) onPlaybackInterrupted();
+    setSpeaking(false);
+    setSpeakingSentence(std::nullopt);
+    endedAt_ = clock_.now();
+    return true;
+}
+
+void InterpreterSpeech::waitForEnd(std::stop_token stop, int generation, bool orWaiting) {
+    for (;;) {
+        const auto over = onMain(weakLife_, stop, [generation, orWaiting](Speech& speech) {
+            return speech.playbackOver(generation, orWaiting);
+        });
+        if (!over || *over) return;
+        if (!clock_.waitUntil(clock_.now() + endPoll, stop)) throw CancellationError();
+    }
+}
+
+void InterpreterSpeech::stop() {
+    ++generation_;
+    queue_.clear();
+    ready_.reset();
+    saidAhead_.clear();
+    pieceRate_.reset();
+    dropPlayer();
+    setBusy(false);
+    setSpeakingSentence(std::nullopt);
+    if (const auto helper = tap()) helper->stopSpeaking();
+    if (onPlaybackInterrupted) onPlaybackInterrupted();
+    if (speaking_) {
+        setSpeaking(false);
+        muteMicUntil_ = clock_.now() + seconds(micAfterCutSeconds);
+    }
+}
+
+// --- Helper events, microphone guard, ducking, warm-up ---
+
+void InterpreterSpeech::helperSpeaking(bool speaking) {
+    setSpeaking(speaking);
+    const auto now = clock_.now();
+    if (!speaking) {
+        setSpeakingSentence(std::nullopt);
+        endedAt_ = now;
+    }
+    if (isMicSource())
+        muteMicUntil_ =
+            speaking ? std::max(speakingUntil_, now + seconds(micAfterEndSeconds)) : now + seconds(micAfterEndSeconds);
+}
+
+void InterpreterSpeech::helperGone() {
+    if (onPlaybackInterrupted) onPlaybackInterrupted();
+    if (!speaking_) return;
+    const auto now = clock_.now();
+    setSpeaking(false);
+    setSpeakingSentence(std::nullopt);
+    endedAt_ = now;
+    muteMicUntil_ = std::min(muteMicUntil_, now + seconds(micAfterCutSeconds));
+}
+
+bool InterpreterSpeech::occupiesMic() const {
+    const auto now = clock_.now();
+    return (speaking_ && now < speakingUntil_) || busy_ || now < muteMicUntil_;
+}
+
+void InterpreterSpeech::syncDuck() {
+    const auto helper = tap();
+    if (!helper) return;
+    const auto original = state_.settings()["interpreterDuckOriginal"];
+    const bool duckOriginal = !original || !original->is_boolean() || original->get<bool>();
+    const double volume = std::clamp(state_.settings().number("interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
+    helper->duck(enabled() && duckOriginal, volume);
+}
+
+void InterpreterSpeech::warmUp(const std::string& targetLang) {
+    if (!enabled() || !state_.voiceReady() || !Supertonic::supports(targetLang)) return;
+    spawn([warm = warmVoice, markOnly = extraQuality()](std::stop_token stop) {
+        try {
+            warm(markOnly, Supertonic::Device::cpu, stop);
+        } catch (const std::exception&) {
+            // The next synthesis starts the server itself.
+        }
+    });
+}
+
+// --- Preview and one-off text ---
+
+void InterpreterSpeech::dropPlayer() {
+    if (previewPlayer_) previewPlayer_->stop();
+    previewPlayer_.reset();
+    if (previewEnd_) previewEnd_->resolve(true);
+    previewEnd_.reset();
+}
+
+bool InterpreterSpeech::playLocally(std::stop_token stop, std::vector<float> samples) {
+    const auto end =
+        onMain(weakLife_, stop, [samples = std::move(samples)](Speech& speech) -> std::optional<Promise<bool>> {
+            auto player = speech.makePlayer ? speech.makePlayer() : nullptr;
+            if (!player) return std::nullopt;
+            speech.dropPlayer();
+            Promise<bool> end;
+            // A player that cannot start has played nothing.
+            if (!player->start(samples, [end] { end.resolve(true); })) return std::nullopt;
+            speech.previewPlayer_ = std::move(player);
+            speech.previewEnd_ = end;
+            return end;
+        });
+    if (!end || !*end) return false;
+    return (*end)->wait(stop);
+}
+
+std::optional<std::string> InterpreterSpeech::previewSentence(const std::string& lang) {
+    const auto sample = previewSamples().find(twoLetters(lang));
+    if (sample == previewSamples().end()) return std::nullopt;
+    return sample->second;
+}
+
+bool InterpreterSpeech::preview(const std::string& voice, const std::string& lang, std::optional<SpeechSource> source,
+                                std::stop_token stop) {
+    if (!onMain(weakLife_, stop, [](Speech& speech) {
+            speech.dropPlayer();
+            return true;
+        }))
+        return false;
+    const auto sample = previewSentence(lang);
+    if (!sample) return false;
+    auto samples = synthesize(*sample, twoLetters(lang), voice, std::nullopt, source, stop);
+    if (!samples) return false;
+    const double duration = SpeechWav::durationMs(*samples);
+    const auto throughHelper = onMain(weakLife_, stop, [samples = *samples, duration](Speech& speech) {
+        const auto helper = speech.isLive() ? speech.tap() : nullptr;
+        if (!helper || !helper->isRunning()) return false;
+        speech.speakingUntil_ = speech.clock_.now() + seconds((endMarginSeconds * 1000 + duration) / 1000);
+        helper->play(samples);
+        return true;
+    });
+    if (!throughHelper) return false;
+    if (*throughHelper) {
+        clock_.waitUntil(clock_.now() + std::chrono::milliseconds(static_cast<int>(duration)), stop);
+        return true;
+    }
+    return playLocally(stop, std::move(*samples));
+}
+
+bool InterpreterSpeech::say(const std::string& text, const std::string& lang, std::stop_token stop) {
+    const auto stopped = onMain(weakLife_, stop, [](Speech& speech) {
+        const bool playing = speech.previewPlayer_ && speech.previewPlayer_->playing();
+        speech.dropPlayer();
+        return playing;
+    });
+    if (!stopped) return false;
+    if (*stopped) return true;  // a second press stops the first
+    const std::string cleaned = Interpreter::cleanTextForTts(text);
+    if (cleaned.empty()) return false;
+    auto samples = synthesize(tolvex::text::graphemePrefix(cleaned, sayLimit), twoLetters(lang), std::nullopt,
+                              std::nullopt, std::nullopt, stop);
+    if (!samples) return false;
+    return playLocally(stop, std::move(*samples));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,68 @@
+#include "Interpreter/TranslationTurn.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Interpreter/InterpreterTurns.hpp"
+#include "Text/CJK.hpp"
+#include "Text/Graphemes.hpp"
+
+namespace tolvex::Interpreter {
+
+std::string heldBack(std::string_view text, std::string_view pending) {
+    std::string joined = CJK::join({std::string(text), std::string(pending)});
+    const std::size_t count = text::graphemeCount(joined);
+    if (count <= maxWaitingCharacters) return joined;
+    return joined.substr(text::graphemeByteOffset(joined, count - maxWaitingCharacters));
+}
+
+void requeue(std::vector<std::string>& queue, std::string text) {
+    if (text.empty()) return;
+    queue.insert(queue.begin(), std::move(text));
+    const auto characters = [&queue] {
+        std::size_t total = 0;
+        for (const auto& entry : queue) total += text::graphemeCount(entry);
+        return total;
+    };
+    while (queue.size() > 1 && characters() > maxWaitingCharacters) queue.erase(queue.begin());
+}
+
+std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript) {
+    const auto sentences = allSentences(transcript);
+    const std::size_t first = sentences.size() - std::min(sentences.size(), localContextSentences);
+    std::vector<InterpreterTurn> turns;
+    for (std::size_t index = first; index < sentences.size(); ++index)
+        turns.push_back({sentences[index].source, sentences[index].translation});
+    return turns;
+}
+
+void keepRecentFinal(InterpreterTranscript& transcript) {
+    auto& final = transcript.final;
+    if (final.size() > maxFinalSentences)
+        final.erase(final.begin(), final.end() - static_cast<std::ptrdiff_t>(maxFinalSentences));
+}
+
+std::vector<UntranslatedIssue> untranslatedIssues(const std::optional<InterpreterReply>& reply,
+                                                  std::string_view targetCode) {
+    std::vector<UntranslatedIssue> issues;
+    if (!reply) return issues;
+    for (const auto& sentence : reply->sentences) {
+        if (const auto issue = Prompts::untranslatedIssue(sentence.translation, targetCode)) issues.push_back(*issue);
+    }
+    return issues;
+}
+
+UiText missingAnswerText(const MissingAnswer& missing, Clock::Instant now) {
+    // The model road waits 12 seconds, but the text names the local road's 30 on both: the user sees one limit.
+    if (missing.timedOut) return {"interp.modelSlow", {{"seconds", "30"}}};
+    if (!missing.failureText.empty()) return {"interp.localFailed", {{"error", missing.failureText}}};
+    if (missing.rateLimitedTill) {
+        const double left = std::chrono::duration<double>(*missing.rateLimitedTill - now).count();
+        const auto seconds = std::max<long long>(1, static_cast<long long>(std::ceil(left)));
+        return {"assist.rateLimited", {{"seconds", std::to_string(seconds)}}};
+    }
+    return {"interp.modelFailed", {}};
+}
+
+}  // namespace tolvex::Interpreter

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Interpreter/InterpreterTurns.hpp"
+#include "Tolvex/InterpreterService/SessionFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Status = InterpreterService::Status;
+
+class InterpreterSessions : public SessionFixture {};
+
+TEST_F(InterpreterSessions, BeginOffersOnlyALastSessionWithSentences) {
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"no last session", [] {}, false},
+        {"the last session was deleted",
+         [&] {
+             const auto id = savedSession(3).id;
+             state->sessions().remove(id);
+         },
+         false},
+        {"the last session has no sentences", [&] { savedSession(0); }, false},
+        {"the last session has sentences", [&] { savedSession(3); }, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        build({{"interpreterSaveSessions", true}});
+        test.arrange();
+        service->begin();
+        settle();
+        if (test.offered) {
+            const auto last = state->sessions().get(*lastSessionId());
+            ASSERT_TRUE(service->resumeOffer());
+            EXPECT_EQ(*service->resumeOffer(),
+                      (InterpreterService::ResumeOffer{last->id, "Фраза 1.", 3, last->updatedAt}));
+            EXPECT_EQ(service->status(), Status::idle);
+        } else {
+            EXPECT_FALSE(service->resumeOffer());
+            EXPECT_EQ(service->status(), Status::listening);
+        }
+    }
+}
+
+TEST_F(InterpreterSessions, TheOfferIsAnsweredOnce) {
+    const auto saved = savedSession(2);
+    service->begin();
+    ASSERT_TRUE(service->resumeOffer());
+    service->begin();
+    settle();
+    EXPECT_EQ(service->status(), Status::idle) << "begin while an offer is shown does nothing";
+
+    service->resume(true);
+    settle();
+    EXPECT_FALSE(service->resumeOffer());
+    EXPECT_EQ(service->status(), Status::listening);
+    ASSERT_TRUE(service->record());
+    EXPECT_EQ(service->record()->id, saved.id);
+    EXPECT_EQ(service->sentences().size(), 2u);
+    EXPECT_EQ(service->transcript().nextId, 3);
+
+    service->stop();
+    service->resume(true);
+    settle();
+    ASSERT_TRUE(service->record());
+    EXPECT_NE(service->record()->id, saved.id) << "without an offer, continuing starts a new session";
+    EXPECT_TRUE(service->sentences().empty());
+}
+
+TEST_F(InterpreterSessions, ALongSessionShowsItsLast300SentencesAndKeepsAllOnDisk) {
+    const auto saved = savedSession(1000);
+    service->continueSession(saved.id);
+    settle();
+    const auto& final = service->transcript().final;
+    ASSERT_EQ(final.size(), 300u);
+    EXPECT_EQ(final.front().id, 701);
+    EXPECT_EQ(final.back().id, 1000);
+    EXPECT_EQ(service->spokenIds().size(), 300u);
+    EXPECT_EQ(service->transcript().nextId, 1001);
+
+    hearSentences({{"One more.", "Ещё одна."}});
+    service->stop();
+    const auto written = state->sessions().get(saved.id);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->sentences.size(), 1001u);
+    EXPECT_EQ(written->sentences[0], saved.sentences[0]);
+    EXPECT_EQ(written->sentences.back().source, "One more.");
+}
+
+TEST_F(InterpreterSessions, AFlushWritesOnlyChanges) {
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    const auto first = service->flushSession();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, "Доброе утро.");
+    EXPECT_EQ(lastSessionId(), first->id);
+    const auto version = state->sessionsVersion();
+
+    time.advance(5s);
+    const auto again = service->flushSession();
+    EXPECT_EQ(again->updatedAt, first->updatedAt) << "nothing changed";
+    EXPECT_EQ(state->sessionsVersion(), version);
+    EXPECT_EQ(state->sessions().get(first->id)->updatedAt, first->updatedAt);
+
+    hearSentences({{"Hello.", "Привет."}});
+    const auto changed = service->flushSession();
+    EXPECT_NE(changed->updatedAt, first->updatedAt);
+    EXPECT_EQ(state->sessions().get(first->id)->sentences.size(), 2u);
+    EXPECT_EQ(state->sessionsVersion(), version + 1);
+}
+
+TEST_F(InterpreterSessions, ARenamedSessionKeepsItsTitle) {
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    const auto id = service->flushSession()->id;
+    EXPECT_EQ(service->sessionOnScreen(), (InterpreterService::SessionOnScreen{id, "Доброе утро."}));
+
+    service->renameSession(id, "  Morning   talk ");
+    EXPECT_EQ(service->record()->title, "Morning talk");
+    EXPECT_TRUE(service->record()->titleEdited.value_or(false));
+    hearSentences({{"Hello.", "Привет."}});
+    EXPECT_EQ(service->flushSession()->title, "Morning talk");
+    EXPECT_EQ(state->sessions().get(id)->title, "Morning talk");
+}
+
+TEST_F(InterpreterSessions, DeletingTheLiveSessionGoesOnIntoAFreshOne) {
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    const auto id = service->flushSession()->id;
+    const auto version = state->sessionsVersion();
+
+    service->deleteSession(id);
+    EXPECT_FALSE(state->sessions().get(id));
+    EXPECT_EQ(lastSessionId(), "");
+    EXPECT_EQ(service->status(), Status::listening);
+    EXPECT_TRUE(service->running());
+    ASSERT_TRUE(service->record());
+    EXPECT_NE(service->record()->id, id);
+    EXPECT_TRUE(service->sentences().empty());
+    EXPECT_EQ(service->transcript(), Interpreter::emptyTranscript());
+    EXPECT_FALSE(service->speech().working());
+    EXPECT_EQ(state->sessionsVersion(), version + 1);
+}
+
+TEST_F(InterpreterSessions, UnsavedSessionsStayInMemory) {
+    build({{"interpreterSaveSessions", false}});
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    const auto flushed = service->flushSession();
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(flushed->sentences.size(), 1u);
+    EXPECT_FALSE(state->sessions().get(flushed->id));
+    EXPECT_FALSE(lastSessionId());
+    EXPECT_EQ(service->wholeTranslation(), "Доброе утро.");
+}
+
+// A folder with something in it takes the session file's place, so that not even root can write there.
+TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
+    startListening();
+    const auto id = service->record()->id;
+    const auto blocker = state->sessions().dir() / (id + ".json");
+    std::filesystem::create_directories(blocker);
+    std::ofstream(blocker / "inside");
+
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    testing::internal::CaptureStdout();
+    service->flushSession();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[interpreter] could not save the session: "), std::string::npos) << printed;
+    EXPECT_FALSE(lastSessionId());
+
+    std::filesystem::remove_all(blocker);
+    service->stop();
+    const auto written = state->sessions().get(id);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->sentences.size(), 1u);
+    EXPECT_EQ(lastSessionId(), id);
+}
+
+TEST_F(InterpreterSessions, ADelayedSaveWritesOnceASecondAfterTheLastCall) {
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    const auto id = service->record()->id;
+    for (int call = 0; call < 3; ++call) {
+        service->saveSessionSoon();
+        settle();
+        time.advance(600ms);
+        settle();
+    }
+    EXPECT_FALSE(state->sessions().get(id)) << "each call put the write off";
+    time.advance(400ms);
+    settle();
+    EXPECT_TRUE(state->sessions().get(id));
+}
+
+TEST_F(InterpreterSessions, ARecordingRunRecordsIntoTheLiveSession) {
+    build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+    startListening();
+    const auto id = service->record()->id;
+    service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
+    ASSERT_TRUE(service->recorder());
+    EXPECT_EQ(service->recorder()->sessionId(), id);
+    EXPECT_TRUE(service->recordingSpeech());
+    const auto version = state->sessionsVersion();
+
+    state->settings().save({{"interpreterRecordAudio", false}});
+    service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
+    EXPECT_FALSE(service->recorder()) << "recording switched off closes the recorder";
+    EXPECT_FALSE(service->recordingSpeech());
+    EXPECT_EQ(state->sessionsVersion(), version + 1);
+    EXPECT_EQ(state->sessions().recordings(id).size(), 1u);
+}
+
+// The recordings folder of the live session cannot be made where a file stands.
+TEST_F(InterpreterSessions, AFailedRecordingIsToldOnceAndOnlyForTheLiveRun) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "stopped");
+        build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+        startListening();
+        const auto id = service->record()->id;
+        std::filesystem::create_directories(state->sessions().dir());
+        std::ofstream(state->sessions().dir() / (id + ".audio"));
+        if (!running) service->stop();
+        int notices = 0;
+        QObject::connect(service.get(), &InterpreterService::noticeChanged, [&] { ++notices; });
+        testing::internal::CaptureStdout();
+        service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
+        service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("[interpreter] could not start recording: "), 0u) << printed;
+        EXPECT_EQ(printed.find("could not start", 20), std::string::npos) << "no second attempt for the session";
+        EXPECT_FALSE(service->recorder());
+        if (running) {
+            EXPECT_EQ(notices, 1);
+            ASSERT_TRUE(service->notice());
+            EXPECT_EQ(service->notice()->rfind("Recording stopped: ", 0), 0u) << *service->notice();
+            EXPECT_EQ(service->message(), service->notice());
+        } else {
+            EXPECT_EQ(notices, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test

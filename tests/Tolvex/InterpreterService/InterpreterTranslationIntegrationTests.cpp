@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Net/HTTP.hpp"
+#include "Tolvex/InterpreterService/InterpreterFixture.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/ProcessWatch.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// The states ("01" established, "08" waiting to close, ...) of the connections that `port` serves, from
+// /proc/net/tcp.
+std::vector<std::string> servingSockets(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    std::vector<std::string> states;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state != "0A" && std::stoi(local.substr(local.find(':') + 1), nullptr, 16) == port) states.push_back(state);
+    }
+    return states;
+}
+
+// The model road along its real course: the assist engine's cloud client to a stand-in Tolvex cloud.
+class TranslationOverHttp : public InterpreterFixture {
+protected:
+    TranslationOverHttp() {
+        service->pumps = true;
+        CloudAccess::set(cloud.rootUrl(), "pass");
+        cloud.respond([this](const nlohmann::json&) {
+            ++received;
+            gate->wait();
+            return FakeChatServer::Answer::text(
+                {R"({"sentences": [{"source": "Held words.", "translation": "Поздно.", "done": true}]})"});
+        });
+    }
+    ~TranslationOverHttp() override {
+        gate->open();
+        service.reset();
+        CloudAccess::set("", std::nullopt);
+        HTTP::shared().renewSession();
+    }
+
+    int port() const { return std::stoi(cloud.rootUrl().substr(cloud.rootUrl().rfind(':') + 1)); }
+
+    FakeChatServer cloud{"/model/v1"};
+    std::shared_ptr<Gate> gate = cloud.gate();
+    std::atomic<int> received{0};
+};
+
+TEST_F(TranslationOverHttp, AnAnswerHeldPast12SecondsGivesNoneAndTheConnectionCloses) {
+    startRun();
+    recognizer->script({ScriptedRecognizer::Answer("Held words.")});
+    hear(toneOf(16000));
+    hear(silenceOf(12800));
+    ASSERT_TRUE(waitFor([&] { return received == 1; }));
+    EXPECT_EQ(servingSockets(port()), std::vector<std::string>{"01"});
+    pass(11900ms);
+    EXPECT_TRUE(service->llmBusy());
+    pass(100ms);
+    EXPECT_FALSE(service->llmBusy());
+    EXPECT_EQ(service->message(), text("interp.modelSlow", {{"seconds", "30"}}));
+    EXPECT_TRUE(waitFor([&] { return servingSockets(port()) == std::vector<std::string>{"08"}; }))
+        << "the server never saw the connection close: " << ::testing::PrintToString(servingSockets(port()));
+    gate->open();
+    settle();
+    EXPECT_TRUE(service->sentences().empty());
+    EXPECT_EQ(service->speechQueue(), std::vector<std::string>{"Held words."});
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "Localization/ModelError.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Tolvex/InterpreterService/PumpFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// Translation turns over a scripted recogniser and a scripted model in place of both model calls.
+class InterpreterTranslation : public PumpFixture {};
+
+TEST_F(InterpreterTranslation, AGoodTurnAppliesTheReplyAndSpeaksFinishedSentencesOnce) {
+    startRun();
+    answers({{replyOf({{"Good morning.", "Доброе утро.", true}, {"How are", "Как", false}})}});
+    say("Good morning. How are");
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_FALSE(asked()[0].local);
+    EXPECT_NE(asked()[0].text.find("Good morning. How are"), std::string::npos);
+    EXPECT_EQ(translations(), (std::vector<std::string>{"Доброе утро.", "Как"}));
+    EXPECT_FALSE(service->working());
+    EXPECT_FALSE(service->llmBusy());
+}
+
+TEST_F(InterpreterTranslation, AnswersOfAnEarlierRunOrLanguageAreNotApplied) {
+    struct Case {
+        std::string name;
+        std::function<void()> meanwhile;
+        std::size_t requests;  // the phrase is asked again only after a language change
+        bool applied;
+    };
+    for (const auto& [name, meanwhile, requests, applied] : {
+             Case{"stopped", [this] { service->stop(); }, 1, false},
+             Case{"target changed", [this] { service->setLanguages(std::nullopt, "de"); }, 2, true},
+         }) {
+        SCOPED_TRACE(name);
+        prepare();
+        startRun();
+        answers({{replyOf({{"Late words.", "Поздно.", true}}), 2s}, {replyOf({{"Late words.", "Spät.", true}})}});
+        say("Late words.");
+        ASSERT_EQ(asked().size(), 1u);
+        ASSERT_TRUE(service->llmBusy());
+        meanwhile();
+        const bool busy = service->llmBusy();
+        elapse(2s);
+        EXPECT_EQ(asked().size(), requests);
+        if (requests == 2) {
+            EXPECT_NE(asked()[1].text.find("Target language: German"), std::string::npos);
+        }
+        EXPECT_EQ(translations(), applied ? std::vector<std::string>{"Spät."} : std::vector<std::string>{});
+        if (!applied) {
+            EXPECT_EQ(service->llmBusy(), busy);
+        }
+    }
+}
+
+TEST_F(InterpreterTranslation, LatinWordsAreAskedAgainOnlyWhenIdleAndABetterSecondReplyWins) {
+    const std::string latin = replyOf({{"We bought a laptop.", "Мы купили новый laptop вчера.", true}});
+    const std::string russian = replyOf({{"We bought a laptop.", "Мы купили новый ноутбук вчера.", true}});
+    const std::string english = replyOf({{"We bought a laptop.", "We bought a new laptop yesterday.", true}});
+    struct Case {
+        std::string name;
+        std::vector<ModelReply> replies;
+        bool busyRecognizer;
+        std::size_t requests;
+        std::string shown;
+    };
+    for (const auto& [name, replies, busyRecognizer, requests, shown] : {
+             Case{"idle: asked again, the better reply wins",
+                  {{latin, 50ms}, {russian}},
+                  false,
+                  2,
+                  "Мы купили новый ноутбук вчера."},
+             Case{"idle: an equal second reply is ignored",
+                  {{latin, 50ms}, {latin}},
+                  false,
+                  2,
+                  "Мы купили новый laptop вчера."},
+             Case{
+                 "a phrase being recognised: not asked again", {{latin, 1s}}, true, 1, "Мы купили новый laptop вчера."},
+             Case{"wrong language: always asked again",
+                  {{english, 1s}, {russian}},
+                  true,
+                  2,
+                  "Мы купили новый ноутбук вчера."},
+         }) {
+        SCOPED_TRACE(name);
+        prepare();
+        startRun();
+        answers(replies);
+        if (busyRecognizer) {
+            ScriptedRecognizer::Answer slow("Still talking about it.");
+            slow.delay = 10s;
+            recognizer->script({ScriptedRecognizer::Answer("We bought a laptop."), slow});
+            phrase();
+            phrase();
+            elapse(1s);  // the answer comes while the second phrase is being recognised
+        } else {
+            // The answer comes once the recognition pump has let go: with no time between, the turn may read it
+            // while the pump is still about to say it is idle.
+            say("We bought a laptop.");
+            elapse(50ms);
+        }
+        ASSERT_EQ(asked().size(), requests);
+        if (requests == 2) {
+            EXPECT_NE(asked()[1].text.find("Answer again"), std::string::npos);
+        }
+        ASSERT_FALSE(service->sentences().empty());
+        EXPECT_EQ(service->sentences().front().translation, shown);
+    }
+}
+
+TEST_F(InterpreterTranslation, AnUnreadableAnswerQueuesThePhraseAgainOnce) {
+    startRun();
+    answers({{"no json here"}, {"still none"}});
+    say("Something worth translating here.");
+    EXPECT_EQ(service->message(), text("interp.modelFailed"));
+    ASSERT_EQ(asked().size(), 1u);
+    elapse(3s);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[1].at - asked()[0].at, 3s);  // after a failure the next turn waits
+    elapse(10s);
+    EXPECT_EQ(asked().size(), 2u);  // the same phrase failing twice is let go
+    EXPECT_TRUE(service->speechQueue().empty());
+}
+
+TEST_F(InterpreterTranslation, ATurnWithoutAnswerShowsWhyAndPutsThePhraseBack) {
+    struct Case {
+        std::string name;
+        ModelReply reply;
+        std::string message;
+    };
+    for (const auto& [name, reply, message] : {
+             Case{"time-out", {replyOf({{"a", "b", true}}), 13s}, "interp.modelSlow"},
+             Case{"no answer", {std::nullopt}, "interp.modelFailed"},
+             Case{"failure", {std::nullopt, {}, true}, "interp.modelFailed"},
+         }) {
+        SCOPED_TRACE(name);
+        prepare();
+        startRun();
+        answers({reply, {replyOf({{"Once more please.", "Ещё раз.", true}})}});
+        say("Once more please.");
+        elapse(reply.delay > 0s ? 12s : 0s);
+        EXPECT_EQ(service->message(),
+                  message == "interp.modelSlow" ? text(message, {{"seconds", "30"}}) : text(message));
+        EXPECT_EQ(service->speechQueue(), std::vector<std::string>{"Once more please."});
+        elapse(3s);
+        EXPECT_EQ(asked().size(), 2u);
+        EXPECT_EQ(translations(), std::vector<std::string>{"Ещё раз."});
+        EXPECT_EQ(service->message(), std::nullopt);
+    }
+}
+
+TEST_F(InterpreterTranslation, LanguageChangesSaveTheChoiceAndFreezeTheTranscriptOnANewTarget) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> source, target;
+        std::optional<std::string> language;
+        std::int64_t generations;
+    };
+    for (const auto& [name, source, target, language, generations] : {
+             Case{"detect", "auto", std::nullopt, std::nullopt, 0},
+             Case{"fixed source", "de", std::nullopt, "de", 0},
+             Case{"target only", std::nullopt, "fr", "en", 1},
+         }) {
+        SCOPED_TRACE(name);
+        prepare({{"interpreterSourceLang", "en"}});
+        answers({{replyOf({{"One.", "Раз.", true}, {"Two", "Два", false}})}});
+        startRun("system", "auto");
+        say("One. Two");
+        service->setLanguages("en", std::nullopt);  // a detected language, then the change under test
+        const auto before = service->languageGeneration();
+        service->setLanguages(source, target);
+        EXPECT_EQ(service->language(), language);
+        EXPECT_EQ(service->detectedLang(), std::nullopt);
+        EXPECT_EQ(service->languageGeneration() - before, generations);
+        EXPECT_EQ(service->transcript().open.empty(), generations == 1);
+        if (source) {
+            EXPECT_EQ(state->settings().string("interpreterSourceLang"), source);
+        }
+        if (target) {
+            EXPECT_EQ(state->settings().string("interpreterTargetLang"), target);
+        }
+        EXPECT_EQ(service->message(), std::nullopt);
+    }
+}
+
+TEST_F(InterpreterTranslation, FinishedSentencesAreSpokenOnceAndOnlyWithAText) {
+    useLocalModel();
+    startRun();
+    answers({{"   "}, {"Два."}});
+    say("One.");
+    say("Two.");
+    ASSERT_EQ(service->sentences().size(), 2u);
+    EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
+    service->speakNewSentences();
+    EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
+}
+
+TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {
+    service->clear();
+    EXPECT_EQ(service->record(), std::nullopt);
+    EXPECT_EQ(service->resumeOffer(), std::nullopt);
+    EXPECT_EQ(service->sessionSaves(), std::nullopt);
+    startRun();
+    service->clear();
+    EXPECT_TRUE(service->record().has_value());
+}
+
+TEST_F(InterpreterTranslation, TheLocalRoadSendsWholeSentencesAndTheClosingTurnTheRest) {
+    useLocalModel();
+    startRun();
+    answers({{"Мы пришли домой."}, {"и потом мы"}});
+    say("We came home. And then we");
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_TRUE(asked()[0].local);
+    EXPECT_EQ(asked()[0].text, "We came home.");
+    EXPECT_EQ(service->localPending(), "And then we");
+    EXPECT_EQ(service->draft(), "And then we");
+    EXPECT_EQ(translations(), std::vector<std::string>{"Мы пришли домой."});
+    EXPECT_FALSE(service->llmBusy());
+    hear(silenceOf(16000));  // the pause after the speech asks for the closing turn
+    elapse(500ms);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[1].text, "And then we");
+    EXPECT_EQ(service->localPending(), "");
+    EXPECT_EQ(service->draft(), "");
+}
+
+TEST_F(InterpreterTranslation, ALocalAnswerAfterASecondIsTakenAtOnce) {
+    useLocalModel();
+    startRun();
+    answers({{"Готово.", 1s}});
+    say("It is done.");
+    const auto asked = time.now();
+    elapse(1s);
+    EXPECT_EQ(translations(), std::vector<std::string>{"Готово."});
+    EXPECT_EQ(time.now() - asked, 1s);
+}
+
+TEST_F(InterpreterTranslation, ALocalFailureKeepsThePhraseForTheNextTurn) {
+    useLocalModel();
+    startRun();
+    answers({{std::nullopt, {}, true}, {"Снова."}});
+    say("Again.");
+    EXPECT_EQ(service->message(), text("interp.localFailed", {{"error", "the model broke down"}}));
+    EXPECT_EQ(service->localPending(), "Again.");
+    EXPECT_EQ(service->draft(), "Again.");
+    elapse(3s);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[1].text, "Again.");
+    EXPECT_EQ(translations(), std::vector<std::string>{"Снова."});
+}
+
+TEST_F(InterpreterTranslation, AClosingTurnWithoutReplyIsAskedAgainThreeTimes3SecondsApart) {
+    startRun();
+    answers({{replyOf({{"We were talking", "Мы говорили", false}})}});
+    say("We were talking");
+    hear(silenceOf(16000 * 20));  // a long pause: the tick asks for closing turns, which get no reply
+    elapse(15s);
+    std::vector<Clock::Instant> closing;
+    for (const auto& call : asked())
+        if (call.text.find("The speaker has stopped") != std::string::npos) closing.push_back(call.at);
+    ASSERT_EQ(closing.size(), 4u);
+    for (std::size_t index = 1; index < closing.size(); ++index) EXPECT_GE(closing[index] - closing[index - 1], 3s);
+}
+
+TEST_F(InterpreterTranslation, TheNextTurnFollowsAtOnceAfterAGoodTurnLaterAfterAFailureAndNotAfterAStop) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> first;  // the answer to the first turn
+        bool stop;                         // the run stops right after it
+        std::optional<Clock::Duration> next;
+    };
+    for (const auto& [name, first, stop, next] : {
+             Case{"good", replyOf({{"One.", "Раз.", true}}), false, 0s},
+             Case{"failed", std::nullopt, false, 3s},
+             Case{"failed, then stopped", std::nullopt, true, std::nullopt},
+         }) {
+        SCOPED_TRACE(name);
+        prepare();
+        startRun();
+        fallback = replyOf({{"Two.", "Два.", true}});
+        // The second phrase comes while the first turn waits for its answer.
+        answers({{first, 1s}});
+        say("One.");
+        say("Two.");
+        elapse(1s);
+        if (stop) service->stop();
+        elapse(5s);
+        const auto calls = asked();
+        ASSERT_EQ(calls.size(), next ? 2u : 1u);
+        if (next) {
+            EXPECT_EQ(calls[1].at - calls[0].at, 1s + *next);
+        }
+    }
+}
+
+TEST_F(InterpreterTranslation, FinishedSentencesFreezeWithTheSystemSourceOrTheVoiceOn) {
+    struct Case {
+        std::string source;
+        bool voice;
+        bool frozen;
+    };
+    for (const auto& [source, voice, frozen] :
+         {Case{"system", false, true}, Case{"mic:default", false, false}, Case{"mic:default", true, true}}) {
+        SCOPED_TRACE(source + (voice ? " with the voice" : ""));
+        prepare({{"interpreterTtsEnabled", voice}});
+        startRun(source);
+        answers({{replyOf({{"One.", "Раз.", true}, {"Two", "Два", false}})}});
+        say("One. Two", source != "system");
+        EXPECT_EQ(service->transcript().final.size(), frozen ? 1u : 0u);
+        EXPECT_EQ(service->sentences().size(), 2u);
+    }
+}
+
+TEST_F(InterpreterTranslation, PhrasesWaitForARecogniser) {
+    startRun();
+    service->setServer(nullptr);
+    answers({{replyOf({{"Hello there.", "Привет.", true}})}});
+    say("Hello there.");
+    EXPECT_EQ(service->asrQueue().size(), 1u);
+    EXPECT_TRUE(recognizer->calls().empty());
+    service->setServer(recognizer);
+    phrase();
+    EXPECT_EQ(recognizer->calls().size(), 2u);
+    EXPECT_TRUE(service->asrQueue().empty());
+}
+
+}  // namespace
+}  // namespace tolvex::test

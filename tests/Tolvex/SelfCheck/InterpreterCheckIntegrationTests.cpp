@@ -1,0 +1,200 @@
+// The harness's interpreter runs in the installed app: the file is interpreted once per provider, each run reports
+// on standard output, and the app ends by itself.
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+
+#include "Kit/Style/DynColor.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/DesktopFixture.hpp"
+#include "support/EndedAsByTheSession.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/InstalledApp.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/ScriptedHttpServer.hpp"
+#include "support/SecretServiceFixture.hpp"
+#include "support/SpokenAudio.hpp"
+#include "support/TestPaths.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string heard = "Good morning to everyone here.";
+const std::string translated = "Доброе утро всем.";
+
+// A stand-in recogniser behind the installed whisper-server: it hears `text` in every phrase.
+void hears(test::ScriptedHttpServer& recogniser, const std::string& text) {
+    recogniser.on("GET", "/", test::ScriptedHttpServer::reply(200, "ok"));
+    recogniser.on("POST", "/inference", [text](const httplib::Request& request, httplib::Response& response) {
+        const auto format = request.files.find("response_format");
+        if (format != request.files.end() && format->second.content == "verbose_json")
+            response.set_content(nlohmann::json{{"text", text}, {"language", "english"}}.dump(), "application/json");
+        else
+            response.set_content(text + "\n", "text/plain");
+    });
+}
+
+// Runs the installed app signed in to `cloud` with the harness's `switches` until it ends by itself, and gives
+// what it printed.
+std::string runUntilItEnds(const test::InstalledApp& installed, const test::FakeChatServer& cloud,
+                           std::map<std::string, std::string> switches, const std::filesystem::path& output) {
+    switches.insert({{"QT_QPA_PLATFORM", "xcb"},
+                     {"TOLVEX_ACCOUNT", "tester@example.org"},
+                     {"TOLVEX_SERVICE_URL", cloud.rootUrl()}});
+    test::ChildProcess app(installed.program(), {}, {.environment = std::move(switches), .output = output});
+    const test::EndedAsByTheSession ending{app};
+    EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 180s)) << test::readFile(output);
+    EXPECT_EQ(app.wait(), 0) << test::readFile(output);
+    return test::readFile(output);
+}
+
+// Recognition through the installed whisper-server, which forwards to a server that hears the sentence; translation
+// by the signed-in account's cloud, which answers its translation. Each run is saved as a session: the setting that
+// asks for it is honoured only where its seal can be kept, so the desktop has a keyring.
+TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) {
+    test::DesktopFixture desktop;
+    test::SecretServiceFixture keyring;
+    test::ScriptedHttpServer recogniser;
+    hears(recogniser, heard);
+    test::FakeChatServer cloud("/model/v1");
+    const nlohmann::json answer = {
+        {"sentences", nlohmann::json::array({{{"source", heard}, {"translation", translated}, {"done", true}}})}};
+    cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
+    const test::InstalledApp installed(desktop.folder(), recogniser.port());
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    test::InstalledApp::addTinyWhisperModels(support);
+    std::ofstream(support / "config.json")
+        << R"({"welcomeDone": true, "interpreterProvider": "local", "interpreterOneChoiceOnce": true,)"
+        << R"( "interpreterSaveSessions": true})";
+    const auto speech = test::SpokenAudio::make(desktop.folder(), heard, 0.5);
+    const auto output = desktop.folder() / "app.txt";
+
+    const std::string printed = runUntilItEnds(installed, cloud,
+                                               {{"TOLVEX_SNAPSHOT", (desktop.folder() / "snapshots").string()},
+                                                {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
+                                                {"TOLVEX_INTERPRET_PROVIDERS", "api,,cloud"}},
+                                               output);
+    // Each run adds its session of one sentence to those before it.
+    std::string sessions;
+    for (const std::string provider : {"api", "cloud"}) {
+        SCOPED_TRACE(provider);
+        sessions += (sessions.empty() ? "" : ", ") + std::string(R"re("[^"]+ \(1\)")re");
+        const std::string report =
+            R"(\[interpreter\] )" + provider + R"(: language en in \d+ ms, message: none\n\[interpreter\]   ✓ )" +
+            translated + "  ⟵ " + heard + R"(\n(.*\n)*\[interpreter\] saved sessions: \[)" + sessions + R"(\]\n)";
+        EXPECT_TRUE(std::regex_search(printed, std::regex(report))) << printed;
+    }
+}
+
+// Whether a window manager has said that it runs on the display.
+bool windowManagerUp() {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                       XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    XCloseDisplay(x);
+    return count == 1;
+}
+
+// The x positions of the pixels of a picture's lower half that are the colour `mark`, within a small tolerance.
+std::vector<int> marked(const QImage& picture, const QColor& mark) {
+    std::vector<int> columns;
+    for (int y = picture.height() / 3; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+                    std::abs(pixel.blue() - mark.blue()) <=
+                9)
+                columns.push_back(x);
+        }
+    return columns;
+}
+
+// Two sentences through the window, in each of two skins, on a desktop with a window manager: the window is
+// minimised and toggled back, its size limits are printed, and its pictures are taken at the snapshot size while
+// the last sentence is followed.
+TEST(InterpreterCheck, TheWindowIsToggledFollowedAndPicturedAtTheSnapshotSize) {
+    const std::string first = "Good morning to everyone here.";
+    const std::string second = "The meeting starts at noon.";
+    for (const std::string skin : {"aurora", "graphite"}) {
+        SCOPED_TRACE(skin);
+        test::DesktopFixture desktop({1366, 768});
+        test::ChildProcess openbox("openbox", {"--sm-disable"}, {.output = desktop.folder() / "openbox.log"});
+        ASSERT_TRUE(test::waitFor(windowManagerUp));
+        test::ScriptedHttpServer recogniser;
+        hears(recogniser, first + " " + second);
+        test::FakeChatServer cloud("/model/v1");
+        const nlohmann::json answer = {
+            {"sentences",
+             nlohmann::json::array(
+                 {{{"source", first}, {"translation", "Доброе утро всем."}, {"done", true}},
+                  {{"source", second}, {"translation", "Встреча начинается в полдень."}, {"done", true}}})}};
+        cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
+        const test::InstalledApp installed(desktop.folder(), recogniser.port());
+        const auto support = desktop.folder() / "data" / "Tolvex";
+        test::InstalledApp::addTinyWhisperModels(support);
+        std::ofstream(support / "config.json") << nlohmann::json{{"welcomeDone", true},
+                                                                 {"interpreterProvider", "local"},
+                                                                 {"interpreterOneChoiceOnce", true},
+                                                                 {"uiSkin", skin},
+                                                                 {"interpreterTtsEnabled", true},
+                                                                 {"interpreterAlwaysOnTop", false}}
+                                                      .dump();
+        const auto speech = test::SpokenAudio::make(desktop.folder(), first + " " + second, 0.5);
+        const auto output = desktop.folder() / "app.txt";
+        const auto pictures = desktop.folder() / "snapshots";
+
+        const std::string printed = runUntilItEnds(installed, cloud,
+                                                   {{"TOLVEX_SNAPSHOT", pictures.string()},
+                                                    {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
+                                                    {"TOLVEX_INTERPRET_PROVIDERS", "api"},
+                                                    {"TOLVEX_CHECK_FOLLOW", "1"},
+                                                    {"TOLVEX_CHECK_TOGGLE", "1"},
+                                                    {"TOLVEX_SNAPSHOT_SIZE", "700x640"}},
+                                                   output);
+        EXPECT_NE(printed.find("[toggle] minimized: true\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("[toggle] same window: true, minimized: false, resume offer: false, sentences: 2\n"),
+                  std::string::npos)
+            << printed;
+        EXPECT_TRUE(std::regex_search(
+            printed,
+            std::regex(
+                R"(\[window\] minSize \(535\.0, 600\.0\), contentMinSize \(535\.0, 600\.0\), frame \(\d+\.0, \d+\.0\), resize to 200×200 gives \(535\.0, 600\.0\)\n)")))
+            << printed;
+        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
+            std::filesystem::copy(
+                pictures, std::filesystem::path(keep) / skin,
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        for (const std::string name : {"interpreter.png", "follow-1.png", "follow-2.png", "follow-3.png"}) {
+            const QImage picture(QString::fromStdString((pictures / name).string()));
+            EXPECT_EQ(picture.size(), QSize(700, 640)) << name;
+        }
+        // The last sentence's lit word carries the skin's mark colour and moves on while it is followed.
+        const QColor mark = resolve(SkinField::mark, Appearance::light, Skins::from(skin));
+        const auto early = marked(QImage(QString::fromStdString((pictures / "follow-1.png").string())), mark);
+        const auto late = marked(QImage(QString::fromStdString((pictures / "follow-3.png").string())), mark);
+        ASSERT_FALSE(early.empty());
+        ASSERT_FALSE(late.empty());
+        EXPECT_LT(*std::ranges::min_element(early), *std::ranges::min_element(late));
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
