@@ -14,6 +14,7 @@
 #include "Kit/A/ASeg.hpp"
 #include "Kit/A/AToggle.hpp"
 #include "Kit/A/HowItLooks.hpp"
+#include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/KitContext.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -231,6 +232,18 @@ QWidget* texts(KitContext& context) {
     return box;
 }
 
+// The same two forms at two widths: the labelled button where it fits, else the icon alone.
+QWidget* firstThatFits() {
+    const auto forms = [](int width) {
+        auto* fits = new FirstThatFits;
+        fits->addForm(new AButton(CapsuleLabel{"copy", "Copy the translation"}, {Kind::secondary, Size::m, false}));
+        fits->addForm(iconButton("copy", {28, false, false}, "Copy the translation"));
+        fits->setFixedWidth(width);
+        return fits;
+    };
+    return row({forms(220), forms(80), note("first that fits: 220 · 80 wide")});
+}
+
 // Alerts drawn in place, as their panels show them.
 QWidget* alerts() {
     const auto view = [](std::shared_ptr<AAlert> alert) {
@@ -282,6 +295,8 @@ QWidget* aControlsPage(KitContext& context) {
     layout->addWidget(containers(context));
     layout->addWidget(galleryHeading("Corrections, key texts, direction and languages"));
     layout->addWidget(texts(context));
+    layout->addWidget(galleryHeading("First that fits"));
+    layout->addWidget(firstThatFits());
     layout->addWidget(galleryHeading("Alerts"));
     layout->addWidget(alerts());
     layout->addStretch(1);

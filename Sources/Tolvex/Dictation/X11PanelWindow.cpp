@@ -94,6 +94,20 @@ void stayOnAllDesktops(QWidget* window) {
     xcb_flush(x);
 }
 
+void showOnAllDesktops(QWidget* window, bool all) {
+    xcb_connection_t* x = connection();
+    if (!x) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t desktop = atom(x, "_NET_WM_DESKTOP");
+    if (viewable(window))
+        askManager(x, id, desktop, all ? allDesktops : cardinal(x, root(x), "_NET_CURRENT_DESKTOP").value_or(0), 0, 0);
+    else if (all)
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    else
+        xcb_delete_property(x, id, desktop);
+    xcb_flush(x);
+}
+
 bool viewable(QWidget* window) {
     xcb_connection_t* x = connection();
     if (!x) return window->isVisible();

@@ -17,6 +17,11 @@ void joinAllDesktops(QWidget* window);
 // withdrawn by the manager only after it was mapped again, taking the state given before the show with it.
 void stayOnAllDesktops(QWidget* window);
 
+// A normal window (it stays in the taskbar and the pager) on every desktop, or with `all` false back on the current
+// desktop alone. A mapped window asks the window manager; any other carries the wish for the manager to read when it
+// maps the window.
+void showOnAllDesktops(QWidget* window, bool all);
+
 // Whether the window is mapped and all its ancestors are (the X server's "viewable").
 bool viewable(QWidget* window);
 

@@ -1,20 +1,176 @@
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "App/AppData.hpp"
+#include "Dictation/X11PanelWindow.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "Kit/Style/SkinWindows.hpp"
+#include "MainWindow/AppWindow.hpp"
+#include "MainWindow/TaskbarEntry.hpp"
+#include "State/AppState.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
+
 namespace tolvex {
 
+namespace {
+
+namespace rules = InterpreterWindowRules;
+
+constexpr const char* frameKey = "InterpreterWindow";
+
+// Keeps the window's frame in the defaults file after every move and resize, as the next window's start.
+class FrameKeeper : public QObject {
+public:
+    FrameKeeper(QWidget* window, std::function<void()> save) : QObject(window), save_(std::move(save)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) save_();
+        return false;
+    }
+
+private:
+    std::function<void()> save_;
+};
+
+}  // namespace
+
 InterpreterWindowController::InterpreterWindowController(AppState& state, InterpreterService& interpreter)
-    : state_(state), interpreter_(interpreter) {}
+    : defaultsFile(AppData::defaultsFile("tolvex")), state_(state), interpreter_(interpreter) {}
 
-QWidget* InterpreterWindowController::window() const { return nullptr; }
+InterpreterWindowController::~InterpreterWindowController() { delete window_.data(); }
 
-void InterpreterWindowController::toggle() {}
+QWidget* InterpreterWindowController::window() const { return window_; }
 
-namespace InterpreterViews {
+InterpreterView* InterpreterWindowController::view() const {
+    if (!window_) return nullptr;
+    const auto* host = window_->findChild<HeaderHostingView*>();
+    return host ? static_cast<InterpreterView*>(host->rootView()) : nullptr;
+}
 
-Kind current(AppState&) { return Kind::window; }
+void InterpreterWindowController::applyOnTop(QWidget* window, bool onTop) {
+    // setWindowFlags would hide a shown window: its native window takes the hint in place.
+    if (QWindow* handle = window->windowHandle(); handle && window->isVisible())
+        handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    else
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    X11PanelWindow::showOnAllDesktops(window, onTop);
+}
 
-void show(Kind, AppState&) {}
+void InterpreterWindowController::open() {
+    if (!window_) {
+        auto* window = new AppWindow;
+        window->setWindowTitle(QString::fromStdString(state_.t()("interp.title")));
+        SkinWindows::adopt(window);
+        window->windowButtonsCenter = windowButtonsCenter;
+        window->setMinimumSize(rules::minimumSize);
 
-}  // namespace InterpreterViews
+        const QPointer self(this);
+        auto* view = new InterpreterView(
+            state_, interpreter_,
+            [self](SettingsTab tab) {
+                if (self) self->openSettings(tab);
+            },
+            [self] {
+                if (self) self->openModels();
+            },
+            false);
+        auto* host = new HeaderHostingView(view, window);
+        host->headerHeight = headerHeight;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(host);
+
+        const QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
+        const QRect saved = settings.value(frameKey).toRect();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), rules::contentSize);
+        // A frame is kept as the window's position (the manager's frame included) and its content size.
+        const QRect frame = rules::placement(saved.isValid() ? std::optional(saved) : std::nullopt, available);
+        window->resize(frame.size());
+        window->move(frame.topLeft());
+        new FrameKeeper(window, [self] {
+            if (self) self->saveFrame();
+        });
+
+        interpreter_.speech().setAdaptiveTempo(true);
+        window->willClose = [self](AppWindow* closing) {
+            if (self) self->windowWillClose(closing);
+        };
+        window_ = window;
+        applyOnTop(window, rules::onTop(state_.settings()));
+    }
+    WindowPresenter::present(window_);
+}
+
+void InterpreterWindowController::saveFrame() const {
+    if (!window_) return;
+    QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
+    settings.setValue(frameKey, QRect(window_->pos(), window_->size()));
+}
+
+rules::WindowState InterpreterWindowController::windowState() const {
+    if (!window_) return rules::WindowState::none;
+    const bool front = window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow();
+    return front ? rules::WindowState::front : rules::WindowState::background;
+}
+
+void InterpreterWindowController::run(rules::Step step) {
+    switch (step) {
+        case rules::Step::opener:
+            (*openInMainWindow)();
+            return;
+        case rules::Step::openerAndBegin:
+            (*openInMainWindow)();
+            interpreter_.begin();
+            return;
+        case rules::Step::present:
+            WindowPresenter::present(window_);
+            return;
+        case rules::Step::close:
+            window_->close();
+            return;
+        case rules::Step::openAndBegin:
+            open();
+            interpreter_.begin();
+            return;
+    }
+}
+
+void InterpreterWindowController::show() {
+    run(rules::show(openInMainWindow.has_value(), windowState(), interpreter_.status(),
+                    interpreter_.resumeOffer().has_value()));
+}
+
+void InterpreterWindowController::toggle() {
+    run(rules::toggle(openInMainWindow.has_value(), windowState(), interpreter_.status(),
+                      interpreter_.resumeOffer().has_value()));
+}
+
+void InterpreterWindowController::windowWillClose(AppWindow* closing) {
+    // The teleprompter goes with the window.
+    if (TeleprompterController* teleprompter = state_.teleprompter; teleprompter && teleprompter->panel) {
+        teleprompter->panel->hide();
+        teleprompter->panel.reset();
+    }
+    interpreter_.stop();
+    // A saved session keeps its transcript on screen for the next window.
+    if (!interpreter_.sessionSaves().value_or(interpreter_.savesSessionsNow())) interpreter_.clear();
+    if (window_) {
+        window_->willClose = [](AppWindow*) {};
+        window_->deleteLater();
+        window_ = nullptr;
+    }
+    TaskbarEntry::updateTaskbar(closing);
+}
 
 }  // namespace tolvex

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 
+#include "InterpreterWindow/InterpreterViews.hpp"
+#include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "State/SettingsTab.hpp"
 
 class QWidget;
@@ -10,38 +16,53 @@ class QWidget;
 namespace tolvex {
 
 class AppState;
+class AppWindow;
 class InterpreterService;
+class InterpreterView;
 
-// The interpreter's window. Stand-in: there is no window to show.
-class InterpreterWindowController {
+// The interpreter's own window: built on demand, on top and on every desktop unless the user said otherwise, never
+// smaller than its minimum; closing it ends the run and lets the window go, so the next show builds a new one at
+// the frame saved under "InterpreterWindow". With an opener set, showing the interpreter runs the opener instead.
+// One per process; main thread only.
+class InterpreterWindowController : public QObject {
+    Q_OBJECT
+
 public:
+    static constexpr double headerHeight = 40;
+    static constexpr double windowButtonsCenter = 20;
+
     InterpreterWindowController(AppState& state, InterpreterService& interpreter);
-    virtual ~InterpreterWindowController() = default;
+    ~InterpreterWindowController() override;
 
     // Set by the shell.
     std::optional<std::function<void()>> openInMainWindow;
     std::function<void(SettingsTab tab)> openSettings = [](SettingsTab) {};
     std::function<void()> openModels = [] {};
+    // Where the window's frame is kept between windows.
+    std::filesystem::path defaultsFile;
 
-    // The window once made; none yet.
+    // The window while it exists.
     virtual QWidget* window() const;
+    InterpreterView* view() const;
+    // Builds the window when there is none, then brings it to the front.
+    virtual void open();
+    // Shows the interpreter and starts it when nothing runs.
+    virtual void show();
+    // As show, but a window in front closes.
     virtual void toggle();
 
-protected:
+    // Keeps the window above the others and on every desktop, or not; a mapped window changes without hiding.
+    static void applyOnTop(QWidget* window, bool onTop);
+
+private:
+    void run(InterpreterWindowRules::Step step);
+    InterpreterWindowRules::WindowState windowState() const;
+    void windowWillClose(AppWindow* window);
+    void saveFrame() const;
+
     AppState& state_;
     InterpreterService& interpreter_;
+    QPointer<AppWindow> window_;
 };
-
-// Which view shows the interpreter: its window or the teleprompter.
-namespace InterpreterViews {
-
-enum class Kind { window, teleprompter };
-
-// The view the user chose. Stand-in: the window.
-Kind current(AppState& state);
-// Shows that view and hides the other. Stand-in: nothing to show.
-void show(Kind kind, AppState& state);
-
-}  // namespace InterpreterViews
 
 }  // namespace tolvex

@@ -2,15 +2,44 @@
 
 #include <QCoreApplication>
 
+#include <sstream>
+#include <thread>
+
+#include "Concurrency/MainQueue.hpp"
 #include "Dictation/DictationChecks.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "SelfCheck/InterpreterWindowCheck.hpp"
+#include "SelfCheck/SnapshotSize.hpp"
 
 namespace tolvex {
 
-DebugSystem DebugSystem::live(DictationChecks& checks, std::function<void()> activate) {
+// The runs block, so they go on a thread of their own while the app's event loop goes on; the service lives as
+// long as the app.
+DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& interpreter,
+                              InterpreterWindowController& window, std::function<void()> activate) {
     return {
         .spacesCheck = [&checks] { checks.spacesCheck(); },
         .startCheck = [&checks](int cycles) { checks.startCheck(cycles); },
         .dictateFile = [&checks](const std::filesystem::path& file) { checks.dictate(file); },
+        .interpretFile =
+            [&interpreter](const std::filesystem::path& file, const std::string& target,
+                           const std::vector<std::string>& providers, std::function<void()> done) {
+                std::thread([&interpreter, file, target, providers, done = std::move(done)] {
+                    for (const auto& provider : providers) interpreter.debugRun(file, target, provider, {});
+                    MainQueue::shared()->post(done);
+                }).detach();
+            },
+        .openInterpreter =
+            [&window](const DebugEnvironment::Values& values) {
+                window.open();
+                SnapshotSize::resize(window.window(), values);
+            },
+        .checkInterpreterWindow =
+            [&window, &interpreter](const DebugEnvironment::Values& values) {
+                InterpreterWindowCheck::run(window, interpreter, values, DictationChecks::livePause,
+                                            DictationChecks::livePrint);
+            },
         .activate = std::move(activate),
         .pause = DictationChecks::livePause,
         .terminate = [] { QCoreApplication::quit(); },
@@ -36,6 +65,24 @@ bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem
         return true;
     }
     return false;
+}
+
+bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSystem& system) {
+    const auto file = values.find("TOLVEX_INTERPRET_FILE");
+    if (file == values.end()) return false;
+    const auto named = values.find("TOLVEX_INTERPRET_PROVIDERS");
+    std::istringstream list(named == values.end() ? "local,api" : named->second);
+    std::vector<std::string> providers;
+    for (std::string provider; std::getline(list, provider, ',');)
+        if (!provider.empty()) providers.push_back(provider);
+    const auto target = values.find("TOLVEX_SNAPSHOT_TARGET");
+    system.openInterpreter(values);
+    system.interpretFile(std::filesystem::absolute(file->second), target == values.end() ? "ru" : target->second,
+                         providers, [system, values] {
+                             system.checkInterpreterWindow(values);
+                             system.terminate();
+                         });
+    return true;
 }
 
 }  // namespace tolvex

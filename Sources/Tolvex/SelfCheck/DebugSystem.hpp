@@ -2,18 +2,32 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "App/DebugEnvironment.hpp"
 
 namespace tolvex {
 
 class DictationChecks;
+class InterpreterService;
+class InterpreterWindowController;
 
 // The self-check harness's replaceable system calls; live() makes them with their real defaults.
 struct DebugSystem {
     std::function<void()> spacesCheck;
     std::function<void(int cycles)> startCheck;
     std::function<void(const std::filesystem::path& file)> dictateFile;
+    // Interprets the file once per provider, one run after another, then calls `done` on the main thread.
+    std::function<void(const std::filesystem::path& file, const std::string& target,
+                       const std::vector<std::string>& providers, std::function<void()> done)>
+        interpretFile;
+    // Opens the interpreter's own window at the snapshot size (TOLVEX_SNAPSHOT_SIZE) before the runs.
+    std::function<void(const DebugEnvironment::Values& values)> openInterpreter = [](const DebugEnvironment::Values&) {
+    };
+    // Looks at that window after the runs (InterpreterWindowCheck).
+    std::function<void(const DebugEnvironment::Values& values)> checkInterpreterWindow =
+        [](const DebugEnvironment::Values&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Waits while the app goes on.
@@ -21,7 +35,8 @@ struct DebugSystem {
     // Ends the app.
     std::function<void()> terminate;
 
-    static DebugSystem live(DictationChecks& checks, std::function<void()> activate);
+    static DebugSystem live(DictationChecks& checks, InterpreterService& interpreter,
+                            InterpreterWindowController& window, std::function<void()> activate);
 };
 
 // The harness's dictation branch, run once after start-up while TOLVEX_SNAPSHOT names an output folder:
@@ -30,5 +45,11 @@ struct DebugSystem {
 // "1", else 3 s); otherwise TOLVEX_DICTATE_FILE dictates that file and waits 1 s. Either ends the app when done.
 // False, having done nothing, when neither switch is set.
 bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem& system);
+
+// The harness's interpreter branch, beside the dictation's: TOLVEX_INTERPRET_FILE is interpreted once per provider
+// of TOLVEX_INTERPRET_PROVIDERS ("local,api" when unset; split at commas, empty items dropped) into
+// TOLVEX_SNAPSHOT_TARGET ("ru" when unset) with the interpreter's window open; after the last run the window is
+// looked at and the app ends. False, having done nothing, when no file is named.
+bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSystem& system);
 
 }  // namespace tolvex

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QWidget>
+
+#include <memory>
+
 namespace tolvex {
 
 class AppState;
@@ -10,6 +14,14 @@ class TeleprompterController {
 public:
     TeleprompterController(AppState& state, InterpreterService& interpreter);
     virtual ~TeleprompterController() = default;
+
+    // Brings up the panel and takes the interpreter's window off the screen. Stand-in: nothing yet.
+    virtual void show() {}
+    // Takes the panel off the screen, lets go of its content and forgets it: the next show builds a new one.
+    virtual void discardPanel();
+
+    // The floating panel while one is up; never one yet.
+    std::unique_ptr<QWidget> panel;
 
 protected:
     AppState& state_;

@@ -12,8 +12,8 @@
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/Style/A.hpp"
-#include "Tolvex/Kit/AlertDriver.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/AlertDriver.hpp"
 #include "support/qt/AccessibleHeadings.hpp"
 
 namespace tolvex {

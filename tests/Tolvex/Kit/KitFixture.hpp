@@ -3,43 +3,14 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "App/Skin.hpp"
 #include "Kit/Style/DynColor.hpp"
-#include "Kit/Style/Motion.hpp"
-#include "Kit/Style/ThemeHub.hpp"
+#include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
-
-// Every kit test starts in aurora, light (no appearance forced, the desktop light), with animations off, and
-// leaves it so.
-class KitFixture : public testing::Test {
-protected:
-    KitFixture() { reset(); }
-    ~KitFixture() override { reset(); }
-
-    static void reset() {
-        kit::setAnimationsEnabled(false);
-        Skins::setCurrent(Skin::aurora);
-        ThemeHub::shared().setAppearance(std::nullopt);
-        ThemeHub::shared().setSystemAppearance(Appearance::light);
-    }
-};
-
-// The widget as painted now, at its own size.
-inline QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
-
-// What the widget and its children paint themselves, on a transparent image: no window background under it, so
-// untouched pixels stay clear.
-inline QImage painted(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
 
 // What the widget and its children paint over an opaque ground: translucent fills show as they would on screen.
 inline QImage paintedOver(QWidget& widget, QColor ground) {

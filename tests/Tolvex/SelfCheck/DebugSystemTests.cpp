@@ -12,11 +12,28 @@ namespace {
 struct Recorder {
     std::vector<std::string> calls;
 
+    static std::string sizeOf(const DebugEnvironment::Values& values) {
+        const auto size = values.find("TOLVEX_SNAPSHOT_SIZE");
+        return size == values.end() ? "" : " " + size->second;
+    }
+
     DebugSystem system() {
         return {
             .spacesCheck = [this] { calls.push_back("spaces"); },
             .startCheck = [this](int cycles) { calls.push_back("start " + std::to_string(cycles)); },
             .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
+            .interpretFile =
+                [this](const std::filesystem::path& file, const std::string& target,
+                       const std::vector<std::string>& providers, std::function<void()> done) {
+                    std::string call = "interpret " + file.string() + " into " + target + " by";
+                    for (const auto& provider : providers) call += " " + provider;
+                    calls.push_back(call);
+                    done();
+                },
+            .openInterpreter =
+                [this](const DebugEnvironment::Values& values) { calls.push_back("open window" + sizeOf(values)); },
+            .checkInterpreterWindow =
+                [this](const DebugEnvironment::Values& values) { calls.push_back("check window" + sizeOf(values)); },
             .activate = [this] { calls.push_back("activate"); },
             .pause = [this](double seconds) { calls.push_back("pause " + std::to_string(int(seconds))); },
             .terminate = [this] { calls.push_back("terminate"); },
@@ -48,6 +65,34 @@ TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
          }) {
         Recorder recorder;
         EXPECT_EQ(runDictationCheck(values, recorder.system()), ran) << testing::PrintToString(values);
+        EXPECT_EQ(recorder.calls, calls) << testing::PrintToString(values);
+    }
+}
+
+TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheAppEnds) {
+    struct Case {
+        DebugEnvironment::Values values;
+        bool ran;
+        std::vector<std::string> calls;
+    };
+    for (const auto& [values, ran, calls] : {
+             Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}},
+                  true,
+                  {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "terminate"}},
+             Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"},
+                   {"TOLVEX_INTERPRET_PROVIDERS", ",api,,local,"},
+                   {"TOLVEX_SNAPSHOT_TARGET", "de"},
+                   {"TOLVEX_SNAPSHOT_SIZE", "700x640"}},
+                  true,
+                  {"open window 700x640", "interpret /tmp/talk.wav into de by api local", "check window 700x640",
+                   "terminate"}},
+             Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}, {"TOLVEX_INTERPRET_PROVIDERS", ""}},
+                  true,
+                  {"open window", "interpret /tmp/talk.wav into ru by", "check window", "terminate"}},
+             Case{{{"TOLVEX_INTERPRET_PROVIDERS", "local"}}, false, {}},
+         }) {
+        Recorder recorder;
+        EXPECT_EQ(runInterpreterCheck(values, recorder.system()), ran) << testing::PrintToString(values);
         EXPECT_EQ(recorder.calls, calls) << testing::PrintToString(values);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Shell/Alert.hpp"
-#include "Tolvex/Kit/AlertDriver.hpp"
+#include "support/AlertDriver.hpp"
 
 namespace tolvex {
 namespace {

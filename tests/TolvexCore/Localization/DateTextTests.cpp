@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Localization/DateText.hpp"
+#include "support/ScopedTimeZone.hpp"
 
 namespace tolvex {
 namespace {
@@ -30,6 +31,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateTextDayMonth,
                              std::erase(name, '-');
                              return name;
                          });
+
+// 23:30 UTC is the next day in Berlin (UTC+1 in December): the local time zone decides the day as well as the hour.
+TEST(DateTextDayMonthTime, WritesTheLocalDayAndTwentyFourHourTimeAsTheLocaleDoes) {
+    using namespace std::chrono;
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const auto date = sys_days{year{2026} / December / 17} + hours{23} + minutes{30};
+    EXPECT_EQ(DateText::dayMonthTime(date, "en-US"), "Dec 18, 00:30");
+    EXPECT_EQ(DateText::dayMonthTime(date, "de-DE"), "18. Dez., 00:30");
+}
 
 }  // namespace
 }  // namespace tolvex

@@ -86,6 +86,18 @@ void XView::click(QPoint at) const {
     XSync(x_, False);
 }
 
+void XView::askToClose(unsigned long window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, window, False, NoEventMask, &event);
+    XSync(x_, False);
+}
+
 void XView::moveTo(QPoint at) const {
     XTestFakeMotionEvent(x_, 0, at.x(), at.y(), CurrentTime);
     XSync(x_, False);

@@ -46,6 +46,9 @@ public:
     void press(QPoint at) const;
     void release() const;
 
+    // Asks the window to close, as the window manager's close button does (WM_DELETE_WINDOW).
+    void askToClose(unsigned long window) const;
+
     // Asks the window manager for another desktop.
     void switchDesktop(long desktop) const;
     long currentDesktop() const;

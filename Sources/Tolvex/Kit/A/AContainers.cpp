@@ -177,6 +177,8 @@ AStrip::AStrip(Kind kind, std::string icon, QWidget* content, QWidget* parent) :
 AStrip::AStrip(Kind kind, std::string icon, const std::string& text, QWidget* parent)
     : AStrip(kind, std::move(icon), boxText(text, A::fg), parent) {}
 
+QWidget* AStrip::text(const std::string& text) { return boxText(text, A::fg); }
+
 DynColor AStrip::iconColour(Kind kind) {
     switch (kind) {
         case Kind::warn:

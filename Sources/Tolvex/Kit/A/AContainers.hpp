@@ -93,6 +93,10 @@ public:
 
     static DynColor iconColour(Kind kind);
     static DynColor stripColour(Kind kind);
+    // The strip's text as the text constructor sets it.
+    static QWidget* text(const std::string& text);
+
+    Kind kind() const { return kind_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,6 +28,11 @@ void AIconButton::setButtonStyle(AIconButtonStyle style) {
     update();
 }
 
+void AIconButton::setIconName(std::string icon) {
+    icon_ = std::move(icon);
+    update();
+}
+
 DynColor AIconButton::iconColour(const AIconButtonStyle& style) {
     if (style.on) return A::accent;
     return style.ghost ? A::muted : A::fg;

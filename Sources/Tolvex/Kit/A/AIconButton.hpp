@@ -29,6 +29,8 @@ public:
 
     const AIconButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(AIconButtonStyle style);
+    const std::string& iconName() const { return icon_; }
+    void setIconName(std::string icon);
 
     // The icon's colour and the circle's fill (none: no circle) in a state.
     static DynColor iconColour(const AIconButtonStyle& style);

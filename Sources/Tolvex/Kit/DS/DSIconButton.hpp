@@ -22,6 +22,7 @@ public:
 
     void setButtonStyle(DSIconButtonStyle style);
     const DSIconButtonStyle& buttonStyle() const { return style_; }
+    const std::string& symbol() const { return symbol_; }
     // The side of the symbol's square: 13 up to a side of 28, 14 above.
     double symbolSize() const;
 

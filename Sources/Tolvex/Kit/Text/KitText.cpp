@@ -1,11 +1,16 @@
 #include "Kit/Text/KitText.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kit/Base/KitAccessible.hpp"
@@ -33,6 +38,12 @@ void KitText::setWriter(Writer writer) {
     invalidate();
 }
 
+void KitText::restyle(Writer writer) {
+    writer_ = std::move(writer);
+    writtenFor_.reset();
+    update();
+}
+
 void KitText::setPlainText(const std::string& text, DynColor colour) {
     setWriter([text, colour](QTextCursor& cursor, const auto& resolve) {
         QTextCharFormat format;
@@ -51,7 +62,38 @@ void KitText::setLineSpacing(double spacing) {
     invalidate();
 }
 
+void KitText::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    invalidate();
+}
+
 void KitText::setHeading(bool heading) { heading_ = heading; }
+
+void KitText::setSelectable(bool selectable) {
+    selectable_ = selectable;
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (!selectable) select(0, 0);
+}
+
+QString KitText::selectedText() const { return selection().selection().toPlainText(); }
+
+// The positions are kept as numbers, since the document is written anew (new colours, a new skin) under the
+// selection; they are held to the text of now.
+QTextCursor KitText::selection() const {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document()));
+    cursor.movePosition(QTextCursor::End);
+    const int end = cursor.position();
+    cursor.setPosition(std::min(selectionAnchor_, end));
+    cursor.setPosition(std::min(selectionPosition_, end), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void KitText::select(int anchor, int position) {
+    selectionAnchor_ = anchor;
+    selectionPosition_ = position;
+    update();
+}
 
 void KitText::invalidate() {
     writtenFor_.reset();
@@ -69,6 +111,7 @@ const QTextDocument& KitText::document() const {
     QTextCursor cursor(&document_);
     QTextBlockFormat block;
     block.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);
+    if (alignment_) block.setAlignment(alignment_);
     cursor.setBlockFormat(block);
     if (writer_) writer_(cursor, [this](const DynColor& colour) { return kit::resolve(colour, this); });
     // Every paragraph the writer made keeps the line spacing.
@@ -101,7 +144,17 @@ void KitText::paintEvent(QPaintEvent*) {
     auto& document = const_cast<QTextDocument&>(this->document());
     document.setTextWidth(width());
     QPainter painter(this);
-    document.drawContents(&painter, QRectF(rect()));
+    painter.setClipRect(rect());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(rect());
+    if (selectionAnchor_ != selectionPosition_) {
+        QAbstractTextDocumentLayout::Selection selected;
+        selected.cursor = selection();
+        selected.format.setBackground(palette().highlight());
+        selected.format.setForeground(palette().highlightedText());
+        context.selections.append(selected);
+    }
+    document.documentLayout()->draw(&painter, context);
 }
 
 QString KitText::anchorAt(const QPoint& position) const {
@@ -110,8 +163,17 @@ QString KitText::anchorAt(const QPoint& position) const {
     return document.documentLayout()->anchorAt(QPointF(position));
 }
 
+int KitText::positionAt(const QPoint& point) const {
+    auto& document = const_cast<QTextDocument&>(this->document());
+    document.setTextWidth(width());
+    return std::max(0, document.documentLayout()->hitTest(QPointF(point), Qt::FuzzyHit));
+}
+
 void KitText::mouseMoveEvent(QMouseEvent* event) {
-    setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const QPoint point = event->position().toPoint();
+    if (selecting_) select(selectionAnchor_, positionAt(point));
+    const Qt::CursorShape text = selectable_ ? Qt::IBeamCursor : Qt::ArrowCursor;
+    setCursor(anchorAt(point).isEmpty() ? text : Qt::PointingHandCursor);
     QWidget::mouseMoveEvent(event);
 }
 
@@ -121,7 +183,45 @@ void KitText::mousePressEvent(QMouseEvent* event) {
         Q_EMIT linkActivated(address);
         return;
     }
+    if (event->button() == Qt::LeftButton && selectable_) {
+        const int at = positionAt(event->position().toPoint());
+        selecting_ = true;
+        select(at, at);
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+// A finished selection also becomes the X primary selection, which a middle click pastes elsewhere.
+void KitText::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selecting_) return QWidget::mouseReleaseEvent(event);
+    selecting_ = false;
+    const QString text = selectedText();
+    if (!text.isEmpty() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+}
+
+void KitText::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selectable_) return QWidget::mouseDoubleClickEvent(event);
+    QTextCursor word(const_cast<QTextDocument*>(&document()));
+    word.setPosition(positionAt(event->position().toPoint()));
+    word.select(QTextCursor::WordUnderCursor);
+    selecting_ = true;
+    select(word.anchor(), word.position());
+}
+
+void KitText::keyPressEvent(QKeyEvent* event) {
+    if (selectable_ && event->matches(QKeySequence::Copy)) {
+        if (const QString text = selectedText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+        return;
+    }
+    if (selectable_ && event->matches(QKeySequence::SelectAll)) {
+        QTextCursor all(const_cast<QTextDocument*>(&document()));
+        all.movePosition(QTextCursor::End);
+        select(0, all.position());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tolvex

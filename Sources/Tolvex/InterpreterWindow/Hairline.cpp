@@ -1,0 +1,19 @@
+#include "InterpreterWindow/Hairline.hpp"
+
+#include <QPainter>
+
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+
+namespace tolvex {
+
+Hairline::Hairline(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    kit::followTheme(this);
+}
+
+void Hairline::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), kit::resolve(SkinColors::current().line, this));
+}
+
+}  // namespace tolvex

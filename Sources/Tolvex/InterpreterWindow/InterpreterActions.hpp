@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Concurrency/Task.hpp"
+#include "Kit/Base/Binding.hpp"
+#include "Settings/SettingsSecrets.hpp"
+
+class QObject;
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+class InterpreterSpeech;
+class SettingsStore;
+
+// What the interpreter's controls do, shared by the own window's header and voice bar and the page's controls:
+// the two-way bindings of the voice settings, the text size steps, the pin, and the copy with its mark. Every
+// change goes through AppState::save; a change that alters playback then re-applies the ducking at once. Main
+// thread only.
+class InterpreterActions {
+public:
+    static constexpr double fontMin = 13;
+    static constexpr double fontMax = 34;
+    static constexpr double gapMaxMs = 2000;
+    static constexpr std::chrono::milliseconds copiedFor{1500};
+
+    // `speech` is the service's speaking queue; both must outlive the actions.
+    InterpreterActions(AppState& state, InterpreterService& service, InterpreterSpeech& speech);
+    InterpreterActions(AppState& state, InterpreterService& service);
+    ~InterpreterActions();
+    InterpreterActions(const InterpreterActions&) = delete;
+    InterpreterActions& operator=(const InterpreterActions&) = delete;
+
+    // A setting read as a Boolean; another type counts as missing.
+    static bool flag(const SettingsStore& settings, std::string_view key, bool fallback);
+    // The chosen voice's name as the settings show it (the cloud's stand-in with the extra quality); empty when no
+    // local voice has the chosen id.
+    static std::string voiceLabel(const AppState& state);
+
+    // --- Two-way bindings; `shown` values are those the control was drawn with ---
+    Binding<bool> speaksAloud(bool shown);
+    Binding<std::string> voiceChoice();
+    Binding<double> tempo();
+    Binding<double> phraseGap(const std::vector<double>& choices, double gap);
+    Binding<double> duckLevel(bool duckOn, double nearestLevel);
+    Binding<bool> highlightWord();
+    Binding<bool> autoScroll();
+
+    // The voice switch: saves it, re-applies the ducking, warms the voice up when on, shows the voice notice
+    // while a run goes on, and stops the speaking when off.
+    void setSpeaksAloud(bool on);
+    // The tempo shown: 0 while adaptive, else the fixed rate to one decimal.
+    double shownTempo() const;
+    void setTempo(double value);
+
+    // The first of `choices` nearest to `value`, a later one winning only when strictly nearer; `value` itself
+    // when there are no choices.
+    static double nearest(const std::vector<double>& choices, double value);
+
+    // --- The header's tools ---
+    // The size the font step saves from "interpreterFontSize", clamped to fontMin ... fontMax.
+    static double fontStep(const SettingsStore& settings, bool larger);
+    void stepFont(bool larger);
+    // Saves the opposite of the pin as drawn, then puts the interpreter's window, if any, above the others or not.
+    void togglePin(bool drawnOnTop);
+    // The session's whole translation alone on the clipboard as plain text.
+    void copyTranslation();
+    // The copy, then `mark` true, and `mark` false `copiedFor` later on the service's clock while `owner` lives;
+    // each copy has its own timer, so the first to end clears the mark.
+    void copyWithMark(QObject* owner, std::function<void(bool copied)> mark);
+
+private:
+    void save(const SettingsMap& changes);
+
+    AppState& state_;
+    InterpreterService& service_;
+    InterpreterSpeech& speech_;
+    std::vector<Task<void>> copyTimers_;
+};
+
+}  // namespace tolvex

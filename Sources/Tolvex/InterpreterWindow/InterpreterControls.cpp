@@ -1,0 +1,157 @@
+#include "InterpreterWindow/InterpreterControls.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Desktop/Hotkey.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/Base/BareRow.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSIconButton.hpp"
+#include "Kit/DS/DSSelect.hpp"
+#include "Kit/DS/DSSymbol.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Status = InterpreterService::Status;
+
+const DynColor clear = DynColor::srgb(0x000000, 0);
+
+}  // namespace
+
+InterpreterControls::InterpreterControls(AppState& state, InterpreterService& service, QWidget* parent)
+    : QWidget(parent), state_(state), service_(service) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sourceChanged,
+                         &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
+                         &InterpreterService::inputMutedChanged}) {
+        connect(&service, changed, this, &InterpreterControls::rebuild);
+    }
+    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControls::rebuild);
+    connect(&state, &AppState::tChanged, this, &InterpreterControls::rebuild);
+    rebuild();
+}
+
+void InterpreterControls::setDevices(std::vector<AudioDevices::Input> devices) {
+    if (devices == devices_) return;
+    devices_ = std::move(devices);
+    rebuild();
+}
+
+std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const AppState& state,
+                                                                      const std::vector<AudioDevices::Input>& devices) {
+    std::vector<DSOption<std::string>> options{
+        DSOption<std::string>::item("system", state.t()("interp.outsound")),
+        DSOption<std::string>::item("mic:default", state.t()("interp.defaultMic"))};
+    if (!devices.empty()) options.push_back(DSOption<std::string>::separator());
+    for (const auto& device : devices) options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
+    return options;
+}
+
+std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) {
+    std::string tip = state.t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.t()("interp.muteMeHint");
+    const std::string hotkey = state.settings().string("interpreterMuteHotkey").value_or("");
+    if (hotkey.empty()) return tip;
+    std::string caps;
+    for (const auto& cap : Hotkey::keycaps(hotkey)) caps += cap;
+    return tip + " (" + caps + ")";
+}
+
+void InterpreterControls::rebuild() {
+    // The old rows may be running the click that changed the service: they go at the next turn.
+    if (rows_) {
+        rows_->hide();
+        rows_->deleteLater();
+    }
+    rows_ = new QWidget(this);
+    auto* column = new QVBoxLayout(rows_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(sourceRow());
+    column->addWidget(languageRow());
+    layout()->addWidget(rows_);
+}
+
+QWidget* InterpreterControls::sourceRow() {
+    auto* holder = new QWidget;
+    auto* layout = kit::bareRow(holder, 8);
+    const QPointer<InterpreterService> service(&service_);
+    const std::string icon = service_.source() == "system" ? "speaker.wave.2" : "mic";
+    auto* source = new DSSelect<std::string>({[service] { return service ? service->source() : std::string(); },
+                                              [service](const std::string& id) {
+                                                  if (service) service->setSource(id);
+                                              }},
+                                             sourceOptions(state_, devices_), DSSize::md, DSSelectLook{.icon = icon});
+    layout->addWidget(source, 1);
+
+    const Status status = service_.status();
+    if (status == Status::starting || status == Status::listening) {
+        const bool muted = service_.inputMuted();
+        auto* mute = new DSIconButton({32, muted}, muted ? "mic.slash.fill" : "mic.slash");
+        kit::bordered(mute, clear, kit::metrics::capsule, SkinField::line);
+        kit::setToolTip(mute, muteToolTip(state_, muted));
+        mute->setAccessibleName(QString::fromStdString(state_.t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
+        connect(mute, &QAbstractButton::clicked, this, [service] {
+            if (service) service->setInputMuted(!service->inputMuted());
+        });
+        layout->addWidget(uiAnchor(mute, "interp.mute"));
+        auto* stop = new DSButton({DSVariant::destructive, DSSize::md, false}, state_.t()("interp.stop"), "stop.fill");
+        connect(stop, &QAbstractButton::clicked, this, [service] {
+            if (service) service->finishAndStop();
+        });
+        layout->addWidget(uiAnchor(stop, "interp.stop"));
+    } else {
+        auto* start = new DSButton({DSVariant::primary, DSSize::md, false}, state_.t()("interp.start"), "play.fill");
+        start->setEnabled(status != Status::finishing);
+        // No arguments: the source and languages chosen in the menus are the ones used.
+        connect(start, &QAbstractButton::clicked, this, [service] {
+            if (service) service->start();
+        });
+        layout->addWidget(uiAnchor(start, "interp.start"));
+    }
+    return holder;
+}
+
+QWidget* InterpreterControls::languageRow() {
+    auto* holder = new QWidget;
+    kit::bordered(holder, SkinField::surface, kit::metrics::radii().control, SkinField::line);
+    auto* layout = kit::bareRow(holder, 4);
+    layout->setContentsMargins(4, 2, 4, 2);
+    const QPointer<InterpreterService> service(&service_);
+    auto* source = new DSSelect<std::string>({[service] { return service ? service->sourceLang() : std::string(); },
+                                              [service](const std::string& code) {
+                                                  if (service) service->setLanguages(code, std::nullopt);
+                                              }},
+                                             languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::md,
+                                             DSSelectLook{.plain = true});
+    layout->addWidget(source, 1);
+
+    auto* arrow = new QWidget;
+    arrow->setFixedSize(26, 26);
+    kit::bordered(arrow, SkinField::surface, kit::metrics::capsule, SkinField::line);
+    auto* arrowLayout = kit::bareRow(arrow, 0);
+    auto* glyph = new DSSymbol("arrow.right", 11, 2.4, SkinField::muted);
+    arrowLayout->addWidget(glyph, 0, Qt::AlignCenter);
+    layout->addWidget(arrow);
+
+    auto* target =
+        new DSSelect<std::string>({[service] { return service ? service->targetLang() : std::string(); },
+                                   [service](const std::string& code) {
+                                       if (service) service->setLanguages(std::nullopt, code);
+                                   }},
+                                  languageOptions(state_, std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
+    layout->addWidget(target, 1);
+    return holder;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,46 @@
+#include "InterpreterWindow/InterpreterLevelBars.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+
+namespace tolvex {
+
+InterpreterLevelBars::InterpreterLevelBars(std::vector<float> levels, bool live, QWidget* parent)
+    : QWidget(parent), levels_(std::move(levels)), live_(live) {
+    kit::followTheme(this);
+}
+
+void InterpreterLevelBars::setLevels(std::vector<float> levels, bool live) {
+    levels_ = std::move(levels);
+    live_ = live;
+    update();
+}
+
+std::array<double, InterpreterLevelBars::count> InterpreterLevelBars::heights(const std::vector<float>& levels,
+                                                                              bool live) {
+    std::array<double, count> heights;
+    heights.fill(4);
+    if (!live) return heights;
+    const std::size_t first = levels.size() > count ? levels.size() - count : 0;
+    for (std::size_t i = first; i < levels.size(); ++i)
+        heights[i - first] = 4 + 14 * std::clamp(static_cast<double>(levels[i]), 0.0, 1.0);
+    return heights;
+}
+
+void InterpreterLevelBars::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = kit::resolve(live_ ? A::accent : A::subtle, this);
+    const auto bars = heights(levels_, live_);
+    for (int i = 0; i < count; ++i) {
+        const QRectF bar(i * 5, height() - bars[i], 3, bars[i]);
+        kit::fillRounded(painter, bar, 2, colour);
+    }
+}
+
+}  // namespace tolvex

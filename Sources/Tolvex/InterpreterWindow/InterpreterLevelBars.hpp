@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace tolvex {
+
+// The live screen's nine-bar input meter (the dictation pill has its own LevelBars) for the last nine levels,
+// bottom-aligned in 18 points, 2 apart: while live each bar is 4 + 14 × its level (0 ... 1) in the accent, 4 without a
+// level; otherwise every bar is 4 high in subtle.
+class InterpreterLevelBars : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int count = 9;
+
+    InterpreterLevelBars(std::vector<float> levels, bool live, QWidget* parent = nullptr);
+
+    void setLevels(std::vector<float> levels, bool live);
+    // The bars' heights, left to right.
+    static std::array<double, count> heights(const std::vector<float>& levels, bool live);
+
+    QSize sizeHint() const override { return {count * 3 + (count - 1) * 2, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<float> levels_;
+    bool live_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Audio/AudioDevices.hpp"
+#include "Kit/DS/DSOption.hpp"
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+
+// How the interpreter page offers and names what it listens to, from the service and the view's device list; they
+// change nothing.
+namespace InterpreterSources {
+
+// The computer's sound, the default microphone, then after a separator each device by its own name.
+std::vector<DSOption<std::string>> options(const AppState& state, const std::vector<AudioDevices::Input>& devices);
+// The name of the service's source; "ws.otherDevice" for a device no longer in the list.
+std::string sourceLabel(const AppState& state, const InterpreterService& service,
+                        const std::vector<AudioDevices::Input>& devices);
+// The language being heard: the detected one while detecting, else the chosen one.
+std::string heardLabel(const AppState& state, const InterpreterService& service);
+
+}  // namespace InterpreterSources
+
+}  // namespace tolvex

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+#include "App/Skin.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+
+namespace tolvex {
+
+class AppState;
+class DSButton;
+class KitText;
+
+// The offer to continue the last session, standing in for the transcript while the service makes it: the
+// session's title, how many sentences it holds and when it last changed, and two buttons that both start listening,
+// in that session or in a new one.
+class ResumeCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double maxWidth = 380;
+
+    ResumeCard(AppState& state, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
+               QWidget* parent = nullptr);
+
+    // An ISO 8601 date (with or without fractional seconds) as day, short month, hours and minutes in the local time
+    // zone, in the locale of `localeTag`; any other text unchanged.
+    static std::string formatDate(std::string_view iso, std::string_view localeTag);
+    // The card's corner radius in a skin.
+    static double radius(Skin skin);
+
+    const InterpreterService::ResumeOffer& offer() const { return offer_; }
+    KitText& title() const { return *title_; }
+    KitText& info() const { return *info_; }
+    DSButton& continueButton() const { return *continue_; }
+    DSButton& newSessionButton() const { return *newSession_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void startNew();
+
+    InterpreterService& service_;
+    const InterpreterService::ResumeOffer offer_;
+    KitText* title_;
+    KitText* info_;
+    DSButton* continue_;
+    DSButton* newSession_;
+};
+
+}  // namespace tolvex

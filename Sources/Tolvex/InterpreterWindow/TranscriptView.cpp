@@ -1,0 +1,392 @@
+#include "InterpreterWindow/TranscriptView.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterWindow/ResumeCard.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int listPaddingX = 16;
+constexpr int listPaddingY = 12;
+constexpr int entrySpacing = 12;
+constexpr int cardTop = 24;
+constexpr int emptyTop = 32;
+constexpr double emptyFontSize = 14;
+constexpr double changeSeconds = 0.25;
+constexpr std::size_t animationKeySentences = 4;
+
+}  // namespace
+
+TranscriptView::TranscriptView(AppState& state, InterpreterService& service, InterpreterViewState& view,
+                               QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      service_(service),
+      view_(view),
+      clock_(service.clock()),
+      area_(new QScrollArea(this)),
+      content_(new QWidget),
+      list_(new QWidget(content_)),
+      listLayout_(new QVBoxLayout(list_)),
+      end_(new QWidget(content_)),
+      spacer_(new QWidget(content_)) {
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area_);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidgetResizable(true);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::followTokenPalette(area_);
+    area_->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+
+    listLayout_->setSpacing(entrySpacing);
+    end_->setObjectName("end");
+    end_->setFixedHeight(1);
+    spacer_->setFixedHeight(0);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(list_);
+    stack->addWidget(end_);
+    stack->addWidget(spacer_);
+    stack->addStretch(1);
+    area_->setWidget(content_);
+    area_->viewport()->installEventFilter(this);
+    end_->installEventFilter(this);
+
+    view_.scroller->scrollView = area_;
+    TranscriptScroller::setCurrent(view_.scroller);
+
+    for (const auto changed : {&InterpreterService::sentencesChanged, &InterpreterService::draftChanged,
+                               &InterpreterService::resumeOfferChanged})
+        connect(&service_, changed, this, &TranscriptView::refresh);
+    connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptView::refresh);
+    connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptView::refresh);
+    connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptView::refresh);
+    // Built, the transcript scrolls once it is shown, not for what it held before.
+    readLineId_ = readLineId();
+    autoScroll_ = autoScrollOn();
+    refresh();
+}
+
+TranscriptView::~TranscriptView() = default;
+
+TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
+    const auto stored = settings["interpreterFontSize"];
+    const double size = stored && stored->is_number() ? std::clamp(stored->get<double>(), 13.0, 34.0) : 18;
+    return {.text = size,
+            .source = std::max(11.0, std::round(0.62 * size)),
+            .draft = std::max(12.0, std::round(0.75 * size))};
+}
+
+TranscriptView::Settings TranscriptView::settings() const {
+    const SettingsStore& store = state_.settings();
+    return {.fonts = fonts(store),
+            .showSource = InterpreterActions::flag(store, "interpreterShowSource", true),
+            .highlight = InterpreterActions::flag(store, "interpreterHighlightWord", true),
+            .autoScroll = InterpreterActions::flag(store, "interpreterAutoScroll", true),
+            .voice = InterpreterActions::flag(store, "interpreterTtsEnabled", false)};
+}
+
+bool TranscriptView::autoScrollOn() const { return settings().autoScroll; }
+
+bool TranscriptView::followsVoice() const {
+    const Settings now = settings();
+    return now.autoScroll && now.voice && now.highlight;
+}
+
+std::optional<std::int64_t> TranscriptView::readLine(const std::vector<std::vector<InterpretedSentence>>& lines,
+                                                     bool following, std::optional<std::int64_t> speaking,
+                                                     std::optional<std::int64_t> spokenLast) {
+    if (const auto target = following ? (speaking ? speaking : spokenLast) : std::nullopt) {
+        for (const auto& line : lines)
+            for (const auto& sentence : line)
+                if (sentence.id == *target) return target;
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->empty()) return std::nullopt;
+        if (std::all_of(line->begin(), line->end(), [](const auto& s) { return s.done; })) return line->front().id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> TranscriptView::readLine(InterpreterService& service, bool followsVoice,
+                                                     const InterpreterViewState& view) {
+    return readLine(Interpreter::lines(service.sentences()), followsVoice && service.speechBehind(),
+                    service.speech().speakingId(), view.spokenLastId);
+}
+
+std::optional<std::int64_t> TranscriptView::readLineId() const { return readLine(service_, followsVoice(), view_); }
+
+std::vector<TranscriptRow*> TranscriptView::rows() const {
+    std::vector<TranscriptRow*> rows;
+    for (int i = 0; i < listLayout_->count(); ++i)
+        if (auto* row = qobject_cast<TranscriptRow*>(listLayout_->itemAt(i)->widget())) rows.push_back(row);
+    return rows;
+}
+
+TranscriptRow* TranscriptView::row(std::int64_t firstId) const {
+    const auto found = rows_.find(firstId);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+// --- Content ---
+
+void TranscriptView::refresh() {
+    const bool autoScrollBefore = autoScroll_;
+    view_.heard(service_.speech().speakingId());
+    const Settings now = settings();
+    if (service_.resumeOffer())
+        showOffer();
+    else if (service_.sentences().empty() && service_.draft().empty())
+        showEmpty();
+    else
+        showLines(now);
+    autoScroll_ = now.autoScroll;
+    sizeSpacer();
+    followChanges(autoScrollBefore);
+}
+
+void TranscriptView::clearList(bool keepRows) {
+    // The card may be the sender of the click that cleared the offer: it goes once that click is over.
+    if (card_) {
+        cardRow_->hide();
+        cardRow_->deleteLater();
+        cardRow_ = nullptr;
+        card_ = nullptr;
+    }
+    delete empty_;
+    empty_ = nullptr;
+    if (keepRows) return;
+    for (const auto& [id, row] : rows_) delete row;
+    rows_.clear();
+    delete draft_;
+    draft_ = nullptr;
+    lastTranslations_.clear();
+}
+
+void TranscriptView::showOffer() {
+    const auto& offer = *service_.resumeOffer();
+    if (card_ && card_->offer() == offer) return;
+    clearList(false);
+    listLayout_->setContentsMargins(listPaddingX, listPaddingY + cardTop, listPaddingX, listPaddingY);
+    // Centred between stretches, the card is as wide as its text up to its limit, and as high as that width needs.
+    cardRow_ = new QWidget(list_);
+    auto* row = new QHBoxLayout(cardRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    row->addStretch();
+    row->addWidget(card_);
+    row->addStretch();
+    listLayout_->addWidget(cardRow_);
+    cardRow_->show();
+}
+
+void TranscriptView::showEmpty() {
+    if (empty_) return;
+    clearList(false);
+    listLayout_->setContentsMargins(listPaddingX, listPaddingY + emptyTop, listPaddingX, listPaddingY);
+    empty_ = new KitText(list_);
+    empty_->setTextFont(kit::font(emptyFontSize));
+    empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+    empty_->setAlignment(Qt::AlignHCenter);
+    listLayout_->addWidget(empty_);
+    empty_->show();
+}
+
+// Rows are kept by their first sentence's id, so that a line that grows or closes is written anew in place. New
+// widgets are shown at once: Qt would show them in a later turn, after a scroll of this one has read their places.
+void TranscriptView::showLines(const Settings& settings) {
+    clearList(true);
+    listLayout_->setContentsMargins(listPaddingX, listPaddingY, listPaddingX, listPaddingY);
+    const auto& sentences = service_.sentences();
+    std::vector<std::string> lastTranslations;
+    for (auto s = sentences.size() > animationKeySentences ? sentences.end() - animationKeySentences
+                                                           : sentences.begin();
+         s != sentences.end(); ++s)
+        lastTranslations.push_back(s->translation);
+    const bool animated = lastTranslations != lastTranslations_;
+    lastTranslations_ = std::move(lastTranslations);
+
+    const auto& speaking = service_.speech().speakingSentence();
+    const std::string provisional = state_.t()("interp.provisional");
+    std::map<std::int64_t, TranscriptRow*> kept;
+    int index = 0;
+    for (const auto& line : Interpreter::lines(sentences)) {
+        const std::int64_t first = line.front().id;
+        TranscriptRow* row = nullptr;
+        bool fresh = false;
+        if (const auto found = rows_.find(first); found != rows_.end()) {
+            row = found->second;
+            rows_.erase(found);
+        } else {
+            row = new TranscriptRow(clock_, list_);
+            row->installEventFilter(this);
+            fresh = true;
+        }
+        const bool heard = settings.highlight && speaking &&
+                           std::any_of(line.begin(), line.end(), [&](const auto& s) { return s.id == speaking->id; });
+        row->setContent({.line = line,
+                         .fonts = settings.fonts,
+                         .showSource = settings.showSource,
+                         .speaking = heard ? speaking : std::nullopt,
+                         .provisional = provisional});
+        if (listLayout_->indexOf(row) != index) {
+            listLayout_->removeWidget(row);
+            listLayout_->insertWidget(index, row);
+        }
+        row->show();
+        if (fresh && animated) fadeIn(row);
+        kept[first] = row;
+        ++index;
+    }
+    for (const auto& [id, row] : rows_) delete row;  // lines no longer in the transcript
+    rows_ = std::move(kept);
+
+    const std::string& draft = service_.draft();
+    if (draft.empty()) {
+        delete draft_;
+        draft_ = nullptr;
+        return;
+    }
+    if (!draft_) {
+        draft_ = new KitText(list_);
+        draft_->setObjectName("draft");
+        draft_->setSelectable(true);
+        listLayout_->addWidget(draft_);
+        draft_->show();
+    }
+    QFont font = kit::font(settings.fonts.draft);
+    font.setItalic(true);
+    draft_->setTextFont(font);
+    draft_->setPlainText(draft, SkinColors::current().subtle);
+}
+
+void TranscriptView::fadeIn(QWidget* row) {
+    if (!kit::animationsEnabled()) return;
+    QPointer fade(new QGraphicsOpacityEffect(row));
+    fade->setOpacity(0);
+    row->setGraphicsEffect(fade);
+    kit::animate(row, 0, 1, kit::EaseOut{changeSeconds}, [row, fade](double opacity) {
+        if (!fade) return;
+        fade->setOpacity(opacity);
+        if (opacity >= 1) row->setGraphicsEffect(nullptr);
+    });
+}
+
+void TranscriptView::sizeSpacer() {
+    spacer_->setFixedHeight(autoScroll_ ? int(std::lround(spacerShare * view_.transcriptHeight)) : 0);
+}
+
+// --- Scrolling ---
+
+void TranscriptView::followChanges(bool autoScrollBefore) {
+    const auto readLine = readLineId();
+    const bool moved = readLine != readLineId_;
+    readLineId_ = readLine;
+    if (moved || (autoScroll_ && !autoScrollBefore)) scrollToReadLine(true);
+}
+
+void TranscriptView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    scrollToReadLine(false);
+}
+
+bool TranscriptView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+        const double height = area_->viewport()->height();
+        if (height != view_.transcriptHeight) {
+            view_.transcriptHeight = height;
+            sizeSpacer();
+            scrollToReadLine(false);
+        }
+    } else if (watched == end_ && event->type() == QEvent::Move) {
+        view_.scroller->endY = end_->y();
+    } else if (event->type() == QEvent::Move) {
+        if (const auto* row = qobject_cast<TranscriptRow*>(watched)) report(*row);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TranscriptView::report(const TranscriptRow& row) const {
+    const double top = row.mapTo(content_, QPoint()).y();
+    for (const std::int64_t id : row.ids()) view_.scroller->rowY[id] = top;
+}
+
+void TranscriptView::settle() {
+    listLayout_->activate();
+    content_->layout()->activate();
+    // The scroll area sizes its content on a layout request of its own, which Qt may not have delivered yet.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area_, &request);
+    for (const auto& [id, row] : rows_) report(*row);
+    view_.scroller->endY = end_->y();
+}
+
+void TranscriptView::scrollToReadLine(bool animated) {
+    if (!autoScrollOn()) return;
+    const auto id = readLineId();
+    if (!id) return scrollToEnd(animated);
+    MainQueue::shared()->post([view = QPointer(this), id = *id, seconds = animated ? rowScrollSeconds : 0.0] {
+        if (view) view->scrollRowNow(id, seconds);
+    });
+}
+
+// The end is sought once more a little later, for content that is laid out late.
+void TranscriptView::scrollToEnd(bool animated) {
+    if (!autoScrollOn()) return;
+    MainQueue::shared()->post([view = QPointer(this), seconds = animated ? endScrollSeconds : 0.0] {
+        if (view) view->scrollEndNow(seconds);
+    });
+    endRetry_ = Task<void>::spawn(
+        [view = QPointer(this), &clock = clock_, due = clock_.now() + endRetry](std::stop_token stop) {
+            if (!clock.waitUntil(due, stop)) return;
+            MainQueue::shared()->post([view] {
+                if (view && view->autoScrollOn() && !view->readLineId()) view->scrollEndNow(endScrollSeconds);
+            });
+        });
+}
+
+void TranscriptView::scrollRowNow(std::int64_t id, double seconds) {
+    settle();
+    if (!view_.scroller->scroll(TranscriptScroller::Row{id, readAt}, seconds))
+        place(list_->findChild<TranscriptRow*>(QString::number(id), Qt::FindDirectChildrenOnly), readAt);
+}
+
+void TranscriptView::scrollEndNow(double seconds) {
+    settle();
+    if (!view_.scroller->scroll(TranscriptScroller::End{}, seconds)) place(end_, std::nullopt);
+}
+
+void TranscriptView::place(const QWidget* widget, std::optional<double> fraction) {
+    if (!widget) return;
+    const double top = widget->mapTo(content_, QPoint()).y();
+    const double visible = area_->viewport()->height();
+    const double offset = fraction ? top - *fraction * visible : top + widget->height() - visible;
+    area_->verticalScrollBar()->setValue(int(std::lround(offset)));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,272 @@
+#include "InterpreterWindow/VoiceBar.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/DS/DSSelect.hpp"
+#include "Kit/DS/DSSwitch.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double fontSize = 12;
+constexpr double graphiteOpacity = 0.5;
+constexpr double outlineOpacity = 0.6;
+constexpr double spinnerSize = 11;
+constexpr double adaptiveMax = 1.8;
+constexpr int fixedRates = 14;
+
+std::string joined(const Localizer& t, const char* first, const char* second) { return t(first) + " — " + t(second); }
+
+// A stored number, else the fallback; a Boolean is not a number here.
+std::optional<double> number(const SettingsStore& settings, std::string_view key) {
+    const auto value = settings[key];
+    if (!value || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+double oneDecimal(double value) { return std::round(value * 10) / 10; }
+
+}  // namespace
+
+VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bool sentenceSpoken,
+                                const std::string& adaptiveCaption) {
+    Values values;
+    values.voiceOn = InterpreterActions::flag(settings, "interpreterTtsEnabled", false);
+    values.speaking = values.voiceOn && sentenceSpoken;
+    values.duckOn = InterpreterActions::flag(settings, "interpreterDuckOriginal", true);
+    values.duckVolume = std::clamp(number(settings, "interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
+    const double rate = number(settings, "interpreterTtsRate").value_or(1.0);
+    values.rate = rate > 0 ? rate : 1.0;
+    values.gapMs = number(settings, "interpreterTtsGapMs").value_or(250);
+    values.adaptive = adaptive;
+    if (adaptive) values.rateCaption = adaptiveCaption;
+    return values;
+}
+
+VoiceBar::Slot VoiceBar::slot(bool extraQuality, bool markerInstalled, const SupertonicStatus& status) {
+    if (extraQuality ? markerInstalled : status.installed) return Slot::voiceMenu;
+    return status.downloading ? Slot::empty : Slot::downloadOffer;
+}
+
+const std::vector<double>& VoiceBar::gapChoices() {
+    static const std::vector<double> choices{0, 100, 150, 250, 400, 600, 800, 1000, 1500, 2000};
+    return choices;
+}
+
+const std::vector<double>& VoiceBar::duckLevels() {
+    static const std::vector<double> levels = [] {
+        std::vector<double> made;
+        for (int tenth = 0; tenth < 10; ++tenth) made.push_back(tenth / 10.0);
+        return made;
+    }();
+    return levels;
+}
+
+std::vector<DSOption<std::string>> VoiceBar::voiceOptions(bool extraQuality) {
+    std::vector<DSOption<std::string>> options;
+    for (const SpeechVoice& voice : SpeechVoices::all()) {
+        const std::string icon = voice.name.starts_with("F") ? "figure.stand.dress" : "figure.stand";
+        options.push_back(DSOption<std::string>::item(voice.id, speechVoiceLabel(voice, extraQuality), true, icon));
+    }
+    return options;
+}
+
+std::vector<DSOption<double>> VoiceBar::rateOptions(const AppState& state) {
+    const auto& t = state.t();
+    std::vector<DSOption<double>> options{
+        DSOption<double>::item(0, t("interp.ttsRateAdaptive"), true, std::nullopt,
+                               t("interp.ttsRateAdaptiveDesc", {{"max", state.decimal(adaptiveMax, 1, 1) + "×"}})),
+        DSOption<double>::separator()};
+    for (int step = 0; step < fixedRates; ++step) {
+        const double rate = oneDecimal(0.7 + 0.1 * step);
+        options.push_back(DSOption<double>::item(rate, state.decimal(rate, 1, 1) + "×"));
+    }
+    return options;
+}
+
+std::vector<DSOption<double>> VoiceBar::gapOptions(const AppState& state) {
+    std::vector<DSOption<double>> options;
+    for (const double gap : gapChoices())
+        options.push_back(DSOption<double>::item(
+            gap, state.t()("interp.ttsGapShort", {{"seconds", state.decimal(gap / 1000, 0, 2)}})));
+    return options;
+}
+
+std::vector<DSOption<double>> VoiceBar::duckOptions(const AppState& state) {
+    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.t()("interp.duckNone")),
+                                          DSOption<double>::separator()};
+    for (const double level : duckLevels())
+        options.push_back(DSOption<double>::item(level, std::to_string(std::lround(level * 100)) + " %"));
+    return options;
+}
+
+std::string VoiceBar::progressText(std::int64_t received, std::int64_t total) {
+    const double whole = total < 2 ? 1 : double(total);
+    return std::to_string(static_cast<std::int64_t>(double(received) / whole * 100)) + "%";
+}
+
+std::string VoiceBar::duckAccessibleName(const AppState& state, const Values& values) {
+    if (!values.duckOn) return state.t()("interp.duckOriginal");
+    return state.t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
+}
+
+VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActions& actions,
+                   std::function<void()> openModels, QWidget* parent)
+    : QWidget(parent), state_(state), service_(service), actions_(actions), openModels_(std::move(openModels)) {
+    setObjectName("interp.voiceBar");
+    setFont(kit::font(fontSize));
+    kit::followTheme(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
+    connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
+    connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
+    connect(&state, &AppState::supertonicStatusChanged, this, &VoiceBar::rebuild);
+    connect(&service.speech(), &InterpreterSpeech::adaptiveTempoChanged, this, &VoiceBar::rebuild);
+    connect(&service.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
+    rebuild();
+}
+
+VoiceBar::Values VoiceBar::values() const {
+    InterpreterSpeech& speech = service_.speech();
+    return read(state_.settings(), speech.adaptiveTempo(), speech.speakingSentence().has_value(),
+                state_.t()("interp.ttsRateAuto"));
+}
+
+bool VoiceBar::outlined() const { return values().speaking && Skins::current() == Skin::aurora; }
+
+void VoiceBar::rebuild() {
+    // The old controls may be running the pick that changed what they show: they go at the next turn.
+    if (controls_) {
+        controls_->hide();
+        controls_->deleteLater();
+    }
+    controls_ = new QWidget;
+    auto* flow = new FlowLayout(spacing, spacing, controls_);
+    const auto& t = state_.t();
+    const Values now = values();
+    InterpreterActions& actions = actions_;
+
+    auto* voice = new DSToggle(DSCheckboxStyle{}, actions.speaksAloud(now.voiceOn), t("interp.ttsShort"));
+    kit::setToolTip(voice, joined(t, "interp.tts", "interp.ttsDesc"));
+    uiAnchor(voice, "interp.tts");
+    if (outlined()) {
+        auto* holder = new QWidget;
+        auto* stack = new QGridLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(voice, 0, 0);
+        auto* outline = new RoundedGround(
+            DynColor::srgb(0x000000, 0), DynColor(SkinField::accent).opacity(outlineOpacity), kit::metrics::capsule, 1);
+        outline->setObjectName("interp.ttsOutline");
+        outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stack->addWidget(outline, 0, 0);
+        flow->addWidget(holder);
+    } else {
+        flow->addWidget(voice);
+    }
+
+    if (now.voiceOn) {
+        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        const SupertonicStatus& status = state_.supertonicStatus();
+        if (QWidget* slotted = voiceSlot(slot(extra, state_.supertonicModels().markerInstalled(), status)))
+            flow->addWidget(slotted);
+
+        auto* rate = new DSSelect<double>(actions.tempo(), rateOptions(state_), DSSize::sm,
+                                          {.label = now.rateCaption, .prefix = t("interp.tempoShort")});
+        kit::setToolTip(rate, joined(t, "interp.ttsRate", "interp.ttsRateDesc"));
+        flow->addWidget(rate);
+
+        auto* gap = new DSSelect<double>(actions.phraseGap(gapChoices(), now.gapMs), gapOptions(state_), DSSize::sm);
+        kit::setToolTip(gap, t("interp.ttsGapHint"));
+        flow->addWidget(gap);
+
+        if (status.downloading) {
+            auto* progress = new QWidget;
+            progress->setObjectName("interp.ttsProgress");
+            auto* row = new QHBoxLayout(progress);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(4);
+            row->addWidget(new Spinner(spinnerSize, SkinField::accent));
+            auto* percent = new KitLabel(progressText(status.received, status.total));
+            percent->setFont(kit::font(fontSize, kit::FontWeight::regular, kit::FontDesign::monospaced));
+            row->addWidget(percent);
+            const auto bytes = [this](std::int64_t count) {
+                return state_.format(std::uint64_t(std::max<std::int64_t>(count, 0)));
+            };
+            kit::setToolTip(
+                progress, t("tts.downloading", {{"received", bytes(status.received)}, {"total", bytes(status.total)}}));
+            flow->addWidget(progress);
+        }
+
+        auto* duck = new DSSelect<double>(
+            actions.duckLevel(now.duckOn, InterpreterActions::nearest(duckLevels(), now.duckVolume)),
+            duckOptions(state_), DSSize::sm, {.prefix = t("interp.duckShort")});
+        kit::setToolTip(duck, joined(t, "interp.duckOriginal", "interp.duckOriginalDesc"));
+        duck->setAccessibleName(QString::fromStdString(duckAccessibleName(state_, now)));
+        flow->addWidget(duck);
+
+        auto* highlight = new DSToggle(DSCheckboxStyle{}, actions.highlightWord(), t("interp.highlightWord"));
+        kit::setToolTip(highlight, t("interp.highlightWordDesc"));
+        flow->addWidget(uiAnchor(highlight, "interp.highlight"));
+    }
+
+    auto* scroll = new DSToggle(DSCheckboxStyle{}, actions.autoScroll(), t("interp.autoScroll"));
+    kit::setToolTip(scroll, t("interp.autoScrollDesc"));
+    flow->addWidget(uiAnchor(scroll, "interp.autoscroll"));
+    layout()->addWidget(controls_);
+}
+
+QWidget* VoiceBar::voiceSlot(Slot slot) {
+    const auto& t = state_.t();
+    if (slot == Slot::empty) return nullptr;
+    if (slot == Slot::voiceMenu) {
+        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        auto* menu = new DSSelect<std::string>(
+            actions_.voiceChoice(), voiceOptions(extra), DSSize::sm,
+            {.label = InterpreterActions::voiceLabel(state_), .icon = "", .prefix = t("tp.voiceOn")});
+        kit::setToolTip(menu, t("interp.voice"));
+        return menu;
+    }
+    auto* offer = new QWidget;
+    offer->setObjectName("interp.voiceOffer");
+    auto* row = new QHBoxLayout(offer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    auto* missing = new KitLabel(t("interp.noDownloadedVoice"));
+    missing->setColour(SkinField::warning);
+    row->addWidget(missing);
+    auto* download = new DSLink({SkinField::accent}, t("interp.downloadVoices"));
+    connect(download, &QAbstractButton::clicked, this, [open = openModels_] { open(); });
+    row->addWidget(download);
+    return offer;
+}
+
+void VoiceBar::paintEvent(QPaintEvent*) {
+    if (Skins::current() != Skin::graphite) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), kit::resolve(DynColor(SkinField::surface).opacity(graphiteOpacity), this));
+}
+
+}  // namespace tolvex

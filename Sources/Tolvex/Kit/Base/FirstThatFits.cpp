@@ -1,0 +1,73 @@
+#include "Kit/Base/FirstThatFits.hpp"
+
+#include <QEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace tolvex {
+
+FirstThatFits::FirstThatFits(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void FirstThatFits::addForm(QWidget* form) {
+    form->setParent(this);
+    forms_.push_back(form);
+    choose();
+    updateGeometry();
+}
+
+void FirstThatFits::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    choose();
+}
+
+QWidget* FirstThatFits::shown() const {
+    const auto found = std::ranges::find_if(forms_, [](QWidget* form) { return !form->isHidden(); });
+    return found == forms_.end() ? nullptr : *found;
+}
+
+// As wide as the first form would like, so that it shows whenever there is room for it.
+QSize FirstThatFits::sizeHint() const {
+    QSize size;
+    for (QWidget* form : forms_) size = size.expandedTo(form->sizeHint());
+    return size;
+}
+
+QSize FirstThatFits::minimumSizeHint() const {
+    if (forms_.empty()) return {};
+    QSize size = forms_.front()->sizeHint();
+    for (QWidget* form : forms_) size = QSize(std::min(size.width(), form->sizeHint().width()), size.height());
+    return QSize(size.width(), sizeHint().height());
+}
+
+void FirstThatFits::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    choose();
+}
+
+// A form whose hint changes (a new skin, a new language) may fit or stop fitting.
+bool FirstThatFits::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        choose();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void FirstThatFits::choose() {
+    if (forms_.empty()) return;
+    const auto fits =
+        std::ranges::find_if(forms_, [this](QWidget* form) { return form->sizeHint().width() <= width(); });
+    QWidget* chosen = fits == forms_.end() ? forms_.back() : *fits;
+    for (QWidget* form : forms_) {
+        form->setVisible(form == chosen);
+        if (form != chosen) continue;
+        const QSize size(std::min(form->sizeHint().width(), width()), form->sizeHint().height());
+        const QRect placed = QStyle::alignedRect(layoutDirection(), alignment_ | Qt::AlignVCenter, size, rect());
+        form->setGeometry(placed);
+    }
+}
+
+}  // namespace tolvex

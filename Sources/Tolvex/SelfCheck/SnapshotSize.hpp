@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSizeF>
+
+#include <optional>
+#include <string_view>
+
+#include "App/DebugEnvironment.hpp"
+
+class QWidget;
+
+// The harness's fixed picture sizes: a size text such as "1200x800" sets the content size of the window about to be
+// captured, so that its pictures come out alike on every machine.
+namespace tolvex::SnapshotSize {
+
+// A width and a height from a size text: the pieces between the lower-case x's, empty ones dropped, each read
+// whole as a C-locale number (unreadable ones dropped); a size only when exactly two numbers remain.
+std::optional<QSizeF> read(std::string_view text);
+
+// Gives the window the content size of TOLVEX_SNAPSHOT_SIZE in `values`, in whole pixels; nothing without a
+// window or a valid size.
+void resize(QWidget* window, const DebugEnvironment::Values& values);
+
+}  // namespace tolvex::SnapshotSize

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Concurrency/ManualClock.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterWindow/VoiceBar.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "ViewFixture.hpp"
+#include "support/VirtualTime.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A speaking queue that writes down what the controls ask of it.
+class RecordingSpeech final : public InterpreterSpeech {
+public:
+    using InterpreterSpeech::InterpreterSpeech;
+    void syncDuck() override { calls.push_back("syncDuck"); }
+    void warmUp(const std::string& targetLang) override { calls.push_back("warmUp " + targetLang); }
+    void stop() override { calls.push_back("stop"); }
+
+    std::vector<std::string> calls;
+};
+
+class InterpreterActionsTest : public ViewFixture {
+protected:
+    InterpreterActionsTest() {
+        service->setTargetLang("ru");
+        state->save({{"interpreterDuckVolume", 0.5}});
+    }
+
+    std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings()[key]; }
+
+    RecordingSpeech speech{*state};
+    InterpreterActions actions{*state, *service, speech};
+};
+
+TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhileRunningAndStopsWhenOff) {
+    struct Row {
+        bool on, running;
+        std::vector<std::string> calls;
+        std::optional<std::string> message;
+    };
+    const std::string earlier = "earlier";
+    const std::string notice = text("interp.noDownloadedVoiceNotice");
+    for (const Row& row : std::vector<Row>{
+             {true, true, {"syncDuck", "warmUp ru"}, notice},
+             {true, false, {"syncDuck", "warmUp ru"}, earlier},
+             {false, true, {"syncDuck", "stop"}, std::nullopt},
+             {false, false, {"syncDuck", "stop"}, earlier},
+         }) {
+        speech.calls.clear();
+        service->setMessage(earlier);
+        service->setRunning(row.running);
+        const auto version = state->settingsVersion();
+        actions.speaksAloud(!row.on).set(row.on);
+        EXPECT_EQ(saved("interpreterTtsEnabled"), nlohmann::json(row.on)) << row.on << row.running;
+        EXPECT_EQ(state->settingsVersion(), version + 1);
+        EXPECT_EQ(speech.calls, row.calls) << row.on << row.running;
+        EXPECT_EQ(service->message(), row.message) << row.on << row.running;
+        if (row.running) EXPECT_EQ(service->notice(), row.message == earlier ? std::nullopt : row.message);
+    }
+    EXPECT_TRUE(actions.speaksAloud(true).get());
+    EXPECT_FALSE(actions.speaksAloud(false).get());
+}
+
+TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWithinTheRange) {
+    struct Row {
+        double value;
+        bool adaptive;
+        std::optional<double> rate;  // stored afterwards
+        double shown;
+    };
+    state->save({{"interpreterTtsRate", 1.26}});
+    const double top = state->ttsRates().upper;
+    for (const Row& row : std::vector<Row>{
+             {0, true, 1.26, 0},  // adaptive keeps the fixed rate for later
+             {-1, true, 1.26, 0},
+             {1.2, false, 1.2, 1.2},
+             {2.5, false, top, top},  // above the range: its top
+             {0.1, false, state->ttsRates().lower, state->ttsRates().lower},
+         }) {
+        speech.calls.clear();
+        speech.setAdaptiveTempo(!row.adaptive);
+        const auto version = state->settingsVersion();
+        const auto before = config();
+        actions.tempo().set(row.value);
+        EXPECT_EQ(speech.adaptiveTempo(), row.adaptive) << row.value;
+        EXPECT_EQ(state->settings().number("interpreterTtsRate"), row.rate) << row.value;
+        EXPECT_EQ(state->settingsVersion(), version + 1) << "even an empty save is told";
+        if (row.adaptive) EXPECT_EQ(config(), before) << row.value;
+        EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
+        EXPECT_DOUBLE_EQ(actions.tempo().get(), row.shown) << row.value;
+    }
+    // Shown to one decimal, halves away from zero.
+    speech.setAdaptiveTempo(false);
+    state->save({{"interpreterTtsRate", 1.25}});
+    EXPECT_DOUBLE_EQ(actions.tempo().get(), 1.3);
+    state->save({{"interpreterTtsRate", -2}});
+    EXPECT_DOUBLE_EQ(actions.tempo().get(), 1.0);
+}
+
+TEST_F(InterpreterActionsTest, TheDuckAndGapSaveWhatTheirChoiceMeans) {
+    struct Row {
+        std::string binding;
+        double value;
+        nlohmann::json::object_t stored;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"duck", -1, {{"interpreterDuckOriginal", false}, {"interpreterDuckVolume", 0.5}}},
+             {"duck", 0.3, {{"interpreterDuckOriginal", true}, {"interpreterDuckVolume", 0.3}}},
+             {"duck", 1.5, {{"interpreterDuckOriginal", true}, {"interpreterDuckVolume", 1.0}}},
+             {"gap", 3000, {{"interpreterTtsGapMs", 2000}}},
+             {"gap", -5, {{"interpreterTtsGapMs", 0}}},
+             {"gap", 400, {{"interpreterTtsGapMs", 400}}},
+         }) {
+        speech.calls.clear();
+        state->save({{"interpreterDuckVolume", 0.5}});
+        const auto version = state->settingsVersion();
+        if (row.binding == "duck")
+            actions.duckLevel(true, 0.5).set(row.value);
+        else
+            actions.phraseGap(VoiceBar::gapChoices(), 250).set(row.value);
+        for (const auto& [key, value] : row.stored) EXPECT_EQ(saved(key), value) << row.binding << row.value << key;
+        EXPECT_EQ(state->settingsVersion(), version + 1) << "one save";
+        EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
+    }
+    EXPECT_DOUBLE_EQ(actions.duckLevel(true, 0.2).get(), 0.2);
+    EXPECT_DOUBLE_EQ(actions.duckLevel(false, 0.2).get(), -1);
+}
+
+TEST_F(InterpreterActionsTest, TheNearestChoiceKeepsTheFirstOfATie) {
+    const std::vector<double> gaps{0, 100, 150, 250, 400, 600, 800, 1000, 1500, 2000};
+    const std::vector<double> levels{0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    struct Row {
+        const std::vector<double>& choices;
+        double value, nearest;
+    };
+    const std::vector<double> none;
+    for (const Row& row : std::vector<Row>{{gaps, 300, 250},
+                                           {gaps, 125, 100},
+                                           {gaps, 5000, 2000},
+                                           {gaps, -20, 0},
+                                           {levels, 1.0, 0.9},
+                                           {levels, 0.25, 0.2},
+                                           {none, 333, 333}})
+        EXPECT_DOUBLE_EQ(InterpreterActions::nearest(row.choices, row.value), row.nearest) << row.value;
+    EXPECT_DOUBLE_EQ(actions.phraseGap(gaps, 125).get(), 100);
+}
+
+TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
+    actions.voiceChoice().set("supertonic:M2");
+    EXPECT_EQ(saved("interpreterTtsVoice"), "supertonic:M2");
+    EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
+    EXPECT_EQ(actions.voiceChoice().get(), "supertonic:M2");
+
+    for (auto [binding, key] : {std::pair{&InterpreterActions::highlightWord, "interpreterHighlightWord"},
+                                std::pair{&InterpreterActions::autoScroll, "interpreterAutoScroll"}}) {
+        EXPECT_TRUE((actions.*binding)().get()) << key << ": on when absent";
+        state->save({{key, "no"}});
+        EXPECT_TRUE((actions.*binding)().get()) << key << ": on when not a Boolean";
+        (actions.*binding)().set(false);
+        EXPECT_EQ(saved(key), false);
+        EXPECT_FALSE((actions.*binding)().get());
+    }
+}
+
+TEST_F(InterpreterActionsTest, TheFontStepsSaveWithinTheirRange) {
+    struct Row {
+        std::optional<nlohmann::json> stored;
+        double smaller, larger;
+    };
+    for (const Row& row : std::vector<Row>{{std::nullopt, 16, 20},
+                                           {13, 13, 15},
+                                           {34, 32, 34},
+                                           {40, 32, 34},
+                                           {"big", 16, 20},
+                                           {12, 13, 15},
+                                           {20, 18, 22}}) {
+        for (const bool larger : {false, true}) {
+            state->save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
+            actions.stepFont(larger);
+            const auto size = saved("interpreterFontSize");
+            ASSERT_TRUE(size && size->is_number_float()) << (row.stored ? row.stored->dump() : "absent");
+            EXPECT_DOUBLE_EQ(size->get<double>(), larger ? row.larger : row.smaller)
+                << (row.stored ? row.stored->dump() : "absent") << larger;
+        }
+    }
+}
+
+TEST_F(InterpreterActionsTest, ThePinWithoutAWindowOnlySaves) {
+    const auto version = state->settingsVersion();
+    actions.togglePin(true);
+    EXPECT_EQ(saved("interpreterAlwaysOnTop"), false);
+    actions.togglePin(false);
+    EXPECT_EQ(saved("interpreterAlwaysOnTop"), true);
+    EXPECT_EQ(state->settingsVersion(), version + 2);
+}
+
+// The copy and its mark in virtual time.
+class InterpreterCopyTest : public ViewFixture {
+protected:
+    InterpreterCopyTest() {
+        service.reset();
+        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), clock);
+        service->setSentences({{.id = 1, .source = "Good morning.", .translation = "Доброе утро.", .done = true},
+                               {.id = 2, .source = "How are you?", .translation = "Как дела?", .done = true}});
+    }
+    // Waits until this many copy timers sleep on the clock.
+    void sleepers(std::size_t count) {
+        runMainUntil(*main, [&] { return clock.sleeperCount() == count; });
+    }
+
+    ManualClock clock;
+    QObject owner;
+    std::vector<bool> marks;
+};
+
+TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimerClearsTheMark) {
+    InterpreterActions actions(*state, *service);
+    const auto mark = [this](bool copied) { marks.push_back(copied); };
+    const auto drain = [this] { main->drain(); };
+    actions.copyWithMark(&owner, mark);
+    const std::string whole = service->wholeTranslation();
+    EXPECT_NE(whole.find("Доброе утро."), std::string::npos);
+    EXPECT_NE(whole.find("Как дела?"), std::string::npos);
+    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), whole);
+    EXPECT_EQ(marks, std::vector<bool>{true});
+    sleepers(1);
+
+    passInSteps(clock, 1s, 100ms, drain);
+    actions.copyWithMark(&owner, mark);
+    EXPECT_EQ(marks, (std::vector<bool>{true, true}));
+    sleepers(2);
+    passInSteps(clock, 400ms, 100ms, drain);
+    EXPECT_EQ(marks, (std::vector<bool>{true, true})) << "1.4 s after the first copy";
+    clock.advance(100ms);
+    runMainUntil(*main, [&] { return marks.size() == 3; });
+    EXPECT_EQ(marks.back(), false) << "1.5 s after the first copy";
+    sleepers(1);
+    clock.advance(1s);
+    runMainUntil(*main, [&] { return marks.size() == 4; });
+}
+
+TEST_F(InterpreterCopyTest, AMarkWhoseOwnerIsGoneIsNotCleared) {
+    auto gone = std::make_unique<QObject>();
+    {
+        InterpreterActions actions(*state, *service);
+        actions.copyWithMark(gone.get(), [this](bool copied) { marks.push_back(copied); });
+        sleepers(1);
+        gone.reset();
+        clock.advance(2s);
+    }
+    main->drain();
+    EXPECT_EQ(marks, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,81 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "InterpreterWindow/InterpreterControls.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "Kit/DS/DSSelect.hpp"
+#include "ViewFixture.hpp"
+#include "support/PulseAudioFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The own window's view over the tests' private sound server.
+class InterpreterViewDevices : public ViewFixture {
+protected:
+    // A microphone that records the output "one" under `name`; answers its module's index.
+    std::string loadMicrophone(const std::string& name, const std::string& description) {
+        auto index = pulse.pactl({"load-module", "module-remap-source", "master=one.monitor", "source_name=" + name,
+                                  "source_properties='device.description=\"" + description + "\"'"});
+        while (!index.empty() && index.back() == '\n') index.pop_back();
+        return index;
+    }
+
+    // Runs the main queue until `done` holds, at most ten seconds.
+    bool servedUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            main->drain();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    bool offers(const InterpreterView& view, const std::string& uid) const {
+        return std::ranges::find(view.devices, uid, &AudioDevices::Input::uid) != view.devices.end();
+    }
+
+    // The source select as built after the last change: rows replaced by a change go at the next turn.
+    std::string shownSource(const InterpreterView& view) const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.controls()->findChildren<DSSelectBase*>().front()->shownText();
+    }
+
+    PulseAudioFixture pulse;
+};
+
+TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowStaysOpen) {
+    const std::string module = loadMicrophone("usbmic", "USB Mic");
+    loadMicrophone("headset", "Headset");
+    InterpreterView view(
+        *state, *service, [](SettingsTab) {}, [] {}, false);
+    view.resize(535, 620);
+    view.show();
+    ASSERT_TRUE(offers(view, "usbmic"));
+    ASSERT_TRUE(offers(view, "headset"));
+    service->setSourceValue("mic:usbmic");
+    EXPECT_EQ(shownSource(view), "USB Mic");
+
+    pulse.pactl({"unload-module", module});
+    EXPECT_TRUE(servedUntil([&] { return !offers(view, "usbmic"); }));
+    EXPECT_TRUE(offers(view, "headset"));
+    EXPECT_NE(shownSource(view), "USB Mic");
+    EXPECT_EQ(service->source(), "mic:usbmic");  // kept until the user chooses again
+    EXPECT_TRUE(view.isVisible());
+
+    loadMicrophone("usbmic", "USB Mic");
+    EXPECT_TRUE(servedUntil([&] { return offers(view, "usbmic"); }));
+    EXPECT_EQ(shownSource(view), "USB Mic");
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/ModelBadge.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/DS/DSSymbol.hpp"
+#include "ViewFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+class ModelBadgeTest : public ViewFixture {};
+
+TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
+    struct Row {
+        std::string provider;
+        bool cloudRecognition, extraQuality;
+        bool inCloud;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"local", false, false, false},
+             {"", false, false, false},
+             {"cloud", false, false, true},
+             {"cloud:tolvex", false, false, true},
+             {"local", true, false, true},  // recognition alone puts it in the cloud
+             {"local", false, true, true},  // so does the extra quality
+         }) {
+        const bool inCloud = ModelBadge::inCloud(row.provider, row.cloudRecognition, row.extraQuality);
+        EXPECT_EQ(inCloud, row.inCloud) << row.provider << row.cloudRecognition << row.extraQuality;
+        const auto look = ModelBadge::look(inCloud, true, state->t());
+        EXPECT_EQ(look.symbol, row.inCloud ? "cloud.fill" : "lock.laptopcomputer");
+        EXPECT_EQ(look.name, row.inCloud ? "Tolvex Cloud" : "Tolvex Offline");
+        EXPECT_EQ(look.cloudTone, row.inCloud);
+        EXPECT_EQ(look.anchor, row.inCloud ? "interp.source.cloud" : "interp.source.local");
+        const std::string help = text(row.inCloud ? "interp.sourceCloudHelp" : "interp.sourceLocalHelp");
+        EXPECT_TRUE(look.toolTip.ends_with(" · " + help)) << look.toolTip;
+    }
+}
+
+TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarning) {
+    struct Row {
+        std::optional<bool> online;
+        std::string word;
+        bool warning;
+    };
+    for (const Row& row : std::vector<Row>{{std::nullopt, "main.checking", false},
+                                           {true, "main.connected", false},
+                                           {false, "main.disconnected", true}}) {
+        const auto look = ModelBadge::look(false, row.online, state->t());
+        EXPECT_TRUE(look.toolTip.starts_with(text(row.word) + " · ")) << look.toolTip;
+        EXPECT_EQ(look.warning, row.warning) << row.word;
+    }
+}
+
+TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
+    state->settings().save({{"interpreterProvider", "local"}});
+    InterpreterView view(
+        *state, *service, [](SettingsTab) {}, [] {}, true);
+    ModelBadge badge(*state, *service, view, [] {});
+    EXPECT_EQ(view.badge.id, "local");
+    EXPECT_EQ(view.badge.provider, "Tolvex Offline");
+    EXPECT_EQ(badge.objectName(), "interp.source.local");
+    EXPECT_EQ(badge.height, 26);
+    EXPECT_EQ(badge.sizeHint().height(), 26);
+    EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
+    service->setWorking(true);
+    EXPECT_NE(badge.findChild<Spinner*>(), nullptr);
+    service->setWorking(false);
+    EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
+    EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "lock.laptopcomputer");
+
+    // A run forced onto the local model while the settings choose the cloud: cloud recognition makes the badge a
+    // cloud one, and the local provider is still the one tested.
+    state->save({{"interpreterProvider", "cloud"}});
+    service->setDebugProvider("local");
+    EXPECT_EQ(view.badge.id, "local");
+    EXPECT_EQ(badge.objectName(), "interp.source.cloud");
+    EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "cloud.fill");
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,106 @@
+// The interpreter page's live screen in a window on a private X desktop of 1366 × 768 with a window manager
+// (openbox), looked at as the X server shows it: Cyrillic and CJK lines, a lit word, a draft, a warning and a lag.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Dictation/X11PanelWindow.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/LiveScreen.hpp"
+#include "InterpreterWindow/LiveTranscript.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "State/QtMainQueue.hpp"
+#include "Tolvex/InterpreterWindow/LiveLook.hpp"
+#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
+
+namespace tolvex::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+OpenboxDesktop* openbox = nullptr;  // made in main
+
+class LiveScreenDesktop : public ViewFixture {
+protected:
+    LiveScreenDesktop() { MainQueue::install(std::make_shared<QtMainQueue>()); }
+    ~LiveScreenDesktop() override {
+        page.reset();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::unique_ptr<InterpreterView> view;
+    std::unique_ptr<QWidget> page;  // holds the screen
+};
+
+TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
+    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    service->setSentences(
+        {{.id = 1, .source = "Good morning, everyone.", .translation = "Доброе утро всем.", .done = true, .joins = {}},
+         {.id = 2,
+          .source = "Today we talk about the new plan.",
+          .translation = "今日は新しい計画について話します。",
+          .done = true,
+          .joins = {}},
+         {.id = 3, .source = "It matters.", .translation = "Это важно.", .done = true, .joins = {}}});
+    service->speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
+        .id = 2, .startedAt = service->clock().date(), .durationMs = 6000, .lang = "ja"});
+    service->setDraft("и бюджет на");
+    service->setMessage("Сервер перевода не отвечает.");
+    service->setLag(1.5);
+    service->setStatus(InterpreterService::Status::listening);
+
+    view = std::make_unique<InterpreterView>(
+        *state, *service, [](SettingsTab) {}, [] {}, true);
+    page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    auto* screenWidget = view->liveMain();
+    (new QVBoxLayout(page.get()))->addWidget(screenWidget);
+    page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+
+    const std::filesystem::path folder =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
+    std::filesystem::create_directories(folder);
+    for (const Skin skin : {Skin::aurora, Skin::graphite}) {
+        Skins::setCurrent(skin);
+        page->setPalette(kit::tokenPalette(kit::appearanceOf(page.get()), skin));
+        page->show();
+        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(page.get()); }));
+        serveFor(500ms);  // the window manager frames it and the lit word moves on
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        EXPECT_EQ(shot.size(), QSize(1366, 768));
+        EXPECT_TRUE(shot.save(QString::fromStdString(
+            (folder / ("live-screen-desktop-" + std::string(rawValue(skin)) + ".png")).string())));
+
+        // The read line's soft ground over the page's, as the X server shows them.
+        const LiveTranscriptLine* line = screenWidget->transcript().line(2);
+        ASSERT_TRUE(line && line->current());
+        const QPoint inside = line->mapToGlobal(QPoint(line->width() / 2, 3));
+        const QColor ground = kit::resolve(A::bg, page.get());
+        EXPECT_TRUE(near(shot.pixelColor(inside), over(kit::resolve(A::soft, line), ground), 3))
+            << rawValue(skin) << " " << shot.pixelColor(inside).name().toStdString();
+        page->hide();
+        serveFor(100ms);
+    }
+}
+
+}  // namespace
+
+}  // namespace tolvex::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    return RUN_ALL_TESTS();
+}
