@@ -1,29 +1,68 @@
 #pragma once
 
-#include <functional>
+#include <QPointer>
+#include <QRect>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "MainWindow/AppWindow.hpp"
 #include "State/SettingsTab.hpp"
 
+class QMenuBar;
 class QWidget;
 
 namespace tolvex {
 
 class AppState;
 
-// The main window. Stand-in: there is no window.
+namespace MainWindowFrames {
+
+inline constexpr QSize preferred{1200, 780};
+
+// A frame moved and, when larger, shrunk so that all of it lies in `available`.
+QRect fitted(QRect frame, const QRect& available);
+// The frame grown by `extra` to the right, never past the width of `visible` and never shrinking; when it would pass
+// the right edge it moves left, but not past the left edge. The top edge and the height stay.
+QRect widened(const QRect& frame, const QRect& visible, double extra);
+
+}  // namespace MainWindowFrames
+
+// The main window: built on first demand, brought to the front on every later one, and forgotten when it closes;
+// the next one comes back at the frame kept under "MainWindow" in the defaults file. The route outlives it.
 class MainWindowController {
 public:
     explicit MainWindowController(AppState& state);
-    virtual ~MainWindowController() = default;
+    virtual ~MainWindowController();
 
     virtual QWidget* window() const;
-    // Set by the shell: shows the settings at a tab.
+    // The content of the window while it exists.
+    HeaderHostingView* host() const { return host_; }
+
+    std::string initialText;
+    std::optional<std::string> targetOverride;
+    std::string initialGrammar;
+    // Set by the shell: shows the settings window at a tab.
     std::function<void(SettingsTab tab)> onSettings = [](SettingsTab) {};
+    // Set by the shell: fills the window's menu bar with the app's menus.
+    std::function<void(QMenuBar* bar)> attachMenu = [](QMenuBar*) {};
+    std::filesystem::path defaultsFile;
+
     // Creates the window once and brings it to the front.
     virtual void show();
 
 protected:
     AppState& state_;
+
+private:
+    void build();
+    void saveFrame() const;
+    void windowWillClose(AppWindow* window);
+
+    QPointer<AppWindow> window_;
+    QPointer<HeaderHostingView> host_;
 };
 
 }  // namespace tolvex

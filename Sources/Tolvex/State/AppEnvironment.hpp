@@ -95,6 +95,7 @@ struct AppEnvironment {
     std::optional<std::filesystem::path> models{};        // none: ModelPaths::models()
     std::optional<std::filesystem::path> deviceSpeeds{};  // none: DeviceSpeedStore::fileName in `support`
     std::optional<std::filesystem::path> sessions{};      // none: TOLVEX_SESSIONS_DIR, else the data root's folder
+    std::optional<std::filesystem::path> defaults{};      // the window states; none: AppData::defaultsFile("tolvex")
     bool keychain = true;                                 // false: secrets are kept in memory only
     std::optional<SecretsFactory> secrets{};              // none: the desktop's Secret Service
     std::optional<SharedData> shared{};                   // none: the shared.json the app carries
@@ -103,7 +104,9 @@ struct AppEnvironment {
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     std::optional<std::string> modelHub{};  // none: the model hub the local models and the voice come from
     std::optional<std::vector<SupertonicFile>> voiceFiles{};  // none: the voice catalogue's
-    Clock* clock = nullptr;  // the speed measurements' waits and the assist engine's cooldowns; none: the real clock
+    // The speed measurements' waits, the assist engine's cooldowns and the voice servers' deadlines and idle stops;
+    // none: the real clock.
+    Clock* clock = nullptr;
     // The devices offered to the local engines come from these; tests of a GPU build set both.
     CpuArchitecture architecture = CpuArchitectures::build;
     bool gpuBackend = ModelDevicePolicy::gpuBackendBuilt;

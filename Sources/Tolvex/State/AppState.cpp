@@ -1,7 +1,10 @@
 #include "State/AppState.hpp"
 
+#include <QApplication>
 #include <QPointer>
 #include <QUrl>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "App/AppData.hpp"
 #include "App/AppInfo.hpp"
 #include "App/AppPaths.hpp"
 #include "App/BuildKind.hpp"
@@ -91,15 +95,23 @@ std::string AppState::serviceURL() {
 
 void AppState::openURL(const std::string& url) { environment_.services.open(url); }
 
+VoicegenHooks AppState::voiceHooks() const {
+    auto hooks = VoicegenHooks::standard();
+    if (environment_.clock) hooks.clock = environment_.clock;
+    return hooks;
+}
+
 AppState::AppState(AppEnvironment environment)
     : environment_(std::move(environment)),
       main_(MainQueue::shared()),
       modelsDir_(environment_.models.value_or(ModelPaths::models())),
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
+      workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
       t_(shared_.texts(), UILanguage::en) {
     // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
-    voiceMarker_ = std::make_unique<VoicegenServer>(
-        modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache", true, LocalCapacity::shared());
+    voiceMarker_ =
+        std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
+                                         true, LocalCapacity::shared(), voiceHooks());
     const auto& support = environment_.support;
     history_ = std::make_unique<HistoryStore>(support);
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
@@ -154,8 +166,9 @@ AppState::AppState(AppEnvironment environment)
                                   environment_.voiceFiles.value_or(Supertonic::files()),
                                   [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
                                   environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
-    supertonic_ = std::make_unique<VoicegenServer>(
-        modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache", false, LocalCapacity::shared());
+    supertonic_ =
+        std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
+                                         false, LocalCapacity::shared(), voiceHooks());
     const auto voiceIdle =
         static_cast<int>(settings_->integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes));
     main_->post([self = QPointer(this), voiceIdle] {
@@ -470,6 +483,14 @@ int AppState::historyDays() const {
     // user may have chosen to keep.
     if (settings_->provisional("historyDays")) return static_cast<int>(range.upper);
     return static_cast<int>(settings_->integer("historyDays", 30, range));
+}
+
+void AppState::mainWindowLevel(bool floating) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        // The window's own flag would hide it; its platform window takes the hint live.
+        if (window->objectName() == "MainWindow" && window->windowHandle())
+            window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, floating);
+    }
 }
 
 void AppState::remember(HistoryEntry entry) {

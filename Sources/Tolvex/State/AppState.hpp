@@ -176,6 +176,9 @@ public:
     bool accountRefreshing = false;
     std::chrono::system_clock::time_point lastAccountGrants = std::chrono::system_clock::time_point::min();
     std::function<void()> mainWindowOpener = [] {};
+    // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
+    // missing main window are left alone.
+    void mainWindowLevel(bool floating);
     std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
     std::optional<AccountSignIn::Request> accountRequest;
     std::vector<AccountSignIn::Request> accountRequestsBefore;
@@ -272,6 +275,8 @@ protected:
 
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
+    // The voice servers' surroundings: the app's, timed by the environment's clock.
+    VoicegenHooks voiceHooks() const;
     void checkAssistModelChoice();
     void shareCloudAccess() const;
     void setSettingsSaveError(std::optional<std::string> error);

@@ -49,9 +49,11 @@ public:
         environment.models = dir / "models";
         environment.deviceSpeeds = dir / "device-speed.json";
         environment.sessions = dir / "sessions";
+        environment.defaults = dir / "config" / "tolvex.conf";
         environment.keychain = false;
         environment.shared = SharedData(SharedData::resourceFile());
         environment.backgroundWork = false;
+        environment.clock = clock;
         environment.services.applyUILanguage = [this](const std::optional<std::string>& language) {
             calls.uiLanguages.push_back(language);
         };
@@ -103,6 +105,7 @@ public:
     TempDir dir;
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     ServiceCalls calls;
+    Clock* clock = nullptr;  // the state's clock; none: the real one
     // The update feed's substitute fetch, given the feed's address; none stands for a failed fetch.
     std::function<std::optional<UpdateFeed>(const std::string& address)> feed = [](const std::string&) {
         return std::nullopt;

@@ -1,0 +1,35 @@
+#include "MainWindow/AppWindow.hpp"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "MainWindow/TaskbarEntry.hpp"
+
+namespace tolvex {
+
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) willClose(this);
+}
+
+HeaderHostingView::HeaderHostingView(QWidget* rootView, QWidget* parent) : QWidget(parent), rootView_(rootView) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rootView);
+}
+
+namespace WindowPresenter {
+
+void present(QWidget* window) {
+    TaskbarEntry::setPolicy(TaskbarEntry::Policy::regular);
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace WindowPresenter
+
+}  // namespace tolvex

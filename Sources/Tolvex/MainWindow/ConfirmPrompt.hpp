@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tolvex {
+
+// The texts of a prompt before a destructive action, already translated.
+struct ConfirmTexts {
+    std::string title;
+    std::string text;
+    std::string action;
+    std::string cancel;
+};
+
+namespace ConfirmPrompt {
+
+// Asks a turn later (never inside the change that raised it): over the active window when one is visible and is not
+// a tool window, else application-modal. Yes is the action button; every other answer is no.
+void ask(const ConfirmTexts& texts, std::function<void(bool yes)> answer);
+
+}  // namespace ConfirmPrompt
+
+// A page's flag that asks before its action: setting it to true raises the prompt (setting it while it is already
+// true raises no second one); the answer clears it first, then a yes runs the action.
+class ConfirmFlag {
+public:
+    ConfirmFlag(ConfirmTexts texts, std::function<void()> perform);
+
+    bool value() const { return *value_; }
+    void set(bool value);
+
+private:
+    ConfirmTexts texts_;
+    std::function<void()> perform_;
+    std::shared_ptr<bool> value_ = std::make_shared<bool>(false);
+};
+
+// The same for a value: holding one raises the prompt, and a yes runs the action with the value held when it rose.
+template <class T>
+class ConfirmItem {
+public:
+    ConfirmItem(ConfirmTexts texts, std::function<void(const T& value)> perform)
+        : texts_(std::move(texts)), perform_(std::move(perform)) {}
+
+    const std::optional<T>& value() const { return *value_; }
+    void set(std::optional<T> value) {
+        const bool rose = !*value_ && value;
+        *value_ = std::move(value);
+        if (!rose) return;
+        ConfirmPrompt::ask(texts_, [held = *value_, slot = std::weak_ptr(value_), perform = perform_](bool yes) {
+            if (const auto value = slot.lock()) value->reset();
+            if (yes) perform(*held);
+        });
+    }
+
+private:
+    ConfirmTexts texts_;
+    std::function<void(const T& value)> perform_;
+    std::shared_ptr<std::optional<T>> value_ = std::make_shared<std::optional<T>>();
+};
+
+}  // namespace tolvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "State/SettingsTab.hpp"
+#include "State/WorkspacePage.hpp"
+
+namespace tolvex {
+
+class AppState;
+class HistoryPalette;
+class WorkspaceSidebar;
+
+// The main window's root view: the sidebar (hidden while a settings section is open), the work area showing the
+// route's page or the settings section, and the history palette over everything. The work area reports its width to
+// the route, which decides the narrow layout.
+//
+// Page slots: `makePage` builds the view of each page. The translate, correct, dictation and sessions pages are
+// headers standing in for the pages their own work brings; replace the page's case there.
+class MainView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumViewSize{900, 600};
+
+    struct Opening {
+        std::string initialText;
+        std::optional<std::string> targetOverride;
+        std::string initialGrammar;
+    };
+
+    MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
+             QWidget* parent = nullptr);
+
+    QWidget* workArea() const { return workArea_; }
+    // The page or settings section the work area shows.
+    QWidget* content() const { return content_; }
+    WorkspaceSidebar* sidebar() const { return sidebar_; }
+    HistoryPalette* palette() const { return palette_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makePage(WorkspacePage page);
+    void follow();
+
+    AppState& state_;
+    std::function<void(SettingsTab tab)> openSettings_;
+    Opening opening_;
+    QWidget* background_;
+    WorkspaceSidebar* sidebar_;
+    QWidget* workArea_;
+    QWidget* content_ = nullptr;
+    HistoryPalette* palette_ = nullptr;
+    // What the content was built for: a settings section, else the page.
+    std::optional<std::pair<std::optional<int>, WorkspacePage>> shownFor_;
+    bool measured_ = false;
+    bool appeared_ = false;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,80 @@
+#include "MainWindow/RecentItems.hpp"
+
+#include <algorithm>
+
+#include "State/AppState.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "Text/InternetDate.hpp"
+
+namespace tolvex {
+
+namespace {
+
+std::string iconOf(HistoryEntry::Kind kind) {
+    switch (kind) {
+        case HistoryEntry::Kind::translation:
+            return "translateSmall";
+        case HistoryEntry::Kind::correction:
+            return "pencil";
+        case HistoryEntry::Kind::dictation:
+            return "micSmall";
+    }
+    return {};
+}
+
+WorkspacePage pageOf(HistoryEntry::Kind kind) {
+    switch (kind) {
+        case HistoryEntry::Kind::translation:
+            return WorkspacePage::translate;
+        case HistoryEntry::Kind::correction:
+            return WorkspacePage::correct;
+        case HistoryEntry::Kind::dictation:
+            return WorkspacePage::dictation;
+    }
+    return WorkspacePage::translate;
+}
+
+std::optional<Clock::Date> sessionDate(const InterpreterSessionSummary& summary) {
+    for (const std::string& text : {summary.updatedAt, summary.createdAt})
+        for (const bool fractional : {false, true})
+            if (auto date = InternetDate::parse(text, fractional)) return date;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RecentItem::open(AppState& state) const {
+    WorkspaceRoute& route = state.workspace();
+    if (const auto* session = std::get_if<Session>(&target)) {
+        route.setOpenSessionId(session->id);
+        route.go(WorkspacePage::sessions);
+        return;
+    }
+    const auto& entry = std::get<HistoryEntry>(target);
+    route.setOpenEntry(entry);
+    route.go(pageOf(entry.kind));
+}
+
+namespace RecentItems {
+
+std::vector<RecentItem> of(AppState& state, std::size_t limit) {
+    std::vector<RecentItem> items;
+    const std::vector<HistoryEntry> entries = state.history().entries(state.historyDays());
+    for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
+        const HistoryEntry& entry = entries[i];
+        items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});
+    }
+    const std::vector<InterpreterSessionSummary> sessions = state.sessions().list();
+    for (std::size_t i = 0; i < std::min(limit, sessions.size()); ++i) {
+        const InterpreterSessionSummary& summary = sessions[i];
+        if (const auto date = sessionDate(summary))
+            items.push_back({"session-" + summary.id, summary.title, "interp", *date, RecentItem::Session{summary.id}});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.date > b.date; });
+    if (items.size() > limit) items.resize(limit);
+    return items;
+}
+
+}  // namespace RecentItems
+
+}  // namespace tolvex

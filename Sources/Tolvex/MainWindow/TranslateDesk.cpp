@@ -1,0 +1,194 @@
+#include "MainWindow/TranslateDesk.hpp"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+
+#include "MainWindow/DetectedSource.hpp"
+#include "MainWindow/DictatedInsertion.hpp"
+#include "MainWindow/RecentTargets.hpp"
+#include "Processes/ServerProcess.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "State/AppState.hpp"
+#include "TextEngine/LanguageRecognizer.hpp"
+
+namespace tolvex {
+
+namespace {
+
+std::string storedTarget(const AppState& state) {
+    const auto stored = state.settings()["targetLanguage"];
+    return stored && stored->is_string() ? stored->get<std::string>() : "ru";
+}
+
+}  // namespace
+
+TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
+                             const std::optional<std::string>& targetOverride, std::shared_ptr<MainQueue> queue,
+                             Clock& clock)
+    : state_(state),
+      clock_(clock),
+      queue_(queue),
+      session_(state.translator(), queue, clock),
+      source_(initialText.empty() ? state.mainDraft.source : initialText),
+      targetLang_(targetOverride ? *targetOverride : storedTarget(state)),
+      style_(state.activeStyle()) {
+    // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
+    // this text's translation.
+    if (initialText.empty())
+        session_.setResult(state.mainDraft.result);
+    else
+        state.mainDraft = {initialText,
+                           {},
+                           state.mainDraft.grammarSource,
+                           state.mainDraft.grammarResult,
+                           state.mainDraft.grammarChecked};
+    connect(&session_, &TranslationSession::changed, this, &TranslateDesk::sessionChanged);
+    connect(&state_, &AppState::settingsVersionChanged, this, &TranslateDesk::settingsChanged);
+}
+
+void TranslateDesk::settingsChanged() {
+    if (const std::string stored = storedTarget(state_); stored != targetLang_) {
+        synced_.insert("target");
+        setTargetLang(stored);
+    }
+    if (const TranslationStyle active = state_.activeStyle(); active != style_) {
+        synced_.insert("style");
+        setStyle(active);
+    }
+}
+
+void TranslateDesk::setTargetLang(std::string code) {
+    if (code == targetLang_) return;
+    targetLang_ = std::move(code);
+    Q_EMIT changed();
+    if (targetLang_ != storedTarget(state_)) state_.save({{"targetLanguage", targetLang_}});
+    if (std::exchange(swapping_, false)) return;
+    if (synced_.erase("target")) return;
+    translateAgain();
+}
+
+void TranslateDesk::setStyle(TranslationStyle style) {
+    if (style == style_) return;
+    style_ = style;
+    Q_EMIT changed();
+    if (style_ != state_.activeStyle()) state_.save({{"activeStyle", std::string(rawValue(style_))}});
+    if (synced_.erase("style")) return;
+    translateAgain();
+}
+
+void TranslateDesk::translateAgain() {
+    if (!session_.result().empty() || session_.isRunning()) translate();
+}
+
+const std::optional<std::string>& TranslateDesk::detectedSource() {
+    if (detectedFor_ != source_) {
+        detected_ = tolvex::detectedSource(source_, state_.languages(), defaultLanguageRecognizer());
+        detectedFor_ = source_;
+    }
+    return detected_;
+}
+
+void TranslateDesk::swapLanguages() {
+    const std::optional<std::string> target = sourceLang_ != "auto" ? std::optional(sourceLang_) : detectedSource();
+    if (!target) return;
+    setSourceLang(targetLang_);
+    if (*target != targetLang_) swapping_ = true;
+    setTargetLang(*target);
+    const std::string oldSource = source_;
+    setSource(session_.result());
+    session_.setResult(oldSource);
+}
+
+std::vector<std::string> TranslateDesk::recentTargets() const {
+    const auto enabled = state_.settings()["recentLanguages"];
+    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return {};
+    const auto stored = state_.settings()["recentTargets"];
+    std::vector<std::string> codes;
+    if (stored && stored->is_array())
+        for (const nlohmann::json& code : *stored) {
+            if (!code.is_string()) return {};
+            if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
+        }
+    return codes;
+}
+
+void TranslateDesk::setSource(std::string source) {
+    if (source == source_) return;
+    source_ = std::move(source);
+    state_.mainDraft.source = source_;
+    Q_EMIT changed();
+}
+
+void TranslateDesk::setSourceLang(std::string code) {
+    if (code == sourceLang_) return;
+    sourceLang_ = std::move(code);
+    Q_EMIT changed();
+}
+
+void TranslateDesk::translate() {
+    started_ = clock_.now();
+    session_.translate({source_, targetLang_, sourceLang_, style_, std::nullopt});
+}
+
+void TranslateDesk::sessionChanged() {
+    state_.mainDraft.result = session_.result();
+    const bool running = session_.isRunning();
+    if (running != wasRunning_) {
+        wasRunning_ = running;
+        if (!running) jobEnded();
+    }
+    Q_EMIT changed();
+}
+
+void TranslateDesk::jobEnded() {
+    if (!started_) return;
+    tookSeconds_ = std::chrono::duration<double>(clock_.now() - *started_).count();
+    started_.reset();
+    if (session_.error() || session_.result().empty()) return;
+    state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+                                 .kind = HistoryEntry::Kind::translation,
+                                 .date = clock_.date(),
+                                 .source = source_,
+                                 .result = session_.result(),
+                                 .sourceLang = sourceLang_,
+                                 .targetLang = targetLang_,
+                                 .place = "main"});
+    rememberTarget(targetLang_);
+}
+
+void TranslateDesk::rememberTarget(const std::string& code) {
+    const SettingsMap all = state_.settings().all();
+    const auto stored = all.find("recentTargets");
+    state_.save({{"recentTargets", RecentTargets::remembered(stored == all.end() ? nullptr : &stored->second, code)}});
+}
+
+void TranslateDesk::open(const std::optional<HistoryEntry>& entry) {
+    if (!entry) return;
+    const HistoryEntry loaded = *entry;
+    state_.workspace().setOpenEntry(std::nullopt);
+    if (loaded.kind != HistoryEntry::Kind::translation) return;
+    setSource(loaded.source);
+    session_.setResult(loaded.result);
+    if (loaded.targetLang) {
+        if (*loaded.targetLang != targetLang_) synced_.insert("target");
+        targetLang_ = *loaded.targetLang;
+    }
+    tookSeconds_.reset();
+    Q_EMIT changed();
+}
+
+void TranslateDesk::insertDictated(const std::string& text, QWidget* focus) {
+    const QString current = QString::fromStdString(source_);
+    const DictatedInsertion insertion =
+        DictatedInsertion::make(current, DictatedInsertion::selectionOf(focus, current), QString::fromStdString(text));
+    setSource(insertion.text.toStdString());
+    // The editor shows the new text only once the page has taken it; the caret follows a turn later.
+    queue_->post([editor = QPointer<QWidget>(focus), text = insertion.text, caret = insertion.caret] {
+        if (editor) DictatedInsertion::placeCaret(editor, text, caret);
+    });
+}
+
+}  // namespace tolvex

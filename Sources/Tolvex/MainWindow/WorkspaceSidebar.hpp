@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "State/SettingsSection.hpp"
+#include "State/WorkspacePage.hpp"
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+
+// One item of the sidebar: a 32-high row of icon and title (and the live mark) in the column, or a 44 × 40 icon
+// target in the rail, whose title is its tooltip. A selected item sits on the selection fill.
+class SidebarItem : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        std::string icon;
+        std::string title;
+        bool selected = false;
+        bool live = false;
+        bool rail = false;
+        std::string liveText;  // "ws.listening", in the column
+        bool search = false;   // the search entry: soft fill, muted, the key caps at its end
+    };
+
+    explicit SidebarItem(Look look, QWidget* parent = nullptr);
+
+    const Look& look() const { return look_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+};
+
+// The main window's left column: the search entry, the four task pages, the recent work, the settings item and the
+// fold control; folded, a rail of icons. Everything it shows comes from the app state and its route; it rebuilds
+// when one of those facts changes. Ctrl+K searches, Ctrl+comma opens the settings and F9 folds, in both forms.
+class WorkspaceSidebar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fullWidth = 232;
+    static constexpr int railWidth = 80;
+
+    explicit WorkspaceSidebar(AppState& state, QWidget* parent = nullptr);
+
+    // The interpreter item shows the live mark.
+    bool interpreterLive() const;
+
+    // What the sidebar is built from; a change rebuilds it.
+    using Facts =
+        std::tuple<bool, WorkspacePage, std::optional<SettingsSection>, bool, std::int64_t, std::int64_t, std::string>;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Facts facts() const;
+    void refresh();
+    void rebuild();
+    void buildFull();
+    void buildRail();
+    void buildRecent(QVBoxLayout* column);
+    QAbstractButton* foldButton();
+    SidebarItem* pageItem(WorkspacePage page, bool rail);
+    SidebarItem* settingsItem(bool rail);
+    void openSettings();
+
+    AppState& state_;
+    QWidget* body_ = nullptr;
+    std::optional<Facts> built_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,7 @@
+#include "Onboarding/CapacityOfferStrip.hpp"
+
+namespace tolvex {
+
+CapacityOfferStrip::CapacityOfferStrip(AppState&, QWidget* parent) : QWidget(parent) { hide(); }
+
+}  // namespace tolvex

@@ -1,0 +1,72 @@
+#include "Pages/SessionDates.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Localization/DateText.hpp"
+#include "Localization/Localizer.hpp"
+#include "Storage/Sessions.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/InternetDate.hpp"
+
+namespace tolvex::SessionDates {
+
+namespace {
+
+std::string localeOf(const Localizer& t) { return std::string(tag(t.locale())); }
+
+}  // namespace
+
+std::optional<Date> read(std::string_view text) {
+    if (auto date = InternetDate::parse(text, false)) return date;
+    return InternetDate::parse(text, true);
+}
+
+std::string bucket(Date date, const Localizer& t, const Clock& clock) {
+    using DateText::CalendarSpan;
+    const Date now = clock.date();
+    if (DateText::sameSpan(date, now, CalendarSpan::day)) return t("s.se.today");
+    if (const auto yesterday = DateText::moved(now, CalendarSpan::day, -1);
+        yesterday && DateText::sameSpan(date, *yesterday, CalendarSpan::day))
+        return t("s.se.yesterday");
+    if (DateText::sameSpan(date, now, CalendarSpan::week)) return t("s.se.thisWeek");
+    if (const auto lastWeek = DateText::moved(now, CalendarSpan::week, -1);
+        lastWeek && DateText::sameSpan(date, *lastWeek, CalendarSpan::week))
+        return t("s.se.lastWeek");
+    // Month names some languages write in lower case still head the group with a capital.
+    const std::string locale = localeOf(t);
+    return text::withFirstUppercased(DateText::withSkeleton(date, u"LLLLy", locale), locale);
+}
+
+std::string when(Date date, const Localizer& t, const Clock& clock) {
+    using DateText::CalendarSpan;
+    const Date now = clock.date();
+    const auto yesterday = DateText::moved(now, CalendarSpan::day, -1);
+    if (DateText::sameSpan(date, now, CalendarSpan::day) ||
+        (yesterday && DateText::sameSpan(date, *yesterday, CalendarSpan::day)))
+        return time(date, t);
+    return DateText::withSkeleton(date, u"dMMM", localeOf(t));
+}
+
+std::string time(Date date, const Localizer& t) { return DateText::shortTime(date, localeOf(t)); }
+
+std::string duration(double seconds, const Localizer& t) {
+    const auto minutes = std::max<std::int64_t>(std::llround(seconds / 60), 1);
+    if (minutes < 60) return t("s.se.m", {{"m", std::to_string(minutes)}});
+    return t("s.se.hm", {{"h", std::to_string(minutes / 60)}, {"m", std::to_string(minutes % 60)}});
+}
+
+std::optional<std::string> length(const InterpreterSessionSummary& summary, const Localizer& t) {
+    const auto created = read(summary.createdAt);
+    const auto updated = read(summary.updatedAt);
+    if (!created || !updated) return std::nullopt;
+    return duration(std::chrono::duration<double>(*updated - *created).count(), t);
+}
+
+std::string langs(std::string_view source, std::string_view target, const Localizer& t) {
+    const std::string from = source == "auto" ? t("ws.auto") : text::uppercased(source);
+    return from + " \u2192 " + text::uppercased(target);
+}
+
+}  // namespace tolvex::SessionDates

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Concurrency/ManualMainQueue.hpp"
+#include "Pages/RecordingPlayer.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "Storage/SegmentedAudioWriter.hpp"
+#include "support/PulseAudioFixture.hpp"
+#include "support/SinkMonitor.hpp"
+#include "support/TestPaths.hpp"
+#include "support/Tones.hpp"
+
+namespace tolvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double heardRate = 16'000;
+
+// A session whose heard audio the real writer made in two one-second parts, 440 Hz then 880 Hz, replayed on the
+// tests' own sound server and heard on its sink's monitor.
+class RecordingReplay : public testing::Test {
+protected:
+    RecordingReplay() {
+        MainQueue::install(queue_);
+        auto session = store_.create("en", "de");
+        id_ = session.id;
+        store_.save(session);
+        const auto first = store_.newRecordingURL(id_, Clock::real().date());
+        SegmentedAudioWriter writer(first, heardRate, 32'000, 1.0);
+        writer.write(test::sine(440, heardRate, 1.0, 0.4));
+        writer.write(test::sine(880, heardRate, 1.0, 0.4));
+        writer.close();
+        // The spoken translation beside it, at the voice's 24 kHz: one tone all along.
+        const auto voice = InterpreterSessionStore::voiceRecordingURL(first);
+        std::filesystem::create_directories(voice.parent_path());
+        SegmentedAudioWriter voiceWriter(voice, 24'000, 32'000);
+        voiceWriter.write(test::sine(660, 24'000, 2.0, 0.4));
+        voiceWriter.close();
+    }
+    ~RecordingReplay() override {
+        player_.reset();
+        MainQueue::install(nullptr);
+    }
+
+    // Records the default sink's monitor at 16 kHz until the test ends.
+    void listen() { ASSERT_TRUE(monitor_.start()); }
+
+    std::vector<float> heard() const { return monitor_.samples(); }
+
+    // Seconds of the heard sound in which `frequency` is the loudest tone.
+    double secondsOf(double frequency) const {
+        const auto samples = heard();
+        int windows = 0;
+        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
+            const auto window = std::span(samples).subspan(start, 1600);
+            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20) ++windows;
+        }
+        return windows * 0.1;
+    }
+
+    // The first tone heard, and when (seconds into the monitor's recording).
+    std::optional<double> firstHeard(double frequency) const {
+        const auto samples = heard();
+        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
+            const auto window = std::span(samples).subspan(start, 1600);
+            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20)
+                return start / heardRate;
+        }
+        return std::nullopt;
+    }
+
+    // Runs the main queue until `done`, at most `limit`.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        std::stop_source timeout;
+        std::jthread timer([&, end = std::chrono::steady_clock::now() + limit](std::stop_token stop) {
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+            timeout.request_stop();
+            queue_->post([] {});
+        });
+        return queue_->runUntil(done, timeout.get_token());
+    }
+
+    test::PulseAudioFixture pulse_;
+    test::TempDir folder_;
+    std::shared_ptr<ManualMainQueue> queue_ = std::make_shared<ManualMainQueue>();
+    InterpreterSessionStore store_{folder_.path() / "sessions"};
+    std::string id_;
+    test::SinkMonitor monitor_{folder_.path() / "heard.raw"};
+    std::shared_ptr<RecordingPlayer> player_ = RecordingPlayer::make();
+};
+
+TEST_F(RecordingReplay, PlaysBothPartsInOrderAndEndsAtTheStart) {
+    const auto recordings = RecordingPlayer::load(store_, id_, std::nullopt, false);
+    ASSERT_EQ(recordings.size(), 1u);
+    ASSERT_EQ(recordings[0].parts.size(), 2u);
+    EXPECT_NEAR(recordings[0].duration, 2.0, 0.1);
+
+    listen();
+    player_->toggle(recordings[0]);
+    ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
+    ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
+    EXPECT_DOUBLE_EQ(player_->position(), 0);
+    EXPECT_EQ(player_->current(), recordings[0].url);
+    std::this_thread::sleep_for(300ms);
+
+    const auto low = firstHeard(440);
+    const auto high = firstHeard(880);
+    ASSERT_TRUE(low && high);
+    EXPECT_LT(*low, *high);
+    EXPECT_NEAR(secondsOf(440), 1.0, 0.25);
+    EXPECT_NEAR(secondsOf(880), 1.0, 0.25);
+}
+
+TEST_F(RecordingReplay, FasterPlaybackIsShorterAtTheSamePitch) {
+    const auto recordings = RecordingPlayer::load(store_, id_, std::nullopt, false);
+    ASSERT_EQ(recordings.size(), 1u);
+    listen();
+    player_->setRate(1.5);
+    player_->toggle(recordings[0]);
+    ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
+    ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NEAR(secondsOf(440), 1.0 / 1.5, 0.2);
+    EXPECT_NEAR(secondsOf(880), 1.0 / 1.5, 0.2);
+}
+
+TEST_F(RecordingReplay, AClickInTheSecondPartPlaysItsTone) {
+    const auto recordings = RecordingPlayer::load(store_, id_, std::nullopt, false);
+    ASSERT_EQ(recordings.size(), 1u);
+    listen();
+    player_->seek(recordings[0], 1.2, true);
+    ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
+    ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(secondsOf(440), 0.15);
+    EXPECT_NEAR(secondsOf(880), 0.8, 0.25);
+}
+
+TEST_F(RecordingReplay, TheTrackSwitchGoesOnInTheVoiceAtTheSamePlace) {
+    const auto heard = RecordingPlayer::load(store_, id_, std::nullopt, false);
+    const auto voice = RecordingPlayer::load(store_, id_, std::nullopt, true);
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0].parts[0].rate, 24'000);
+    listen();
+    player_->toggle(heard[0]);
+    ASSERT_TRUE(runUntil([&] { return player_->position() >= 0.5; }));
+    const double place = player_->position();
+    player_->seek(voice[0], place, player_->isPlaying());
+    EXPECT_EQ(player_->current(), voice[0].url);
+    ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
+    ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
+    std::this_thread::sleep_for(300ms);
+    const auto low = firstHeard(440);
+    const auto switched = firstHeard(660);
+    ASSERT_TRUE(low && switched);
+    EXPECT_LT(*low, *switched);
+    EXPECT_LT(secondsOf(880), 0.15);  // the heard track's second part never played
+    EXPECT_NEAR(secondsOf(660), 2.0 - place, 0.3);
+}
+
+TEST_F(RecordingReplay, AFileTheRecorderStillWritesIsLeftOut) {
+    const auto all = RecordingPlayer::load(store_, id_, std::nullopt, false);
+    ASSERT_EQ(all.size(), 1u);
+    const auto last = all[0].parts.back().url;
+    const auto without = RecordingPlayer::load(store_, id_, last, false);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_EQ(without[0].parts.size(), 1u);
+    EXPECT_NE(without[0].parts[0].url, last);
+    const auto withoutFirst = RecordingPlayer::load(store_, id_, all[0].url, false);
+    ASSERT_EQ(withoutFirst.size(), 1u);
+    EXPECT_EQ(withoutFirst[0].url, last);
+}
+
+}  // namespace
+}  // namespace tolvex
