@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAppState.hpp"
 #include "BenchSupport.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/MainQueue.hpp"
@@ -49,19 +50,6 @@ using namespace tolvex;
 using namespace std::chrono_literals;
 
 constexpr double goalMs = 16;
-
-AppEnvironment environment(const std::filesystem::path& dir) {
-    AppEnvironment environment;
-    environment.support = dir / "support";
-    environment.models = dir / "models";
-    environment.deviceSpeeds = dir / "device-speed.json";
-    environment.sessions = dir / "sessions";
-    environment.keychain = false;
-    environment.shared = SharedData(SharedData::resourceFile());
-    environment.backgroundWork = false;
-    environment.services.open = [](const std::string&) {};
-    return environment;
-}
 
 // A context line of another application's field holding `text`, the caret at its end.
 std::string contextLine(const std::string& text) {
@@ -101,7 +89,7 @@ int main(int argc, char** argv) {
     MainQueue::install(std::make_shared<QtMainQueue>());
     try {
         test::TempDir dir;
-        AppState state(environment(dir.path()));
+        AppState state(bench::appEnvironment(dir.path()));
         state.settings().save({{"enableNextWordPrediction", true}, {"enableGrammarFix", false}});
         // A cloud credential makes the cloud the assistant's provider; its client is the stand-in.
         CloudAccess::set("http://127.0.0.1:1", "bench");

@@ -35,6 +35,8 @@ public:
 
     // A left click at a spot of the screen that no test window covers.
     void click();
+    // A left click at a point of the screen, the user's pointer left there.
+    void click(int x, int y);
 
 private:
     Display* display_ = nullptr;

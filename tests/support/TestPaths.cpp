@@ -12,6 +12,7 @@ namespace tolvex::test {
 std::filesystem::path sourceDir() { return TOLVEX_TEST_SOURCE_DIR; }
 std::filesystem::path depsDir() { return TOLVEX_TEST_DEPS_DIR; }
 std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
+std::filesystem::path testGraphsDir() { return TOLVEX_TEST_GRAPHS_DIR; }
 std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }
 std::filesystem::path buildDir() { return TOLVEX_TEST_BUILD_DIR; }
 std::filesystem::path cmakeProgram() { return TOLVEX_TEST_CMAKE; }

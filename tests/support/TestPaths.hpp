@@ -7,12 +7,13 @@
 namespace tolvex::test {
 
 // Where the build put things the tests need.
-std::filesystem::path sourceDir();     // the repository
-std::filesystem::path depsDir();       // the third-party prefix filled by scripts/setup
-std::filesystem::path modelsDir();     // tiny models made by scripts/setup
-std::filesystem::path helperDir();     // <build>/libexec/tolvex
-std::filesystem::path buildDir();      // the build folder
-std::filesystem::path cmakeProgram();  // the cmake that configured the build
+std::filesystem::path sourceDir();      // the repository
+std::filesystem::path depsDir();        // the third-party prefix filled by scripts/setup
+std::filesystem::path modelsDir();      // tiny models made by scripts/setup
+std::filesystem::path testGraphsDir();  // small ONNX graphs made by scripts/setup in the build folder
+std::filesystem::path helperDir();      // <build>/libexec/tolvex
+std::filesystem::path buildDir();       // the build folder
+std::filesystem::path cmakeProgram();   // the cmake that configured the build
 
 // The whole contents of a file (empty when it cannot be read).
 std::string readFile(const std::filesystem::path& file);

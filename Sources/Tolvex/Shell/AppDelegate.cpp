@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -26,6 +27,7 @@
 #include "Recognition/DictationText.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
+#include "Shell/AppMenu.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsSection.hpp"
@@ -94,6 +96,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     resolveDictationLanguages();
     installMenu();
     mainWindow_ = launch_.makeMainWindow(state);
+    mainWindow_->attachMenu = [](QMenuBar* bar) { AppMenu::attach(bar); };
     hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);
@@ -145,9 +148,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     launch_.removeOrphanRecordings(state.sessions());
     interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
-    interpreterWindow_->openInMainWindow = [self] {
-        if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
-    };
     teleprompter_ = std::make_unique<TeleprompterController>(state, *interpreter_);
     state.teleprompter = teleprompter_.get();
     interpreterWindow_->openSettings = [self](SettingsTab tab) {

@@ -97,8 +97,8 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
 
 std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
-// The self-check harness takes over once start-up is done: the welcome window's pictures, or the dictation's
-// checks.
+// The self-check harness takes over once start-up is done: the welcome window's pictures, the dictation's checks
+// or the interpreter's runs over a file.
 void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) {
     if (const auto welcome = DebugEnvironment::value("TOLVEX_SNAPSHOT_WELCOME")) {
         WelcomeSnapshots::run(*delegate.welcomeWindow(), folder, *welcome, [] { QCoreApplication::exit(0); });
@@ -106,7 +106,10 @@ void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) 
     }
     QTimer::singleShot(0, &delegate, [&delegate] {
         DictationChecks checks(*delegate.dictation(), *delegate.dictationOverlay());
-        runDictationCheck(DebugEnvironment::values(), DebugSystem::live(checks, liveActivate));
+        const auto system =
+            DebugSystem::live(checks, *delegate.interpreter(), *delegate.interpreterWindow(), liveActivate);
+        if (!runDictationCheck(DebugEnvironment::values(), system))
+            runInterpreterCheck(DebugEnvironment::values(), system);
     });
 }
 

@@ -46,7 +46,9 @@ void fill(QMenuBar& bar) {
                 continue;
             }
             QAction* action = added->addAction(item.title);
-            action->setShortcut(item.shortcut);
+            // Ctrl+comma belongs to the window's own settings key (the main window's sidebar): Qt fires neither of
+            // two actions that share a key, so the bar's item shows the menu's entry without it.
+            if (item.shortcut != QKeySequence(Qt::CTRL | Qt::Key_Comma)) action->setShortcut(item.shortcut);
             QObject::connect(action, &QAction::triggered, action, item.action);
         }
     }
