@@ -144,6 +144,9 @@ void Ducker::lower(const SinkInput& input) {
     if (!entry.restoreId.empty()) loweredPrograms_[entry.restoreId] = {entry.original, entry.lowered};
     entry.state = State::lowering;
     entry.listedLowered = false;
+    // Recorded before the server is asked: killed once the server lowered the stream, a later start still finds
+    // what to give back. A record of a lowering that never happened changes nothing there.
+    save();
     send(input.index, entry.lowered, false);
 }
 
