@@ -50,7 +50,7 @@ void SpokenTextView::tick() {
     const int word = elapsed > total ? -1 : SpeechText::wordIndexAt(weights_, elapsed, total);
     // Past its end the sentence stays unlit; before its start the clock may still reach it.
     if (elapsed > total) timeline_.stop();
-    setWords(tokens_, word < 0 ? -1 : word + beforeCount_, spoken_.fontSize, spoken_.soft);
+    setWords(tokens_, word < 0 ? -1 : word + beforeCount_, spoken_.font, spoken_.soft);
 }
 
 }  // namespace tolvex

@@ -24,7 +24,7 @@ public:
     struct Spoken {
         std::string text;
         InterpreterSpeech::SpeakingSentence speaking;
-        double fontSize = 0;
+        QFont font;
         std::string before;
         std::string after;
         bool soft = false;

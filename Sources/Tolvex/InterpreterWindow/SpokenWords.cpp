@@ -15,17 +15,17 @@ namespace tolvex {
 
 SpokenWords::SpokenWords(QWidget* parent) : KitText(parent) { setSelectable(true); }
 
-void SpokenWords::setWords(std::vector<std::string> tokens, int index, double fontSize, bool soft) {
+void SpokenWords::setWords(std::vector<std::string> tokens, int index, const QFont& font, bool soft) {
     if (index >= int(tokens.size())) index = -1;
-    const bool relaid = tokens != tokens_ || fontSize != fontSize_;
+    const bool relaid = tokens != tokens_ || font != font_;
     if (!relaid && index == index_ && soft == soft_) return;
     const bool cameUp = index_ < 0 && index >= 0;
     tokens_ = std::move(tokens);
     index_ = index;
     soft_ = soft;
-    if (fontSize != fontSize_) {
-        fontSize_ = fontSize;
-        setTextFont(kit::font(fontSize));
+    if (font != font_) {
+        font_ = font;
+        setTextFont(font);
     }
     write();
     if (relaid) updateGeometry();
@@ -54,11 +54,10 @@ void SpokenWords::write() {
     });
 }
 
-void SpokenWords::measure() { lineTop_ = lineTop(tokens_, index_, fontSize_, width_); }
+void SpokenWords::measure() { lineTop_ = lineTop(tokens_, index_, font_, width_); }
 
-double SpokenWords::lineTop(const std::vector<std::string>& tokens, int index, double fontSize, double width) {
+double SpokenWords::lineTop(const std::vector<std::string>& tokens, int index, const QFont& font, double width) {
     if (index < 0 || index >= int(tokens.size()) || width <= 0) return 0;
-    const QFont font = kit::font(fontSize);
     const QFontMetricsF metrics(font);
     const double line = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
     std::string upToLit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,16 +19,16 @@ class SpokenWords : public KitText {
 public:
     explicit SpokenWords(QWidget* parent = nullptr);
 
-    // Writes the tokens with the one at `index` lit (-1: none), in the system font at `fontSize`.
-    void setWords(std::vector<std::string> tokens, int index, double fontSize, bool soft);
+    // Writes the tokens with the one at `index` lit (-1: none), in `font`.
+    void setWords(std::vector<std::string> tokens, int index, const QFont& font, bool soft);
 
     const std::vector<std::string>& tokens() const { return tokens_; }
     int index() const { return index_; }
     // The distance from the top of the text to the top of the line that holds the lit word, at the width last
     // laid out; 0 while none is lit or the width is not known.
     double lineTop() const { return lineTop_; }
-    // The same for these tokens, font size and width.
-    static double lineTop(const std::vector<std::string>& tokens, int index, double fontSize, double width);
+    // The same for these tokens, font and width.
+    static double lineTop(const std::vector<std::string>& tokens, int index, const QFont& font, double width);
 
     std::function<void()> onLine = [] {};
 
@@ -41,7 +43,7 @@ private:
 
     std::vector<std::string> tokens_;
     int index_ = -1;
-    double fontSize_ = 0;
+    QFont font_;
     bool soft_ = false;
     double width_ = 0;
     double lineTop_ = 0;

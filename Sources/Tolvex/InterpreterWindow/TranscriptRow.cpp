@@ -73,8 +73,9 @@ void TranscriptRow::showTranslation(const std::string& text, bool closed) {
     const DynColor colour = closed ? look.closedColour.value_or(SkinColors::current().fg)
                                    : look.openColour.value_or(SkinColors::current().muted);
     kit::setForeground(translation_, colour);
-    translation_->setTextFont(
-        kit::font(content_.fonts.text, look.semibold ? kit::FontWeight::semibold : kit::FontWeight::regular));
+    const QFont font =
+        kit::font(content_.fonts.text, look.semibold ? kit::FontWeight::semibold : kit::FontWeight::regular);
+    translation_->setTextFont(font);
     translation_->setLineSpacing(look.lineSpacing);
     contentDirection(translation_, text);
     kit::setToolTip(translation_, closed ? std::string() : content_.provisional);
@@ -86,7 +87,7 @@ void TranscriptRow::showTranslation(const std::string& text, bool closed) {
     const auto at = heard - line.begin();
     spoken()->setSpoken({.text = pieces[at],
                          .speaking = *speaking,
-                         .fontSize = content_.fonts.text,
+                         .font = font,
                          .before = CJK::join({pieces.begin(), pieces.begin() + at}),
                          .after = CJK::join({pieces.begin() + at + 1, pieces.end()}),
                          .soft = false});

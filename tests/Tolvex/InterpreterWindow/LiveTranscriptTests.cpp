@@ -146,7 +146,7 @@ TEST_F(LiveTranscriptTest, SourcesFollowTheSetting) {
 }
 
 TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
-    set({{"interpreterTtsEnabled", true}});
+    set({{"interpreterTtsEnabled", true}, {"interpreterFontSize", 18}});
     service->setSentences(
         {sentence(1, "First.", "", true), sentence(2, "Second.", "", true), sentence(3, "Third.", "", true)});
     // One line of three sentences.
@@ -161,6 +161,10 @@ TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
     EXPECT_EQ(spoken->spoken().text, "second");
     EXPECT_EQ(spoken->spoken().before, "First");
     EXPECT_EQ(spoken->spoken().after, "third.");
+    // Being read, the line keeps the current line's larger semibold type while its words light up.
+    ASSERT_TRUE(transcript->line(1)->current());
+    EXPECT_EQ(spoken->document().defaultFont().weight(), QFont::DemiBold);
+    EXPECT_EQ(pixels(*spoken), 22);
 
     set({{"interpreterHighlightWord", false}});
     EXPECT_FALSE(transcript->line(1)->row().spoken()) << "highlight off: plain text";

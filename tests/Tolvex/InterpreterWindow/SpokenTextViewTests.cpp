@@ -7,6 +7,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "InterpreterWindow/SpokenTextView.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "SpeechOutput/SpeechTextShownWords.hpp"
@@ -32,7 +33,7 @@ protected:
                std::string after = {}, bool soft = false) {
         view.setSpoken({.text = std::move(text),
                         .speaking = {.id = 7, .startedAt = clock.date(), .durationMs = durationMs, .lang = lang},
-                        .fontSize = 18,
+                        .font = kit::font(18),
                         .before = std::move(before),
                         .after = std::move(after),
                         .soft = soft});
@@ -181,32 +182,32 @@ protected:
 TEST_F(SpokenWordsLines, TheSecondLineHasATopAndTellsOnceWhenTheLightReachesIt) {
     words.resize(200, 200);
     words.show();
-    words.setWords(tokens, -1, 18, false);
+    words.setWords(tokens, -1, kit::font(18), false);
     EXPECT_EQ(lines, 0);
-    words.setWords(tokens, 0, 18, false);
+    words.setWords(tokens, 0, kit::font(18), false);
     EXPECT_EQ(words.lineTop(), 0);
     EXPECT_EQ(lines, 1);  // a lit word came up
 
     int index = 2;
     for (; index < int(tokens.size()) && words.lineTop() == 0; index += 2) {
         EXPECT_EQ(lines, 1) << index;
-        words.setWords(tokens, index, 18, false);
+        words.setWords(tokens, index, kit::font(18), false);
     }
     ASSERT_GT(words.lineTop(), 0);
     EXPECT_EQ(lines, 2);
     // The next word on the same line tells nothing.
-    words.setWords(tokens, index, 18, false);
+    words.setWords(tokens, index, kit::font(18), false);
     EXPECT_EQ(lines, 2);
 }
 
 TEST_F(SpokenWordsLines, AViewLaidOutAtWidthZeroHasNoLineTopUntilItsWidthIsKnown) {
-    words.setWords(tokens, int(tokens.size()) - 1, 18, false);
+    words.setWords(tokens, int(tokens.size()) - 1, kit::font(18), false);
     EXPECT_EQ(words.lineTop(), 0);
     words.resize(0, 200);
     words.show();
     EXPECT_EQ(words.lineTop(), 0);
-    EXPECT_EQ(SpokenWords::lineTop(tokens, int(tokens.size()) - 1, 18, 0), 0);
-    EXPECT_GT(SpokenWords::lineTop(tokens, int(tokens.size()) - 1, 18, 200), 0);
+    EXPECT_EQ(SpokenWords::lineTop(tokens, int(tokens.size()) - 1, kit::font(18), 0), 0);
+    EXPECT_GT(SpokenWords::lineTop(tokens, int(tokens.size()) - 1, kit::font(18), 200), 0);
     // Laid out at last, the width brings the line's top and tells it.
     const int before = lines;
     words.resize(200, 200);
@@ -216,7 +217,7 @@ TEST_F(SpokenWordsLines, AViewLaidOutAtWidthZeroHasNoLineTopUntilItsWidthIsKnown
 
 TEST_F(SpokenWordsLines, ShownWithAWordLitItTells) {
     words.resize(200, 200);
-    words.setWords(tokens, 0, 18, false);
+    words.setWords(tokens, 0, kit::font(18), false);
     const int before = lines;
     words.show();
     EXPECT_EQ(lines, before + 1);
