@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -19,6 +18,7 @@
 #include "InterpreterWindow/ResumeCard.hpp"
 #include "InterpreterWindow/TranscriptRow.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
+#include "Kit/A/AGroundFade.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -86,7 +86,8 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
       area_(new QScrollArea(this)),
       content_(new QWidget),
       column_(new QVBoxLayout(content_)),
-      end_(new QWidget(content_)) {
+      end_(new QWidget(content_)),
+      fade_(new AGroundFade(this)) {
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(area_);
@@ -107,6 +108,9 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
     area_->setWidget(content_);
     // The page's ground shows through: the scroll area would fill its content.
     content_->setAutoFillBackground(false);
+
+    // Over the scroll area, so that the lines fade out as they scroll up under it.
+    fade_->raise();
 
     view_.scroller->scrollView = area_;
     TranscriptScroller::setCurrent(view_.scroller);
@@ -289,6 +293,13 @@ void LiveTranscript::showDraft() {
     font.setItalic(true);
     draft_->setTextFont(font);
     draft_->setPlainText(text, A::subtle);
+}
+
+QWidget& LiveTranscript::topFade() const { return *fade_; }
+
+void LiveTranscript::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fade_->setGeometry(0, 0, width(), int(std::lround(fadeTo * height())));
 }
 
 // --- Scrolling ---

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace tolvex {
 
+class AGroundFade;
 class AppState;
 class InterpreterService;
 class KitText;
@@ -79,9 +80,11 @@ public:
     KitText* emptyText() const { return empty_; }
     KitText* draft() const { return draft_; }
     QWidget& endMarker() const { return *end_; }
+    QWidget& topFade() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -101,6 +104,7 @@ private:
     QWidget* content_;
     QVBoxLayout* column_;
     QWidget* end_;
+    AGroundFade* fade_;
     QWidget* cardRow_ = nullptr;
     ResumeCard* card_ = nullptr;
     KitText* empty_ = nullptr;

@@ -214,8 +214,8 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
 
 // --- How it looks ---
 
-// The screen at 900 × 640 with lines, a lit word, a draft, a warning and a lag, in each skin and appearance; the
-// pictures go next to the test programs' folder for a person to look at.
+// The screen at 900 × 640 with lines fading at the top, a lit word, a draft, a warning and a lag, in each skin and
+// appearance; the pictures go next to the test programs' folder for a person to look at.
 TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
     service->setSentences(
@@ -225,7 +225,11 @@ TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
           .translation = "Today we talk about the new plan.",
           .done = true,
           .joins = {}},
-         {.id = 3, .source = "Это важно.", .translation = "It matters.", .done = true, .joins = {}}});
+         {.id = 3, .source = "Это важно.", .translation = "It matters.", .done = true, .joins = {}},
+         // Enough lines to pass under the fade at the top.
+         {.id = 4, .source = "Бюджет вырос.", .translation = "The budget grew.", .done = true, .joins = {}},
+         {.id = 5, .source = "Намного.", .translation = "By a lot.", .done = true, .joins = {}},
+         {.id = 6, .source = "Да.", .translation = "Yes.", .done = true, .joins = {}}});
     service->speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
         .id = 2, .startedAt = service->clock().date(), .durationMs = 4000, .lang = "en"});
     service->setDraft("and the budget for");

@@ -136,6 +136,19 @@ TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {
     EXPECT_EQ(ground(*lines[0]), QColor(Qt::white));
 }
 
+TEST_F(LiveTranscriptTest, TheTopQuarterFadesOverTheScrollingLines) {
+    service->setSentences(numbered(12));
+    build({600, 500}).show();
+    const QWidget& fade = transcript->topFade();
+    EXPECT_TRUE(fade.isVisible());
+    EXPECT_EQ(fade.geometry(), QRect(0, 0, 600, 130));
+    // Above the scroll area, so the lines pass under it.
+    const QObjectList& stacked = transcript->children();
+    EXPECT_GT(stacked.indexOf(const_cast<QWidget*>(&fade)), stacked.indexOf(&transcript->scrollArea()));
+    transcript->resize(600, 300);
+    EXPECT_EQ(fade.geometry(), QRect(0, 0, 600, 78));
+}
+
 TEST_F(LiveTranscriptTest, SourcesFollowTheSetting) {
     service->setSentences({sentence(1, "One.", "Eins."), sentence(2, "Two.", "")});
     build();
