@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "Kit/A/AIcon.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/PopUpMenu.hpp"
@@ -12,6 +11,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/Symbols.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -79,7 +79,8 @@ void InterpreterViewMenu::paintEvent(QPaintEvent*) {
     const QColor colour = kit::resolve(A::fg, this);
     const double content = sizeHint().width() - 2 * sidePadding();
     const double left = (width() - content) / 2;
-    AIcon::paint(painter, QRectF(left, (height() - iconSide) / 2, iconSide, iconSide), icon_, iconWeight, colour);
+    kit::Symbols::paint(painter, QRectF(left, (height() - iconSide) / 2, iconSide, iconSide), icon_, iconWeight,
+                        colour);
     if (!compact_) {
         painter.setPen(colour);
         painter.drawText(QRectF(left + iconSide + spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -2,12 +2,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "InterpreterWindow/InterpreterRoundButtons.hpp"
 #include "InterpreterWindow/InterpreterViewMenu.hpp"
 #include "InterpreterWindow/InterpreterViews.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Popups/APopupListView.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "LiveLook.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "ViewFixture.hpp"
@@ -150,6 +155,52 @@ TEST_F(InterpreterViewsTest, TheMenuPopsUpBothKindsWithTheCurrentOneChecked) {
     EXPECT_EQ(entries[1].title, text("ws.view.teleprompter"));
     EXPECT_EQ(entries[1].icon, "pip");
     EXPECT_TRUE(entries[1].checked);
+}
+
+// Both forms of the menu and its popup on the page's ground, in two skins and both appearances; the pictures go next
+// to the test programs' folder for a person to look at.
+TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
+    const std::filesystem::path folder =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
+    std::filesystem::create_directories(folder);
+    for (const Skin skin : {Skin::aurora, Skin::graphite}) {
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            for (const bool compact : {true, false}) {
+                Skins::setCurrent(skin);
+                QWidget page;
+                page.setAutoFillBackground(true);
+                kit::forceAppearance(&page, appearance);
+                page.setPalette(kit::tokenPalette(appearance, skin));
+                page.resize(240, 140);
+                auto* menu = new InterpreterViewMenu(*state, Kind::teleprompter, "pip", compact, std::nullopt,
+                                                     "interp.viewMenu", &page);
+                menu->resize(menu->sizeHint());
+                menu->move(12, 12);
+                page.show();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+                QWidget* popup = QApplication::activePopupWidget();
+                ASSERT_TRUE(popup);
+                const std::string name = std::string("view-menu-") + std::string(rawValue(skin)) + "-" +
+                                         (appearance == Appearance::dark ? "dark" : "light") +
+                                         (compact ? "-compact" : "-full");
+                EXPECT_TRUE(page.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+                EXPECT_TRUE(popup->grab().save(QString::fromStdString((folder / (name + "-popup.png")).string())));
+                // The capsule's soft fill at its side; the icon drawn in the foreground inside its frame.
+                EXPECT_TRUE(near(paintedAt(*menu, {3, menu->height() / 2}), over(kit::resolve(A::soft, menu)))) << name;
+                const QImage seen = page.grab().toImage();
+                const QColor capsule = seen.pixelColor(menu->geometry().left() + 3, menu->geometry().center().y());
+                const double side = compact ? InterpreterViewMenu::compactPadding : InterpreterViewMenu::padding;
+                const QRect icon = QRect(menu->geometry().left() + int(side), menu->geometry().top() + 7, 16, 16);
+                int inked = 0;
+                for (int y = icon.top(); y <= icon.bottom(); ++y)
+                    for (int x = icon.left(); x <= icon.right(); ++x)
+                        inked += !near(seen.pixelColor(x, y), capsule, 60);
+                EXPECT_GT(inked, 20) << name;
+                popup->close();
+                QApplication::processEvents();
+            }
+        }
+    }
 }
 
 TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
