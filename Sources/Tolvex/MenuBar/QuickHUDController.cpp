@@ -1,11 +1,160 @@
 #include "MenuBar/QuickHUDController.hpp"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Dictation/X11PanelWindow.hpp"
+#include "InlineAssist/CardEdgeResize.hpp"
+#include "Kit/Base/WindowDrag.hpp"
+#include "MenuBar/HUDModel.hpp"
+#include "MenuBar/HUDPanel.hpp"
+#include "MenuBar/QuickHUDView.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+
 namespace tolvex {
 
-QuickHUDController::QuickHUDController(AppState& state) : state_(state) {}
+namespace {
 
-void QuickHUDController::showTranslation(const std::string&, const std::optional<std::string>&) {}
+constexpr int pointerGap = 20;
+constexpr int screenMargin = 10;
+constexpr double mostSide = 8000;
 
-void QuickHUDController::showGrammar(const GrammarSource&) {}
+int storedSide(const SettingsStore& settings, std::string_view key, int fallback, int least) {
+    const auto stored = settings.number(key);
+    if (!stored || std::isnan(*stored)) return fallback;
+    return int(std::clamp(*stored, double(least), mostSide));
+}
+
+}  // namespace
+
+QuickHUDController::QuickHUDController(AppState& state) : state_(state) {
+    sizeSave_.setSingleShot(true);
+    sizeSave_.setInterval(sizeSaveDelay);
+    connect(&sizeSave_, &QTimer::timeout, this, &QuickHUDController::saveSize);
+}
+
+QuickHUDController::~QuickHUDController() = default;
+
+QSize QuickHUDController::panelSize(const SettingsStore& settings) {
+    return {storedSide(settings, "quickWidth", 520, leastSize.width()),
+            storedSide(settings, "quickHeight", 290, leastSize.height())};
+}
+
+std::optional<QPoint> QuickHUDController::position(QPoint pointer, QSize size, const std::vector<Screen>& screens,
+                                                   std::optional<std::size_t> primary) {
+    const auto under = std::find_if(screens.begin(), screens.end(),
+                                    [&](const Screen& screen) { return screen.frame.contains(pointer); });
+    const Screen* screen = under != screens.end()                 ? &*under
+                           : primary && *primary < screens.size() ? &screens[*primary]
+                                                                  : nullptr;
+    if (!screen) return std::nullopt;
+    // QRect's right() and bottom() are the last pixels inside; the edges are one past them.
+    const QRect& visible = screen->visible;
+    const int right = visible.x() + visible.width(), bottom = visible.y() + visible.height();
+    const int w = size.width(), h = size.height();
+    int x = pointer.x() + pointerGap;
+    if (x + w > right) x = pointer.x() - w - pointerGap;
+    int y = pointer.y() + pointerGap;
+    if (y + h > bottom) y = pointer.y() - pointerGap - h;
+    x = std::max(x, visible.x() + screenMargin);
+    y = std::min(y, bottom - h - screenMargin);
+    x = std::min(x, right - w - screenMargin);
+    y = std::max(y, visible.y() + screenMargin);
+    return QPoint(x, y);
+}
+
+void QuickHUDController::showTranslation(const std::string& text, const std::optional<std::string>& target) {
+    QuickWindowSource source;
+    source.translation(text);
+    show(HUDMode::translate, std::move(source), target ? target : std::optional(state_.targetLanguage()));
+}
+
+void QuickHUDController::showGrammar(const GrammarSource& grammar) {
+    QuickWindowSource source;
+    source.grammar(grammar);
+    show(HUDMode::grammar, std::move(source), state_.targetLanguage());
+}
+
+void QuickHUDController::show(HUDMode mode, QuickWindowSource source, const std::optional<std::string>& target) {
+    makePanel();
+    place();
+    X11PanelWindow::calls().showAbove(panel_.get());
+    panel_->activateWindow();
+
+    model_->setMode(mode);
+    model_->setTargetLang(*target);
+    model_->setStyle(state_.activeStyle());
+    model_->setGrammarStyle(state_.grammarStyle());
+    const bool blank = text::isBlank(source.text);
+    model_->setShown(std::move(source));
+    model_->showing();
+    TranslationSession& session = model_->session();
+    session.cancel();
+    session.setResult("");
+    session.setError(std::nullopt);
+    if (!blank) model_->run(false);
+}
+
+void QuickHUDController::hide() {
+    if (panel_) panel_->hide();
+    if (model_ && model_->session().isRunning()) model_->session().cancel();
+}
+
+void QuickHUDController::makePanel() {
+    if (panel_) return;
+    panel_ = std::make_unique<HUDPanel>();
+    model_ = std::make_unique<HUDModel>(state_);
+    QuickHUDView::Actions actions{.close = [this] { hide(); },
+                                  .openMain =
+                                      [this] {
+                                          hide();
+                                          onOpenMain();
+                                      },
+                                  .openSettings =
+                                      [this] {
+                                          hide();
+                                          onSettings();
+                                      },
+                                  .paste = {}};
+    view_ = new QuickHUDView(state_, *model_, std::move(actions), Clock::real(), panel_.get());
+    auto* frame = new QVBoxLayout(panel_.get());
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(view_);
+    new WindowDrag(*view_);
+    new CardEdgeResize(*view_, leastSize, [](QSize) {});
+    panel_->setMinimumSize(leastSize);
+    panel_->onResigned = [this] { hide(); };
+    panel_->onResized = [this] { resized(); };
+    keptSize_ = panelSize(state_.settings());
+    panel_->resize(keptSize_);
+}
+
+void QuickHUDController::place() {
+    std::vector<Screen> screens;
+    std::optional<std::size_t> primary;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) primary = screens.size();
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    }
+    if (const auto origin = position(QCursor::pos(), panel_->size(), screens, primary)) panel_->move(*origin);
+}
+
+// The size the panel was made at, shown the first time, is no change to save.
+void QuickHUDController::resized() {
+    if (panel_->size() == keptSize_) return;
+    sizeSave_.start();  // a burst of resizes saves once, after the last
+}
+
+void QuickHUDController::saveSize() {
+    if (!panel_) return;
+    keptSize_ = panel_->size();
+    state_.save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});
+}
 
 }  // namespace tolvex

@@ -1,29 +1,82 @@
 #pragma once
 
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "TextEngine/GrammarSource.hpp"
 
 namespace tolvex {
 
 class AppState;
+class HUDModel;
+class HUDPanel;
+class QuickHUDView;
+class SettingsStore;
+enum class HUDMode;
 
-// The quick panel that translates or corrects a text. Stand-in: no panel.
-class QuickHUDController {
+// The quick panel that translates or corrects a text of another application beside the pointer. The panel, its
+// model and its view are made at the first show and kept; each show moves the panel to the pointer, reads the
+// target and styles from the settings again, replaces the text and starts the job. Main thread only.
+class QuickHUDController : public QObject {
+    Q_OBJECT
+
 public:
     explicit QuickHUDController(AppState& state);
-    virtual ~QuickHUDController() = default;
+    ~QuickHUDController() override;
 
+    // Run after the panel hides, when the user asks for the main window or the settings.
     std::function<void()> onOpenMain = [] {};
     std::function<void()> onSettings = [] {};
 
     virtual void showTranslation(const std::string& text, const std::optional<std::string>& target);
     virtual void showGrammar(const GrammarSource& source);
+    // Hides the panel and stops a job in flight; a finished result stays until the next show.
+    void hide();
 
-protected:
+    HUDPanel* panel() const { return panel_.get(); }
+    HUDModel* model() const { return model_.get(); }
+    QuickHUDView* view() const { return view_; }
+
+    static constexpr QSize leastSize{380, 220};
+    static constexpr std::chrono::milliseconds sizeSaveDelay{250};
+
+    // The size the panel is made at: "quickWidth" and "quickHeight" within their bounds, else 520 × 290.
+    static QSize panelSize(const SettingsStore& settings);
+
+    // One screen: its whole frame and the part windows may use, in y-down screen coordinates.
+    struct Screen {
+        QRect frame;
+        QRect visible;
+    };
+    // The panel's top-left corner for the pointer: 20 right of and below it, flipped left or above where it would
+    // not fit, then kept 10 inside the visible frame of the screen under the pointer (else of `primary`), the left
+    // and top edges winning for a panel larger than that. None without a screen.
+    static std::optional<QPoint> position(QPoint pointer, QSize size, const std::vector<Screen>& screens,
+                                          std::optional<std::size_t> primary);
+
+private:
+    void show(HUDMode mode, QuickWindowSource source, const std::optional<std::string>& target);
+    void makePanel();
+    void place();
+    void resized();
+    void saveSize();
+
     AppState& state_;
+    std::unique_ptr<HUDPanel> panel_;
+    std::unique_ptr<HUDModel> model_;
+    QuickHUDView* view_ = nullptr;
+    QTimer sizeSave_;
+    QSize keptSize_;  // made at, or saved last
 };
 
 }  // namespace tolvex

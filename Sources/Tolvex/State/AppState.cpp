@@ -456,6 +456,8 @@ TranslationStyle AppState::grammarStyle() const {
     return raw ? TranslationStyles::fromRawValue(*raw).value_or(TranslationStyle::direct) : TranslationStyle::direct;
 }
 
+std::string AppState::targetLanguage() const { return settings().string("targetLanguage").value_or("ru"); }
+
 bool AppState::translationOnGpu() const {
     const auto& model = localModels_->catalog().model(settings_->string("localLlmModel"));
     return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;

@@ -210,6 +210,7 @@ public:
     void applyTheme();
     TranslationStyle activeStyle() const;   // "activeStyle", else formal
     TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
+    std::string targetLanguage() const;     // "targetLanguage" when a text, else "ru"
     // Whether the chosen local model runs on the GPU.
     bool translationOnGpu() const;
     // The number in the interface language with min ... max fraction digits.

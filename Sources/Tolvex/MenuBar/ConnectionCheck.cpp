@@ -1,0 +1,11 @@
+#include "MenuBar/ConnectionCheck.hpp"
+
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+bool ConnectionCheck::ask(Translator& translator, const std::optional<std::string>& provider, std::stop_token stop) {
+    return translator.checkConnection(provider, stop);
+}
+
+}  // namespace tolvex

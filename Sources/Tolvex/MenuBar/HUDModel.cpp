@@ -1,0 +1,63 @@
+#include "MenuBar/HUDModel.hpp"
+
+#include "State/AppState.hpp"
+#include "Text/Graphemes.hpp"
+#include "TextEngine/LargeText.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+std::string_view rawValue(HUDMode mode) { return mode == HUDMode::translate ? "translate" : "grammar"; }
+
+HUDModel::HUDModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clock)
+    : state_(state),
+      targetLang_(state.targetLanguage()),
+      style_(state.activeStyle()),
+      grammarStyle_(state.grammarStyle()),
+      session_(state.translator(), std::move(queue), clock) {}
+
+template <class T>
+void HUDModel::assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    Q_EMIT changed();
+}
+
+void HUDModel::setMode(HUDMode mode) { assign(mode_, mode); }
+void HUDModel::setShown(QuickWindowSource shown) { assign(shown_, std::move(shown)); }
+void HUDModel::setTargetLang(std::string code) { assign(targetLang_, std::move(code)); }
+void HUDModel::setStyle(TranslationStyle style) { assign(style_, style); }
+void HUDModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
+
+void HUDModel::showing() {
+    assign(largeConfirmed_, false);
+    assign(heldLarge_, false);
+    assign(sourceIsLarge_, LargeText::isLarge(shown_.text));
+    assign(sourceLength_, sourceIsLarge_ ? text::graphemeCount(shown_.text) : std::size_t(0));
+}
+
+void HUDModel::run(bool confirmed) {
+    if (confirmed) assign(largeConfirmed_, true);
+    if (!LargeText::sendsNow(shown_.text, largeConfirmed_)) {
+        session_.cancel();
+        session_.setResult("");
+        session_.setError(std::nullopt);
+        assign(heldLarge_, true);
+        return;
+    }
+    assign(heldLarge_, false);
+    if (mode_ == HUDMode::grammar) {
+        session_.fixGrammar(shown_.text, grammarStyle_);
+    } else {
+        session_.translate(TranslationRequest{.text = shown_.text, .targetLang = targetLang_, .style = style_});
+    }
+}
+
+std::size_t HUDModel::requestsNeeded() const {
+    const bool translation = mode_ == HUDMode::translate;
+    const Translator& translator = state_.translator();
+    const std::string provider = translation ? translator.mainProvider() : translator.assistProvider();
+    return LargeText::requests(shown_.text, LargeText::chunkTokens(translation, provider == "local"));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,170 @@
+#include "MenuBar/QuickHUDResult.hpp"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/ContentDirection.hpp"
+#include "Kit/Text/CorrectionsText.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "Localization/NumberFormatter.hpp"
+#include "MenuBar/HUDModel.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/LargeText.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr std::size_t previewLimit = 600;
+constexpr int previewLines = 8;
+
+KitText* quickText(const std::string& text, double size, DynColor colour,
+                   kit::FontWeight weight = kit::FontWeight::regular) {
+    auto* label = new KitText;
+    label->setTextFont(kit::font(size, weight));
+    label->setPlainText(text, colour);
+    label->setSelectable(true);
+    return label;
+}
+
+// The mode's own text for one of "anyway", "busy", "empty" and "run".
+std::string modeText(const AppState& state, const HUDModel& model, std::string_view ending) {
+    return state.t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
+}
+
+}  // namespace
+
+QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, std::string emptySource, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      model_(model),
+      emptySource_(std::move(emptySource)),
+      column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    connect(&model_, &HUDModel::changed, this, &QuickHUDResult::refresh);
+    connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDResult::refresh);
+    refresh();
+}
+
+QuickHUDResult::Shown QuickHUDResult::caseOf(const HUDModel& model) {
+    const TranslationSession& session = model.session();
+    if (model.heldLarge()) return Shown::held;
+    if (session.error()) return Shown::error;
+    if (session.result().empty()) return session.isRunning() ? Shown::busy : Shown::hint;
+    return Shown::result;
+}
+
+std::string QuickHUDResult::grouped(const AppState& state, std::int64_t value) {
+    return NumberFormatter(tag(state.t().locale())).format(value).value_or(std::to_string(value));
+}
+
+void QuickHUDResult::clear() {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QLayout* layout = item->layout()) {
+            while (QLayoutItem* inner = layout->takeAt(0)) {
+                if (inner->widget()) inner->widget()->deleteLater();
+                delete inner;
+            }
+        }
+        delete item;
+    }
+}
+
+void QuickHUDResult::refresh() {
+    clear();
+    shown_ = caseOf(model_);
+    switch (shown_) {
+        case Shown::held:
+            return showHeld();
+        case Shown::error:
+            return showError();
+        case Shown::busy:
+            return showBusy();
+        case Shown::hint:
+            return showHint();
+        case Shown::result:
+            return showResult();
+    }
+}
+
+void QuickHUDResult::showHeld() {
+    column_->setSpacing(8);
+    const auto chars = static_cast<std::int64_t>(model_.sourceLength());
+    const auto parts = static_cast<std::int64_t>(model_.requestsNeeded());
+    auto* notice = quickText(
+        state_.t()("hud.large", {{"chars", grouped(state_, chars)}, {"parts", grouped(state_, parts)}}), 13, A::warn);
+    notice->setObjectName("hud.large");
+    column_->addWidget(notice);
+    if (model_.mode() == HUDMode::translate) {
+        const std::string text = LargeText::preview(model_.shown().text, previewLimit);
+        KitText* preview = quickText(text, 12, A::subtle);
+        preview->setObjectName("hud.preview");
+        contentDirection(preview, text);
+        preview->setMaximumHeight(int(std::ceil(QFontMetricsF(kit::font(12)).lineSpacing() * previewLines)));
+        column_->addWidget(preview);
+    }
+    auto* anyway =
+        new AButton(modeText(state_, model_, "anyway"), {AButtonStyle::Kind::primary, AButtonStyle::Size::s});
+    anyway->setObjectName("hud.anyway");
+    connect(anyway, &AButton::clicked, this, [this] { model_.run(true); });
+    column_->addWidget(anyway, 0, Qt::AlignLeft);
+}
+
+void QuickHUDResult::showError() {
+    column_->setSpacing(6);
+    column_->addWidget(quickText(state_.t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
+    const std::string& message = *model_.session().error();
+    KitText* text = quickText(message.empty() ? state_.t()("hud.noResult") : message, 12, A::muted);
+    text->setObjectName("hud.errorText");
+    column_->addWidget(text);
+    auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+    retry->setObjectName("hud.retry");
+    connect(retry, &AButton::clicked, this, [this] { model_.run(false); });
+    column_->addWidget(retry, 0, Qt::AlignLeft);
+}
+
+void QuickHUDResult::showBusy() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new Spinner(13, SkinColors::current().accent), 0, Qt::AlignVCenter);
+    KitText* busy = quickText(modeText(state_, model_, "busy"), 13, A::muted);
+    busy->setObjectName("hud.busy");
+    row->addWidget(busy, 1, Qt::AlignVCenter);
+    column_->addLayout(row);
+}
+
+void QuickHUDResult::showHint() {
+    const std::string text = text::isBlank(model_.shown().text) ? emptySource_ : modeText(state_, model_, "empty");
+    KitText* hint = quickText(text, 16, A::subtle);
+    hint->setObjectName("hud.hint");
+    column_->addWidget(hint);
+}
+
+void QuickHUDResult::showResult() {
+    const TranslationSession& session = model_.session();
+    const std::string& result = session.result();
+    KitText* shown = nullptr;
+    if (model_.mode() == HUDMode::grammar && !session.isRunning()) {
+        shown = new CorrectedText(model_.shown().text, result, true);
+        shown->setTextFont(kit::font(16));
+        shown->setSelectable(true);
+    } else {
+        shown = quickText(result, 16, A::fg);
+    }
+    shown->setObjectName("hud.result");
+    shown->setLineSpacing(7);
+    contentDirection(shown, result);
+    column_->addWidget(shown);
+}
+
+}  // namespace tolvex

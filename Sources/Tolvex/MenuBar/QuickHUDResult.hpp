@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class HUDModel;
+
+// The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
+// while the answer is awaited, the hint while there is nothing, or the answer (a finished correction marked against
+// the original). Rebuilt from the model at every change; it changes the model only through its two buttons.
+class QuickHUDResult : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Shown { held, error, busy, hint, result };
+
+    // `emptySource` is the hint for a source of white space only.
+    QuickHUDResult(AppState& state, HUDModel& model, std::string emptySource, QWidget* parent = nullptr);
+
+    Shown shown() const { return shown_; }
+    // The case the model is in now; the hold comes before an error, an error before a result.
+    static Shown caseOf(const HUDModel& model);
+    // An integer with the interface language's grouping ("123,456" in English).
+    static std::string grouped(const AppState& state, std::int64_t value);
+
+private:
+    void refresh();
+    void showHeld();
+    void showError();
+    void showBusy();
+    void showHint();
+    void showResult();
+    void clear();
+
+    AppState& state_;
+    HUDModel& model_;
+    std::string emptySource_;
+    QVBoxLayout* column_;
+    Shown shown_ = Shown::hint;
+};
+
+}  // namespace tolvex

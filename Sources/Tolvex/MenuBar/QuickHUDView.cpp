@@ -1,0 +1,363 @@
+#include "MenuBar/QuickHUDView.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "Desktop/Hotkey.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AChip.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
+#include "MainWindow/DetectedSource.hpp"
+#include "MenuBar/HUDModel.hpp"
+#include "MenuBar/QuickHUDResult.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Processes/ServerProcess.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/LanguageRecognizer.hpp"
+#include "TextEngine/ReplaceEdges.hpp"
+#include "TextEngine/StyleOrder.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double iconSize = 16;
+constexpr double defaultOpacity = 0.95;
+
+void pasteOnAWorker(std::vector<Task<void>>& pastes, const std::string& text, bool replaceAll) {
+    std::erase_if(pastes, [](const Task<void>& paste) { return paste.done(); });
+    pastes.push_back(Task<void>::spawn(
+        [text, replaceAll](std::stop_token stop) { TextSystem::pasteIntoPreviousApp(text, replaceAll, stop); }));
+}
+
+// A row of the panel with its margins and spacing.
+QHBoxLayout* panelRow(QWidget* owner, int sides, int top, int spacing) {
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(sides, top, sides, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+}  // namespace
+
+QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Clock& clock, QWidget* parent)
+    : QWidget(parent), state_(state), model_(model), actions_(std::move(actions)), clock_(clock) {
+    if (!actions_.paste) {
+        actions_.paste = [this](const std::string& text, bool replaceAll) {
+            pasteOnAWorker(pastes_, text, replaceAll);
+        };
+    }
+    seenTarget_ = model_.targetLang();
+    seenStyle_ = int(model_.style());
+    seenGrammarStyle_ = int(model_.grammarStyle());
+    seenMode_ = int(model_.mode());
+    seenRunning_ = model_.session().isRunning();
+
+    setAttribute(Qt::WA_TranslucentBackground);
+    kit::setForeground(this, A::fg);
+    kit::followTheme(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    options_ = new QWidget(this);
+    column->addWidget(options_);
+    rebuildOptions();
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::followTokenPalette(scroll_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto* padding = new QWidget;
+    auto* inside = new QVBoxLayout(padding);
+    inside->setContentsMargins(18, 14, 18, 14);
+    result_ = new QuickHUDResult(state_, model_, emptySource(), padding);
+    inside->addWidget(result_);
+    inside->addStretch(1);
+    scroll_->setWidget(padding);
+    padding->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    // Room for the line above the footer, which the panel paints with its ground.
+    hairline_ = new QWidget(this);
+    hairline_->setFixedHeight(1);
+    column->addWidget(hairline_);
+    column->addWidget(makeFooter());
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { actions_.close(); });
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* run = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        run->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(run, &QShortcut::activated, this, [this] { model_.run(false); });
+    }
+
+    connect(&model_, &HUDModel::changed, this, &QuickHUDView::modelChanged);
+    connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDView::sessionChanged);
+    connect(&state_, &AppState::tChanged, this, &QuickHUDView::refresh);
+    connect(&state_, &AppState::settingsVersionChanged, this, [this] { update(); });
+    refresh();
+}
+
+QuickHUDView::~QuickHUDView() = default;
+
+// --- Header ---
+
+QWidget* QuickHUDView::makeHeader() {
+    header_ = new QWidget(this);
+    auto* row = panelRow(header_, 12, 12, 10);
+    auto* mode = new ASeg<HUDMode>({[this] { return model_.mode(); },
+                                    [this](const HUDMode& chosen) {
+                                        if (chosen != model_.mode()) model_.setMode(chosen);
+                                        model_.run(false);
+                                    }},
+                                   {{HUDMode::translate, state_.t()("ws.page.translate"), std::nullopt},
+                                    {HUDMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
+                                   "seg", {}, header_);
+    row->addWidget(mode);
+    connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
+
+    const bool local = [this] {
+        const Translator& translator = state_.translator();
+        return (model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider()) == "local";
+    }();
+    const std::string name(local ? ModelSourceName::local : ModelSourceName::cloud);
+    sourceChip_ = uiAnchor(new AChip(CapsuleLabel{local ? "cpu" : "cloud", name + " \u203A"}, AButtonStyle::Size::m,
+                                     false, false, header_),
+                           "hud.source");
+    connect(sourceChip_, &QAbstractButton::clicked, this, [this] { actions_.openSettings(); });
+    row->addWidget(sourceChip_);
+
+    spinner_ = new Spinner(13, SkinColors::current().accent, header_);
+    row->addWidget(spinner_);
+    row->addStretch(1);
+    row->addSpacing(4);
+
+    auto* openMain = uiAnchor(new AIconButton("expand", iconSize, {30, false, false}, header_), "hud.openMain");
+    kit::setToolTip(openMain, state_.t()("hud.openMain"));
+    connect(openMain, &QAbstractButton::clicked, this, [this] { actions_.openMain(); });
+    row->addWidget(openMain);
+    auto* close = uiAnchor(new AIconButton("close", iconSize, {30, true, false}, header_), "common.close");
+    kit::setToolTip(close, state_.t()("common.close"));
+    connect(close, &QAbstractButton::clicked, this, [this] { actions_.close(); });
+    row->addWidget(close);
+    return header_;
+}
+
+// --- Options ---
+
+void QuickHUDView::rebuildOptions() {
+    delete options_->layout();
+    for (QWidget* child : options_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    auto* row = panelRow(options_, 16, 12, 8);
+    sourceLabel_ = new KitLabel({}, options_);
+    sourceLabel_->setFont(kit::font(13));
+    sourceLabel_->setColour(A::subtle);
+    row->addWidget(sourceLabel_);
+
+    const bool grammar = model_.mode() == HUDMode::grammar;
+    if (!grammar) {
+        row->addWidget(new AChipMenu<std::string>(
+            {[this] { return model_.targetLang(); }, [this](const std::string& code) { model_.setTargetLang(code); }},
+            languageOptions(state_, std::nullopt, {}), LanguageNames::inInterface(model_.targetLang(), state_),
+            AButtonStyle::Size::s, true, std::nullopt, "hud.target", options_));
+    }
+    std::vector<DSOption<TranslationStyle>> styles;
+    for (const TranslationStyle style : StyleOrder::all)
+        styles.push_back(
+            DSOption<TranslationStyle>::item(style, state_.t()("style." + std::string(rawValue(style)) + ".short")));
+    row->addWidget(new AChipMenu<TranslationStyle>(
+        {[this] { return model_.mode() == HUDMode::grammar ? model_.grammarStyle() : model_.style(); },
+         [this](const TranslationStyle& style) {
+             if (model_.mode() == HUDMode::grammar) {
+                 model_.setGrammarStyle(style);
+             } else {
+                 model_.setStyle(style);
+             }
+         }},
+        std::move(styles), std::nullopt, AButtonStyle::Size::s, false, std::nullopt, "hud.style", options_));
+    row->addStretch(1);
+}
+
+std::optional<std::string> QuickHUDView::detected() const {
+    return detectedSource(model_.shown().text, state_.languages(), defaultLanguageRecognizer());
+}
+
+std::string QuickHUDView::emptySource() const {
+    std::string keys;
+    for (const std::string& cap : Hotkey::keycaps(state_.settings().string("hotkey").value_or(""))) keys += cap;
+    if (state_.settings().string("hotkey").value_or("").empty()) keys.clear();
+    if (keys.empty()) keys = state_.t()("settings.hk.translate");
+    return state_.t()("hud.emptySource", {{"keys", keys}});
+}
+
+// --- Footer ---
+
+QWidget* QuickHUDView::makeFooter() {
+    auto* footer = new QWidget(this);
+    footer->setFixedHeight(56);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+    took_ = new KitLabel({}, footer);
+    took_->setFont(kit::font(12));
+    took_->setColour(A::subtle);
+    row->addWidget(took_);
+    row->addStretch(1);
+    row->addSpacing(4);
+
+    run_ =
+        uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer), "hud.run");
+    connect(run_, &AButton::clicked, this, [this] { model_.run(false); });
+    row->addWidget(run_);
+    copy_ = new AButton(CapsuleLabel{"copy", state_.t()("common.copy")},
+                        {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer);
+    copy_->setObjectName("hud.copy");
+    connect(copy_, &AButton::clicked, this, &QuickHUDView::copyResult);
+    row->addWidget(copy_);
+    replace_ = new AButton(state_.t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
+    replace_->setObjectName("hud.replace");
+    connect(replace_, &AButton::clicked, this, &QuickHUDView::replaceSource);
+    row->addWidget(replace_);
+    return footer;
+}
+
+void QuickHUDView::copyResult() {
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
+    pasteboard.clear();
+    pasteboard.write({{{"text/plain", model_.session().result()}}});
+    setCopied(true);
+    std::erase_if(copyTimers_, [](const Task<void>& timer) { return timer.done(); });
+    const Clock::Instant end =
+        clock_.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(copiedSeconds));
+    copyTimers_.push_back(Task<void>::spawn([&clock = clock_, end, self = QPointer(this)](std::stop_token stop) {
+        // Cut short or not, the wait ends with the mark cleared.
+        clock.waitUntil(end, stop);
+        MainQueue::shared()->post([self] {
+            if (self) self->setCopied(false);
+        });
+    }));
+}
+
+void QuickHUDView::setCopied(bool copied) {
+    copied_ = copied;
+    copy_->setLabel(CapsuleLabel{"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+}
+
+void QuickHUDView::replaceSource() {
+    const std::string text = ReplaceEdges::keep(model_.shown().text, model_.session().result());
+    const bool replaceAll = model_.mode() == HUDMode::grammar && model_.shown().wholeField;
+    actions_.close();
+    actions_.paste(text, replaceAll);
+}
+
+// --- Following the model ---
+
+void QuickHUDView::refresh() {
+    const TranslationSession& session = model_.session();
+    const bool running = session.isRunning();
+    spinner_->setVisible(running);
+    if (model_.mode() == HUDMode::grammar) {
+        sourceLabel_->setText(state_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
+    } else {
+        const auto code = detected();
+        sourceLabel_->setText((code ? state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}})
+                                    : state_.t()("ws.autoDetect")) +
+                              " \u2192");
+    }
+    took_->setText(session.took() ? state_.t()("ws.seconds", {{"s", state_.decimal(*session.took(), 1, 1)}}) : "");
+    const bool empty = session.result().empty();
+    run_->setVisible(empty && !text::isBlank(model_.shown().text));
+    run_->setLabel(CapsuleLabel{{}, state_.t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
+    run_->setEnabled(!running);
+    copy_->setEnabled(!empty);
+    replace_->setEnabled(!empty && !running);
+}
+
+void QuickHUDView::modelChanged() {
+    if (int(model_.mode()) != seenMode_) {
+        seenMode_ = int(model_.mode());
+        rebuildOptions();
+        // The chip names the provider of the new mode's job.
+        delete header_;
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, makeHeader());
+    }
+    if (model_.targetLang() != seenTarget_) {
+        seenTarget_ = model_.targetLang();
+        if (seenTarget_ != state_.targetLanguage()) {
+            state_.save({{"targetLanguage", seenTarget_}});
+            model_.run(false);
+        }
+    }
+    if (int(model_.style()) != seenStyle_) {
+        seenStyle_ = int(model_.style());
+        if (model_.style() != state_.activeStyle()) {
+            state_.save({{"activeStyle", std::string(rawValue(model_.style()))}});
+            model_.run(false);
+        }
+    }
+    if (int(model_.grammarStyle()) != seenGrammarStyle_) {
+        seenGrammarStyle_ = int(model_.grammarStyle());
+        if (model_.grammarStyle() != state_.grammarStyle()) {
+            state_.save({{"grammarStyle", std::string(rawValue(model_.grammarStyle()))}});
+            model_.run(false);
+        }
+    }
+    refresh();
+}
+
+void QuickHUDView::sessionChanged() {
+    const TranslationSession& session = model_.session();
+    const bool ended = seenRunning_ && !session.isRunning();
+    seenRunning_ = session.isRunning();
+    if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
+        const bool grammar = model_.mode() == HUDMode::grammar;
+        state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+                                     .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
+                                     .date = clock_.date(),
+                                     .source = model_.shown().text,
+                                     .result = session.result(),
+                                     .sourceLang = std::nullopt,
+                                     .targetLang = grammar ? std::nullopt : std::optional(model_.targetLang()),
+                                     .place = "quick"});
+    }
+    refresh();
+}
+
+void QuickHUDView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double opacity = state_.settings().number("hudOpacity").value_or(defaultOpacity);
+    QColor fill = kit::resolve(A::pop, this);
+    fill.setAlphaF(std::clamp(fill.alphaF() * opacity, 0.0, 1.0));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(kit::resolve(A::line, this), 1));
+    painter.drawPath(shape);
+    painter.setClipPath(shape);
+    painter.fillRect(hairline_->geometry(), kit::resolve(A::line, this));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Concurrency/Task.hpp"
+
+class QAbstractButton;
+class QScrollArea;
+
+namespace tolvex {
+
+class AButton;
+class AppState;
+class HUDModel;
+class KitLabel;
+class QuickHUDResult;
+
+// The quick panel's content: the mode switch, the model-source chip, the activity spinner, open-main and close;
+// the source label with the target and style pickers; the result area; and the footer with the time taken, run,
+// copy and replace. A change of mode, target or style runs the job again and stores the choice; a run that ends
+// with a result goes into the history with the place "quick". The view never hides the panel: `close` does.
+class QuickHUDView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> close = [] {};
+        std::function<void()> openMain = [] {};
+        std::function<void()> openSettings = [] {};
+        // Pastes the text into the application in front before the panel opened; the default does it on a worker.
+        std::function<void(const std::string& text, bool replaceAll)> paste;
+    };
+
+    QuickHUDView(AppState& state, HUDModel& model, Actions actions, Clock& clock = Clock::real(),
+                 QWidget* parent = nullptr);
+    ~QuickHUDView() override;
+
+    // The hint for an empty source, naming the translate hotkey.
+    std::string emptySource() const;
+    // The source's language, when one of the app's is read there.
+    std::optional<std::string> detected() const;
+
+    static constexpr double radius = 22;
+    static constexpr double copiedSeconds = 1.5;
+
+    // --- What the tests look at ---
+    QuickHUDResult& result() const { return *result_; }
+    AButton* runButton() const { return run_; }
+    AButton& copyButton() const { return *copy_; }
+    AButton& replaceButton() const { return *replace_; }
+    KitLabel& sourceLabel() const { return *sourceLabel_; }
+    KitLabel& tookLabel() const { return *took_; }
+    QWidget* spinner() const { return spinner_; }
+    bool copied() const { return copied_; }
+    void copyResult();
+    void replaceSource();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeOptions();
+    QWidget* makeFooter();
+    void rebuildOptions();
+    void refresh();
+    void modelChanged();
+    void sessionChanged();
+    void setCopied(bool copied);
+
+    AppState& state_;
+    HUDModel& model_;
+    Actions actions_;
+    Clock& clock_;
+    QWidget* header_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QAbstractButton* sourceChip_ = nullptr;
+    QWidget* options_ = nullptr;
+    KitLabel* sourceLabel_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* hairline_ = nullptr;
+    QuickHUDResult* result_ = nullptr;
+    KitLabel* took_ = nullptr;
+    AButton* run_ = nullptr;
+    AButton* copy_ = nullptr;
+    AButton* replace_ = nullptr;
+    bool copied_ = false;
+    std::vector<Task<void>> copyTimers_;
+    std::vector<Task<void>> pastes_;
+    // What the change handlers compare with: the values as they were when last seen.
+    std::string seenTarget_;
+    int seenStyle_;
+    int seenGrammarStyle_;
+    int seenMode_;
+    bool seenRunning_ = false;
+};
+
+}  // namespace tolvex
