@@ -59,8 +59,8 @@ public:
         QRect visible;
     };
     // The panel's top-left corner for the pointer: 20 right of and below it, flipped left or above where it would
-    // not fit, then kept 10 inside the visible frame of the screen under the pointer (else of `primary`), the left
-    // and top edges winning for a panel larger than that. None without a screen.
+    // not fit, then kept 10 inside the visible frame of the screen under the pointer (else of `primary`); for a panel
+    // larger than that the right and top bounds win. None without a screen.
     static std::optional<QPoint> position(QPoint pointer, QSize size, const std::vector<Screen>& screens,
                                           std::optional<std::size_t> primary);
 

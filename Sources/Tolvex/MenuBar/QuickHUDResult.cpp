@@ -67,12 +67,18 @@ std::string QuickHUDResult::grouped(const AppState& state, std::int64_t value) {
     return NumberFormatter(tag(state.t().locale())).format(value).value_or(std::to_string(value));
 }
 
+// The old content goes at once from view, and later from memory: it may be the button whose click changed the model.
 void QuickHUDResult::clear() {
+    const auto discard = [](QWidget* widget) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    };
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) discard(widget);
         if (QLayout* layout = item->layout()) {
             while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
+                if (inner->widget()) discard(inner->widget());
                 delete inner;
             }
         }

@@ -104,12 +104,11 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     column->addWidget(hairline_);
     column->addWidget(makeFooter());
 
+    // The view fills the panel's window, whose keys these are.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { actions_.close(); });
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* run = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        run->setContext(Qt::WidgetWithChildrenShortcut);
         connect(run, &QShortcut::activated, this, [this] { model_.run(false); });
     }
 
@@ -205,9 +204,10 @@ std::optional<std::string> QuickHUDView::detected() const {
 }
 
 std::string QuickHUDView::emptySource() const {
+    const std::string accelerator = state_.settings().string("hotkey").value_or("");
     std::string keys;
-    for (const std::string& cap : Hotkey::keycaps(state_.settings().string("hotkey").value_or(""))) keys += cap;
-    if (state_.settings().string("hotkey").value_or("").empty()) keys.clear();
+    if (!accelerator.empty())
+        for (const std::string& cap : Hotkey::keycaps(accelerator)) keys += cap;
     if (keys.empty()) keys = state_.t()("settings.hk.translate");
     return state_.t()("hud.emptySource", {{"keys", keys}});
 }

@@ -1,0 +1,280 @@
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/Text/CorrectionsText.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "Localization/ModelError.hpp"
+#include "MenuBar/QuickHUDResult.hpp"
+#include "MenuBar/QuickHUDView.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "QuickHUDFixture.hpp"
+#include "Settings/SettingsStore.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Shown = QuickHUDResult::Shown;
+
+class QuickHUDViewTest : public QuickHUDFixture {
+protected:
+    QuickHUDView& build() {
+        view = std::make_unique<QuickHUDView>(
+            *state, *model,
+            QuickHUDView::Actions{
+                .close = [this] { calls.push_back("close"); },
+                .openMain = [this] { calls.push_back("openMain"); },
+                .openSettings = [this] { calls.push_back("openSettings"); },
+                .paste = [this](const std::string& text,
+                                bool replaceAll) { calls.push_back("paste " + text + (replaceAll ? " all" : "")); }},
+            manual);
+        view->resize(520, 290);
+        view->show();
+        return *view;
+    }
+    // The plain text of the result area's widget of that name.
+    std::string shownText(const char* name) const {
+        auto* text = view->result().findChild<KitText*>(name);
+        return text ? text->document().toPlainText().toStdString() : "<none>";
+    }
+    std::vector<HistoryEntry> history() { return state->history().entries(365); }
+
+    std::unique_ptr<QuickHUDView> view;
+    std::vector<std::string> calls;
+};
+
+TEST_F(QuickHUDViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeAResult) {
+    build();
+    EXPECT_EQ(view->result().shown(), Shown::hint);
+    EXPECT_EQ(shownText("hud.hint"), view->emptySource()) << "an empty source names the hotkey";
+
+    // A large text in translate mode: notice with grouped numbers, a preview cut at 600 characters, the button.
+    client.closeGate();
+    model->setShown({std::string(150000, 'x'), false});
+    model->showing();
+    model->run(false);
+    EXPECT_EQ(view->result().shown(), Shown::held);
+    EXPECT_NE(shownText("hud.large").find("150,000"), std::string::npos) << shownText("hud.large");
+    EXPECT_EQ(shownText("hud.preview"), std::string(600, 'x') + "…");
+    model->setMode(HUDMode::grammar);
+    model->run(false);
+    EXPECT_EQ(view->result().shown(), Shown::held);
+    EXPECT_EQ(shownText("hud.preview"), "<none>") << "no preview for a correction";
+
+    // Confirmed, it waits for the answer; a failure with no message shows the fallback.
+    auto* anyway = view->result().findChild<AButton*>("hud.anyway");
+    ASSERT_TRUE(anyway);
+    client.enqueue({ScriptedModelClient::Reply::failure(ModelError(""))});
+    QTest::mouseClick(anyway, Qt::LeftButton);
+    EXPECT_EQ(view->result().shown(), Shown::busy);
+    EXPECT_EQ(shownText("hud.busy"), text("hud.grammar.busy"));
+    client.openGate();
+    finish();
+    EXPECT_EQ(view->result().shown(), Shown::error);
+    EXPECT_EQ(shownText("hud.errorText"), text("hud.noResult"));
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(QuickHUDViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesItsOwnDirection) {
+    build();
+    client.enqueue({ScriptedModelClient::Reply::answer("I went yesterday.")});
+    show("I go yesterday.", HUDMode::grammar);
+    EXPECT_TRUE(qobject_cast<CorrectedText*>(view->result().findChild<KitText*>("hud.result")));
+    model->session().setResult("Partly");
+    // While a correction still runs its text is plain.
+    client.closeGate();
+    model->run(false);
+    model->session().setResult("I went");
+    EXPECT_EQ(view->result().shown(), Shown::result);
+    EXPECT_FALSE(qobject_cast<CorrectedText*>(view->result().findChild<KitText*>("hud.result")));
+    client.openGate();
+    finish();
+
+    // An Arabic source held in translate mode previews right to left; its English answer reads left to right.
+    std::string arabic;
+    while (arabic.size() < 200100) arabic += "مرحبا بالعالم ";
+    client.enqueue({ScriptedModelClient::Reply::answer("Hello world")});
+    model->setMode(HUDMode::translate);
+    model->setShown({arabic, false});
+    model->showing();
+    model->run(false);
+    EXPECT_EQ(view->result().findChild<KitText*>("hud.preview")->layoutDirection(), Qt::RightToLeft);
+    model->run(true);
+    finish();
+    EXPECT_EQ(view->result().findChild<KitText*>("hud.result")->layoutDirection(), Qt::LeftToRight);
+}
+
+TEST_F(QuickHUDViewTest, NumbersAreGroupedInTheInterfaceLanguage) {
+    EXPECT_EQ(QuickHUDResult::grouped(*state, 123456), "123,456");
+    EXPECT_EQ(QuickHUDResult::grouped(*state, 7), "7");
+}
+
+TEST_F(QuickHUDViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
+    build();
+    struct Row {
+        std::string source;
+        bool running;
+        std::string result;
+        bool run, runEnabled, copy, replace;
+    };
+    const std::vector<Row> rows{
+        {"", false, "", false, true, false, false},        {" \n ", false, "", false, true, false, false},
+        {"Hallo", false, "", true, true, false, false},    {"Hallo", true, "", true, false, false, false},
+        {"Hallo", true, "Hel", false, false, true, false}, {"Hallo", false, "Hello", false, true, true, true},
+    };
+    for (const Row& row : rows) {
+        client.closeGate();
+        model->setShown({row.source, false});
+        if (row.running) {
+            model->session().start([](const ProgressHandler&, std::stop_token stop) {
+                while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return std::string();
+            });
+        } else {
+            model->session().cancel();
+        }
+        model->session().setResult(row.result);
+        const std::string name = row.source + "|" + std::to_string(row.running) + "|" + row.result;
+        EXPECT_EQ(view->runButton()->isVisibleTo(view.get()), row.run) << name;
+        EXPECT_EQ(view->runButton()->isEnabled(), row.runEnabled) << name;
+        EXPECT_EQ(view->copyButton().isEnabled(), row.copy) << name;
+        EXPECT_EQ(view->replaceButton().isEnabled(), row.replace) << name;
+        EXPECT_EQ(view->spinner()->isVisibleTo(view.get()), row.running) << name;
+        model->session().cancel();
+        client.openGate();
+    }
+}
+
+TEST_F(QuickHUDViewTest, KeysRunAndClose) {
+    build();
+    QApplication::setActiveWindow(view.get());
+    show("Guten Morgen");
+    const auto before = client.calls().size();
+    QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
+    finish();
+    EXPECT_EQ(client.calls().size(), before + 1) << "Ctrl+Return runs even with a result shown";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(calls, std::vector<std::string>{"close"});
+}
+
+TEST_F(QuickHUDViewTest, ChoicesOtherThanTheStoredOnesAreSavedAndRunAgain) {
+    build();
+    show("Guten Morgen");
+    const auto runs = [&] { return client.calls().size(); };
+    auto before = runs();
+    model->setTargetLang("ru");  // the stored target when none is saved
+    model->setStyle(TranslationStyle::formal);
+    model->setGrammarStyle(TranslationStyle::direct);
+    main->drain();
+    EXPECT_EQ(runs(), before);
+    EXPECT_EQ(state->settings().string("targetLanguage").value_or("ru"), "ru");
+
+    model->setTargetLang("fr");
+    finish();
+    EXPECT_EQ(state->settings().string("targetLanguage"), "fr");
+    EXPECT_EQ(runs(), before + 1);
+    model->setStyle(TranslationStyle::casual);
+    finish();
+    EXPECT_EQ(state->settings().string("activeStyle"), "casual");
+    EXPECT_EQ(runs(), before + 2);
+    model->setMode(HUDMode::grammar);
+    model->setGrammarStyle(TranslationStyle::strict);
+    finish();
+    EXPECT_EQ(state->settings().string("grammarStyle"), "strict");
+    EXPECT_EQ(runs(), before + 3);
+}
+
+TEST_F(QuickHUDViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
+    state->save({{"historyOtherApps", true}});
+    build();
+    show("Guten Morgen");
+    client.enqueue({ScriptedModelClient::Reply::failure(ModelError("Server said no (500)"))});
+    model->run(false);
+    finish();
+    client.enqueue({ScriptedModelClient::Reply::answer("I go yesterday, corrected")});
+    show("I go yesterday", HUDMode::grammar);
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 2u);
+    const auto& correction = entries[0].kind == HistoryEntry::Kind::correction ? entries[0] : entries[1];
+    const auto& translation = entries[0].kind == HistoryEntry::Kind::correction ? entries[1] : entries[0];
+    EXPECT_EQ(translation.kind, HistoryEntry::Kind::translation);
+    EXPECT_EQ(translation.source, "Guten Morgen");
+    EXPECT_EQ(translation.result, "Hello there");
+    EXPECT_EQ(translation.targetLang, "ru");
+    EXPECT_EQ(translation.sourceLang, std::nullopt);
+    EXPECT_EQ(translation.place, "quick");
+    EXPECT_EQ(correction.targetLang, std::nullopt);
+    EXPECT_EQ(correction.place, "quick");
+}
+
+TEST_F(QuickHUDViewTest, TheSourceLabelNamesADetectedLanguageOfTwelveCharactersOrMore) {
+    build();
+    struct Row {
+        std::string source;
+        std::optional<std::string> detected;
+    };
+    for (const Row& row : std::vector<Row>{{"  Hello world  ", std::nullopt},
+                                           {"This is certainly an English sentence about the weather.", "en"},
+                                           {"Dies ist ganz sicher ein deutscher Satz über das Wetter.", "de"}}) {
+        model->setShown({row.source, false});
+        EXPECT_EQ(view->detected(), row.detected) << row.source;
+        const std::string label = view->sourceLabel().text();
+        EXPECT_EQ(label.substr(label.size() - 3), "\u2192") << label;
+        EXPECT_EQ(label.find(text("ws.autoDetect")) != std::string::npos, !row.detected) << label;
+    }
+    model->setMode(HUDMode::grammar);
+    model->setShown({"x", true});
+    EXPECT_EQ(view->sourceLabel().text(), text("hud.wholeField"));
+}
+
+TEST_F(QuickHUDViewTest, ReplaceClosesThenPastesKeepingTheSourcesEdges) {
+    build();
+    client.enqueue({ScriptedModelClient::Reply::answer("Corrected text")});
+    show("  Korrektur text  ", HUDMode::grammar, true);
+    view->replaceSource();
+    EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste   Corrected text   all"}));
+    calls.clear();
+    show("  Korrektur text  ", HUDMode::translate, true);
+    view->replaceSource();
+    EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste   Hello there  "}));
+}
+
+TEST_F(QuickHUDViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAHalf) {
+    build();
+    show("Привет, мир 😀");
+    view->copyResult();
+    EXPECT_TRUE(view->copied());
+    EXPECT_EQ(view->copyButton().label().title, text("common.copied"));
+    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "Hello there");
+    manual.advance(std::chrono::milliseconds(1400));
+    main->drain();
+    EXPECT_TRUE(view->copied());
+    manual.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(main->runUntil([&] { return !view->copied(); }));
+    EXPECT_EQ(view->copyButton().label().title, text("common.copy"));
+}
+
+TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
+    state->save({{"hotkey", ""}});
+    EXPECT_NE(QuickHUDView(*state, *model, {}, manual).emptySource().find(text("settings.hk.translate")),
+              std::string::npos);
+    state->save({{"hotkey", "Ctrl+Alt+T"}});
+    const std::string hint = QuickHUDView(*state, *model, {}, manual).emptySource();
+    EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
+}
+
+TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
+    build();
+    for (const char* name : {"hud.openMain", "hud.source", "common.close"}) {
+        auto* button = view->findChild<QAbstractButton*>(name);
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"openMain", "openSettings", "close"}));
+}
+
+}  // namespace
+}  // namespace tolvex::test
