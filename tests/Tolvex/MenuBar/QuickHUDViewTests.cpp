@@ -2,7 +2,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "App/Skin.hpp"
 #include "Kit/A/AButton.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
@@ -274,6 +278,35 @@ TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"openMain", "openSettings", "close"}));
+}
+
+// The panel with a correction and with a held text, in two skins and both appearances; the pictures go next to the
+// test programs' folder for a person to look at.
+TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
+    const std::filesystem::path folder =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
+    std::filesystem::create_directories(folder);
+    build();
+    for (const Skin skin : {Skin::aurora, Skin::graphite}) {
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            Skins::setCurrent(skin);
+            ThemeHub::shared().setAppearance(appearance);
+            client.enqueue({ScriptedModelClient::Reply::answer("Ich bin gestern nach Hause gegangen.")});
+            show("Ich gehe gestern nach Hause gegangen.", HUDMode::grammar);
+            const std::string name = std::string("quick-panel-") + std::string(rawValue(skin)) + "-" +
+                                     (appearance == Appearance::dark ? "dark" : "light");
+            QApplication::processEvents();
+            EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+            model->setMode(HUDMode::translate);
+            model->setShown({std::string(120000, 'a'), false});
+            model->showing();
+            model->run(false);
+            QApplication::processEvents();
+            EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (name + "-held.png")).string())));
+        }
+    }
+    ThemeHub::shared().setAppearance(std::nullopt);
+    Skins::setCurrent(Skin::aurora);
 }
 
 }  // namespace
