@@ -14,6 +14,7 @@ namespace {
 
 using Screen = QuickHUDController::Screen;
 
+// A job that a test leaves running would outlive the scripted client: every test lets its jobs end.
 class QuickHUDControllerTest : public QuickHUDFixture {
 protected:
     ~QuickHUDControllerTest() override { hud.reset(); }
@@ -64,7 +65,7 @@ TEST_F(QuickHUDControllerTest, ThePanelOpensBesideThePointerInsideTheVisibleFram
 }
 
 TEST_F(QuickHUDControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
-    hud->showTranslation("Guten Tag", std::nullopt);
+    hud->showTranslation(" ", std::nullopt);
     HUDPanel* panel = hud->panel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->size(), QSize(520, 290));
@@ -89,6 +90,7 @@ TEST_F(QuickHUDControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
     EXPECT_FALSE(model->session().isRunning());
     EXPECT_FALSE(hud->panel()->isVisible());
     client.openGate();
+    ASSERT_TRUE(client.waitForWaiting(0));
     main->drain();
     EXPECT_EQ(model->session().result(), "") << "the stopped job's answer is dropped";
 
@@ -116,7 +118,7 @@ TEST_F(QuickHUDControllerTest, AShowReplacesTheTextAndClearsTheOldResult) {
 
 TEST_F(QuickHUDControllerTest, AHundredShowsKeepOnePanel) {
     for (int i = 0; i < 100; ++i) {
-        hud->showTranslation("Text " + std::to_string(i), std::nullopt);
+        hud->showTranslation(std::string(std::size_t(i % 3), ' '), std::nullopt);
         hud->hide();
     }
     main->drain();
@@ -127,7 +129,7 @@ TEST_F(QuickHUDControllerTest, AHundredShowsKeepOnePanel) {
 }
 
 TEST_F(QuickHUDControllerTest, AnotherActiveWindowHidesThePanel) {
-    hud->showTranslation("Guten Tag", std::nullopt);
+    hud->showTranslation("", std::nullopt);
     HUDPanel* panel = hud->panel();
     QApplication::setActiveWindow(panel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, 5000));
