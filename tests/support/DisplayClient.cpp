@@ -23,6 +23,13 @@ void DisplayClient::pressKeys(const std::vector<unsigned long>& keysyms) const {
     XSync(display_, False);
 }
 
+void DisplayClient::click(int x, int y) const {
+    XTestFakeMotionEvent(display_, -1, x, y, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XSync(display_, False);
+}
+
 std::optional<std::string> DisplayClient::clipboardText() const {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     const Atom property = XInternAtom(display_, "TOLVEX_TEST_CLIPBOARD", False);

@@ -22,6 +22,7 @@
 #include "Platform/AccessibilityBus.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Platform/Workspace.hpp"
+#include "support/AccessibleTree.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/DisplayClient.hpp"
@@ -39,6 +40,7 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::accessiblyShows;
 
 std::string windowClass(Display* display, Window window) {
     XClassHint hint{};
@@ -70,26 +72,6 @@ std::vector<pid_t> family(pid_t pid) {
         for (const pid_t below : family(child)) all.push_back(below);
     }
     return all;
-}
-
-// Whether an element of the process's accessible tree is named `text`, as a screen reader would find it. The read
-// may outlast its wait: it keeps copies of what it needs.
-bool accessiblyShows(pid_t pid, const std::string& text) {
-    using platform::AtspiElement;
-    return DesktopReader::shared()
-        .read<bool>(500ms, 5s,
-                    [pid, text](platform::Workspace& workspace) -> std::optional<bool> {
-                        std::function<bool(const AtspiElement&, int)> named = [&](const AtspiElement& element,
-                                                                                  int depth) {
-                            if (element.name() == text) return true;
-                            for (int k = 0; depth > 0 && k < element.childCount(); ++k)
-                                if (named(element.child(k), depth - 1)) return true;
-                            return false;
-                        };
-                        const auto application = workspace.application(pid);
-                        return application && application->element && named(application->element, 12);
-                    })
-        .value_or(false);
 }
 
 const std::string onClipboard = "The text could not be pasted. It is on the clipboard: paste it with Ctrl+V.";

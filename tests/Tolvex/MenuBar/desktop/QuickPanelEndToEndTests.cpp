@@ -1,0 +1,153 @@
+// The quick panel end to end: the installed program on a desktop with a window manager (openbox), the user's text
+// in another application's field, the hotkeys pressed through XTest, and the account's cloud model a chat service on
+// 127.0.0.1. What the panel shows is read as a screen reader reads it; what the field holds, from the application.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Platform/AccessibilityBus.hpp"
+#include "Text/Utf16.hpp"
+#include "support/AccessibleTree.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/DisplayClient.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/InstalledApp.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
+#include "support/TextApp.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/keysym.h>
+
+namespace tolvex::test {
+
+OpenboxDesktop* openbox = nullptr;  // made in main
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const std::string answer = "I wish you a nice day";
+
+// This process adopts the program's orphans, as a session manager does, and reaps them at the end.
+class QuickPanelEndToEnd : public testing::Test {
+protected:
+    QuickPanelEndToEnd() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~QuickPanelEndToEnd() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+
+    DesktopFixture& desktop = openbox->desktop();
+};
+
+// Presses `keys` until the panel shows the answer: the program binds its hotkeys once it is up.
+bool pressUntilAnswered(const DisplayClient& client, const std::vector<unsigned long>& keys, pid_t app) {
+    return waitFor(
+        [&] {
+            client.pressKeys(keys);
+            return waitFor([&] { return accessibleFrame(app, answer).has_value(); }, 3s);
+        },
+        60s);
+}
+
+bool asked(const FakeChatServer& cloud, const std::string& text) {
+    for (const json& body : cloud.chatBodies())
+        if (body.dump().find(text) != std::string::npos) return true;
+    return false;
+}
+
+void clickOn(const DisplayClient& client, const platform::Rect& frame) {
+    client.click(int(std::lround(frame.x + frame.width / 2)), int(std::lround(frame.y + frame.height / 2)));
+}
+
+TEST_F(QuickPanelEndToEnd, TheHotkeyTranslatesTheSelectionAndReplacePutsTheTranslationInItsPlace) {
+    platform::AccessibilityBus::setEnabled(true);
+    FakeChatServer cloud("/model/v1");
+    cloud.respond([](const json&) { return FakeChatServer::Answer::text({answer}); });
+    const InstalledApp installed(desktop.folder(), 1);
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    std::filesystem::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"welcomeDone": true, "targetLanguage": "en",
+        "historyOtherApps": true, "hotkey": "Ctrl+Alt+Y", "grammarHotkey": "Ctrl+Alt+G"})";
+    const auto history = [&] {
+        const auto file = support / "history.json";
+        return std::filesystem::exists(file) ? json::parse(readFile(file)) : json::array();
+    };
+
+    const std::string usersClip = "user's clip 👋";
+    TextApp owner(desktop, {"--background", "--clipboard", "text/plain", usersClip});
+    const std::string line = "Er sagt: Ich wünsche Ihnen einen schönen Tag";
+    const std::string selected = "Ich wünsche Ihnen einen schönen Tag";
+    TextApp field(desktop,
+                  {"--field", "line", "--text", line, "--select", "9", std::to_string(text::utf16Length(selected))});
+    ChildProcess::Options options{.environment = {{"TOLVEX_DEBUG", "1"},
+                                                  {"QT_QPA_PLATFORM", "xcb"},
+                                                  {"TOLVEX_ACCOUNT", "tester@example.org"},
+                                                  {"TOLVEX_SERVICE_URL", cloud.rootUrl()}},
+                                  .output = desktop.folder() / "app.txt"};
+    ChildProcess app(installed.program(), {}, options);
+    const DisplayClient client(desktop.display());
+    const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
+
+    ASSERT_TRUE(pressUntilAnswered(client, translate, app.pid())) << readFile(desktop.folder() / "app.txt");
+    EXPECT_TRUE(asked(cloud, selected));
+    EXPECT_FALSE(asked(cloud, "Er sagt")) << "only the selection is sent";
+    client.pressKeys({XK_Escape});
+    EXPECT_TRUE(waitFor([&] { return !accessibleFrame(app.pid(), answer); }, 10s)) << "Escape closes the panel";
+
+    ASSERT_TRUE(pressUntilAnswered(client, translate, app.pid()));
+    const auto replace = accessibleFrame(app.pid(), "Replace");
+    ASSERT_TRUE(replace);
+    clickOn(client, *replace);
+    EXPECT_TRUE(field.waitForText("line", "Er sagt: " + answer, 30s)) << field.log();
+    EXPECT_TRUE(waitFor([&] { return client.clipboardText() == usersClip; }, 10s))
+        << client.clipboardText().value_or("(no text)");
+    ASSERT_TRUE(waitFor([&] { return history().size() >= 1; }, 10s));
+    for (const json& entry : history()) EXPECT_EQ(entry.value("place", ""), "quick") << entry.dump();
+
+    // The grammar hotkey with nothing selected corrects the whole field; its answer is shown marked against the field's
+    // text, so the panel is known by its request and its Replace, which is enabled once the correction has ended.
+    const std::vector<unsigned long> grammar{XK_Control_L, XK_Alt_L, XK_g};
+    const std::string whole = "Er sagt: " + answer;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            client.pressKeys(grammar);
+            return waitFor([&] { return asked(cloud, whole); }, 3s);
+        },
+        30s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto replaceAll = accessibleFrame(app.pid(), "Replace");
+            if (replaceAll) clickOn(client, *replaceAll);
+            return field.waitForText("line", answer, 3s);
+        },
+        30s))
+        << field.log();
+
+    kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), 0) << readFile(desktop.folder() / "app.txt");
+}
+
+}  // namespace
+}  // namespace tolvex::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    return RUN_ALL_TESTS();
+}
