@@ -1,0 +1,45 @@
+#include "MenuBar/MenuPanelPlacement.hpp"
+
+#include <algorithm>
+
+namespace tolvex {
+
+namespace {
+
+constexpr int belowIcon = 6;
+constexpr int leftOfCentre = 24;
+constexpr int areaMargin = 8;
+constexpr int detailsMargin = 12;
+constexpr int detailsGap = 6;
+constexpr int detailsWidth = 300;
+
+// QRect's right() and bottom() are the last pixels inside; these are the edges one past them.
+int rightEdge(const QRect& rect) { return rect.x() + rect.width(); }
+int bottomEdge(const QRect& rect) { return rect.y() + rect.height(); }
+
+}  // namespace
+
+QPoint MenuPanelPlacement::panel(const QRect& icon, QSize size, const QRect& area) {
+    const int centre = icon.x() + icon.width() / 2;
+    const int x =
+        std::max(area.x() + areaMargin, std::min(centre - leftOfCentre, rightEdge(area) - size.width() - areaMargin));
+    return {x, bottomEdge(icon) + belowIcon};
+}
+
+std::optional<QRect> MenuPanelPlacement::details(const QRect& panel, const QRect& loadRow, int contentHeight,
+                                                 const QRect& area) {
+    const int roomRight = rightEdge(area) - rightEdge(panel) - detailsMargin;
+    const int roomLeft = panel.x() - area.x() - detailsMargin;
+    const bool right = roomRight >= roomLeft || roomRight >= detailsWidth;
+    const int width = std::min(right ? roomRight : roomLeft, detailsWidth);
+    const int limit = area.height() - detailsMargin;
+    if (width <= 0 || limit <= 0) return std::nullopt;
+    const int height = std::min(contentHeight, limit);
+    const int x = right ? rightEdge(panel) + detailsGap : panel.x() - detailsGap - width;
+    int y = loadRow.y();
+    y = std::min(y, bottomEdge(area) - height - detailsGap);
+    y = std::max(y, area.y() + detailsGap);
+    return QRect(x, y, width, height);
+}
+
+}  // namespace tolvex
