@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "Concurrency/SerialQueue.hpp"
+#include "Processes/ProcessUsageMonitor.hpp"
 
 class QAction;
 class QMenu;
@@ -12,12 +18,18 @@ namespace tolvex {
 
 class AppState;
 
-// The status item with its menu. Stand-in: an icon in the desktop's tray whose menu checks for updates and quits
-// the app, and says when the settings could not be saved. Without a tray it says so once on standard error and
-// shows the icon as soon as a tray appears.
+// The status item with its menu: an icon in the desktop's tray whose menu holds the app's actions with their
+// hotkeys, the load of the app and its servers (sampled every 5 seconds on a queue of its own), an update row while
+// an update is known, and says when the settings could not be saved. Without a tray it says so once on standard
+// error and shows the icon as soon as a tray appears.
 class TrayIconController {
 public:
-    explicit TrayIconController(AppState& state);
+    // Measures the load; called on the sampling queue only. None: what the app and its servers use now.
+    using Sampler = std::function<std::optional<UsageSample>()>;
+    // Calls the tick on the main thread every `seconds`. None: a timer of the controller's own.
+    using Scheduler = std::function<void(double seconds, std::function<void()> tick)>;
+
+    explicit TrayIconController(AppState& state, Sampler sample = {}, Scheduler every = {});
     virtual ~TrayIconController();
 
     std::function<void()> onOpenMain = [] {};
@@ -26,14 +38,24 @@ public:
     std::function<void()> onSettings = [] {};
     std::function<void()> onInterpreter = [] {};
     std::function<void()> onDictation = [] {};
-    std::function<void()> onCheckForUpdates = [] {};
     // A click on the icon itself.
     std::function<void()> onActivated = [] {};
     // Ends the app.
     std::function<void()> onQuit;
 
-    // Rebuilds the menu from the current settings and texts.
+    // Rebuilds the menu from the current settings, texts, services and the latest sample.
     virtual void rebuild();
+
+    static constexpr double sampleSeconds = 5;
+    // The key caps of a hotkey setting, joined by spaces; empty for none or a value that is not text.
+    static std::string keyCaps(const AppState& state, std::string_view key);
+
+    // --- What the tests look at ---
+    QMenu& menu() const { return *menu_; }
+    const std::optional<UsageSample>& latest() const { return latest_; }
+    bool menuOpen() const { return menuOpen_; }
+    // One round of sampling, as the timer runs it.
+    void refresh();
 
     // The update item: "upd.available" with the found version and an ellipsis while an update is known, else
     // "upd.menu"; disabled while a check runs.
@@ -48,6 +70,9 @@ protected:
     AppState& state_;
 
 private:
+    QAction* addAction(const std::string& title, std::function<void()> action);
+    QAction* addKeyed(const std::string& title, std::string_view hotkey, std::function<void()> action);
+    void addUsage();
     void showUpdateItem();
     // A settings save that failed stays in sight until a later one succeeds: the first item of the menu and the
     // icon's tooltip say it, and a new problem is announced once as the tray's notification.
@@ -57,6 +82,13 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     QAction* update_ = nullptr;
     QAction* saveProblem_ = nullptr;
+    Sampler sample_;
+    std::optional<UsageSample> latest_;
+    bool menuOpen_ = false;
+    QTimer timer_;
+    // The controller's life, for the sampling queue's jobs to check; declared before the queue, which ends first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    SerialQueue sampler_;
 };
 
 }  // namespace tolvex

@@ -173,7 +173,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     trayIcon_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     trayIcon_->onActivated = weakly(&AppDelegate::reopen);
     trayIcon_->onQuit = weakly(&AppDelegate::quit);
-    trayIcon_->onCheckForUpdates = weakly(&AppDelegate::checkForUpdates);
     trayIcon_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     trayIcon_->onGrammar = weakly(&AppDelegate::grammar);
     trayIcon_->onInterpreter = [self] {
