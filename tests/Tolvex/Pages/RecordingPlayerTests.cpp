@@ -10,51 +10,20 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Pages/RecordingPlayer.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Tolvex/Pages/StandInPlayback.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
+using test::Sound;
+using test::StandInPlayback;
+
 using namespace std::chrono_literals;
 using RecordingDecoder::Stretch;
 
 constexpr double sampleRate = 100;  // small parts: 180 s are 18,000 samples
-
-// What the stand-in playback of one part does, kept after the player lets go of it.
-struct Sound {
-    double time = 0;
-    double duration = 0;
-    double rate = 1;
-    bool playing = false;
-    bool stopped = false;
-    std::function<void()> ended;
-
-    void playOut() {
-        time = duration;
-        playing = false;
-        ended();
-    }
-};
-
-class StandInPlayback final : public RecordingPlayback {
-public:
-    explicit StandInPlayback(std::shared_ptr<Sound> sound) : sound_(std::move(sound)) {}
-    double currentTime() const override { return sound_->time; }
-    void setCurrentTime(double seconds) override { sound_->time = seconds; }
-    double duration() const override { return sound_->duration; }
-    bool isPlaying() const override { return sound_->playing; }
-    bool play() override { return sound_->playing = true; }
-    void pause() override { sound_->playing = false; }
-    void stop() override {
-        sound_->playing = false;
-        sound_->stopped = true;
-    }
-    void setRate(double rate) override { sound_->rate = rate; }
-
-private:
-    std::shared_ptr<Sound> sound_;
-};
 
 Stretch part(const char* file, double seconds, double start = 0) {
     return {file, static_cast<std::int64_t>(start * sampleRate), static_cast<std::int64_t>(seconds * sampleRate),
