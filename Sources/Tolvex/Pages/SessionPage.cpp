@@ -336,6 +336,7 @@ void SessionPage::refreshCard() {
     card_ = new SessionPlayerCard(
         state_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
     column_->insertWidget(0, card_);
+    card_->show();
     if (switchFocused && card_->trackSwitch()) card_->trackSwitch()->setFocus();
 }
 
@@ -351,6 +352,7 @@ void SessionPage::refreshError() {
     strip_ = new AStrip(AStrip::Kind::bad, "warn", *error_, column_->parentWidget());
     strip_->setProperty("text", QString::fromStdString(*error_));
     column_->insertWidget(card_ ? 1 : 0, strip_);
+    strip_->show();
 }
 
 void SessionPage::refreshTranscript() {

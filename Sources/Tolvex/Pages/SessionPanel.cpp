@@ -194,6 +194,7 @@ void SessionPage::refreshPanel() {
     column->addSpacing(12);
     column->addWidget(buildContinue(body));
     layout->addWidget(body);
+    body->show();
     if (!focusedName.isEmpty())
         if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isEnabled()) again->setFocus();
 }
@@ -246,10 +247,13 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
     }
     column->addWidget(flow);
 
-    auto* addLabel = new KitLabel("+ " + t("s.se.language"), languages);
-    addLabel->setFont(kit::font(12, kit::FontWeight::semibold));
-    addLabel->setColour(A::accent);
-    addLabel->setContentsMargins(20, 6, 20, 6);
+    auto* addLabel = new QWidget(languages);
+    auto* addBox = new QHBoxLayout(addLabel);
+    addBox->setContentsMargins(20, 6, 20, 6);
+    auto* addText = new KitLabel("+ " + t("s.se.language"), addLabel);
+    addText->setFont(kit::font(12, kit::FontWeight::semibold));
+    addText->setColour(A::accent);
+    addBox->addWidget(addText);
     auto* add = uiAnchor(new AMenu(
                              [this, page = QPointer(this)] {
                                  std::set<std::string> except{session_->targetLang};

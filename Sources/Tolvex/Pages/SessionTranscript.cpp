@@ -42,21 +42,17 @@ SessionTranscript::SessionTranscript(AppState& state, QWidget* parent)
     area_->setWidgetResizable(true);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->viewport()->setAutoFillBackground(false);
-    body_->setAutoFillBackground(false);
     area_->setWidget(body_);
+    body_->setAutoFillBackground(false);  // the scroll area turned it on
     kit::followTokenPalette(area_);
     stack_->setContentsMargins(0, 0, 0, 24);
     stack_->setSpacing(4);
     stack_->setAlignment(Qt::AlignTop);
 
-    QLinearGradient fade(0, 0, 0, 1);
-    fade.setCoordinateMode(QGradient::ObjectBoundingMode);
-    fade.setColorAt(0, Qt::black);
-    fade.setColorAt(0.9, Qt::black);
-    fade.setColorAt(1, Qt::transparent);
-    auto* mask = new QGraphicsOpacityEffect(area_);
-    mask->setOpacityMask(fade);
-    area_->setGraphicsEffect(mask);
+    auto* fade = new QGraphicsOpacityEffect(area_);
+    fade->setOpacity(1);  // only the mask fades
+    area_->setGraphicsEffect(fade);
+    area_->installEventFilter(this);
 
     // More rows as the end comes near, or while the rows made do not fill the view.
     const auto more = [this] {
@@ -66,6 +62,18 @@ SessionTranscript::SessionTranscript(AppState& state, QWidget* parent)
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, more);
     connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, more);
     rebuild();
+}
+
+bool SessionTranscript::eventFilter(QObject* watched, QEvent* event) {
+    // The last tenth of the height fades out; the mask is laid in the area's own pixels.
+    if (watched == area_ && event->type() == QEvent::Resize) {
+        QLinearGradient fade(0, 0, 0, area_->height());
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(0.9, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        static_cast<QGraphicsOpacityEffect*>(area_->graphicsEffect())->setOpacityMask(fade);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionTranscript::show(Content content) {
@@ -78,7 +86,10 @@ void SessionTranscript::rebuild() {
     built_ = true;
     made_ = 0;
     while (QLayoutItem* item = stack_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const DynColor accent = SkinColors::current().accent;
@@ -91,6 +102,7 @@ void SessionTranscript::rebuild() {
             row->addWidget(spinner);
             row->addStretch(1);
             stack_->addWidget(holder);
+            holder->show();
             return;
         }
         case Content::Kind::unreadable: {
@@ -100,6 +112,7 @@ void SessionTranscript::rebuild() {
             text->setFont(kit::font(13));
             text->setContentsMargins(14, 14, 14, 14);
             stack_->addWidget(text);
+            text->show();
             return;
         }
         case Content::Kind::translating: {
@@ -114,6 +127,7 @@ void SessionTranscript::rebuild() {
             row->addWidget(text);
             row->addStretch(1);
             stack_->addWidget(holder);
+            holder->show();
             return;
         }
         case Content::Kind::rows:
@@ -125,7 +139,11 @@ void SessionTranscript::rebuild() {
 void SessionTranscript::addRows() {
     if (content_.kind != Content::Kind::rows || made_ >= content_.rows.size()) return;
     const std::size_t end = std::min(content_.rows.size(), made_ + batch);
-    for (; made_ < end; ++made_) stack_->addWidget(makeRow(content_.rows[made_]));
+    for (; made_ < end; ++made_) {
+        QWidget* row = makeRow(content_.rows[made_]);
+        stack_->addWidget(row);
+        row->show();
+    }
 }
 
 QWidget* SessionTranscript::makeRow(const Row& row) {

@@ -46,6 +46,9 @@ public:
     std::vector<KitText*> rowTexts() const;
     QScrollArea* scrollArea() const { return area_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
     void addRows();
