@@ -6,39 +6,22 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Pages/RecordingPlayer.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "Storage/SegmentedAudioWriter.hpp"
+#include "Tolvex/Pages/HeardTones.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/SinkMonitor.hpp"
 #include "support/TestPaths.hpp"
-#include "support/Tones.hpp"
 
 namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double heardRate = 16'000;
-
-// A session whose heard audio the real writer made in two one-second parts, 440 Hz then 880 Hz, replayed on the
-// tests' own sound server and heard on its sink's monitor.
+// The two-tone session (HeardTones) replayed on the tests' own sound server and heard on its sink's monitor.
 class RecordingReplay : public testing::Test {
 protected:
     RecordingReplay() {
         MainQueue::install(queue_);
-        auto session = store_.create("en", "de");
-        id_ = session.id;
-        store_.save(session);
-        const auto first = store_.newRecordingURL(id_, Clock::real().date());
-        SegmentedAudioWriter writer(first, heardRate, 32'000, 1.0);
-        writer.write(test::sine(440, heardRate, 1.0, 0.4));
-        writer.write(test::sine(880, heardRate, 1.0, 0.4));
-        writer.close();
-        // The spoken translation beside it, at the voice's 24 kHz: one tone all along.
-        const auto voice = InterpreterSessionStore::voiceRecordingURL(first);
-        std::filesystem::create_directories(voice.parent_path());
-        SegmentedAudioWriter voiceWriter(voice, 24'000, 32'000);
-        voiceWriter.write(test::sine(660, 24'000, 2.0, 0.4));
-        voiceWriter.close();
+        id_ = test::HeardTones::twoToneSession(store_);
     }
     ~RecordingReplay() override {
         player_.reset();
@@ -50,26 +33,9 @@ protected:
 
     std::vector<float> heard() const { return monitor_.samples(); }
 
-    // Seconds of the heard sound in which `frequency` is the loudest tone.
-    double secondsOf(double frequency) const {
-        const auto samples = heard();
-        int windows = 0;
-        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
-            const auto window = std::span(samples).subspan(start, 1600);
-            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20) ++windows;
-        }
-        return windows * 0.1;
-    }
-
-    // The first tone heard, and when (seconds into the monitor's recording).
+    double secondsOf(double frequency) const { return test::HeardTones::secondsOf(heard(), frequency); }
     std::optional<double> firstHeard(double frequency) const {
-        const auto samples = heard();
-        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
-            const auto window = std::span(samples).subspan(start, 1600);
-            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20)
-                return start / heardRate;
-        }
-        return std::nullopt;
+        return test::HeardTones::firstHeard(heard(), frequency);
     }
 
     // Runs the main queue until `done`, at most `limit`.
