@@ -133,10 +133,18 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
-    if (InterpreterService* service = state.interpreter())
-        connect(service, &InterpreterService::statusChanged, this, &SessionPage::refreshPanel);
+    connect(&state, &AppState::interpreterChanged, this, &SessionPage::followService);
+    followService();
     refresh();
     load();
+}
+
+void SessionPage::followService() {
+    if (followed_) disconnect(followed_);
+    followed_ = {};
+    if (InterpreterService* service = state_.interpreter())
+        followed_ = connect(service, &InterpreterService::statusChanged, this, &SessionPage::refreshPanel);
+    refreshPanel();
 }
 
 SessionPage::~SessionPage() {

@@ -148,6 +148,8 @@ private:
     QWidget* buildActions(QWidget* parent);
     QAbstractButton* buildContinue(QWidget* parent);
     bool listening() const;
+    // Follows the status of the interpreter service the state holds now.
+    void followService();
     void setCopied(bool copied);
 
     AppState& state_;
@@ -183,6 +185,7 @@ private:
     QWidget* panel_ = nullptr;
     QWidget* panelHolder_ = nullptr;
 
+    QMetaObject::Connection followed_;
     std::vector<Task<void>> work_;  // loads, translations and copy marks; each ends with the page
 };
 

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include "Pages/SessionsPage.hpp"
 #include "Pages/Waveform.hpp"
 #include "Text/Trim.hpp"
+#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "Tolvex/Pages/SessionPageFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AlertDriver.hpp"
@@ -725,6 +727,71 @@ TEST_F(SessionPageTest, AKeyboardUserReachesAndUsesThePanel) {
     EXPECT_EQ(again->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(control<QAbstractButton>("session.delete")->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(control<QAbstractButton>("session.continue")->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+
+TEST_F(SessionPageTest, AScreenReaderReadsTheControlsByName) {
+    const auto saved = savedSession(store(), "Read", {{"One.", "Один."}});
+    recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 20, true);
+    open(saved.id);
+    struct Row {
+        const char* anchor;
+        QAccessible::Role role;
+        std::string name;  // the start of what it reads
+    };
+    const std::vector<Row> rows{
+        {"session.back", QAccessible::Button, ""},
+        {"session.rename", QAccessible::Button, text("ws.renameSession")},
+        {"ws.panelToggle", QAccessible::Button, text("ws.hidePanel")},
+        {"session.recording", QAccessible::Button, text("s.se.recording")},
+        {"session.showOriginal", QAccessible::CheckBox, text("ws.showOriginal")},
+        {"session.copy", QAccessible::Button, text("s.se.copyAll")},
+        {"session.export", QAccessible::ButtonMenu, text("s.se.export")},
+        {"session.delete", QAccessible::Button, text("s.se.delete")},
+        {"session.continue", QAccessible::Button, text("s.se.continue")},
+    };
+    for (const Row& row : rows) {
+        QWidget* widget = control(row.anchor);
+        ASSERT_TRUE(widget) << row.anchor;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(read) << row.anchor;
+        EXPECT_EQ(read->role(), row.role) << row.anchor;
+        EXPECT_TRUE(read->text(QAccessible::Name).toStdString().starts_with(row.name))
+            << row.anchor << ": " << read->text(QAccessible::Name).toStdString();
+        EXPECT_FALSE(read->text(QAccessible::Name).isEmpty()) << row.anchor;
+    }
+    QAccessibleInterface* play = QAccessible::queryAccessibleInterface(card()->playButton());
+    EXPECT_EQ(play->text(QAccessible::Name).toStdString(), text("sessions.play"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->speed())
+                    ->text(QAccessible::Name)
+                    .toStdString()
+                    .starts_with(text("s.se.speed")));
+}
+
+TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
+    const auto saved = savedSession(store(), "Go on", {{"One.", "Один."}});
+    open(saved.id);
+    ViewService service(*state, std::make_shared<StandInRecorder>());
+    state->setInterpreter(&service);  // after the page: the page takes up the service that comes
+    using Status = InterpreterService::Status;
+    const std::vector<std::pair<Status, bool>> rows{{Status::idle, true},
+                                                    {Status::starting, true},
+                                                    {Status::listening, false},
+                                                    {Status::finishing, true},
+                                                    {Status::error, true}};
+    for (const auto& [status, enabled] : rows) {
+        service.setStatus(status);
+        EXPECT_EQ(control<QAbstractButton>("session.continue")->isEnabled(), enabled) << int(status);
+    }
+    service.setStatus(Status::idle);
+    state->workspace().setOpenSessionId(saved.id);
+    control<QAbstractButton>("session.continue")->click();
+    EXPECT_EQ(service.calls, std::vector<std::string>{"start - - -"});
+    ASSERT_TRUE(service.record());
+    EXPECT_EQ(service.record()->id, saved.id);
+    EXPECT_FALSE(state->workspace().openSessionId());
+    EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
+    page.reset();
+    state->setInterpreter(nullptr);
 }
 
 TEST_F(SessionPageTest, LongSessionsMakeTheirRowsAsTheyScroll) {
