@@ -74,6 +74,7 @@ public:  // the case tables act through the fixture
     std::vector<Stretch> decoded;       // every stretch asked of the decoder, in order
     std::set<std::int64_t> unreadable;  // starts of stretches the decoder fails on
     bool playbackFails = false;
+    bool soundsRefuse = false;                   // every playback made refuses to play
     std::vector<std::shared_ptr<Sound>> sounds;  // every playback made, in order
 
     std::shared_ptr<RecordingPlayer> player = RecordingPlayer::make({
@@ -88,6 +89,7 @@ public:  // the case tables act through the fixture
             auto made = std::make_shared<Sound>();
             made->duration = static_cast<double>(samples.size()) / rate;
             made->ended = std::move(ended);
+            made->refuses = soundsRefuse;
             sounds.push_back(made);
             return std::make_unique<StandInPlayback>(made);
         },
@@ -231,6 +233,25 @@ TEST_F(RecordingPlayerTest, PlaysAcrossPartsAtTheSameSpeedAndEndsAtTheStart) {
     player->toggle(other);
     settle();
     EXPECT_DOUBLE_EQ(sound().rate, 1.5);
+}
+
+TEST_F(RecordingPlayerTest, APlaybackThatRefusesToPlayIsNotPlaying) {
+    // As the first part's play, and at a part boundary.
+    soundsRefuse = true;
+    player->toggle(twoParts);
+    settle();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->current(), twoParts.url);  // ready: the next press tries again
+    sound().refuses = false;
+    player->toggle(twoParts);
+    EXPECT_TRUE(player->isPlaying());
+
+    sound().playOut();
+    settle();
+    ASSERT_EQ(sounds.size(), 3u);  // the second part refused: back at the start, the first part ready
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_DOUBLE_EQ(player->position(), 0);
+    EXPECT_EQ(decoded.back().start, 0);
 }
 
 TEST_F(RecordingPlayerTest, AtTheVeryEndThePlayButtonStartsOver) {

@@ -14,6 +14,7 @@ struct Sound {
     double rate = 1;
     bool playing = false;
     bool stopped = false;
+    bool refuses = false;  // play() fails, as with a sound server that takes no stream
     std::function<void()> ended;
 
     void playOut() {
@@ -30,7 +31,7 @@ public:
     void setCurrentTime(double seconds) override { sound_->time = seconds; }
     double duration() const override { return sound_->duration; }
     bool isPlaying() const override { return sound_->playing; }
-    bool play() override { return sound_->playing = true; }
+    bool play() override { return sound_->playing = !sound_->refuses; }
     void pause() override { sound_->playing = false; }
     void stop() override {
         sound_->playing = false;
