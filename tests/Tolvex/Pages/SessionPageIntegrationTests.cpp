@@ -202,6 +202,29 @@ TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
     }
 }
 
+TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItCloses) {
+    build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+    state->setInterpreter(service.get());
+    startListening();
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    service->recordSpeech(std::vector<float>(16'000, 0.1f), false);
+    ASSERT_TRUE(service->flushSession());
+    const auto id = service->record()->id;
+    ASSERT_TRUE(service->recorder());
+    const auto writing = service->recorder()->heardFile();
+    ASSERT_TRUE(writing);
+    standIns.seconds[*writing] = 1;  // the stand-in helper would describe it
+    open(id);
+    EXPECT_TRUE(page->recordings().empty());
+    EXPECT_FALSE(page->playerCard());
+
+    service->closeRecorder();  // raises the counter: the page loads again
+    settlePage();
+    ASSERT_EQ(page->recordings().size(), 1u);
+    EXPECT_EQ(page->recordings()[0].url, *writing);
+    EXPECT_TRUE(page->playerCard());
+}
+
 TEST_F(SessionPageOverTheService, ContinueTakesTheSessionIntoTheInterpreter) {
     const auto saved = savedSession(3);
     WorkspaceRoute& route = state->workspace();
