@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <latch>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Localization/ModelError.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/RecentItems.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -790,6 +792,85 @@ TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     EXPECT_EQ(service.record()->id, saved.id);
     EXPECT_FALSE(state->workspace().openSessionId());
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
+    page.reset();
+    state->setInterpreter(nullptr);
+}
+
+// A service whose whole-session translations wait on workers until the test ends them, reporting what the test says.
+class ScriptedTranslations final : public InterpreterService {
+public:
+    using InterpreterService::InterpreterService;
+
+    struct Call {
+        std::string lang;
+        std::function<void(double)> progress;
+        std::promise<std::optional<std::string>> answer;  // the translated text; none fails
+    };
+
+    InterpreterSession translateSession(const std::string& id, const std::string& target,
+                                        std::function<void(double percent)> onProgress, std::stop_token) override {
+        auto call = std::make_shared<Call>();
+        call->lang = target;
+        call->progress = std::move(onProgress);
+        auto answer = call->answer.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(call);
+        }
+        call->progress(0);
+        const auto text = answer.get();
+        if (!text) throw ModelError::keyed("err.sessionDeleted");
+        auto session = *state_.sessions().get(id);
+        session.translations = std::map<std::string, SessionTranslation>{{target, {*text, "", 1}}};
+        return session;
+    }
+
+    std::shared_ptr<Call> call(std::size_t index) {
+        std::lock_guard lock(mutex_);
+        return index < calls_.size() ? calls_[index] : nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Call>> calls_;
+};
+
+TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
+    const auto saved = savedSession(store(), "Runs", {{"One.", "Один."}});
+    ScriptedTranslations service(*state, std::make_shared<StandInRecorder>());
+    state->setInterpreter(&service);
+    open(saved.id);
+    const auto percentOf = [&] { return page->translating() ? page->translating()->percent : -1; };
+
+    page->showLang("de");
+    page->translate("de");
+    ASSERT_TRUE(settleUntil(*main, [&] { return service.call(0) != nullptr; }));
+    EXPECT_EQ(chipLabels(), (std::vector<std::string>{"Russian ✓", "German · 0 %"}));
+    service.call(0)->progress(40);
+    ASSERT_TRUE(settleUntil(*main, [&] { return percentOf() == 40; }));
+    EXPECT_EQ(chipLabels(), (std::vector<std::string>{"Russian ✓", "German · 40 %"}));
+    EXPECT_EQ(transcript().content().percent, 40);
+
+    // A second run into another language: the first run's reports no longer count.
+    page->showLang("fr");
+    page->translate("fr");
+    ASSERT_TRUE(settleUntil(*main, [&] { return service.call(1) != nullptr; }));
+    EXPECT_EQ(page->translating()->lang, "fr");
+    service.call(0)->progress(90);
+    main->drain();
+    EXPECT_EQ(page->translating()->lang, "fr");
+    EXPECT_EQ(percentOf(), 0);
+
+    // The first run ends the progress whatever it names; a late report of the second then changes nothing.
+    service.call(0)->answer.set_value("Hallo.");
+    ASSERT_TRUE(settleUntil(*main, [&] { return !page->translating(); }));
+    service.call(1)->progress(50);
+    main->drain();
+    EXPECT_FALSE(page->translating());
+    service.call(1)->answer.set_value(std::nullopt);
+    ASSERT_TRUE(settleUntil(*main, [&] { return page->error().has_value(); }));
+    EXPECT_EQ(*page->error(),
+              text("sessions.translateError", {{"error", ModelErrors::text("err.sessionDeleted", {}, state->t())}}));
     page.reset();
     state->setInterpreter(nullptr);
 }
