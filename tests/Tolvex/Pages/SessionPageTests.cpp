@@ -284,6 +284,17 @@ TEST_F(SessionPageTest, ShowsTheSessionAsWritten) {
     EXPECT_TRUE(page->panel()->findChildren<AChip*>().front()->isSelected());
 }
 
+TEST_F(SessionPageTest, ALongTitleShortensAndLeavesTheHeaderButtonsInPlace) {
+    std::string title;
+    for (int i = 0; i < 12; ++i) title += "Quarterly всё ";
+    open(savedSession(store(), title, {{"One.", "Один."}}).id);
+    QApplication::processEvents();
+    auto* toggle = control("ws.panelToggle");
+    const QRect onPage(toggle->mapTo(page.get(), QPoint(0, 0)), toggle->size());
+    EXPECT_TRUE(page->rect().contains(onPage)) << onPage.x() << " " << page->width();
+    EXPECT_LT(page->title()->width(), page->title()->sizeHint().width());
+}
+
 TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
     auto session = savedSession(store(), "Meeting", {{"One.", "Один."}});
     session.createdAt = "yesterday";
