@@ -80,7 +80,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    auto* header = new QWidget(this);
+    auto* header = header_ = new QWidget(this);
     header->setFixedHeight(PageHeader::headerHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 0, 16, 0);
@@ -287,6 +287,16 @@ void SessionPage::refresh() {
     refreshPanel();
 }
 
+void SessionPage::orderTabs() {
+    // Parts made again come last in the order of creation; the keyboard goes as the eye does.
+    std::vector<QWidget*> order;
+    for (QWidget* area : {header_, static_cast<QWidget*>(card_), panel_})
+        if (area)
+            for (QWidget* widget : area->findChildren<QWidget*>())
+                if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this)) order.push_back(widget);
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
 void SessionPage::refreshHeader() {
     const Localizer& t = state_.t();
     title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
@@ -345,6 +355,7 @@ void SessionPage::refreshCard() {
         state_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
     column_->insertWidget(0, card_);
     card_->show();
+    orderTabs();
     if (switchFocused && card_->trackSwitch()) card_->trackSwitch()->setFocus();
 }
 

@@ -139,6 +139,7 @@ private:
     void refreshError();
     void refreshTranscript();
     void refreshPanel();
+    void orderTabs();
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
     void askRename();
@@ -174,6 +175,7 @@ private:
     std::uint64_t loads_ = 0;
     std::uint64_t landed_ = 0;
 
+    QWidget* header_ = nullptr;
     KitLabel* title_ = nullptr;
     KitLabel* subtitle_ = nullptr;
     QHBoxLayout* sourceSlot_ = nullptr;

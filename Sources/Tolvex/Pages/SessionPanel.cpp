@@ -195,6 +195,7 @@ void SessionPage::refreshPanel() {
     column->addWidget(buildContinue(body));
     layout->addWidget(body);
     body->show();
+    orderTabs();
     if (!focusedName.isEmpty())
         if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isEnabled()) again->setFocus();
 }

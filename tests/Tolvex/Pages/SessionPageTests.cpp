@@ -886,6 +886,28 @@ TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     state->setInterpreter(nullptr);
 }
 
+TEST_F(SessionPageTest, TabGoesAsTheEyeDoesAfterPartsAreMadeAgain) {
+    const auto saved = savedSession(store(), "Tabs", {{"One.", "Один."}});
+    recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 20, true);
+    open(saved.id);
+    page->chooseTrack(1);  // the card is made again, after the panel
+    page->copyShown();     // and the panel after it
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<std::string> reached;
+    QWidget* at = control("session.back");
+    for (int i = 0; i < 40 && at; ++i, at = at->nextInFocusChain())
+        if (!at->objectName().isEmpty() && (at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(page.get()))
+            reached.push_back(at->objectName().toStdString());
+    const auto place = [&](const std::string& name) {
+        return std::find(reached.begin(), reached.end(), name) - reached.begin();
+    };
+    EXPECT_LT(place("session.back"), place("session.rename"));
+    EXPECT_LT(place("session.rename"), place("session.track"));
+    EXPECT_LT(place("session.track"), place("session.copy"));
+    EXPECT_LT(place("session.copy"), place("session.continue"));
+    EXPECT_LT(place("session.continue"), std::ptrdiff_t(reached.size()));
+}
+
 TEST_F(SessionPageTest, LongSessionsMakeTheirRowsAsTheyScroll) {
     std::vector<std::pair<std::string, std::string>> texts;
     for (int i = 0; i < 500; ++i) texts.emplace_back("Sentence " + std::to_string(i) + ".", "Фраза.");
