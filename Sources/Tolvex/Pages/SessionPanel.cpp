@@ -277,6 +277,7 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
                              },
                              addLabel, 220, languages),
                          "session.addLanguage");
+    add->setAccessibleName(QString::fromStdString(addText->text()));
     column->addWidget(add, 0, Qt::AlignLeading);
 
     auto* toggle =

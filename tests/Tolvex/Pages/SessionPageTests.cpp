@@ -756,6 +756,7 @@ TEST_F(SessionPageTest, AScreenReaderReadsTheControlsByName) {
         {"session.rename", QAccessible::Button, text("ws.renameSession")},
         {"ws.panelToggle", QAccessible::Button, text("ws.hidePanel")},
         {"session.recording", QAccessible::Button, text("s.se.recording")},
+        {"session.addLanguage", QAccessible::ButtonMenu, "+ " + text("s.se.language")},
         {"session.showOriginal", QAccessible::CheckBox, text("ws.showOriginal")},
         {"session.copy", QAccessible::Button, text("s.se.copyAll")},
         {"session.export", QAccessible::ButtonMenu, text("s.se.export")},
