@@ -38,6 +38,7 @@
 #include "Tolvex/Pages/SessionPageFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AlertDriver.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -347,12 +348,16 @@ TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {
     auto seams = standIns.seams();
     // The first load reads the old title and is held until the second has landed.
     std::latch held(1);
-    std::atomic<bool> first = true;
-    seams.infos = [infos = seams.infos, &held, &first](const std::vector<std::filesystem::path>& files) {
-        if (first.exchange(false)) held.wait();
+    std::atomic<bool> first = true, holding = false;
+    seams.infos = [infos = seams.infos, &held, &first, &holding](const std::vector<std::filesystem::path>& files) {
+        if (first.exchange(false)) {
+            holding = true;
+            held.wait();
+        }
         return infos(files);
     };
     page = std::make_unique<SessionPage>(*state, saved.id, seams);
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
     store().rename(saved.id, "After");
     state->setSessionsVersion(state->sessionsVersion() + 1);
     ASSERT_EQ(page->loads(), 2u);
