@@ -20,6 +20,7 @@
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/ConfirmPrompt.hpp"
 #include "MainWindow/PageHeader.hpp"
@@ -327,7 +328,27 @@ void SessionPage::refreshHeader() {
     const std::string toggleName = t(shown ? "ws.hidePanel" : "ws.showPanel");
     panelToggle_->setAccessibleName(QString::fromStdString(toggleName));
     kit::setToolTip(panelToggle_, toggleName);
-    panelHolder_->setVisible(shown);
+    slidePanel(shown);
+}
+
+void SessionPage::slidePanel(bool shown) {
+    if (panelSlide_) panelSlide_->stop();
+    if (shown == panelHolder_->isVisibleTo(this) && !panelSlide_) return;
+    if (!isVisible()) {  // a page that opens shows the panel as it stands
+        panelHolder_->setVisible(shown);
+        return;
+    }
+    // In from the trailing edge and out to it: the panel's width runs between none and its own.
+    const double from = panelHolder_->isVisibleTo(this) ? panelHolder_->width() : 0;
+    const double to = shown ? RightPanel::panelWidth : 0;
+    panelHolder_->setFixedWidth(int(from));
+    panelHolder_->setVisible(true);
+    panelSlide_ = kit::animate(this, from, to, kit::EaseOut{0.2}, [this, shown, to](double width) {
+        panelHolder_->setFixedWidth(int(std::lround(width)));
+        if (width != to) return;
+        panelHolder_->setVisible(shown);
+        panelHolder_->setFixedWidth(RightPanel::panelWidth);
+    });
 }
 
 void SessionPage::refreshCard() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cstdint>
@@ -140,6 +142,7 @@ private:
     void refreshTranscript();
     void refreshPanel();
     void orderTabs();
+    void slidePanel(bool shown);
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
     void askRename();
@@ -186,6 +189,7 @@ private:
     SessionTranscript* transcript_ = nullptr;
     QWidget* panel_ = nullptr;
     QWidget* panelHolder_ = nullptr;
+    QPointer<QVariantAnimation> panelSlide_;
 
     QMetaObject::Connection followed_;
     std::vector<Task<void>> work_;  // loads, translations and copy marks; each ends with the page
