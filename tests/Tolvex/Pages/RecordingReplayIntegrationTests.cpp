@@ -7,6 +7,7 @@
 #include "Pages/RecordingPlayer.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/Pages/HeardTones.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/SinkMonitor.hpp"
 #include "support/TestPaths.hpp"
@@ -32,6 +33,11 @@ protected:
     void listen() { ASSERT_TRUE(monitor_.start()); }
 
     std::vector<float> heard() const { return monitor_.samples(); }
+    // Lets the monitor take a further 0.3 s, so the end of what was played is in the recording.
+    void hearTheTail() {
+        const std::size_t now = monitor_.samples().size();
+        ASSERT_TRUE(test::waitFor([&] { return monitor_.samples().size() >= now + 4800; }));
+    }
 
     double secondsOf(double frequency) const { return test::HeardTones::secondsOf(heard(), frequency); }
     std::optional<double> firstHeard(double frequency) const {
@@ -70,7 +76,7 @@ TEST_F(RecordingReplay, PlaysBothPartsInOrderAndEndsAtTheStart) {
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
     EXPECT_DOUBLE_EQ(player_->position(), 0);
     EXPECT_EQ(player_->current(), recordings[0].url);
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
 
     const auto low = firstHeard(440);
     const auto high = firstHeard(880);
@@ -88,7 +94,7 @@ TEST_F(RecordingReplay, FasterPlaybackIsShorterAtTheSamePitch) {
     player_->toggle(recordings[0]);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     EXPECT_NEAR(secondsOf(440), 1.0 / 1.5, 0.2);
     EXPECT_NEAR(secondsOf(880), 1.0 / 1.5, 0.2);
 }
@@ -100,7 +106,7 @@ TEST_F(RecordingReplay, AClickInTheSecondPartPlaysItsTone) {
     player_->seek(recordings[0], 1.2, true);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     EXPECT_LT(secondsOf(440), 0.15);
     EXPECT_NEAR(secondsOf(880), 0.8, 0.25);
 }
@@ -119,7 +125,7 @@ TEST_F(RecordingReplay, TheTrackSwitchGoesOnInTheVoiceAtTheSamePlace) {
     EXPECT_EQ(player_->current(), voice[0].url);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     const auto low = firstHeard(440);
     const auto switched = firstHeard(660);
     ASSERT_TRUE(low && switched);
