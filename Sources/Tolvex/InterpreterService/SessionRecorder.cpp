@@ -138,6 +138,13 @@ void SessionRecorder::close() {
     });
 }
 
+std::optional<std::filesystem::path> SessionRecorder::heardFile() {
+    return queue_.sync([&tracks = *tracks_]() -> std::optional<std::filesystem::path> {
+        if (!tracks.writer.isOpen()) return std::nullopt;
+        return tracks.writer.url();
+    });
+}
+
 std::optional<std::filesystem::path> SessionRecorder::voiceFile() {
     return queue_.sync([&tracks = *tracks_]() -> std::optional<std::filesystem::path> {
         if (!tracks.voiceWriter || !tracks.voiceWriter->isOpen()) return std::nullopt;

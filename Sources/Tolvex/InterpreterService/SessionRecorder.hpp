@@ -49,6 +49,8 @@ public:
     void interruptVoice();
     // Finishes both tracks; the translation track ends where the heard track ends.
     void close();
+    // The heard part being written, when that track is open.
+    std::optional<std::filesystem::path> heardFile();
     // The translation part being written, when that track is open.
     std::optional<std::filesystem::path> voiceFile();
 

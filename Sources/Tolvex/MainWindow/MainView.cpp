@@ -13,6 +13,7 @@
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "Pages/SessionsPage.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -122,7 +123,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_, workArea_);
         case WorkspacePage::sessions:
-            return standIn(state_, "s.se.title", workArea_);
+            return new SessionsPage(state_, workArea_);
     }
     return standIn(state_, "ws.page.translate", workArea_);
 }

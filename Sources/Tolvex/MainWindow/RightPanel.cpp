@@ -40,9 +40,14 @@ RightPanel::RightPanel(AppState& state, const std::string& settingsTitle, Settin
     auto* items = new QVBoxLayout(content_);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(2);
-    for (QWidget* item : content) items->addWidget(item);
-    column->addWidget(content_);
-    column->addStretch(1);
+    // Content that grows downwards (a button kept at the panel's foot) takes the height; other content stays on top.
+    bool grows = false;
+    for (QWidget* item : content) {
+        items->addWidget(item);
+        grows = grows || item->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    }
+    column->addWidget(content_, grows ? 1 : 0);
+    if (!grows) column->addStretch(1);
 
     auto* foot = new QVBoxLayout;
     foot->setContentsMargins(0, 12, 0, 0);

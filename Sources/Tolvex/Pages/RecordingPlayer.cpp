@@ -135,7 +135,8 @@ void RecordingPlayer::resume() {
         });
         return;
     }
-    player_->play();
+    // A sound server that refuses the stream leaves the player ready, not "playing" a sound nobody hears.
+    if (!player_->play()) return;
     setPlaying(true);
     startTicking();
 }
@@ -202,8 +203,8 @@ void RecordingPlayer::partEnded(std::uint64_t playback) {
     open(part_ + 1, 0, generation, [generation](RecordingPlayer& player, bool ok) {
         if (ok) {
             player.player_->setRate(player.rate_);
-            player.player_->play();
             player.setPosition(player.offset(player.part_));
+            if (!player.player_->play()) player.finished();
         } else if (player.generation_ == generation) {
             player.finished();
         }

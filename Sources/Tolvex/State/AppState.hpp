@@ -19,6 +19,7 @@
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/PendingReleases.hpp"
 #include "Cloud/Updates.hpp"
+#include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
 #include "Kit/Base/KitContext.hpp"
@@ -117,6 +118,8 @@ public:
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
     AccountStore& accountStore() const { return *accountStore_; }
+    // The clock of the app's waits and of "now" in its labels: the environment's, else the real one.
+    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
     // The folder of the model files: the environment's, else the default one.
     const std::filesystem::path& modelsDir() const { return modelsDir_; }
     // The relay of the model managers' reports.

@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, EachPageShowsItsView) {
         ASSERT_TRUE(content);
         EXPECT_EQ(row.page == Page::interpreter, qobject_cast<InterpreterPage*>(content) != nullptr);
         auto* title = content->findChild<KitLabel*>();
-        ASSERT_TRUE(title);
+        ASSERT_TRUE(title) << row.title;
         EXPECT_EQ(title->text(), state->t()(row.title));
     }
     route().go(Page::history);

@@ -10,51 +10,20 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Pages/RecordingPlayer.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Tolvex/Pages/StandInPlayback.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
+using test::Sound;
+using test::StandInPlayback;
+
 using namespace std::chrono_literals;
 using RecordingDecoder::Stretch;
 
 constexpr double sampleRate = 100;  // small parts: 180 s are 18,000 samples
-
-// What the stand-in playback of one part does, kept after the player lets go of it.
-struct Sound {
-    double time = 0;
-    double duration = 0;
-    double rate = 1;
-    bool playing = false;
-    bool stopped = false;
-    std::function<void()> ended;
-
-    void playOut() {
-        time = duration;
-        playing = false;
-        ended();
-    }
-};
-
-class StandInPlayback final : public RecordingPlayback {
-public:
-    explicit StandInPlayback(std::shared_ptr<Sound> sound) : sound_(std::move(sound)) {}
-    double currentTime() const override { return sound_->time; }
-    void setCurrentTime(double seconds) override { sound_->time = seconds; }
-    double duration() const override { return sound_->duration; }
-    bool isPlaying() const override { return sound_->playing; }
-    bool play() override { return sound_->playing = true; }
-    void pause() override { sound_->playing = false; }
-    void stop() override {
-        sound_->playing = false;
-        sound_->stopped = true;
-    }
-    void setRate(double rate) override { sound_->rate = rate; }
-
-private:
-    std::shared_ptr<Sound> sound_;
-};
 
 Stretch part(const char* file, double seconds, double start = 0) {
     return {file, static_cast<std::int64_t>(start * sampleRate), static_cast<std::int64_t>(seconds * sampleRate),
@@ -105,6 +74,7 @@ public:  // the case tables act through the fixture
     std::vector<Stretch> decoded;       // every stretch asked of the decoder, in order
     std::set<std::int64_t> unreadable;  // starts of stretches the decoder fails on
     bool playbackFails = false;
+    bool soundsRefuse = false;                   // every playback made refuses to play
     std::vector<std::shared_ptr<Sound>> sounds;  // every playback made, in order
 
     std::shared_ptr<RecordingPlayer> player = RecordingPlayer::make({
@@ -119,6 +89,7 @@ public:  // the case tables act through the fixture
             auto made = std::make_shared<Sound>();
             made->duration = static_cast<double>(samples.size()) / rate;
             made->ended = std::move(ended);
+            made->refuses = soundsRefuse;
             sounds.push_back(made);
             return std::make_unique<StandInPlayback>(made);
         },
@@ -262,6 +233,25 @@ TEST_F(RecordingPlayerTest, PlaysAcrossPartsAtTheSameSpeedAndEndsAtTheStart) {
     player->toggle(other);
     settle();
     EXPECT_DOUBLE_EQ(sound().rate, 1.5);
+}
+
+TEST_F(RecordingPlayerTest, APlaybackThatRefusesToPlayIsNotPlaying) {
+    // As the first part's play, and at a part boundary.
+    soundsRefuse = true;
+    player->toggle(twoParts);
+    settle();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->current(), twoParts.url);  // ready: the next press tries again
+    sound().refuses = false;
+    player->toggle(twoParts);
+    EXPECT_TRUE(player->isPlaying());
+
+    sound().playOut();
+    settle();
+    ASSERT_EQ(sounds.size(), 3u);  // the second part refused: back at the start, the first part ready
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_DOUBLE_EQ(player->position(), 0);
+    EXPECT_EQ(decoded.back().start, 0);
 }
 
 TEST_F(RecordingPlayerTest, AtTheVeryEndThePlayButtonStartsOver) {

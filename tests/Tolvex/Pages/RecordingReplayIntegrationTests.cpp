@@ -6,39 +6,23 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Pages/RecordingPlayer.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "Storage/SegmentedAudioWriter.hpp"
+#include "Tolvex/Pages/HeardTones.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/SinkMonitor.hpp"
 #include "support/TestPaths.hpp"
-#include "support/Tones.hpp"
 
 namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double heardRate = 16'000;
-
-// A session whose heard audio the real writer made in two one-second parts, 440 Hz then 880 Hz, replayed on the
-// tests' own sound server and heard on its sink's monitor.
+// The two-tone session (HeardTones) replayed on the tests' own sound server and heard on its sink's monitor.
 class RecordingReplay : public testing::Test {
 protected:
     RecordingReplay() {
         MainQueue::install(queue_);
-        auto session = store_.create("en", "de");
-        id_ = session.id;
-        store_.save(session);
-        const auto first = store_.newRecordingURL(id_, Clock::real().date());
-        SegmentedAudioWriter writer(first, heardRate, 32'000, 1.0);
-        writer.write(test::sine(440, heardRate, 1.0, 0.4));
-        writer.write(test::sine(880, heardRate, 1.0, 0.4));
-        writer.close();
-        // The spoken translation beside it, at the voice's 24 kHz: one tone all along.
-        const auto voice = InterpreterSessionStore::voiceRecordingURL(first);
-        std::filesystem::create_directories(voice.parent_path());
-        SegmentedAudioWriter voiceWriter(voice, 24'000, 32'000);
-        voiceWriter.write(test::sine(660, 24'000, 2.0, 0.4));
-        voiceWriter.close();
+        id_ = test::HeardTones::twoToneSession(store_);
     }
     ~RecordingReplay() override {
         player_.reset();
@@ -49,27 +33,15 @@ protected:
     void listen() { ASSERT_TRUE(monitor_.start()); }
 
     std::vector<float> heard() const { return monitor_.samples(); }
-
-    // Seconds of the heard sound in which `frequency` is the loudest tone.
-    double secondsOf(double frequency) const {
-        const auto samples = heard();
-        int windows = 0;
-        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
-            const auto window = std::span(samples).subspan(start, 1600);
-            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20) ++windows;
-        }
-        return windows * 0.1;
+    // Lets the monitor take a further 0.3 s, so the end of what was played is in the recording.
+    void hearTheTail() {
+        const std::size_t now = monitor_.samples().size();
+        ASSERT_TRUE(test::waitFor([&] { return monitor_.samples().size() >= now + 4800; }));
     }
 
-    // The first tone heard, and when (seconds into the monitor's recording).
+    double secondsOf(double frequency) const { return test::HeardTones::secondsOf(heard(), frequency); }
     std::optional<double> firstHeard(double frequency) const {
-        const auto samples = heard();
-        for (std::size_t start = 0; start + 1600 <= samples.size(); start += 1600) {
-            const auto window = std::span(samples).subspan(start, 1600);
-            if (test::rms(window) > 0.1 && std::abs(test::frequencyOf(window, heardRate) - frequency) < 20)
-                return start / heardRate;
-        }
-        return std::nullopt;
+        return test::HeardTones::firstHeard(heard(), frequency);
     }
 
     // Runs the main queue until `done`, at most `limit`.
@@ -104,7 +76,7 @@ TEST_F(RecordingReplay, PlaysBothPartsInOrderAndEndsAtTheStart) {
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
     EXPECT_DOUBLE_EQ(player_->position(), 0);
     EXPECT_EQ(player_->current(), recordings[0].url);
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
 
     const auto low = firstHeard(440);
     const auto high = firstHeard(880);
@@ -122,7 +94,7 @@ TEST_F(RecordingReplay, FasterPlaybackIsShorterAtTheSamePitch) {
     player_->toggle(recordings[0]);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     EXPECT_NEAR(secondsOf(440), 1.0 / 1.5, 0.2);
     EXPECT_NEAR(secondsOf(880), 1.0 / 1.5, 0.2);
 }
@@ -134,7 +106,7 @@ TEST_F(RecordingReplay, AClickInTheSecondPartPlaysItsTone) {
     player_->seek(recordings[0], 1.2, true);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     EXPECT_LT(secondsOf(440), 0.15);
     EXPECT_NEAR(secondsOf(880), 0.8, 0.25);
 }
@@ -153,7 +125,7 @@ TEST_F(RecordingReplay, TheTrackSwitchGoesOnInTheVoiceAtTheSamePlace) {
     EXPECT_EQ(player_->current(), voice[0].url);
     ASSERT_TRUE(runUntil([&] { return player_->isPlaying(); }));
     ASSERT_TRUE(runUntil([&] { return !player_->isPlaying(); }));
-    std::this_thread::sleep_for(300ms);
+    hearTheTail();
     const auto low = firstHeard(440);
     const auto switched = firstHeard(660);
     ASSERT_TRUE(low && switched);

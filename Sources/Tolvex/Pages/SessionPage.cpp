@@ -1,0 +1,507 @@
+#include "Pages/SessionPage.hpp"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Interpreter/InterpreterModels.hpp"
+#include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/A/AAlert.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/ConfirmPrompt.hpp"
+#include "MainWindow/PageHeader.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "Pages/HistoryFormat.hpp"
+#include "Pages/SessionDates.hpp"
+#include "Pages/SessionPlayerCard.hpp"
+#include "Pages/SessionTranscript.hpp"
+#include "Settings/SettingsNumber.hpp"
+#include "State/AppState.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "Text/Trim.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr AIconButtonStyle headerIcon{30, true, false};
+constexpr AIconButtonStyle panelIcon{30, false, false};
+
+bool sameStart(const SessionRecording& a, const SessionRecording& b) {
+    return InterpreterSessionStore::recordingStart(a.url) == InterpreterSessionStore::recordingStart(b.url);
+}
+
+// The pieces of a stored translation, one per non-empty line.
+std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
+    std::vector<SessionTranscript::Row> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) rows.push_back({text.substr(start, end - start), {}});
+        start = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace
+
+struct SessionPage::Loaded {
+    std::optional<InterpreterSession> stored;
+    std::vector<SessionRecording> heard;
+    std::vector<SessionRecording> voice;
+};
+
+SessionPage::SessionPage(AppState& state, std::string id, QWidget* parent)
+    : SessionPage(state, std::move(id), Seams{}, parent) {}
+
+SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      id_(std::move(id)),
+      seams_(std::move(seams)),
+      player_(RecordingPlayer::make(seams_.player)) {
+    player_->changed = [this] {
+        if (card_) card_->follow();
+    };
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* header = header_ = new QWidget(this);
+    header->setFixedHeight(PageHeader::headerHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 0, 16, 0);
+    row->setSpacing(10);
+    row->addWidget(makeBackButton(
+        state, "session.back", [this] { back(); }, header));
+    title_ = new KitLabel({}, header);
+    title_->setFont(kit::font(22, kit::FontWeight::bold));
+    title_->setHeading(true);
+    row->addWidget(title_);
+    auto* renameButton = uiAnchor(new AIconButton("pencil", 14, headerIcon, header), "session.rename");
+    renameButton->setAccessibleName(QString::fromStdString(state.t()("ws.renameSession")));
+    kit::setToolTip(renameButton, state.t()("ws.renameSession"));
+    connect(renameButton, &QAbstractButton::clicked, this, &SessionPage::askRename);
+    row->addWidget(renameButton);
+    subtitle_ = new KitLabel({}, header);
+    subtitle_->setFont(kit::font(12));
+    subtitle_->setColour(A::subtle);
+    subtitle_->setContentsMargins(0, 4, 0, 0);
+    subtitle_->setMinimumWidth(0);
+    subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(subtitle_, 1);
+    row->addSpacing(8);
+    sourceSlot_ = new QHBoxLayout;
+    row->addLayout(sourceSlot_);
+    panelToggle_ = uiAnchor(new AIconButton("panel", 16, panelIcon, header), "ws.panelToggle");
+    connect(panelToggle_, &QAbstractButton::clicked, this,
+            [this] { state_.workspace().togglePanel(WorkspacePage::sessions); });
+    row->addWidget(panelToggle_);
+    page->addWidget(header);
+
+    auto* work = new QHBoxLayout;
+    work->setSpacing(0);
+    auto* main = new QWidget(this);
+    column_ = new QVBoxLayout(main);
+    column_->setContentsMargins(24, 4, 24, 0);
+    column_->setSpacing(14);
+    transcript_ = new SessionTranscript(state, main);
+    column_->addWidget(transcript_, 1);
+    work->addWidget(main, 1);
+    panel_ = new QWidget;
+    panel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    new QVBoxLayout(panel_);
+    panelHolder_ =
+        new RightPanel(state, state.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr, {panel_}, this);
+    work->addWidget(panelHolder_);
+    page->addLayout(work, 1);
+
+    connect(&state, &AppState::sessionsVersionChanged, this, &SessionPage::load);
+    connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
+    connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
+    connect(&state, &AppState::interpreterChanged, this, &SessionPage::followService);
+    followService();
+    refresh();
+    load();
+}
+
+void SessionPage::followService() {
+    if (followed_) disconnect(followed_);
+    followed_ = {};
+    if (InterpreterService* service = state_.interpreter())
+        followed_ = connect(service, &InterpreterService::statusChanged, this, &SessionPage::refreshPanel);
+    refreshPanel();
+}
+
+SessionPage::~SessionPage() {
+    player_->changed = nullptr;
+    player_->stop();
+    work_.clear();  // waits for work under way, whose results then find no page
+}
+
+void SessionPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A minimised window still shows the page; leaving it does not.
+    if (!event->spontaneous()) player_->stop();
+}
+
+// --- Pure rules ---
+
+std::vector<std::vector<SessionSentence>> SessionPage::lines(const std::vector<SessionSentence>& sentences) {
+    std::vector<std::vector<SessionSentence>> lines;
+    for (const SessionSentence& sentence : sentences) {
+        if (sentence.source.empty() && sentence.translation.empty()) continue;
+        if (!lines.empty() && Interpreter::continuesPrevious(sentence.source, sentence.joins))
+            lines.back().push_back(sentence);
+        else
+            lines.push_back({sentence});
+    }
+    return lines;
+}
+
+std::string SessionPage::clock(double seconds) {
+    const std::int64_t whole =
+        SettingsNumber::integer(std::floor(seconds), 0, {0, 999'999'999});  // NaN and below zero give 0
+    char text[32];
+    if (whole < 3600)
+        std::snprintf(text, sizeof text, "%d:%02d", int(whole / 60), int(whole % 60));
+    else
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", int(whole / 3600), int(whole / 60 % 60), int(whole % 60));
+    return text;
+}
+
+std::string SessionPage::text(const InterpreterSession& session, const std::string& lang, bool withOriginal) {
+    std::string shown;
+    if (lang == session.targetLang) {
+        shown = Sessions::sessionText(session, Sessions::Side::translation);
+    } else if (session.translations) {
+        if (const auto found = session.translations->find(lang); found != session.translations->end())
+            shown = found->second.text;
+    }
+    if (!withOriginal) return shown;
+    return Sessions::sessionText(session, Sessions::Side::source) + "\n\n" + shown;
+}
+
+std::optional<SessionRecording> SessionPage::voiceTrack(const SessionRecording& heard,
+                                                        const std::vector<SessionRecording>& voice) {
+    for (const SessionRecording& recording : voice)
+        if (sameStart(heard, recording)) return recording;
+    return std::nullopt;
+}
+
+std::vector<SessionPage::Chip> SessionPage::chips(const InterpreterSession& session, const std::string& shown,
+                                                  const std::optional<Translating>& translating) {
+    std::vector<Chip> chips{{session.targetLang, session.targetLang == shown, true}};
+    // A std::map already holds its codes in plain code-point order.
+    if (session.translations)
+        for (const auto& [lang, translation] : *session.translations)
+            if (lang != session.targetLang) chips.push_back({lang, lang == shown, true});
+    if (translating && translating->lang != session.targetLang &&
+        !(session.translations && session.translations->contains(translating->lang)))
+        chips.push_back({translating->lang, translating->lang == shown, false});
+    return chips;
+}
+
+// --- View state ---
+
+std::string SessionPage::shownLang() const {
+    if (viewLang_) return *viewLang_;
+    return session_ ? session_->targetLang : std::string();
+}
+
+void SessionPage::setShowOriginal(bool show) {
+    if (show == showOriginal_) return;
+    showOriginal_ = show;
+    refreshTranscript();
+    refreshPanel();
+}
+
+QWidget* SessionPage::playerCard() const { return card_; }
+
+QWidget* SessionPage::transcriptArea() const { return transcript_; }
+
+// --- Loading ---
+
+void SessionPage::load() {
+    const std::uint64_t number = ++loads_;
+    std::optional<std::filesystem::path> heardFile, voiceFile;
+    if (InterpreterService* service = state_.interpreter())
+        if (SessionRecorder* recorder = service->recorder()) {
+            heardFile = recorder->heardFile();
+            voiceFile = recorder->voiceFile();
+        }
+    std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
+    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.sessions(), id = id_, heardFile,
+                                       voiceFile, infos = seams_.infos, number] {
+        Loaded loaded{store.get(id), RecordingPlayer::load(store, id, heardFile, false, infos),
+                      RecordingPlayer::load(store, id, voiceFile, true, infos)};
+        MainQueue::shared()->post([page, number, loaded = std::move(loaded)]() mutable {
+            if (page) page->applyLoad(number, std::move(loaded));
+        });
+    }));
+}
+
+void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
+    ++landed_;
+    // Only the newest load applies: an older one landing last would bring back what a later write replaced.
+    if (number != loads_) return;
+    std::optional<InterpreterSession> live;
+    if (InterpreterService* service = state_.interpreter()) live = service->session(id_);
+    session_ = live ? std::move(live) : std::move(loaded.stored);
+    loaded_ = true;
+    recordings_ = std::move(loaded.heard);
+    voiceRecordings_ = std::move(loaded.voice);
+    if (recordingIndex_ >= int(recordings_.size())) recordingIndex_ = 0;
+    WorkspaceRoute& route = state_.workspace();
+    if (route.playOnOpen()) {
+        route.setPlayOnOpen(false);
+        if (!recordings_.empty() && !(player_->current() == recordings_.front().url && player_->isPlaying()))
+            player_->toggle(recordings_.front());
+    }
+    const auto original = state_.settings()["interpreterShowSource"];
+    showOriginal_ = original && original->is_boolean() ? original->get<bool>() : true;
+    refresh();
+}
+
+// --- Drawing ---
+
+void SessionPage::refresh() {
+    refreshHeader();
+    refreshCard();
+    refreshError();
+    refreshTranscript();
+    refreshPanel();
+}
+
+void SessionPage::orderTabs() {
+    // Parts made again come last in the order of creation; the keyboard goes as the eye does.
+    std::vector<QWidget*> order;
+    for (QWidget* area : {header_, static_cast<QWidget*>(card_), panel_})
+        if (area)
+            for (QWidget* widget : area->findChildren<QWidget*>())
+                if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this)) order.push_back(widget);
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void SessionPage::refreshHeader() {
+    const Localizer& t = state_.t();
+    title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
+    subtitle_->setVisible(bool(session_));
+    if (session_) {
+        std::vector<std::string> parts;
+        if (const auto created = SessionDates::read(session_->createdAt))
+            parts.push_back(HistoryFormat::when(*created, t, true, state_.clock()));
+        if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
+            parts.push_back(*length);
+        parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
+        subtitle_->setText(text::joined(parts, " \u00B7 "));
+    }
+
+    const bool cloud = InterpreterModels::isCloud(state_.settings().all());
+    auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
+    if (!chip || chip->property("cloud").toBool() != cloud) {
+        if (chip) {
+            sourceSlot_->removeWidget(chip);
+            chip->deleteLater();
+        }
+        chip = makeSourceChip(state_, cloud, false, this);
+        chip->setProperty("cloud", cloud);
+        sourceSlot_->addWidget(chip);
+    }
+
+    const bool shown = state_.workspace().panelShown(WorkspacePage::sessions);
+    const std::string toggleName = t(shown ? "ws.hidePanel" : "ws.showPanel");
+    panelToggle_->setAccessibleName(QString::fromStdString(toggleName));
+    kit::setToolTip(panelToggle_, toggleName);
+    slidePanel(shown);
+}
+
+void SessionPage::slidePanel(bool shown) {
+    if (panelSlide_) panelSlide_->stop();
+    if (shown == panelHolder_->isVisibleTo(this) && !panelSlide_) return;
+    if (!isVisible()) {  // a page that opens shows the panel as it stands
+        panelHolder_->setVisible(shown);
+        return;
+    }
+    // In from the trailing edge and out to it: the panel's width runs between none and its own.
+    const double from = panelHolder_->isVisibleTo(this) ? panelHolder_->width() : 0;
+    const double to = shown ? RightPanel::panelWidth : 0;
+    panelHolder_->setFixedWidth(int(from));
+    panelHolder_->setVisible(true);
+    panelSlide_ = kit::animate(this, from, to, kit::EaseOut{0.2}, [this, shown, to](double width) {
+        panelHolder_->setFixedWidth(int(std::lround(width)));
+        if (width != to) return;
+        panelHolder_->setVisible(shown);
+        panelHolder_->setFixedWidth(RightPanel::panelWidth);
+    });
+}
+
+void SessionPage::refreshCard() {
+    if (recordings_.empty()) {
+        if (card_) {
+            card_->hide();
+            card_->deleteLater();
+            card_ = nullptr;
+        }
+        return;
+    }
+    const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
+    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const int track = voice ? track_ : 0;
+    if (card_ && card_->shown() == (track == 1 ? *voice : heard) && bool(card_->trackSwitch()) == bool(voice)) {
+        card_->follow();
+        return;
+    }
+    const bool switchFocused = card_ && card_->trackSwitch() && card_->trackSwitch()->hasFocus();
+    if (card_) {
+        card_->hide();
+        card_->deleteLater();
+    }
+    card_ = new SessionPlayerCard(
+        state_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
+    column_->insertWidget(0, card_);
+    card_->show();
+    orderTabs();
+    if (switchFocused && card_->trackSwitch()) card_->trackSwitch()->setFocus();
+}
+
+void SessionPage::refreshError() {
+    const std::string shown = error_.value_or(std::string());
+    if (strip_ && strip_->property("text").toString().toStdString() == shown && error_) return;
+    if (strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
+    if (!error_) return;
+    strip_ = new AStrip(AStrip::Kind::bad, "warn", *error_, column_->parentWidget());
+    strip_->setProperty("text", QString::fromStdString(*error_));
+    column_->insertWidget(card_ ? 1 : 0, strip_);
+    strip_->show();
+}
+
+void SessionPage::refreshTranscript() {
+    using Kind = SessionTranscript::Content::Kind;
+    SessionTranscript::Content content;
+    content.showOriginal = showOriginal_;
+    const std::string shown = shownLang();
+    if (!session_) {
+        content.kind = loaded_ ? Kind::unreadable : Kind::loading;
+    } else if (translating_ && translating_->lang == shown) {
+        content.kind = Kind::translating;
+        content.percent = translating_->percent;
+    } else if (shown == session_->targetLang) {
+        content.kind = Kind::rows;
+        for (const auto& line : lines(session_->sentences)) {
+            std::vector<std::string> translations, sources;
+            for (const SessionSentence& sentence : line) {
+                translations.push_back(sentence.translation);
+                sources.push_back(sentence.source);
+            }
+            content.rows.push_back({Interpreter::lineText(translations, false), Interpreter::lineText(sources, false)});
+        }
+    } else {
+        content.kind = Kind::rows;
+        if (session_->translations)
+            if (const auto found = session_->translations->find(shown); found != session_->translations->end())
+                content.rows = translationRows(found->second.text);
+    }
+    transcript_->show(std::move(content));
+}
+
+// --- Header actions ---
+
+void SessionPage::back() {
+    WorkspaceRoute& route = state_.workspace();
+    route.setOpenSessionId(std::nullopt);
+    if (const auto page = route.sessionBack()) {
+        route.setSessionBack(std::nullopt);
+        route.go(*page);
+    }
+}
+
+void SessionPage::askRename() {
+    if (renaming_) return;
+    renaming_ = true;
+    const Localizer& t = state_.t();
+    QPointer<SessionPage> page(this);
+    aRename(this,
+            {[page] { return page && page->renaming_; },
+             [page](const bool& shown) {
+                 if (page) page->renaming_ = shown;
+             }},
+            t("ws.renameSession"), session_ ? session_->title : std::string(), t("ws.sessionName"), t("common.save"),
+            t("common.cancel"), [page](const std::string& name) {
+                if (page) page->rename(name);
+            });
+}
+
+void SessionPage::rename(const std::string& title) {
+    if (text::isBlank(title)) return;
+    if (InterpreterService* service = state_.interpreter()) {
+        service->renameSession(id_, title);
+        return;
+    }
+    state_.sessions().rename(id_, title);
+    state_.setSessionsVersion(state_.sessionsVersion() + 1);
+}
+
+void SessionPage::askDelete() {
+    if (confirmDelete_) return;
+    confirmDelete_ = true;
+    const Localizer& t = state_.t();
+    ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
+                       [page = QPointer(this)](bool yes) {
+                           if (!page) return;
+                           page->confirmDelete_ = false;
+                           if (yes) page->remove();
+                       });
+}
+
+void SessionPage::remove() {
+    player_->stop();
+    if (InterpreterService* service = state_.interpreter()) {
+        service->deleteSession(id_);
+    } else {
+        state_.sessions().remove(id_);
+        state_.setSessionsVersion(state_.sessionsVersion() + 1);
+    }
+    state_.workspace().setOpenSessionId(std::nullopt);
+}
+
+// --- The player card's switch ---
+
+void SessionPage::chooseTrack(int track) {
+    if (track == track_ || recordings_.empty()) return;
+    const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
+    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const double place = card_ ? card_->place() : 0;
+    const bool playing = player_->isPlaying();
+    track_ = track;
+    if (voice && (playing || place > 0)) player_->seek(track == 1 ? *voice : heard, place, playing);
+    refreshCard();
+}
+
+void SessionPage::chooseRecording(int index) {
+    player_->stop();
+    recordingIndex_ = index;
+    refreshCard();
+    refreshPanel();
+}
+
+}  // namespace tolvex
