@@ -170,28 +170,29 @@ std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
     return kept;
 }
 
-void HistoryStore::write(const std::vector<HistoryEntry>& list) {
+bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
     std::string bytes;
     try {
         json array = json::array();
         for (const HistoryEntry& entry : list) array.push_back(encode(entry));
         bytes = array.dump();
     } catch (const json::exception&) {
-        return;
+        return false;
     }
     try {
         createPrivateFolder(file_.parent_path());
         if (fileNotFullyRead_) {
-            if (!moveAside(file_, clock_.date())) return;
+            if (!moveAside(file_, clock_.date())) return false;
             fileNotFullyRead_ = false;
         }
         writeFileAtomically(file_, bytes, 0600);
     } catch (const std::exception& error) {
         const auto message = [&] { return std::string("cannot write the history: ") + error.what(); };
         debugLog("history", message, true);
-        return;
+        return false;
     }
     cache_ = list;
+    return true;
 }
 
 std::vector<HistoryEntry> HistoryStore::entries(int days) {
@@ -227,22 +228,29 @@ void HistoryStore::add(HistoryEntry entry, int days) {
     write(pruned(std::move(list), days));
 }
 
-void HistoryStore::remove(std::string_view id) {
+bool HistoryStore::remove(std::string_view id) {
     std::lock_guard guard(lock_);
     std::vector<HistoryEntry> list = load();
     std::erase_if(list, [id](const HistoryEntry& entry) { return entry.id == id; });
-    write(list);
+    return write(list);
 }
 
-void HistoryStore::clear() {
+bool HistoryStore::clear() {
     std::lock_guard guard(lock_);
+    std::error_code error;
+    std::filesystem::remove(file_, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        const auto message = [&] { return "cannot delete the history: " + error.message(); };
+        debugLog("history", message, true);
+        return false;
+    }
     cache_.emplace();
     fileNotFullyRead_ = unreadToTell_ = false;
     std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
     for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {
         if (item.path().filename().string().starts_with(asidePrefix)) std::filesystem::remove(item.path(), ignored);
     }
+    return true;
 }
 
 bool HistoryStore::prune(int days) {
