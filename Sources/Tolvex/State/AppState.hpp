@@ -113,6 +113,8 @@ public:
     VoicegenServer& voiceMarker() const { return *voiceMarker_; }
     InterpreterSessionStore& sessions() const { return *sessions_; }
     HistoryStore& history() const { return *history_; }
+    // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
+    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
     WorkspaceRoute& workspace() { return workspace_; }
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
