@@ -84,6 +84,7 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    rebuildHeader();
 
     auto* filter = new ASeg<bool>(
         {[this] { return onlyRecorded_; }, [this](bool only) { setOnlyRecorded(only); }},
@@ -120,6 +121,7 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
         [this](const SessionListLoad::Loaded& loaded) {
             sessions_ = loaded.sessions;
             withAudio_ = loaded.withAudio;
+            rebuildHeader();
             rebuild();
         },
         this);
@@ -144,7 +146,7 @@ void SessionsListPage::setOnlyRecorded(bool only) {
     rebuild();
 }
 
-void SessionsListPage::rebuild() {
+void SessionsListPage::rebuildHeader() {
     const Localizer& t = state_.t();
     const std::size_t total = sessions_ ? sessions_->size() : 0;
     auto* search = new PaletteSearchButton(t("ws.search"), this);
@@ -164,7 +166,11 @@ void SessionsListPage::rebuild() {
         column->insertWidget(0, header);
     }
     header_ = header;
+    header_->show();
+}
 
+void SessionsListPage::rebuild() {
+    const Localizer& t = state_.t();
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -186,7 +192,6 @@ void SessionsListPage::rebuild() {
     }
     list_->addStretch(1);
     showAtOnce(*list_);
-    header_->show();
 }
 
 SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary) {

@@ -44,6 +44,7 @@ public:
 
 private:
     SessionRow* row(const InterpreterSessionSummary& summary);
+    void rebuildHeader();
     void rebuild();
     void rename(const InterpreterSessionSummary& summary);
 
