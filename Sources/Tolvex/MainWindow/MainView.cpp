@@ -13,6 +13,8 @@
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "Pages/DictationPage.hpp"
+#include "Pages/SessionsListPage.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -118,11 +120,11 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::correct:
             return standIn(state_, "ws.page.correct", workArea_);
         case WorkspacePage::dictation:
-            return standIn(state_, "ws.page.dictation", workArea_);
+            return new DictationPage(state_, workArea_);
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_, workArea_);
         case WorkspacePage::sessions:
-            return standIn(state_, "s.se.title", workArea_);
+            return new SessionsListPage(state_, workArea_);
     }
     return standIn(state_, "ws.page.translate", workArea_);
 }
