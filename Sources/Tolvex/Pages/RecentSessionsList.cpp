@@ -44,6 +44,7 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     rows_ = new QVBoxLayout;
     rows_->setSpacing(4);
     column->addLayout(rows_);
+    column->addStretch(1);
     load_ = new SessionListLoad(
         state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this);
 }
