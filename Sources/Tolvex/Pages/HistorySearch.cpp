@@ -57,38 +57,62 @@ HistoryHit entryHit(AppState& state, const HistoryEntry& entry) {
 
 namespace HistorySearch {
 
-std::vector<Group> groups(AppState& state, const std::string& query, const std::string& kind, int limit) {
-    const std::size_t most = std::size_t(std::max(limit, 0));
-    std::vector<Group> found;
+namespace {
+
+// What the search matched, at most `limit` of each kind, before any hit is made: the counts need no labels.
+struct Matched {
+    std::vector<InterpreterSessionSummary> sessions;
+    std::vector<std::pair<HistoryEntry::Kind, std::vector<HistoryEntry>>> entries;  // in the groups' order
+};
+
+Matched matched(AppState& state, const std::string& query, const std::string& kind, std::size_t limit) {
+    Matched found;
     if (kind == "all" || kind == "interpreter") {
-        Group sessions{"interpreter", {}};
         const std::string locale = state.localeTag();
-        for (const InterpreterSessionSummary& summary : state.sessions().list()) {
-            if (sessions.hits.size() == most) break;
-            if (titleHolds(summary.title, query, locale)) sessions.hits.push_back(sessionHit(state, summary));
+        for (InterpreterSessionSummary& summary : state.sessions().list()) {
+            if (found.sessions.size() == limit) break;
+            if (titleHolds(summary.title, query, locale)) found.sessions.push_back(std::move(summary));
         }
-        if (!sessions.hits.empty()) found.push_back(std::move(sessions));
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
     const std::vector<HistoryEntry> entries = state.history().search(query, every, state.historyDays());
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
-        const std::string name(rawValue(entryKind));
-        if (kind != "all" && kind != name) continue;
-        Group group{name, {}};
+        if (kind != "all" && kind != rawValue(entryKind)) continue;
+        std::vector<HistoryEntry> ofKind;
         for (const HistoryEntry& entry : entries) {
-            if (group.hits.size() == most) break;
-            if (entry.kind == entryKind) group.hits.push_back(entryHit(state, entry));
+            if (ofKind.size() == limit) break;
+            if (entry.kind == entryKind) ofKind.push_back(entry);
         }
-        if (!group.hits.empty()) found.push_back(std::move(group));
+        found.entries.emplace_back(entryKind, std::move(ofKind));
     }
     return found;
 }
 
+}  // namespace
+
+std::vector<Group> groups(AppState& state, const std::string& query, const std::string& kind, int limit) {
+    const Matched found = matched(state, query, kind, std::size_t(std::max(limit, 0)));
+    std::vector<Group> result;
+    if (!found.sessions.empty()) {
+        Group sessions{"interpreter", {}};
+        for (const auto& summary : found.sessions) sessions.hits.push_back(sessionHit(state, summary));
+        result.push_back(std::move(sessions));
+    }
+    for (const auto& [entryKind, entries] : found.entries) {
+        if (entries.empty()) continue;
+        Group group{std::string(rawValue(entryKind)), {}};
+        for (const HistoryEntry& entry : entries) group.hits.push_back(entryHit(state, entry));
+        result.push_back(std::move(group));
+    }
+    return result;
+}
+
 int count(AppState& state, const std::string& query, const std::string& kind) {
-    int total = 0;
-    for (const Group& group : groups(state, query, kind, 1000)) total += int(group.hits.size());
-    return total;
+    const Matched found = matched(state, query, kind, 1000);
+    std::size_t total = found.sessions.size();
+    for (const auto& [entryKind, entries] : found.entries) total += entries.size();
+    return int(total);
 }
 
 }  // namespace HistorySearch

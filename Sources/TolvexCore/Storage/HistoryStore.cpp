@@ -110,13 +110,26 @@ std::string HistoryEntry::title() const {
     return text::graphemePrefix(line, limit) + "…";
 }
 
+namespace {
+
+std::vector<std::string> foldedWords(std::string_view query) {
+    std::vector<std::string> words = text::whitespaceWords(query);
+    for (std::string& word : words) word = text::folded(word);
+    return words;
+}
+
+std::string foldedTexts(const HistoryEntry& entry) { return text::folded(entry.source + "\n" + entry.result); }
+
+bool holdsAll(const std::string& haystack, const std::vector<std::string>& words) {
+    return std::all_of(words.begin(), words.end(),
+                       [&haystack](const std::string& word) { return haystack.find(word) != std::string::npos; });
+}
+
+}  // namespace
+
 bool HistoryEntry::matches(std::string_view query) const {
-    const std::vector<std::string> queryWords = text::whitespaceWords(query);
-    if (queryWords.empty()) return true;
-    const std::string haystack = text::folded(source + "\n" + result);
-    return std::all_of(queryWords.begin(), queryWords.end(), [&haystack](const std::string& word) {
-        return haystack.find(text::folded(word)) != std::string::npos;
-    });
+    const std::vector<std::string> words = foldedWords(query);
+    return words.empty() || holdsAll(foldedTexts(*this), words);
 }
 
 HistoryStore::HistoryStore(const std::filesystem::path& folder, Clock& clock)
@@ -192,6 +205,7 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
         return false;
     }
     cache_ = list;
+    folded_.clear();
     return true;
 }
 
@@ -208,8 +222,15 @@ std::vector<HistoryEntry> HistoryStore::entries(int days) {
 std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds,
                                                int days) {
     std::vector<HistoryEntry> list = entries(days);
-    std::erase_if(list,
-                  [&](const HistoryEntry& entry) { return !kinds.contains(entry.kind) || !entry.matches(query); });
+    const std::vector<std::string> words = foldedWords(query);
+    std::lock_guard guard(lock_);
+    std::erase_if(list, [&](const HistoryEntry& entry) {
+        if (!kinds.contains(entry.kind)) return true;
+        if (words.empty()) return false;
+        auto folded = folded_.find(entry.id);
+        if (folded == folded_.end()) folded = folded_.emplace(entry.id, foldedTexts(entry)).first;
+        return !holdsAll(folded->second, words);
+    });
     return list;
 }
 
@@ -245,6 +266,7 @@ bool HistoryStore::clear() {
         return false;
     }
     cache_.emplace();
+    folded_.clear();
     fileNotFullyRead_ = unreadToTell_ = false;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -95,6 +96,8 @@ private:
     Clock& clock_;
     std::mutex lock_;
     std::optional<std::vector<HistoryEntry>> cache_;
+    // The searched texts of the cached entries, folded, by entry id: a search folds only what it has not seen.
+    std::unordered_map<std::string, std::string> folded_;
     bool fileNotFullyRead_ = false;
     bool unreadToTell_ = false;
 };
