@@ -202,13 +202,13 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     hereRow->setContentsMargins(0, 0, 0, 0);
     hereRow->setSpacing(0);
     hereRow->addWidget(paletteText(t("ws.onlyHere") + " · ", 12, A::subtle, here));
-    auto* setUp = uiAnchor(new DSLink({A::accent}, t("ws.setUp"), {}, here), "ws.setUp");
-    setUp->setFont(kit::font(12));
-    connect(setUp, &QAbstractButton::clicked, this, [this] {
+    setUp_ = uiAnchor(new DSLink({A::accent}, t("ws.setUp"), {}, here), "ws.setUp");
+    setUp_->setFont(kit::font(12));
+    connect(setUp_, &QAbstractButton::clicked, this, [this] {
         close();
         state_.workspace().openSettings(SettingsSection::privacy, std::nullopt);
     });
-    hereRow->addWidget(setUp);
+    hereRow->addWidget(setUp_);
     footerRow->addWidget(here);
     footerRow->addStretch(1);
     footerRow->addWidget(keyHint({"Esc"}, t("ws.closeIt"), footer));
@@ -240,6 +240,8 @@ void HistoryPalette::refresh() {
     found_->setText(t("ws.found", {{"n", std::to_string(flat_.size())}}));
 
     emptyLayout(*chipRow_);
+    // The keyboard goes from the query through the chips to the settings link, however often they are made anew.
+    QWidget* previous = query_;
     for (const std::string& filter : HistorySearch::filters) {
         const int count = HistorySearch::count(state_, query, filter);
         const bool chosen = filter == kind_;
@@ -248,7 +250,10 @@ void HistoryPalette::refresh() {
         uiAnchor(chip, "ws.kind." + filter);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
         chipRow_->addWidget(chip);
+        setTabOrder(previous, chip);
+        previous = chip;
     }
+    setTabOrder(previous, setUp_);
     showAtOnce(*chipRow_);
 
     emptyLayout(*results_);

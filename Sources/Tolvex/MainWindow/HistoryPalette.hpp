@@ -8,6 +8,7 @@
 #include "Pages/HistorySearch.hpp"
 
 class QLineEdit;
+class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -71,6 +72,7 @@ private:
     FlowLayout* chipRow_;
     QScrollArea* scroll_;
     QVBoxLayout* results_;
+    QAbstractButton* setUp_;
 };
 
 }  // namespace tolvex

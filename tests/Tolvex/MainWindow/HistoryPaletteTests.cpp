@@ -187,6 +187,27 @@ TEST_F(HistoryPaletteTest, AnEmptyChipIsAGhostUntilChosen) {
     EXPECT_TRUE(palette->hits().empty());
 }
 
+TEST_F(HistoryPaletteTest, TheKeyboardAloneChoosesAFilterAndStaysOnIt) {
+    fill();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto palette = open();
+    palette->queryField()->setFocus();
+    ASSERT_TRUE(palette->queryField()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "all"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "interpreter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(palette->kind(), "interpreter");
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "interpreter"));
+    EXPECT_EQ(palette->hits().size(), 6u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(route().paletteOpen());
+}
+
 TEST_F(HistoryPaletteTest, HitsShowTheirTextsAsWritten) {
     const std::string html = "<b>x</b><img src=x>";
     storeEntry("t", Kind::translation, html, html, 1min);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Storage/HistoryStore.hpp"
@@ -158,6 +159,23 @@ TEST_F(HistoryStoreTest, SearchFoldsCaseAndAccentsAndFiltersKinds) {
     EXPECT_TRUE(history.search("bar foo", {Kind::translation}, 30).empty());
     EXPECT_TRUE(history.search("foo missing", all, 30).empty());
     EXPECT_TRUE(history.search("", {}, 30).empty());
+}
+
+TEST_F(HistoryStoreTest, SearchesFollowEveryChangeOfTheHistory) {
+    const std::set<Kind> all(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    HistoryStore history = store();
+    history.add(entry("a", Kind::translation, "Milch", "Milk", 2s), 30);
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"a"}));
+    history.add(entry("b", Kind::dictation, "", "MILK and honey", 1s), 30);
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"b", "a"}));
+    history.remove("b");
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"a"}));
+    history.clear();
+    EXPECT_TRUE(history.search("milk", all, 30).empty());
+    // A new entry under an id the history had before is searched by its own texts.
+    history.add(entry("a", Kind::dictation, "", "honey"), 30);
+    EXPECT_TRUE(history.search("milk", all, 30).empty());
+    EXPECT_EQ(ids(history.search("honey", all, 30)), (std::vector<std::string>{"a"}));
 }
 
 TEST_F(HistoryStoreTest, TitleIsTheResultOnOneLineCutAtEightyCharacters) {
