@@ -1,5 +1,7 @@
 // The recent dictations of the dictation page: the header line, the rows and the two prompts.
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -7,6 +9,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSLink.hpp"
@@ -33,6 +36,7 @@ public:
     DictationRow(bool focused, std::function<void()> picked, QWidget* parent)
         : QWidget(parent), focused_(focused), picked_(std::move(picked)) {
         kit::followTheme(this);
+        kit::takeKeyboardFocus(this);
         kit::readAs(*this, "dictationRow",
                     {.role = QAccessible::ListItem, .state = [](const QWidget& row, QAccessible::State& state) {
                          state.selectable = true;
@@ -46,6 +50,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         kit::fillRounded(painter, QRectF(rect()), 14, kit::resolve(A::surface, this));
         if (focused_) kit::strokeRounded(painter, QRectF(rect()), 14, kit::resolve(A::soft2, this), 1);
+        kit::paintFocusRing(painter, this, QRectF(rect()), 14);
+    }
+    // The keyboard focuses a row as a click does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!focused_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+            picked_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (!focused_ && event->button() == Qt::LeftButton) picked_();
@@ -102,6 +115,11 @@ void DictationPage::refreshRecent() {
     recentHeaderSlot_->addWidget(header);
     header->show();
 
+    // The row the keyboard is on keeps it once the rows are made anew.
+    QString keyboardRow;
+    for (QWidget* at = QApplication::focusWidget(); at; at = at->parentWidget())
+        if (at->objectName().startsWith("dictation.row.") && rows_->parentWidget()->isAncestorOf(at))
+            keyboardRow = at->objectName();
     while (QLayoutItem* item = rows_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -130,6 +148,9 @@ void DictationPage::refreshRecent() {
     }
     rows_->addStretch(1);
     showAtOnce(*rows_);
+    if (keyboardRow.isEmpty()) return;
+    for (QWidget* row : rows_->parentWidget()->findChildren<QWidget*>(keyboardRow))
+        if (row->isVisibleTo(rows_->parentWidget())) row->setFocus();
 }
 
 QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -183,6 +184,9 @@ TEST_F(HistoryPaletteTest, AnEmptyChipIsAGhostUntilChosen) {
     EXPECT_EQ(palette->kind(), "dictation");
     EXPECT_TRUE(chip(*palette, "dictation")->isSelected());
     EXPECT_FALSE(chip(*palette, "all")->isSelected());
+    // A screen reader hears the chosen one as selected.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(chip(*palette, "dictation"))->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(chip(*palette, "all"))->state().selected);
     EXPECT_GT(painted(*chip(*palette, "dictation")).pixelColor(ground).alpha(), 0);
     EXPECT_TRUE(palette->hits().empty());
 }

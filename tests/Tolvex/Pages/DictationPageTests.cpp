@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextEdit>
@@ -318,6 +319,23 @@ TEST_F(DictationPageTest, RecentDictationsListTheNewestThirtyOfTheirKind) {
 
     dictate("new");  // a new dictation gives the focus back to the newest
     EXPECT_FALSE(page->selectedId());
+}
+
+TEST_F(DictationPageTest, TheKeyboardFocusesARowAndStaysOnIt) {
+    build();
+    storeEntry("d1", Kind::dictation, "", "first", 2min);
+    storeEntry("d2", Kind::dictation, "", "second", 1min);
+    showPage();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    rowOf("d1")->setFocus();
+    QTest::keyClick(rowOf("d1"), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(page->selectedId(), "d1");
+    EXPECT_TRUE(visible(*rowOf("d1"), "dictation.copy"));
+    EXPECT_EQ(QApplication::focusWidget(), rowOf("d1"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(rowOf("d1"))->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(rowOf("d2"))->state().selected);
 }
 
 TEST_F(DictationPageTest, DeletingAndClearingChangeTheHistoryFile) {
