@@ -40,6 +40,16 @@ std::vector<std::string> extraLanguages(const AppState& state) {
     return codes;
 }
 
+// The ghost chip that leads to the words' settings: its label in the accent colour.
+class WordsLinkChip : public AChip {
+public:
+    WordsLinkChip(const std::string& title, QWidget* parent)
+        : AChip({{}, title}, AButtonStyle::Size::s, false, true, parent) {}
+
+protected:
+    DynColor labelTint() const override { return A::accent; }
+};
+
 bool switchedOn(const AppState& state, const char* key) {
     const auto value = state.settings()[key];
     return value && value->is_boolean() && value->get<bool>();
@@ -98,8 +108,7 @@ QWidget* DictationPage::panel() {
         flow->addWidget(new AChip({{}, terms[i]}, AButtonStyle::Size::s, false, false, words));
     const std::string more =
         terms.size() < 5 ? t("ws.addWords") : t("ws.moreN", {{"n", std::to_string(terms.size() - 4)}});
-    auto* add = uiAnchor(new AChip({{}, more + " \u203A"}, AButtonStyle::Size::s, false, true, words), "ws.addWords");
-    kit::setForeground(add, A::accent);
+    auto* add = uiAnchor(new WordsLinkChip(more + " \u203A", words), "ws.addWords");
     connect(add, &QAbstractButton::clicked, this,
             [this] { state_.workspace().openSettings(SettingsSection::dictation, std::string("words")); });
     flow->addWidget(add);
