@@ -42,6 +42,8 @@ public:
     static bool cloud(const AppState& state);
     // The label of the recognition languages: any language, a count, or the main language's name.
     static std::string languagesLabel(const AppState& state);
+    // The main recognition language chosen in the panel: saved with the extra languages, which lose it.
+    static void chooseLanguage(AppState& state, const std::string& code);
     // The draft with a dictated text added: a space in between unless the draft ends in one or a line break.
     static std::string appended(const std::string& draft, const std::string& text);
     // The page of the product site that shows dictation; none when the site's address gives no URL.

@@ -79,17 +79,19 @@ std::string DictationPage::languagesLabel(const AppState& state) {
     return LanguageNames::inInterface(main, state);
 }
 
+void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
+    std::vector<std::string> extra = extraLanguages(state);
+    std::erase(extra, code);
+    state.save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
+}
+
 QWidget* DictationPage::panel() {
     const Localizer& t = state_.t();
     std::vector<QWidget*> content;
     content.push_back(makePanelCaption(t("ws.howRecognise")));
     auto* languages = new ADropdown<std::string>(
         {[this] { return mainLanguage(state_); },
-         [this](const std::string& chosen) {
-             std::vector<std::string> extra = extraLanguages(state_);
-             std::erase(extra, chosen);
-             state_.save({{"dictationLanguage", chosen}, {"dictationExtraLanguages", extra}});
-         }},
+         [this](const std::string& chosen) { chooseLanguage(state_, chosen); }},
         languageOptions(state_, t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
     uiAnchor(languages, "ws.dictationLanguages");
     content.push_back(new PanelRow(t("ws.languagesShort"), languages));

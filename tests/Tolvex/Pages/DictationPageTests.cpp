@@ -414,11 +414,16 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
     auto* languages = visible<ADropdown<std::string>>(*page, "ws.dictationLanguages");
     ASSERT_TRUE(languages);
     EXPECT_EQ(languages->title(), DictationPage::languagesLabel(*state));
-    state->save({{"dictationLanguage", "fr"}, {"dictationExtraLanguages", {"en", "de"}}});
+    DictationPage::chooseLanguage(*state, "fr");
     settle();
+    EXPECT_EQ(state->settings().string("dictationLanguage"), "fr");
+    EXPECT_EQ(state->settings()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
     EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 3, {{"n", "3"}}));
-    state->save({{"dictationLanguage", "auto"}});
+    EXPECT_EQ(visible<ADropdown<std::string>>(*page, "ws.dictationLanguages")->title(),
+              DictationPage::languagesLabel(*state));  // the panel follows the save
+    DictationPage::chooseLanguage(*state, "auto");
     EXPECT_EQ(DictationPage::languagesLabel(*state), t("ws.anyLanguage"));
+    EXPECT_EQ(state->settings()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
     state->save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
     EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", *state));
 
