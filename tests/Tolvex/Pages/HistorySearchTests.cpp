@@ -1,12 +1,15 @@
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "Kit/Style/Fonts.hpp"
 #include "Pages/HistoryFormat.hpp"
 #include "Pages/HistorySearch.hpp"
 #include "Pages/MarkedText.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
+#include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -201,6 +204,36 @@ TEST(MarkedTextMarks, MarkWholeCharactersOfEveryWord) {
         for (const MarkedText::Mark& mark : MarkedText::marks(c.text, c.query))
             marked.push_back(c.text.substr(mark.begin, mark.end - mark.begin));
         EXPECT_EQ(marked, c.marked);
+    }
+}
+
+TEST(MarkedTextLine, PaintsTheMarkUnderTheMarkedCharactersOnly) {
+    struct Case {
+        std::string text;
+        std::string query;
+        std::string before;  // the text left of the mark
+        std::string marked;
+    };
+    const Case cases[] = {
+        {"東京で meeting", "meet", "東京で ", "meet"},
+        {"👍🏽 Straße", "ss", "👍🏽 Stra", "ß"},
+        {"e\u0301e\u0301 abc", "abc", "e\u0301e\u0301 ", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MarkedText line(c.text, c.query);
+        line.setFont(kit::font(14));
+        line.resize(400, line.sizeHint().height());
+        const QImage image = painted(line);
+        const QFontMetricsF metrics(line.font());
+        const double start = metrics.horizontalAdvance(QString::fromStdString(c.before));
+        const double end = metrics.horizontalAdvance(QString::fromStdString(c.before + c.marked));
+        // The mark's ground shows just inside its stretch and not before or after it.
+        const auto ground = [&](double x) { return image.pixelColor(int(x), 1).alpha() > 0; };
+        EXPECT_TRUE(ground(start + 1));
+        EXPECT_TRUE(ground(end - 1));
+        EXPECT_FALSE(ground(start - 2));
+        EXPECT_FALSE(ground(end + 2));
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -196,6 +197,11 @@ TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
         EXPECT_EQ(row.objectName(), "row");
         EXPECT_EQ(shownTexts(row), (std::vector<std::string>{c.title, c.meta}));
         EXPECT_EQ(row.accessibleName().toStdString(), c.title);
+        // A screen reader hears one button named by the title, the meta line as its description.
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&row);
+        EXPECT_EQ(reading->role(), QAccessible::Button);
+        EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), c.title);
+        EXPECT_EQ(reading->text(QAccessible::Description).toStdString(), c.meta);
         row.resize(400, row.sizeHint().height());
         QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, row.height() / 2));
         EXPECT_EQ(opened, 1);
