@@ -324,8 +324,9 @@ TEST_F(DictationPageTest, RecentDictationsListTheNewestThirtyOfTheirKind) {
 TEST_F(DictationPageTest, TheKeyboardFocusesARowAndStaysOnIt) {
     build();
     storeEntry("d1", Kind::dictation, "", "first", 2min);
-    storeEntry("d2", Kind::dictation, "", "second", 1min);
+    storeEntry("d2", Kind::dictation, "", "<b>x</b><img src=x>", 1min);
     showPage();
+    EXPECT_TRUE(showsText(*rowOf("d2"), "<b>x</b><img src=x>"));  // shown as written
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     rowOf("d1")->setFocus();
