@@ -227,9 +227,15 @@ std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std
     std::erase_if(list, [&](const HistoryEntry& entry) {
         if (!kinds.contains(entry.kind)) return true;
         if (words.empty()) return false;
-        auto folded = folded_.find(entry.id);
-        if (folded == folded_.end()) folded = folded_.emplace(entry.id, foldedTexts(entry)).first;
-        return !holdsAll(folded->second, words);
+        // Checked against the texts too: a file edited by hand may give two entries one id.
+        const std::size_t texts =
+            std::hash<std::string>()(entry.source) ^ (std::hash<std::string>()(entry.result) << 1);
+        auto& [seen, folded] = folded_[entry.id];
+        if (folded.empty() || seen != texts) {
+            seen = texts;
+            folded = foldedTexts(entry);
+        }
+        return !holdsAll(folded, words);
     });
     return list;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -96,8 +97,9 @@ private:
     Clock& clock_;
     std::mutex lock_;
     std::optional<std::vector<HistoryEntry>> cache_;
-    // The searched texts of the cached entries, folded, by entry id: a search folds only what it has not seen.
-    std::unordered_map<std::string, std::string> folded_;
+    // The searched texts of the cached entries, folded, by entry id with a hash of the texts they were folded from:
+    // a search folds only what it has not seen.
+    std::unordered_map<std::string, std::pair<std::size_t, std::string>> folded_;
     bool fileNotFullyRead_ = false;
     bool unreadToTell_ = false;
 };

@@ -178,6 +178,16 @@ TEST_F(HistoryStoreTest, SearchesFollowEveryChangeOfTheHistory) {
     EXPECT_EQ(ids(history.search("honey", all, 30)), (std::vector<std::string>{"a"}));
 }
 
+TEST_F(HistoryStoreTest, TwoEntriesOfOneIdAreSearchedByTheirOwnTexts) {
+    writeFile(R"([{"id":"a","kind":"dictation","date":"2026-01-31T11:00:00Z","source":"","result":"honey"},
+                  {"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"milk"}])");
+    HistoryStore history = store();
+    const std::set<Kind> all(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
+    EXPECT_EQ(history.search("milk", all, 30).size(), 1u);
+    EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
+}
+
 TEST_F(HistoryStoreTest, TitleIsTheResultOnOneLineCutAtEightyCharacters) {
     auto titled = [&](std::string source, std::string result) {
         return entry("t", Kind::dictation, std::move(source), std::move(result)).title();
