@@ -1,44 +1,372 @@
 #include "MainWindow/HistoryPalette.hpp"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "Kit/A/AChip.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/GroundScroll.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
 #include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Pages/MarkedText.hpp"
+#include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-HistoryPalette::HistoryPalette(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    kit::followTheme(this);
-    setFocusPolicy(Qt::StrongFocus);
-    setObjectName("ws.palette");
+namespace {
+
+constexpr double paletteTop = 84;
+constexpr double paletteRadius = 18;
+const QColor paletteBackdrop(10, 9, 15, 153);
+
+KitLabel* paletteText(const std::string& text, double points, DynColor colour, QWidget* parent) {
+    auto* label = new KitLabel(text, parent);
+    label->setFont(kit::font(points));
+    label->setColour(colour);
+    return label;
 }
 
-QRect HistoryPalette::card() const {
-    const int cardWidth = std::min(560, width() - 48);
-    return {(width() - cardWidth) / 2, 80, cardWidth, std::min(360, height() - 120)};
+QWidget* paletteDivider(QWidget* parent) {
+    auto* line = new ABar({{1, A::line}}, 1, parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The panel's card: A.pop under a soft shadow, with a line along its inside edge.
+class PaletteCard : public QWidget {
+public:
+    explicit PaletteCard(QWidget* parent) : QWidget(parent) { kit::followTheme(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), paletteRadius, kit::resolve(A::pop, this));
+        kit::strokeRounded(painter, QRectF(rect()), paletteRadius, kit::resolve(A::line, this), 1);
+    }
+};
+
+// A hit's row: the whole rectangle takes the click, the selected one stands on soft2.
+class PaletteHitRow : public QAbstractButton {
+public:
+    PaletteHitRow(const HistoryHit& hit, const std::string& query, bool selectedRow, QWidget* parent)
+        : QAbstractButton(parent), selected_(selectedRow) {
+        uiAnchor(this, "ws.hit." + hit.id);
+        kit::followTheme(this);
+        setFocusPolicy(Qt::NoFocus);  // the query field keeps the keys; the arrows move the selection
+        setAccessibleName(QString::fromStdString(hit.title));
+        setAccessibleDescription(QString::fromStdString(hit.detail));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 9, 14, 9);
+        row->setSpacing(12);
+        auto* tile = new IconTile(hit.icon, this);
+        row->addWidget(tile);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        auto* title = new MarkedText(hit.title, query, this);
+        title->setFont(kit::font(14));
+        lines->addWidget(title);
+        lines->addWidget(paletteText(hit.detail, 12, selectedRow ? A::muted : A::subtle, this));
+        row->addLayout(lines, 1);
+        row->addSpacing(8);
+        if (selectedRow) row->addWidget(new AKeys({"↵"}, false, 12, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!selected_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft2, this));
+    }
+
+private:
+    class IconTile : public QWidget {
+    public:
+        IconTile(std::string icon, QWidget* parent) : QWidget(parent), icon_(std::move(icon)) {
+            setFixedSize(30, 30);
+            kit::followTheme(this);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft, this));
+            AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, kit::resolve(A::muted, this));
+        }
+
+    private:
+        std::string icon_;
+    };
+
+    bool selected_;
+};
+
+// A key-cap group and its text, 4 apart.
+QWidget* keyHint(std::vector<std::string> keys, const std::string& text, QWidget* parent) {
+    auto* hint = new QWidget(parent);
+    auto* row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new AKeys(std::move(keys), false, 12, hint));
+    row->addWidget(paletteText(text, 12, A::subtle, hint));
+    return hint;
+}
+
+void emptyLayout(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+}  // namespace
+
+double HistoryPalette::centredInWorkArea(double width) { return std::max((width - 232 - panelWidth) / 2 + 232, 16.0); }
+
+HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), panel_(new PaletteCard(this)) {
+    kit::followTheme(this);
+    setObjectName("ws.palette");
+    setFocusPolicy(Qt::StrongFocus);
+    const Localizer& t = state.t();
+    panel_->setFixedWidth(panelWidth);
+    auto* column = new QVBoxLayout(panel_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(panel_);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 14, 18, 14);
+    headerRow->setSpacing(12);
+    auto* icon = new AIcon("search", 20, 1.8, header);
+    kit::setForeground(icon, A::subtle);
+    headerRow->addWidget(icon);
+    query_ = new QLineEdit(header);
+    query_->setFrame(false);
+    query_->setFont(kit::font(16));
+    query_->setPlaceholderText(QString::fromStdString(t("ws.searchHistory")));
+    query_->setAccessibleName(QString::fromStdString(t("ws.searchHistory")));
+    query_->setStyleSheet("QLineEdit { background: transparent; }");
+    kit::followTokenPalette(query_);
+    query_->installEventFilter(this);
+    headerRow->addWidget(query_, 1);
+    found_ = paletteText({}, 12, A::subtle, header);
+    headerRow->addWidget(found_);
+    column->addWidget(header);
+    column->addWidget(paletteDivider(panel_));
+
+    chips_ = new QWidget(panel_);
+    chipRow_ = new FlowLayout(6, 6, chips_);
+    chipRow_->setContentsMargins(14, 12, 14, 4);
+    column->addWidget(chips_);
+
+    auto* content = new QWidget;
+    results_ = new QVBoxLayout(content);
+    results_->setContentsMargins(0, 0, 0, 8);
+    results_->setSpacing(0);
+    scroll_ = kit::groundScroll(content, panel_);
+    column->addWidget(scroll_);
+    column->addWidget(paletteDivider(panel_));
+
+    auto* footer = new QWidget(panel_);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(18, 10, 18, 10);
+    footerRow->setSpacing(14);
+    footerRow->addWidget(keyHint({"↑", "↓"}, t("ws.pick"), footer));
+    footerRow->addWidget(keyHint({"↵"}, t("ws.openIt"), footer));
+    auto* here = new QWidget(footer);
+    auto* hereRow = new QHBoxLayout(here);
+    hereRow->setContentsMargins(0, 0, 0, 0);
+    hereRow->setSpacing(0);
+    hereRow->addWidget(paletteText(t("ws.onlyHere") + " · ", 12, A::subtle, here));
+    setUp_ = uiAnchor(new DSLink({A::accent}, t("ws.setUp"), {}, here), "ws.setUp");
+    setUp_->setFont(kit::font(12));
+    connect(setUp_, &QAbstractButton::clicked, this, [this] {
+        close();
+        state_.workspace().openSettings(SettingsSection::privacy, std::nullopt);
+    });
+    hereRow->addWidget(setUp_);
+    footerRow->addWidget(here);
+    footerRow->addStretch(1);
+    footerRow->addWidget(keyHint({"Esc"}, t("ws.closeIt"), footer));
+    column->addWidget(footer);
+
+    connect(query_, &QLineEdit::textChanged, this, [this] {
+        selected_ = 0;
+        refresh();
+    });
+    connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::refresh);
+    connect(&state, &AppState::sessionsVersionChanged, this, &HistoryPalette::refresh);
+    connect(&state, &AppState::tChanged, this, &HistoryPalette::refresh);
+    refresh();
+}
+
+QRect HistoryPalette::card() const { return panel_->geometry(); }
+
+void HistoryPalette::place() {
+    panel_->adjustSize();
+    panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
+}
+
+void HistoryPalette::refresh() {
+    const Localizer& t = state_.t();
+    const std::string query = query_->text().toStdString();
+    flat_.clear();
+    const std::vector<HistorySearch::Group> groups = HistorySearch::groups(state_, query, kind_, 6);
+    for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
+    found_->setText(t("ws.found", {{"n", std::to_string(flat_.size())}}));
+
+    emptyLayout(*chipRow_);
+    // The keyboard goes from the query through the chips to the settings link, however often they are made anew.
+    QWidget* previous = query_;
+    for (const std::string& filter : HistorySearch::filters) {
+        const int count = HistorySearch::count(state_, query, filter);
+        const bool chosen = filter == kind_;
+        auto* chip = new AChip({{}, t("ws.kindFilter." + filter) + " " + std::to_string(count)}, AButtonStyle::Size::m,
+                               chosen, count == 0 && !chosen, chips_);
+        uiAnchor(chip, "ws.kind." + filter);
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
+        chipRow_->addWidget(chip);
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
+    setTabOrder(previous, setUp_);
+    showAtOnce(*chipRow_);
+
+    emptyLayout(*results_);
+    QWidget* content = scroll_->widget();
+    if (flat_.empty()) {
+        auto* empty = paletteText(t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound"), 13, A::subtle, content);
+        empty->setContentsMargins(20, 16, 20, 16);
+        results_->addWidget(empty);
+    }
+    std::size_t index = 0;
+    for (const auto& group : groups) {
+        auto* caption = new QWidget(content);
+        auto* captionBox = new QVBoxLayout(caption);
+        captionBox->setContentsMargins(20, 12, 20, 4);
+        captionBox->addWidget(new ACap(t("ws.kindFilter." + group.kind), caption));
+        results_->addWidget(caption);
+        for (const HistoryHit& hit : group.hits) {
+            results_->addWidget(hitRow(hit, index, int(index) == selected_));
+            ++index;
+        }
+    }
+    showAtOnce(*results_);
+    content->layout()->activate();
+    scroll_->setFixedHeight(std::min(resultsHeight, content->sizeHint().height()));
+    place();
+}
+
+QWidget* HistoryPalette::hitRow(const HistoryHit& hit, std::size_t index, bool selectedRow) {
+    auto* holder = new QWidget(scroll_->widget());
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(6, 0, 6, 0);
+    auto* row = new PaletteHitRow(hit, query_->text().toStdString(), selectedRow, holder);
+    connect(row, &QAbstractButton::clicked, this, [this, index] { openHit(index); });
+    box->addWidget(row);
+    return holder;
+}
+
+void HistoryPalette::choose(const std::string& kind) {
+    const bool fromKeyboard = chips_->isAncestorOf(focusWidget());
+    kind_ = kind;
+    selected_ = 0;
+    refresh();
+    // The chips are made anew: the keyboard stays on the one it chose.
+    if (!fromKeyboard) return;
+    for (QWidget* chip : chips_->findChildren<QWidget*>(QString::fromStdString("ws.kind." + kind)))
+        if (chip->isVisibleTo(chips_)) chip->setFocus();
+}
+
+void HistoryPalette::select(int index) {
+    if (index == selected_) return;
+    selected_ = index;
+    refresh();
+}
+
+void HistoryPalette::openHit(std::size_t index) {
+    if (index >= flat_.size()) return;
+    const HistoryHit hit = flat_[index];
+    hit.open();
+    close();
+}
+
+void HistoryPalette::close() { state_.workspace().setPaletteOpen(false); }
+
+bool HistoryPalette::handleKey(int key) {
+    switch (key) {
+        case Qt::Key_Down:
+            select(std::min(selected_ + 1, std::max(int(flat_.size()) - 1, 0)));
+            return true;
+        case Qt::Key_Up:
+            select(std::max(selected_ - 1, 0));
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (selected_ >= 0 && std::size_t(selected_) < flat_.size()) openHit(std::size_t(selected_));
+            return true;
+        case Qt::Key_Escape:
+            close();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HistoryPalette::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == query_ && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistoryPalette::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event->key())) QWidget::keyPressEvent(event);
+}
+
+void HistoryPalette::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    query_->setFocus();
+}
+
+void HistoryPalette::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
 }
 
 void HistoryPalette::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 60));
-    kit::fillRounded(painter, QRectF(card()), 14, kit::resolve(A::surface, this));
+    painter.fillRect(rect(), paletteBackdrop);
+    const QRectF shape(panel_->geometry());
+    kit::paintSoftShadow(painter, shape, paletteRadius, QColor(0, 0, 0, 140), 40, QPointF(0, 30));
 }
 
 void HistoryPalette::mousePressEvent(QMouseEvent* event) {
-    if (!card().contains(event->position().toPoint())) state_.workspace().setPaletteOpen(false);
-}
-
-void HistoryPalette::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        state_.workspace().setPaletteOpen(false);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!card().contains(event->position().toPoint())) close();
 }
 
 }  // namespace tolvex

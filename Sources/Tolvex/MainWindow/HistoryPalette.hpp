@@ -2,27 +2,77 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
+#include "Pages/HistorySearch.hpp"
+
+class QLineEdit;
+class QAbstractButton;
+class QScrollArea;
+class QVBoxLayout;
+
 namespace tolvex {
 
 class AppState;
+class FlowLayout;
+class KitLabel;
 
-// The history search over the main window. Stand-in until the search comes: an empty card over a dimmed backdrop;
-// Escape or a click on the backdrop closes it.
+// The history search over the whole main window: a dimmed backdrop and, near the top of the work area, a panel with
+// the query field, the kind filters with their counts, the hits in groups and a footer of key hints. It holds the
+// keys while it is open (arrows move the selection, Return opens, Escape closes); every way out clears the route's
+// `paletteOpen`. Made anew at each opening, so each starts empty.
 class HistoryPalette : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int panelWidth = 640;
+    static constexpr int resultsHeight = 440;
+
     explicit HistoryPalette(AppState& state, QWidget* parent = nullptr);
 
+    // Where the panel's left edge goes in a window `width` wide: centred right of the 232-point sidebar, never nearer
+    // than 16 to the window's left edge.
+    static double centredInWorkArea(double width);
+
+    // The panel's rectangle.
     QRect card() const;
+    QLineEdit* queryField() const { return query_; }
+    const std::string& kind() const { return kind_; }
+    int selected() const { return selected_; }
+    // The hits listed now, in order.
+    const std::vector<HistoryHit>& hits() const { return flat_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refresh();
+    void choose(const std::string& kind);
+    void select(int index);
+    void openHit(std::size_t index);
+    void close();
+    void place();
+    bool handleKey(int key);
+    QWidget* hitRow(const HistoryHit& hit, std::size_t index, bool selectedRow);
+
     AppState& state_;
+    std::string kind_ = "all";
+    int selected_ = 0;
+    std::vector<HistoryHit> flat_;
+    QWidget* panel_;
+    QLineEdit* query_;
+    KitLabel* found_;
+    QWidget* chips_;
+    FlowLayout* chipRow_;
+    QScrollArea* scroll_;
+    QVBoxLayout* results_;
+    QAbstractButton* setUp_;
 };
 
 }  // namespace tolvex

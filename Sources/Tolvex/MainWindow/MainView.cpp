@@ -13,6 +13,7 @@
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "Pages/DictationPage.hpp"
 #include "Pages/SessionsPage.hpp"
 #include "State/AppState.hpp"
 
@@ -119,7 +120,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::correct:
             return standIn(state_, "ws.page.correct", workArea_);
         case WorkspacePage::dictation:
-            return standIn(state_, "ws.page.dictation", workArea_);
+            return new DictationPage(state_, workArea_);
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_, workArea_);
         case WorkspacePage::sessions:

@@ -19,8 +19,8 @@ class WorkspaceSidebar;
 // route's page or the settings section, and the history palette over everything. The work area reports its width to
 // the route, which decides the narrow layout.
 //
-// Page slots: `makePage` builds the view of each page. The translate, correct and dictation pages are headers
-// standing in for the pages their own work brings; replace the page's case there.
+// Page slots: `makePage` builds the view of each page. The translate and correct pages are headers standing in for
+// the pages their own work brings; replace the page's case there.
 class MainView : public QWidget {
     Q_OBJECT
 

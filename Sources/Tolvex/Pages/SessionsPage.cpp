@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "MainWindow/PageHeader.hpp"
 #include "Pages/SessionPage.hpp"
+#include "Pages/SessionsListPage.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -28,14 +28,7 @@ void SessionsPage::follow() {
     if (id) {
         shown_ = new SessionPage(state_, *id, this);
     } else {
-        // The list of saved sessions comes with its own work; until then its header over empty space.
-        shown_ = new QWidget(this);
-        auto* column = new QVBoxLayout(shown_);
-        column->setContentsMargins(0, 0, 0, 0);
-        PageHeader::Fields header;
-        header.title = state_.t()("s.se.title");
-        column->addWidget(new PageHeader(state_, std::move(header), shown_));
-        column->addStretch(1);
+        shown_ = new SessionsListPage(state_, this);
     }
     layout()->addWidget(shown_);
 }

@@ -113,7 +113,7 @@ AppState::AppState(AppEnvironment environment)
         std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
                                          true, LocalCapacity::shared(), voiceHooks());
     const auto& support = environment_.support;
-    history_ = std::make_unique<HistoryStore>(support);
+    history_ = std::make_unique<HistoryStore>(support, clock());
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
     sessions_ =
         std::make_unique<InterpreterSessionStore>(environment_.sessions ? *environment_.sessions

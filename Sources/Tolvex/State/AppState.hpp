@@ -114,12 +114,12 @@ public:
     VoicegenServer& voiceMarker() const { return *voiceMarker_; }
     InterpreterSessionStore& sessions() const { return *sessions_; }
     HistoryStore& history() const { return *history_; }
+    // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
+    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
     WorkspaceRoute& workspace() { return workspace_; }
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
     AccountStore& accountStore() const { return *accountStore_; }
-    // The clock of the app's waits and of "now" in its labels: the environment's, else the real one.
-    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
     // The folder of the model files: the environment's, else the default one.
     const std::filesystem::path& modelsDir() const { return modelsDir_; }
     // The relay of the model managers' reports.

@@ -110,13 +110,26 @@ std::string HistoryEntry::title() const {
     return text::graphemePrefix(line, limit) + "…";
 }
 
+namespace {
+
+std::vector<std::string> foldedWords(std::string_view query) {
+    std::vector<std::string> words = text::whitespaceWords(query);
+    for (std::string& word : words) word = text::folded(word);
+    return words;
+}
+
+std::string foldedTexts(const HistoryEntry& entry) { return text::folded(entry.source + "\n" + entry.result); }
+
+bool holdsAll(const std::string& haystack, const std::vector<std::string>& words) {
+    return std::all_of(words.begin(), words.end(),
+                       [&haystack](const std::string& word) { return haystack.find(word) != std::string::npos; });
+}
+
+}  // namespace
+
 bool HistoryEntry::matches(std::string_view query) const {
-    const std::vector<std::string> queryWords = text::whitespaceWords(query);
-    if (queryWords.empty()) return true;
-    const std::string haystack = text::folded(source + "\n" + result);
-    return std::all_of(queryWords.begin(), queryWords.end(), [&haystack](const std::string& word) {
-        return haystack.find(text::folded(word)) != std::string::npos;
-    });
+    const std::vector<std::string> words = foldedWords(query);
+    return words.empty() || holdsAll(foldedTexts(*this), words);
 }
 
 HistoryStore::HistoryStore(const std::filesystem::path& folder, Clock& clock)
@@ -170,28 +183,30 @@ std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
     return kept;
 }
 
-void HistoryStore::write(const std::vector<HistoryEntry>& list) {
+bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
     std::string bytes;
     try {
         json array = json::array();
         for (const HistoryEntry& entry : list) array.push_back(encode(entry));
         bytes = array.dump();
     } catch (const json::exception&) {
-        return;
+        return false;
     }
     try {
         createPrivateFolder(file_.parent_path());
         if (fileNotFullyRead_) {
-            if (!moveAside(file_, clock_.date())) return;
+            if (!moveAside(file_, clock_.date())) return false;
             fileNotFullyRead_ = false;
         }
         writeFileAtomically(file_, bytes, 0600);
     } catch (const std::exception& error) {
         const auto message = [&] { return std::string("cannot write the history: ") + error.what(); };
         debugLog("history", message, true);
-        return;
+        return false;
     }
     cache_ = list;
+    folded_.clear();
+    return true;
 }
 
 std::vector<HistoryEntry> HistoryStore::entries(int days) {
@@ -207,8 +222,21 @@ std::vector<HistoryEntry> HistoryStore::entries(int days) {
 std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds,
                                                int days) {
     std::vector<HistoryEntry> list = entries(days);
-    std::erase_if(list,
-                  [&](const HistoryEntry& entry) { return !kinds.contains(entry.kind) || !entry.matches(query); });
+    const std::vector<std::string> words = foldedWords(query);
+    std::lock_guard guard(lock_);
+    std::erase_if(list, [&](const HistoryEntry& entry) {
+        if (!kinds.contains(entry.kind)) return true;
+        if (words.empty()) return false;
+        // Checked against the texts too: a file edited by hand may give two entries one id.
+        const std::size_t texts =
+            std::hash<std::string>()(entry.source) ^ (std::hash<std::string>()(entry.result) << 1);
+        auto& [seen, folded] = folded_[entry.id];
+        if (folded.empty() || seen != texts) {
+            seen = texts;
+            folded = foldedTexts(entry);
+        }
+        return !holdsAll(folded, words);
+    });
     return list;
 }
 
@@ -227,22 +255,30 @@ void HistoryStore::add(HistoryEntry entry, int days) {
     write(pruned(std::move(list), days));
 }
 
-void HistoryStore::remove(std::string_view id) {
+bool HistoryStore::remove(std::string_view id) {
     std::lock_guard guard(lock_);
     std::vector<HistoryEntry> list = load();
     std::erase_if(list, [id](const HistoryEntry& entry) { return entry.id == id; });
-    write(list);
+    return write(list);
 }
 
-void HistoryStore::clear() {
+bool HistoryStore::clear() {
     std::lock_guard guard(lock_);
+    std::error_code error;
+    std::filesystem::remove(file_, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        const auto message = [&] { return "cannot delete the history: " + error.message(); };
+        debugLog("history", message, true);
+        return false;
+    }
     cache_.emplace();
+    folded_.clear();
     fileNotFullyRead_ = unreadToTell_ = false;
     std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
     for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {
         if (item.path().filename().string().starts_with(asidePrefix)) std::filesystem::remove(item.path(), ignored);
     }
+    return true;
 }
 
 bool HistoryStore::prune(int days) {

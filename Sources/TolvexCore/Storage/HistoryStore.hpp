@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -49,8 +51,8 @@ std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name);
 // texts cut to maxTextLength characters, and refuses an empty entry and one that repeats the latest
 // entry of its kind. Entries that cannot be decoded are skipped one by one; a file that could not
 // be read in full is moved aside ("history.json.bad-<UTC time>") before it is first rewritten, so
-// that nothing the store could not read is overwritten. Storage failures are never reported. Safe
-// from any thread.
+// that nothing the store could not read is overwritten. Storage failures are reported only by the
+// removals, whose loss the user would see. Safe from any thread.
 class HistoryStore {
 public:
     static constexpr std::size_t maxEntries = 2000;
@@ -69,10 +71,14 @@ public:
     std::vector<HistoryEntry> search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds, int days);
 
     void add(HistoryEntry entry, int days);
-    void remove(std::string_view id);
+    // Rewrites the history without the entry of that id (also when there is none). Answers whether the file was
+    // written; when it was not, the entries stay as they were, so nothing vanishes that would come back at the next
+    // start.
+    bool remove(std::string_view id);
 
-    // Empties the history and deletes its file, together with the copies set aside.
-    void clear();
+    // Empties the history and deletes its file, together with the copies set aside. Answers whether the file is gone
+    // (or was never there); when it could not be deleted, the entries stay as they were.
+    bool clear();
 
     // Drops what is too old or too many; true when anything was dropped.
     bool prune(int days);
@@ -84,13 +90,16 @@ public:
 private:
     std::vector<HistoryEntry>& load();
     std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
-    void write(const std::vector<HistoryEntry>& list);
+    bool write(const std::vector<HistoryEntry>& list);
     std::vector<HistoryEntry> pruneCache(int days);
 
     std::filesystem::path file_;
     Clock& clock_;
     std::mutex lock_;
     std::optional<std::vector<HistoryEntry>> cache_;
+    // The searched texts of the cached entries, folded, by entry id with a hash of the texts they were folded from:
+    // a search folds only what it has not seen.
+    std::unordered_map<std::string, std::pair<std::size_t, std::string>> folded_;
     bool fileNotFullyRead_ = false;
     bool unreadToTell_ = false;
 };

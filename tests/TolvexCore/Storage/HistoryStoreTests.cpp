@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Storage/HistoryStore.hpp"
@@ -159,6 +161,33 @@ TEST_F(HistoryStoreTest, SearchFoldsCaseAndAccentsAndFiltersKinds) {
     EXPECT_TRUE(history.search("", {}, 30).empty());
 }
 
+TEST_F(HistoryStoreTest, SearchesFollowEveryChangeOfTheHistory) {
+    const std::set<Kind> all(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    HistoryStore history = store();
+    history.add(entry("a", Kind::translation, "Milch", "Milk", 2s), 30);
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"a"}));
+    history.add(entry("b", Kind::dictation, "", "MILK and honey", 1s), 30);
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"b", "a"}));
+    history.remove("b");
+    EXPECT_EQ(ids(history.search("milk", all, 30)), (std::vector<std::string>{"a"}));
+    history.clear();
+    EXPECT_TRUE(history.search("milk", all, 30).empty());
+    // A new entry under an id the history had before is searched by its own texts.
+    history.add(entry("a", Kind::dictation, "", "honey"), 30);
+    EXPECT_TRUE(history.search("milk", all, 30).empty());
+    EXPECT_EQ(ids(history.search("honey", all, 30)), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(HistoryStoreTest, TwoEntriesOfOneIdAreSearchedByTheirOwnTexts) {
+    writeFile(R"([{"id":"a","kind":"dictation","date":"2026-01-31T11:00:00Z","source":"","result":"honey"},
+                  {"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"milk"}])");
+    HistoryStore history = store();
+    const std::set<Kind> all(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
+    EXPECT_EQ(history.search("milk", all, 30).size(), 1u);
+    EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
+}
+
 TEST_F(HistoryStoreTest, TitleIsTheResultOnOneLineCutAtEightyCharacters) {
     auto titled = [&](std::string source, std::string result) {
         return entry("t", Kind::dictation, std::move(source), std::move(result)).title();
@@ -282,6 +311,46 @@ TEST_F(HistoryStoreTest, ClearDeletesTheFileAndTheCopiesKeptAside) {
     EXPECT_TRUE(asideFiles().empty());
     history.add(entry("b", Kind::dictation, "", "two"), 30);
     EXPECT_EQ(ids(HistoryStore(dir.path(), clock).entries(30)), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(HistoryStoreTest, ARemovalThatCannotReachTheFileSaysSoAndKeepsTheEntries) {
+    struct Case {
+        const char* name;
+        std::function<bool(HistoryStore&)> removal;
+    };
+    const Case cases[] = {
+        {"remove", [](HistoryStore& history) { return history.remove("a"); }},
+        {"remove an unknown id", [](HistoryStore& history) { return history.remove("unknown"); }},
+        {"clear", [](HistoryStore& history) { return history.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "history.json");
+        HistoryStore history = store();
+        history.add(entry("a", Kind::dictation, "", "one", 1s), 30);
+        history.add(entry("b", Kind::translation, "zwei", "two"), 30);
+        ASSERT_EQ(ids(history.entries(30)), (std::vector<std::string>{"b", "a"}));
+        // A folder that is not empty where the file goes: it can be neither replaced nor deleted (also by root).
+        std::filesystem::remove(dir / "history.json");
+        std::filesystem::create_directories(dir / "history.json" / "inside");
+        EXPECT_FALSE(c.removal(history));
+        EXPECT_EQ(ids(history.entries(30)), (std::vector<std::string>{"b", "a"}));
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "history.json" / "inside"));
+
+        std::filesystem::remove_all(dir / "history.json");
+        EXPECT_TRUE(c.removal(history));
+    }
+}
+
+TEST_F(HistoryStoreTest, RemovalsThatReachTheFileSaySo) {
+    HistoryStore history = store();
+    history.add(entry("a", Kind::dictation, "", "one", 1s), 30);
+    history.add(entry("b", Kind::dictation, "", "two"), 30);
+    EXPECT_TRUE(history.remove("a"));
+    EXPECT_EQ(json::parse(test::readFile(dir / "history.json")).size(), 1u);
+    EXPECT_TRUE(history.clear());
+    EXPECT_FALSE(std::filesystem::exists(dir / "history.json"));
+    EXPECT_TRUE(history.clear());  // nothing left to delete
 }
 
 TEST_F(HistoryStoreTest, AFailedWriteKeepsTheHistoryAsItWas) {

@@ -1,11 +1,17 @@
 #include "Kit/A/AChip.hpp"
 
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
 
 namespace tolvex {
 
 AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool ghost, QWidget* parent)
     : ACapsuleButton(parent), size_(size), selected_(selected), ghost_(ghost) {
+    // A reader hears which chip of a row of choices is the chosen one.
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::Button, .state = [](const QWidget& chip, QAccessible::State& state) {
+                     state.selected = static_cast<const AChip&>(chip).selected_;
+                 }});
     setLabel(std::move(label));
 }
 

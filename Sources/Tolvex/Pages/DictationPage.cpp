@@ -1,0 +1,381 @@
+#include "Pages/DictationPage.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextEdit>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Desktop/Hotkey.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/GroundScroll.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KeysText.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/PageHeader.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "OtherApps/TextSystem.hpp"
+#include "Pages/ShownAtOnce.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Phase = DictationService::Phase;
+
+// The microphone button: a 64-point circle (danger while recording, else fg) with its icon, in a faint halo 8
+// beyond it.
+class DictateButton : public QAbstractButton {
+public:
+    explicit DictateButton(QWidget* parent) : QAbstractButton(parent) {
+        uiAnchor(this, "ws.dictateDraft");
+        kit::followTheme(this);
+        kit::takeKeyboardFocus(this);
+        setFixedSize(80, 80);
+    }
+
+    void setRecording(bool recording) {
+        recording_ = recording;
+        update();
+    }
+    bool recording() const { return recording_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(0.4);
+        QColor halo = kit::resolve(A::fg, this);
+        halo.setAlphaF(halo.alphaF() * 0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(halo);
+        painter.drawEllipse(QRectF(rect()));
+        const QRectF circle(8, 8, 64, 64);
+        painter.setBrush(kit::resolve(recording_ ? A::danger : A::fg, this));
+        painter.drawEllipse(circle);
+        AIcon::paint(painter, QRectF(26, 26, 28, 28), recording_ ? "stop" : "mic", 1.8,
+                     recording_ ? QColor(Qt::white) : kit::resolve(A::bg, this));
+        kit::paintFocusRing(painter, this, circle, 32);
+    }
+    bool hitButton(const QPoint& position) const override {
+        return QLineF(QPointF(position), QPointF(40, 40)).length() <= 32;
+    }
+
+private:
+    bool recording_ = false;
+};
+
+// The hero's ground: a rounded card in a violet to green wash.
+class HeroCard : public QWidget {
+public:
+    explicit HeroCard(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape(rect());
+        QLinearGradient wash(shape.left(), shape.top() + 0.3 * shape.height(), shape.right(),
+                             shape.top() + 0.7 * shape.height());
+        wash.setColorAt(0, QColor(83, 74, 183, 82));
+        wash.setColorAt(1, QColor(29, 158, 117, 56));
+        QPainterPath path;
+        path.addRoundedRect(shape, 18, 18);
+        painter.fillPath(path, wash);
+    }
+};
+
+// The draft's ground: surface with a soft2 line along its inside edge.
+class DraftCard : public QWidget {
+public:
+    explicit DraftCard(QWidget* parent) : QWidget(parent) { kit::followTheme(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), 18, kit::resolve(A::surface, this));
+        kit::strokeRounded(painter, QRectF(rect()), 18, kit::resolve(A::soft2, this), 1);
+    }
+};
+
+KitLabel* dictationText(const std::string& text, double points, DynColor colour, QWidget* parent,
+                        kit::FontWeight weight = kit::FontWeight::regular) {
+    auto* label = new KitLabel(text, parent);
+    label->setFont(kit::font(points, weight));
+    label->setColour(colour);
+    return label;
+}
+
+bool recordingNow(const AppState& state) { return state.dictation() && state.dictation()->phase() == Phase::recording; }
+
+}  // namespace
+
+std::vector<std::string> DictationPage::hotkey(const AppState& state) {
+    return Hotkey::keycaps(state.settings().string("dictationHotkey").value_or(""));
+}
+
+bool DictationPage::cloud(const AppState& state) {
+    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) return true;
+    return state.settings().string("dictationMode") == "proofread" && state.translator().dictationProvider() != "local";
+}
+
+std::string DictationPage::appended(const std::string& draft, const std::string& text) {
+    if (draft.empty()) return text;
+    const char last = draft.back();
+    return draft + (last == ' ' || last == '\n' ? "" : " ") + text;
+}
+
+std::optional<std::string> DictationPage::siteLink(const std::string& site) {
+    const QUrl url(QString::fromStdString(site + "/#task-dictation"), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    return url.toString().toStdString();
+}
+
+void DictationPage::translate(AppState& state, const std::string& text) {
+    HistoryEntry entry{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+                       HistoryEntry::Kind::translation,
+                       state.clock().date(),
+                       text,
+                       "",
+                       std::nullopt,
+                       state.settings().string("targetLanguage").value_or("ru"),
+                       std::nullopt};
+    state.workspace().setOpenEntry(std::move(entry));
+    state.workspace().go(WorkspacePage::translate);
+}
+
+DictationPage::DictationPage(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      confirmDelete_({state.t()("ws.deleteDictationTitle"), state.t()("ws.deleteDictationText"), state.t()("ws.delete"),
+                      state.t()("common.cancel")},
+                     [this](const HistoryEntry& entry) { remove(entry); }),
+      confirmClear_({state.t()("ws.clearHistoryTitle"), state.t()("ws.clearHistoryText"), state.t()("ws.clear"),
+                     state.t()("common.cancel")},
+                    [this] { clearHistory(); }) {
+    kit::followTheme(this);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    rebuildHeader();
+    // Under the header while a deletion could not reach the history file.
+    notChanged_ = new QWidget(this);
+    auto* notice = new QVBoxLayout(notChanged_);
+    notice->setContentsMargins(24, 4, 24, 4);
+    auto* noticeText = dictationText(state.t()("ws.historyNotChanged"), 13, A::dangerText, notChanged_);
+    noticeText->setWrapping(true);
+    notice->addWidget(noticeText);
+    notChanged_->hide();
+    column_->addWidget(notChanged_);
+
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* main = new QWidget(body);
+    main->setMaximumWidth(columnWidth + 48);
+    auto* mainColumn = new QVBoxLayout(main);
+    mainColumn->setContentsMargins(24, 4, 24, 24);
+    mainColumn->setSpacing(16);
+    mainColumn->addWidget(hero());
+    mainColumn->addWidget(draftCard());
+    recentHeaderSlot_ = new QVBoxLayout;
+    recentHeaderSlot_->setContentsMargins(0, 0, 0, 0);
+    mainColumn->addLayout(recentHeaderSlot_);
+    auto* list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(8);
+    mainColumn->addWidget(kit::groundScroll(list, main), 1);
+    row->addStretch(0);
+    row->addWidget(main, 1);
+    row->addStretch(0);
+    panelSlot_ = new QVBoxLayout;
+    panelSlot_->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(panelSlot_);
+    column_->addWidget(body, 1);
+
+    connect(&state, &AppState::dictatedChanged, this, &DictationPage::dictated);
+    connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
+    connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
+    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+        rebuildHeader();
+        refreshRecent();
+        refreshPanel(true);
+    });
+    connect(&state, &AppState::tChanged, this, &DictationPage::refreshRecent);
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, [this] { refreshPanel(); });
+    refreshHero();
+    refreshRecent();
+    refreshPanel();
+}
+
+DictationPage::~DictationPage() {
+    if (watched_) watched_->changed = watchedBefore_;
+}
+
+void DictationPage::rebuildHeader() {
+    auto* header = new PageHeader(
+        state_,
+        {.title = state_.t()("ws.page.dictation"), .cloud = cloud(state_), .panelPage = WorkspacePage::dictation},
+        this);
+    if (header_) {
+        column_->replaceWidget(header_, header);
+        header_->hide();
+        header_->deleteLater();
+    } else {
+        column_->insertWidget(0, header);
+    }
+    header_ = header;
+    header_->show();
+}
+
+QWidget* DictationPage::hero() {
+    auto* card = new HeroCard(this);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 20, 10);
+    row->setSpacing(18);
+    auto* button = new DictateButton(card);
+    heroButton_ = button;
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        if (DictationService* dictation = state_.dictation()) dictation->toggle(true);
+    });
+    row->addWidget(button);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    lines->addWidget(dictationText(state_.t()("ws.speakAnywhere"), 16, A::fg, card, kit::FontWeight::semibold));
+    lines->addWidget(new KeysText(
+        state_.t()("ws.heroText"), hotkey(state_), 13, A::muted, state_.t()("ws.howItLooks"),
+        [this] {
+            if (const auto link = siteLink(state_.site())) state_.openURL(*link);
+        },
+        card));
+    row->addLayout(lines, 1);
+    return card;
+}
+
+void DictationPage::refreshHero() {
+    DictationService* dictation = state_.dictation();
+    if (dictation != watched_) {
+        if (watched_) watched_->changed = watchedBefore_;
+        watched_ = dictation;
+        if (watched_) {
+            watchedBefore_ = watched_->changed;
+            watched_->changed = [this, before = watchedBefore_] {
+                if (before) before();
+                refreshHero();
+            };
+        }
+    }
+    auto* button = static_cast<DictateButton*>(heroButton_);
+    const bool recording = recordingNow(state_);
+    button->setRecording(recording);
+    button->setEnabled(dictation && dictation->phase() != Phase::transcribing);
+    button->setAccessibleName(QString::fromStdString(state_.t()(recording ? "voice.stop" : "ws.dictateDraft")));
+}
+
+QWidget* DictationPage::draftCard() {
+    auto* card = new QWidget(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new ACap(state_.t()("ws.draft"), card));
+    top->addStretch(1);
+    draftButtons_ = new QWidget(card);
+    auto* buttons = new QHBoxLayout(draftButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* copyButton =
+        new AButton(state_.t()("common.copy"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
+    connect(copyButton, &QAbstractButton::clicked, this, [this] { copy(draft_); });
+    buttons->addWidget(copyButton);
+    auto* translateButton = new AButton(state_.t()("ws.translateIt"),
+                                        {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
+    connect(translateButton, &QAbstractButton::clicked, this, [this] { translate(state_, draft_); });
+    buttons->addWidget(translateButton);
+    auto* clear = uiAnchor(new AIconButton("close", 14, {.size = 26, .ghost = true, .on = false}, draftButtons_),
+                           "ws.clearDraft");
+    clear->setAccessibleName(QString::fromStdString(state_.t()("ws.clearField")));
+    connect(clear, &QAbstractButton::clicked, this, [this] { editor_->clear(); });
+    buttons->addWidget(clear);
+    top->addWidget(draftButtons_);
+    column->addLayout(top);
+
+    auto* box = new DraftCard(card);
+    box->setMinimumHeight(64);
+    auto* inside = new QGridLayout(box);
+    inside->setContentsMargins(16, 12, 16, 12);
+    editor_ = new QTextEdit(box);
+    editor_->setAcceptRichText(false);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setFont(kit::font(14));
+    editor_->setAccessibleName(QString::fromStdString(state_.t()("ws.draft")));
+    editor_->setStyleSheet("QTextEdit { background: transparent; }");
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->document()->setDocumentMargin(0);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::followTokenPalette(editor_);
+    inside->addWidget(editor_, 0, 0);
+    // Over the editor, letting clicks through to it.
+    placeholder_ = dictationText(state_.t()("ws.draftHint"), 14, A::subtle, box);
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeading);
+    connect(editor_, &QTextEdit::textChanged, this, [this] {
+        draft_ = editor_->toPlainText().toStdString();
+        refreshDraftButtons();
+        fitEditor();
+    });
+    column->addWidget(box);
+    refreshDraftButtons();
+    fitEditor();
+    return card;
+}
+
+void DictationPage::refreshDraftButtons() {
+    draftButtons_->setVisible(!draft_.empty());
+    placeholder_->setVisible(draft_.empty());
+}
+
+void DictationPage::fitEditor() {
+    if (draft_.empty()) {
+        editor_->setFixedHeight(editorMinimum);
+        return;
+    }
+    editor_->document()->setTextWidth(editor_->viewport()->width());
+    const int wanted = int(std::ceil(editor_->document()->size().height()));
+    editor_->setFixedHeight(std::clamp(wanted, editorMinimum, editorMaximum));
+}
+
+void DictationPage::dictated() {
+    selectedId_.reset();
+    const WorkspaceRoute& route = state_.workspace();
+    if (route.page() == WorkspacePage::dictation && !route.settings()) {
+        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.dictated().text)));
+        editor_->moveCursor(QTextCursor::End);
+    }
+    refreshRecent();
+}
+
+void DictationPage::copy(const std::string& text) {
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
+    pasteboard.clear();
+    pasteboard.write({{{"text/plain", text}}});
+}
+
+}  // namespace tolvex

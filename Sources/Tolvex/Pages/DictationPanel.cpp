@@ -1,0 +1,148 @@
+// The dictation page's panel of quick settings: languages, clean-up, live preview, the user's words and the hotkey.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "Kit/A/AChip.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/A/AToggle.hpp"
+#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "Pages/DictationPage.hpp"
+#include "State/AppState.hpp"
+#include "TextEngine/DictationTerms.hpp"
+
+namespace tolvex {
+
+namespace {
+
+std::string mainLanguage(const AppState& state) {
+    return state.settings().string("dictationLanguage").value_or("auto");
+}
+
+std::vector<std::string> extraLanguages(const AppState& state) {
+    const SettingsMap all = state.settings().all();
+    const auto found = all.find("dictationExtraLanguages");
+    std::vector<std::string> codes;
+    if (found == all.end() || !found->second.is_array()) return codes;
+    for (const auto& code : found->second) {
+        if (!code.is_string()) return {};
+        codes.push_back(code.get<std::string>());
+    }
+    return codes;
+}
+
+// The ghost chip that leads to the words' settings: its label in the accent colour.
+class WordsLinkChip : public AChip {
+public:
+    WordsLinkChip(const std::string& title, QWidget* parent)
+        : AChip({{}, title}, AButtonStyle::Size::s, false, true, parent) {}
+
+protected:
+    DynColor labelTint() const override { return A::accent; }
+};
+
+bool switchedOn(const AppState& state, const char* key) {
+    const auto value = state.settings()[key];
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+AToggleSwitch* settingSwitch(AppState& state, const char* key, const std::string& name, QWidget* parent) {
+    auto* toggle = new AToggleSwitch({[&state, key] { return switchedOn(state, key); },
+                                      [&state, key](bool on) {
+                                          state.save({{key, on}});
+                                      }},
+                                     parent);
+    uiAnchor(toggle, std::string("switch:") + key);
+    toggle->setAccessibleName(QString::fromStdString(name));
+    return toggle;
+}
+
+}  // namespace
+
+std::string DictationPage::languagesLabel(const AppState& state) {
+    const std::string main = mainLanguage(state);
+    if (main == "auto") return state.t()("ws.anyLanguage");
+    const std::size_t extra = extraLanguages(state).size();
+    if (extra > 0) {
+        const auto count = std::int64_t(extra + 1);
+        return state.t().plural("ws.languagesN", count, {{"n", std::to_string(count)}});
+    }
+    return LanguageNames::inInterface(main, state);
+}
+
+void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
+    std::vector<std::string> extra = extraLanguages(state);
+    std::erase(extra, code);
+    state.save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
+}
+
+QWidget* DictationPage::panel() {
+    const Localizer& t = state_.t();
+    std::vector<QWidget*> content;
+    content.push_back(makePanelCaption(t("ws.howRecognise")));
+    auto* languages = new ADropdown<std::string>(
+        {[this] { return mainLanguage(state_); },
+         [this](const std::string& chosen) { chooseLanguage(state_, chosen); }},
+        languageOptions(state_, t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
+    uiAnchor(languages, "ws.dictationLanguages");
+    content.push_back(new PanelRow(t("ws.languagesShort"), languages));
+    content.push_back(
+        new PanelRow(t("ws.cleanupShort"), settingSwitch(state_, "dictationCleanup", t("ws.cleanupShort"), nullptr)));
+    content.push_back(new PanelRow(t("ws.livePreviewShort"),
+                                   settingSwitch(state_, "dictationLivePreview", t("ws.livePreviewShort"), nullptr)));
+
+    content.push_back(makePanelCaption(t("ws.myWords")));
+    auto* words = new QWidget;
+    auto* flow = new FlowLayout(6, 6, words);
+    flow->setContentsMargins(10, 0, 10, 0);
+    const std::vector<std::string> terms =
+        DictationTerms::list(state_.settings().string("dictationTerms").value_or(""));
+    for (std::size_t i = 0; i < std::min<std::size_t>(terms.size(), 4); ++i)
+        flow->addWidget(new AChip({{}, terms[i]}, AButtonStyle::Size::s, false, false, words));
+    const std::string more =
+        terms.size() < 5 ? t("ws.addWords") : t("ws.moreN", {{"n", std::to_string(terms.size() - 4)}});
+    auto* add = uiAnchor(new WordsLinkChip(more + " \u203A", words), "ws.addWords");
+    connect(add, &QAbstractButton::clicked, this,
+            [this] { state_.workspace().openSettings(SettingsSection::dictation, std::string("words")); });
+    flow->addWidget(add);
+    content.push_back(words);
+
+    content.push_back(makePanelCaption(t("ws.key")));
+    auto* keyRow = new QWidget;
+    auto* keys = new QHBoxLayout(keyRow);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->addWidget(new AKeys(hotkey(state_), false, 12, keyRow));
+    keys->addStretch(1);
+    auto* change = uiAnchor(new DSLink({A::accent}, t("ws.changeKey") + " \u203A", {}, keyRow), "ws.changeKey");
+    change->setFont(kit::font(12));
+    connect(change, &QAbstractButton::clicked, this,
+            [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); });
+    keys->addWidget(change);
+    content.push_back(new PanelRow("", keyRow));
+    return new RightPanel(state_, t("ws.dictationSettings"), SettingsSection::dictation, nullptr, content, this);
+}
+
+void DictationPage::refreshPanel(bool anew) {
+    const bool wanted = state_.workspace().panelShown(WorkspacePage::dictation);
+    if (panel_ && (!wanted || anew)) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+    }
+    if (wanted && !panel_) {
+        panel_ = panel();
+        panelSlot_->addWidget(panel_);
+        panel_->show();
+    }
+}
+
+}  // namespace tolvex

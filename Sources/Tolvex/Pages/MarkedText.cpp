@@ -1,0 +1,119 @@
+#include "Pages/MarkedText.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <optional>
+
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Text/CaseMapping.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Utf16.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// The mark's ground: a fixed violet at a quarter.
+const QColor markGround(139, 128, 255, 64);
+
+// The text folded character by character, with the character each folded byte came from.
+struct FoldedLine {
+    std::string folded;
+    std::vector<std::size_t> owner;  // per folded byte: the index of its character
+};
+
+FoldedLine foldedLine(std::string_view text, const std::vector<std::size_t>& bounds) {
+    FoldedLine line;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::string piece = text::folded(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
+        line.folded += piece;
+        line.owner.insert(line.owner.end(), piece.size(), i);
+    }
+    return line;
+}
+
+std::vector<std::string> spaceWords(std::string_view query) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const std::size_t end = std::min(query.find(' ', start), query.size());
+        if (end > start) words.emplace_back(query.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<MarkedText::Mark> MarkedText::marks(std::string_view text, std::string_view query) {
+    const std::vector<std::size_t> bounds = text::graphemeBoundaries(text);
+    std::vector<Mark> found;
+    std::optional<FoldedLine> line;
+    for (const std::string& word : spaceWords(query)) {
+        if (text::graphemeCount(word) < 2) continue;
+        const std::string needle = text::folded(word);
+        if (needle.empty()) continue;
+        if (!line) line = foldedLine(text, bounds);
+        for (std::size_t at = line->folded.find(needle); at != std::string::npos;
+             at = line->folded.find(needle, at + needle.size())) {
+            found.push_back({bounds[line->owner[at]], bounds[line->owner[at + needle.size() - 1] + 1]});
+        }
+    }
+    return found;
+}
+
+MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), marks_(marks(text_, query)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& widget) {
+                                       return QString::fromStdString(static_cast<const MarkedText&>(widget).text_);
+                                   }});
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    kit::followTheme(this);
+}
+
+QSize MarkedText::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))), int(std::ceil(metrics.height()))};
+}
+
+QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void MarkedText::paintEvent(QPaintEvent*) {
+    const QString whole = QString::fromStdString(text_);
+    const QFontMetricsF metrics(font());
+    const QString shown = metrics.elidedText(whole, Qt::ElideRight, width());
+    // An elided line keeps a prefix of the text and ends in "…", which no mark reaches.
+    const int kept = shown == whole ? int(shown.size()) : int(shown.size()) - 1;
+
+    QTextCharFormat marked;
+    marked.setForeground(kit::resolve(A::markText, this));
+    marked.setBackground(markGround);
+    QList<QTextLayout::FormatRange> ranges;
+    for (const Mark& mark : marks_) {
+        const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
+        const int end = std::min(int(text::byteOffsetToUtf16Offset(text_, mark.end)), kept);
+        if (end > begin) ranges.push_back({begin, end - begin, marked});
+    }
+
+    QTextLayout layout(shown, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setTextOption(option);
+    layout.setFormats(ranges);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(width());
+    layout.endLayout();
+
+    QPainter painter(this);
+    painter.setPen(kit::resolve(A::fg, this));
+    layout.draw(&painter, QPointF(0, (height() - metrics.height()) / 2));
+}
+
+}  // namespace tolvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvex {
+
+// One line of the caller's text with the words of a query marked: every occurrence of every word of two characters
+// or more, case and accents aside. A mark always covers whole characters, also where folding changes the length
+// ("ß" reads as "ss") or a character is built of several code points. The caller sets the font; the line elides at
+// its tail.
+class MarkedText : public QWidget {
+    Q_OBJECT
+
+public:
+    // A marked stretch in bytes of the text, from `begin` up to `end`.
+    struct Mark {
+        std::size_t begin;
+        std::size_t end;
+        bool operator==(const Mark&) const = default;
+    };
+
+    // The marks of the query's words (split at spaces) in query order, each word's in text order.
+    static std::vector<Mark> marks(std::string_view text, std::string_view query);
+
+    MarkedText(std::string text, std::string query, QWidget* parent = nullptr);
+
+    const std::string& text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string text_;
+    std::vector<Mark> marks_;
+};
+
+}  // namespace tolvex

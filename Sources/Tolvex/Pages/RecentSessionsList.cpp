@@ -1,0 +1,105 @@
+#include "Pages/RecentSessionsList.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Pages/SessionListLoad.hpp"
+#include "Pages/SessionRow.hpp"
+#include "Pages/ShownAtOnce.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* parent)
+    : QWidget(parent), state_(state), limit_(limit) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* caption = new QWidget(this);
+    auto* captionRow = new QHBoxLayout(caption);
+    captionRow->setContentsMargins(0, 0, 0, 4);
+    captionRow->setSpacing(4);
+    captionRow->addWidget(new ACap(state.t()("ws.lastSessions"), caption));
+    captionRow->addStretch(1);
+    auto* all =
+        uiAnchor(new DSLink({A::accent}, state.t()("ws.allSessions") + " \u203A", {}, caption), "interp.allSessions");
+    all->setFont(kit::font(12));
+    connect(all, &QAbstractButton::clicked, this, [&state] {
+        WorkspaceRoute& route = state.workspace();
+        if (route.sessionBack()) route.setSessionBack(std::nullopt);
+        route.go(WorkspacePage::sessions);
+    });
+    captionRow->addWidget(all);
+    column->addWidget(caption);
+
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(4);
+    column->addLayout(rows_);
+    column->addStretch(1);
+    load_ = new SessionListLoad(
+        state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this);
+}
+
+void RecentSessionsList::rebuild() {
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const SessionListLoad::Loaded& loaded = *load_->loaded();
+    if (loaded.sessions.empty()) {
+        auto* empty = new KitLabel(state_.t()(SessionListLoad::emptyTextKey(state_)), this);
+        empty->setFont(kit::font(13));
+        empty->setColour(A::subtle);
+        empty->setContentsMargins(0, 6, 0, 6);
+        rows_->addWidget(empty);
+    }
+    const std::size_t shown = std::min(loaded.sessions.size(), std::size_t(std::max(limit_, 0)));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const InterpreterSessionSummary& summary = loaded.sessions[i];
+        rows_->addWidget(row(summary, loaded.withAudio.contains(summary.id)));
+    }
+    showAtOnce(*rows_);
+}
+
+QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool recorded) {
+    std::vector<QWidget*> trailing;
+    if (recorded) {
+        auto* play = uiAnchor(new AIconButton("play", 12, {.size = 28, .ghost = false, .on = false}),
+                              "interp.play." + summary.id);
+        const std::string help = state_.t()("sessions.play");
+        kit::setToolTip(play, help);
+        play->setAccessibleName(QString::fromStdString(help));
+        connect(play, &QAbstractButton::clicked, this, [this, id = summary.id] { open(id, true); });
+        trailing.push_back(play);
+    }
+    return new SessionRow(state_,
+                          {.summary = summary,
+                           .recorded = recorded,
+                           .filled = true,
+                           .anchorName = "interp.session." + summary.id,
+                           .open = [this, id = summary.id] { open(id, false); },
+                           .trailing = trailing},
+                          this);
+}
+
+void RecentSessionsList::open(const std::string& id, bool play) {
+    WorkspaceRoute& route = state_.workspace();
+    route.setOpenSessionId(id);
+    route.setSessionBack(WorkspacePage::interpreter);
+    route.setPlayOnOpen(play);
+    route.go(WorkspacePage::sessions);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class SessionListLoad;
+struct InterpreterSessionSummary;
+
+// The newest saved sessions under a caption with a link to all of them, for the interpreter's start screen. A row
+// opens its session page, its play button (recorded sessions only) opens it playing; the back button of that page
+// then returns to the interpreter page. Every action only changes the route.
+class RecentSessionsList : public QWidget {
+    Q_OBJECT
+
+public:
+    RecentSessionsList(AppState& state, int limit, QWidget* parent = nullptr);
+
+    const SessionListLoad& load() const { return *load_; }
+
+private:
+    void rebuild();
+    QWidget* row(const InterpreterSessionSummary& summary, bool recorded);
+    void open(const std::string& id, bool play);
+
+    AppState& state_;
+    int limit_;
+    QVBoxLayout* rows_;
+    SessionListLoad* load_;
+};
+
+}  // namespace tolvex

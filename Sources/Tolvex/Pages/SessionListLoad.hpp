@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Concurrency/Task.hpp"
+#include "Storage/Sessions.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// The saved sessions a list shows and which of them have recordings, read off the main thread when the list is made
+// and again on every change of the state's sessions counter. Only the newest read lands; it lands on the main thread
+// and never after the loader is gone.
+class SessionListLoad : public QObject {
+    Q_OBJECT
+
+public:
+    struct Loaded {
+        std::vector<InterpreterSessionSummary> sessions;  // newest created first
+        std::set<std::string> withAudio;
+    };
+
+    // `landed` runs on the main thread with each read that lands.
+    SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr);
+
+    // What a loaded list without sessions says: that none are saved yet while "interpreterSaveSessions" is the
+    // boolean true, else that saving is off.
+    static const char* emptyTextKey(const AppState& state);
+
+    // None until the first read landed.
+    const std::optional<Loaded>& loaded() const { return loaded_; }
+    // How many reads have landed.
+    int landings() const { return landings_; }
+
+private:
+    void start();
+
+    AppState& state_;
+    std::function<void(const Loaded&)> landed_;
+    std::optional<Loaded> loaded_;
+    int generation_ = 0;
+    int landings_ = 0;
+    Task<void> read_;
+};
+
+}  // namespace tolvex

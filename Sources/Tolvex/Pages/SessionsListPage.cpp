@@ -1,0 +1,235 @@
+#include "Pages/SessionsListPage.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/A/AAlert.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/GroundScroll.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/PageHeader.hpp"
+#include "Pages/SessionDates.hpp"
+#include "Pages/SessionListLoad.hpp"
+#include "Pages/SessionRow.hpp"
+#include "Pages/ShownAtOnce.hpp"
+#include "State/AppState.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// The capsule that opens the history palette, showing the palette's keys.
+class PaletteSearchButton : public QAbstractButton {
+public:
+    PaletteSearchButton(const std::string& title, QWidget* parent) : QAbstractButton(parent) {
+        uiAnchor(this, "ws.search");
+        kit::followTheme(this);
+        kit::takeKeyboardFocus(this);
+        setAccessibleName(QString::fromStdString(title));
+        setFixedHeight(30);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 6, 0);
+        row->setSpacing(6);
+        row->addWidget(new AIcon("search", 14, 1.8, this));
+        auto* text = new KitLabel(title, this);
+        text->setFont(kit::font(13, kit::FontWeight::medium));
+        text->setColour(A::fg);
+        row->addWidget(text);
+        row->addWidget(new AKeys({"Ctrl", "K"}, false, 12, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), height() / 2.0, kit::resolve(A::soft, this));
+        kit::paintFocusRing(painter, this, QRectF(rect()), height() / 2.0);
+    }
+};
+
+KitLabel* sessionsText(const std::string& text, DynColor colour, QWidget* parent) {
+    auto* label = new KitLabel(text, parent);
+    label->setFont(kit::font(13));
+    label->setColour(colour);
+    return label;
+}
+
+QWidget* inset(QWidget* content, QMargins margins, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    content->setParent(box);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    kit::followTheme(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuildHeader();
+
+    auto* filter = new ASeg<bool>(
+        {[this] { return onlyRecorded_; }, [this](bool only) { setOnlyRecorded(only); }},
+        {{false, state.t()("s.se.all"), std::nullopt}, {true, state.t()("s.se.recorded"), std::nullopt}}, "seg");
+    auto* filterRow = new QWidget(this);
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(24, 4, 24, 10);
+    filterLayout->addWidget(filter);
+    filterLayout->addStretch(1);
+    column->addWidget(filterRow);
+
+    auto* content = new QWidget;
+    list_ = new QVBoxLayout(content);
+    list_->setContentsMargins(24, 0, 24, 16);
+    list_->setSpacing(0);
+    column->addWidget(kit::groundScroll(content, this), 1);
+
+    auto* footer = new QWidget(this);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(38, 8, 38, 26);
+    footerRow->setSpacing(0);
+    footerRow->addStretch(1);
+    footerRow->addWidget(sessionsText(state.t()("s.se.note") + " ", A::muted, footer));
+    auto* settings = new DSLink({A::accent}, state.t()("ws.interpSettings") + " \u203A", {}, footer);
+    settings->setFont(kit::font(13));
+    connect(settings, &QAbstractButton::clicked, this,
+            [&state] { state.workspace().openSettings(SettingsSection::interpreter, std::nullopt); });
+    footerRow->addWidget(settings);
+    footerRow->addStretch(1);
+    column->addWidget(footer);
+
+    load_ = new SessionListLoad(
+        state,
+        [this](const SessionListLoad::Loaded& loaded) {
+            sessions_ = loaded.sessions;
+            withAudio_ = loaded.withAudio;
+            rebuildHeader();
+            rebuild();
+        },
+        this);
+    rebuild();
+}
+
+std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
+                                                              AppState& state) {
+    std::vector<Group> result;
+    for (const InterpreterSessionSummary& item : items) {
+        const auto updated = SessionDates::read(item.updatedAt);
+        const std::string caption = updated ? SessionDates::bucket(*updated, state.t(), state.clock()) : "\u2014";
+        if (result.empty() || result.back().name != caption) result.push_back({caption, {}});
+        result.back().items.push_back(item);
+    }
+    return result;
+}
+
+void SessionsListPage::setOnlyRecorded(bool only) {
+    if (only == onlyRecorded_) return;
+    onlyRecorded_ = only;
+    rebuild();
+}
+
+void SessionsListPage::rebuildHeader() {
+    const Localizer& t = state_.t();
+    const std::size_t total = sessions_ ? sessions_->size() : 0;
+    auto* search = new PaletteSearchButton(t("ws.search"), this);
+    connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
+    auto* header = new PageHeader(state_,
+                                  {.title = t("s.se.title"),
+                                   .subtitle = t("s.se.sub", {{"n", t.plural("s.se.saved", std::int64_t(total))}}),
+                                   .back = [this] { state_.workspace().go(WorkspacePage::interpreter); },
+                                   .actions = {search}},
+                                  this);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (header_) {
+        column->replaceWidget(header_, header);
+        header_->hide();
+        header_->deleteLater();
+    } else {
+        column->insertWidget(0, header);
+    }
+    header_ = header;
+    header_->show();
+}
+
+void SessionsListPage::rebuild() {
+    const Localizer& t = state_.t();
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    std::vector<InterpreterSessionSummary> shown;
+    for (const auto& summary : sessions_.value_or(std::vector<InterpreterSessionSummary>{}))
+        if (!onlyRecorded_ || withAudio_.contains(summary.id)) shown.push_back(summary);
+    QWidget* content = list_->parentWidget();
+    if (sessions_ && shown.empty()) {
+        list_->addWidget(inset(sessionsText(t(SessionListLoad::emptyTextKey(state_)), A::subtle, nullptr),
+                               {14, 12, 14, 12}, content));
+    }
+    for (const Group& group : groups(shown, state_)) {
+        list_->addWidget(inset(new ACap(group.name), {14, 10, 14, 6}, content));
+        for (const auto& summary : group.items) list_->addWidget(row(summary));
+    }
+    list_->addStretch(1);
+    showAtOnce(*list_);
+}
+
+SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary) {
+    std::vector<QWidget*> trailing;
+    const bool recorded = withAudio_.contains(summary.id);
+    if (recorded) trailing.push_back(new APill(APill::Kind::neu, state_.t()("s.se.speech")));
+    auto* pencil = new AIconButton("pencil", 14, {.size = 30, .ghost = true, .on = false});
+    pencil->setAccessibleName(QString::fromStdString(state_.t()("ws.renameSession")));
+    connect(pencil, &QAbstractButton::clicked, this, [this, summary] { rename(summary); });
+    trailing.push_back(pencil);
+    return new SessionRow(state_,
+                          {.summary = summary,
+                           .recorded = recorded,
+                           .filled = false,
+                           .anchorName = "session." + summary.id,
+                           .open =
+                               [this, id = summary.id] {
+                                   WorkspaceRoute& route = state_.workspace();
+                                   if (route.sessionBack()) route.setSessionBack(std::nullopt);
+                                   route.setOpenSessionId(id);
+                               },
+                           .trailing = trailing},
+                          list_->parentWidget());
+}
+
+void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
+    const Localizer& t = state_.t();
+    renaming_ = true;
+    aRename(this, {[this] { return renaming_; }, [this](bool shown) { renaming_ = shown; }}, t("ws.renameSession"),
+            summary.title, t("ws.sessionName"), t("common.save"), t("common.cancel"),
+            [&state = state_, id = summary.id](const std::string& title) {
+                if (InterpreterService* interpreter = state.interpreter()) {
+                    interpreter->renameSession(id, title);
+                    return;
+                }
+                state.sessions().rename(id, title);
+                state.setSessionsVersion(state.sessionsVersion() + 1);
+            });
+}
+
+}  // namespace tolvex

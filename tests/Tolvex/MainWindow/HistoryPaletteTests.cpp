@@ -1,0 +1,252 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Kit/A/AChip.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/HistoryPalette.hpp"
+#include "Pages/MarkedText.hpp"
+#include "Tolvex/Pages/PagesStateFixture.hpp"
+#include "support/qt/KitFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Page = WorkspacePage;
+
+class HistoryPaletteTest : public PagesStateFixture {
+protected:
+    HistoryPaletteTest() {
+        build();
+        window.resize(1112, 760);
+        route().setPaletteOpen(true);
+    }
+
+    WorkspaceRoute& route() { return state->workspace(); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+
+    // A palette over the window, as the main view lays it.
+    std::unique_ptr<HistoryPalette> open() {
+        auto palette = std::make_unique<HistoryPalette>(*state, &window);
+        palette->setGeometry(window.rect());
+        window.show();
+        palette->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return palette;
+    }
+
+    static void key(HistoryPalette& palette, Qt::Key key) {
+        QTest::keyClick(palette.queryField(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void type(HistoryPalette& palette, const QString& text) {
+        palette.queryField()->insert(text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static AChip* chip(const HistoryPalette& palette, const std::string& kind) {
+        for (auto* each : palette.findChildren<AChip*>(QString::fromStdString("ws.kind." + kind)))
+            if (each->isVisibleTo(&palette)) return each;
+        return nullptr;
+    }
+    static std::vector<std::string> shownTexts(const QWidget& widget) {
+        std::vector<std::string> texts;
+        for (auto* label : widget.findChildren<KitLabel*>())
+            if (label->isVisibleTo(&widget)) texts.push_back(label->text());
+        return texts;
+    }
+    static bool shows(const QWidget& widget, const std::string& text) {
+        const auto texts = shownTexts(widget);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // Seven of every kind: four full groups.
+    void fill() {
+        for (int i = 0; i < 7; ++i) {
+            const std::string n = std::to_string(i);
+            storeSession("s" + n, "Session " + n, iso(now() - std::chrono::hours(i)), iso(now()));
+            storeEntry("t" + n, Kind::translation, "Quelle " + n, "Translation " + n, std::chrono::minutes(4 * i + 1));
+            storeEntry("d" + n, Kind::dictation, "", "Dictation " + n, std::chrono::minutes(4 * i + 2));
+            storeEntry("c" + n, Kind::correction, "teh " + n, "Correction " + n, std::chrono::minutes(4 * i + 3));
+        }
+    }
+
+    QWidget window;
+};
+
+TEST(HistoryPalettePlacement, CentresThePanelRightOfTheSidebar) {
+    const std::pair<double, double> cases[] = {{1112, 352}, {800, 196}, {872, 232}, {1600, 596}, {300, 16}};
+    for (const auto& [width, left] : cases) EXPECT_EQ(HistoryPalette::centredInWorkArea(width), left) << width;
+}
+
+TEST_F(HistoryPaletteTest, ThePanelSitsWhereTheWorkAreaCentresIt) {
+    auto palette = open();
+    EXPECT_EQ(palette->card().left(), 352);
+    EXPECT_EQ(palette->card().top(), 84);
+    EXPECT_EQ(palette->card().width(), 640);
+    window.resize(800, 700);
+    palette->setGeometry(window.rect());
+    EXPECT_EQ(palette->card().left(), 196);
+}
+
+TEST_F(HistoryPaletteTest, EachOpeningStartsEmpty) {
+    fill();
+    {
+        auto palette = open();
+        type(*palette, "Dictation");
+        chip(*palette, "dictation")->click();
+        EXPECT_EQ(palette->kind(), "dictation");
+    }
+    auto palette = open();
+    EXPECT_TRUE(palette->queryField()->text().isEmpty());
+    EXPECT_EQ(palette->kind(), "all");
+    EXPECT_EQ(palette->selected(), 0);
+    EXPECT_TRUE(palette->queryField()->hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(HistoryPaletteTest, TheArrowsStopAtTheEndsAndTypingSelectsTheFirstAgain) {
+    fill();
+    auto palette = open();
+    ASSERT_EQ(palette->hits().size(), 24u);
+    EXPECT_TRUE(shows(*palette, t("ws.found", {{"n", "24"}})));
+    EXPECT_EQ(chip(*palette, "all")->label().title, t("ws.kindFilter.all") + " 28");
+    EXPECT_EQ(chip(*palette, "interpreter")->label().title, t("ws.kindFilter.interpreter") + " 7");
+    for (int i = 0; i < 30; ++i) key(*palette, Qt::Key_Down);
+    EXPECT_EQ(palette->selected(), 23);
+    for (int i = 0; i < 30; ++i) key(*palette, Qt::Key_Up);
+    EXPECT_EQ(palette->selected(), 0);
+    key(*palette, Qt::Key_Down);
+    key(*palette, Qt::Key_Down);
+    EXPECT_EQ(palette->selected(), 2);
+    type(*palette, "o");
+    EXPECT_EQ(palette->selected(), 0);
+    EXPECT_TRUE(route().paletteOpen());
+}
+
+TEST_F(HistoryPaletteTest, ReturnOpensTheSelectedHitAndCloses) {
+    fill();
+    route().setSessionBack(Page::interpreter);
+    route().setPlayOnOpen(true);
+    auto palette = open();
+    key(*palette, Qt::Key_Down);
+    const HistoryHit hit = palette->hits()[1];
+    ASSERT_EQ(hit.id, "s-s1");
+    key(*palette, Qt::Key_Return);
+    EXPECT_FALSE(route().paletteOpen());
+    EXPECT_EQ(route().openSessionId(), "s1");
+    EXPECT_EQ(route().page(), Page::sessions);
+    EXPECT_EQ(route().sessionBack(), Page::interpreter);
+    EXPECT_TRUE(route().playOnOpen());
+
+    route().setPaletteOpen(true);
+    auto again = open();
+    chip(*again, "correction")->click();
+    QAbstractButton* row = nullptr;
+    for (auto* each : again->findChildren<QAbstractButton*>("ws.hit.c2"))
+        if (each->isVisibleTo(again.get())) row = each;
+    ASSERT_TRUE(row);
+    row->click();
+    EXPECT_FALSE(route().paletteOpen());
+    EXPECT_EQ(route().page(), Page::correct);
+    ASSERT_TRUE(route().openEntry());
+    EXPECT_EQ(route().openEntry()->id, "c2");
+}
+
+TEST_F(HistoryPaletteTest, WithoutHitsTheKeysDoNothingAndTheListSaysWhy) {
+    auto palette = open();
+    EXPECT_TRUE(shows(*palette, t("ws.historyEmpty")));
+    key(*palette, Qt::Key_Down);
+    EXPECT_EQ(palette->selected(), 0);
+    key(*palette, Qt::Key_Return);
+    EXPECT_TRUE(route().paletteOpen());
+    type(*palette, "zzz");
+    EXPECT_TRUE(shows(*palette, t("ws.nothingFound")));
+    EXPECT_TRUE(shows(*palette, t("ws.found", {{"n", "0"}})));
+}
+
+TEST_F(HistoryPaletteTest, AnEmptyChipIsAGhostUntilChosen) {
+    storeEntry("t", Kind::translation, "Hallo", "Hello", 1min);
+    auto palette = open();
+    AChip* dictations = chip(*palette, "dictation");
+    EXPECT_EQ(dictations->label().title, t("ws.kindFilter.dictation") + " 0");
+    EXPECT_FALSE(dictations->isSelected());
+    EXPECT_TRUE(chip(*palette, "all")->isSelected());
+    // Inside the capsule, left of the label: clear for a ghost.
+    const QPoint ground(6, dictations->height() / 2);
+    EXPECT_EQ(painted(*dictations).pixelColor(ground).alpha(), 0);
+    EXPECT_GT(painted(*chip(*palette, "translation")).pixelColor(ground).alpha(), 0);
+    dictations->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(palette->kind(), "dictation");
+    EXPECT_TRUE(chip(*palette, "dictation")->isSelected());
+    EXPECT_FALSE(chip(*palette, "all")->isSelected());
+    // A screen reader hears the chosen one as selected.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(chip(*palette, "dictation"))->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(chip(*palette, "all"))->state().selected);
+    EXPECT_GT(painted(*chip(*palette, "dictation")).pixelColor(ground).alpha(), 0);
+    EXPECT_TRUE(palette->hits().empty());
+}
+
+TEST_F(HistoryPaletteTest, TheKeyboardAloneChoosesAFilterAndStaysOnIt) {
+    fill();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto palette = open();
+    palette->queryField()->setFocus();
+    ASSERT_TRUE(palette->queryField()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "all"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "interpreter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(palette->kind(), "interpreter");
+    EXPECT_EQ(QApplication::focusWidget(), chip(*palette, "interpreter"));
+    EXPECT_EQ(palette->hits().size(), 6u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(route().paletteOpen());
+}
+
+TEST_F(HistoryPaletteTest, HitsShowTheirTextsAsWritten) {
+    const std::string html = "<b>x</b><img src=x>";
+    storeEntry("t", Kind::translation, html, html, 1min);
+    storeSession("s", html, iso(now()), iso(now()));
+    auto palette = open();
+    type(*palette, "<b>");
+    std::vector<std::string> titles;
+    for (auto* title : palette->findChildren<MarkedText*>())
+        if (title->isVisibleTo(palette.get())) titles.push_back(title->text());
+    EXPECT_EQ(titles, (std::vector<std::string>{html, html}));
+    EXPECT_EQ(palette->hits().size(), 2u);
+}
+
+TEST_F(HistoryPaletteTest, EscapeTheBackdropAndTheSettingsLinkClose) {
+    {
+        auto palette = open();
+        key(*palette, Qt::Key_Escape);
+        EXPECT_FALSE(route().paletteOpen());
+    }
+    route().setPaletteOpen(true);
+    {
+        auto palette = open();
+        QTest::mouseClick(palette.get(), Qt::LeftButton, {}, palette->card().center());
+        EXPECT_TRUE(route().paletteOpen());
+        QTest::mouseClick(palette.get(), Qt::LeftButton, {}, QPoint(5, palette->height() - 5));
+        EXPECT_FALSE(route().paletteOpen());
+    }
+    route().setPaletteOpen(true);
+    auto palette = open();
+    auto* setUp = palette->findChild<QAbstractButton*>("ws.setUp");
+    ASSERT_TRUE(setUp);
+    setUp->click();
+    EXPECT_FALSE(route().paletteOpen());
+    EXPECT_EQ(route().settings(), SettingsSection::privacy);
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,241 @@
+#include <QFontMetricsF>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "Kit/Style/Fonts.hpp"
+#include "Pages/HistoryFormat.hpp"
+#include "Pages/HistorySearch.hpp"
+#include "Pages/MarkedText.hpp"
+#include "Tolvex/Pages/PagesStateFixture.hpp"
+#include "support/qt/KitFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each group as its kind and the ids of its hits.
+using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Found found(const std::vector<HistorySearch::Group>& groups) {
+    Found result;
+    for (const auto& group : groups) {
+        std::vector<std::string> ids;
+        for (const HistoryHit& hit : group.hits) ids.push_back(hit.id);
+        result.emplace_back(group.kind, ids);
+    }
+    return result;
+}
+
+class HistorySearchTest : public PagesStateFixture {
+protected:
+    HistorySearchTest() {
+        build();
+        storeSession("s1", "Café meeting", iso(now() - 1h), iso(now() - 1h));
+        storeSession("s2", "weekly meeting notes", iso(now() - 2h), iso(now() - 2h));
+        storeSession("s3", "", iso(now() - 3h), "not a date", "auto", "de");
+        storeSession("s4", "Plan  B", iso(now() - 4h), iso(now() - 4h));
+        storeEntry("t1", Kind::translation, "Café au lait", "Coffee with milk", 10min, "fr", "en");
+        storeEntry("d1", Kind::dictation, "", "notes from the meeting", 20min);
+        storeEntry("c1", Kind::correction, "teh meeting", "the meeting", 30min);
+        storeEntry("t2", Kind::translation, "Guten Tag", "Good day", 40min, "de", "en");
+        storeEntry("d2", Kind::dictation, "", "Straße und Platz", 50min);
+    }
+};
+
+TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
+    struct Case {
+        const char* query;
+        const char* kind;
+        int limit;
+        Found want;
+    };
+    const Case cases[] = {
+        {"",
+         "all",
+         6,
+         {{"interpreter", {"s-s1", "s-s2", "s-s3", "s-s4"}},
+          {"translation", {"t1", "t2"}},
+          {"dictation", {"d1", "d2"}},
+          {"correction", {"c1"}}}},
+        {"",
+         "all",
+         1,
+         {{"interpreter", {"s-s1"}}, {"translation", {"t1"}}, {"dictation", {"d1"}}, {"correction", {"c1"}}}},
+        // Spaces alone: every entry (no words), but only the sessions whose title holds them.
+        {"  ",
+         "all",
+         6,
+         {{"interpreter", {"s-s4"}},
+          {"translation", {"t1", "t2"}},
+          {"dictation", {"d1", "d2"}},
+          {"correction", {"c1"}}}},
+        // Accents count in titles only.
+        {"cafe", "all", 6, {{"translation", {"t1"}}}},
+        {"CAFÉ", "all", 6, {{"interpreter", {"s-s1"}}, {"translation", {"t1"}}}},
+        // Words in any order in entries; the whole query as written in titles.
+        {"meeting notes", "all", 6, {{"interpreter", {"s-s2"}}, {"dictation", {"d1"}}}},
+        {"notes meeting", "all", 6, {{"dictation", {"d1"}}}},
+        {"strasse", "all", 6, {{"dictation", {"d2"}}}},
+        {"", "translation", 6, {{"translation", {"t1", "t2"}}}},
+        {"", "interpreter", 6, {{"interpreter", {"s-s1", "s-s2", "s-s3", "s-s4"}}}},
+        {"meeting", "correction", 6, {{"correction", {"c1"}}}},
+        {"nothing like it", "all", 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " / " + c.kind);
+        EXPECT_EQ(found(HistorySearch::groups(*state, c.query, c.kind, c.limit)), c.want);
+    }
+}
+
+TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
+    const Localizer& t = state->t();
+    const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
+    std::map<std::string, HistoryHit> hits;
+    for (const auto& group : HistorySearch::groups(*state, "", "all", 6))
+        for (const HistoryHit& hit : group.hits) hits[hit.id] = hit;
+    struct Case {
+        const char* id;
+        std::string icon, title, detail;
+    };
+    const Case cases[] = {
+        {"s-s1", "interp", "Café meeting", when(1h) + " · EN → RU"},
+        {"s-s3", "interp", t("ws.untitledSession"), t("ws.auto") + " → DE"},  // an unreadable last change
+        {"t1", "translate", "Coffee with milk", when(10min) + " · FR → EN"},
+        {"d1", "mic", "notes from the meeting", when(20min)},  // no languages
+        {"c1", "correct", "the meeting", when(30min)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(hits.contains(c.id));
+        EXPECT_EQ(hits[c.id].icon, c.icon);
+        EXPECT_EQ(hits[c.id].title, c.title);
+        EXPECT_EQ(hits[c.id].detail, c.detail);
+    }
+    EXPECT_NE(when(1h).find(", "), std::string::npos);  // today's word and the time
+}
+
+TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
+    WorkspaceRoute& route = state->workspace();
+    const auto hit = [&](const std::string& id) {
+        for (const auto& group : HistorySearch::groups(*state, "", "all", 6))
+            for (const HistoryHit& each : group.hits)
+                if (each.id == id) return each;
+        return HistoryHit{};
+    };
+    route.setSessionBack(WorkspacePage::interpreter);
+    route.setPlayOnOpen(true);
+    hit("s-s2").open();
+    EXPECT_EQ(route.openSessionId(), "s2");
+    EXPECT_EQ(route.page(), WorkspacePage::sessions);
+    EXPECT_EQ(route.sessionBack(), WorkspacePage::interpreter);  // left alone
+    EXPECT_TRUE(route.playOnOpen());
+
+    const std::pair<const char*, WorkspacePage> entries[] = {
+        {"t1", WorkspacePage::translate}, {"c1", WorkspacePage::correct}, {"d1", WorkspacePage::dictation}};
+    for (const auto& [id, page] : entries) {
+        route.setOpenEntry(std::nullopt);
+        hit(id).open();
+        EXPECT_EQ(route.page(), page) << id;
+        ASSERT_TRUE(route.openEntry()) << id;
+        EXPECT_EQ(route.openEntry()->id, id);
+    }
+}
+
+// The palette's counts: at most 1000 of each kind.
+class HistorySearchCountTest : public PagesStateFixture {};
+
+TEST_F(HistorySearchCountTest, CountsAtMostAThousandOfEachKind) {
+    nlohmann::json stored = nlohmann::json::array();
+    for (int i = 0; i < 1500; ++i) {
+        stored.push_back({{"id", "d" + std::to_string(i)},
+                          {"kind", "dictation"},
+                          {"date", InternetDate::format(now() - std::chrono::seconds(i), false)},
+                          {"source", ""},
+                          {"result", "standup number " + std::to_string(i)}});
+    }
+    stored.push_back({{"id", "t"},
+                      {"kind", "translation"},
+                      {"date", InternetDate::format(now(), false)},
+                      {"source", "Hallo"},
+                      {"result", "Hello"}});
+    std::ofstream(support() / "history.json") << stored.dump();
+    build();
+    for (const char* id : {"a", "b", "c"}) storeSession(id, std::string("Standup ") + id, iso(now()), iso(now()));
+    storeSession("other", "Retro", iso(now()), iso(now()));
+
+    EXPECT_EQ(HistorySearch::count(*state, "standup", "all"), 1003);
+    EXPECT_EQ(HistorySearch::count(*state, "standup", "dictation"), 1000);
+    EXPECT_EQ(HistorySearch::count(*state, "standup", "interpreter"), 3);
+    EXPECT_EQ(HistorySearch::count(*state, "standup", "translation"), 0);
+    EXPECT_EQ(HistorySearch::count(*state, "", "all"), 1000 + 1 + 4);
+}
+
+TEST(MarkedTextMarks, MarkWholeCharactersOfEveryWord) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string query;
+        std::vector<std::string> marked;  // the marked stretches in order
+    };
+    const Case cases[] = {
+        {"case and accents aside", "ab Ab áb xb", "ab", {"ab", "Ab", "áb"}},
+        {"one-character words are not marked", "a b ab", "a b", {}},
+        {"every word, in query order", "blue sky, blue sea", "sea blue", {"sea", "blue", "blue"}},
+        {"overlapping words mark again", "abcd", "abc bcd", {"abc", "bcd"}},
+        {"only spaces split the query", "a\tb", "a\tb", {"a\tb"}},
+        {"ß read as ss", "Straße", "ss", {"ß"}},
+        {"a hit that starts inside ß takes it whole", "ßa", "sa", {"ßa"}},
+        {"STRASSE and straße alike", "STRASSE oder Straße", "straße", {"STRASSE", "Straße"}},
+        {"decomposed letters", "Cafe\u0301 cafe", "café", {"Cafe\u0301", "cafe"}},
+        {"combining marks before the hit", "e\u0301e\u0301 abc", "abc", {"abc"}},
+        {"emoji before the hit", "👍🏽👨‍👩‍👧 hello", "HELLO", {"hello"}},
+        {"CJK before the hit", "東京で meeting", "meet", {"meet"}},
+        {"CJK words", "東京で東京", "東京", {"東京", "東京"}},
+        {"Cyrillic", "Привет, ПРИВЕТ, привёт", "привет", {"Привет", "ПРИВЕТ", "привёт"}},
+        {"HTML-like text is text", "<b>x</b><img src=x>", "<b>", {"<b>"}},
+        {"no query", "anything", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> marked;
+        for (const MarkedText::Mark& mark : MarkedText::marks(c.text, c.query))
+            marked.push_back(c.text.substr(mark.begin, mark.end - mark.begin));
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
+TEST(MarkedTextLine, PaintsTheMarkUnderTheMarkedCharactersOnly) {
+    struct Case {
+        std::string text;
+        std::string query;
+        std::string before;  // the text left of the mark
+        std::string marked;
+    };
+    const Case cases[] = {
+        {"東京で meeting", "meet", "東京で ", "meet"},
+        {"👍🏽 Straße", "ss", "👍🏽 Stra", "ß"},
+        {"e\u0301e\u0301 abc", "abc", "e\u0301e\u0301 ", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MarkedText line(c.text, c.query);
+        line.setFont(kit::font(14));
+        line.resize(400, line.sizeHint().height());
+        const QImage image = painted(line);
+        const QFontMetricsF metrics(line.font());
+        const double start = metrics.horizontalAdvance(QString::fromStdString(c.before));
+        const double end = metrics.horizontalAdvance(QString::fromStdString(c.before + c.marked));
+        // The mark's ground shows just inside its stretch and not before or after it.
+        const auto ground = [&](double x) { return image.pixelColor(int(x), 1).alpha() > 0; };
+        EXPECT_TRUE(ground(start + 1));
+        EXPECT_TRUE(ground(end - 1));
+        EXPECT_FALSE(ground(start - 2));
+        EXPECT_FALSE(ground(end + 2));
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,352 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Pages/RecentSessionsList.hpp"
+#include "Pages/SessionDates.hpp"
+#include "Pages/SessionListLoad.hpp"
+#include "Pages/SessionRow.hpp"
+#include "Pages/SessionsListPage.hpp"
+#include "Tolvex/Pages/PagesStateFixture.hpp"
+#include "support/AlertDriver.hpp"
+#include "support/RepeatedText.hpp"
+#include "support/StandInRecorder.hpp"
+#include "support/qt/KitFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Page = WorkspacePage;
+
+// The service's renames are written down and then done as the service does them.
+class RenamingService final : public InterpreterService {
+public:
+    using InterpreterService::InterpreterService;
+    void renameSession(const std::string& id, const std::string& title) override {
+        renamed.emplace_back(id, title);
+        InterpreterService::renameSession(id, title);
+    }
+    std::vector<std::pair<std::string, std::string>> renamed;
+};
+
+// What the widget shows now: the texts of its visible kit labels and captions, in order.
+std::vector<std::string> shownTexts(const QWidget& widget) {
+    std::vector<std::string> texts;
+    for (QWidget* child : widget.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&widget)) continue;
+        if (auto* label = qobject_cast<KitLabel*>(child)) texts.push_back(label->text());
+        if (auto* caption = qobject_cast<ACap*>(child)) texts.push_back(caption->text());
+    }
+    return texts;
+}
+
+bool shows(const QWidget& widget, const std::string& text) {
+    const auto texts = shownTexts(widget);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool panelShown() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<DialogPanel*>(window) && window->isVisible()) return true;
+    return false;
+}
+
+template <class T = QAbstractButton>
+T* shown(const QWidget& parent, const std::string& name) {
+    for (auto* child : parent.findChildren<T*>(QString::fromStdString(name)))
+        if (child->isVisibleTo(&parent)) return child;
+    return nullptr;
+}
+
+std::vector<std::string> captions(const QWidget& widget) {
+    std::vector<std::string> result;
+    for (auto* caption : widget.findChildren<ACap*>())
+        if (caption->isVisibleTo(&widget)) result.push_back(caption->text());
+    return result;
+}
+
+class SessionListsTest : public PagesStateFixture {
+protected:
+    SessionListsTest() { build(); }
+
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    WorkspaceRoute& route() { return state->workspace(); }
+
+    void record(const std::string& id) {
+        const auto folder = dir / "sessions" / (id + ".audio");
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "1781690400000.m4a") << "m4a";
+    }
+
+    // Runs the main queue until the load has landed `count` times in all.
+    void landed(const SessionListLoad& load, int count) {
+        ASSERT_TRUE(main->runUntil([&] { return load.landings() >= count; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Clock::Date day(unsigned d, int hour = 10) const {
+        return std::chrono::sys_days{std::chrono::year{2026} / 6 / d} + std::chrono::hours(hour);
+    }
+
+    void saveSessions(bool on) { state->settings().overrideForDebugging({{"interpreterSaveSessions", on}}); }
+};
+
+TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {
+    for (const bool saving : {false, true}) {
+        saveSessions(saving);
+        SessionsListPage page(*state);
+        EXPECT_FALSE(shows(page, t("sessions.empty")));  // nothing while the first load runs
+        EXPECT_FALSE(shows(page, t("s.se.off")));
+        landed(page.load(), 1);
+        EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}})));
+        EXPECT_TRUE(shows(page, t(saving ? "sessions.empty" : "s.se.off"))) << saving;
+    }
+}
+
+TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {
+    saveSessions(true);
+    storeSession("a", "Alpha", iso(now() - 1h), iso(now() - 1h));
+    storeSession("b", "Beta", iso(now() - 2h), iso(now() - 2h));
+    SessionsListPage page(*state);
+    landed(page.load(), 1);
+    const std::string count = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 2)}});
+    EXPECT_TRUE(shown<SessionRow>(page, "session.a"));
+    shown(page, "segment:" + t("s.se.recorded"))->click();
+    EXPECT_TRUE(page.onlyRecorded());
+    EXPECT_FALSE(shown<SessionRow>(page, "session.a"));
+    EXPECT_TRUE(shows(page, t("sessions.empty")));
+    EXPECT_TRUE(shows(page, count));
+
+    record("b");
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    landed(page.load(), 2);
+    EXPECT_FALSE(shown<SessionRow>(page, "session.a"));
+    ASSERT_TRUE(shown<SessionRow>(page, "session.b"));
+    EXPECT_EQ(shown<SessionRow>(page, "session.b")->findChildren<APill*>().size(), 1u);
+    EXPECT_FALSE(shows(page, t("sessions.empty")));
+}
+
+TEST_F(SessionListsTest, GroupsFollowTheLastChangeAndKeepApartByPosition) {
+    // Wednesday 17 June: last week runs from Monday 8 to Sunday 14.
+    storeSession("new", "New", iso(day(17, 8)), iso(day(17, 8)));
+    storeSession("a", "A", iso(day(12)), iso(day(12)));
+    storeSession("continued", "Continued", iso(day(11)), iso(day(17, 9)));  // created last week, changed today
+    storeSession("b", "B", iso(day(10)), iso(day(10)));
+    storeSession("unread", "Unread", iso(day(1)), "yesterday-ish");
+    SessionsListPage page(*state);
+    landed(page.load(), 1);
+    const std::vector<std::string> want{t("s.se.today"), t("s.se.lastWeek"), t("s.se.today"), t("s.se.lastWeek"),
+                                        "\u2014"};
+    EXPECT_EQ(captions(page), want);
+    std::vector<SessionsListPage::Group> groups = SessionsListPage::groups(*page.sessions(), *state);
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[2].items.size(), 1u);
+    EXPECT_EQ(groups[2].items[0].id, "continued");
+
+    // The row dates the creation while its caption names the last change.
+    SessionRow* row = shown<SessionRow>(page, "session.continued");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(shows(*row, SessionRow::meta(row->summary(), state->t(), manualClock)));
+    EXPECT_EQ(SessionRow::meta(row->summary(), state->t(), manualClock)
+                  .rfind(SessionDates::when(day(11), state->t(), manualClock), 0),
+              0u);
+}
+
+TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
+    const Localizer& en = state->t();
+    struct Case {
+        const char* name;
+        InterpreterSessionSummary summary;
+        std::string title;
+        std::string meta;
+    };
+    const Case cases[] = {
+        {"today: the time",
+         {"a", "Standup", iso(now() - 30min), iso(now() - 5min), "en", "ru"},
+         "Standup",
+         SessionDates::time(now() - 30min, en) + " · " + en("s.se.m", {{"m", "25"}}) + " · EN → RU"},
+        {"three days ago: day and month",
+         {"b", "", iso(day(14)), iso(day(14) + 2h), "auto", "de"},
+         en("ws.untitledSession"),
+         SessionDates::when(day(14), en, manualClock) + " · " + en("s.se.hm", {{"h", "2"}, {"m", "0"}}) + " · " +
+             en("ws.auto") + " → DE"},
+        {"creation unread: languages only",
+         {"c", "<b>x</b><img src=x>", "soon", iso(now()), "en", "uk"},
+         "<b>x</b><img src=x>",
+         "EN → UK"},
+        {"last change unread: date and languages",
+         {"d", "Ж", iso(now() - 1h), "later", "ru", "en"},
+         "Ж",
+         SessionDates::time(now() - 1h, en) + " · RU → EN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int opened = 0;
+        SessionRow row(*state, {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
+        EXPECT_EQ(row.objectName(), "row");
+        EXPECT_EQ(shownTexts(row), (std::vector<std::string>{c.title, c.meta}));
+        EXPECT_EQ(row.accessibleName().toStdString(), c.title);
+        // A screen reader hears one button named by the title, the meta line as its description.
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&row);
+        EXPECT_EQ(reading->role(), QAccessible::Button);
+        EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), c.title);
+        EXPECT_EQ(reading->text(QAccessible::Description).toStdString(), c.meta);
+        row.resize(400, row.sizeHint().height());
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, row.height() / 2));
+        EXPECT_EQ(opened, 1);
+    }
+}
+
+TEST_F(SessionListsTest, AFilledRowHasItsGroundAndAPlainOneOnlyUnderThePointer) {
+    const auto near = [](QColor seen, QColor want) {
+        return std::abs(seen.alpha() - want.alpha()) <= 2 && std::abs(seen.red() - want.red()) <= 2 &&
+               std::abs(seen.green() - want.green()) <= 2 && std::abs(seen.blue() - want.blue()) <= 2;
+    };
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "filled" : "plain");
+        SessionRow row(*state, {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
+        row.resize(400, 56);
+        const QColor ground = painted(row).pixelColor(200, 2);
+        if (filled) {
+            EXPECT_TRUE(near(ground, kit::resolve(A::surface, &row))) << ground.name(QColor::HexArgb).toStdString();
+        } else {
+            EXPECT_EQ(ground.alpha(), 0);
+        }
+        QEnterEvent enter(QPointF(200, 20), QPointF(200, 20), QPointF(200, 20));
+        QApplication::sendEvent(&row, &enter);
+        EXPECT_TRUE(row.isHovered());
+        EXPECT_TRUE(near(painted(row).pixelColor(200, 2), kit::resolve(A::soft5, &row)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&row, &leave);
+        EXPECT_FALSE(row.isHovered());
+    }
+}
+
+TEST_F(SessionListsTest, OpeningFromTheListForgetsTheBackPageAndLeavesPlayback) {
+    storeSession("a", "A", iso(now()), iso(now()));
+    route().setSessionBack(Page::interpreter);
+    route().setPlayOnOpen(true);
+    route().go(Page::sessions);
+    SessionsListPage page(*state);
+    landed(page.load(), 1);
+    shown<SessionRow>(page, "session.a")->click();
+    EXPECT_EQ(route().openSessionId(), "a");
+    EXPECT_FALSE(route().sessionBack());
+    EXPECT_TRUE(route().playOnOpen());
+
+    shown(page, "ws.back")->click();
+    EXPECT_EQ(route().page(), Page::interpreter);
+    shown(page, "ws.search")->click();
+    EXPECT_TRUE(route().paletteOpen());
+    EXPECT_EQ(route().page(), Page::interpreter);
+}
+
+TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
+    auto service = std::make_unique<RenamingService>(*state, std::make_shared<StandInRecorder>());
+    struct Case {
+        const char* name;
+        bool throughService;
+        std::string typed;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"through the service", true, "  Weekly  sync ", "Weekly sync"},
+        {"without the service", false, "Планёрка 🦔", "Планёрка 🦔"},
+        {"blank", false, " \t ", "Планёрка 🦔"},
+        {"long", false, repeated("ab", 100), repeated("ab", 60)},
+    };
+    storeSession("a", "Old", iso(now()), iso(now()));
+    SessionsListPage page(*state);
+    page.show();
+    landed(page.load(), 1);
+    int landings = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setInterpreter(c.throughService ? service.get() : nullptr);
+        const auto version = state->sessionsVersion();
+        const bool blank = c.typed.find_first_not_of(" \t") == std::string::npos;
+        bool asked = false;
+        whenAlertShown([&](DialogPanel& panel) {
+            asked = true;
+            EXPECT_EQ(panel.alert()->messageText, t("ws.renameSession"));
+            auto* field = panel.findChild<QLineEdit*>("dialog.field");
+            EXPECT_EQ(field->text().toStdString(), state->sessions().get("a")->title);
+            field->selectAll();
+            field->insert(QString::fromStdString(c.typed));
+            panel.findChild<QAbstractButton*>("dialog.button.0")->click();
+            // A blank name does not save: the prompt stays until it is cancelled.
+            if (blank) panel.findChild<QAbstractButton*>("dialog.button.1")->click();
+        });
+        shown(*shown<SessionRow>(page, "session.a"), "")->click();  // the pencil, the row's one button
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !panelShown(); }));
+        if (blank) {
+            EXPECT_EQ(state->sessionsVersion(), version);
+        } else {
+            EXPECT_EQ(state->sessionsVersion(), version + 1);
+            landed(page.load(), ++landings);
+        }
+        EXPECT_EQ(state->sessions().get("a")->title, c.stored);
+        EXPECT_EQ(page.sessions()->front().title, c.stored);
+        EXPECT_EQ(service->renamed.size(), 1u);
+    }
+    state->setInterpreter(nullptr);
+}
+
+TEST_F(SessionListsTest, TheRecentListShowsTheNewestAndOpensThemWithOrWithoutPlayback) {
+    for (int i = 0; i < 7; ++i)
+        storeSession("s" + std::to_string(i), "S", iso(now() - std::chrono::hours(i)), iso(now()));
+    record("s1");
+    RecentSessionsList list(*state, 5);
+    landed(list.load(), 1);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(shown<SessionRow>(list, "interp.session.s" + std::to_string(i)) != nullptr, i < 5) << i;
+    EXPECT_FALSE(shown(list, "interp.play.s0"));
+    ASSERT_TRUE(shown(list, "interp.play.s1"));
+
+    struct Case {
+        const char* name;
+        std::string anchor;
+        bool play;
+    };
+    const Case cases[] = {{"the row", "interp.session.s1", false}, {"the play button", "interp.play.s1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        route().go(Page::interpreter);
+        route().setOpenSessionId(std::nullopt);
+        route().setPlayOnOpen(!c.play);
+        shown(list, c.anchor)->click();
+        EXPECT_EQ(route().openSessionId(), "s1");
+        EXPECT_EQ(route().sessionBack(), Page::interpreter);
+        EXPECT_EQ(route().playOnOpen(), c.play);
+        EXPECT_EQ(route().page(), Page::sessions);
+    }
+
+    route().go(Page::interpreter);
+    shown(list, "interp.allSessions")->click();
+    EXPECT_EQ(route().page(), Page::sessions);
+    EXPECT_FALSE(route().sessionBack());
+}
+
+TEST_F(SessionListsTest, TheRecentListWithoutSessionsKeepsItsCaption) {
+    RecentSessionsList list(*state, 5);
+    EXPECT_TRUE(shows(list, t("ws.lastSessions")));
+    EXPECT_FALSE(shows(list, t("s.se.off")));
+    landed(list.load(), 1);
+    EXPECT_TRUE(shows(list, t("ws.lastSessions")));
+    EXPECT_TRUE(shows(list, t("s.se.off")));
+    EXPECT_TRUE(shown(list, "interp.allSessions"));
+}
+
+}  // namespace
+}  // namespace tolvex::test
