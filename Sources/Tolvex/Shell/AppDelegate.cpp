@@ -97,6 +97,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     installMenu();
     mainWindow_ = launch_.makeMainWindow(state);
     mainWindow_->attachMenu = [](QMenuBar* bar) { AppMenu::attach(bar); };
+    mainWindow_->requestTrust = [self] {
+        if (self) self->launch_.requestTrust();
+    };
     hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);
