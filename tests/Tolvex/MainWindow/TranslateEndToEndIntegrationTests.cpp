@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Cloud/CloudAccess.hpp"
+#include "Dictation/DictationService.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "MainWindow/DictationWatch.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SourcePane.hpp"
@@ -17,6 +19,8 @@
 #include "Net/HTTP.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
 #include "support/FakeChatServer.hpp"
+#include "support/ScriptedRecognizer.hpp"
+#include "support/StandInRecorder.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -25,9 +29,24 @@ using namespace std::chrono_literals;
 
 class TranslateEndToEnd : public DelegateFixture {
 protected:
-    TranslateEndToEnd() {
-        writeConfig({{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}});
+    TranslateEndToEnd() { writeConfig({{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}}); }
+    ~TranslateEndToEnd() override {
+        gate->open();
+        delegate.reset();
+        CloudAccess::set("", std::nullopt);
+        HTTP::shared().renewSession();
+    }
+
+    // Starts the app; with `realDictation`, its dictation is the real service over a stand-in microphone and the
+    // scripted recogniser.
+    void launchApp() {
         auto launch = fakeLaunch();
+        if (realDictation)
+            launch.makeDictation = [this](AppState& state) {
+                auto made = std::make_unique<DictationService>(state, recorder);
+                made->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
+                return made;
+            };
         launch.makeMainWindow = [this](AppState& state) {
             auto made = std::make_unique<MainWindowController>(state);
             made->defaultsFile = dir / "config" / "tolvex.conf";
@@ -39,16 +58,11 @@ protected:
         CloudAccess::set(chat.rootUrl(), "pass");
         settle();
     }
-    ~TranslateEndToEnd() override {
-        gate->open();
-        delegate.reset();
-        CloudAccess::set("", std::nullopt);
-        HTTP::shared().renewSession();
-    }
 
     AppState& app() { return *delegate->state(); }
     // Opens the main window, as the tray's entry does, on the translate page.
     TranslatePage& open() {
+        if (!delegate) launchApp();
         app().workspace().go(WorkspacePage::translate);
         app().mainWindowOpener();
         settle();
@@ -75,6 +89,7 @@ protected:
     }
     void type(const QString& text) {
         QTextEdit* editor = page()->sourcePane()->editor();
+        QApplication::setActiveWindow(mainWindow->window());
         editor->setFocus();
         editor->setPlainText(text);
         QTextCursor end = editor->textCursor();
@@ -95,6 +110,9 @@ protected:
     FakeChatServer chat{"/model/v1"};
     std::shared_ptr<Gate> gate = chat.gate();
     MainWindowController* mainWindow = nullptr;
+    bool realDictation = false;
+    std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
+    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
 };
 
 TEST_F(TranslateEndToEnd, ARussianTextTranslatesWithTheKeysAndEntersTheHistory) {
@@ -218,6 +236,52 @@ TEST_F(TranslateEndToEnd, AWindowClosedDuringARequestTranslatesAgainWhenReopened
     EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), "Good evening");
     EXPECT_EQ(shownResult(), "Guten Abend");
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
+    realDictation = true;
+    recognizer->script({ScriptedRecognizer::Answer("world")});
+    TranslatePage& shown = open();
+    app().settings().save({{"dictationEnabled", true},
+                           {"dictationAsrProvider", "local"},
+                           {"dictationLanguage", "en"},
+                           {"dictationLivePreview", false}});
+    // A recognition model of a few bytes and the voice-activity model at its catalogue size, as the dictation
+    // tests make them: enough for dictation to count as set up.
+    const WhisperModelManager& models = app().whisperModels();
+    std::filesystem::create_directories(models.dir());
+    std::ofstream(models.dir() / models.model().name, std::ios::binary) << std::string(16, '\0');
+    std::ofstream(models.dir() / models.vad().name, std::ios::binary)
+        << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');
+    DictationService& dictation = *app().dictation();
+    ASSERT_TRUE(dictation.isAvailable());
+
+    type("Hello");
+    QTextEdit& editor = *shown.sourcePane()->editor();
+    QTextCursor start = editor.textCursor();
+    start.setPosition(0);
+    editor.setTextCursor(start);
+    MicButton* mic = shown.sourcePane()->micButton();
+    ASSERT_TRUE(mic);
+    mic->click();
+    ASSERT_TRUE(
+        until([&] { return dictation.phase() == DictationService::Phase::recording && !dictation.starting(); }));
+    EXPECT_TRUE(mic->buttonStyle().on);
+    EXPECT_EQ(mic->iconName(), "stop");
+    std::vector<float> tone(16000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i % 16 < 8 ? 0.5f : -0.5f);
+    recorder->appendSamples(tone);
+    // Offscreen, every window shown is made active, the dictation pill too; on a desktop the pill never takes the
+    // focus (its own desktop tests), so the main window keeps it.
+    QApplication::setActiveWindow(mainWindow->window());
+    ASSERT_EQ(QApplication::focusWidget(), &editor);
+    mic->click();
+    ASSERT_TRUE(until([&] { return dictation.phase() == DictationService::Phase::idle && app().dictated().id == 1; }));
+    settle();
+    // The service writes the sentence as a sentence begins.
+    EXPECT_EQ(editor.toPlainText(), "World Hello");
+    EXPECT_EQ(editor.textCursor().position(), 5);
+    EXPECT_EQ(mic->iconName(), "mic");
 }
 
 }  // namespace
