@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "Kit/A/AIcon.hpp"
+#include "MainWindow/AssistBadge.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "TranslatePageFixture.hpp"
+#include "support/ScopedTimeZone.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The translate page's right panel and the header's assistant badge.
+class TranslatePanelTest : public TranslatePageFixture {};
+
+TEST_F(TranslatePanelTest, TheStylePickerChecksThePagesStyleAndSavesAPick) {
+    show();
+    ASSERT_TRUE(page->panel());
+    const auto checked = [this] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<std::string> names;
+        for (PanelOption* option : page->panel()->findChildren<PanelOption*>())
+            if (option->findChild<AIcon*>()) names.push_back(option->objectName().toStdString());
+        return names;
+    };
+    std::vector<std::string> order;
+    for (PanelOption* option : page->panel()->findChildren<PanelOption*>())
+        order.push_back(option->objectName().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"ws.style.direct", "ws.style.formal", "ws.style.casual",
+                                               "ws.style.strict", "ws.style.scientific"}));
+    EXPECT_EQ(checked(), std::vector<std::string>{"ws.style.formal"});
+    page->panel()->findChild<PanelOption*>("ws.style.casual")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(desk->style(), TranslationStyle::casual);
+    EXPECT_EQ(state->activeStyle(), TranslationStyle::casual);
+    EXPECT_EQ(checked(), std::vector<std::string>{"ws.style.casual"});
+    // The panel goes with the header's toggle.
+    state->workspace().togglePanel(WorkspacePage::translate);
+    QApplication::processEvents();
+    EXPECT_FALSE(page->panel());
+}
+
+TEST_F(TranslatePanelTest, TheBadgesTooltipSaysWhenTheAssistantMayAskAgain) {
+    ScopedTimeZone berlin("Europe/Berlin");
+    // 14:05:09 in Berlin on a winter day is 13:05:09 UTC.
+    ManualClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + 13h + 5min + 9s};
+    const auto limited = AssistStatus::rateLimited(clock.now() + 0s);
+    const std::string tip = AssistBadge::helpText(limited, *state, clock);
+    EXPECT_TRUE(tip.starts_with("Too many requests: the assistant waits until ")) << tip;
+    EXPECT_NE(tip.find("2:05:09"), std::string::npos) << tip;
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error("Quota spent"), *state, clock), "Quota spent");
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error(""), *state, clock), "");
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::ok(), *state, clock), "");
+}
+
+}  // namespace
+}  // namespace tolvex::test
