@@ -144,7 +144,12 @@ QWidget* ResultPane::makeEmptyState() {
     auto* hint =
         new KeysText(state_.t()("ws.quickHint"), Hotkey::keycaps(quickHotkey(state_.settings())), 13, A::muted);
     hint->setMaximumWidth(260);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item gets its one-line size hint, and the hint wraps.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 100);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
 
     column->addSpacing(4);
     paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.t()("ws.pasteClipboard")},

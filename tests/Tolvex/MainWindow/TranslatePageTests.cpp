@@ -6,6 +6,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/ModelError.hpp"
@@ -257,6 +258,16 @@ TEST_F(TranslatePageTest, TheResultCardShowsWhatTheJobHasComeTo) {
         EXPECT_EQ(result().copyButton()->isEnabled(), c.text);
         EXPECT_FALSE(result().speakButton()->isEnabled());  // no voice model here
     }
+}
+
+TEST_F(TranslatePageTest, TheEmptyStatesHintWrapsWithinItsWidth) {
+    // Stacked cards beside the panel, as on a laptop's screen.
+    show({968, 743});
+    auto* hint = result().emptyState()->findChild<KeysText*>();
+    ASSERT_TRUE(hint);
+    EXPECT_LE(hint->width(), 260);
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GT(hint->height(), hint->sizeHint().height() * 3 / 2) << "two lines";
 }
 
 TEST_F(TranslatePageTest, ALongJobShowsItsPartsUntilItEnds) {
