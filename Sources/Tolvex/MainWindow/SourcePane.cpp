@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -58,6 +60,8 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     column->setSpacing(0);
 
     editor_->setAcceptRichText(false);
+    // Tab leaves the editor for the card's tools, so the keyboard alone reaches every control.
+    editor_->setTabChangesFocus(true);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setFont(kit::font(16));
@@ -86,6 +90,13 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     toolbar->addSpacing(8);
     toolbar->addWidget(translate_);
     column->addLayout(toolbar);
+
+    // In the order the card shows them: the editor, its corner tools, then the toolbar from the leading side.
+    QWidget::setTabOrder(editor_, tools_->pasteButton());
+    QWidget::setTabOrder(tools_->pasteButton(), tools_->clearButton());
+    QWidget* last = tools_->clearButton();
+    if (mic_) QWidget::setTabOrder(std::exchange(last, mic_), mic_);
+    QWidget::setTabOrder(last, translate_);
 
     connect(editor_, &QTextEdit::textChanged, this, &SourcePane::edited);
     connect(translate_, &QAbstractButton::clicked, this, [this] { desk_.translate(); });

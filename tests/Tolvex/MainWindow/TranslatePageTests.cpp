@@ -182,6 +182,20 @@ TEST_F(TranslatePageTest, CtrlReturnInTheFocusedEditorTranslatesWithoutALineBrea
     EXPECT_EQ(client.calls().size(), 1u);
 }
 
+TEST_F(TranslatePageTest, TabLeavesTheEditorAndWalksTheCardInItsOrder) {
+    show();
+    type("Hello");
+    QApplication::setActiveWindow(page.get());
+    source().editor()->setFocus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"main.paste", "main.clear", "main.translate"}));
+    EXPECT_EQ(source().editor()->toPlainText(), "Hello");  // no tab typed
+}
+
 TEST_F(TranslatePageTest, PasteReplacesTheSourceUnlessTheClipboardIsSecret) {
     show();
     type("Old text with a caret somewhere");
