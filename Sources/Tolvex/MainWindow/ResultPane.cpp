@@ -41,11 +41,6 @@ KitLabel* smallText(const std::string& text, DynColor colour, double size = 12) 
     return label;
 }
 
-std::string quickHotkey(const SettingsStore& settings) {
-    const auto stored = settings["hotkey"];
-    return stored && stored->is_string() ? stored->get<std::string>() : std::string();
-}
-
 // Selectable text of the caller's, in one colour.
 KitText* selectableText(const std::string& text, double size, double lineSpacing, DynColor colour) {
     auto* view = new KitText;
@@ -57,6 +52,11 @@ KitText* selectableText(const std::string& text, double size, double lineSpacing
 }
 
 }  // namespace
+
+std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings) {
+    const auto stored = settings["hotkey"];
+    return Hotkey::keycaps(stored && stored->is_string() ? stored->get<std::string>() : std::string());
+}
 
 AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent) {
     auto* content = new QWidget;
@@ -93,7 +93,18 @@ ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
     column->addWidget(makeAnswer(), 1);
     column->addWidget(makeToolsRow());
     connect(&desk, &TranslateDesk::changed, this, &ResultPane::follow);
+    connect(&state, &AppState::settingsVersionChanged, this, &ResultPane::followHotkey);
     follow();
+}
+
+void ResultPane::followHotkey() {
+    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings());
+    if (hint_ && keys == hintKeys_) return;
+    delete hint_;
+    hint_ = new KeysText(state_.t()("ws.quickHint"), keys, 13, A::muted);
+    hint_->setMaximumWidth(260);
+    hintRow_->insertWidget(1, hint_, 100);
+    hintKeys_ = std::move(keys);
 }
 
 ResultPane::~ResultPane() {
@@ -141,15 +152,12 @@ QWidget* ResultPane::makeEmptyState() {
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* hint =
-        new KeysText(state_.t()("ws.quickHint"), Hotkey::keycaps(quickHotkey(state_.settings())), 13, A::muted);
-    hint->setMaximumWidth(260);
     // Centred by stretches, not by alignment: an aligned item gets its one-line size hint, and the hint wraps.
-    auto* hintRow = new QHBoxLayout;
-    hintRow->addStretch(1);
-    hintRow->addWidget(hint, 100);
-    hintRow->addStretch(1);
-    column->addLayout(hintRow);
+    hintRow_ = new QHBoxLayout;
+    hintRow_->addStretch(1);
+    hintRow_->addStretch(1);
+    column->addLayout(hintRow_);
+    followHotkey();
 
     column->addSpacing(4);
     paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.t()("ws.pasteClipboard")},

@@ -8,11 +8,14 @@
 
 #include "Concurrency/Task.hpp"
 
+class QHBoxLayout;
 class QScrollArea;
 
 namespace tolvex {
 
 class ABar;
+class KeysText;
+class SettingsStore;
 class AButton;
 class AIconButton;
 class AppState;
@@ -20,6 +23,9 @@ class AStrip;
 class KitLabel;
 class KitText;
 class TranslateDesk;
+
+// The key caps of the quick-translate hotkey ("hotkey"); none when it is missing or not text.
+std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings);
 
 // A failure box: an AStrip of kind bad with the title over the message, and the button that opens the models
 // settings in the window. The correct page shows its own title in one.
@@ -66,6 +72,8 @@ private:
     QWidget* makeAnswer();
     QWidget* makeToolsRow();
     void follow();
+    // A new quick-translate hotkey shows in the empty state's hint.
+    void followHotkey();
     void showError(const std::optional<std::string>& error);
     void copyResult();
     void setCopied(bool copied);
@@ -80,6 +88,9 @@ private:
     ABar* bar_ = nullptr;
     QWidget* empty_ = nullptr;
     AButton* paste_ = nullptr;
+    QHBoxLayout* hintRow_ = nullptr;
+    KeysText* hint_ = nullptr;
+    std::vector<std::string> hintKeys_;
     QScrollArea* answer_ = nullptr;
     QWidget* answerColumn_ = nullptr;
     AStrip* errorBox_ = nullptr;

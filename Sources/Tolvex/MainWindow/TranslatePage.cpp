@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Desktop/Hotkey.hpp"
 #include "Kit/A/HowItLooks.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "MainWindow/AccessBanners.hpp"
@@ -24,11 +23,6 @@ namespace {
 // The styles in the order the picker offers them.
 constexpr TranslationStyle styleOrder[] = {TranslationStyle::direct, TranslationStyle::formal, TranslationStyle::casual,
                                            TranslationStyle::strict, TranslationStyle::scientific};
-
-std::string quickTranslateHotkey(const SettingsStore& settings) {
-    const auto stored = settings["hotkey"];
-    return stored && stored->is_string() ? stored->get<std::string>() : std::string();
-}
 
 // One option row per style, the page's own checked; a pick changes the page's style.
 QWidget* makeStylePicker(AppState& state, TranslateDesk& desk) {
@@ -81,10 +75,8 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PageHeader(state, {.title = state.t()("ws.page.translate"),
-                                             .cloud = state.translator().mainProvider() != "local",
-                                             .panelPage = WorkspacePage::translate,
-                                             .actions = {new AssistBadge(state)}}));
+    header_ = makeHeader();
+    column->addWidget(header_);
     column->addWidget(banners_);
 
     row_ = new QWidget;
@@ -101,6 +93,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     column->addWidget(row_, 1);
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
+    connect(&state, &AppState::settingsVersionChanged, this, &TranslatePage::followSettings);
     // The picker's check follows the style, whoever changed it.
     connect(&desk, &TranslateDesk::changed, this, [this] {
         if (panel_ && panel_->property("style").toInt() != int(desk_.style())) {
@@ -111,9 +104,31 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     followPanel();
 }
 
+PageHeader* TranslatePage::makeHeader() {
+    headerCloud_ = state_.translator().mainProvider() != "local";
+    return new PageHeader(state_, {.title = state_.t()("ws.page.translate"),
+                                   .cloud = headerCloud_,
+                                   .panelPage = WorkspacePage::translate,
+                                   .actions = {new AssistBadge(state_)}});
+}
+
+void TranslatePage::followSettings() {
+    if ((state_.translator().mainProvider() != "local") != headerCloud_) {
+        PageHeader* old = header_;
+        header_ = makeHeader();
+        layout()->replaceWidget(old, header_);
+        old->hide();
+        old->deleteLater();  // its chip's click may have led here
+    }
+    if (panel_ && quickTranslateKeycaps(state_.settings()) != panelKeys_) {
+        dropPanel();
+        followPanel();
+    }
+}
+
 RightPanel* TranslatePage::makePanel() {
-    auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"),
-                                Hotkey::keycaps(quickTranslateHotkey(state_.settings())), "translate");
+    panelKeys_ = quickTranslateKeycaps(state_.settings());
+    auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
     auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
                                  {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});
     panel->setProperty("style", int(desk_.style()));

@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace tolvex {
 
 class AccessBanners;
 class AppState;
+class PageHeader;
 class DictationWatch;
 class LanguageBar;
 class ResultPane;
@@ -55,7 +59,12 @@ public:
     // None while the route hides it.
     RightPanel* panel() const { return panel_; }
 
+    PageHeader* header() const { return header_; }
+
 private:
+    // The header's cloud chip and the panel's hotkey hint follow the settings.
+    void followSettings();
+    PageHeader* makeHeader();
     void followPanel();
     void dropPanel();
     RightPanel* makePanel();
@@ -69,6 +78,9 @@ private:
     TextCards* cards_;
     RightPanel* panel_ = nullptr;
     QWidget* row_ = nullptr;
+    PageHeader* header_ = nullptr;
+    bool headerCloud_ = false;
+    std::vector<std::string> panelKeys_;
 };
 
 }  // namespace tolvex

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "MainWindow/AssistBadge.hpp"
+#include "MainWindow/ResultPane.hpp"
 #include "MainWindow/RightPanel.hpp"
 #include "TranslatePageFixture.hpp"
 #include "support/ScopedTimeZone.hpp"
@@ -52,6 +54,28 @@ TEST_F(TranslatePanelTest, TheBadgesTooltipSaysWhenTheAssistantMayAskAgain) {
     EXPECT_EQ(AssistBadge::helpText(AssistStatus::error("Quota spent"), *state, clock), "Quota spent");
     EXPECT_EQ(AssistBadge::helpText(AssistStatus::error(""), *state, clock), "");
     EXPECT_EQ(AssistBadge::helpText(AssistStatus::ok(), *state, clock), "");
+}
+
+TEST_F(TranslatePanelTest, AChangedHotkeyShowsInBothHints) {
+    state->save({{"hotkey", "Ctrl+Alt+T"}});
+    show();
+    const auto hintKeys = [](QWidget* in) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<std::string> keys;
+        for (KeysText* text : in->findChildren<KeysText*>())
+            for (const KeysTextItem& item : text->items())
+                if (item.kind == KeysTextItem::Kind::caps) keys.insert(keys.end(), item.keys.begin(), item.keys.end());
+        return keys;
+    };
+    EXPECT_EQ(hintKeys(page->resultPane()->emptyState()), (std::vector<std::string>{"Ctrl", "Alt", "T"}));
+    EXPECT_EQ(hintKeys(page->panel()), (std::vector<std::string>{"Ctrl", "Alt", "T"}));
+    state->save({{"hotkey", "Ctrl+Shift+Y"}});
+    QApplication::processEvents();
+    EXPECT_EQ(hintKeys(page->resultPane()->emptyState()), (std::vector<std::string>{"Ctrl", "Shift", "Y"}));
+    EXPECT_EQ(hintKeys(page->panel()), (std::vector<std::string>{"Ctrl", "Shift", "Y"}));
+    state->save({{"hotkey", 5}});  // not text: no caps
+    QApplication::processEvents();
+    EXPECT_TRUE(hintKeys(page->resultPane()->emptyState()).empty());
 }
 
 }  // namespace
