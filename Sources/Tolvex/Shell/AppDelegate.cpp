@@ -80,7 +80,9 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
 
-AppDelegate::~AppDelegate() = default;
+// The main window goes first: its views listen to the services below it (the dictation's phase), and give their
+// listening back as they go.
+AppDelegate::~AppDelegate() { mainWindow_.reset(); }
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QPointer self(this);
