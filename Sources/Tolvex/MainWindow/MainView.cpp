@@ -68,8 +68,11 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
     connect(&state, &AppState::dictatedChanged, this,
             [this] { desk_->insertDictated(state_.dictated().text, QApplication::focusWidget()); });
     connect(&state, &AppState::dictationChanged, this, [this] {
+        // The page goes with the old service's watch, and a new one takes the new service's.
+        delete content_;
+        content_ = nullptr;
+        shownFor_.reset();
         watchDictation();
-        shownFor_.reset();  // the pages take the new service's watch
         follow();
     });
     watchDictation();

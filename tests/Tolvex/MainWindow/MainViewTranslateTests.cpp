@@ -2,6 +2,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "Dictation/DictationService.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "MainWindow/AccessBanners.hpp"
@@ -132,6 +133,20 @@ TEST_F(MainViewTranslateTest, TheBannersFollowTheWindowsTrustWatch) {
     EXPECT_FALSE(banners.confirmation()->isVisible());
     view.reset();
     TextSystem::system.isTrusted = before;
+}
+
+TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
+    auto view = shownView();
+    EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
+    auto service = std::make_unique<DictationService>(*state, nullptr);
+    state->setDictation(service.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(translatePage(*view)->sourcePane()->micButton());
+    state->setDictation(nullptr);
+    service.reset();
+    state->save({{"dictationEnabled", true}});  // nothing of the old page listens any more
+    QApplication::processEvents();
+    EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
 }
 
 }  // namespace
