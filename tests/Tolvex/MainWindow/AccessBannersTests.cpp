@@ -64,7 +64,8 @@ TEST_F(AccessBannersTest, TheStripsFollowTrustAsItComesAndGoes) {
     pass(2s);
     EXPECT_FALSE(warning());
     EXPECT_TRUE(confirmation());
-    pass(4s, 2);  // the watch and the confirmation's timer
+    clock.waitForSleepers(2);  // the confirmation's timer has started its wait
+    pass(4s, 2);
     EXPECT_TRUE(confirmation());
     clock.advance(500ms);  // 4.5 s after it came, it goes
     ASSERT_TRUE(main->runUntil([&] {
