@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "InlineAssist/InlineAssistService.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Text/KeysText.hpp"
+#include "Localization/ModelError.hpp"
 #include "MainWindow/AssistBadge.hpp"
+#include "MainWindow/PageHeader.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/RightPanel.hpp"
 #include "TranslatePageFixture.hpp"
 #include "support/ScopedTimeZone.hpp"
+#include "support/qt/PlainText.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -76,6 +80,36 @@ TEST_F(TranslatePanelTest, AChangedHotkeyShowsInBothHints) {
     state->save({{"hotkey", 5}});  // not text: no caps
     QApplication::processEvents();
     EXPECT_TRUE(hintKeys(page->resultPane()->emptyState()).empty());
+}
+
+TEST_F(TranslatePanelTest, TheBadgeShowsWhileTheAssistantIsHeldBackAndOpensTheModels) {
+    show();
+    const auto badge = [this]() -> QAbstractButton* {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* found = page->header()->findChild<QAbstractButton*>("main.assistBadge");
+        return found && found->isVisibleTo(page.get()) ? found : nullptr;
+    };
+    EXPECT_FALSE(badge()) << "no assistant";
+    InlineAssistService assist(*state);
+    state->setInlineAssist(&assist);
+    QApplication::processEvents();
+    EXPECT_FALSE(badge()) << "the assistant is fine";
+
+    // A refused request of the assistant's own.
+    client.enqueue({ScriptedModelClient::Reply::failure(ModelError("429 Too Many Requests: rate limit"))});
+    state->assist().proofread("Ths is a sentense with typos.", "", RequestPriority::user, true, std::nullopt, {});
+    ASSERT_TRUE(main->runUntil([&] { return assist.status().isRateLimited(); }));
+    QApplication::processEvents();
+    QAbstractButton* shown = badge();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->accessibleName(), "Assistant paused");
+    EXPECT_TRUE(plainText(shown->toolTip()).starts_with("Too many requests: the assistant waits until "))
+        << plainText(shown->toolTip());
+    shown->click();
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::models);
+    state->setInlineAssist(nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(badge());
 }
 
 }  // namespace
