@@ -72,6 +72,7 @@ void AssistBadge::follow() {
     connect(button, &QAbstractButton::clicked, this,
             [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); });
     layout()->addWidget(button);
+    QWidget::setTabOrder(this, button);  // where the badge stands, not at the end of the window's chain
     pill_ = button;
 }
 

@@ -96,6 +96,18 @@ void LanguageBar::build(const Shown& shown) {
         }
     }
     row->addStretch(1);
+    // New widgets join the end of the window's focus chain: put them back after the control before the bar
+    // (setTabOrder moves only between controls that take the focus).
+    QWidget* previous = previousInFocusChain();
+    while (previous != this && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* widget = row->itemAt(i)->widget();
+        if (!widget) continue;
+        widget->show();  // now, not a turn later as the layout would: the focus may move to it below
+        if (widget->focusPolicy() == Qt::NoFocus) continue;
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
     if (focusedName.isEmpty()) return;
     for (int i = 0; i < row->count(); ++i)
         if (QWidget* widget = row->itemAt(i)->widget(); widget && widget->objectName() == focusedName) {

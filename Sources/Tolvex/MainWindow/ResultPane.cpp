@@ -266,6 +266,9 @@ void ResultPane::showError(const std::optional<std::string>& error) {
     if (!error) return;
     errorBox_ = uiAnchor(makeErrorBox(state_, state_.t()("main.failed"), *error), "main.failure");
     static_cast<QVBoxLayout*>(answerColumn_->layout())->insertWidget(0, errorBox_);
+    // Its button comes before the tools under it, not at the end of the window's focus chain.
+    if (auto* models = errorBox_->findChild<QWidget*>("main.openModels"))
+        QWidget::setTabOrder(speakButton_->previousInFocusChain(), models);
 }
 
 void ResultPane::copyResult() {

@@ -67,6 +67,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     : QWidget(parent),
       state_(state),
       desk_(desk),
+      header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
       languageBar_(new LanguageBar(state, desk)),
       source_(new SourcePane(state, desk, dictation)),
@@ -75,7 +76,6 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = makeHeader();
     column->addWidget(header_);
     column->addWidget(banners_);
 

@@ -71,6 +71,9 @@ private:
 
     AppState& state_;
     TranslateDesk& desk_;
+    // Made first, so the keyboard meets it first.
+    bool headerCloud_ = false;
+    PageHeader* header_;
     AccessBanners* banners_;
     LanguageBar* languageBar_;
     SourcePane* source_;
@@ -78,8 +81,6 @@ private:
     TextCards* cards_;
     RightPanel* panel_ = nullptr;
     QWidget* row_ = nullptr;
-    PageHeader* header_ = nullptr;
-    bool headerCloud_ = false;
     std::vector<std::string> panelKeys_;
 };
 

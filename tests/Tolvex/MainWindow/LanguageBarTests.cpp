@@ -115,5 +115,28 @@ TEST_F(LanguageBarTest, ARecentChipChangesTheTargetAndTranslatesOnlyOverAResult)
     }
 }
 
+TEST_F(LanguageBarTest, TheKeyboardKeepsItsPlaceWhenTheBarIsBuiltAgain) {
+    show();
+    QApplication::setActiveWindow(page.get());
+    desk->setSource("The weather is lovely today. We are going to the park after lunch.");  // built again
+    QApplication::processEvents();
+    bar().swapButton()->setFocus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    // Past the target chip the next control is the source editor, then its tools.
+    EXPECT_EQ(walked, (std::vector<std::string>{"main.targetLang", "main.source"}));
+    // A press of the swap button from the keyboard rebuilds the bar and leaves the focus on the new swap button.
+    desk->session().setResult("Das Wetter ist schön.");
+    bar().swapButton()->setFocus();
+    QTest::keyClick(bar().swapButton(), Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "main.swap");
+    EXPECT_EQ(desk->targetLang(), "en");
+}
+
 }  // namespace
 }  // namespace tolvex::test
