@@ -6,6 +6,7 @@
 
 #include "InlineAssist/InlineAssistService.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Localization/DateText.hpp"
@@ -72,7 +73,7 @@ void AssistBadge::follow() {
     connect(button, &QAbstractButton::clicked, this,
             [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); });
     layout()->addWidget(button);
-    QWidget::setTabOrder(this, button);  // where the badge stands, not at the end of the window's chain
+    QWidget::setTabOrder(kit::focusableBefore(this), button);  // where the badge stands, not at the end
     pill_ = button;
 }
 

@@ -6,6 +6,7 @@
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -96,10 +97,8 @@ void LanguageBar::build(const Shown& shown) {
         }
     }
     row->addStretch(1);
-    // New widgets join the end of the window's focus chain: put them back after the control before the bar
-    // (setTabOrder moves only between controls that take the focus).
-    QWidget* previous = previousInFocusChain();
-    while (previous != this && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
+    // New widgets join the end of the window's keyboard order: put them back where the bar stands.
+    QWidget* previous = kit::focusableBefore(this);
     for (int i = 0; i < row->count(); ++i) {
         QWidget* widget = row->itemAt(i)->widget();
         if (!widget) continue;

@@ -13,6 +13,7 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -268,7 +269,7 @@ void ResultPane::showError(const std::optional<std::string>& error) {
     static_cast<QVBoxLayout*>(answerColumn_->layout())->insertWidget(0, errorBox_);
     // Its button comes before the tools under it, not at the end of the window's focus chain.
     if (auto* models = errorBox_->findChild<QWidget*>("main.openModels"))
-        QWidget::setTabOrder(speakButton_->previousInFocusChain(), models);
+        QWidget::setTabOrder(kit::focusableBefore(speakButton_), models);
 }
 
 void ResultPane::copyResult() {

@@ -6,6 +6,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
@@ -332,6 +333,9 @@ TEST_F(TranslatePageTest, AFailureShowsItsMessageWithoutTheTimeTaken) {
     ASSERT_TRUE(models);
     models->click();
     EXPECT_EQ(state->workspace().settings(), SettingsSection::models);
+
+    // The keyboard meets its button before the tools under it.
+    EXPECT_EQ(kit::focusableBefore(result().speakButton()), models);
 
     // An empty message still shows the box.
     desk->session().setError(std::string());
