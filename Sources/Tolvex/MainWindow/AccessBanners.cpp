@@ -1,6 +1,8 @@
 #include "MainWindow/AccessBanners.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "MainWindow/TrustWatch.hpp"
 #include "Onboarding/CapacityOfferStrip.hpp"
@@ -59,6 +62,7 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
     column_->addWidget(warning_);
     column_->addWidget(offer_);
     column_->addWidget(confirmation_);
+    confirmation_->hide();
 
     connect(grant_, &QAbstractButton::clicked, this, [this] { watch_.grant(); });
     connect(&watch, &TrustWatch::changed, this, &AccessBanners::follow);
@@ -68,9 +72,36 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
 
 void AccessBanners::follow() {
     warning_->setVisible(!watch_.trusted());
-    confirmation_->setVisible(watch_.justGranted());
+    showConfirmation(watch_.justGranted());
+    followMargins();
+}
+
+void AccessBanners::showConfirmation(bool shown) {
+    if (shown == confirmationWanted_) return;
+    confirmationWanted_ = shown;
+    if (!kit::animationsEnabled()) {
+        confirmation_->setVisible(shown);
+        return;
+    }
+    // A new fade replaces the one under way: its effect goes, and with it the old fade's last step.
+    QPointer fade(new QGraphicsOpacityEffect(confirmation_));
+    fade->setOpacity(shown ? 0 : 1);
+    confirmation_->setGraphicsEffect(fade);
+    confirmation_->show();
+    kit::animate(confirmation_, shown ? 0 : 1, shown ? 1 : 0, kit::EaseOut{fadeSeconds},
+                 [this, fade, shown](double opacity) {
+                     if (!fade) return;
+                     fade->setOpacity(opacity);
+                     if (opacity != (shown ? 1.0 : 0.0)) return;
+                     confirmation_->setGraphicsEffect(nullptr);
+                     confirmation_->setVisible(shown);
+                     followMargins();
+                 });
+}
+
+// Nothing shown takes no room; shown strips keep the page's side margins and a gap to the content under them.
+void AccessBanners::followMargins() {
     const bool any = !warning_->isHidden() || !offer_->isHidden() || !confirmation_->isHidden();
-    // Nothing shown takes no room; shown strips keep the page's side margins and a gap to the content under them.
     column_->setContentsMargins(24, 0, 24, any ? bannerGap : 0);
 }
 

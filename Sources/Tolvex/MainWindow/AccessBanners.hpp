@@ -24,8 +24,13 @@ public:
     AButton* grantButton() const { return grant_; }
     AStrip* confirmation() const { return confirmation_; }
 
+    static constexpr double fadeSeconds = 0.25;
+
 private:
     void follow();
+    // The confirmation comes and goes with a fade.
+    void showConfirmation(bool shown);
+    void followMargins();
 
     TrustWatch& watch_;
     QVBoxLayout* column_;
@@ -33,6 +38,7 @@ private:
     AButton* grant_;
     QWidget* offer_;
     AStrip* confirmation_;
+    bool confirmationWanted_ = false;
 };
 
 }  // namespace tolvex

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,6 +7,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "MainWindow/AccessBanners.hpp"
 #include "MainWindow/TrustWatch.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -93,6 +95,20 @@ TEST_F(AccessBannersTest, TheGrantButtonAsksAndTakesTheAnswerWithoutConfirmation
         EXPECT_FALSE(confirmation());  // the watch sees what the button already took
     }
     EXPECT_EQ(requests, 2);
+}
+
+TEST_F(AccessBannersTest, TheConfirmationFadesIn) {
+    kit::setAnimationsEnabled(true);
+    start(false);
+    trust = true;
+    clock.advance(2s);
+    clock.waitForSleepers(1);
+    main->drain();  // seen now; the fade moves only as the event loop turns, which it does not here
+    EXPECT_TRUE(banners->confirmation()->isVisible());
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(banners->confirmation()->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->opacity(), 0);
+    kit::setAnimationsEnabled(false);
 }
 
 TEST_F(AccessBannersTest, NothingShowsWhileTrusted) {
