@@ -130,7 +130,8 @@ void SourcePane::paste() {
 void SourcePane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize size = placeholder_->sizeHint();
-    placeholder_->setGeometry(20, toolsRoom, std::max(0, width() - 40), size.height());
+    // Where the editor's first line starts: its text has no inset of its own here.
+    placeholder_->setGeometry(15, toolsRoom, std::max(0, width() - 30), size.height());
     const QSize tools = tools_->sizeHint();
     tools_->setGeometry(width() - 12 - tools.width(), 12, tools.width(), tools.height());
     tools_->raise();
