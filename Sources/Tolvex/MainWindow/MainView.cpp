@@ -1,5 +1,6 @@
 #include "MainWindow/MainView.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -8,11 +9,16 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "MainWindow/DictationWatch.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/SettingsPage.hpp"
+#include "MainWindow/TranslateDesk.hpp"
+#include "MainWindow/TranslatePage.hpp"
+#include "MainWindow/TrustWatch.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "Pages/DictationPage.hpp"
 #include "Pages/SessionsPage.hpp"
 #include "State/AppState.hpp"
@@ -34,11 +40,14 @@ QWidget* standIn(AppState& state, const std::string& titleKey, QWidget* parent) 
 
 }  // namespace
 
-MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening, QWidget* parent)
+MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
+                   std::function<void()> requestTrust, QWidget* parent)
     : QWidget(parent),
       state_(state),
       openSettings_(std::move(openSettings)),
       opening_(std::move(opening)),
+      desk_(std::make_unique<TranslateDesk>(state, opening_.initialText, opening_.targetOverride)),
+      trust_(std::make_unique<TrustWatch>([] { return TextSystem::system.isTrusted(); }, std::move(requestTrust))),
       background_(new ABackground(this)),
       sidebar_(new WorkspaceSidebar(state, this)),
       workArea_(new QWidget(this)) {
@@ -57,8 +66,31 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
     background_->lower();
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &MainView::follow);
+    // Only dictations from now on: a new window never takes an earlier one's text.
+    connect(&state, &AppState::dictatedChanged, this,
+            [this] { desk_->insertDictated(state_.dictated().text, QApplication::focusWidget()); });
+    connect(&state, &AppState::dictationChanged, this, [this] {
+        // The page goes with the old service's watch, and a new one takes the new service's.
+        delete content_;
+        content_ = nullptr;
+        shownFor_.reset();
+        watchDictation();
+        follow();
+    });
+    watchDictation();
     if (!opening_.initialGrammar.empty()) state.workspace().setPage(WorkspacePage::correct);
     follow();
+}
+
+// The pages, also one still waiting to be deleted, go before the state they show.
+MainView::~MainView() {
+    workArea_->removeEventFilter(this);
+    delete workArea_;
+}
+
+void MainView::watchDictation() {
+    dictation_.reset();
+    if (DictationService* service = state_.dictation()) dictation_ = std::make_unique<DictationWatch>(*service);
 }
 
 void MainView::showEvent(QShowEvent* event) {
@@ -67,6 +99,10 @@ void MainView::showEvent(QShowEvent* event) {
     appeared_ = true;
     // The page the window last showed, unless it was opened with a text to correct.
     if (opening_.initialGrammar.empty()) state_.workspace().setPage(state_.workspace().storedPage());
+    desk_->open(state_.workspace().openEntry());
+    trust_->start();
+    // A text the window was opened with, or a draft whose translation is missing, is translated at once.
+    if (!desk_->source().empty() && desk_->session().result().empty()) desk_->translate();
 }
 
 void MainView::resizeEvent(QResizeEvent* event) {
@@ -100,6 +136,8 @@ void MainView::follow() {
         workArea_->layout()->addWidget(content_);
     }
 
+    if (appeared_ && route.openEntry()) desk_->open(route.openEntry());
+
     if (route.paletteOpen() && !palette_) {
         palette_ = new HistoryPalette(state_, this);
         palette_->setGeometry(rect());
@@ -116,7 +154,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
     switch (page) {
         case WorkspacePage::translate:
         case WorkspacePage::history:
-            return standIn(state_, "ws.page.translate", workArea_);
+            return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
         case WorkspacePage::correct:
             return standIn(state_, "ws.page.correct", workArea_);
         case WorkspacePage::dictation:
@@ -126,7 +164,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::sessions:
             return new SessionsPage(state_, workArea_);
     }
-    return standIn(state_, "ws.page.translate", workArea_);
+    return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,15 +13,20 @@
 namespace tolvex {
 
 class AppState;
+class DictationWatch;
 class HistoryPalette;
+class TranslateDesk;
+class TrustWatch;
 class WorkspaceSidebar;
 
 // The main window's root view: the sidebar (hidden while a settings section is open), the work area showing the
 // route's page or the settings section, and the history palette over everything. The work area reports its width to
 // the route, which decides the narrow layout.
 //
-// Page slots: `makePage` builds the view of each page. The translate and correct pages are headers standing in for
-// the pages their own work brings; replace the page's case there.
+// The view keeps the translate page's state (TranslateDesk) and the trust watch for as long as the window lives, so
+// its pages come and go with the route; it hands the desk the entries the route opens and the texts dictated into
+// the window. Page slots: `makePage` builds the view of each page. The correct page is a header standing in for the
+// page its own work brings; replace the page's case there.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -33,14 +39,19 @@ public:
         std::string initialGrammar;
     };
 
-    MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
-             QWidget* parent = nullptr);
+    // `requestTrust` asks the desktop for access to other applications (the banners' grant button).
+    MainView(
+        AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
+        std::function<void()> requestTrust = [] {}, QWidget* parent = nullptr);
+    ~MainView() override;
 
     QWidget* workArea() const { return workArea_; }
     // The page or settings section the work area shows.
     QWidget* content() const { return content_; }
     WorkspaceSidebar* sidebar() const { return sidebar_; }
     HistoryPalette* palette() const { return palette_; }
+    TranslateDesk& translateDesk() const { return *desk_; }
+    TrustWatch& trustWatch() const { return *trust_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,10 +61,14 @@ protected:
 private:
     QWidget* makePage(WorkspacePage page);
     void follow();
+    void watchDictation();
 
     AppState& state_;
     std::function<void(SettingsTab tab)> openSettings_;
     Opening opening_;
+    std::unique_ptr<TranslateDesk> desk_;
+    std::unique_ptr<TrustWatch> trust_;
+    std::unique_ptr<DictationWatch> dictation_;
     QWidget* background_;
     WorkspaceSidebar* sidebar_;
     QWidget* workArea_;

@@ -108,8 +108,9 @@ void MainWindowController::build() {
     attachMenu(bar);
     layout->setMenuBar(bar);
 
-    auto* view = new MainView(state_, [this](SettingsTab tab) { onSettings(tab); },
-                              {initialText, targetOverride, initialGrammar});
+    auto* view = new MainView(
+        state_, [this](SettingsTab tab) { onSettings(tab); }, {initialText, targetOverride, initialGrammar},
+        [this] { requestTrust(); });
     auto* host = new HeaderHostingView(view, window);
     host->headerHeight = 52;
     layout->addWidget(host);

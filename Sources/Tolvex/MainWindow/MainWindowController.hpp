@@ -46,6 +46,8 @@ public:
     std::string initialGrammar;
     // Set by the shell: shows the settings window at a tab.
     std::function<void(SettingsTab tab)> onSettings = [](SettingsTab) {};
+    // Set by the shell: asks the desktop to let the app read and paste into other applications.
+    std::function<void()> requestTrust = [] {};
     // Set by the shell: fills the window's menu bar with the app's menus.
     std::function<void(QMenuBar* bar)> attachMenu = [](QMenuBar*) {};
     std::filesystem::path defaultsFile;

@@ -133,6 +133,15 @@ void TranslateDesk::translate() {
     session_.translate({source_, targetLang_, sourceLang_, style_, std::nullopt});
 }
 
+void TranslateDesk::clear() {
+    setSource({});
+    session_.cancel();
+    session_.setResult({});
+    session_.setError(std::nullopt);
+    tookSeconds_.reset();
+    Q_EMIT changed();
+}
+
 void TranslateDesk::sessionChanged() {
     state_.mainDraft.result = session_.result();
     const bool running = session_.isRunning();
@@ -172,11 +181,13 @@ void TranslateDesk::open(const std::optional<HistoryEntry>& entry) {
     if (loaded.kind != HistoryEntry::Kind::translation) return;
     setSource(loaded.source);
     session_.setResult(loaded.result);
-    if (loaded.targetLang) {
-        if (*loaded.targetLang != targetLang_) synced_.insert("target");
-        targetLang_ = *loaded.targetLang;
-    }
     tookSeconds_.reset();
+    // The entry's target goes through the change handler, as a picked one does: it is saved (or the next settings
+    // save would take the old target back) and the mark keeps it from translating.
+    if (loaded.targetLang && *loaded.targetLang != targetLang_) {
+        synced_.insert("target");
+        setTargetLang(*loaded.targetLang);
+    }
     Q_EMIT changed();
 }
 

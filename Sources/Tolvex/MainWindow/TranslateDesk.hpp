@@ -31,6 +31,8 @@ public:
                   std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
 
     TranslationSession& session() { return session_; }
+    // The clock the page times its jobs and marks by.
+    Clock& clock() const { return clock_; }
     const std::string& source() const { return source_; }
     void setSource(std::string source);
     const std::string& sourceLang() const { return sourceLang_; }
@@ -53,6 +55,8 @@ public:
 
     // Translates the source with the page's languages and style.
     void translate();
+    // Empties the source, stops the job and empties what it showed: result, failure and time taken.
+    void clear();
     // Loads a history entry's texts; the route's entry is cleared.
     void open(const std::optional<HistoryEntry>& entry);
     // Puts dictated text at the caret of `focus` when it is the editor showing the source, else at the end.

@@ -80,7 +80,9 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
 
-AppDelegate::~AppDelegate() = default;
+// The main window goes first: its views listen to the services below it (the dictation's phase), and give their
+// listening back as they go.
+AppDelegate::~AppDelegate() { mainWindow_.reset(); }
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QPointer self(this);
@@ -97,6 +99,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     installMenu();
     mainWindow_ = launch_.makeMainWindow(state);
     mainWindow_->attachMenu = [](QMenuBar* bar) { AppMenu::attach(bar); };
+    mainWindow_->requestTrust = [self] {
+        if (self) self->launch_.requestTrust();
+    };
     hud_ = launch_.makeHud(state);
     hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);

@@ -66,6 +66,14 @@ std::string shortTime(std::chrono::system_clock::time_point date, std::string_vi
     return written(format.get(), date);
 }
 
+std::string mediumTime(std::chrono::system_clock::time_point date, std::string_view localeTag) {
+    const auto locale = localeOf(localeTag);
+    if (!locale) return "";
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, *locale));
+    return written(format.get(), date);
+}
+
 std::string dayWord(bool yesterday, std::string_view localeTag) {
     const auto locale = localeOf(localeTag);
     if (!locale) return "";

@@ -22,6 +22,9 @@ std::string withSkeleton(std::chrono::system_clock::time_point date, std::u16str
 // The locale's short time of day ("2:05 PM", "14:05").
 std::string shortTime(std::chrono::system_clock::time_point date, std::string_view localeTag);
 
+// The locale's medium time of day ("2:05:09 PM", "14:05:09").
+std::string mediumTime(std::chrono::system_clock::time_point date, std::string_view localeTag);
+
 // The locale's word for today, or with `yesterday` for yesterday, as a label begins ("Today", "Yesterday").
 std::string dayWord(bool yesterday, std::string_view localeTag);
 

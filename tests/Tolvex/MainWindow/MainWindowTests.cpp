@@ -15,6 +15,7 @@
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/RightPanel.hpp"
 #include "MainWindow/SettingsPage.hpp"
+#include "MainWindow/TranslatePage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, TheViewIsAtLeast900By600) {
 TEST_F(MainWindowTest, EachPageShowsItsView) {
     struct Row {
         Page page;
-        std::string title;  // the stand-in header's title; empty for the interpreter page
+        std::string title;  // the page header's title
     };
     const std::vector<Row> rows{{Page::translate, "ws.page.translate"},
                                 {Page::correct, "ws.page.correct"},
@@ -203,6 +204,7 @@ TEST_F(MainWindowTest, EachPageShowsItsView) {
         QWidget* content = view->content();
         ASSERT_TRUE(content);
         EXPECT_EQ(row.page == Page::interpreter, qobject_cast<InterpreterPage*>(content) != nullptr);
+        EXPECT_EQ(row.page == Page::translate, qobject_cast<TranslatePage*>(content) != nullptr);
         auto* title = content->findChild<KitLabel*>();
         ASSERT_TRUE(title) << row.title;
         EXPECT_EQ(title->text(), state->t()(row.title));

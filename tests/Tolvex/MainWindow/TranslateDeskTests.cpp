@@ -96,10 +96,10 @@ TEST_F(TranslateDeskTest, AWindowRestoresTheDraftUnlessOpenedWithAText) {
     EXPECT_EQ(desk({}, std::nullopt)->targetLang(), "ru");
 }
 
-TEST_F(TranslateDeskTest, OpeningAnEntryLoadsItsTextsAndMarksATargetTakenOver) {
-    auto page = desk();
-    for (const auto& [target, marked] : {std::pair{"de", false}, std::pair{"fr", true}}) {
+TEST_F(TranslateDeskTest, OpeningAnEntryLoadsItsTextsAndKeepsItsTargetWithoutTranslating) {
+    for (const char* target : {"de", "fr"}) {
         SCOPED_TRACE(target);
+        state->save({{"targetLanguage", "de"}});
         auto fresh = desk();
         HistoryEntry entry{
             .kind = HistoryEntry::Kind::translation, .source = "one", .result = "eins", .targetLang = target};
@@ -108,8 +108,17 @@ TEST_F(TranslateDeskTest, OpeningAnEntryLoadsItsTextsAndMarksATargetTakenOver) {
         EXPECT_EQ(fresh->source(), "one");
         EXPECT_EQ(fresh->session().result(), "eins");
         EXPECT_EQ(fresh->targetLang(), target);
-        EXPECT_EQ(fresh->synced().contains("target"), marked);
         EXPECT_FALSE(state->workspace().openEntry());
+        // The entry's target is saved and its mark used up, so a later save keeps it and the user's next change
+        // of the target translates.
+        EXPECT_EQ(*state->settings()["targetLanguage"], target);
+        EXPECT_TRUE(fresh->synced().empty());
+        state->save({});
+        EXPECT_EQ(fresh->targetLang(), target);
+        const std::size_t before = client.calls().size();
+        fresh->setTargetLang("es");
+        finish(*fresh);
+        EXPECT_EQ(client.calls().size(), before + 1);
     }
 }
 

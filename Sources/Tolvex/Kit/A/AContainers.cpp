@@ -242,6 +242,11 @@ ABar::ABar(std::vector<Part> parts, double height, QWidget* parent)
     kit::followTheme(this);
 }
 
+void ABar::setParts(std::vector<Part> parts) {
+    parts_ = std::move(parts);
+    update();
+}
+
 QSize ABar::sizeHint() const { return {100, int(std::lround(height_))}; }
 
 void ABar::paintEvent(QPaintEvent*) {

@@ -130,6 +130,9 @@ public:
 
     ABar(std::vector<Part> parts, double height, QWidget* parent = nullptr);
 
+    const std::vector<Part>& parts() const { return parts_; }
+    void setParts(std::vector<Part> parts);
+
     QSize sizeHint() const override;
 
 protected:

@@ -33,6 +33,11 @@ void AIconButton::setIconName(std::string icon) {
     update();
 }
 
+void AIconButton::setIconSize(double size) {
+    iconSize_ = size;
+    update();
+}
+
 DynColor AIconButton::iconColour(const AIconButtonStyle& style) {
     if (style.on) return A::accent;
     return style.ghost ? A::muted : A::fg;

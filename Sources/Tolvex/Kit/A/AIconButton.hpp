@@ -31,6 +31,7 @@ public:
     void setButtonStyle(AIconButtonStyle style);
     const std::string& iconName() const { return icon_; }
     void setIconName(std::string icon);
+    void setIconSize(double size);
 
     // The icon's colour and the circle's fill (none: no circle) in a state.
     static DynColor iconColour(const AIconButtonStyle& style);

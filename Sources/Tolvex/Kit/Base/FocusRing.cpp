@@ -92,6 +92,12 @@ void takeKeyboardFocus(QWidget* control) {
     if (qobject_cast<QAbstractButton*>(control) != nullptr) control->installEventFilter(&ReturnClicks::shared());
 }
 
+QWidget* focusableBefore(QWidget* place) {
+    QWidget* previous = place->previousInFocusChain();
+    while (previous != place && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
+    return previous;
+}
+
 bool keyboardInUse() { return KeyboardUse::shared().active(); }
 
 bool showsFocusRing(const QWidget* control) { return control->hasFocus() && keyboardInUse(); }

@@ -26,4 +26,8 @@ bool showsFocusRing(const QWidget* control);
 // painted, at full opacity; nothing while the control shows no ring.
 void paintFocusRing(QPainter& painter, const QWidget* control, const QRectF& shape, double radius);
 
+// The last control that takes the focus before `place` in its window's keyboard order. A widget made later joins the
+// end of that order; QWidget::setTabOrder of this control and the widget puts it where `place` stands.
+QWidget* focusableBefore(QWidget* place);
+
 }  // namespace tolvex::kit

@@ -1,0 +1,108 @@
+#include "MainWindow/AccessBanners.hpp"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "MainWindow/TrustWatch.hpp"
+#include "Onboarding/CapacityOfferStrip.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int bannerGap = 8;
+
+// "main.accessNeeded" in semibold, a space, then the hint, as one text that fills the strip.
+KitText* accessNeededText(const Localizer& t) {
+    auto* text = new KitText;
+    text->setTextFont(kit::font(13));
+    text->setLineSpacing(3);
+    text->setWriter([heading = t("main.accessNeeded"), hint = t("main.accessNeededHint")](
+                        QTextCursor& cursor, const std::function<QColor(const DynColor&)>& colour) {
+        QTextCharFormat format;
+        format.setForeground(colour(A::fg));
+        format.setFontWeight(QFont::DemiBold);
+        cursor.insertText(QString::fromStdString(heading), format);
+        format.setFontWeight(QFont::Normal);
+        cursor.insertText(" " + QString::fromStdString(hint), format);
+    });
+    return text;
+}
+
+}  // namespace
+
+AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent)
+    : QWidget(parent), watch_(watch), column_(new QVBoxLayout(this)) {
+    column_->setSpacing(bannerGap);
+
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(accessNeededText(state.t()), 1);
+    grant_ =
+        uiAnchor(new AButton(state.t()("main.grantAccess"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                 "main.grantAccess");
+    row->addWidget(grant_, 0, Qt::AlignVCenter);
+    warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
+    offer_ = new CapacityOfferStrip(state, this);
+    confirmation_ =
+        uiAnchor(new AStrip(AStrip::Kind::info, "check", state.t()("main.accessGranted"), this), "main.accessGranted");
+    column_->addWidget(warning_);
+    column_->addWidget(offer_);
+    column_->addWidget(confirmation_);
+    confirmation_->hide();
+
+    connect(grant_, &QAbstractButton::clicked, this, [this] { watch_.grant(); });
+    connect(&watch, &TrustWatch::changed, this, &AccessBanners::follow);
+    connect(&state, &AppState::capacityStrainChanged, this, &AccessBanners::follow);
+    follow();
+}
+
+void AccessBanners::follow() {
+    warning_->setVisible(!watch_.trusted());
+    showConfirmation(watch_.justGranted());
+    followMargins();
+}
+
+void AccessBanners::showConfirmation(bool shown) {
+    if (shown == confirmationWanted_) return;
+    confirmationWanted_ = shown;
+    if (!kit::animationsEnabled()) {
+        confirmation_->setVisible(shown);
+        return;
+    }
+    // A new fade replaces the one under way: its effect goes, and with it the old fade's last step.
+    QPointer fade(new QGraphicsOpacityEffect(confirmation_));
+    fade->setOpacity(shown ? 0 : 1);
+    confirmation_->setGraphicsEffect(fade);
+    confirmation_->show();
+    kit::animate(confirmation_, shown ? 0 : 1, shown ? 1 : 0, kit::EaseOut{fadeSeconds},
+                 [this, fade, shown](double opacity) {
+                     if (!fade) return;
+                     fade->setOpacity(opacity);
+                     if (opacity != (shown ? 1.0 : 0.0)) return;
+                     confirmation_->setGraphicsEffect(nullptr);
+                     confirmation_->setVisible(shown);
+                     followMargins();
+                 });
+}
+
+// Nothing shown takes no room; shown strips keep the page's side margins and a gap to the content under them.
+void AccessBanners::followMargins() {
+    const bool any = !warning_->isHidden() || !offer_->isHidden() || !confirmation_->isHidden();
+    column_->setContentsMargins(24, 0, 24, any ? bannerGap : 0);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AButton;
+class AppState;
+class AStrip;
+class TrustWatch;
+
+// The banners of a page under its header: while the app may not read and paste into other applications, a warning
+// with the button that asks for access; the offer to move strained local work to the cloud; and, for a moment
+// after the watch sees access arrive, a confirmation. They follow the window's trust watch.
+class AccessBanners : public QWidget {
+    Q_OBJECT
+
+public:
+    AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent = nullptr);
+
+    AStrip* warning() const { return warning_; }
+    AButton* grantButton() const { return grant_; }
+    AStrip* confirmation() const { return confirmation_; }
+
+    static constexpr double fadeSeconds = 0.25;
+
+private:
+    void follow();
+    // The confirmation comes and goes with a fade.
+    void showConfirmation(bool shown);
+    void followMargins();
+
+    TrustWatch& watch_;
+    QVBoxLayout* column_;
+    AStrip* warning_;
+    AButton* grant_;
+    QWidget* offer_;
+    AStrip* confirmation_;
+    bool confirmationWanted_ = false;
+};
+
+}  // namespace tolvex

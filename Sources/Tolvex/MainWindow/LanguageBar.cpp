@@ -1,0 +1,118 @@
+#include "MainWindow/LanguageBar.hpp"
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+#include "Kit/A/AChip.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/TranslateDesk.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
+    : QWidget(parent), state_(state), desk_(desk) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    connect(&desk, &TranslateDesk::changed, this, &LanguageBar::follow);
+    connect(&state, &AppState::settingsVersionChanged, this, &LanguageBar::follow);
+    connect(&state, &AppState::tChanged, this, [this] {
+        built_.reset();
+        follow();
+    });
+    follow();
+}
+
+std::string LanguageBar::sourceLabel() {
+    if (desk_.sourceLang() != "auto") return LanguageNames::inInterface(desk_.sourceLang(), state_);
+    if (const auto& detected = desk_.detectedSource())
+        return state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state_)}});
+    return state_.t()("ws.autoDetect");
+}
+
+LanguageBar::Shown LanguageBar::shown() {
+    return {sourceLabel(), desk_.sourceLang(), desk_.targetLang(),
+            desk_.sourceLang() != "auto" || desk_.detectedSource().has_value(), desk_.recentTargets()};
+}
+
+void LanguageBar::follow() {
+    Shown now = shown();
+    if (built_ == now) return;
+    build(now);
+    built_ = std::move(now);
+}
+
+void LanguageBar::build(const Shown& shown) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    // A keyboard user keeps the focus on the control of the same name.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Later: a pick in one of its chips may still be running.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    TranslateDesk& desk = desk_;
+    using Chip = AChipMenu<std::string>;
+    row->addWidget(new Chip(
+        {[&desk] { return desk.sourceLang(); }, [&desk](const std::string& code) { desk.setSourceLang(code); }},
+        languageOptions(state_, state_.t()("ws.autoDetect"), {}), shown.sourceLabel, AButtonStyle::Size::l, false,
+        std::nullopt, "main.sourceLang", this));
+
+    swap_ = uiAnchor(new AIconButton("swap", 16, {34, false, false}, this), "main.swap");
+    kit::setToolTip(swap_, state_.t()("main.swap"));
+    swap_->setAccessibleName(QString::fromStdString(state_.t()("main.swap")));
+    swap_->setEnabled(shown.swappable);
+    connect(swap_, &QAbstractButton::clicked, this, [&desk] { desk.swapLanguages(); });
+    row->addWidget(swap_);
+
+    row->addWidget(new Chip(
+        {[&desk] { return desk.targetLang(); }, [&desk](const std::string& code) { desk.setTargetLang(code); }},
+        languageOptions(state_, std::nullopt, {}), LanguageNames::inInterface(shown.targetLang, state_),
+        AButtonStyle::Size::l, true, std::nullopt, "main.targetLang", this));
+
+    if (!shown.recent.empty()) {
+        row->addSpacing(4);
+        auto* rule = new RoundedGround(A::line, std::nullopt, 0, 0, this);
+        rule->setFixedSize(1, 20);
+        row->addWidget(rule);
+        row->addSpacing(4);
+        for (const std::string& code : shown.recent) {
+            auto* chip = uiAnchor(new AChip(CapsuleLabel{"", LanguageNames::inInterface(code, state_)},
+                                            AButtonStyle::Size::m, false, true, this),
+                                  "main.recentLang." + code);
+            connect(chip, &QAbstractButton::clicked, this, [&desk, code] { desk.setTargetLang(code); });
+            row->addWidget(chip);
+        }
+    }
+    row->addStretch(1);
+    // New widgets join the end of the window's keyboard order: put them back where the bar stands.
+    QWidget* previous = kit::focusableBefore(this);
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* widget = row->itemAt(i)->widget();
+        if (!widget) continue;
+        widget->show();  // now, not a turn later as the layout would: the focus may move to it below
+        if (widget->focusPolicy() == Qt::NoFocus) continue;
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    if (focusedName.isEmpty()) return;
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* widget = row->itemAt(i)->widget(); widget && widget->objectName() == focusedName) {
+            widget->setFocus();
+            return;
+        }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+class AIconButton;
+class AppState;
+class TranslateDesk;
+
+// The translate page's row of languages: the source chip (detection, or a language), the swap button, the target
+// chip and, when "recentLanguages" is on, chips of recent targets behind a rule. It is built again whenever what
+// it shows changes.
+class LanguageBar : public QWidget {
+    Q_OBJECT
+
+public:
+    LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent = nullptr);
+
+    // The source chip's text: the chosen language, else the detected one, else "ws.autoDetect".
+    std::string sourceLabel();
+    AIconButton* swapButton() const { return swap_; }
+
+private:
+    struct Shown {
+        std::string sourceLabel, sourceLang, targetLang;
+        bool swappable;
+        std::vector<std::string> recent;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown();
+    void follow();
+    void build(const Shown& shown);
+
+    AppState& state_;
+    TranslateDesk& desk_;
+    std::optional<Shown> built_;
+    AIconButton* swap_ = nullptr;
+};
+
+}  // namespace tolvex

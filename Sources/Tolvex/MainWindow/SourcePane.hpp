@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextEdit;
+
+namespace tolvex {
+
+class AppState;
+class CardTools;
+class DictationWatch;
+class KitLabel;
+class MicButton;
+class TranslateButton;
+class TranslateDesk;
+
+// The translate page's source card: the editor of the text to translate under the paste and clear tools, and a
+// toolbar with the dictation button, the word count and the translate button. Editing only changes the source.
+class SourcePane : public QWidget {
+    Q_OBJECT
+
+public:
+    // No dictation button without `dictation`.
+    SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dictation, QWidget* parent = nullptr);
+
+    QTextEdit* editor() const { return editor_; }
+    KitLabel* placeholder() const { return placeholder_; }
+    CardTools* tools() const { return tools_; }
+    KitLabel* counts() const { return counts_; }
+    MicButton* micButton() const { return mic_; }
+    TranslateButton* translateButton() const { return translate_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void edited();
+    void paste();
+
+    AppState& state_;
+    TranslateDesk& desk_;
+    QTextEdit* editor_;
+    KitLabel* placeholder_;
+    CardTools* tools_;
+    MicButton* mic_ = nullptr;
+    KitLabel* counts_;
+    TranslateButton* translate_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,156 @@
+#include "MainWindow/TranslatePage.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/A/HowItLooks.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "MainWindow/AccessBanners.hpp"
+#include "MainWindow/AssistBadge.hpp"
+#include "MainWindow/LanguageBar.hpp"
+#include "MainWindow/PageHeader.hpp"
+#include "MainWindow/ResultPane.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "MainWindow/SourcePane.hpp"
+#include "MainWindow/TranslateDesk.hpp"
+#include "State/AppState.hpp"
+#include "TextEngine/Prompts.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// The styles in the order the picker offers them.
+constexpr TranslationStyle styleOrder[] = {TranslationStyle::direct, TranslationStyle::formal, TranslationStyle::casual,
+                                           TranslationStyle::strict, TranslationStyle::scientific};
+
+// One option row per style, the page's own checked; a pick changes the page's style.
+QWidget* makeStylePicker(AppState& state, TranslateDesk& desk) {
+    auto* picker = new QWidget;
+    picker->setAccessibleName(QString::fromStdString(state.t()("ws.style")));
+    auto* rows = new QVBoxLayout(picker);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    for (const TranslationStyle style : styleOrder) {
+        const std::string name(rawValue(style));
+        rows->addWidget(uiAnchor(new PanelOption(state.t()("style." + name + ".short"), state.t()("ws.style." + name),
+                                                 desk.style() == style, [&desk, style] { desk.setStyle(style); }),
+                                 "ws.style." + name));
+    }
+    return picker;
+}
+
+}  // namespace
+
+TextCards::TextCards(QWidget* first, QWidget* second, QWidget* parent)
+    : QWidget(parent), first_(first), second_(second) {
+    first_->setParent(this);
+    second_->setParent(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TextCards::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (sideBySide()) {
+        const int each = (width() - gap) / 2;
+        first_->setGeometry(0, 0, each, height());
+        second_->setGeometry(width() - each, 0, each, height());
+    } else {
+        const int each = (height() - gap) / 2;
+        first_->setGeometry(0, 0, width(), each);
+        second_->setGeometry(0, height() - each, width(), each);
+    }
+}
+
+TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& trust, DictationWatch* dictation,
+                             QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      desk_(desk),
+      header_(makeHeader()),
+      banners_(new AccessBanners(state, trust)),
+      languageBar_(new LanguageBar(state, desk)),
+      source_(new SourcePane(state, desk, dictation)),
+      result_(new ResultPane(state, desk)),
+      cards_(new TextCards(source_, result_)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    column->addWidget(banners_);
+
+    row_ = new QWidget;
+    auto* row = new QHBoxLayout(row_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 4, 24, 24);
+    stack->setSpacing(16);
+    stack->addWidget(languageBar_);
+    stack->addWidget(cards_, 1);
+    row->addWidget(content, 1);
+    column->addWidget(row_, 1);
+
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
+    connect(&state, &AppState::settingsVersionChanged, this, &TranslatePage::followSettings);
+    // The picker's check follows the style, whoever changed it.
+    connect(&desk, &TranslateDesk::changed, this, [this] {
+        if (panel_ && panel_->property("style").toInt() != int(desk_.style())) {
+            dropPanel();
+            followPanel();
+        }
+    });
+    followPanel();
+}
+
+PageHeader* TranslatePage::makeHeader() {
+    headerCloud_ = state_.translator().mainProvider() != "local";
+    return new PageHeader(state_, {.title = state_.t()("ws.page.translate"),
+                                   .cloud = headerCloud_,
+                                   .panelPage = WorkspacePage::translate,
+                                   .actions = {new AssistBadge(state_)}});
+}
+
+void TranslatePage::followSettings() {
+    if ((state_.translator().mainProvider() != "local") != headerCloud_) {
+        PageHeader* old = header_;
+        header_ = makeHeader();
+        layout()->replaceWidget(old, header_);
+        old->hide();
+        old->deleteLater();  // its chip's click may have led here
+    }
+    if (panel_ && quickTranslateKeycaps(state_.settings()) != panelKeys_) {
+        dropPanel();
+        followPanel();
+    }
+}
+
+RightPanel* TranslatePage::makePanel() {
+    panelKeys_ = quickTranslateKeycaps(state_.settings());
+    auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
+    auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
+                                 {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});
+    panel->setProperty("style", int(desk_.style()));
+    return panel;
+}
+
+// Later, since the click that changed the style may still be running in one of its rows.
+void TranslatePage::dropPanel() {
+    panel_->hide();
+    panel_->deleteLater();
+    panel_ = nullptr;
+}
+
+void TranslatePage::followPanel() {
+    const bool shown = state_.workspace().panelShown(WorkspacePage::translate);
+    if (shown == (panel_ != nullptr)) return;
+    if (!shown) {
+        dropPanel();
+        return;
+    }
+    panel_ = makePanel();
+    row_->layout()->addWidget(panel_);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,88 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "Dictation/DictationService.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "MainWindow/DictationWatch.hpp"
+#include "MainWindow/TextCardTools.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+#include "support/qt/KitFixture.hpp"
+#include "support/qt/PlainText.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Phase = DictationService::Phase;
+
+// A dictation service whose availability the test sets and whose presses it counts.
+class CountedDictation : public DictationService {
+public:
+    explicit CountedDictation(AppState& state) : DictationService(state, nullptr) {}
+    bool isAvailable() const override { return available; }
+    void toggle(std::optional<bool> intoMainWindow) override { presses.push_back(intoMainWindow); }
+    bool available = true;
+    std::vector<std::optional<bool>> presses;
+};
+
+class MicButtonTest : public AppStateFixture {
+protected:
+    MicButtonTest() { resetKit(); }
+    ~MicButtonTest() override { resetKit(); }
+
+    std::unique_ptr<CountingState> state = make();
+    CountedDictation service{*state};
+};
+
+TEST_F(MicButtonTest, TheButtonFollowsThePhaseAndDictatesIntoTheMainWindow) {
+    struct Case {
+        Phase phase;
+        bool available;
+        std::string icon;
+        bool on, spinner, enabled;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {Phase::idle, true, "mic", false, false, true, "Dictate (" + service.hotkeyLabel() + ")"},
+        {Phase::recording, true, "stop", true, false, true, "Stop dictation"},
+        {Phase::transcribing, true, "", false, true, false, "Dictate (" + service.hotkeyLabel() + ")"},
+        {Phase::error, true, "mic", false, false, true, "Dictate (" + service.hotkeyLabel() + ")"},
+        {Phase::idle, false, "mic", false, false, true, "Set up dictation"},
+    };
+    DictationWatch watch(service);
+    MicButton button(*state, watch);
+    button.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.phase));
+        service.available = c.available;
+        service.setPhase(c.phase);
+        service.changed();  // an availability change alone tells nothing; the settings save would
+        QApplication::processEvents();
+        EXPECT_EQ(button.iconName(), c.icon);
+        EXPECT_EQ(button.buttonStyle().on, c.on);
+        EXPECT_EQ(button.spinner()->isVisible(), c.spinner);
+        EXPECT_EQ(button.isEnabled(), c.enabled);
+        EXPECT_EQ(plainText(button.toolTip()), c.tip);
+        EXPECT_EQ(button.accessibleName(), "Dictate here");
+    }
+    service.setPhase(Phase::idle);
+    button.click();
+    EXPECT_EQ(service.presses, (std::vector<std::optional<bool>>{true}));
+}
+
+TEST_F(MicButtonTest, TheWatchGivesTheServicesSlotBack) {
+    int before = 0;
+    service.changed = [&] { ++before; };
+    {
+        DictationWatch watch(service);
+        int told = 0;
+        QObject::connect(&watch, &DictationWatch::changed, [&] { ++told; });
+        service.changed();
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(before, 1);
+    }
+    service.changed();
+    EXPECT_EQ(before, 2);
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,288 @@
+// The translate page in the app as it starts: the real delegate's start-up over a test environment, the real main
+// window offscreen, and the Tolvex cloud's chat models at a stand-in server on 127.0.0.1 as the main provider.
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Dictation/DictationService.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "MainWindow/DictationWatch.hpp"
+#include "MainWindow/MainView.hpp"
+#include "MainWindow/ResultPane.hpp"
+#include "MainWindow/SourcePane.hpp"
+#include "MainWindow/TextCardTools.hpp"
+#include "MainWindow/TranslateDesk.hpp"
+#include "MainWindow/TranslatePage.hpp"
+#include "Net/HTTP.hpp"
+#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/ScriptedRecognizer.hpp"
+#include "support/StandInRecorder.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TranslateEndToEnd : public DelegateFixture {
+protected:
+    TranslateEndToEnd() { writeConfig({{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}}); }
+    ~TranslateEndToEnd() override {
+        gate->open();
+        delegate.reset();
+        CloudAccess::set("", std::nullopt);
+        HTTP::shared().renewSession();
+    }
+
+    // Starts the app; with `realDictation`, its dictation is the real service over a stand-in microphone and the
+    // scripted recogniser.
+    void launchApp() {
+        auto launch = fakeLaunch();
+        if (realDictation)
+            launch.makeDictation = [this](AppState& state) {
+                auto made = std::make_unique<DictationService>(state, recorder);
+                made->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
+                return made;
+            };
+        launch.makeMainWindow = [this](AppState& state) {
+            auto made = std::make_unique<MainWindowController>(state);
+            made->defaultsFile = dir / "config" / "tolvex.conf";
+            mainWindow = made.get();
+            return made;
+        };
+        delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
+        delegate->applicationDidFinishLaunching();
+        CloudAccess::set(chat.rootUrl(), "pass");
+        settle();
+    }
+
+    AppState& app() { return *delegate->state(); }
+    // Opens the main window, as the tray's entry does, on the translate page.
+    TranslatePage& open() {
+        if (!delegate) launchApp();
+        app().workspace().go(WorkspacePage::translate);
+        app().mainWindowOpener();
+        settle();
+        EXPECT_TRUE(page());
+        return *page();
+    }
+    MainView* view() const {
+        return mainWindow->host() ? qobject_cast<MainView*>(mainWindow->host()->rootView()) : nullptr;
+    }
+    TranslatePage* page() const { return view() ? qobject_cast<TranslatePage*>(view()->content()) : nullptr; }
+    void settle() {
+        main->drain();
+        QApplication::processEvents();
+    }
+    // Runs the main queue and the event loop until `done` holds, for at most 20 s.
+    bool until(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < limit) {
+            settle();
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+    void type(const QString& text) {
+        QTextEdit* editor = page()->sourcePane()->editor();
+        QApplication::setActiveWindow(mainWindow->window());
+        editor->setFocus();
+        editor->setPlainText(text);
+        QTextCursor end = editor->textCursor();
+        end.movePosition(QTextCursor::End);
+        editor->setTextCursor(end);
+        settle();
+    }
+    void translateWithTheKeys() {
+        QTest::keyClick(page()->sourcePane()->editor(), Qt::Key_Return, Qt::ControlModifier);
+    }
+    std::vector<HistoryEntry> history() { return app().history().entries(365); }
+    std::size_t chats() const { return chat.chatBodies().size(); }
+    bool running() const { return view()->translateDesk().session().isRunning(); }
+    std::string shownResult() const {
+        return page()->resultPane()->resultText()->document().toPlainText().toStdString();
+    }
+
+    FakeChatServer chat{"/model/v1"};
+    std::shared_ptr<Gate> gate = chat.gate();
+    MainWindowController* mainWindow = nullptr;
+    bool realDictation = false;
+    std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
+    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
+};
+
+TEST_F(TranslateEndToEnd, ARussianTextTranslatesWithTheKeysAndEntersTheHistory) {
+    chat.enqueue({FakeChatServer::Answer::text({"Guten Morgen, wie geht es dir?"})});
+    open();
+    type(QString::fromUtf8("Доброе утро, как дела?"));
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return chats() == 1 && !running(); }));
+    EXPECT_EQ(shownResult(), "Guten Morgen, wie geht es dir?");
+    EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), QString::fromUtf8("Доброе утро, как дела?"));
+    EXPECT_TRUE(page()->resultPane()->doneIn()->isVisible());
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, HistoryEntry::Kind::translation);
+    EXPECT_EQ(entries[0].source, "Доброе утро, как дела?");
+    EXPECT_EQ(entries[0].result, "Guten Morgen, wie geht es dir?");
+    EXPECT_EQ(entries[0].place, "main");
+    EXPECT_EQ(entries[0].sourceLang, "auto");
+    EXPECT_EQ(entries[0].targetLang, "de");
+    const auto recent = app().settings()["recentTargets"];
+    ASSERT_TRUE(recent && recent->is_array() && !recent->empty());
+    EXPECT_EQ((*recent)[0], "de");
+    // The request carried the text and the target.
+    const std::string asked = chat.chatBodies()[0].dump();
+    EXPECT_NE(asked.find("Доброе утро, как дела?"), std::string::npos);
+}
+
+TEST_F(TranslateEndToEnd, ALongTextShowsItsPartsWhileTheServerHoldsOne) {
+    std::atomic<int> asked = 0;
+    chat.respond([&](const nlohmann::json&) {
+        if (++asked == 2) gate->wait();
+        return FakeChatServer::Answer::text({"Teil übersetzt."});
+    });
+    open();
+    // Three parts of fewer than 10,000 characters each.
+    std::string text;
+    for (int n = 0; text.size() < 36000; ++n) text += "Это предложение номер " + std::to_string(n) + ". ";
+    type(QString::fromStdString(text));
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return asked == 2 && page()->resultPane()->progressStrip()->isVisible(); }));
+    EXPECT_EQ(page()->resultPane()->chunkLabel()->text(), "Part 2 of 3");
+    EXPECT_EQ(page()->resultPane()->percentLabel()->text(), "33%");
+    EXPECT_TRUE(page()->resultPane()->workingLine()->isVisible());
+    gate->open();
+    ASSERT_TRUE(until([&] { return !running(); }));
+    EXPECT_FALSE(page()->resultPane()->progressStrip()->isVisible());
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(history().size(), 1u);
+}
+
+TEST_F(TranslateEndToEnd, AServerFailureShowsItsMessageAndAddsNoEntry) {
+    // Every attempt fails: the client tries three times, 1.5 s and 4 s apart on the real clock.
+    chat.respond([](const nlohmann::json&) { return FakeChatServer::Answer::failure(500, "The model is asleep"); });
+    open();
+    type("Good morning");
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return !running() && page()->resultPane()->errorBox(); }));
+    AStrip* box = page()->resultPane()->errorBox();
+    ASSERT_TRUE(box->isVisible());
+    auto* title = box->findChild<KitLabel*>();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), app().t()("main.failed"));
+    auto* message = box->findChild<KitText*>("main.errorMessage");
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->document().toPlainText().toStdString().find("The model is asleep"), std::string::npos)
+        << message->document().toPlainText().toStdString();
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(TranslateEndToEnd, ClearingDuringAHeldRequestLeavesNothingBehind) {
+    std::atomic<int> asked = 0;
+    chat.respond([&](const nlohmann::json&) {
+        if (++asked == 1) gate->wait();
+        return FakeChatServer::Answer::text({"Spät"});
+    });
+    // Clear: the page is blank at once and stays so when the answer comes.
+    open();
+    type("Good evening");
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return asked == 1; }));
+    page()->sourcePane()->tools()->clearButton()->click();
+    settle();
+    EXPECT_TRUE(page()->resultPane()->emptyState()->isVisible());
+    gate->open();
+    ASSERT_TRUE(until([&] { return chat.requests().size() >= 1; }));
+    for (int i = 0; i < 50; ++i) settle();
+    EXPECT_EQ(view()->translateDesk().session().result(), "");
+    EXPECT_TRUE(page()->resultPane()->emptyState()->isVisible());
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(TranslateEndToEnd, AWindowClosedDuringARequestTranslatesAgainWhenReopened) {
+    std::atomic<int> asked = 0;
+    chat.respond([&](const nlohmann::json&) {
+        if (++asked == 1) gate->wait();
+        return FakeChatServer::Answer::text({"Guten Abend"});
+    });
+    open();
+    type("Good evening");
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return asked == 1; }));
+    mainWindow->window()->close();
+    settle();
+    EXPECT_FALSE(mainWindow->window());
+    gate->open();
+    for (int i = 0; i < 50; ++i) settle();
+    EXPECT_TRUE(history().empty());
+
+    // Reopened: the source is back and, its translation missing, translated again.
+    open();
+    EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), "Good evening");
+    ASSERT_TRUE(until([&] { return asked == 2 && !running(); }));
+    EXPECT_EQ(shownResult(), "Guten Abend");
+    EXPECT_EQ(history().size(), 1u);
+
+    // Closed after it finished: both come back, and nothing is asked.
+    mainWindow->window()->close();
+    settle();
+    open();
+    for (int i = 0; i < 20; ++i) settle();
+    EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), "Good evening");
+    EXPECT_EQ(shownResult(), "Guten Abend");
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
+    realDictation = true;
+    recognizer->script({ScriptedRecognizer::Answer("world")});
+    TranslatePage& shown = open();
+    app().settings().save({{"dictationEnabled", true},
+                           {"dictationAsrProvider", "local"},
+                           {"dictationLanguage", "en"},
+                           {"dictationLivePreview", false}});
+    // A recognition model of a few bytes and the voice-activity model at its catalogue size, as the dictation
+    // tests make them: enough for dictation to count as set up.
+    const WhisperModelManager& models = app().whisperModels();
+    std::filesystem::create_directories(models.dir());
+    std::ofstream(models.dir() / models.model().name, std::ios::binary) << std::string(16, '\0');
+    std::ofstream(models.dir() / models.vad().name, std::ios::binary)
+        << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');
+    DictationService& dictation = *app().dictation();
+    ASSERT_TRUE(dictation.isAvailable());
+
+    type("Hello");
+    QTextEdit& editor = *shown.sourcePane()->editor();
+    QTextCursor start = editor.textCursor();
+    start.setPosition(0);
+    editor.setTextCursor(start);
+    MicButton* mic = shown.sourcePane()->micButton();
+    ASSERT_TRUE(mic);
+    mic->click();
+    ASSERT_TRUE(
+        until([&] { return dictation.phase() == DictationService::Phase::recording && !dictation.starting(); }));
+    EXPECT_TRUE(mic->buttonStyle().on);
+    EXPECT_EQ(mic->iconName(), "stop");
+    std::vector<float> tone(16000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i % 16 < 8 ? 0.5f : -0.5f);
+    recorder->appendSamples(tone);
+    // Offscreen, every window shown is made active, the dictation pill too; on a desktop the pill never takes the
+    // focus (its own desktop tests), so the main window keeps it.
+    QApplication::setActiveWindow(mainWindow->window());
+    ASSERT_EQ(QApplication::focusWidget(), &editor);
+    mic->click();
+    ASSERT_TRUE(until([&] { return dictation.phase() == DictationService::Phase::idle && app().dictated().id == 1; }));
+    settle();
+    // The service writes the sentence as a sentence begins.
+    EXPECT_EQ(editor.toPlainText(), "World Hello");
+    EXPECT_EQ(editor.textCursor().position(), 5);
+    EXPECT_EQ(mic->iconName(), "mic");
+}
+
+}  // namespace
+}  // namespace tolvex::test
