@@ -16,15 +16,6 @@
 
 namespace tolvex {
 
-namespace {
-
-std::string storedTarget(const AppState& state) {
-    const auto stored = state.settings()["targetLanguage"];
-    return stored && stored->is_string() ? stored->get<std::string>() : "ru";
-}
-
-}  // namespace
-
 TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
                              const std::optional<std::string>& targetOverride, std::shared_ptr<MainQueue> queue,
                              Clock& clock)
@@ -33,7 +24,7 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
       queue_(queue),
       session_(state.translator(), queue, clock),
       source_(initialText.empty() ? state.mainDraft.source : initialText),
-      targetLang_(targetOverride ? *targetOverride : storedTarget(state)),
+      targetLang_(targetOverride ? *targetOverride : state.targetLanguage()),
       style_(state.activeStyle()) {
     // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
     // this text's translation.
@@ -50,7 +41,7 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
 }
 
 void TranslateDesk::settingsChanged() {
-    if (const std::string stored = storedTarget(state_); stored != targetLang_) {
+    if (const std::string stored = state_.targetLanguage(); stored != targetLang_) {
         synced_.insert("target");
         setTargetLang(stored);
     }
@@ -64,7 +55,7 @@ void TranslateDesk::setTargetLang(std::string code) {
     if (code == targetLang_) return;
     targetLang_ = std::move(code);
     Q_EMIT changed();
-    if (targetLang_ != storedTarget(state_)) state_.save({{"targetLanguage", targetLang_}});
+    if (targetLang_ != state_.targetLanguage()) state_.save({{"targetLanguage", targetLang_}});
     if (std::exchange(swapping_, false)) return;
     if (synced_.erase("target")) return;
     translateAgain();
