@@ -158,7 +158,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::correct:
             return standIn(state_, "ws.page.correct", workArea_);
         case WorkspacePage::dictation:
-            return new DictationPage(state_, workArea_);
+            return new DictationPage(state_, dictation_.get(), workArea_);
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_, workArea_);
         case WorkspacePage::sessions:

@@ -26,6 +26,7 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/DictationWatch.hpp"
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/RightPanel.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -160,7 +161,7 @@ void DictationPage::translate(AppState& state, const std::string& text) {
     state.workspace().go(WorkspacePage::translate);
 }
 
-DictationPage::DictationPage(AppState& state, QWidget* parent)
+DictationPage::DictationPage(AppState& state, DictationWatch* watch, QWidget* parent)
     : QWidget(parent),
       state_(state),
       confirmDelete_({state.t()("ws.deleteDictationTitle"), state.t()("ws.deleteDictationText"), state.t()("ws.delete"),
@@ -213,6 +214,7 @@ DictationPage::DictationPage(AppState& state, QWidget* parent)
 
     connect(&state, &AppState::dictatedChanged, this, &DictationPage::dictated);
     connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
+    if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
     connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
         rebuildHeader();
@@ -224,10 +226,6 @@ DictationPage::DictationPage(AppState& state, QWidget* parent)
     refreshHero();
     refreshRecent();
     refreshPanel();
-}
-
-DictationPage::~DictationPage() {
-    if (watched_) watched_->changed = watchedBefore_;
 }
 
 void DictationPage::rebuildHeader() {
@@ -272,17 +270,6 @@ QWidget* DictationPage::hero() {
 
 void DictationPage::refreshHero() {
     DictationService* dictation = state_.dictation();
-    if (dictation != watched_) {
-        if (watched_) watched_->changed = watchedBefore_;
-        watched_ = dictation;
-        if (watched_) {
-            watchedBefore_ = watched_->changed;
-            watched_->changed = [this, before = watchedBefore_] {
-                if (before) before();
-                refreshHero();
-            };
-        }
-    }
     auto* button = static_cast<DictateButton*>(heroButton_);
     const bool recording = recordingNow(state_);
     button->setRecording(recording);

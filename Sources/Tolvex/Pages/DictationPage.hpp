@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
+class DictationWatch;
 class DictationService;
 class KitLabel;
 
@@ -32,8 +33,8 @@ public:
     static constexpr int editorMaximum = 140;
     static constexpr int recentLimit = 30;
 
-    explicit DictationPage(AppState& state, QWidget* parent = nullptr);
-    ~DictationPage() override;
+    // `watch` tells the page of the dictation service's changes; none without a service.
+    DictationPage(AppState& state, DictationWatch* watch, QWidget* parent = nullptr);
 
     // The key caps of "dictationHotkey" (none for a setting that is no text).
     static std::vector<std::string> hotkey(const AppState& state);
@@ -97,8 +98,6 @@ private:
     QVBoxLayout* rows_ = nullptr;
     QWidget* panel_ = nullptr;
     QVBoxLayout* panelSlot_ = nullptr;
-    DictationService* watched_ = nullptr;
-    std::function<void()> watchedBefore_;
 };
 
 }  // namespace tolvex

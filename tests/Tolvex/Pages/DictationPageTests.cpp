@@ -17,6 +17,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/DictationWatch.hpp"
 #include "MainWindow/RecentItems.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Pages/DictationPage.hpp"
@@ -79,6 +80,7 @@ class DictationPageTest : public PagesStateFixture {
 protected:
     ~DictationPageTest() override {
         page.reset();
+        watch.reset();
         if (state) state->setDictation(nullptr);
         dictation.reset();
     }
@@ -88,7 +90,9 @@ protected:
 
     DictationPage& showPage() {
         route().go(Page::dictation);
-        page = std::make_unique<DictationPage>(*state);
+        // The main view's one watch of the dictation service, which the page follows.
+        if (DictationService* service = state->dictation()) watch = std::make_unique<DictationWatch>(*service);
+        page = std::make_unique<DictationPage>(*state, watch.get());
         page->resize(1100, 760);
         page->show();
         settle();
@@ -130,6 +134,7 @@ protected:
 
     std::unique_ptr<CountedDictation> dictation;
     std::unique_ptr<DictationPage> page;
+    std::unique_ptr<DictationWatch> watch;
 };
 
 TEST(DictationDraft, ADictatedTextJoinsTheDraftWithOneSpace) {
@@ -172,7 +177,12 @@ TEST_F(DictationPageTest, TheHeroFollowsThePhase) {
     auto* button = visible(*page, "ws.dictateDraft");
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isEnabled());  // no service yet
+    // A new service comes with a new watch, and the main view makes its pages again.
     withDictation();
+    page.reset();
+    showPage();
+    button = visible(*page, "ws.dictateDraft");
+    ASSERT_TRUE(button);
     struct Case {
         Phase phase;
         bool enabled;
