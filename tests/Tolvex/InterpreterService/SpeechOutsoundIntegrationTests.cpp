@@ -60,6 +60,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return readFile(dir.path() / "heard.raw").size() > 3200; }));
     }
 
+    static constexpr int withinBurstMs = 200;
+
     // The loud stretches of what was heard, as (start, length) in milliseconds, judged in steps of 10 ms.
     std::vector<std::pair<int, int>> bursts() const {
         const std::string bytes = readFile(dir.path() / "heard.raw");
@@ -70,7 +72,10 @@ protected:
         for (std::size_t start = 0; start + 160 <= samples.size(); start += 160) {
             const bool now = rms(std::span(samples).subspan(start, 160)) > 0.05;
             const int ms = static_cast<int>(start / 16);
-            if (now && !loud) found.emplace_back(ms, 0);
+            // A quiet stretch shorter than any pause between sentences (a word's pause, or the sound server
+            // catching up on a busy machine) stays inside its burst.
+            const bool resumes = !found.empty() && ms - (found.back().first + found.back().second) < withinBurstMs;
+            if (now && !loud && !resumes) found.emplace_back(ms, 0);
             if (now) found.back().second = ms + 10 - found.back().first;
             loud = now;
         }

@@ -453,7 +453,8 @@ TEST_F(OutsoundTest, TheNextStartGivesAProgramWhoseStreamEndedAfterAKilledDuckIt
         OutsoundRun next(folder_, {"--no-capture"});
         ASSERT_TRUE(next.waitForStart());
         music = playTone(1000, "music");
-        ASSERT_EQ(volumeOf("music"), userVolume);
+        // What the next run said, should the volume not have come back.
+        ASSERT_EQ(volumeOf("music"), userVolume) << next.errorText();
         next.closeInput();
         ASSERT_EQ(next.waitForExit(), 0);
     }
