@@ -1,8 +1,8 @@
 #include "MainWindow/TextCardTools.hpp"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 
 #include "Dictation/DictationService.hpp"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Concurrency/Task.hpp"
-
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIconButton.hpp"
 

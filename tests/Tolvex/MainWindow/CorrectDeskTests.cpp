@@ -106,14 +106,23 @@ TEST_F(CorrectDeskTest, DecisionsAndTheFocusFollowEachOperation) {
         {"focus an undecided row", [](CorrectDesk& p) { p.accept(0), p.rowClicked(2); }, {0}, {}, 2},
         {"accept then skip the same", [](CorrectDesk& p) { p.accept(2), p.skip(2); }, {2}, {2}, 0},
         {"skip then accept the same", [](CorrectDesk& p) { p.skip(2), p.accept(2); }, {2}, {}, 0},
-        {"the list's accept all after a skip", [](CorrectDesk& p) { p.skip(1), p.acceptAllListed(); }, {0, 1, 2}, {},
+        {"the list's accept all after a skip",
+         [](CorrectDesk& p) { p.skip(1), p.acceptAllListed(); },
+         {0, 1, 2},
+         {},
          std::nullopt},
         {"an id no correction has is focused alone", [](CorrectDesk& p) { p.rowClicked(7); }, {}, {}, 7},
         {"an accepted id no correction has is ignored", [](CorrectDesk& p) { p.accept(7); }, {7}, {}, 0},
-        {"the list's accept all keeps only listed ids", [](CorrectDesk& p) { p.accept(7), p.acceptAllListed(); },
-         {0, 1, 2}, {}, std::nullopt},
-        {"the bar's accept all adds the listed ids", [](CorrectDesk& p) { p.accept(7), p.skip(0), p.acceptAll(); },
-         {0, 1, 2, 7}, {}, std::nullopt},
+        {"the list's accept all keeps only listed ids",
+         [](CorrectDesk& p) { p.accept(7), p.acceptAllListed(); },
+         {0, 1, 2},
+         {},
+         std::nullopt},
+        {"the bar's accept all adds the listed ids",
+         [](CorrectDesk& p) { p.accept(7), p.skip(0), p.acceptAll(); },
+         {0, 1, 2, 7},
+         {},
+         std::nullopt},
         {"an accept link", [](CorrectDesk& p) { EXPECT_TRUE(p.linkActivated("tolvex-fix://accept/1")); }, {1}, {}, 0},
         {"links that are not ours change nothing",
          [](CorrectDesk& p) {
@@ -121,7 +130,9 @@ TEST_F(CorrectDeskTest, DecisionsAndTheFocusFollowEachOperation) {
                                       "https://accept/1", "tolvex-fix://accept/1x", "tolvex://accept/1"})
                  EXPECT_FALSE(p.linkActivated(link)) << link;
          },
-         {}, {}, 0},
+         {},
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +247,8 @@ TEST_F(CorrectDeskTest, DictatingOverAResultGoesIntoTheCorrectedText) {
 TEST_F(CorrectDeskTest, OpeningACorrectionEntryShowsItUndecided) {
     auto page = checked();
     page->skip(0);
-    page->open(HistoryEntry{.kind = HistoryEntry::Kind::correction, .source = "I has a apple.",
-                            .result = "I have an apple."});
+    page->open(
+        HistoryEntry{.kind = HistoryEntry::Kind::correction, .source = "I has a apple.", .result = "I have an apple."});
     EXPECT_EQ(page->grammarSource(), "I has a apple.");
     EXPECT_EQ(page->checkedText(), "I has a apple.");
     EXPECT_EQ(page->corrections().size(), 2u);
@@ -280,9 +291,8 @@ TEST_F(CorrectDeskTest, TheSubtitleNamesARecognisedLanguageOfTwelveCharactersOrM
 
 TEST_F(CorrectDeskTest, TheHintTemplateFollowsTheTwoSwitches) {
     const std::tuple<nlohmann::json, nlohmann::json, const char*> cases[] = {
-        {true, true, "ws.assistHintBoth"},   {true, false, "ws.assistHintCheck"},
-        {false, true, "ws.assistHintWords"}, {false, false, "ws.assistHintNone"},
-        {"true", 1, "ws.assistHintNone"},
+        {true, true, "ws.assistHintBoth"},   {true, false, "ws.assistHintCheck"}, {false, true, "ws.assistHintWords"},
+        {false, false, "ws.assistHintNone"}, {"true", 1, "ws.assistHintNone"},
     };
     for (const auto& [check, words, key] : cases) {
         state->save({{"enableGrammarFix", check}, {"enableNextWordPrediction", words}});
