@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "App/DebugEnvironment.hpp"
 #include "Kit/A/ABackground.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -91,7 +93,24 @@ void MainView::showEvent(QShowEvent* event) {
     // A text the window was opened with, or a draft whose translation is missing, is translated at once.
     if (!desk_->source().empty() && desk_->session().result().empty()) desk_->translate();
     // A text the window was opened to correct is checked at once.
-    if (!opening_.initialGrammar.empty()) correct_->checkGrammar();
+    if (!opening_.initialGrammar.empty()) {
+        correct_->checkGrammar();
+        if (DebugEnvironment::value("TOLVEX_SNAPSHOT_ACCEPT")) acceptFirstWhenChecked();
+    }
+}
+
+// For interface snapshots of a decided correction: once the check has an answer, its first correction is accepted.
+// The look goes every 0.2 s and ends with the view.
+void MainView::acceptFirstWhenChecked() {
+    auto* poll = new QTimer(this);
+    poll->setInterval(200);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (correct_->grammar().isRunning() || correct_->grammar().result().empty()) return;
+        poll->deleteLater();
+        poll->stop();
+        if (const auto corrections = correct_->corrections(); !corrections.empty()) correct_->accept(corrections[0].id);
+    });
+    poll->start();
 }
 
 // Each desk takes the entries of its own kind.

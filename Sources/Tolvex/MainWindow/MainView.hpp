@@ -66,6 +66,7 @@ private:
     void watchDictation();
     void open(const std::optional<HistoryEntry>& entry);
     void insertDictated(const std::string& text);
+    void acceptFirstWhenChecked();
 
     AppState& state_;
     std::function<void(SettingsTab tab)> openSettings_;

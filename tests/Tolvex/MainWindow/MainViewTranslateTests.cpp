@@ -18,6 +18,7 @@
 #include "OtherApps/TextSystem.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/ScriptedModelClient.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -180,6 +181,23 @@ TEST_F(MainViewTranslateTest, TheCorrectSlotTakesItsOpeningEntriesAndDictations)
     settle();
     EXPECT_EQ(view->correctDesk().checkedText(), "one two");
     EXPECT_FALSE(state->workspace().openEntry());
+    CloudAccess::set("", std::nullopt);
+}
+
+TEST_F(MainViewTranslateTest, TheSnapshotSwitchAcceptsTheFirstCorrectionOfTheOpeningCheck) {
+    CloudAccess::set("http://127.0.0.1:9", "pass");
+    state->save({{"assistProvider", "cloud"}});
+    const ScopedDebugEnvironment snapshot{{"TOLVEX_SNAPSHOT_ACCEPT", "1"}};
+    client.enqueue({ScriptedModelClient::Reply::answer("I have an apple.")});
+    auto view = shownView({.initialGrammar = "I has a apple."});
+    // The switch looks every 0.2 s on the real clock; the wait is for what it does.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (view->correctDesk().decided().empty() && std::chrono::steady_clock::now() < limit) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(view->correctDesk().decided(), std::set<int>{0});
+    EXPECT_TRUE(view->correctDesk().skipped().empty());
     CloudAccess::set("", std::nullopt);
 }
 
