@@ -1,5 +1,6 @@
 #include "MainWindow/CorrectionsList.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTextCursor>
@@ -128,8 +129,12 @@ std::string CorrectionsList::emptyText() const {
     return state_.t()(desk_.grammar().result().empty() ? "ws.correctionsEmpty" : "grammar.noChanges");
 }
 
-// Built anew from the desk each time; the old body goes later, as its button's click may be what led here.
+// Built anew from the desk each time; the old body goes later, as its button's click may be what led here. The
+// keyboard's place is kept by name, so a row decided with Space keeps the focus.
 void CorrectionsList::follow() {
+    QString focusedName;
+    if (QWidget* focus = QApplication::focusWidget(); body_ && focus && body_->isAncestorOf(focus))
+        focusedName = focus->objectName();
     if (body_) {
         body_->hide();
         body_->deleteLater();
@@ -167,6 +172,8 @@ void CorrectionsList::follow() {
     for (const Correction& correction : corrections)
         lines->addWidget(new CorrectionRow(state_, desk_, correction, focused == correction.id));
     column_->addWidget(body_);
+    if (!focusedName.isEmpty())
+        if (auto* again = body_->findChild<QWidget*>(focusedName)) again->setFocus();
 }
 
 }  // namespace tolvex

@@ -11,6 +11,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/A/HowItLooks.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/ModelError.hpp"
@@ -336,6 +337,44 @@ TEST_F(CorrectPageTest, ThePageLooksRightOffscreen) {
     const QImage shot = page->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     if (const char* dir = std::getenv("TOLVEX_SHOT_DIR")) shot.save(QString(dir) + "/correct-page.png");
+}
+
+TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitches) {
+    if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
+    state->save({{"enableGrammarFix", true}, {"enableNextWordPrediction", false}});
+    show();
+    ASSERT_TRUE(page->panel());
+    auto note = [&] { return page->panel()->findChild<KitLabel*>("ws.gstyleNote")->text(); };
+    EXPECT_EQ(note(), state->t()("ws.gstyleNote.direct"));
+    ASSERT_TRUE(page->panel()->findChild<QWidget*>("ws.correctStyle"));
+    desk->setGrammarStyle(TranslationStyle::scientific);
+    settle();
+    EXPECT_EQ(note(), state->t()("ws.gstyleNote.scientific"));
+    EXPECT_EQ(state->grammarStyle(), TranslationStyle::scientific);
+    // The hint is made again from the other template when a switch changes.
+    ASSERT_TRUE(page->panel()->findChild<HowItLooks*>());
+    const auto checkOnly = page->panel()->findChild<HowItLooks*>()->items();
+    state->save({{"enableNextWordPrediction", true}});
+    settle();
+    ASSERT_TRUE(page->panel()->findChild<HowItLooks*>());
+    EXPECT_NE(page->panel()->findChild<HowItLooks*>()->items().size(), checkOnly.size());
+}
+
+TEST_F(CorrectPageTest, ARowDecidedFromTheKeyboardKeepsTheFocus) {
+    if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
+    show();
+    check();
+    QApplication::setActiveWindow(page.get());
+    CorrectionRow* row = page->corrections()->row(2);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(desk->focusedFix(), 2);
+    ASSERT_TRUE(page->corrections()->row(2));
+    EXPECT_EQ(QApplication::focusWidget(), page->corrections()->row(2));
+    QTest::keyClick(page->corrections()->row(2)->acceptButton(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(desk->decided(), std::set<int>{2});
 }
 
 }  // namespace
