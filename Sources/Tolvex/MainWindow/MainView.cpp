@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "App/DebugEnvironment.hpp"
 #include "Kit/A/ABackground.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "MainWindow/CorrectDesk.hpp"
+#include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/DictationWatch.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "MainWindow/InterpreterPage.hpp"
@@ -25,21 +29,6 @@
 
 namespace tolvex {
 
-namespace {
-
-// A page that its own work has yet to bring: its header over empty space.
-QWidget* standIn(AppState& state, const std::string& titleKey, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PageHeader(state, {state.t()(titleKey)}, page));
-    column->addStretch(1);
-    return page;
-}
-
-}  // namespace
-
 MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
                    std::function<void()> requestTrust, QWidget* parent)
     : QWidget(parent),
@@ -47,6 +36,7 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
       openSettings_(std::move(openSettings)),
       opening_(std::move(opening)),
       desk_(std::make_unique<TranslateDesk>(state, opening_.initialText, opening_.targetOverride)),
+      correct_(std::make_unique<CorrectDesk>(state, opening_.initialGrammar)),
       trust_(std::make_unique<TrustWatch>([] { return TextSystem::system.isTrusted(); }, std::move(requestTrust))),
       background_(new ABackground(this)),
       sidebar_(new WorkspaceSidebar(state, this)),
@@ -67,8 +57,7 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &MainView::follow);
     // Only dictations from now on: a new window never takes an earlier one's text.
-    connect(&state, &AppState::dictatedChanged, this,
-            [this] { desk_->insertDictated(state_.dictated().text, QApplication::focusWidget()); });
+    connect(&state, &AppState::dictatedChanged, this, [this] { insertDictated(state_.dictated().text); });
     connect(&state, &AppState::dictationChanged, this, [this] {
         // The page goes with the old service's watch, and a new one takes the new service's.
         delete content_;
@@ -99,10 +88,44 @@ void MainView::showEvent(QShowEvent* event) {
     appeared_ = true;
     // The page the window last showed, unless it was opened with a text to correct.
     if (opening_.initialGrammar.empty()) state_.workspace().setPage(state_.workspace().storedPage());
-    desk_->open(state_.workspace().openEntry());
+    open(state_.workspace().openEntry());
     trust_->start();
     // A text the window was opened with, or a draft whose translation is missing, is translated at once.
     if (!desk_->source().empty() && desk_->session().result().empty()) desk_->translate();
+    // A text the window was opened to correct is checked at once.
+    if (!opening_.initialGrammar.empty()) {
+        correct_->checkGrammar();
+        if (DebugEnvironment::value("TOLVEX_SNAPSHOT_ACCEPT")) acceptFirstWhenChecked();
+    }
+}
+
+// For interface snapshots of a decided correction: once the check has an answer, its first correction is accepted.
+// The look goes every 0.2 s and ends with the view.
+void MainView::acceptFirstWhenChecked() {
+    auto* poll = new QTimer(this);
+    poll->setInterval(200);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (correct_->grammar().isRunning() || correct_->grammar().result().empty()) return;
+        poll->deleteLater();
+        poll->stop();
+        if (const auto corrections = correct_->corrections(); !corrections.empty()) correct_->accept(corrections[0].id);
+    });
+    poll->start();
+}
+
+// Each desk takes the entries of its own kind.
+void MainView::open(const std::optional<HistoryEntry>& entry) {
+    const std::optional<HistoryEntry> loaded = entry;
+    correct_->open(loaded);
+    desk_->open(loaded);
+}
+
+// Into the correct page's text while it is shown, else into the translate page's source.
+void MainView::insertDictated(const std::string& text) {
+    if (state_.workspace().page() == WorkspacePage::correct)
+        correct_->insertDictated(text, QApplication::focusWidget());
+    else
+        desk_->insertDictated(text, QApplication::focusWidget());
 }
 
 void MainView::resizeEvent(QResizeEvent* event) {
@@ -136,7 +159,7 @@ void MainView::follow() {
         workArea_->layout()->addWidget(content_);
     }
 
-    if (appeared_ && route.openEntry()) desk_->open(route.openEntry());
+    if (appeared_ && route.openEntry()) open(route.openEntry());
 
     if (route.paletteOpen() && !palette_) {
         palette_ = new HistoryPalette(state_, this);
@@ -156,7 +179,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::history:
             return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
         case WorkspacePage::correct:
-            return standIn(state_, "ws.page.correct", workArea_);
+            return new CorrectPage(state_, *correct_, *trust_, dictation_.get(), workArea_);
         case WorkspacePage::dictation:
             return new DictationPage(state_, dictation_.get(), workArea_);
         case WorkspacePage::interpreter:

@@ -9,10 +9,12 @@
 
 #include "State/SettingsTab.hpp"
 #include "State/WorkspacePage.hpp"
+#include "Storage/HistoryStore.hpp"
 
 namespace tolvex {
 
 class AppState;
+class CorrectDesk;
 class DictationWatch;
 class HistoryPalette;
 class TranslateDesk;
@@ -23,10 +25,9 @@ class WorkspaceSidebar;
 // route's page or the settings section, and the history palette over everything. The work area reports its width to
 // the route, which decides the narrow layout.
 //
-// The view keeps the translate page's state (TranslateDesk) and the trust watch for as long as the window lives, so
-// its pages come and go with the route; it hands the desk the entries the route opens and the texts dictated into
-// the window. Page slots: `makePage` builds the view of each page. The correct page is a header standing in for the
-// page its own work brings; replace the page's case there.
+// The view keeps the translate and correct pages' states (TranslateDesk, CorrectDesk) and the trust watch for as
+// long as the window lives, so its pages come and go with the route; it hands the desks the entries the route opens
+// and the texts dictated into the window. Page slots: `makePage` builds the view of each page.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -51,6 +52,7 @@ public:
     WorkspaceSidebar* sidebar() const { return sidebar_; }
     HistoryPalette* palette() const { return palette_; }
     TranslateDesk& translateDesk() const { return *desk_; }
+    CorrectDesk& correctDesk() const { return *correct_; }
     TrustWatch& trustWatch() const { return *trust_; }
 
 protected:
@@ -62,11 +64,15 @@ private:
     QWidget* makePage(WorkspacePage page);
     void follow();
     void watchDictation();
+    void open(const std::optional<HistoryEntry>& entry);
+    void insertDictated(const std::string& text);
+    void acceptFirstWhenChecked();
 
     AppState& state_;
     std::function<void(SettingsTab tab)> openSettings_;
     Opening opening_;
     std::unique_ptr<TranslateDesk> desk_;
+    std::unique_ptr<CorrectDesk> correct_;
     std::unique_ptr<TrustWatch> trust_;
     std::unique_ptr<DictationWatch> dictation_;
     QWidget* background_;

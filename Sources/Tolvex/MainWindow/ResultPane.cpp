@@ -82,7 +82,7 @@ AStrip* makeErrorBox(AppState& state, const std::string& title, const std::strin
 }
 
 ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
-    : QWidget(parent), state_(state), desk_(desk) {
+    : QWidget(parent), state_(state), desk_(desk), copyMark_(this, [this](bool copied) { setCopied(copied); }) {
     speak = [&state](const std::string& text, const std::string& lang, std::stop_token stop) {
         if (InterpreterService* interpreter = state.interpreter()) interpreter->speech().say(text, lang, stop);
     };
@@ -108,10 +108,7 @@ void ResultPane::followHotkey() {
     hintKeys_ = std::move(keys);
 }
 
-ResultPane::~ResultPane() {
-    copyTimers_.clear();
-    readings_.clear();
-}
+ResultPane::~ResultPane() { readings_.clear(); }
 
 QWidget* ResultPane::makeStrip() {
     strip_ = uiAnchor(new QWidget, "main.progress");
@@ -217,7 +214,8 @@ QWidget* ResultPane::makeToolsRow() {
     copy_ = uiAnchor(new AButton(CapsuleLabel{"copy", state_.t()("common.copy")},
                                  {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                      "main.copy");
-    connect(copy_, &QAbstractButton::clicked, this, &ResultPane::copyResult);
+    connect(copy_, &QAbstractButton::clicked, this,
+            [this] { copyMark_.copy(desk_.session().result(), desk_.clock()); });
     row->addWidget(copy_);
     return tools_;
 }
@@ -272,25 +270,7 @@ void ResultPane::showError(const std::optional<std::string>& error) {
         QWidget::setTabOrder(kit::focusableBefore(speakButton_), models);
 }
 
-void ResultPane::copyResult() {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", desk_.session().result()}}});
-    setCopied(true);
-    std::erase_if(copyTimers_, [](const Task<void>& timer) { return timer.done(); });
-    Clock& clock = desk_.clock();
-    const Clock::Instant end = clock.now() + copiedFor;
-    copyTimers_.push_back(Task<void>::spawn([&clock, end, pane = QPointer(this)](std::stop_token stop) {
-        // Cut short or not, the wait ends with the mark cleared; the first timer to end clears it.
-        clock.waitUntil(end, stop);
-        MainQueue::shared()->post([pane] {
-            if (pane) pane->setCopied(false);
-        });
-    }));
-}
-
 void ResultPane::setCopied(bool copied) {
-    copied_ = copied;
     copy_->setLabel(copied ? CapsuleLabel{"check", state_.t()("common.copied")}
                            : CapsuleLabel{"copy", state_.t()("common.copy")});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Concurrency/Task.hpp"
+#include "MainWindow/TextCardTools.hpp"
 
 class QHBoxLayout;
 class QScrollArea;
@@ -38,7 +39,7 @@ class ResultPane : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr auto copiedFor = std::chrono::milliseconds(1500);
+    static constexpr auto copiedFor = CopyMark::shownFor;
 
     ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent = nullptr);
     ~ResultPane() override;
@@ -61,7 +62,7 @@ public:
     AIconButton* speakButton() const { return speakButton_; }
     AButton* copyButton() const { return copy_; }
     AButton* pasteButton() const { return paste_; }
-    bool copied() const { return copied_; }
+    bool copied() const { return copyMark_.copied(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +76,6 @@ private:
     // A new quick-translate hotkey shows in the empty state's hint.
     void followHotkey();
     void showError(const std::optional<std::string>& error);
-    void copyResult();
     void setCopied(bool copied);
     void speakResult();
     void pasteAndTranslate();
@@ -103,9 +103,8 @@ private:
     KitLabel* doneIn_ = nullptr;
     AIconButton* speakButton_ = nullptr;
     AButton* copy_ = nullptr;
-    bool copied_ = false;
-    // Each copy's mark timer and each reading aloud; stopped when the pane goes.
-    std::vector<Task<void>> copyTimers_;
+    CopyMark copyMark_;
+    // Each reading aloud; stopped when the pane goes.
     std::vector<Task<void>> readings_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 
 #include "Dictation/DictationService.hpp"
@@ -14,6 +15,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "MainWindow/DictationWatch.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 
@@ -55,6 +57,31 @@ CardTools::CardTools(AppState& state, std::function<void()> paste, std::function
 
 void CardTools::setClearShown(bool shown) { clear_->setVisible(shown); }
 
+CopyMark::CopyMark(QObject* owner, std::function<void(bool copied)> show) : owner_(owner), show_(std::move(show)) {}
+
+CopyMark::~CopyMark() { timers_.clear(); }
+
+void CopyMark::copy(const std::string& text, Clock& clock) {
+    Pasteboard& pasteboard = TextSystem::system.pasteboard();
+    pasteboard.clear();
+    pasteboard.write({{{"text/plain", text}}});
+    set(true);
+    std::erase_if(timers_, [](const Task<void>& timer) { return timer.done(); });
+    const Clock::Instant end = clock.now() + shownFor;
+    timers_.push_back(Task<void>::spawn([&clock, end, owner = QPointer(owner_), this](std::stop_token stop) {
+        // Cut short or not, the wait ends with the mark cleared.
+        clock.waitUntil(end, stop);
+        MainQueue::shared()->post([owner, this] {
+            if (owner) set(false);
+        });
+    }));
+}
+
+void CopyMark::set(bool copied) {
+    copied_ = copied;
+    show_(copied);
+}
+
 MicButton::MicButton(AppState& state, DictationWatch& watch, QWidget* parent)
     : AIconButton("mic", 16, {34, false, false}, parent),
       state_(state),
@@ -91,12 +118,13 @@ void MicButton::resizeEvent(QResizeEvent* event) {
     spinner_->setGeometry(QRect(QPoint(), size).translated(rect().center() - QRect(QPoint(), size).center()));
 }
 
-TranslateButton::TranslateButton(AppState& state, QWidget* parent)
-    : AButton(state.t()("main.translate"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
+TranslateButton::TranslateButton(AppState& state, Titles titles, QWidget* parent)
+    : AButton(state.t()(titles.idle), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
       state_(state),
+      titles_(std::move(titles)),
       keys_(new AKeys({"Ctrl", "\u21B5"}, true, 12, this)),
       spinner_(new Spinner(12, DynColor::srgb(0x000000), this)) {
-    uiAnchor(this, "main.translate");
+    uiAnchor(this, titles_.idle);
     for (QWidget* part : {static_cast<QWidget*>(keys_), static_cast<QWidget*>(spinner_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The window's key: it reaches the button wherever the focus is, the source editor included.
@@ -111,7 +139,7 @@ TranslateButton::TranslateButton(AppState& state, QWidget* parent)
 
 void TranslateButton::setRunning(bool running) {
     running_ = running;
-    setLabel({"", state_.t()(running ? "main.translating" : "main.translate")});
+    setLabel({"", state_.t()(running ? titles_.running : titles_.idle)});
     keys_->setVisible(!running);
     spinner_->setVisible(running);
     updateGeometry();

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Concurrency/Task.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIconButton.hpp"
 
@@ -13,6 +15,7 @@ class QWidget;
 namespace tolvex {
 
 class AKeys;
+class Clock;
 class AppState;
 class DictationWatch;
 class Localizer;
@@ -41,6 +44,29 @@ private:
     AIconButton* clear_;
 };
 
+// The mark a copy button shows: on at each copy, off 1.5 s later; a second copy in that time starts another timer,
+// and the first to end clears the mark. The timers stop with the mark.
+class CopyMark {
+public:
+    static constexpr auto shownFor = std::chrono::milliseconds(1500);
+
+    // `show` is told each change of the mark, on the main thread while `owner` exists.
+    CopyMark(QObject* owner, std::function<void(bool copied)> show);
+    ~CopyMark();
+
+    // Clears the clipboard, puts `text` on it as plain text, and marks the copy.
+    void copy(const std::string& text, Clock& clock);
+    bool copied() const { return copied_; }
+
+private:
+    void set(bool copied);
+
+    QObject* owner_;
+    std::function<void(bool)> show_;
+    bool copied_ = false;
+    std::vector<Task<void>> timers_;
+};
+
 // Starts and stops a dictation into the main window, following the service's phase: a stop icon while it
 // records, a spinner (and no clicks) while it transcribes, else the microphone.
 class MicButton : public AIconButton {
@@ -62,13 +88,20 @@ private:
     Spinner* spinner_;
 };
 
-// The primary button that translates: "main.translate" with the Ctrl ↵ caps, or a spinner and "main.translating"
-// while a job runs. Ctrl+Return anywhere in its window presses it while it is enabled.
+// The primary button that starts a page's job: its title with the Ctrl ↵ caps, or a spinner and the running title
+// while the job runs ("main.translate" and "main.translating" unless told). Ctrl+Return anywhere in its window
+// presses it while it is enabled. Its anchor is the idle title's key.
 class TranslateButton : public AButton {
     Q_OBJECT
 
 public:
-    TranslateButton(AppState& state, QWidget* parent = nullptr);
+    struct Titles {
+        std::string idle = "main.translate";
+        std::string running = "main.translating";
+    };
+
+    TranslateButton(AppState& state, QWidget* parent = nullptr) : TranslateButton(state, Titles{}, parent) {}
+    TranslateButton(AppState& state, Titles titles, QWidget* parent = nullptr);
 
     void setRunning(bool running);
     bool isRunning() const { return running_; }
@@ -87,6 +120,7 @@ private:
     void place();
 
     AppState& state_;
+    Titles titles_;
     bool running_ = false;
     AKeys* keys_;
     Spinner* spinner_;

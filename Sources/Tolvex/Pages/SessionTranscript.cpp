@@ -1,5 +1,6 @@
 #include "Pages/SessionTranscript.hpp"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "Kit/A/AChip.hpp"

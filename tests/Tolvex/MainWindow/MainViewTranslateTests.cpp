@@ -2,10 +2,14 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "MainWindow/AccessBanners.hpp"
+#include "MainWindow/CorrectCard.hpp"
+#include "MainWindow/CorrectDesk.hpp"
+#include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TranslateDesk.hpp"
@@ -14,6 +18,7 @@
 #include "OtherApps/TextSystem.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/ScriptedModelClient.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -147,6 +152,53 @@ TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
     state->save({{"dictationEnabled", true}});  // nothing of the old page listens any more
     QApplication::processEvents();
     EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
+}
+
+// The correct page in the same slot: the main view hands it the window's text to correct, correction entries and
+// the dictations made while it shows.
+TEST_F(MainViewTranslateTest, TheCorrectSlotTakesItsOpeningEntriesAndDictations) {
+    CloudAccess::set("http://127.0.0.1:9", "pass");
+    state->save({{"assistProvider", "cloud"}});
+    client.enqueue({ScriptedModelClient::Reply::answer("I have an apple.")});
+    auto view = shownView({.initialGrammar = "I has a apple."});
+    auto* page = qobject_cast<CorrectPage*>(view->content());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(main->runUntil([&] {
+        QApplication::processEvents();
+        return !view->correctDesk().grammar().isRunning();
+    }));
+    settle();
+    EXPECT_EQ(page->card()->face(), CorrectCard::Face::result);
+    EXPECT_EQ(view->correctDesk().corrections().size(), 2u);
+
+    state->setDictated({state->dictated().id + 1, "today"});
+    settle();
+    EXPECT_EQ(view->correctDesk().grammarSource(), "I have an apple. today");
+    EXPECT_EQ(view->translateDesk().source(), "");
+
+    state->workspace().setOpenEntry(
+        HistoryEntry{.kind = HistoryEntry::Kind::correction, .source = "one two", .result = "one, two"});
+    settle();
+    EXPECT_EQ(view->correctDesk().checkedText(), "one two");
+    EXPECT_FALSE(state->workspace().openEntry());
+    CloudAccess::set("", std::nullopt);
+}
+
+TEST_F(MainViewTranslateTest, TheSnapshotSwitchAcceptsTheFirstCorrectionOfTheOpeningCheck) {
+    CloudAccess::set("http://127.0.0.1:9", "pass");
+    state->save({{"assistProvider", "cloud"}});
+    const ScopedDebugEnvironment snapshot{{"TOLVEX_SNAPSHOT_ACCEPT", "1"}};
+    client.enqueue({ScriptedModelClient::Reply::answer("I have an apple.")});
+    auto view = shownView({.initialGrammar = "I has a apple."});
+    // The switch looks every 0.2 s on the real clock; the wait is for what it does.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (view->correctDesk().decided().empty() && std::chrono::steady_clock::now() < limit) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(view->correctDesk().decided(), std::set<int>{0});
+    EXPECT_TRUE(view->correctDesk().skipped().empty());
+    CloudAccess::set("", std::nullopt);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "Cloud/CloudAccess.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -16,77 +15,22 @@
 #include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"
-#include "Net/HTTP.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
-#include "support/FakeChatServer.hpp"
-#include "support/ScriptedRecognizer.hpp"
-#include "support/StandInRecorder.hpp"
+#include "MainWindowAppFixture.hpp"
 
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class TranslateEndToEnd : public DelegateFixture {
+class TranslateEndToEnd : public MainWindowAppFixture {
 protected:
-    TranslateEndToEnd() { writeConfig({{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}}); }
-    ~TranslateEndToEnd() override {
-        gate->open();
-        delegate.reset();
-        CloudAccess::set("", std::nullopt);
-        HTTP::shared().renewSession();
-    }
-
-    // Starts the app; with `realDictation`, its dictation is the real service over a stand-in microphone and the
-    // scripted recogniser.
-    void launchApp() {
-        auto launch = fakeLaunch();
-        if (realDictation)
-            launch.makeDictation = [this](AppState& state) {
-                auto made = std::make_unique<DictationService>(state, recorder);
-                made->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
-                return made;
-            };
-        launch.makeMainWindow = [this](AppState& state) {
-            auto made = std::make_unique<MainWindowController>(state);
-            made->defaultsFile = dir / "config" / "tolvex.conf";
-            mainWindow = made.get();
-            return made;
-        };
-        delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
-        delegate->applicationDidFinishLaunching();
-        CloudAccess::set(chat.rootUrl(), "pass");
-        settle();
-    }
-
-    AppState& app() { return *delegate->state(); }
     // Opens the main window, as the tray's entry does, on the translate page.
     TranslatePage& open() {
-        if (!delegate) launchApp();
-        app().workspace().go(WorkspacePage::translate);
-        app().mainWindowOpener();
-        settle();
+        openOn(WorkspacePage::translate);
         EXPECT_TRUE(page());
         return *page();
     }
-    MainView* view() const {
-        return mainWindow->host() ? qobject_cast<MainView*>(mainWindow->host()->rootView()) : nullptr;
-    }
     TranslatePage* page() const { return view() ? qobject_cast<TranslatePage*>(view()->content()) : nullptr; }
-    void settle() {
-        main->drain();
-        QApplication::processEvents();
-    }
-    // Runs the main queue and the event loop until `done` holds, for at most 20 s.
-    bool until(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < limit) {
-            settle();
-            if (done()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
-    }
     void type(const QString& text) {
         QTextEdit* editor = page()->sourcePane()->editor();
         QApplication::setActiveWindow(mainWindow->window());
@@ -100,19 +44,10 @@ protected:
     void translateWithTheKeys() {
         QTest::keyClick(page()->sourcePane()->editor(), Qt::Key_Return, Qt::ControlModifier);
     }
-    std::vector<HistoryEntry> history() { return app().history().entries(365); }
-    std::size_t chats() const { return chat.chatBodies().size(); }
     bool running() const { return view()->translateDesk().session().isRunning(); }
     std::string shownResult() const {
         return page()->resultPane()->resultText()->document().toPlainText().toStdString();
     }
-
-    FakeChatServer chat{"/model/v1"};
-    std::shared_ptr<Gate> gate = chat.gate();
-    MainWindowController* mainWindow = nullptr;
-    bool realDictation = false;
-    std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
-    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
 };
 
 TEST_F(TranslateEndToEnd, ARussianTextTranslatesWithTheKeysAndEntersTheHistory) {

@@ -147,6 +147,27 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
+// Correction links live only inside the correct page: the desktop entry claims the tolvex scheme alone, and a
+// second start with a correction link ends well and hands the running app nothing.
+TEST_F(AppOnDesktop, ACorrectionLinkFromOutsideIsDroppedAndTheDesktopEntryClaimsOnlyTolvex) {
+    std::vector<std::string> types;
+    std::ifstream entry(test::sourceDir() / "resources" / "tolvex.desktop");
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("MimeType=", 0) == 0) types.push_back(line);
+    EXPECT_EQ(types, std::vector<std::string>{"MimeType=x-scheme-handler/tolvex;"});
+
+    test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+    const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 20s))
+        << test::readFile(desktop.folder() / "app.txt");
+    EXPECT_EQ(start({"tolvex-fix://accept/1"}), 0);
+    EXPECT_TRUE(test::waitFor([&] { return debugLog().find("scheme \"tolvex-fix\"") != std::string::npos; }))
+        << debugLog();
+    EXPECT_EQ(debugLog().find("accept/1"), std::string::npos) << debugLog();
+    kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+}
+
 // The most memory the process has held, in kB.
 long peakKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -1,0 +1,300 @@
+#include "MainWindow/CorrectDesk.hpp"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <charconv>
+
+#include "Desktop/Hotkey.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/DetectedSource.hpp"
+#include "MainWindow/DictatedInsertion.hpp"
+#include "Processes/ServerProcess.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/LanguageRecognizer.hpp"
+
+namespace tolvex {
+
+namespace {
+
+bool isTrue(const SettingsStore& settings, const std::string& key) {
+    const auto value = settings[key];
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+// The id of an accept link: scheme "tolvex-fix", host "accept", a last path component of decimal digits.
+std::optional<int> acceptedId(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    if (url.scheme() != "tolvex-fix" || url.host() != "accept") return std::nullopt;
+    const std::string last = url.path().section('/', -1).toStdString();
+    int id = 0;
+    const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), id);
+    if (last.empty() || error != std::errc() || end != last.data() + last.size()) return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
+CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std::shared_ptr<MainQueue> queue,
+                         Clock& clock)
+    : state_(state),
+      clock_(clock),
+      queue_(queue),
+      grammar_(state.translator(), queue, clock),
+      grammarSource_(initialGrammar.empty() ? state.mainDraft.grammarSource : initialGrammar),
+      checkedText_(state.mainDraft.grammarChecked),
+      grammarStyle_(state.grammarStyle()) {
+    grammar_.setResult(state.mainDraft.grammarResult);
+    state.mainDraft.grammarSource = grammarSource_;
+    connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
+    connect(&state_, &AppState::settingsVersionChanged, this, &CorrectDesk::settingsChanged);
+}
+
+void CorrectDesk::settingsChanged() {
+    if (const TranslationStyle stored = state_.grammarStyle(); stored != grammarStyle_) {
+        synced_ = true;
+        setGrammarStyle(stored);
+    }
+}
+
+void CorrectDesk::setGrammarSource(std::string text) {
+    if (text == grammarSource_) return;
+    grammarSource_ = std::move(text);
+    state_.mainDraft.grammarSource = grammarSource_;
+    Q_EMIT changed();
+}
+
+void CorrectDesk::setGrammarStyle(TranslationStyle style) {
+    if (style == grammarStyle_) return;
+    grammarStyle_ = style;
+    Q_EMIT changed();
+    if (grammarStyle_ != state_.grammarStyle()) state_.save({{"grammarStyle", std::string(rawValue(grammarStyle_))}});
+    if (std::exchange(synced_, false)) return;
+    if (!grammar_.result().empty() || grammar_.isRunning()) checkGrammar();
+}
+
+void CorrectDesk::setShowChanges(bool shown) {
+    if (shown == showChanges_) return;
+    showChanges_ = shown;
+    Q_EMIT changed();
+}
+
+bool CorrectDesk::showResult() const {
+    return !grammar_.result().empty() && !grammar_.isRunning() && !grammar_.error() && !editingCorrected_;
+}
+
+std::vector<Correction> CorrectDesk::corrections() const {
+    if (grammar_.result().empty() || checkedText_.empty() || grammar_.isRunning()) return {};
+    return CorrectionList::changes(diffTokens(checkedText_, grammar_.result()));
+}
+
+std::vector<CorrectionList::Segment> CorrectDesk::segments() const {
+    return CorrectionList::segments(diffTokens(checkedText_, grammar_.result()));
+}
+
+std::set<int> CorrectDesk::accepted() const {
+    std::set<int> ids;
+    std::set_difference(decided_.begin(), decided_.end(), skipped_.begin(), skipped_.end(),
+                        std::inserter(ids, ids.end()));
+    return ids;
+}
+
+std::string CorrectDesk::correctedText() const {
+    if (checkedText_.empty() || grammar_.result().empty()) return grammar_.result();
+    return CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_);
+}
+
+std::optional<int> CorrectDesk::focused() const {
+    // A chosen id stays focused while undecided, even one no row has: then no row is.
+    if (focusedFix_ && !decided_.contains(*focusedFix_)) return focusedFix_;
+    for (const Correction& correction : corrections())
+        if (!decided_.contains(correction.id)) return correction.id;
+    return std::nullopt;
+}
+
+bool CorrectDesk::canCheck() const { return !text::isBlank(grammarSource_) && !grammar_.isRunning(); }
+
+void CorrectDesk::resetDecisions() {
+    skipped_.clear();
+    decided_.clear();
+    focusedFix_.reset();
+}
+
+void CorrectDesk::checkGrammar() {
+    if (editingCorrected_ || checkedText_ != grammarSource_) resetDecisions();
+    editingCorrected_ = false;
+    checkedText_ = grammarSource_;
+    state_.mainDraft.grammarChecked = checkedText_;
+    grammarStarted_ = clock_.now();
+    grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    Q_EMIT changed();
+}
+
+void CorrectDesk::clearGrammar() {
+    grammarSource_.clear();
+    checkedText_.clear();
+    state_.mainDraft.grammarSource.clear();
+    state_.mainDraft.grammarChecked.clear();
+    editingCorrected_ = false;
+    resetDecisions();
+    grammar_.cancel();
+    grammar_.setResult({});
+    grammar_.setError(std::nullopt);
+    Q_EMIT changed();
+}
+
+void CorrectDesk::accept(int id) {
+    skipped_.erase(id);
+    decided_.insert(id);
+    focusedFix_.reset();
+    Q_EMIT changed();
+}
+
+void CorrectDesk::skip(int id) {
+    skipped_.insert(id);
+    decided_.insert(id);
+    focusedFix_.reset();
+    Q_EMIT changed();
+}
+
+void CorrectDesk::rowClicked(int id) {
+    if (decided_.erase(id)) skipped_.erase(id);
+    focusedFix_ = id;
+    Q_EMIT changed();
+}
+
+void CorrectDesk::acceptAllListed() {
+    skipped_.clear();
+    decided_.clear();
+    for (const Correction& correction : corrections()) decided_.insert(correction.id);
+    Q_EMIT changed();
+}
+
+void CorrectDesk::acceptAll() {
+    skipped_.clear();
+    for (const Correction& correction : corrections()) decided_.insert(correction.id);
+    focusedFix_.reset();
+    Q_EMIT changed();
+}
+
+bool CorrectDesk::linkActivated(const std::string& address) {
+    const auto id = acceptedId(address);
+    if (!id) return false;
+    fixClicked_ = clock_.now();
+    accept(*id);
+    return true;
+}
+
+bool CorrectDesk::editCorrected() {
+    if (fixClicked_ && clock_.now() - *fixClicked_ <= linkGrace) return false;
+    setEditing(correctedText());
+    return true;
+}
+
+void CorrectDesk::paste(const std::string& text) { setEditing(text); }
+
+void CorrectDesk::setEditing(std::string text) {
+    editingCorrected_ = true;
+    grammarSource_ = std::move(text);
+    state_.mainDraft.grammarSource = grammarSource_;
+    Q_EMIT changed();
+}
+
+void CorrectDesk::open(const std::optional<HistoryEntry>& entry) {
+    if (!entry || entry->kind != HistoryEntry::Kind::correction) return;
+    const HistoryEntry loaded = *entry;
+    state_.workspace().setOpenEntry(std::nullopt);
+    grammarSource_ = loaded.source;
+    checkedText_ = loaded.source;
+    state_.mainDraft.grammarSource = grammarSource_;
+    state_.mainDraft.grammarChecked = checkedText_;
+    grammar_.setResult(loaded.result);
+    resetDecisions();
+    editingCorrected_ = false;
+    Q_EMIT changed();
+}
+
+void CorrectDesk::insertDictated(const std::string& text, QWidget* focus) {
+    if (!editingCorrected_ && !grammar_.result().empty()) setEditing(correctedText());
+    const QString current = QString::fromStdString(grammarSource_);
+    const DictatedInsertion insertion =
+        DictatedInsertion::make(current, DictatedInsertion::selectionOf(focus, current), QString::fromStdString(text));
+    setGrammarSource(insertion.text.toStdString());
+    // The editor shows the new text only once the page has taken it; the caret follows a turn later.
+    queue_->post([editor = QPointer<QWidget>(focus), text = insertion.text, caret = insertion.caret] {
+        if (editor) DictatedInsertion::placeCaret(editor, text, caret);
+    });
+}
+
+std::optional<std::string> CorrectDesk::subtitle() const {
+    const std::string& text = checkedText_.empty() ? grammarSource_ : checkedText_;
+    const auto code = detectedSource(text, state_.languages(), defaultLanguageRecognizer());
+    if (!code) return std::nullopt;
+    return state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}});
+}
+
+void CorrectDesk::sessionChanged() {
+    state_.mainDraft.grammarResult = grammar_.result();
+    const bool running = grammar_.isRunning();
+    if (running != wasRunning_) {
+        wasRunning_ = running;
+        if (!running) jobEnded();
+    }
+    Q_EMIT changed();
+}
+
+void CorrectDesk::jobEnded() {
+    if (!grammarStarted_) return;
+    grammarTook_ = std::chrono::duration<double>(clock_.now() - *grammarStarted_).count();
+    grammarStarted_.reset();
+    if (grammar_.error() || grammar_.result().empty()) return;
+    state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+                                 .kind = HistoryEntry::Kind::correction,
+                                 .date = clock_.date(),
+                                 .source = checkedText_,
+                                 .result = grammar_.result(),
+                                 .place = "main"});
+}
+
+std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
+    const bool check = isTrue(settings, "enableGrammarFix");
+    const bool words = isTrue(settings, "enableNextWordPrediction");
+    return check && words ? "ws.assistHintBoth"
+           : check        ? "ws.assistHintCheck"
+           : words        ? "ws.assistHintWords"
+                          : "ws.assistHintNone";
+}
+
+std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings) {
+    const auto stored = settings["inlineCheckHotkey"];
+    return Hotkey::keycaps(stored && stored->is_string() ? stored->get<std::string>() : std::string());
+}
+
+std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {
+    if (!next.empty())
+        return marks == "," ? t("ws.fix.comma", {{"w", next}}) : t("ws.fix.markBefore", {{"mark", marks}, {"w", next}});
+    return marks == "." ? t("ws.fix.period") : t("ws.fix.markEnd", {{"mark", marks}});
+}
+
+std::vector<CorrectDesk::TitleRun> CorrectDesk::rowTitle(const Localizer& t, const Correction& correction,
+                                                         bool skippedRow) {
+    const DynColor plain = skippedRow ? A::subtle : A::fg;
+    if (const auto marks = CorrectionList::addedMarks(correction))
+        return {{markTitle(t, *marks, correction.next), plain}};
+    const std::string old(text::trimmedSpacesAndTabs(correction.before));
+    const std::string now(text::trimmedSpacesAndTabs(correction.after));
+    if (!old.empty() && !now.empty())
+        return {{old, skippedRow ? A::fg : A::dangerText, !skippedRow},
+                {" \u2192 ", A::fg},
+                {now, skippedRow ? A::subtle : A::accent}};
+    if (!old.empty()) return {{t("ws.fix.extra", {{"text", old}}), plain}};
+    return {{t("ws.missing", {{"text", now}}), plain}};
+}
+
+}  // namespace tolvex

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Concurrency/Clock.hpp"
+#include "Kit/Style/DynColor.hpp"
+#include "State/TranslationSession.hpp"
+#include "Storage/HistoryStore.hpp"
+#include "TextEngine/CorrectionList.hpp"
+
+class QWidget;
+
+namespace tolvex {
+
+class AppState;
+class Localizer;
+class SettingsStore;
+
+// The correct page's state behind the main view: the text to check, the checked text and its correction job, the
+// style, and the user's decisions over the corrections (accepted, skipped, the focused one). It records finished
+// checks in the history, keeps the texts in the app state's draft, loads correction entries and takes dictated text.
+// Widgets read and drive it; tests drive it alone. Main thread only.
+class CorrectDesk : public QObject {
+    Q_OBJECT
+
+public:
+    // A link click within this long before a plain click keeps the click from starting an edit.
+    static constexpr auto linkGrace = std::chrono::milliseconds(500);
+
+    // One piece of a row's title, in its colour.
+    struct TitleRun {
+        std::string text;
+        DynColor colour;
+        bool struck = false;
+    };
+
+    // Restores the draft; `initialGrammar`, when given, is the text to check instead.
+    CorrectDesk(AppState& state, const std::string& initialGrammar,
+                std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
+
+    TranslationSession& grammar() { return grammar_; }
+    const TranslationSession& grammar() const { return grammar_; }
+    Clock& clock() const { return clock_; }
+
+    const std::string& grammarSource() const { return grammarSource_; }
+    // Typing: only the text changes.
+    void setGrammarSource(std::string text);
+    const std::string& checkedText() const { return checkedText_; }
+    TranslationStyle grammarStyle() const { return grammarStyle_; }
+    // A change saves "grammarStyle" and checks again while a result is shown or a check runs, unless the page took
+    // the style over from the settings.
+    void setGrammarStyle(TranslationStyle style);
+    bool showChanges() const { return showChanges_; }
+    void setShowChanges(bool shown);
+    const std::set<int>& skipped() const { return skipped_; }
+    const std::set<int>& decided() const { return decided_; }
+    std::optional<int> focusedFix() const { return focusedFix_; }
+    bool editingCorrected() const { return editingCorrected_; }
+    std::optional<double> grammarTook() const { return grammarTook_; }
+
+    // A result is there, nothing runs, nothing failed, and the user is not editing.
+    bool showResult() const;
+    // The corrections of the last check; none while a check runs or before the first.
+    std::vector<Correction> corrections() const;
+    std::vector<CorrectionList::Segment> segments() const;
+    // The accepted corrections: decided and not skipped.
+    std::set<int> accepted() const;
+    // The result with every skipped correction keeping its old wording.
+    std::string correctedText() const;
+    // The chosen correction while it is undecided, else the first undecided one of the list.
+    std::optional<int> focused() const;
+    bool canCheck() const;
+
+    // Checks the text; the decisions stay only for the same, unedited text.
+    void checkGrammar();
+    // Empties the page and stops the check.
+    void clearGrammar();
+    void accept(int id);
+    void skip(int id);
+    // A decided row becomes undecided; either way it is focused.
+    void rowClicked(int id);
+    // The list header's: every listed correction accepted, the focus kept.
+    void acceptAllListed();
+    // The card bar's: every listed correction accepted as well, the focus cleared.
+    void acceptAll();
+    // A link of the corrected text: an accept link decides its correction and is handled; any other is not.
+    bool linkActivated(const std::string& address);
+    // A plain click on the corrected text: unless a link was clicked just before, the corrected text becomes the
+    // text to edit. True when it did.
+    bool editCorrected();
+    // A pasted text replaces the text to check, as one to edit.
+    void paste(const std::string& text);
+    // Loads a correction entry undecided; other entries are the translate page's.
+    void open(const std::optional<HistoryEntry>& entry);
+    // Puts dictated text at the caret of `focus` when it is the editor showing the text, else at the end; over a
+    // result the corrected text becomes the text first.
+    void insertDictated(const std::string& text, QWidget* focus);
+
+    // "ws.detected" with the checked (else the typed) text's language, when it is one of the app's.
+    std::optional<std::string> subtitle() const;
+
+    // The hint's template key for the inline assistant's two switches.
+    static std::string assistHintKey(const SettingsStore& settings);
+    // The key caps of the on-demand proofreading hotkey; none when it is missing or not text.
+    static std::vector<std::string> assistHintKeycaps(const SettingsStore& settings);
+    // The title of a row that only adds punctuation marks.
+    static std::string markTitle(const Localizer& t, const std::string& marks, const std::string& next);
+    // The title of a row, in pieces by colour.
+    static std::vector<TitleRun> rowTitle(const Localizer& t, const Correction& correction, bool skippedRow);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void sessionChanged();
+    void settingsChanged();
+    void jobEnded();
+    void setEditing(std::string text);
+    void resetDecisions();
+
+    AppState& state_;
+    Clock& clock_;
+    std::shared_ptr<MainQueue> queue_;
+    TranslationSession grammar_;
+    std::string grammarSource_;
+    std::string checkedText_;
+    TranslationStyle grammarStyle_;
+    bool showChanges_ = true;
+    std::set<int> skipped_;
+    std::set<int> decided_;
+    std::optional<int> focusedFix_;
+    std::optional<Clock::Instant> fixClicked_;  // none: the distant past
+    bool editingCorrected_ = false;
+    std::optional<Clock::Instant> grammarStarted_;
+    std::optional<double> grammarTook_;
+    bool synced_ = false;  // the style was just taken over from the settings
+    bool wasRunning_ = false;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,153 @@
+#include "MainWindow/CorrectPage.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/A/HowItLooks.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/AccessBanners.hpp"
+#include "MainWindow/AssistBadge.hpp"
+#include "MainWindow/CorrectCard.hpp"
+#include "MainWindow/CorrectDesk.hpp"
+#include "MainWindow/CorrectionsList.hpp"
+#include "MainWindow/PageHeader.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// The correction styles in the order the dropdown offers them.
+constexpr TranslationStyle correctStyleOrder[] = {TranslationStyle::direct, TranslationStyle::formal,
+                                                  TranslationStyle::casual, TranslationStyle::strict,
+                                                  TranslationStyle::scientific};
+
+QWidget* makeStyleDropdown(AppState& state, CorrectDesk& desk) {
+    std::vector<DSOption<TranslationStyle>> options;
+    for (const TranslationStyle style : correctStyleOrder)
+        options.push_back({.value = style, .title = state.t()("style." + std::string(rawValue(style)) + ".short")});
+    return uiAnchor(
+        new ADropdown<TranslationStyle>({[&desk] { return desk.grammarStyle(); },
+                                         [&desk](const TranslationStyle& style) { desk.setGrammarStyle(style); }},
+                                        std::move(options), std::nullopt, state.t()("ws.correctStyle")),
+        "ws.correctStyle");
+}
+
+}  // namespace
+
+CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, DictationWatch* dictation,
+                         QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      desk_(desk),
+      header_(makeHeader()),
+      banners_(new AccessBanners(state, trust)),
+      card_(new CorrectCard(state, desk, dictation)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    column->addWidget(banners_);
+
+    row_ = new QWidget;
+    auto* row = new QHBoxLayout(row_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* content = new QWidget;
+    content->setMaximumWidth(contentMaxWidth + 48);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 4, 24, 24);
+    stack->setSpacing(16);
+    viewSwitch_ = uiAnchor(
+        new ASeg<bool>(
+            {[&desk] { return desk.showChanges(); }, [&desk](const bool& shown) { desk.setShowChanges(shown); }},
+            {{true, state.t()("ws.withChanges"), std::nullopt}, {false, state.t()("ws.resultOnly"), std::nullopt}},
+            "seg"),
+        "ws.correctView");
+    stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
+    stack->addWidget(card_, 1);
+    // At most 760 wide, centred in the width the panel leaves.
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    column->addWidget(row_, 1);
+
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, &CorrectPage::followPanel);
+    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+        followHeader();
+        followPanel();
+    });
+    connect(&desk, &CorrectDesk::changed, this, [this] {
+        viewSwitch_->refresh();
+        followHeader();
+        followPanel();
+    });
+    followPanel();
+}
+
+CorrectPage::HeaderFor CorrectPage::headerFor() const {
+    return {desk_.subtitle(), state_.translator().assistProvider() != "local"};
+}
+
+PageHeader* CorrectPage::makeHeader() {
+    headerShown_ = headerFor();
+    return new PageHeader(state_, {.title = state_.t()("ws.page.correct"),
+                                   .subtitle = headerShown_.subtitle.value_or(""),
+                                   .cloud = headerShown_.cloud,
+                                   .panelPage = WorkspacePage::correct,
+                                   .actions = {new AssistBadge(state_)}});
+}
+
+void CorrectPage::followHeader() {
+    if (headerFor() == headerShown_) return;
+    PageHeader* old = header_;
+    header_ = makeHeader();
+    layout()->replaceWidget(old, header_);
+    old->hide();
+    old->deleteLater();  // its chip's click may have led here
+}
+
+RightPanel* CorrectPage::makePanel() {
+    const std::string hintKey = CorrectDesk::assistHintKey(state_.settings());
+    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings());
+    panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
+    auto* hint = new HowItLooks(state_, state_.t()(hintKey), std::move(keys), "grammar");
+    corrections_ = new CorrectionsList(state_, desk_);
+    auto* note = uiAnchor(new KitLabel(state_.t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
+                          "ws.gstyleNote");
+    note->setFont(kit::font(12));
+    note->setColour(A::subtle);
+    note->setWrapping(true);
+    note->setContentsMargins(12, 0, 12, 0);
+    return new RightPanel(state_, state_.t()("ws.correctSettings"), SettingsSection::assist, hint,
+                          {corrections_, makePanelCaption(state_.t()("ws.parameters")),
+                           new PanelRow(state_.t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
+}
+
+// Later, since the pick that changed the style may still be running in its dropdown.
+void CorrectPage::dropPanel() {
+    panel_->hide();
+    panel_->deleteLater();
+    panel_ = nullptr;
+    corrections_ = nullptr;
+    panelFor_.reset();
+}
+
+void CorrectPage::followPanel() {
+    const bool shown = state_.workspace().panelShown(WorkspacePage::correct);
+    if (panel_ &&
+        (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings()),
+                                           CorrectDesk::assistHintKeycaps(state_.settings()))))
+        dropPanel();
+    if (!shown || panel_) return;
+    panel_ = makePanel();
+    row_->layout()->addWidget(panel_);
+}
+
+}  // namespace tolvex
