@@ -335,7 +335,7 @@ std::vector<std::string> WelcomeView::spoken() const {
     return extras;
 }
 
-std::string WelcomeView::target() const { return state_.settings().string("targetLanguage").value_or("ru"); }
+std::string WelcomeView::target() const { return state_.targetLanguage(); }
 
 void WelcomeView::addSpoken(const std::string& code) {
     if (mainLanguage() == "auto") {
