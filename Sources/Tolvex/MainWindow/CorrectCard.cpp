@@ -36,21 +36,6 @@ namespace {
 constexpr double correctCardRadius = 18;
 constexpr double correctLineSpacing = 9;
 
-// The editor's 9 points between lines, on every paragraph it holds.
-void spaceCorrectLines(QTextEdit& editor) {
-    QTextBlockFormat format;
-    format.setLineHeight(correctLineSpacing, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(editor.document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
-}
-
-// The editor, its text inset from the card's edges with room for the tools above it.
-class CorrectTextEdit : public QTextEdit {
-public:
-    CorrectTextEdit() { setViewportMargins(19, 48, 19, 4); }
-};
-
 AIconButton* barTool(AppState& state, const char* icon, const char* key, const char* anchor) {
     auto* button = uiAnchor(new AIconButton(icon, 16, {34, false, false}), anchor);
     kit::setToolTip(button, state.t()(key));
@@ -83,15 +68,9 @@ QWidget* CorrectCard::makeArea() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    editor_ = uiAnchor(new CorrectTextEdit, "main.grammarSource");
-    editor_->setAcceptRichText(false);
-    editor_->setTabChangesFocus(true);
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->viewport()->setAutoFillBackground(false);
-    editor_->setFont(kit::font(16));
-    editor_->document()->setDocumentMargin(0);
-    editor_->setAccessibleName(QString::fromStdString(state_.t()("ws.typeOrPasteCheck")));
-    kit::followTokenPalette(editor_);
+    // Its text inset from the card's edges with room for the tools above it.
+    editor_ = uiAnchor(new CardEditor(QMargins(19, 48, 19, 4), correctLineSpacing, state_.t()("ws.typeOrPasteCheck")),
+                       "main.grammarSource");
     connect(editor_, &QTextEdit::textChanged, this,
             [this] { desk_.setGrammarSource(editor_->toPlainText().toStdString()); });
     stack->addWidget(editor_, 1);
@@ -173,11 +152,7 @@ void CorrectCard::follow() {
     const Face shown = face();
     const bool result = shown == Face::result;
     const QString source = QString::fromStdString(desk_.grammarSource());
-    // Only a change from elsewhere is written into the editor, so typing keeps its caret and undo steps.
-    if (editor_->toPlainText() != source) {
-        editor_->setPlainText(source);
-        spaceCorrectLines(*editor_);
-    }
+    editor_->showText(source);
     editor_->setVisible(shown == Face::editor);
     placeholder_->setVisible(shown == Face::editor && source.isEmpty());
     busy_->setVisible(shown == Face::busy);

@@ -10,7 +10,6 @@
 #include "MainWindow/TextCardTools.hpp"
 
 class QScrollArea;
-class QTextEdit;
 
 namespace tolvex {
 
@@ -73,7 +72,7 @@ private:
     AppState& state_;
     CorrectDesk& desk_;
     QWidget* area_ = nullptr;
-    QTextEdit* editor_ = nullptr;
+    CardEditor* editor_ = nullptr;
     KitLabel* placeholder_ = nullptr;
     QWidget* busy_ = nullptr;
     KitLabel* busyText_ = nullptr;

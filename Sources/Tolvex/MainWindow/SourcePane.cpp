@@ -28,28 +28,15 @@ constexpr double cardRadius = 18;
 constexpr double editorLineSpacing = 6;
 constexpr int toolsRoom = 46;  // above the editor's first line, where the tools sit
 
-// The editor's 6 points between lines, on every paragraph it holds.
-void spaceLines(QTextEdit& editor) {
-    QTextBlockFormat format;
-    format.setLineHeight(editorLineSpacing, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(editor.document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
-}
-
-// The editor, its text inset from the card's edges with room for the tools above it.
-class SourceTextEdit : public QTextEdit {
-public:
-    explicit SourceTextEdit(QWidget* parent) : QTextEdit(parent) { setViewportMargins(15, toolsRoom, 15, 4); }
-};
-
 }  // namespace
 
 SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dictation, QWidget* parent)
     : QWidget(parent),
       state_(state),
       desk_(desk),
-      editor_(uiAnchor(new SourceTextEdit(this), "main.source")),
+      editor_(
+          uiAnchor(new CardEditor(QMargins(15, toolsRoom, 15, 4), editorLineSpacing, state.t()("ws.typeOrPaste"), this),
+                   "main.source")),
       placeholder_(new KitLabel(state.t()("ws.typeOrPaste"), this)),
       tools_(new CardTools(
           state, [this] { paste(); }, [this] { desk_.clear(); }, this)),
@@ -59,17 +46,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    editor_->setAcceptRichText(false);
-    // Tab leaves the editor for the card's tools, so the keyboard alone reaches every control.
-    editor_->setTabChangesFocus(true);
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->viewport()->setAutoFillBackground(false);
-    editor_->setFont(kit::font(16));
-    editor_->document()->setDocumentMargin(0);
-    editor_->setAccessibleName(QString::fromStdString(state.t()("ws.typeOrPaste")));
-    kit::followTokenPalette(editor_);
-    editor_->setPlainText(QString::fromStdString(desk.source()));
-    spaceLines(*editor_);
+    editor_->showText(QString::fromStdString(desk.source()));
     column->addWidget(editor_, 1);
 
     placeholder_->setFont(kit::font(16));
@@ -108,12 +85,8 @@ void SourcePane::edited() { desk_.setSource(editor_->toPlainText().toStdString()
 
 void SourcePane::follow() {
     const QString source = QString::fromStdString(desk_.source());
-    // Only a change from elsewhere (paste, clear, dictation, a history entry) is written into the editor, so typing
-    // keeps its caret and undo steps.
-    if (editor_->toPlainText() != source) {
-        editor_->setPlainText(source);
-        spaceLines(*editor_);
-    }
+    // Paste, clear, dictation or a history entry.
+    editor_->showText(source);
     placeholder_->setVisible(source.isEmpty());
     tools_->setClearShown(!source.isEmpty());
     counts_->setText(wordCount(state_.t(), desk_.source()));

@@ -2,12 +2,11 @@
 
 #include <QWidget>
 
-class QTextEdit;
+#include "MainWindow/TextCardTools.hpp"
 
 namespace tolvex {
 
 class AppState;
-class CardTools;
 class DictationWatch;
 class KitLabel;
 class MicButton;
@@ -41,7 +40,7 @@ private:
 
     AppState& state_;
     TranslateDesk& desk_;
-    QTextEdit* editor_;
+    CardEditor* editor_;
     KitLabel* placeholder_;
     CardTools* tools_;
     MicButton* mic_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AKeys.hpp"
@@ -20,6 +22,30 @@
 #include "Text/CJK.hpp"
 
 namespace tolvex {
+
+CardEditor::CardEditor(QMargins inset, double lineSpacing, const std::string& accessibleName, QWidget* parent)
+    : QTextEdit(parent), lineSpacing_(lineSpacing) {
+    setViewportMargins(inset);
+    setAcceptRichText(false);
+    setTabChangesFocus(true);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setFont(kit::font(16));
+    document()->setDocumentMargin(0);
+    setAccessibleName(QString::fromStdString(accessibleName));
+    kit::followTokenPalette(this);
+}
+
+void CardEditor::showText(const QString& text) {
+    if (toPlainText() == text) return;
+    setPlainText(text);
+    // The spacing goes on every paragraph the new text brought.
+    QTextBlockFormat format;
+    format.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+}
 
 namespace {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QTextEdit>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +30,20 @@ class Spinner;
 // The count of a card's text as "ws.words" says it: words by CJK::words, so text with Chinese or Japanese goes
 // through the word breaker; the number in plain digits.
 std::string wordCount(const Localizer& t, std::string_view text);
+
+// A card's plain-text editor in the 16-point font: its text inset by `inset` from the card's edges (room for the
+// tools above it), `lineSpacing` points between lines, Tab leaving it so the keyboard alone reaches every control.
+class CardEditor : public QTextEdit {
+public:
+    CardEditor(QMargins inset, double lineSpacing, const std::string& accessibleName, QWidget* parent = nullptr);
+
+    // Writes a text that came from elsewhere, unless the editor holds it already: typing keeps its caret and undo
+    // steps.
+    void showText(const QString& text);
+
+private:
+    double lineSpacing_;
+};
 
 // Paste, always there, and clear, shown only while the caller has something to clear.
 class CardTools : public QWidget {
