@@ -19,6 +19,7 @@
 #include "InterpreterWindow/TranscriptRow.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "Kit/A/AGroundFade.hpp"
+#include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -150,12 +151,7 @@ std::optional<std::int64_t> LiveTranscript::readLineId() const {
     return TranscriptView::readLine(service_, followsVoice(), view_);
 }
 
-std::vector<LiveTranscriptLine*> LiveTranscript::lines() const {
-    std::vector<LiveTranscriptLine*> lines;
-    for (int i = 0; i < column_->count(); ++i)
-        if (auto* line = qobject_cast<LiveTranscriptLine*>(column_->itemAt(i)->widget())) lines.push_back(line);
-    return lines;
-}
+std::vector<LiveTranscriptLine*> LiveTranscript::lines() const { return kit::widgetsIn<LiveTranscriptLine>(*column_); }
 
 LiveTranscriptLine* LiveTranscript::line(std::int64_t firstId) const {
     const auto found = lines_.find(firstId);

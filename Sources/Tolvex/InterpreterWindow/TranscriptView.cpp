@@ -17,6 +17,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "InterpreterWindow/ResumeCard.hpp"
+#include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Motion.hpp"
@@ -141,12 +142,7 @@ std::optional<std::int64_t> TranscriptView::readLine(InterpreterService& service
 
 std::optional<std::int64_t> TranscriptView::readLineId() const { return readLine(service_, followsVoice(), view_); }
 
-std::vector<TranscriptRow*> TranscriptView::rows() const {
-    std::vector<TranscriptRow*> rows;
-    for (int i = 0; i < listLayout_->count(); ++i)
-        if (auto* row = qobject_cast<TranscriptRow*>(listLayout_->itemAt(i)->widget())) rows.push_back(row);
-    return rows;
-}
+std::vector<TranscriptRow*> TranscriptView::rows() const { return kit::widgetsIn<TranscriptRow>(*listLayout_); }
 
 TranscriptRow* TranscriptView::row(std::int64_t firstId) const {
     const auto found = rows_.find(firstId);
