@@ -124,8 +124,8 @@ QuickHUDView::~QuickHUDView() = default;
 // --- Header ---
 
 QWidget* QuickHUDView::makeHeader() {
-    header_ = new QWidget(this);
-    auto* row = panelRow(header_, 12, 12, 10);
+    auto* header = new QWidget(this);
+    auto* row = panelRow(header, 12, 12, 10);
     auto* mode = new ASeg<HUDMode>({[this] { return model_.mode(); },
                                     [this](const HUDMode& chosen) {
                                         if (chosen != model_.mode()) model_.setMode(chosen);
@@ -133,35 +133,37 @@ QWidget* QuickHUDView::makeHeader() {
                                     }},
                                    {{HUDMode::translate, state_.t()("ws.page.translate"), std::nullopt},
                                     {HUDMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
-                                   "seg", {}, header_);
+                                   "seg", {}, header);
     row->addWidget(mode);
     connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
 
-    const bool local = [this] {
-        const Translator& translator = state_.translator();
-        return (model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider()) == "local";
-    }();
-    const std::string name(local ? ModelSourceName::local : ModelSourceName::cloud);
-    sourceChip_ = uiAnchor(new AChip(CapsuleLabel{local ? "cpu" : "cloud", name + " \u203A"}, AButtonStyle::Size::m,
-                                     false, false, header_),
-                           "hud.source");
+    sourceChip_ = uiAnchor(new AChip(providerLabel(), AButtonStyle::Size::m, false, false, header), "hud.source");
     connect(sourceChip_, &QAbstractButton::clicked, this, [this] { actions_.openSettings(); });
     row->addWidget(sourceChip_);
 
-    spinner_ = new Spinner(13, SkinColors::current().accent, header_);
+    spinner_ = new Spinner(13, SkinColors::current().accent, header);
     row->addWidget(spinner_);
     row->addStretch(1);
     row->addSpacing(4);
 
-    auto* openMain = uiAnchor(new AIconButton("expand", iconSize, {30, false, false}, header_), "hud.openMain");
+    auto* openMain = uiAnchor(new AIconButton("expand", iconSize, {30, false, false}, header), "hud.openMain");
     kit::setToolTip(openMain, state_.t()("hud.openMain"));
     connect(openMain, &QAbstractButton::clicked, this, [this] { actions_.openMain(); });
     row->addWidget(openMain);
-    auto* close = uiAnchor(new AIconButton("close", iconSize, {30, true, false}, header_), "common.close");
+    auto* close = uiAnchor(new AIconButton("close", iconSize, {30, true, false}, header), "common.close");
     kit::setToolTip(close, state_.t()("common.close"));
     connect(close, &QAbstractButton::clicked, this, [this] { actions_.close(); });
     row->addWidget(close);
-    return header_;
+    return header;
+}
+
+// The provider of the mode's job: this computer's model or the cloud.
+CapsuleLabel QuickHUDView::providerLabel() const {
+    const Translator& translator = state_.translator();
+    const bool local =
+        (model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider()) == "local";
+    const std::string name(local ? ModelSourceName::local : ModelSourceName::cloud);
+    return {local ? "cpu" : "cloud", name + " \u203A"};
 }
 
 // --- Options ---
@@ -176,17 +178,20 @@ void QuickHUDView::rebuildOptions() {
     row->addWidget(sourceLabel_);
 
     const bool grammar = model_.mode() == HUDMode::grammar;
+    targetChip_ = nullptr;
     if (!grammar) {
-        row->addWidget(new AChipMenu<std::string>(
+        // No label of its own: the chip names the target chosen now, also one the next show brings.
+        targetChip_ = new AChipMenu<std::string>(
             {[this] { return model_.targetLang(); }, [this](const std::string& code) { model_.setTargetLang(code); }},
-            languageOptions(state_, std::nullopt, {}), LanguageNames::inInterface(model_.targetLang(), state_),
-            AButtonStyle::Size::s, true, std::nullopt, "hud.target", options_));
+            languageOptions(state_, std::nullopt, {}), std::nullopt, AButtonStyle::Size::s, true, std::nullopt,
+            "hud.target", options_);
+        row->addWidget(targetChip_);
     }
     std::vector<DSOption<TranslationStyle>> styles;
     for (const TranslationStyle style : StyleOrder::all)
         styles.push_back(
             DSOption<TranslationStyle>::item(style, state_.t()("style." + std::string(rawValue(style)) + ".short")));
-    row->addWidget(new AChipMenu<TranslationStyle>(
+    styleChip_ = new AChipMenu<TranslationStyle>(
         {[this] { return model_.mode() == HUDMode::grammar ? model_.grammarStyle() : model_.style(); },
          [this](const TranslationStyle& style) {
              if (model_.mode() == HUDMode::grammar) {
@@ -195,7 +200,8 @@ void QuickHUDView::rebuildOptions() {
                  model_.setStyle(style);
              }
          }},
-        std::move(styles), std::nullopt, AButtonStyle::Size::s, false, std::nullopt, "hud.style", options_));
+        std::move(styles), std::nullopt, AButtonStyle::Size::s, false, std::nullopt, "hud.style", options_);
+    row->addWidget(styleChip_);
     row->addStretch(1);
 }
 
@@ -278,6 +284,9 @@ void QuickHUDView::refresh() {
     const TranslationSession& session = model_.session();
     const bool running = session.isRunning();
     spinner_->setVisible(running);
+    sourceChip_->setLabel(providerLabel());
+    if (targetChip_) targetChip_->refresh();
+    styleChip_->refresh();
     if (model_.mode() == HUDMode::grammar) {
         sourceLabel_->setText(state_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
     } else {
@@ -299,9 +308,6 @@ void QuickHUDView::modelChanged() {
     if (int(model_.mode()) != seenMode_) {
         seenMode_ = int(model_.mode());
         rebuildOptions();
-        // The chip names the provider of the new mode's job.
-        delete header_;
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, makeHeader());
     }
     if (model_.targetLang() != seenTarget_) {
         seenTarget_ = model_.targetLang();

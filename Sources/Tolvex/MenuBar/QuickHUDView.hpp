@@ -10,13 +10,15 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/Task.hpp"
+#include "Kit/A/CapsuleLabel.hpp"
 
-class QAbstractButton;
 class QScrollArea;
 
 namespace tolvex {
 
 class AButton;
+class AChip;
+class AChipMenuBase;
 class AppState;
 class HUDModel;
 class KitLabel;
@@ -67,6 +69,7 @@ protected:
 
 private:
     QWidget* makeHeader();
+    CapsuleLabel providerLabel() const;
     QWidget* makeOptions();
     QWidget* makeFooter();
     void rebuildOptions();
@@ -79,9 +82,10 @@ private:
     HUDModel& model_;
     Actions actions_;
     Clock& clock_;
-    QWidget* header_ = nullptr;
     QWidget* spinner_ = nullptr;
-    QAbstractButton* sourceChip_ = nullptr;
+    AChip* sourceChip_ = nullptr;
+    AChipMenuBase* targetChip_ = nullptr;
+    AChipMenuBase* styleChip_ = nullptr;
     QWidget* options_ = nullptr;
     KitLabel* sourceLabel_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -6,10 +6,13 @@
 
 #include "App/Skin.hpp"
 #include "Kit/A/AButton.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/ASeg.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Kit/Text/LanguageNames.hpp"
 #include "Localization/ModelError.hpp"
 #include "MenuBar/QuickHUDResult.hpp"
 #include "MenuBar/QuickHUDView.hpp"
@@ -268,6 +271,28 @@ TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
     const std::string hint = QuickHUDView(*state, *model, {}, manual).emptySource();
     EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
+}
+
+TEST_F(QuickHUDViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {
+    build();
+    show("Guten Morgen");
+    const auto runs = client.calls().size();
+    const auto segments = view->findChildren<ASegment*>();
+    ASSERT_EQ(segments.size(), 2u);
+    QTest::mouseClick(segments[1], Qt::LeftButton, {}, segments[1]->rect().center());
+    EXPECT_EQ(model->mode(), HUDMode::grammar);
+    finish();
+    EXPECT_EQ(client.calls().size(), runs + 1) << "the switch runs the new job at once";
+    EXPECT_TRUE(segments[1]->selected()) << "the segment the user pressed is still the one shown";
+
+    // A value the model takes from elsewhere, as the next show's target, is what the chip names.
+    QTest::mouseClick(segments[0], Qt::LeftButton, {}, segments[0]->rect().center());
+    finish();
+    model->setTargetLang("ja");
+    finish();
+    auto* target = view->findChild<AChipMenuBase*>();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->title(), LanguageNames::inInterface("ja", *state));
 }
 
 TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
