@@ -87,8 +87,13 @@ void QuickHUDResult::clear() {
 }
 
 void QuickHUDResult::refresh() {
+    const TranslationSession& session = model_.session();
+    Made now{caseOf(model_),   int(model_.mode()), model_.shown().text, model_.shown().wholeField,
+             session.result(), session.error(),    session.isRunning(), model_.sourceLength()};
+    if (made_ == now) return;
+    made_ = std::move(now);
     clear();
-    shown_ = caseOf(model_);
+    shown_ = made_->shown;
     switch (shown_) {
         case Shown::held:
             return showHeld();

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QVBoxLayout;
@@ -44,6 +46,19 @@ private:
     std::string emptySource_;
     QVBoxLayout* column_;
     Shown shown_ = Shown::hint;
+    // What the area was last made from: a report that changes none of it (a job's progress) makes nothing anew.
+    struct Made {
+        Shown shown;
+        int mode;
+        std::string source;
+        bool wholeField;
+        std::string result;
+        std::optional<std::string> error;
+        bool running;
+        std::size_t length;
+        bool operator==(const Made&) const = default;
+    };
+    std::optional<Made> made_;
 };
 
 }  // namespace tolvex
