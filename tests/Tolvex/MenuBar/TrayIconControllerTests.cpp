@@ -33,14 +33,21 @@ protected:
                 intervals.push_back(seconds);
                 this->tick = std::move(tick);
             });
+        // The priming call comes first on the sampling queue; the ticks' samples are counted after it.
+        EXPECT_TRUE(waitFor([&] { return sampledNow() >= 1; }));
         return tray;
     }
-    // One tick, and its sample taken on the main thread.
-    void sampleOnce() {
+    // One tick: its sample taken, and, for a sample that changes what the controller holds, `delivered` once the
+    // main thread has taken it (a failed sample changes nothing there to wait for).
+    void sampleOnce(const std::function<bool()>& delivered = {}) {
         const int before = sampledNow();
         tick();
         ASSERT_TRUE(waitFor([&] { return sampledNow() > before; }));
-        ASSERT_TRUE(main->runUntil([&] { return main->drain() > 0; }));
+        if (delivered) {
+            ASSERT_TRUE(main->runUntil(delivered));
+        } else {
+            main->drain();
+        }
     }
     int sampledNow() {
         std::lock_guard lock(mutex);
@@ -86,7 +93,7 @@ TEST_F(TrayIconControllerTest, TheMenuHoldsTheActionsWithTheirHotkeysAndTheLoadO
     EXPECT_EQ(titles(tray->menu()), start);
 
     // The first sample only primes the monitor; the next one shows, and a failed one after it keeps it.
-    sampleOnce();
+    sampleOnce([&] { return tray->latest().has_value(); });
     EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(*state, sample));
     const QAction* usage = tray->menu().actions()[6];
     ASSERT_TRUE(usage->menu());
@@ -106,11 +113,11 @@ TEST_F(TrayIconControllerTest, WhileTheMenuIsOpenSamplesAreKeptButTheMenuStays) 
     busier.cpu = 8.5;
     answers = {std::nullopt, sample, busier};
     auto tray = build();
-    sampleOnce();
+    sampleOnce([&] { return tray->latest().has_value(); });
     const std::vector<std::string> shown = titles(tray->menu());
     Q_EMIT tray->menu().aboutToShow();
     EXPECT_TRUE(tray->menuOpen());
-    sampleOnce();
+    sampleOnce([&] { return tray->latest()->cpu == 8.5; });
     EXPECT_EQ(tray->latest()->cpu, 8.5);
     EXPECT_EQ(titles(tray->menu()), shown);
     Q_EMIT tray->menu().aboutToHide();
