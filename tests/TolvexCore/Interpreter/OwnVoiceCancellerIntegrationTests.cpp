@@ -170,7 +170,9 @@ TEST(OwnVoiceCancellerOnPulseAudio, TakesThePlayedVoiceOutOfItsEcho) {
     for (std::size_t i = *found; i < chunks.size(); ++i) {
         SCOPED_TRACE("chunk " + std::to_string(i));
         ASSERT_TRUE(chunks[i].delay);
-        EXPECT_NEAR(double(*chunks[i].delay), double(delay), 3);
+        // The sound server's monitor path may shift by a few samples while its latency settles (25 after 29 seen on an
+        // idle machine); a delay that wandered off would be tens of samples away.
+        EXPECT_NEAR(double(*chunks[i].delay), double(delay), 6);
         if (test::rms(chunks[i].raw) < 0.01) continue;  // not while speech plays
         raw += std::pow(test::rms(chunks[i].raw), 2);
         cleaned += std::pow(test::rms(chunks[i].result.samples), 2);
