@@ -275,7 +275,11 @@ protected:
 
     std::string progress() {
         return "done " + std::to_string(done().size()) + ", recognitions " + std::to_string(recognitions()) +
-               ", message " + service->message().value_or("");
+               ", message " + service->message().value_or("") + ", heard " + std::to_string(service->audioSamples()) +
+               " samples peaking at " + std::to_string(service->audioPeak()) + ", phrases " +
+               std::to_string(service->phraseCount()) + " (" + std::to_string(service->asrQueue().size()) +
+               " waiting, busy " + std::to_string(service->asrBusy()) + "), muted " +
+               std::to_string(service->inputMuted()) + ", tap " + std::to_string(service->tapGeneration());
     }
 
     // Ends the run, which then is the saved session with its two tracks.
