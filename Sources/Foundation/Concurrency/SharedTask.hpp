@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "Concurrency/DroppedTasks.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 
@@ -15,7 +15,7 @@ namespace tolvex {
 // A task whose one result any number of waiters share. The work always completes the result: with its value, or
 // with nothing when it throws or is cancelled, so a waiter never has to tell a failure from a cancel. Copies are
 // handles to the same work. When the last handle goes, the work is asked to stop and is joined on a thread of its
-// own, so dropping a handle never blocks (the main thread lets go of tasks this way).
+// own (`droppedTasks`), so dropping a handle never blocks (the main thread lets go of tasks this way).
 template <class T>
 class SharedTask {
 public:
@@ -48,7 +48,7 @@ private:
         ~State() {
             task.cancel();
             result.resolve(std::nullopt);
-            if (!task.done()) std::thread([task = std::move(task)] {}).detach();
+            droppedTasks::keep(std::move(task));
         }
     };
 

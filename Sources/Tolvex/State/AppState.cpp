@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "Cloud/CloudAccess.hpp"
+#include "Concurrency/DroppedTasks.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/SkinWindows.hpp"
@@ -214,7 +216,9 @@ AppState::AppState(AppEnvironment environment)
     }
 }
 
-AppState::~AppState() = default;
+// Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
+// asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
+AppState::~AppState() { droppedTasks::waitForAll(std::chrono::seconds(5)); }
 
 // --- Update checks ---
 

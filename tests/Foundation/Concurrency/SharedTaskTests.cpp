@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -88,6 +90,27 @@ TEST(SharedTask, DroppingTheLastHandleDoesNotWaitForTheWork) {
     EXPECT_FALSE(ended.isCompleted());
     gate.resolve();
     EXPECT_TRUE(ended.wait({}));
+}
+
+// Dropped work is counted until it has ended, so that an owner can wait for it; work that does not stop in time is
+// left running and said so.
+TEST(SharedTask, DroppedWorkCanBeWaitedFor) {
+    std::atomic<bool> ended = false;
+    Promise<void> gate;
+    SharedTask<int>::spawn([&ended](std::stop_token stop) {
+        Clock::real().waitUntil(Clock::real().now() + 1h, stop);
+        std::this_thread::sleep_for(50ms);  // still busy after the stop
+        ended = true;
+        return 1;
+    });
+    SharedTask<int>::spawn([gate] {
+        gate.wait({});
+        return 2;
+    });
+    EXPECT_FALSE(droppedTasks::waitForAll(200ms));
+    EXPECT_TRUE(ended);
+    gate.resolve();
+    EXPECT_TRUE(droppedTasks::waitForAll(10s));
 }
 
 TEST(SharedTask, AnEmptyHandleIsDone) {

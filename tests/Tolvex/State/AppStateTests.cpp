@@ -1,6 +1,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "Cloud/CloudAccess.hpp"
+#include "Concurrency/SharedTask.hpp"
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -262,6 +264,24 @@ TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
     main->drain();
     EXPECT_EQ(state->supertonic().idleMinutes(), 10080);
     EXPECT_EQ(state->voiceMarker().idleMinutes(), 1);
+}
+
+// Work a page let go of may still read the settings after it was asked to stop: the state waits for it before they go.
+TEST_F(AppStateFixture, TheStateGoesOnlyOnceWorkLetGoOfHasEnded) {
+    auto state = make();
+    std::atomic<bool> readSettings = false;
+    {
+        const SharedTask<bool> dropped =
+            SharedTask<bool>::spawn([&settings = state->settings(), &readSettings](std::stop_token stop) {
+                Clock::real().waitUntil(Clock::real().now() + std::chrono::hours(1), stop);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                settings.all();
+                readSettings = true;
+                return true;
+            });
+    }
+    state.reset();
+    EXPECT_TRUE(readSettings);
 }
 
 // A failed write keeps the change in memory and says so until the next good write; the counter goes up either way.
