@@ -16,6 +16,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
@@ -69,9 +70,9 @@ QVBoxLayout* bareColumn(QWidget* owner, int spacing) {
 }
 
 // The controls the keyboard stops at, in the order they were made: the same places on every build.
-std::vector<QWidget*> keyboardStops(QWidget& choices) {
+std::vector<QWidget*> keyboardStops(QWidget& parent) {
     std::vector<QWidget*> stops;
-    for (auto* widget : choices.findChildren<QWidget*>())
+    for (auto* widget : parent.findChildren<QWidget*>())
         if (widget->focusPolicy() & Qt::TabFocus) stops.push_back(widget);
     return stops;
 }
@@ -83,10 +84,11 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
     auto* content = new QWidget;
     column_ = bareColumn(content, columnSpacing);
     column_->setContentsMargins(sides, top, sides, bottom);
-    column_->addWidget(padded(new RecentSessionsList(state, recentSessions), 10));
+    rebuild();
+    recent_ = new RecentSessionsList(state, recentSessions);
+    column_->addWidget(padded(recent_, 10));
     column_->addStretch(1);
     bareColumn(this, 0)->addWidget(kit::groundScroll(content, this));
-    rebuild();
 
     for (const auto changed : {&InterpreterService::sourceChanged, &InterpreterService::sourceLangChanged,
                                &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged,
@@ -154,8 +156,22 @@ void StartScreen::rebuild() {
     choices_ = choices;
     choices->show();
     const std::vector<QWidget*> after = keyboardStops(*choices);
+    orderBeforeRecent(after);
     if (focused != before.end() && after.size() == before.size())
         after[std::size_t(focused - before.begin())]->setFocus(Qt::OtherFocusReason);
+}
+
+// New controls join the end of the window's keyboard order: the choices go back before the recent sessions.
+void StartScreen::orderBeforeRecent(const std::vector<QWidget*>& stops) {
+    if (!recent_) return;
+    const std::vector<QWidget*> recent = keyboardStops(*recent_);
+    if (recent.empty()) return;
+    QWidget* previous = kit::focusableBefore(recent.front());
+    if (previous == recent.front()) return;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 QWidget* StartScreen::sourceCards() {

@@ -15,6 +15,7 @@ namespace tolvex {
 class AppState;
 class InterpreterService;
 class InterpreterView;
+class RecentSessionsList;
 
 // What the interpreter page shows before a run: cards for the sound to translate (the computer's, the default
 // microphone, another input device with its own menu), chips for the two languages, cards for where to follow the
@@ -46,6 +47,7 @@ public:
 
 private:
     void rebuild();
+    void orderBeforeRecent(const std::vector<QWidget*>& stops);
     QWidget* sourceCards();
     QWidget* languageRow();
     QWidget* viewCards();
@@ -56,6 +58,7 @@ private:
     InterpreterView& view_;
     QVBoxLayout* column_;
     QPointer<QWidget> choices_;
+    RecentSessionsList* recent_ = nullptr;
 };
 
 }  // namespace tolvex

@@ -282,10 +282,8 @@ TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {
         std::vector<std::string> keys;
     };
     screen->show();
-    for (const auto& row : std::vector<Row>{{"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I")},
-                                            {"", {}},
-                                            {3, {}},
-                                            {nullptr, {}}}) {
+    for (const auto& row :
+         std::vector<Row>{{"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I")}, {"", {}}, {3, {}}, {nullptr, {}}}) {
         ASSERT_TRUE(state->save({{"interpreterHotkey", row.stored}}));
         auto* hint = find<KeysText>("interp.startHint");
         ASSERT_TRUE(hint);
@@ -308,6 +306,30 @@ TEST_F(StartScreenTest, APressedCardKeepsTheKeyboardFocusAcrossTheRebuild) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), card("ws.macMic"));
     EXPECT_TRUE(card("ws.macMic")->selected());
+}
+
+TEST_F(StartScreenTest, TabGoesThroughTheChoicesInOrderBeforeTheRecentSessionsAlsoAfterARebuild) {
+    setDevices(twoDevices);
+    screen->show();
+    // What Tab reaches from the first card on.
+    const auto order = [&] {
+        std::vector<std::string> names;
+        QWidget* at = card("ws.macSound");
+        for (int i = 0; i < 12 && at; ++i) {
+            names.push_back(at->objectName().toStdString());
+            do at = at->nextInFocusChain();
+            while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(screen.get()));
+        }
+        return names;
+    };
+    const std::vector<std::string> expected{
+        "ws.macSound",       "ws.macMic",          "ws.otherDevice", "select:" + text("ws.choose"),
+        "interp.sourceLang", "interp.targetLang",  "ws.view.window", "ws.view.teleprompter",
+        "interp.start",      "interp.allSessions", "ws.macSound",    "ws.macMic"};
+    EXPECT_EQ(order(), expected);
+    service->setSourceValue("system");
+    QApplication::processEvents();
+    EXPECT_EQ(order(), expected) << "after a rebuild";
 }
 
 TEST_F(StartScreenTest, CardsOfARowAreEquallyWideAndAsTallAsTheTallest) {
@@ -418,6 +440,8 @@ TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
             page.setPalette(kit::tokenPalette(appearance, skin));
             page.show();
             QApplication::processEvents();
+            // As the pointer's user sees it: no focus ring on the card the window's activation focused.
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
             const std::string name = std::string("start-screen-") + std::string(rawValue(skin)) + "-" +
                                      (appearance == Appearance::dark ? "dark" : "light");
             EXPECT_TRUE(page.grab().toImage().save(QString::fromStdString((folder / (name + ".png")).string())));
