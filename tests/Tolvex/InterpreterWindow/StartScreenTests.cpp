@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
@@ -221,10 +223,17 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
         main.setObjectName("MainWindow");
         main.show();
         screen->show();
+        int opened = 0;
+        state->mainWindowOpener = [&opened] { ++opened; };
+        const WorkspacePage page = state->workspace().page();
         QTest::mouseClick(beginButton(), Qt::LeftButton, {}, beginButton()->rect().center());
         EXPECT_EQ(service->calls, Calls{"start - - -"}) << row.stored;
         EXPECT_EQ(teleprompter.calls, row.shown) << row.stored;
         EXPECT_EQ(main.isVisible(), row.shown.empty()) << row.stored;
+        // The window asks for nothing more: the page turns live by itself.
+        EXPECT_EQ(opened, 0) << row.stored;
+        EXPECT_EQ(state->workspace().page(), page) << row.stored;
+        state->mainWindowOpener = [] {};
         state->teleprompter = nullptr;
     }
 }
@@ -310,26 +319,43 @@ TEST_F(StartScreenTest, APressedCardKeepsTheKeyboardFocusAcrossTheRebuild) {
 
 TEST_F(StartScreenTest, TabGoesThroughTheChoicesInOrderBeforeTheRecentSessionsAlsoAfterARebuild) {
     setDevices(twoDevices);
-    screen->show();
-    // What Tab reaches from the first card on.
+    // A window with a control before the screen and one after it, as the page has its header and panel.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = uiAnchor(new AButton("Before", {}), "before");
+    column->addWidget(before);
+    column->addWidget(screen.get());
+    column->addWidget(uiAnchor(new AButton("After", {}), "after"));
+    window.show();
+    // What Tab reaches from the control before the screen on.
     const auto order = [&] {
         std::vector<std::string> names;
-        QWidget* at = card("ws.macSound");
-        for (int i = 0; i < 12 && at; ++i) {
+        QWidget* at = before;
+        for (int i = 0; i < 13; ++i) {
             names.push_back(at->objectName().toStdString());
             do at = at->nextInFocusChain();
-            while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(screen.get()));
+            while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&window));
         }
         return names;
     };
-    const std::vector<std::string> expected{
-        "ws.macSound",       "ws.macMic",          "ws.otherDevice", "select:" + text("ws.choose"),
-        "interp.sourceLang", "interp.targetLang",  "ws.view.window", "ws.view.teleprompter",
-        "interp.start",      "interp.allSessions", "ws.macSound",    "ws.macMic"};
+    const std::vector<std::string> expected{"before",
+                                            "ws.macSound",
+                                            "ws.macMic",
+                                            "ws.otherDevice",
+                                            "select:" + text("ws.choose"),
+                                            "interp.sourceLang",
+                                            "interp.targetLang",
+                                            "ws.view.window",
+                                            "ws.view.teleprompter",
+                                            "interp.start",
+                                            "interp.allSessions",
+                                            "after",
+                                            "before"};
     EXPECT_EQ(order(), expected);
     service->setSourceValue("system");
     QApplication::processEvents();
     EXPECT_EQ(order(), expected) << "after a rebuild";
+    screen->setParent(nullptr);
 }
 
 TEST_F(StartScreenTest, CardsOfARowAreEquallyWideAndAsTallAsTheTallest) {
