@@ -43,9 +43,16 @@ AIcon* cardIcon(const std::string& name, double size, DynColor colour) {
 
 RadioCard::RadioCard(Content content, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), selected_(content.selected), preview_(content.preview), extra_(content.extra) {
-    kit::readAs(staticMetaObject, kit::segmentReading([](const QWidget& card) {
-                    return static_cast<const RadioCard&>(card).selected();
-                }));
+    // A reader hears the card as one choice; its drawn parts say nothing of their own, but its extra control stays
+    // within reach.
+    kit::Reading reading =
+        kit::segmentReading([](const QWidget& card) { return static_cast<const RadioCard&>(card).selected(); });
+    if (extra_) {
+        kit::readAs(*this, "tolvex::RadioCardWithExtra", reading);
+    } else {
+        reading.leaf = true;
+        kit::readAs(staticMetaObject, reading);
+    }
     setAccessibleName(QString::fromStdString(content.title));
     setAccessibleDescription(QString::fromStdString(content.detail));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -107,6 +107,16 @@ TEST_F(StartScreenTest, TheSourceCardsShowWhichSourceIsInUse) {
     }
 }
 
+TEST_F(StartScreenTest, ACardReadsAsOneChoiceButKeepsItsMenuWithinReach) {
+    screen->show();
+    for (const char* key : {"ws.macSound", "ws.view.window", "ws.view.teleprompter"})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card(key))->childCount(), 0) << key;
+    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(card("ws.otherDevice"));
+    EXPECT_EQ(other->role(), QAccessible::RadioButton);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(deviceMenu());
+    EXPECT_GE(other->indexOfChild(menu), 0);
+}
+
 TEST_F(StartScreenTest, EachSourceCardSetsItsSource) {
     setDevices(twoDevices);
     service->setSourceValue("mic:usb-2");
