@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -151,6 +152,27 @@ TEST_F(StartScreenTest, TheDeviceMenuOffersEachDeviceByItsNameAndPicksIt) {
     service->calls.clear();
     setDevices({{"usb-9", "Dock"}});
     EXPECT_EQ(popupTitles(*deviceMenu()), Calls{"Dock"});
+}
+
+TEST_F(StartScreenTest, APickFromAMenuWhoseScreenWasBuiltAnewStillReachesTheService) {
+    setDevices(twoDevices);
+    service->setSourceValue("system");
+    screen->show();
+    ADropdownBase* menu = deviceMenu();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+    auto* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    // A device plugged in while the menu is open builds the cards anew; the old menu goes.
+    QPointer<ADropdownBase> old = menu;
+    setDevices({{"usb-1", "Headset"}, {"usb-2", "Desk mic"}, {"usb-3", "Dock"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(old);
+    for (const auto& entry : popup->findChild<APopupListView*>()->model().entries())
+        if (entry.title == "Desk mic") {
+            popup->close();
+            entry.action();
+        }
+    EXPECT_EQ(service->calls, Calls{"setSource mic:usb-2"});
 }
 
 TEST_F(StartScreenTest, TheDeviceLabelNamesTheFirstMatchingDevice) {
