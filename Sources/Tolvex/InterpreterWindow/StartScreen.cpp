@@ -118,11 +118,13 @@ std::string StartScreen::savingLine(const AppState& state, const InterpreterServ
 }
 
 void StartScreen::begin() {
-    // Read first: the teleprompter shows what was chosen when Begin was pressed.
-    const Kind kind = InterpreterViews::current(state_);
+    // Read first: the teleprompter shows what was chosen when Begin was pressed. Nothing of this screen is touched
+    // after the start, which may make the page replace it.
+    AppState& state = state_;
+    const Kind kind = InterpreterViews::current(state);
     service_.start(std::nullopt, std::nullopt, std::nullopt);
     // The window needs nothing more: the page turns to the live screen as the service leaves idle.
-    if (kind == Kind::teleprompter) InterpreterViews::show(kind, state_);
+    if (kind == Kind::teleprompter) InterpreterViews::show(kind, state);
 }
 
 void StartScreen::chooseOtherDevice() {
