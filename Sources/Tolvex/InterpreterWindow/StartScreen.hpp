@@ -36,16 +36,15 @@ public:
     // The line for the live session's own choice, else the settings.
     static std::string savingLine(const AppState& state, const InterpreterService& service);
 
-    // Starts the service where it stands and, for the teleprompter, shows it.
-    void begin();
-    // The other device card's press: the first listed device, nothing without one.
-    void chooseOtherDevice();
-
     // --- What the tests look at ---
     // The choices above the recent sessions as now built; they are built anew on each change.
     QWidget* choices() const { return choices_; }
 
 private:
+    // Starts the service where it stands and, for the teleprompter, shows it.
+    void begin();
+    // The other device card's press: the first listed device, nothing without one.
+    void chooseOtherDevice();
     void rebuild();
     void orderBeforeRecent(const std::vector<QWidget*>& stops);
     QWidget* sourceCards();
