@@ -10,6 +10,7 @@
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"
 #include "InterpreterWindow/LiveScreen.hpp"
+#include "InterpreterWindow/StartScreen.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "InterpreterWindow/VoiceBar.hpp"
 #include "Kit/Style/Look.hpp"
@@ -130,6 +131,8 @@ LiveScreen* InterpreterView::liveMain() {
         if (self) self->openModels_();
     });
 }
+
+StartScreen* InterpreterView::startMain() { return new StartScreen(state_, service_, *this); }
 
 void InterpreterView::setCopied(bool now) {
     copied = now;

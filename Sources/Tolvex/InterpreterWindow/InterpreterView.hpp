@@ -26,6 +26,7 @@ class InterpreterFooter;
 class InterpreterHeader;
 class InterpreterService;
 class LiveScreen;
+class StartScreen;
 class TranscriptView;
 class VoiceBar;
 
@@ -60,6 +61,8 @@ public:
 
     // The page's live screen over this view, for the page to place: a new one at each call.
     LiveScreen* liveMain();
+    // The page's start screen over this view, for the page to place: a new one at each call.
+    StartScreen* startMain();
 
     // Sets `copied` and shows it in the header.
     void setCopied(bool copied);

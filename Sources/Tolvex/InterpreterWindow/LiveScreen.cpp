@@ -6,6 +6,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterBanner.hpp"
 #include "InterpreterWindow/InterpreterControlBar.hpp"
+#include "InterpreterWindow/InterpreterLanguageChips.hpp"
 #include "InterpreterWindow/InterpreterLevelBars.hpp"
 #include "InterpreterWindow/InterpreterSources.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
@@ -15,7 +16,6 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
 #include "Onboarding/CapacityOfferStrip.hpp"
 #include "State/AppState.hpp"
 
@@ -130,19 +130,7 @@ void LiveScreen::refreshChips() {
         InterpreterSources::options(state_, view_.devices),
         InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    row->addWidget(new AChipMenu<std::string>(
-        {[&service] { return service.sourceLang(); },
-         [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
-        languageOptions(state_, state_.t()("ws.autoDetect"), {}), InterpreterSources::heardLabel(state_, service), size,
-        false, std::nullopt, "interp.sourceLang"));
-    auto* arrow = new KitLabel("→");
-    arrow->setColour(A::subtle);
-    row->addWidget(arrow);
-    row->addWidget(new AChipMenu<std::string>(
-        {[&service] { return service.targetLang(); },
-         [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
-        languageOptions(state_, std::nullopt, {}), LanguageNames::inInterface(service.targetLang(), state_), size, true,
-        std::nullopt, "interp.targetLang"));
+    addLanguageChips(*row, state_, service, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }

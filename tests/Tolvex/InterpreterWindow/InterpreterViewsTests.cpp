@@ -14,7 +14,7 @@
 #include "Kit/Style/Look.hpp"
 #include "LiveLook.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
-#include "Teleprompter/TeleprompterController.hpp"
+#include "RecordingTeleprompter.hpp"
 #include "ViewFixture.hpp"
 
 namespace tolvex::test {
@@ -22,14 +22,6 @@ namespace {
 
 using Kind = InterpreterViews::Kind;
 using Status = InterpreterService::Status;
-
-// A teleprompter that writes down what it is asked.
-class RecordingTeleprompter final : public TeleprompterController {
-public:
-    using TeleprompterController::TeleprompterController;
-    void show() override { calls.push_back("show"); }
-    std::vector<std::string> calls;
-};
 
 class InterpreterViewsTest : public ViewFixture {
 protected:

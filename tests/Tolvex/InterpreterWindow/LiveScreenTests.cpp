@@ -18,6 +18,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LiveLook.hpp"
+#include "PopupEntries.hpp"
 #include "ViewFixture.hpp"
 
 namespace tolvex::test {
@@ -54,27 +55,8 @@ protected:
 
     AChipMenuBase* chip(const char* anchor) const { return screen->chipRow()->findChild<AChipMenuBase*>(anchor); }
     // Opens the chip's list and picks the entry of that title.
-    void pick(AChipMenuBase* chip, const std::string& title) {
-        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-        auto* popup = QApplication::activePopupWidget();
-        ASSERT_TRUE(popup) << title;
-        for (const auto& entry : popup->findChild<APopupListView*>()->model().entries())
-            if (entry.title == title && entry.action) {
-                popup->close();
-                entry.action();
-                return;
-            }
-        FAIL() << "no entry " << title;
-    }
-    std::vector<std::string> titles(AChipMenuBase* chip) {
-        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-        std::vector<std::string> titles;
-        auto* popup = QApplication::activePopupWidget();
-        if (!popup) return titles;
-        for (const auto& entry : popup->findChild<APopupListView*>()->model().entries()) titles.push_back(entry.title);
-        popup->close();
-        return titles;
-    }
+    static void pick(AChipMenuBase* chip, const std::string& title) { ASSERT_TRUE(pickInPopup(*chip, title)) << title; }
+    static std::vector<std::string> titles(AChipMenuBase* chip) { return popupTitles(*chip); }
 
     std::unique_ptr<InterpreterView> view;
     std::unique_ptr<LiveScreen> screen;

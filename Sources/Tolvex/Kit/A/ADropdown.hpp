@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <optional>
 #include <string>
@@ -92,8 +93,11 @@ public:
     std::string title() const override { return choice_.title(); }
 
 protected:
+    // The control may be gone by the time of the pick (its view built anew while the list was open).
     void open() override {
-        choice_.open(anchor_, [this] { refresh(); });
+        choice_.open(anchor_, [self = QPointer(this)] {
+            if (self) self->refresh();
+        });
     }
 
 private:
@@ -142,8 +146,11 @@ public:
     std::string currentTitle() const override { return choice_.currentTitle(); }
 
 protected:
+    // The control may be gone by the time of the pick (its view built anew while the list was open).
     void open() override {
-        choice_.open(anchor_, [this] { refresh(); });
+        choice_.open(anchor_, [self = QPointer(this)] {
+            if (self) self->refresh();
+        });
     }
 
 private:

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "Audio/AudioDevices.hpp"
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+class InterpreterView;
+class RecentSessionsList;
+
+// What the interpreter page shows before a run: cards for the sound to translate (the computer's, the default
+// microphone, another input device with its own menu), chips for the two languages, cards for where to follow the
+// translation, and Begin with the hotkey's reminder and what the run keeps; the recent sessions below. It keeps
+// nothing: the choices are built again from the service, the view's devices and the settings when they change, and
+// every pick goes straight to the service or the settings. Main thread only.
+class StartScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    StartScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent = nullptr);
+
+    // The device menu's label: the name of the listed device in use, else "ws.choose".
+    static std::string deviceLabel(const AppState& state, const std::string& source,
+                                   const std::vector<AudioDevices::Input>& devices);
+    // Whether the run's sessions are saved, " · ", whether its speech is recorded.
+    static std::string savingLine(const AppState& state, bool saving, bool recording);
+    // The line for the live session's own choice, else the settings.
+    static std::string savingLine(const AppState& state, const InterpreterService& service);
+
+    // --- What the tests look at ---
+    // The choices above the recent sessions as now built; they are built anew on each change.
+    QWidget* choices() const { return choices_; }
+
+private:
+    // Starts the service where it stands and, for the teleprompter, shows it.
+    void begin();
+    // The other device card's press: the first listed device, nothing without one.
+    void chooseOtherDevice();
+    void rebuild();
+    void orderBeforeRecent(const std::vector<QWidget*>& stops);
+    QWidget* sourceCards();
+    QWidget* languageRow();
+    QWidget* viewCards();
+    QWidget* startRow();
+
+    AppState& state_;
+    InterpreterService& service_;
+    InterpreterView& view_;
+    QVBoxLayout* column_;
+    QPointer<QWidget> choices_;
+    RecentSessionsList* recent_ = nullptr;
+};
+
+}  // namespace tolvex
