@@ -18,13 +18,13 @@ namespace tolvex {
 
 namespace {
 
-constexpr int padding = 14;
-constexpr int itemSpacing = 6;
-constexpr int belowPreview = 4;
-constexpr int rowSpacing = 8;
-constexpr double radius = 14;
-constexpr double borderWidth = 2;
-constexpr double iconWeight = 1.8;
+constexpr int cardPadding = 14;
+constexpr int cardItemSpacing = 6;
+constexpr int cardBelowPreview = 4;
+constexpr int cardRowSpacing = 8;
+constexpr double cardRadius = 14;
+constexpr double cardBorderWidth = 2;
+constexpr double cardIconWeight = 1.8;
 
 // Drawn parts of the card: the card takes their clicks.
 template <class Widget>
@@ -34,7 +34,7 @@ Widget* drawn(Widget* widget) {
 }
 
 AIcon* cardIcon(const std::string& name, double size, DynColor colour) {
-    auto* icon = drawn(new AIcon(name, size, iconWeight));
+    auto* icon = drawn(new AIcon(name, size, cardIconWeight));
     kit::setForeground(icon, colour);
     return icon;
 }
@@ -60,14 +60,14 @@ RadioCard::RadioCard(Content content, std::function<void()> action, QWidget* par
     kit::takeKeyboardFocus(this);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(itemSpacing);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(cardItemSpacing);
     if (preview_) {
         column->addWidget(drawn(preview_));
-        column->addSpacing(belowPreview);
+        column->addSpacing(cardBelowPreview);
     }
     auto* row = new QHBoxLayout;
-    row->setSpacing(rowSpacing);
+    row->setSpacing(cardRowSpacing);
     row->addWidget(cardIcon(content.icon, 18, selected_ ? A::accent : A::muted), 0, Qt::AlignVCenter);
     auto* title = drawn(new KitLabel(content.title));
     title->setFont(kit::font(14, kit::FontWeight::semibold));
@@ -98,9 +98,9 @@ void RadioCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(rect());
     const auto border = selected_ ? std::optional(kit::resolve(A::accent, this)) : std::nullopt;
-    RoundedGround::paint(painter, shape, kit::resolve(selected_ ? A::sel : A::surface, this), border, radius,
-                         selected_ ? borderWidth : 0);
-    kit::paintFocusRing(painter, this, shape, radius);
+    RoundedGround::paint(painter, shape, kit::resolve(selected_ ? A::sel : A::surface, this), border, cardRadius,
+                         selected_ ? cardBorderWidth : 0);
+    kit::paintFocusRing(painter, this, shape, cardRadius);
 }
 
 }  // namespace tolvex

@@ -32,16 +32,16 @@ namespace {
 
 using Kind = InterpreterViews::Kind;
 
-constexpr int columnSpacing = 16;
-constexpr int sides = 24;
-constexpr int top = 4;
-constexpr int bottom = 24;
-constexpr int cardSpacing = 10;
-constexpr int languageSpacing = 8;
-constexpr int startSpacing = 14;
-constexpr int lineSpacing = 2;
-constexpr double smallText = 12;
-constexpr int recentSessions = 5;
+constexpr int screenColumnSpacing = 16;
+constexpr int screenSides = 24;
+constexpr int screenTop = 4;
+constexpr int screenBottom = 24;
+constexpr int screenCardSpacing = 10;
+constexpr int screenLanguageSpacing = 8;
+constexpr int screenStartSpacing = 14;
+constexpr int screenLineSpacing = 2;
+constexpr double screenSmallText = 12;
+constexpr int screenRecentSessions = 5;
 
 // `widget` with `above` points over it.
 QWidget* padded(QWidget* widget, int above) {
@@ -57,7 +57,7 @@ QWidget* cardRow(const std::vector<RadioCard*>& cards) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(cardSpacing);
+    layout->setSpacing(screenCardSpacing);
     for (auto* card : cards) layout->addWidget(card, 1);
     return row;
 }
@@ -82,10 +82,10 @@ std::vector<QWidget*> keyboardStops(QWidget& parent) {
 StartScreen::StartScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent)
     : QWidget(parent), state_(state), service_(service), view_(view) {
     auto* content = new QWidget;
-    column_ = bareColumn(content, columnSpacing);
-    column_->setContentsMargins(sides, top, sides, bottom);
+    column_ = bareColumn(content, screenColumnSpacing);
+    column_->setContentsMargins(screenSides, screenTop, screenSides, screenBottom);
     rebuild();
-    recent_ = new RecentSessionsList(state, recentSessions);
+    recent_ = new RecentSessionsList(state, screenRecentSessions);
     column_->addWidget(padded(recent_, 10));
     column_->addStretch(1);
     bareColumn(this, 0)->addWidget(kit::groundScroll(content, this));
@@ -138,7 +138,7 @@ void StartScreen::rebuild() {
     const auto focused = std::ranges::find(before, QApplication::focusWidget());
 
     auto* choices = new QWidget;
-    auto* stack = bareColumn(choices, columnSpacing);
+    auto* stack = bareColumn(choices, screenColumnSpacing);
     const auto& t = state_.t();
     stack->addWidget(padded(new ACap(t("ws.whatToTranslate")), 4));
     stack->addWidget(sourceCards());
@@ -207,7 +207,7 @@ QWidget* StartScreen::languageRow() {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(languageSpacing);
+    layout->setSpacing(screenLanguageSpacing);
     addLanguageChips(*layout, state_, service_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
@@ -238,7 +238,7 @@ QWidget* StartScreen::startRow() {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(startSpacing);
+    layout->setSpacing(screenStartSpacing);
     auto* start = uiAnchor(new AButton(t("ws.begin"), {AButtonStyle::Kind::primary, AButtonStyle::Size::l, false}),
                            "interp.start");
     start->setEnabled(service_.status() != InterpreterService::Status::finishing);
@@ -246,12 +246,12 @@ QWidget* StartScreen::startRow() {
     layout->addWidget(start, 0, Qt::AlignVCenter);
 
     auto* lines = new QWidget;
-    auto* stack = bareColumn(lines, lineSpacing);
+    auto* stack = bareColumn(lines, screenLineSpacing);
     const auto hotkey = state_.settings().string("interpreterHotkey").value_or("");
-    stack->addWidget(uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey), smallText, A::subtle),
+    stack->addWidget(uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey), screenSmallText, A::subtle),
                               "interp.startHint"));
     auto* saving = uiAnchor(new KitLabel(savingLine(state_, service_)), "interp.saving");
-    saving->setFont(kit::font(smallText));
+    saving->setFont(kit::font(screenSmallText));
     saving->setColour(A::subtle);
     stack->addWidget(saving);
     layout->addWidget(lines, 1, Qt::AlignVCenter);
