@@ -1,0 +1,7 @@
+#include "InterpreterWindow/StartScreen.hpp"
+
+namespace tolvex {
+
+StartScreen::StartScreen(AppState&, InterpreterService&, InterpreterView&, QWidget* parent) : QWidget(parent) {}
+
+}  // namespace tolvex
