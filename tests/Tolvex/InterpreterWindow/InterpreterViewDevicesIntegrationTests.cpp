@@ -98,9 +98,12 @@ TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
         loadMicrophone("usbmic", "USB Mic");
         EXPECT_TRUE(servedUntil([&] { return offers(view, "usbmic"); }));
 
-        // The live screen's source menu lists it.
+        // The live screen's source menu lists it; the chips it replaced go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         auto* chip = page.main()->findChild<AChipMenuBase*>("interp.source");
         ASSERT_TRUE(chip);
+        ASSERT_TRUE(chip->isVisible()) << chip->width();
         QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
         auto* popup = QApplication::activePopupWidget();
         ASSERT_TRUE(popup);

@@ -13,6 +13,7 @@
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "MainWindow/RightPanel.hpp"
+#include "Tolvex/InterpreterWindow/LiveLook.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"
@@ -175,7 +176,8 @@ struct TwoSentences {
                 std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 
-    test::DesktopFixture desktop{{1366, 768}};
+    // Room for the main window at its snapshot size with its title bar.
+    test::DesktopFixture desktop{{1440, 900}};
     test::ChildProcess openbox{"openbox", {"--sm-disable"}, {.output = desktop.folder() / "openbox.log"}};
     test::ScriptedHttpServer recogniser;
     test::FakeChatServer cloud{"/model/v1"};
@@ -183,19 +185,6 @@ struct TwoSentences {
     const test::SpokenAudio speech = test::SpokenAudio::make(desktop.folder(), std::string(first) + " " + second, 0.5);
     const std::filesystem::path pictures = desktop.folder() / "snapshots";
 };
-
-// Whether some pixel of `picture` inside `area` is `colour`, within a small tolerance.
-bool shows(const QImage& picture, const QRect& area, const QColor& colour) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = picture.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-                    std::abs(pixel.blue() - colour.blue()) <=
-                6)
-                return true;
-        }
-    return false;
-}
 
 // The window is minimised and toggled: the shell's opener shows the main window's page and offers to resume the run's
 // session there, while the own window stays minimised; the size limits are printed and the pictures are taken at the
@@ -236,21 +225,34 @@ TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEach
             const Appearance appearance = theme == "dark" ? Appearance::dark : Appearance::light;
             const Skin shown = Skins::from(skin);
             // The last sentence's lit word carries the skin's mark colour and moves on while it is followed.
-            const QColor mark = resolve(SkinField::mark, appearance, shown);
-            const auto early = marked(app.picture("follow-1.png"), mark);
-            const auto late = marked(app.picture("follow-3.png"), mark);
+            const auto litColumns = [&](const std::string& name) {
+                const QImage picture = app.picture(name);
+                const QColor ground = picture.pixelColor(picture.width() - 5, picture.height() / 2);
+                return marked(picture, test::over(resolve(SkinField::mark, appearance, shown), ground));
+            };
+            const auto early = litColumns("follow-1.png");
+            const auto late = litColumns("follow-3.png");
             ASSERT_FALSE(early.empty());
             ASSERT_FALSE(late.empty());
             EXPECT_LT(*std::ranges::min_element(early), *std::ranges::min_element(late));
 
             const QImage main = app.picture("main.png");
             ASSERT_EQ(main.size(), QSize(1200, 780));
-            // The settings panel at the right edge: its rule, then its ground.
+            // The settings panel at the right edge: its ground over the page's, and its rule over its ground.
             const int edge = main.width() - RightPanel::panelWidth;
-            EXPECT_TRUE(shows(main, QRect(edge, 300, 1, 1), resolve(A::line, appearance, shown)));
-            EXPECT_TRUE(shows(main, QRect(edge + 6, 300, 1, 1), resolve(A::panelBg, appearance, shown)));
-            // The current line's ground somewhere on the page's live screen.
-            EXPECT_TRUE(shows(main, QRect(0, 60, edge - 1, 600), resolve(A::soft, appearance, shown)));
+            const int y = main.height() / 2;
+            const QColor page = main.pixelColor(edge - 2, y);
+            const QColor panel = main.pixelColor(edge + 6, y);
+            EXPECT_TRUE(test::near(panel, test::over(resolve(A::panelBg, appearance, shown), page), 2));
+            EXPECT_TRUE(
+                test::near(main.pixelColor(edge, y), test::over(resolve(A::line, appearance, shown), panel), 2));
+            // The current line's ground: a row of the live screen, just left of the rule's gap, on the soft tint.
+            bool current = false;
+            for (int row = 60; row < main.height() - 60 && !current; ++row)
+                current =
+                    test::near(main.pixelColor(edge - 40, row),
+                               test::over(resolve(A::soft, appearance, shown), main.pixelColor(edge - 3, row)), 2);
+            EXPECT_TRUE(current);
         }
     }
 }
