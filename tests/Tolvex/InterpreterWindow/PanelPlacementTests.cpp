@@ -51,7 +51,8 @@ TEST(PanelPlacement, APanelMostlyOnAnotherScreenIsMovedOntoTheTarget) {
     // 160 of its 400 columns lie on the large screen, the rest on the small one: it counts as on the small one.
     const auto frame = PanelPlacement::onAppsScreen({2400, 100, 400, 300}, {large, small}, 0);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(large.visible.contains(*frame));
+    // Its place is read against the small screen's usable area: at its left edge, 100 / 460 of the way down.
+    expectNear(*frame, {0, 25 + 100.0 / 460 * 1115, 400, 300});
 }
 
 TEST(PanelPlacement, WithoutALargerSourceThePanelIsCentredAndSixtyAboveTheBottom) {

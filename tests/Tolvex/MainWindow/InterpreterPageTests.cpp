@@ -159,22 +159,29 @@ TEST_F(InterpreterPageTest, TheTimeCountsFromTheFirstStartAndStandsStillOutsideL
     for (int i = 0; i < 3; ++i) second();
     EXPECT_EQ(pillTime(), "0:03");
 
-    // An error keeps the start; meanwhile the clock stands still.
-    service->setStatus(Status::error);
+    // An error keeps the start; meanwhile nothing ticks, not even a tick already on its way.
+    time.waitForSleepers(1);
+    time.advance(1s);
+    time.waitForSleepers(1);
     const auto stood = view().clock;
+    service->setStatus(Status::error);
+    EXPECT_EQ(time.sleeperCount(), 0u);
+    main->drain();
+    EXPECT_EQ(view().clock, stood);
     time.advance(5s);
     main->drain();
     EXPECT_EQ(view().clock, stood);
     service->setStatus(Status::listening);
     EXPECT_EQ(view().listeningSince, start);
-    EXPECT_EQ(pillTime(), "0:08");
-    second();
     EXPECT_EQ(pillTime(), "0:09");
+    second();
+    EXPECT_EQ(pillTime(), "0:10");
 
     service->setStatus(Status::finishing);
+    EXPECT_EQ(time.sleeperCount(), 0u);
     time.advance(60s);
     main->drain();
-    EXPECT_EQ(view().clock, start + 9s);
+    EXPECT_EQ(view().clock, start + 10s);
     service->setStatus(Status::idle);
     EXPECT_FALSE(view().listeningSince);
     service->setStatus(Status::listening);
