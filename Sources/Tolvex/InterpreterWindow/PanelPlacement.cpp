@@ -17,6 +17,11 @@ constexpr double raise = 60;
 
 double area(const QRectF& rect) { return rect.isEmpty() ? 0 : rect.width() * rect.height(); }
 
+std::optional<int> indexOf(const QList<QScreen*>& screens, QScreen* screen) {
+    const auto index = screens.indexOf(screen);
+    return index < 0 ? std::nullopt : std::optional(int(index));
+}
+
 std::vector<Screen> liveScreens(const QList<QScreen*>& screens) {
     std::vector<Screen> all;
     for (const QScreen* screen : screens) all.push_back({screen->geometry(), screen->availableGeometry()});
@@ -70,29 +75,23 @@ QScreen* appsScreen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<Window> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const QScreen* screen = widget->screen();
-        const auto index = screens.indexOf(const_cast<QScreen*>(screen));
         windows.push_back({.name = widget->objectName().toStdString(),
                            .visible = widget->isVisible(),
                            .tool = widget->windowType() == Qt::Tool,
                            .onTop = bool(widget->windowFlags() & Qt::WindowStaysOnTopHint),
                            .active = widget == QApplication::activeWindow(),
-                           .screen = index < 0 ? std::nullopt : std::optional(int(index))});
+                           .screen = indexOf(screens, widget->screen())});
     }
     std::vector<QRectF> frames;
     for (const QScreen* screen : screens) frames.push_back(screen->geometry());
-    const auto primary = screens.indexOf(QGuiApplication::primaryScreen());
-    const auto chosen =
-        appsScreen(windows, frames, QCursor::pos(), primary < 0 ? std::nullopt : std::optional(int(primary)));
+    const auto chosen = appsScreen(windows, frames, QCursor::pos(), indexOf(screens, QGuiApplication::primaryScreen()));
     return chosen ? screens[*chosen] : nullptr;
 }
 
 void onAppsScreen(QWidget* panel, QScreen* target) {
     if (!target) return;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const auto index = screens.indexOf(target);
-    const auto frame = onAppsScreen(panel->frameGeometry(), liveScreens(screens),
-                                    index < 0 ? std::nullopt : std::optional(int(index)));
+    const auto frame = onAppsScreen(panel->frameGeometry(), liveScreens(screens), indexOf(screens, target));
     if (!frame) return;
     // The panel's position counts its frame; its size is its content's.
     const QSize decoration = panel->frameGeometry().size() - panel->size();

@@ -1,3 +1,6 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "InterpreterWindow/PanelPlacement.hpp"
@@ -110,6 +113,22 @@ TEST(PanelPlacement, TheAppsScreenIsTheMainWindowsElseTheActiveElseTheFirstElseT
         EXPECT_EQ(PanelPlacement::appsScreen(c.windows, frames, c.pointer, 0), c.expected);
     }
     EXPECT_EQ(PanelPlacement::appsScreen({}, {}, onSmall, std::nullopt), std::nullopt) << "no screens";
+}
+
+TEST(PanelPlacement, APanelLeftOffTheScreenComesBackOntoTheAppsScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(PanelPlacement::appsScreen(), screen) << "no window: the screen under the pointer, else the primary";
+    QWidget panel(nullptr, Qt::Tool);
+    panel.setGeometry(QRect(screen->geometry().right() + 500, 100, 300, 200));
+    PanelPlacement::onAppsScreen(&panel, screen);
+    EXPECT_TRUE(QRectF(screen->availableGeometry()).contains(panel.frameGeometry()));
+    EXPECT_EQ(panel.size(), QSize(300, 200));
+    const QRect kept = panel.geometry();
+    PanelPlacement::onAppsScreen(&panel, screen);
+    EXPECT_EQ(panel.geometry(), kept) << "already there";
+    PanelPlacement::onAppsScreen(&panel, nullptr);
+    EXPECT_EQ(panel.geometry(), kept);
 }
 
 }  // namespace
