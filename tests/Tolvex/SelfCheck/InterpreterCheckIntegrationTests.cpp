@@ -221,6 +221,8 @@ TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEach
             ASSERT_TRUE(test::waitFor(windowManagerUp));
             const std::string printed = app.run({{"TOLVEX_CHECK_FOLLOW", "1"}});
             EXPECT_EQ(printed.find("[toggle]"), std::string::npos) << printed;
+            // Both sentences came through: the pictures below show them.
+            ASSERT_NE(printed.find("Встреча начинается в полдень."), std::string::npos) << printed;
             app.keep(skin + "-" + theme);
             const Appearance appearance = theme == "dark" ? Appearance::dark : Appearance::light;
             const Skin shown = Skins::from(skin);
@@ -232,12 +234,12 @@ TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEach
             };
             const auto early = litColumns("follow-1.png");
             const auto late = litColumns("follow-3.png");
-            ASSERT_FALSE(early.empty());
-            ASSERT_FALSE(late.empty());
+            ASSERT_FALSE(early.empty()) << printed;
+            ASSERT_FALSE(late.empty()) << printed;
             EXPECT_LT(*std::ranges::min_element(early), *std::ranges::min_element(late));
 
             const QImage main = app.picture("main.png");
-            ASSERT_EQ(main.size(), QSize(1200, 780));
+            ASSERT_EQ(main.size(), QSize(1200, 780)) << printed;
             // The settings panel at the right edge: its ground over the page's, and its rule over its ground.
             const int edge = main.width() - RightPanel::panelWidth;
             const int y = main.height() / 2;
