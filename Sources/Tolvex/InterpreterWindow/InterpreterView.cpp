@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Concurrency/MainQueue.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/Hairline.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
@@ -9,6 +10,7 @@
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"
+#include "InterpreterWindow/InterpreterPanel.hpp"
 #include "InterpreterWindow/LiveScreen.hpp"
 #include "InterpreterWindow/StartScreen.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
@@ -45,9 +47,11 @@ InterpreterView::InterpreterView(AppState& state, InterpreterService& service,
       openModels_(std::move(openModels)),
       actions_(std::make_unique<InterpreterActions>(state, service)) {
     column(this);
-    // The page places the screens it asks for; the view keeps their devices.
+    // The page places the screens it asks for; the view keeps their devices and the listening times.
     if (embedded) {
         watchDevices();
+        connect(&service, &InterpreterService::statusChanged, this, &InterpreterView::watchStatus);
+        followListening();
         return;
     }
     setMinimumSize(360, 280);
@@ -134,6 +138,8 @@ LiveScreen* InterpreterView::liveMain() {
 
 StartScreen* InterpreterView::startMain() { return new StartScreen(state_, service_, *this); }
 
+InterpreterPanel* InterpreterView::interpPanel(bool live) { return new InterpreterPanel(state_, service_, live); }
+
 void InterpreterView::setCopied(bool now) {
     copied = now;
     if (header_) header_->refreshTools();
@@ -159,6 +165,34 @@ void InterpreterView::refreshBanner() {
     });
     // Under the transcript, over the cloud offer and the footer.
     column_->insertWidget(column_->indexOf(transcript_) + 1, banner_);
+}
+
+// The first listening after idle sets the start; starting, finishing and errors in between keep it.
+void InterpreterView::watchStatus() {
+    const auto status = service_.status();
+    if (status == InterpreterService::Status::idle) listeningSince.reset();
+    if (status == InterpreterService::Status::listening && !listeningSince) listeningSince = service_.clock().date();
+    followListening();
+}
+
+// The clock moves on once a second while listening, on the service's clock, and stands still otherwise.
+void InterpreterView::followListening() {
+    const bool listening = service_.status() == InterpreterService::Status::listening;
+    if (listening == ticking_) return;
+    ticking_ = listening;
+    tick_ = {};
+    if (!listening) return;
+    clock = service_.clock().date();
+    Q_EMIT clockChanged();
+    tick_ = Task<void>::spawn([&time = service_.clock(), self = QPointer(this)](std::stop_token stop) {
+        while (time.waitUntil(time.now() + std::chrono::seconds(1), stop)) {
+            MainQueue::shared()->post([self] {
+                if (!self || !self->ticking_) return;
+                self->clock = self->service_.clock().date();
+                Q_EMIT self->clockChanged();
+            });
+        }
+    });
 }
 
 void InterpreterView::watchDevices() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Audio/AudioDevices.hpp"
+#include "Concurrency/Task.hpp"
 #include "InterpreterWindow/InterpreterViewState.hpp"
 #include "State/SettingsTab.hpp"
 
@@ -24,6 +25,7 @@ class InterpreterControls;
 class InterpreterActions;
 class InterpreterFooter;
 class InterpreterHeader;
+class InterpreterPanel;
 class InterpreterService;
 class LiveScreen;
 class StartScreen;
@@ -61,8 +63,10 @@ public:
 
     // The page's live screen over this view, for the page to place: a new one at each call.
     LiveScreen* liveMain();
-    // The page's start screen over this view, for the page to place: a new one at each call.
+    // The page's start screen, likewise.
     StartScreen* startMain();
+    // The page's settings panel for the page's live flag, likewise.
+    InterpreterPanel* interpPanel(bool live);
 
     // Sets `copied` and shows it in the header.
     void setCopied(bool copied);
@@ -80,6 +84,8 @@ public:
 Q_SIGNALS:
     // `devices` was read again.
     void devicesChanged();
+    // `clock` moved on (embedded only).
+    void clockChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +95,8 @@ private:
     QWidget* controlsBlock();
     void refreshBanner();
     void watchDevices();
+    void watchStatus();
+    void followListening();
 
     AppState& state_;
     InterpreterService& service_;
@@ -105,6 +113,8 @@ private:
     InterpreterBanner* banner_ = nullptr;
     InterpreterFooter* footer_ = nullptr;
     std::unique_ptr<AudioDevices::Changes> deviceWatch_;
+    bool ticking_ = false;
+    Task<void> tick_;
 };
 
 }  // namespace tolvex

@@ -1,9 +1,20 @@
 #include "MainWindow/InterpreterPage.hpp"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/EmbeddedHeader.hpp"
+#include "InterpreterWindow/InterpreterPanel.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/LiveScreen.hpp"
+#include "InterpreterWindow/StartScreen.hpp"
+#include "Kit/A/AAlert.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
 #include "MainWindow/PageHeader.hpp"
+#include "MainWindow/RightPanel.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -16,16 +27,31 @@ InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(par
     build();
 }
 
+bool InterpreterPage::live(const InterpreterService& service) {
+    return service.status() != InterpreterService::Status::idle || !service.sentences().empty() ||
+           service.resumeOffer().has_value();
+}
+
 void InterpreterPage::build() {
     delete shown_;
+    view_ = nullptr;
+    header_ = nullptr;
+    main_ = panel_ = nullptr;
     InterpreterService* service = state_.interpreter();
     if (service) {
         WorkspaceRoute& route = state_.workspace();
-        shown_ = new InterpreterView(
+        view_ = new InterpreterView(
             state_, *service,
             [&route](SettingsTab tab) { route.openSettings(SettingsSections::of(tab), std::nullopt); },
             [&route] { route.openSettings(SettingsSection::models, "local"); }, true, this);
+        shown_ = view_;
         layout()->addWidget(shown_);
+        for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sentencesChanged,
+                             &InterpreterService::resumeOfferChanged})
+            connect(service, changed, view_, [this] { followBody(); });
+        connect(&route, &WorkspaceRoute::changed, view_, [this] { followBody(); });
+        connect(&state_, &AppState::skinChanged, view_, [this] { buildBody(); });
+        buildBody();
         return;
     }
     shown_ = new QWidget(this);
@@ -34,6 +60,61 @@ void InterpreterPage::build() {
     column->addWidget(new PageHeader(state_, {state_.t()("ws.page.interpreter")}, shown_));
     column->addStretch(1);
     layout()->addWidget(shown_);
+}
+
+void InterpreterPage::followBody() {
+    const bool panelShown = state_.workspace().panelShown(WorkspacePage::interpreter);
+    if (live(*state_.interpreter()) != builtLive_ || panelShown != builtPanel_) buildBody();
+}
+
+// The header, then the start or the live screen beside the panel while it shows; hiding the panel gives its width
+// to the screen.
+void InterpreterPage::buildBody() {
+    InterpreterService& service = *state_.interpreter();
+    // The old body may be running the click that changed it: it goes at the next turn.
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    builtLive_ = live(service);
+    builtPanel_ = state_.workspace().panelShown(WorkspacePage::interpreter);
+    body_ = new QWidget(view_);
+    kit::setForeground(body_, A::fg);
+    body_->setFont(kit::font(13));
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new EmbeddedHeader(state_, service, *view_, builtLive_, [this] { rename(); });
+    column->addWidget(header_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    main_ = builtLive_ ? static_cast<QWidget*>(view_->liveMain()) : view_->startMain();
+    row->addWidget(main_, 1);
+    panel_ = nullptr;
+    if (builtPanel_) {
+        panel_ = new RightPanel(state_, state_.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+                                {view_->interpPanel(builtLive_)});
+        row->addWidget(panel_);
+    }
+    column->addLayout(row, 1);
+    view_->layout()->addWidget(body_);
+}
+
+// Saves a name that is not blank once trimmed as the title of the session on screen; nothing without one.
+void InterpreterPage::rename() {
+    const auto& t = state_.t();
+    const QPointer<InterpreterView> view(view_);
+    InterpreterService& service = *state_.interpreter();
+    aRename(this,
+            {[view] { return view && view->renaming; },
+             [view](const bool& shown) {
+                 if (view) view->renaming = shown;
+             }},
+            t("ws.renameSession"), view_->newTitle, t("ws.sessionName"), t("common.save"), t("common.cancel"),
+            [&service](const std::string& name) {
+                if (const auto session = service.sessionOnScreen()) service.renameSession(session->id, name);
+            });
 }
 
 }  // namespace tolvex

@@ -1,26 +1,50 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace tolvex {
 
 class AppState;
+class EmbeddedHeader;
+class InterpreterService;
+class InterpreterView;
 
 // The main window's interpreter page: the interpreter's view in its embedded form, whose settings and models
-// requests open the main window's own settings sections; a bare header until the interpreter service exists.
+// requests open the main window's own settings sections; a bare header until the interpreter service exists. Its
+// body is the header over the start screen or, once live, the live screen, with the settings panel on the right
+// while the route shows it. The body is built again when the live flag flips, the panel comes or goes, or the skin
+// changes; the page also carries the dialog that renames the live session.
 class InterpreterPage : public QWidget {
     Q_OBJECT
 
 public:
     explicit InterpreterPage(AppState& state, QWidget* parent = nullptr);
 
+    // Live while the service is not idle, has heard something or offers to resume a session.
+    static bool live(const InterpreterService& service);
+
     QWidget* shown() const { return shown_; }
+    // --- What the tests look at (with a service) ---
+    EmbeddedHeader* header() const { return header_; }
+    QWidget* main() const { return main_; }
+    QWidget* panel() const { return panel_; }
 
 private:
     void build();
+    void buildBody();
+    void followBody();
+    void rename();
 
     AppState& state_;
     QWidget* shown_ = nullptr;
+    InterpreterView* view_ = nullptr;
+    QPointer<QWidget> body_;
+    EmbeddedHeader* header_ = nullptr;
+    QWidget* main_ = nullptr;
+    QWidget* panel_ = nullptr;
+    bool builtLive_ = false;
+    bool builtPanel_ = false;
 };
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #include "SelfCheck/DebugSystem.hpp"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <sstream>
 #include <thread>
@@ -9,15 +10,24 @@
 #include "Dictation/DictationChecks.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
 
 namespace tolvex {
 
+namespace {
+
+// How long the main window settles before its picture.
+constexpr double mainWindowSettle = 2.5;
+
+}  // namespace
+
 // The runs block, so they go on a thread of their own while the app's event loop goes on; the service lives as
 // long as the app.
 DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& interpreter,
-                              InterpreterWindowController& window, std::function<void()> activate) {
+                              InterpreterWindowController& window, MainWindowController& mainWindow,
+                              std::function<void()> activate) {
     return {
         .spacesCheck = [&checks] { checks.spacesCheck(); },
         .startCheck = [&checks](int cycles) { checks.startCheck(cycles); },
@@ -39,6 +49,19 @@ DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& inter
             [&window, &interpreter](const DebugEnvironment::Values& values) {
                 InterpreterWindowCheck::run(window, interpreter, values, DictationChecks::livePause,
                                             DictationChecks::livePrint);
+            },
+        .showMainWindow =
+            [&mainWindow](const DebugEnvironment::Values& values) {
+                mainWindow.show();
+                SnapshotSize::resize(mainWindow.window(), values, "TOLVEX_SNAPSHOT_MAIN_SIZE");
+            },
+        .captureMainWindow =
+            [&mainWindow](const DebugEnvironment::Values& values) {
+                const auto folder = values.find("TOLVEX_SNAPSHOT");
+                // The window manager draws the title bar: the picture is the window's own content.
+                if (QWidget* shown = mainWindow.window(); shown && folder != values.end())
+                    shown->grab().save(
+                        QString::fromStdString((std::filesystem::path(folder->second) / "main.png").string()), "PNG");
             },
         .activate = std::move(activate),
         .pause = DictationChecks::livePause,
@@ -80,6 +103,9 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
     system.interpretFile(std::filesystem::absolute(file->second), target == values.end() ? "ru" : target->second,
                          providers, [system, values] {
                              system.checkInterpreterWindow(values);
+                             system.showMainWindow(values);
+                             system.pause(mainWindowSettle);
+                             system.captureMainWindow(values);
                              system.terminate();
                          });
     return true;

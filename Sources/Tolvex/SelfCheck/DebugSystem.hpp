@@ -12,6 +12,7 @@ namespace tolvex {
 class DictationChecks;
 class InterpreterService;
 class InterpreterWindowController;
+class MainWindowController;
 
 // The self-check harness's replaceable system calls; live() makes them with their real defaults.
 struct DebugSystem {
@@ -28,6 +29,11 @@ struct DebugSystem {
     // Looks at that window after the runs (InterpreterWindowCheck).
     std::function<void(const DebugEnvironment::Values& values)> checkInterpreterWindow =
         [](const DebugEnvironment::Values&) {};
+    // Shows the main window at the content size of TOLVEX_SNAPSHOT_MAIN_SIZE.
+    std::function<void(const DebugEnvironment::Values& values)> showMainWindow = [](const DebugEnvironment::Values&) {};
+    // Writes the main window's picture to "main.png" in the TOLVEX_SNAPSHOT folder; nothing without a window.
+    std::function<void(const DebugEnvironment::Values& values)> captureMainWindow =
+        [](const DebugEnvironment::Values&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Waits while the app goes on.
@@ -36,7 +42,8 @@ struct DebugSystem {
     std::function<void()> terminate;
 
     static DebugSystem live(DictationChecks& checks, InterpreterService& interpreter,
-                            InterpreterWindowController& window, std::function<void()> activate);
+                            InterpreterWindowController& window, MainWindowController& mainWindow,
+                            std::function<void()> activate);
 };
 
 // The harness's dictation branch, run once after start-up while TOLVEX_SNAPSHOT names an output folder:
@@ -49,7 +56,8 @@ bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem
 // The harness's interpreter branch, beside the dictation's: TOLVEX_INTERPRET_FILE is interpreted once per provider
 // of TOLVEX_INTERPRET_PROVIDERS ("local,api" when unset; split at commas, empty items dropped) into
 // TOLVEX_SNAPSHOT_TARGET ("ru" when unset) with the interpreter's window open; after the last run the window is
-// looked at and the app ends. False, having done nothing, when no file is named.
+// looked at, the main window is shown, pictured 2.5 s later, and the app ends. False, having done nothing, when no
+// file is named.
 bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSystem& system);
 
 }  // namespace tolvex

@@ -37,8 +37,8 @@ std::optional<QSizeF> read(std::string_view text) {
     return QSizeF(numbers[0], numbers[1]);
 }
 
-void resize(QWidget* window, const DebugEnvironment::Values& values) {
-    const auto found = values.find("TOLVEX_SNAPSHOT_SIZE");
+void resize(QWidget* window, const DebugEnvironment::Values& values, std::string_view key) {
+    const auto found = values.find(std::string(key));
     if (found == values.end() || !window) return;
     if (const auto size = read(found->second)) window->resize(size->toSize());
 }

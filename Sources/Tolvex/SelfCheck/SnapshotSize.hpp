@@ -17,8 +17,8 @@ namespace tolvex::SnapshotSize {
 // whole as a C-locale number (unreadable ones dropped); a size only when exactly two numbers remain.
 std::optional<QSizeF> read(std::string_view text);
 
-// Gives the window the content size of TOLVEX_SNAPSHOT_SIZE in `values`, in whole pixels; nothing without a
-// window or a valid size.
-void resize(QWidget* window, const DebugEnvironment::Values& values);
+// Gives the window the content size that `key` (TOLVEX_SNAPSHOT_SIZE unless told) holds in `values`, in whole pixels;
+// nothing without a window or a valid size.
+void resize(QWidget* window, const DebugEnvironment::Values& values, std::string_view key = "TOLVEX_SNAPSHOT_SIZE");
 
 }  // namespace tolvex::SnapshotSize

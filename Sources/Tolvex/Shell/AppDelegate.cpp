@@ -13,6 +13,7 @@
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterViews.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "Localization/UILanguage.hpp"
 #include "MainWindow/MainWindowController.hpp"
@@ -153,6 +154,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     launch_.removeOrphanRecordings(state.sessions());
     interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
+    // Showing the interpreter means the view the user chose: the main window's page or the teleprompter.
+    interpreterWindow_->openInMainWindow = [self] {
+        if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
+    };
     teleprompter_ = std::make_unique<TeleprompterController>(state, *interpreter_);
     state.teleprompter = teleprompter_.get();
     interpreterWindow_->openSettings = [self](SettingsTab tab) {

@@ -15,8 +15,9 @@ public:
     TeleprompterController(AppState& state, InterpreterService& interpreter);
     virtual ~TeleprompterController() = default;
 
-    // Brings up the panel and takes the interpreter's window off the screen. Stand-in: nothing yet.
-    virtual void show() {}
+    // Brings up the panel and takes the interpreter's window off the screen. Stand-in: a panel already there is
+    // moved onto the app's screen.
+    virtual void show();
     // Takes the panel off the screen, lets go of its content and forgets it: the next show builds a new one.
     virtual void discardPanel();
 

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,11 @@
 
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/LiveScreen.hpp"
+#include "Kit/A/ADropdown.hpp"
 #include "Kit/DS/DSSelect.hpp"
+#include "Kit/Popups/APopupListView.hpp"
+#include "MainWindow/InterpreterPage.hpp"
 #include "ViewFixture.hpp"
 #include "support/PulseAudioFixture.hpp"
 
@@ -75,6 +81,38 @@ TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowSta
     loadMicrophone("usbmic", "USB Mic");
     EXPECT_TRUE(servedUntil([&] { return offers(view, "usbmic"); }));
     EXPECT_EQ(shownSource(view), "USB Mic");
+}
+
+TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
+    InterpretedSentence heard;
+    heard.id = 1;
+    heard.translation = "Привет.";
+    service->setSentences({heard});
+    state->setInterpreter(service.get());
+    {
+        InterpreterPage page(*state);
+        page.resize(1200, 780);
+        page.show();
+        auto& view = *static_cast<InterpreterView*>(page.shown());
+        ASSERT_FALSE(offers(view, "usbmic"));
+        loadMicrophone("usbmic", "USB Mic");
+        EXPECT_TRUE(servedUntil([&] { return offers(view, "usbmic"); }));
+
+        // The live screen's source menu lists it; the chips it replaced go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        auto* chip = page.main()->findChild<AChipMenuBase*>("interp.source");
+        ASSERT_TRUE(chip);
+        ASSERT_TRUE(chip->isVisible()) << chip->width();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        auto* popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        std::vector<std::string> titles;
+        for (const auto& entry : popup->findChild<APopupListView*>()->model().entries()) titles.push_back(entry.title);
+        popup->close();
+        EXPECT_NE(std::ranges::find(titles, "USB Mic"), titles.end()) << testing::PrintToString(titles);
+    }
+    state->setInterpreter(nullptr);
 }
 
 }  // namespace

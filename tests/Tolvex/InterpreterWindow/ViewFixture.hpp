@@ -26,6 +26,7 @@ public:
     using InterpreterService::setLevels;
     using InterpreterService::setMessage;
     using InterpreterService::setModelMissing;
+    using InterpreterService::setRecord;
     using InterpreterService::setRecordingSpeech;
     using InterpreterService::setResumeOffer;
     using InterpreterService::setRunning;
@@ -49,6 +50,9 @@ public:
     void setSource(const std::string& id) override { calls.push_back("setSource " + id); }
     void setLanguages(std::optional<std::string> source, std::optional<std::string> target) override {
         calls.push_back("setLanguages " + source.value_or("-") + " " + target.value_or("-"));
+    }
+    void renameSession(const std::string& id, const std::string& title) override {
+        calls.push_back("renameSession " + id + " " + title);
     }
     void setInputMuted(bool muted) override {
         calls.push_back(muted ? "mute" : "unmute");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,19 @@ struct Recorder {
                 [this](const DebugEnvironment::Values& values) { calls.push_back("open window" + sizeOf(values)); },
             .checkInterpreterWindow =
                 [this](const DebugEnvironment::Values& values) { calls.push_back("check window" + sizeOf(values)); },
+            .showMainWindow =
+                [this](const DebugEnvironment::Values& values) {
+                    const auto size = values.find("TOLVEX_SNAPSHOT_MAIN_SIZE");
+                    calls.push_back("show main" + (size == values.end() ? "" : " " + size->second));
+                },
+            .captureMainWindow = [this](const DebugEnvironment::Values&) { calls.push_back("capture main"); },
             .activate = [this] { calls.push_back("activate"); },
-            .pause = [this](double seconds) { calls.push_back("pause " + std::to_string(int(seconds))); },
+            .pause =
+                [this](double seconds) {
+                    std::ostringstream text;
+                    text << "pause " << seconds;
+                    calls.push_back(text.str());
+                },
             .terminate = [this] { calls.push_back("terminate"); },
         };
     }
@@ -69,7 +81,7 @@ TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
     }
 }
 
-TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheAppEnds) {
+TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheMainWindowIsPicturedAndTheAppEnds) {
     struct Case {
         DebugEnvironment::Values values;
         bool ran;
@@ -78,17 +90,20 @@ TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheAppEnd
     for (const auto& [values, ran, calls] : {
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}},
                   true,
-                  {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "terminate"}},
+                  {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "show main",
+                   "pause 2.5", "capture main", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"},
                    {"TOLVEX_INTERPRET_PROVIDERS", ",api,,local,"},
                    {"TOLVEX_SNAPSHOT_TARGET", "de"},
-                   {"TOLVEX_SNAPSHOT_SIZE", "700x640"}},
+                   {"TOLVEX_SNAPSHOT_SIZE", "700x640"},
+                   {"TOLVEX_SNAPSHOT_MAIN_SIZE", "1200x780"}},
                   true,
                   {"open window 700x640", "interpret /tmp/talk.wav into de by api local", "check window 700x640",
-                   "terminate"}},
+                   "show main 1200x780", "pause 2.5", "capture main", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}, {"TOLVEX_INTERPRET_PROVIDERS", ""}},
                   true,
-                  {"open window", "interpret /tmp/talk.wav into ru by", "check window", "terminate"}},
+                  {"open window", "interpret /tmp/talk.wav into ru by", "check window", "show main", "pause 2.5",
+                   "capture main", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_PROVIDERS", "local"}}, false, {}},
          }) {
         Recorder recorder;

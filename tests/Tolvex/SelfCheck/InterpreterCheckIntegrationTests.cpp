@@ -9,8 +9,11 @@
 #include <regex>
 #include <string>
 
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/SkinColors.hpp"
+#include "MainWindow/RightPanel.hpp"
+#include "Tolvex/InterpreterWindow/LiveLook.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"
@@ -127,50 +130,73 @@ std::vector<int> marked(const QImage& picture, const QColor& mark) {
     return columns;
 }
 
-// Two sentences through the window, in each of two skins, on a desktop with a window manager: the window is
-// minimised and toggled back, its size limits are printed, and its pictures are taken at the snapshot size while
-// the last sentence is followed.
-TEST(InterpreterCheck, TheWindowIsToggledFollowedAndPicturedAtTheSnapshotSize) {
-    const std::string first = "Good morning to everyone here.";
-    const std::string second = "The meeting starts at noon.";
-    for (const std::string skin : {"aurora", "graphite"}) {
-        SCOPED_TRACE(skin);
-        test::DesktopFixture desktop({1366, 768});
-        test::ChildProcess openbox("openbox", {"--sm-disable"}, {.output = desktop.folder() / "openbox.log"});
-        ASSERT_TRUE(test::waitFor(windowManagerUp));
-        test::ScriptedHttpServer recogniser;
-        hears(recogniser, first + " " + second);
-        test::FakeChatServer cloud("/model/v1");
+// Two sentences heard by the stand-in recogniser, translated by the stand-in cloud, in `skin` and `theme`; the main
+// window opens on its interpreter page.
+struct TwoSentences {
+    static constexpr const char* first = "Good morning to everyone here.";
+    static constexpr const char* second = "The meeting starts at noon.";
+
+    TwoSentences(const std::string& skin, const std::string& theme) {
+        hears(recogniser, std::string(first) + " " + second);
         const nlohmann::json answer = {
             {"sentences",
              nlohmann::json::array(
                  {{{"source", first}, {"translation", "Доброе утро всем."}, {"done", true}},
                   {{"source", second}, {"translation", "Встреча начинается в полдень."}, {"done", true}}})}};
         cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
-        const test::InstalledApp installed(desktop.folder(), recogniser.port());
         const auto support = desktop.folder() / "data" / "Tolvex";
         test::InstalledApp::addTinyWhisperModels(support);
-        std::ofstream(support / "config.json") << nlohmann::json{{"welcomeDone", true},
-                                                                 {"interpreterProvider", "local"},
-                                                                 {"interpreterOneChoiceOnce", true},
-                                                                 {"uiSkin", skin},
-                                                                 {"interpreterTtsEnabled", true},
-                                                                 {"interpreterAlwaysOnTop", false}}
-                                                      .dump();
-        const auto speech = test::SpokenAudio::make(desktop.folder(), first + " " + second, 0.5);
-        const auto output = desktop.folder() / "app.txt";
-        const auto pictures = desktop.folder() / "snapshots";
+        std::ofstream(support / "config.json") << nlohmann::json{
+            {"welcomeDone", true},
+            {"interpreterProvider", "local"},
+            {"interpreterOneChoiceOnce", true},
+            {"uiSkin", skin},
+            {"theme", theme},
+            {"interpreterTtsEnabled", true},
+            {"interpreterAlwaysOnTop", false}}.dump();
+        std::filesystem::create_directories(desktop.folder() / "config");
+        std::ofstream(desktop.folder() / "config" / "tolvex.conf") << "[General]\nmainWindowView=interpreter\n";
+    }
 
-        const std::string printed = runUntilItEnds(installed, cloud,
-                                                   {{"TOLVEX_SNAPSHOT", pictures.string()},
-                                                    {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
-                                                    {"TOLVEX_INTERPRET_PROVIDERS", "api"},
-                                                    {"TOLVEX_CHECK_FOLLOW", "1"},
-                                                    {"TOLVEX_CHECK_TOGGLE", "1"},
-                                                    {"TOLVEX_SNAPSHOT_SIZE", "700x640"}},
-                                                   output);
+    // The app's lines after its run with the file and `switches`; the pictures go to `pictures`.
+    std::string run(std::map<std::string, std::string> switches) {
+        switches.insert({{"TOLVEX_SNAPSHOT", pictures.string()},
+                         {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
+                         {"TOLVEX_INTERPRET_PROVIDERS", "api"},
+                         {"TOLVEX_SNAPSHOT_SIZE", "700x640"},
+                         {"TOLVEX_SNAPSHOT_MAIN_SIZE", "1200x780"}});
+        return runUntilItEnds(installed, cloud, std::move(switches), desktop.folder() / "app.txt");
+    }
+    QImage picture(const std::string& name) const { return QImage(QString::fromStdString((pictures / name).string())); }
+    // Keeps the pictures for a person to look at, when asked to.
+    void keep(const std::string& name) const {
+        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
+            std::filesystem::copy(
+                pictures, std::filesystem::path(keep) / name,
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Room for the main window at its snapshot size with its title bar.
+    test::DesktopFixture desktop{{1440, 900}};
+    test::ChildProcess openbox{"openbox", {"--sm-disable"}, {.output = desktop.folder() / "openbox.log"}};
+    test::ScriptedHttpServer recogniser;
+    test::FakeChatServer cloud{"/model/v1"};
+    const test::InstalledApp installed{desktop.folder(), recogniser.port()};
+    const test::SpokenAudio speech = test::SpokenAudio::make(desktop.folder(), std::string(first) + " " + second, 0.5);
+    const std::filesystem::path pictures = desktop.folder() / "snapshots";
+};
+
+// The window is minimised and toggled: the shell's opener shows the main window's page and offers to resume the run's
+// session there, while the own window stays minimised; the size limits are printed and the pictures are taken at the
+// snapshot sizes.
+TEST(InterpreterCheck, TheToggleOpensTheMainWindowsPageWhileTheWindowStaysMinimised) {
+    for (const std::string skin : {"aurora", "graphite"}) {
+        SCOPED_TRACE(skin);
+        TwoSentences app(skin, "light");
+        ASSERT_TRUE(test::waitFor(windowManagerUp));
+        const std::string printed = app.run({{"TOLVEX_CHECK_FOLLOW", "1"}, {"TOLVEX_CHECK_TOGGLE", "1"}});
         EXPECT_NE(printed.find("[toggle] minimized: true\n"), std::string::npos) << printed;
-        EXPECT_NE(printed.find("[toggle] same window: true, minimized: false, resume offer: false, sentences: 2\n"),
+        EXPECT_NE(printed.find("[toggle] same window: true, minimized: true, resume offer: true, sentences: 2\n"),
                   std::string::npos)
             << printed;
         EXPECT_TRUE(std::regex_search(
@@ -178,21 +204,58 @@ TEST(InterpreterCheck, TheWindowIsToggledFollowedAndPicturedAtTheSnapshotSize) {
             std::regex(
                 R"(\[window\] minSize \(535\.0, 600\.0\), contentMinSize \(535\.0, 600\.0\), frame \(\d+\.0, \d+\.0\), resize to 200×200 gives \(535\.0, 600\.0\)\n)")))
             << printed;
-        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
-            std::filesystem::copy(
-                pictures, std::filesystem::path(keep) / skin,
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        for (const std::string name : {"interpreter.png", "follow-1.png", "follow-2.png", "follow-3.png"}) {
-            const QImage picture(QString::fromStdString((pictures / name).string()));
-            EXPECT_EQ(picture.size(), QSize(700, 640)) << name;
+        app.keep("toggle-" + skin);
+        for (const std::string name : {"interpreter.png", "follow-1.png", "follow-2.png", "follow-3.png"})
+            EXPECT_EQ(app.picture(name).size(), QSize(700, 640)) << name;
+        EXPECT_EQ(app.picture("main.png").size(), QSize(1200, 780));
+    }
+}
+
+// Without the toggle the window's lines stay: the last sentence is followed in the window, then the main window's
+// page shows the run's lines, the control bar and the settings panel, in each skin and appearance.
+TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEachSkinAndAppearance) {
+    for (const std::string skin : {"aurora", "graphite"}) {
+        for (const std::string theme : {"light", "dark"}) {
+            SCOPED_TRACE(skin + " " + theme);
+            TwoSentences app(skin, theme);
+            ASSERT_TRUE(test::waitFor(windowManagerUp));
+            const std::string printed = app.run({{"TOLVEX_CHECK_FOLLOW", "1"}});
+            EXPECT_EQ(printed.find("[toggle]"), std::string::npos) << printed;
+            // Both sentences came through: the pictures below show them.
+            ASSERT_NE(printed.find("Встреча начинается в полдень."), std::string::npos) << printed;
+            app.keep(skin + "-" + theme);
+            const Appearance appearance = theme == "dark" ? Appearance::dark : Appearance::light;
+            const Skin shown = Skins::from(skin);
+            // The last sentence's lit word carries the skin's mark colour and moves on while it is followed.
+            const auto litColumns = [&](const std::string& name) {
+                const QImage picture = app.picture(name);
+                const QColor ground = picture.pixelColor(picture.width() - 5, picture.height() / 2);
+                return marked(picture, test::over(resolve(SkinField::mark, appearance, shown), ground));
+            };
+            const auto early = litColumns("follow-1.png");
+            const auto late = litColumns("follow-3.png");
+            ASSERT_FALSE(early.empty()) << printed;
+            ASSERT_FALSE(late.empty()) << printed;
+            EXPECT_LT(*std::ranges::min_element(early), *std::ranges::min_element(late));
+
+            const QImage main = app.picture("main.png");
+            ASSERT_EQ(main.size(), QSize(1200, 780)) << printed;
+            // The settings panel at the right edge: its ground over the page's, and its rule over its ground.
+            const int edge = main.width() - RightPanel::panelWidth;
+            const int y = main.height() / 2;
+            const QColor page = main.pixelColor(edge - 2, y);
+            const QColor panel = main.pixelColor(edge + 6, y);
+            EXPECT_TRUE(test::near(panel, test::over(resolve(A::panelBg, appearance, shown), page), 2));
+            EXPECT_TRUE(
+                test::near(main.pixelColor(edge, y), test::over(resolve(A::line, appearance, shown), panel), 2));
+            // The current line's ground: a row of the live screen, just left of the rule's gap, on the soft tint.
+            bool current = false;
+            for (int row = 60; row < main.height() - 60 && !current; ++row)
+                current =
+                    test::near(main.pixelColor(edge - 40, row),
+                               test::over(resolve(A::soft, appearance, shown), main.pixelColor(edge - 3, row)), 2);
+            EXPECT_TRUE(current);
         }
-        // The last sentence's lit word carries the skin's mark colour and moves on while it is followed.
-        const QColor mark = resolve(SkinField::mark, Appearance::light, Skins::from(skin));
-        const auto early = marked(QImage(QString::fromStdString((pictures / "follow-1.png").string())), mark);
-        const auto late = marked(QImage(QString::fromStdString((pictures / "follow-3.png").string())), mark);
-        ASSERT_FALSE(early.empty());
-        ASSERT_FALSE(late.empty());
-        EXPECT_LT(*std::ranges::min_element(early), *std::ranges::min_element(late));
     }
 }
 

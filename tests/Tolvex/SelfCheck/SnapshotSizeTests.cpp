@@ -57,5 +57,16 @@ TEST(SnapshotSizeTest, TheSwitchSetsTheWindowsContentSize) {
     SnapshotSize::resize(nullptr, {{"TOLVEX_SNAPSHOT_SIZE", "700x640"}});
 }
 
+TEST(SnapshotSize, TheMainWindowTakesItsOwnSwitch) {
+    QWidget window;
+    window.resize(300, 200);
+    const DebugEnvironment::Values values{{"TOLVEX_SNAPSHOT_SIZE", "700x640"},
+                                          {"TOLVEX_SNAPSHOT_MAIN_SIZE", "1200x780"}};
+    SnapshotSize::resize(&window, values, "TOLVEX_SNAPSHOT_MAIN_SIZE");
+    EXPECT_EQ(window.size(), QSize(1200, 780));
+    SnapshotSize::resize(&window, {{"TOLVEX_SNAPSHOT_SIZE", "700x640"}}, "TOLVEX_SNAPSHOT_MAIN_SIZE");
+    EXPECT_EQ(window.size(), QSize(1200, 780)) << "absent: unchanged";
+}
+
 }  // namespace
 }  // namespace tolvex

@@ -75,6 +75,7 @@ public:
     void setInputMuted(bool value) override { steps_.push_back(value ? "mute" : "unmute"); }
     void syncSettings() override { steps_.push_back("syncSettings"); }
     bool isIdle() const override { return idle; }
+    void begin() override { steps_.push_back("begin"); }
     bool muted = false;
     bool idle = true;
 

@@ -67,6 +67,9 @@ public:
     static DynColor foreground(Kind kind);
     static DynColor background(Kind kind);
 
+    Kind kind() const { return kind_; }
+    const std::string& text() const { return text_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "InterpreterWindow/InterpreterView.hpp"
+
+class QHBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+
+// The top row of the main window's interpreter page: back to the start screen, the page's or the live session's
+// name with its rename button, the listening pill with the time listened (or the finishing pill), the source chip,
+// the pin of the main window, the menu (copy the translation, new session, all sessions) and the panel toggle. It
+// keeps nothing: its row is built again whenever what it shows changes, and the pill alone at each clock tick.
+class EmbeddedHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 52;
+    static constexpr int menuWidth = 220;
+
+    // `view` keeps the listening times and the badge and must outlive the header; `live` is the page's flag;
+    // `rename` opens the rename dialog once the view's `newTitle` and `renaming` are set.
+    EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
+                   std::function<void()> rename, QWidget* parent = nullptr);
+
+    // The time listened as minutes and seconds ("75:03"), from `since` (else from `clock`) to `clock`.
+    static std::string elapsed(std::optional<std::chrono::system_clock::time_point> since,
+                               std::chrono::system_clock::time_point clock);
+    // In the cloud when the translation provider in use is known and not "local", recognition runs in the cloud,
+    // or the extra quality is on.
+    static bool inCloud(const AppState& state, const InterpreterView::Badge& badge);
+
+    bool live() const { return live_; }
+
+private:
+    void rebuild();
+    void refreshPill();
+    void togglePin();
+
+    AppState& state_;
+    InterpreterService& service_;
+    InterpreterView& view_;
+    const bool live_;
+    std::function<void()> rename_;
+    QHBoxLayout* row_;
+    QPointer<QWidget> content_;
+    QPointer<QWidget> pillSlot_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Tolvex/Shell/DelegateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::Steps;
+
+class AppDelegateInterpreterTest : public test::DelegateFixture {};
+
+// The hotkey shows the interpreter in the view the user chose instead of its own window.
+TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPageAndBegins) {
+    launch();
+    ASSERT_TRUE(delegate->interpreterWindow()->openInMainWindow);
+    hotkeys.actions.at("interpreterHotkey")();
+    EXPECT_EQ(steps, (Steps{"settingsVersion", "show main", "begin"}));
+    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_FALSE(delegate->interpreterWindow()->window()) << "no own window";
+
+    // A pending offer to resume stays for the user to answer.
+    steps.clear();
+    InterpreterService::ResumeOffer offer;
+    offer.id = "s1";
+    interpreter->setResumeOffer(offer);
+    hotkeys.actions.at("interpreterHotkey")();
+    EXPECT_EQ(steps, (Steps{"settingsVersion", "show main"}));
+}
+
+TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyLeavesTheMainWindowAlone) {
+    launch();
+    ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
+    steps.clear();
+    hotkeys.actions.at("interpreterHotkey")();
+    EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
+    EXPECT_NE(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+}
+
+}  // namespace
+}  // namespace tolvex
