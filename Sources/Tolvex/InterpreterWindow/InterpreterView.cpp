@@ -9,6 +9,7 @@
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"
+#include "InterpreterWindow/InterpreterPanel.hpp"
 #include "InterpreterWindow/LiveScreen.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "InterpreterWindow/VoiceBar.hpp"
@@ -130,6 +131,8 @@ LiveScreen* InterpreterView::liveMain() {
         if (self) self->openModels_();
     });
 }
+
+InterpreterPanel* InterpreterView::interpPanel(bool live) { return new InterpreterPanel(state_, service_, live); }
 
 void InterpreterView::setCopied(bool now) {
     copied = now;

@@ -24,6 +24,7 @@ class InterpreterControls;
 class InterpreterActions;
 class InterpreterFooter;
 class InterpreterHeader;
+class InterpreterPanel;
 class InterpreterService;
 class LiveScreen;
 class TranscriptView;
@@ -60,6 +61,10 @@ public:
 
     // The page's live screen over this view, for the page to place: a new one at each call.
     LiveScreen* liveMain();
+
+    // The page's settings panel over this view, for its right panel; `live` as the page shows its live screen. A
+    // new one at each call.
+    InterpreterPanel* interpPanel(bool live);
 
     // Sets `copied` and shows it in the header.
     void setCopied(bool copied);
