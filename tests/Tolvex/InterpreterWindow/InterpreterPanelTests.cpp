@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ protected:
     // Opens the dropdown's list and picks the entry of that title.
     void pick(ADropdownBase* menu, const std::string& title) {
         panel->show();
+        QCoreApplication::processEvents();  // rows built while shown show at the next turn
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
         auto* popup = QApplication::activePopupWidget();
         ASSERT_TRUE(popup) << title;
@@ -372,10 +374,11 @@ TEST_F(InterpreterPanelTest, TheVoiceTitlesAndTheQualityFollowTheExtraQuality) {
 
 TEST_F(InterpreterPanelTest, PickingAVoiceSavesItAndTheMenuShowsIt) {
     build(true);
+    const std::vector<SpeechVoice> all = SpeechVoices::all();
     const std::string chosen = service->speech().currentVoice();
     EXPECT_EQ(dropdown("ws.voice")->title(),
-              speechVoiceLabel(*std::ranges::find(SpeechVoices::all(), chosen, &SpeechVoice::id), false));
-    const SpeechVoice& other = SpeechVoices::all().back();
+              speechVoiceLabel(*std::ranges::find(all, chosen, &SpeechVoice::id), false));
+    const SpeechVoice& other = all.back();
     ASSERT_NE(other.id, chosen);
     pick(dropdown("ws.voice"), speechVoiceLabel(other, false));
     EXPECT_EQ(saved("interpreterTtsVoice"), other.id);
