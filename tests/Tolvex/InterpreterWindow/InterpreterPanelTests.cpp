@@ -290,9 +290,10 @@ TEST_F(InterpreterPanelTest, TheAutomaticTempoKeepsTheStoredRateAndAFixedOneIsHe
     EXPECT_EQ(saved("interpreterTtsRate"), std::min(2.0, state->ttsRates().upper));
     EXPECT_EQ(dropdown("ws.tempo")->title(), state->decimal(std::min(2.0, state->ttsRates().upper), 1, 1) + "×");
 
+    // Switched elsewhere: what a reader hears follows too.
     service->speech().setAdaptiveTempo(true);
     settle();
-    EXPECT_EQ(dropdown("ws.tempo")->title(), text("ws.tempoAuto")) << "switched elsewhere";
+    EXPECT_EQ(dropdown("ws.tempo")->accessibleName().toStdString(), text("ws.tempo") + ": " + text("ws.tempoAuto"));
 }
 
 TEST_F(InterpreterPanelTest, ThePauseMenuShowsTheNearestChoiceAndSavesThePickedOne) {
