@@ -237,6 +237,10 @@ void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     if (!live_) return;
     auto* note = uiAnchor(text(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");
     note->setWrapping(true);
+    // A label keeps to one line's height unless told otherwise: the note takes the lines its width needs.
+    QSizePolicy lines = note->sizePolicy();
+    lines.setVerticalPolicy(QSizePolicy::Minimum);
+    note->setSizePolicy(lines);
     auto* inset = new QWidget;
     auto* box = new QVBoxLayout(inset);
     box->setContentsMargins(12, 2, 12, 0);

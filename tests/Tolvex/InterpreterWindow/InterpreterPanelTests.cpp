@@ -156,6 +156,17 @@ TEST_F(InterpreterPanelTest, TheLiveScreenDropsTheVoiceModeAndTheSavingAndEndsWi
     }
 }
 
+TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
+    RightPanel right(*state, text("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+                     {new InterpreterPanel(*state, *service, true)});
+    right.resize(RightPanel::panelWidth, 900);
+    right.show();
+    QCoreApplication::processEvents();
+    auto* note = right.findChild<KitLabel*>("ws.appliesAtOnce");
+    ASSERT_GT(note->heightForWidth(note->width()), note->fontMetrics().height()) << "the note wraps";
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+}
+
 TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     InterpreterView view(
         *state, *service, [](SettingsTab) {}, [] {}, true);

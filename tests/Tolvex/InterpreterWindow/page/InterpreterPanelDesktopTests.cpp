@@ -15,6 +15,7 @@
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/RightPanel.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
@@ -37,7 +38,7 @@ protected:
     }
 
     std::unique_ptr<InterpreterView> view;
-    std::unique_ptr<QWidget> page;  // holds the right panel
+    std::unique_ptr<QWidget> page;  // holds the right panels
 };
 
 TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance) {
@@ -49,9 +50,11 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
     auto* row = new QHBoxLayout(page.get());
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    auto* panel = new RightPanel(*state, state->t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                                 {view->interpPanel(true)});
-    row->addWidget(panel);
+    // The start screen's form beside the live screen's.
+    for (const bool live : {false, true})
+        row->addWidget(new RightPanel(*state, state->t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+                                      {view->interpPanel(live)}));
+    auto* panel = static_cast<QWidget*>(row->itemAt(row->count() - 1)->widget());
     page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
 
     const std::filesystem::path folder =
@@ -69,14 +72,23 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
             const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             EXPECT_TRUE(shot.save(QString::fromStdString((folder / ("interpreter-panel-" + what + ".png")).string())));
 
-            // The panel's ground beside its rows, and its leading edge.
-            const QPoint below = panel->mapToGlobal(QPoint(panel->width() - 8, panel->height() / 2));
-            EXPECT_TRUE(near(shot.pixelColor(below), kit::resolve(A::panelBg, panel), 3))
-                << what << " " << shot.pixelColor(below).name().toStdString();
+            // The panel's ground beside its rows over the page's, and its leading edge over that.
+            const QColor ground = over(kit::resolve(A::panelBg, panel), kit::resolve(A::bg, page.get()));
+            const QPoint beside = panel->mapToGlobal(QPoint(panel->width() - 8, panel->height() / 2));
+            EXPECT_TRUE(near(shot.pixelColor(beside), ground, 3))
+                << what << " " << shot.pixelColor(beside).name().toStdString();
             const QPoint edge = panel->mapToGlobal(QPoint(0, panel->height() / 2));
-            EXPECT_TRUE(
-                near(shot.pixelColor(edge), over(kit::resolve(A::line, panel), kit::resolve(A::panelBg, panel)), 3))
+            EXPECT_TRUE(near(shot.pixelColor(edge), over(kit::resolve(A::line, panel), ground), 3))
                 << what << " " << shot.pixelColor(edge).name().toStdString();
+
+            // The note's second line shows: text in the band under its first line.
+            const auto* note = panel->findChild<KitLabel*>("ws.appliesAtOnce");
+            const QPoint noteAt = note->mapToGlobal(QPoint(0, 0));
+            int inked = 0;
+            for (int y = note->fontMetrics().height() + 2; y < note->heightForWidth(note->width()); ++y)
+                for (int x = 0; x < note->width(); ++x)
+                    inked += near(shot.pixelColor(noteAt + QPoint(x, y)), ground, 24) ? 0 : 1;
+            EXPECT_GT(inked, 20) << what;
             page->hide();
             serveFor(100ms);
         }
