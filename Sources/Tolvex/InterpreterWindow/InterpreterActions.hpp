@@ -21,9 +21,8 @@ class SettingsStore;
 
 // What the interpreter's controls do, shared by the own window's header and voice bar and the page's controls and
 // settings panel: the two-way bindings of the voice settings with their choices, the voice preview, the text size
-// steps, the pin, and the copy with its mark. Every
-// change goes through AppState::save; a change that alters playback then re-applies the ducking at once. Main
-// thread only.
+// steps, the pin, and the copy with its mark. Every change goes through AppState::save; a change that alters
+// playback then re-applies the ducking at once. Main thread only.
 class InterpreterActions {
 public:
     static constexpr double fontMin = 13;
