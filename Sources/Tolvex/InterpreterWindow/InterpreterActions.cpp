@@ -17,6 +17,23 @@
 
 namespace tolvex {
 
+namespace {
+
+// A stored number; a Boolean or another type is none.
+std::optional<double> storedNumber(const SettingsStore& settings, std::string_view key) {
+    const auto value = settings[key];
+    if (!value || !value->is_number() || !std::isfinite(value->get<double>())) return std::nullopt;
+    return value->get<double>();
+}
+
+std::vector<double> tenths(double first, int count) {
+    std::vector<double> made;
+    for (int step = 0; step < count; ++step) made.push_back(std::round((first + 0.1 * step) * 10) / 10);
+    return made;
+}
+
+}  // namespace
+
 InterpreterActions::InterpreterActions(AppState& state, InterpreterService& service, InterpreterSpeech& speech)
     : state_(state), service_(service), speech_(speech) {}
 
@@ -32,6 +49,35 @@ bool InterpreterActions::flag(const SettingsStore& settings, std::string_view ke
 }
 
 void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes); }
+
+// --- Values and choices ---
+
+double InterpreterActions::duckVolume(const SettingsStore& settings) {
+    return std::clamp(storedNumber(settings, "interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
+}
+
+double InterpreterActions::gapMs(const SettingsStore& settings) {
+    return storedNumber(settings, "interpreterTtsGapMs").value_or(InterpreterSpeech::defaultGapMs);
+}
+
+double InterpreterActions::fontSize(const SettingsStore& settings) {
+    return std::clamp(storedNumber(settings, "interpreterFontSize").value_or(18), fontMin, fontMax);
+}
+
+const std::vector<double>& InterpreterActions::fixedRates() {
+    static const std::vector<double> rates = tenths(0.7, 14);
+    return rates;
+}
+
+const std::vector<double>& InterpreterActions::gapChoices() {
+    static const std::vector<double> choices{0, 100, 150, 250, 400, 600, 800, 1000, 1500, 2000};
+    return choices;
+}
+
+const std::vector<double>& InterpreterActions::duckLevels() {
+    static const std::vector<double> levels = tenths(0, 10);
+    return levels;
+}
 
 // --- Bindings ---
 
@@ -119,6 +165,13 @@ Binding<bool> InterpreterActions::autoScroll() {
             }};
 }
 
+void InterpreterActions::previewVoice() {
+    std::erase_if(previews_, [](const Task<void>& preview) { return preview.done(); });
+    previews_.push_back(
+        Task<void>::spawn([&speech = speech_, voice = speech_.currentVoice(), lang = service_.targetLang()](
+                              std::stop_token stop) { speech.preview(voice, lang, std::nullopt, stop); }));
+}
+
 double InterpreterActions::nearest(const std::vector<double>& choices, double value) {
     if (choices.empty()) return value;
     double best = choices.front();
@@ -130,15 +183,7 @@ double InterpreterActions::nearest(const std::vector<double>& choices, double va
 // --- Header tools ---
 
 double InterpreterActions::fontStep(const SettingsStore& settings, bool larger) {
-    const auto stored = settings["interpreterFontSize"];
-    double size = 0;
-    if (!stored || !stored->is_number())
-        size = larger ? 20 : 16;
-    else if (stored->get<double>() <= fontMin)
-        size = larger ? 15 : 11;
-    else
-        size = std::min(stored->get<double>(), fontMax) + (larger ? 2 : -2);
-    return std::clamp(size, fontMin, fontMax);
+    return std::clamp(fontSize(settings) + (larger ? 2 : -2), fontMin, fontMax);
 }
 
 void InterpreterActions::stepFont(bool larger) { save({{"interpreterFontSize", fontStep(state_.settings(), larger)}}); }

@@ -19,10 +19,10 @@ class InterpreterService;
 class InterpreterSpeech;
 class SettingsStore;
 
-// What the interpreter's controls do, shared by the own window's header and voice bar and the page's controls:
-// the two-way bindings of the voice settings, the text size steps, the pin, and the copy with its mark. Every
-// change goes through AppState::save; a change that alters playback then re-applies the ducking at once. Main
-// thread only.
+// What the interpreter's controls do, shared by the own window's header and voice bar and the page's controls and
+// settings panel: the two-way bindings of the voice settings with their choices, the voice preview, the text size
+// steps, the pin, and the copy with its mark. Every change goes through AppState::save; a change that alters
+// playback then re-applies the ducking at once. Main thread only.
 class InterpreterActions {
 public:
     static constexpr double fontMin = 13;
@@ -43,6 +43,20 @@ public:
     // local voice has the chosen id.
     static std::string voiceLabel(const AppState& state);
 
+    // --- The stored values as the controls show them, and their choices ---
+    // "interpreterDuckVolume" held to 0 ... 1; 0.2 when it is no number.
+    static double duckVolume(const SettingsStore& settings);
+    // "interpreterTtsGapMs"; 250 when it is no number.
+    static double gapMs(const SettingsStore& settings);
+    // "interpreterFontSize" held to fontMin ... fontMax; 18 when it is no number.
+    static double fontSize(const SettingsStore& settings);
+    // The fixed speaking rates, 0.7 to 2.0 by tenths.
+    static const std::vector<double>& fixedRates();
+    // The pauses between phrases offered, in milliseconds.
+    static const std::vector<double>& gapChoices();
+    // The levels other sound can be lowered to, 0 to 0.9 by tenths.
+    static const std::vector<double>& duckLevels();
+
     // --- Two-way bindings; `shown` values are those the control was drawn with ---
     Binding<bool> speaksAloud(bool shown);
     Binding<std::string> voiceChoice();
@@ -58,6 +72,11 @@ public:
     // The tempo shown: 0 while adaptive, else the fixed rate to one decimal.
     double shownTempo() const;
     void setTempo(double value);
+
+    // Speaks the sample sentence of the service's target language with the chosen voice, from the source the
+    // settings pick, on a worker; its result is of no use. A new preview ends the one before; the actions' end
+    // stops any that still plays.
+    void previewVoice();
 
     // The first of `choices` nearest to `value`, a later one winning only when strictly nearer; `value` itself
     // when there are no choices.
@@ -82,6 +101,7 @@ private:
     InterpreterService& service_;
     InterpreterSpeech& speech_;
     std::vector<Task<void>> copyTimers_;
+    std::vector<Task<void>> previews_;
 };
 
 }  // namespace tolvex

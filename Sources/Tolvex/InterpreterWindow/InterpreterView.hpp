@@ -65,7 +65,9 @@ public:
     LiveScreen* liveMain();
     // The page's start screen, likewise.
     StartScreen* startMain();
-    // The page's settings panel for the page's live flag, likewise.
+
+    // The page's settings panel over this view, for its right panel; `live` as the page shows its live screen. A
+    // new one at each call.
     InterpreterPanel* interpPanel(bool live);
 
     // Sets `copied` and shows it in the header.

@@ -96,8 +96,7 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
 TranscriptView::~TranscriptView() = default;
 
 TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
-    const auto stored = settings["interpreterFontSize"];
-    const double size = stored && stored->is_number() ? std::clamp(stored->get<double>(), 13.0, 34.0) : 18;
+    const double size = InterpreterActions::fontSize(settings);
     return {.text = size,
             .source = std::max(11.0, std::round(0.62 * size)),
             .draft = std::max(12.0, std::round(0.75 * size))};

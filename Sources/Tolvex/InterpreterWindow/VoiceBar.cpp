@@ -36,18 +36,8 @@ constexpr double graphiteOpacity = 0.5;
 constexpr double outlineOpacity = 0.6;
 constexpr double spinnerSize = 11;
 constexpr double adaptiveMax = 1.8;
-constexpr int fixedRates = 14;
 
 std::string joined(const Localizer& t, const char* first, const char* second) { return t(first) + " — " + t(second); }
-
-// A stored number, else the fallback; a Boolean is not a number here.
-std::optional<double> number(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    if (!value || !value->is_number()) return std::nullopt;
-    return value->get<double>();
-}
-
-double oneDecimal(double value) { return std::round(value * 10) / 10; }
 
 }  // namespace
 
@@ -57,10 +47,10 @@ VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bo
     values.voiceOn = InterpreterActions::flag(settings, "interpreterTtsEnabled", false);
     values.speaking = values.voiceOn && sentenceSpoken;
     values.duckOn = InterpreterActions::flag(settings, "interpreterDuckOriginal", true);
-    values.duckVolume = std::clamp(number(settings, "interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
-    const double rate = number(settings, "interpreterTtsRate").value_or(1.0);
+    values.duckVolume = InterpreterActions::duckVolume(settings);
+    const double rate = settings.number("interpreterTtsRate").value_or(1.0);
     values.rate = rate > 0 ? rate : 1.0;
-    values.gapMs = number(settings, "interpreterTtsGapMs").value_or(250);
+    values.gapMs = InterpreterActions::gapMs(settings);
     values.adaptive = adaptive;
     if (adaptive) values.rateCaption = adaptiveCaption;
     return values;
@@ -69,20 +59,6 @@ VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bo
 VoiceBar::Slot VoiceBar::slot(bool extraQuality, bool markerInstalled, const SupertonicStatus& status) {
     if (extraQuality ? markerInstalled : status.installed) return Slot::voiceMenu;
     return status.downloading ? Slot::empty : Slot::downloadOffer;
-}
-
-const std::vector<double>& VoiceBar::gapChoices() {
-    static const std::vector<double> choices{0, 100, 150, 250, 400, 600, 800, 1000, 1500, 2000};
-    return choices;
-}
-
-const std::vector<double>& VoiceBar::duckLevels() {
-    static const std::vector<double> levels = [] {
-        std::vector<double> made;
-        for (int tenth = 0; tenth < 10; ++tenth) made.push_back(tenth / 10.0);
-        return made;
-    }();
-    return levels;
 }
 
 std::vector<DSOption<std::string>> VoiceBar::voiceOptions(bool extraQuality) {
@@ -100,16 +76,14 @@ std::vector<DSOption<double>> VoiceBar::rateOptions(const AppState& state) {
         DSOption<double>::item(0, t("interp.ttsRateAdaptive"), true, std::nullopt,
                                t("interp.ttsRateAdaptiveDesc", {{"max", state.decimal(adaptiveMax, 1, 1) + "×"}})),
         DSOption<double>::separator()};
-    for (int step = 0; step < fixedRates; ++step) {
-        const double rate = oneDecimal(0.7 + 0.1 * step);
+    for (const double rate : InterpreterActions::fixedRates())
         options.push_back(DSOption<double>::item(rate, state.decimal(rate, 1, 1) + "×"));
-    }
     return options;
 }
 
 std::vector<DSOption<double>> VoiceBar::gapOptions(const AppState& state) {
     std::vector<DSOption<double>> options;
-    for (const double gap : gapChoices())
+    for (const double gap : InterpreterActions::gapChoices())
         options.push_back(DSOption<double>::item(
             gap, state.t()("interp.ttsGapShort", {{"seconds", state.decimal(gap / 1000, 0, 2)}})));
     return options;
@@ -118,7 +92,7 @@ std::vector<DSOption<double>> VoiceBar::gapOptions(const AppState& state) {
 std::vector<DSOption<double>> VoiceBar::duckOptions(const AppState& state) {
     std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.t()("interp.duckNone")),
                                           DSOption<double>::separator()};
-    for (const double level : duckLevels())
+    for (const double level : InterpreterActions::duckLevels())
         options.push_back(DSOption<double>::item(level, std::to_string(std::lround(level * 100)) + " %"));
     return options;
 }
@@ -198,7 +172,8 @@ void VoiceBar::rebuild() {
         kit::setToolTip(rate, joined(t, "interp.ttsRate", "interp.ttsRateDesc"));
         flow->addWidget(rate);
 
-        auto* gap = new DSSelect<double>(actions.phraseGap(gapChoices(), now.gapMs), gapOptions(state_), DSSize::sm);
+        auto* gap = new DSSelect<double>(actions.phraseGap(InterpreterActions::gapChoices(), now.gapMs),
+                                         gapOptions(state_), DSSize::sm);
         kit::setToolTip(gap, t("interp.ttsGapHint"));
         flow->addWidget(gap);
 
@@ -221,7 +196,8 @@ void VoiceBar::rebuild() {
         }
 
         auto* duck = new DSSelect<double>(
-            actions.duckLevel(now.duckOn, InterpreterActions::nearest(duckLevels(), now.duckVolume)),
+            actions.duckLevel(now.duckOn,
+                              InterpreterActions::nearest(InterpreterActions::duckLevels(), now.duckVolume)),
             duckOptions(state_), DSSize::sm, {.prefix = t("interp.duckShort")});
         kit::setToolTip(duck, joined(t, "interp.duckOriginal", "interp.duckOriginalDesc"));
         duck->setAccessibleName(QString::fromStdString(duckAccessibleName(state_, now)));

@@ -48,9 +48,6 @@ public:
     enum class Slot { voiceMenu, downloadOffer, empty };
     static Slot slot(bool extraQuality, bool markerInstalled, const SupertonicStatus& status);
 
-    static const std::vector<double>& gapChoices();
-    static const std::vector<double>& duckLevels();
-
     static std::vector<DSOption<std::string>> voiceOptions(bool extraQuality);
     static std::vector<DSOption<double>> rateOptions(const AppState& state);
     static std::vector<DSOption<double>> gapOptions(const AppState& state);

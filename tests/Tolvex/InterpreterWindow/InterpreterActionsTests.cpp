@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/VoiceBar.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "ViewFixture.hpp"
 #include "support/VirtualTime.hpp"
@@ -23,8 +24,23 @@ public:
     void syncDuck() override { calls.push_back("syncDuck"); }
     void warmUp(const std::string& targetLang) override { calls.push_back("warmUp " + targetLang); }
     void stop() override { calls.push_back("stop"); }
+    // Called on a worker.
+    bool preview(const std::string& voice, const std::string& lang, std::optional<SpeechSource> source,
+                 std::stop_token) override {
+        const std::lock_guard lock(mutex_);
+        previews_.push_back(voice + " " + lang + " " + (source ? "given" : "none"));
+        return true;
+    }
+    std::vector<std::string> previews() const {
+        const std::lock_guard lock(mutex_);
+        return previews_;
+    }
 
     std::vector<std::string> calls;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> previews_;
 };
 
 class InterpreterActionsTest : public ViewFixture {
@@ -125,7 +141,7 @@ TEST_F(InterpreterActionsTest, TheDuckAndGapSaveWhatTheirChoiceMeans) {
         if (row.binding == "duck")
             actions.duckLevel(true, 0.5).set(row.value);
         else
-            actions.phraseGap(VoiceBar::gapChoices(), 250).set(row.value);
+            actions.phraseGap(InterpreterActions::gapChoices(), 250).set(row.value);
         for (const auto& [key, value] : row.stored) EXPECT_EQ(saved(key), value) << row.binding << row.value << key;
         EXPECT_EQ(state->settingsVersion(), version + 1) << "one save";
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
@@ -168,6 +184,19 @@ TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
         EXPECT_EQ(saved(key), false);
         EXPECT_FALSE((actions.*binding)().get());
     }
+}
+
+TEST_F(InterpreterActionsTest, ThePreviewSpeaksTheChosenVoiceInTheTargetLanguageFromNoGivenSource) {
+    state->save({{"interpreterTtsVoice", "supertonic:F2"}});
+    {
+        InterpreterActions previewing(*state, *service, speech);
+        previewing.previewVoice();
+        service->setTargetLang("de");
+        previewing.previewVoice();
+    }  // the actions' end waits for their previews
+    auto previews = speech.previews();
+    std::ranges::sort(previews);
+    EXPECT_EQ(previews, (std::vector<std::string>{"supertonic:F2 de none", "supertonic:F2 ru none"}));
 }
 
 TEST_F(InterpreterActionsTest, TheFontStepsSaveWithinTheirRange) {
