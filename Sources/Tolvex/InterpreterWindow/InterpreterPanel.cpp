@@ -26,48 +26,52 @@ namespace tolvex {
 
 namespace {
 
-constexpr double buttonSize = 30;
-constexpr double textSizeWidth = 20;
+constexpr double panelButtonSize = 30;
+constexpr double panelTextSizeWidth = 20;
 
-KitLabel* text(const std::string& words, double points, DynColor colour,
-               kit::FontWeight weight = kit::FontWeight::regular) {
+KitLabel* panelLabel(const std::string& words, double points, DynColor colour,
+                     kit::FontWeight weight = kit::FontWeight::regular) {
     auto* label = new KitLabel(words);
     label->setFont(kit::font(points, weight));
     label->setColour(colour);
     return label;
 }
 
-void name(QWidget* control, const std::string& title) { control->setAccessibleName(QString::fromStdString(title)); }
+void nameAfterRow(QWidget* control, const std::string& title) {
+    control->setAccessibleName(QString::fromStdString(title));
+}
 
 // A switch named by its row, under the anchor of the setting it shows.
-PanelRow* switchRow(const std::string& title, const char* key, Binding<bool> isOn, bool enabled = true) {
+PanelRow* panelSwitchRow(const std::string& title, const char* key, Binding<bool> isOn, bool enabled = true) {
     auto* toggle = uiAnchor(new AToggleSwitch(std::move(isOn)), std::string("switch:") + key);
-    name(toggle, title);
+    nameAfterRow(toggle, title);
     toggle->setEnabled(enabled);
     return new PanelRow(title, toggle);
 }
 
 // A switch over a Boolean setting that nothing else acts on.
-PanelRow* settingRow(AppState& state, const std::string& title, const char* key, bool fallback, bool enabled = true) {
-    return switchRow(title, key,
-                     {[&state, key, fallback] { return InterpreterActions::flag(state.settings(), key, fallback); },
-                      [&state, key](const bool& on) {
-                          state.save({{key, on}});
-                      }},
-                     enabled);
+PanelRow* panelSettingRow(AppState& state, const std::string& title, const char* key, bool fallback,
+                          bool enabled = true) {
+    return panelSwitchRow(
+        title, key,
+        {[&state, key, fallback] { return InterpreterActions::flag(state.settings(), key, fallback); },
+         [&state, key](const bool& on) {
+             state.save({{key, on}});
+         }},
+        enabled);
 }
 
 // A round button of the icon-button look that shows a short text in place of a symbol.
-AIconButton* textButton(const std::string& label) {
-    auto* button = new AIconButton("", 0, {.size = buttonSize, .ghost = false, .on = false});
-    auto* shown = text(label, 12, AIconButton::iconColour(button->buttonStyle()), kit::FontWeight::semibold);
+AIconButton* panelTextButton(const std::string& label) {
+    auto* button = new AIconButton("", 0, {.size = panelButtonSize, .ghost = false, .on = false});
+    auto* shown = panelLabel(label, 12, AIconButton::iconColour(button->buttonStyle()), kit::FontWeight::semibold);
     shown->setAlignment(Qt::AlignCenter);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     kit::bareRow(button, 0)->addWidget(shown);
     return button;
 }
 
-QHBoxLayout* group(QWidget* owner) {
+QHBoxLayout* panelGroup(QWidget* owner) {
     auto* row = kit::bareRow(owner, InterpreterPanel::spacing);
     row->setAlignment(Qt::AlignVCenter);
     return row;
@@ -157,7 +161,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(new PanelRow(t("ws.voice"), voiceChoice()));
 
     const bool extra = InterpreterModels::extraQuality(settings.all());
-    auto* quality = uiAnchor(text(qualityText(extra), 13, A::muted), "ws.quality");
+    auto* quality = uiAnchor(panelLabel(qualityText(extra), 13, A::muted), "ws.quality");
     kit::setToolTip(quality, t("ws.qualityHelp"));
     rows->addWidget(new PanelRow(t("ws.quality"), quality));
 
@@ -182,10 +186,10 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
 QWidget* InterpreterPanel::voiceChoice() {
     const Localizer& t = state_.t();
     auto* holder = new QWidget;
-    auto* row = group(holder);
+    auto* row = panelGroup(holder);
     auto* play =
-        uiAnchor(new AIconButton("play", 14, {.size = buttonSize, .ghost = true, .on = false}), "ws.hearVoice");
-    name(play, t("ws.hearVoice"));
+        uiAnchor(new AIconButton("play", 14, {.size = panelButtonSize, .ghost = true, .on = false}), "ws.hearVoice");
+    nameAfterRow(play, t("ws.hearVoice"));
     kit::setToolTip(play, t("ws.hearVoice"));
     InterpreterActions& actions = *actions_;
     connect(play, &QAbstractButton::clicked, this, [&actions] { actions.previewVoice(); });
@@ -198,20 +202,20 @@ QWidget* InterpreterPanel::voiceChoice() {
 void InterpreterPanel::addScreenRows(QVBoxLayout* rows) {
     const Localizer& t = state_.t();
     rows->addWidget(makePanelCaption(t("ws.screen")));
-    rows->addWidget(switchRow(t("ws.highlightWord"), "interpreterHighlightWord", actions_->highlightWord()));
-    rows->addWidget(switchRow(t("ws.autoScroll"), "interpreterAutoScroll", actions_->autoScroll()));
-    rows->addWidget(settingRow(state_, t("ws.showOriginal"), "interpreterShowSource", true));
+    rows->addWidget(panelSwitchRow(t("ws.highlightWord"), "interpreterHighlightWord", actions_->highlightWord()));
+    rows->addWidget(panelSwitchRow(t("ws.autoScroll"), "interpreterAutoScroll", actions_->autoScroll()));
+    rows->addWidget(panelSettingRow(state_, t("ws.showOriginal"), "interpreterShowSource", true));
     rows->addWidget(new PanelRow(t("ws.textSize"), textSize()));
 }
 
 QWidget* InterpreterPanel::textSize() {
     const Localizer& t = state_.t();
     auto* holder = new QWidget;
-    auto* row = group(holder);
+    auto* row = panelGroup(holder);
     InterpreterActions& actions = *actions_;
     const auto step = [&](const char* label, const char* key, bool larger) {
-        auto* button = uiAnchor(textButton(label), key);
-        name(button, t(key));
+        auto* button = uiAnchor(panelTextButton(label), key);
+        nameAfterRow(button, t(key));
         kit::setToolTip(button, t(key));
         connect(button, &QAbstractButton::clicked, this, [&actions, larger] { actions.stepFont(larger); });
         return button;
@@ -219,8 +223,8 @@ QWidget* InterpreterPanel::textSize() {
     row->addWidget(step("A\u2212", "interp.fontSmaller", false));
     // Shown whole: a stored fraction is kept but not drawn.
     const auto size = static_cast<int>(InterpreterActions::fontSize(state_.settings()));
-    auto* shown = uiAnchor(text(std::to_string(size), 12, A::muted), "ws.textSize");
-    shown->setFixedWidth(int(textSizeWidth));
+    auto* shown = uiAnchor(panelLabel(std::to_string(size), 12, A::muted), "ws.textSize");
+    shown->setFixedWidth(int(panelTextSizeWidth));
     shown->setAlignment(Qt::AlignCenter);
     row->addWidget(shown);
     row->addWidget(step("A+", "interp.fontLarger", true));
@@ -230,12 +234,12 @@ QWidget* InterpreterPanel::textSize() {
 void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     const Localizer& t = state_.t();
     rows->addWidget(makePanelCaption(t("ws.session")));
-    if (!live_) rows->addWidget(settingRow(state_, t("ws.saveSessions"), "interpreterSaveSessions", false));
+    if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), "interpreterSaveSessions", false));
     // Speech is recorded only into a saved session.
     const bool saves = InterpreterActions::flag(state_.settings(), "interpreterSaveSessions", false);
-    rows->addWidget(settingRow(state_, t("ws.recordSpeech"), "interpreterRecordAudio", false, saves));
+    rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), "interpreterRecordAudio", false, saves));
     if (!live_) return;
-    auto* note = uiAnchor(text(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");
+    auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");
     note->setWrapping(true);
     // A label keeps to one line's height unless told otherwise: the note takes the lines its width needs.
     QSizePolicy lines = note->sizePolicy();
