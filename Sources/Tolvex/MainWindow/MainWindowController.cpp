@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "App/AppData.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "MainWindow/AppWindow.hpp"
 #include "MainWindow/MainView.hpp"
@@ -105,6 +106,8 @@ void MainWindowController::build() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QMenuBar(window);
+    // The menu names stand on the skin's ground, so they take its text colour, dark ones included.
+    kit::followTokenPalette(bar);
     attachMenu(bar);
     layout->setMenuBar(bar);
 

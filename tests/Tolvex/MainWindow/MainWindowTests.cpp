@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/AppWindow.hpp"
 #include "MainWindow/HistoryPalette.hpp"
@@ -135,6 +137,19 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusTheShellGives) {
     ASSERT_TRUE(bar);
     ASSERT_EQ(bar->actions().size(), 1);
     EXPECT_EQ(bar->actions().front()->text(), "Tolvex");
+}
+
+// The menu names stand on the skin's ground: dark ground, light names, and back when the appearance changes.
+TEST_F(MainWindowTest, TheMenuNamesTakeTheTextColourOfTheAppearance) {
+    auto main = controller();
+    main->show();
+    auto* bar = main->window()->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        ThemeHub::shared().setAppearance(appearance);
+        EXPECT_EQ(bar->palette().color(QPalette::WindowText), resolve(A::fg, appearance, Skins::current()));
+        EXPECT_EQ(bar->palette().color(QPalette::ButtonText), resolve(A::fg, appearance, Skins::current()));
+    }
 }
 
 TEST_F(MainWindowTest, TheLevelGoesToTheMainWindowOnly) {
