@@ -176,7 +176,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
     trayIcon_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    trayIcon_->onActivated = weakly(&AppDelegate::reopen);
     trayIcon_->onQuit = weakly(&AppDelegate::quit);
     trayIcon_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     trayIcon_->onGrammar = weakly(&AppDelegate::grammar);
