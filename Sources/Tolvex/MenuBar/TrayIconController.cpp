@@ -13,6 +13,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "MainWindow/DictationWatch.hpp"
 #include "MenuBar/MenuPanelView.hpp"
+#include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
 #include "Settings/SharedData.hpp"
 #include "State/AppState.hpp"
@@ -203,7 +204,9 @@ void TrayIconController::rebuild() {
              [this] { onInterpreter(); });
     menu_->addSeparator();
     addUsage();
-    update_ = addAction({}, [this] { state_.openUpdate(); });
+    update_ = new UpdateMenuRow(menu_.get());
+    QObject::connect(update_, &QAction::triggered, update_, [this] { state_.openUpdate(); });
+    menu_->addAction(update_);
     showUpdateItem();
     menu_->addSeparator();
     addAction(t("ws.menuOpen"), [this] { onOpenMain(); });

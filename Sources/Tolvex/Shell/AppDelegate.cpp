@@ -80,9 +80,12 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
 
-// The main window goes first: its views listen to the services below it (the dictation's phase), and give their
-// listening back as they go.
-AppDelegate::~AppDelegate() { mainWindow_.reset(); }
+// The main window and then the tray go first: their views listen to the services below them (the dictation's
+// phase), and give their listening back as they go, the later listener first.
+AppDelegate::~AppDelegate() {
+    mainWindow_.reset();
+    trayIcon_.reset();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QPointer self(this);

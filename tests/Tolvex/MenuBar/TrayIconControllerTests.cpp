@@ -10,7 +10,9 @@
 #include <mutex>
 
 #include "Dictation/DictationService.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "MenuBar/TrayIconController.hpp"
+#include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
@@ -161,6 +163,36 @@ TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachR
         if (action->isEnabled() && !action->isSeparator() && !action->menu() && action->isVisible()) action->trigger();
     EXPECT_EQ(ran,
               (std::vector<std::string>{"quick", "grammar", "dictation", "interpreter", "open", "settings", "quit"}));
+}
+
+// Whether the widget paints a pixel of about this colour.
+bool paints(QWidget& widget, QColor colour) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                24)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(TrayIconControllerTest, TheUpdateRowIsDrawnInTheGreenOfTheAppearance) {
+    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    auto tray = build();
+    auto* row = dynamic_cast<UpdateMenuRow*>(tray->menu().actions()[7]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text().toStdString(), text("upd.available", {{"version", "2.4.1"}}) + "…");
+    QWidget* drawn = row->requestWidget(&tray->menu());
+    drawn->resize(drawn->sizeHint());
+    EXPECT_TRUE(paints(*drawn, QColor(8, 115, 85)));
+    EXPECT_FALSE(paints(*drawn, QColor(52, 211, 153)));
+    ThemeHub::shared().setAppearance(Appearance::dark);
+    EXPECT_TRUE(paints(*drawn, QColor(52, 211, 153)));
+    ThemeHub::shared().setAppearance(std::nullopt);
+    row->releaseWidget(drawn);
 }
 
 TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningInterpreter) {

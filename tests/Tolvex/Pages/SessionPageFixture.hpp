@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "Concurrency/ManualMainQueue.hpp"
 #include "Pages/SessionPage.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
