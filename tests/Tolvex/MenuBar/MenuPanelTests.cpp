@@ -42,7 +42,7 @@ TEST_F(MenuPanelTest, EscapeClosesTheDetailsFirstThenThePanel) {
     ASSERT_TRUE(panel.details());
     QTest::keyClick(panel.window(), Qt::Key_Escape);
     EXPECT_FALSE(panel.details());
-    EXPECT_TRUE(panel.isShown());
+    ASSERT_TRUE(panel.isShown());
     EXPECT_EQ(closed, 0);
     QTest::keyClick(panel.window(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isShown());

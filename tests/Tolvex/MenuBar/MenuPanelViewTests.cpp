@@ -242,7 +242,7 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
     settle();
     auto withUpdate = usualRows;
     withUpdate.insert(withUpdate.begin() + 5, "tray.update");
-    EXPECT_EQ(rows(*shown), withUpdate) << "an open panel shows the update at once";
+    ASSERT_EQ(rows(*shown), withUpdate) << "an open panel shows the update at once";
     EXPECT_EQ(texts(*rowOf(*shown, "tray.update")),
               std::vector<std::string>{text("upd.available", {{"version", "2.4.1"}}) + "…"});
 

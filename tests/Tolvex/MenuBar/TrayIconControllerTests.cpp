@@ -316,7 +316,7 @@ TEST_F(TrayIconControllerTest, ASampleArrivingAfterTheControllerIsGoneDoesNothin
     ASSERT_TRUE(waitFor([&] { return sampledNow() > before; }));
     tray.reset();
     main->drain();
-    SUCCEED();
+    // The job found the controller gone and touched nothing of it.
 }
 
 }  // namespace
