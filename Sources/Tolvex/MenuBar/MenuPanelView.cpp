@@ -16,6 +16,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Base/BareRow.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
@@ -66,6 +67,7 @@ public:
     TrayRow(MenuPanelView& view, std::string id, bool highlighted)
         : view_(view), id_(std::move(id)), highlighted_(highlighted) {
         if (!id_.empty()) uiAnchor(this, "tray." + id_);
+        kit::takeKeyboardFocus(this);
         kit::followTheme(this);
     }
 
@@ -90,9 +92,10 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
-        if (!lit()) return;
         QPainter painter(this);
-        kit::fillRounded(painter, QRectF(rect()).adjusted(rowInset, 0, -rowInset, 0), 8, kit::resolve(A::soft, this));
+        const QRectF highlight = QRectF(rect()).adjusted(rowInset, 0, -rowInset, 0);
+        if (lit()) kit::fillRounded(painter, highlight, 8, kit::resolve(A::soft, this));
+        kit::paintFocusRing(painter, this, highlight, 8);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "Dictation/DictationService.hpp"
@@ -250,6 +251,16 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
         if (name != "tray.load") rowOf(*shown, name.c_str())->click();
     EXPECT_EQ(service->calls, (std::vector<std::string>{"quick", "grammar", "dictation", "interpreter", "update",
                                                         "open", "settings", "quit"}));
+}
+
+TEST_F(MenuPanelViewTest, TheRowsAreKeyboardStopsThatActOnReturnAndSpace) {
+    const auto shown = view(sample);
+    QAbstractButton* quick = rowOf(*shown, "tray.quick");
+    QAbstractButton* grammar = rowOf(*shown, "tray.grammar");
+    EXPECT_TRUE(quick->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(quick, Qt::Key_Return);
+    QTest::keyClick(grammar, Qt::Key_Space);
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"quick", "grammar"}));
 }
 
 TEST_F(MenuPanelViewTest, TheLoadRowHandsItsPlaceAndThePartLinesOnAndReadsMeasuringWithoutASample) {
