@@ -165,6 +165,18 @@ QWidget* divider() {
     return holder;
 }
 
+// An enabled item of a value row's menu, numbered by its place.
+void addEntry(std::vector<AMenuEntry>& entries, std::string title, std::string icon, bool checked,
+              std::function<void()> action) {
+    AMenuEntry entry;
+    entry.id = int(entries.size());
+    entry.title = std::move(title);
+    entry.icon = std::move(icon);
+    entry.checked = checked;
+    entry.action = std::move(action);
+    entries.push_back(std::move(entry));
+}
+
 QVBoxLayout* column(QWidget* owner) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -409,16 +421,10 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
         };
     };
     const std::string& source = service.source();
-    return {{.id = 0,
-             .title = state_.t()("ws.macSound"),
-             .icon = "speaker.wave.2",
-             .checked = source == "system",
-             .action = setSource("system")},
-            {.id = 1,
-             .title = state_.t()("ws.macMic"),
-             .icon = "mic",
-             .checked = source.starts_with("mic:"),
-             .action = setSource("mic:default")}};
+    std::vector<AMenuEntry> entries;
+    addEntry(entries, state_.t()("ws.macSound"), "speaker.wave.2", source == "system", setSource("system"));
+    addEntry(entries, state_.t()("ws.macMic"), "mic", source.starts_with("mic:"), setSource("mic:default"));
+    return entries;
 }
 
 std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service) {
@@ -428,14 +434,12 @@ std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service)
     const QPointer<MenuPanelView> view(this);
     std::vector<AMenuEntry> entries;
     for (const SpeechVoice& voice : SpeechVoices::all()) {
-        entries.push_back({.id = int(entries.size()),
-                           .title = speechVoiceLabel(voice, extra),
-                           .icon = voice.name.starts_with("F") ? "figure.stand.dress" : "figure.stand",
-                           .checked = voice.id == chosen,
-                           .action = [&state = state_, view, guarded, id = voice.id] {
-                               state.save({{"interpreterTtsVoice", id}});
-                               if (view && guarded) view->speechOf(*guarded).syncDuck();
-                           }});
+        addEntry(entries, speechVoiceLabel(voice, extra),
+                 voice.name.starts_with("F") ? "figure.stand.dress" : "figure.stand", voice.id == chosen,
+                 [&state = state_, view, guarded, id = voice.id] {
+                     state.save({{"interpreterTtsVoice", id}});
+                     if (view && guarded) view->speechOf(*guarded).syncDuck();
+                 });
     }
     return entries;
 }
@@ -444,11 +448,8 @@ std::vector<AMenuEntry> MenuPanelView::viewEntries() const {
     const auto current = InterpreterViews::current(state_);
     std::vector<AMenuEntry> entries;
     for (const auto kind : InterpreterViews::allKinds) {
-        entries.push_back({.id = int(entries.size()),
-                           .title = state_.t()(InterpreterViews::titleKey(kind)),
-                           .icon = InterpreterViews::menuIcon(kind),
-                           .checked = kind == current,
-                           .action = [&state = state_, kind] { InterpreterViews::show(kind, state); }});
+        addEntry(entries, state_.t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind),
+                 kind == current, [&state = state_, kind] { InterpreterViews::show(kind, state); });
     }
     return entries;
 }
