@@ -23,7 +23,10 @@ QPoint MenuPanelPlacement::panel(const QRect& icon, QSize size, const QRect& are
     const int centre = icon.x() + icon.width() / 2;
     const int x =
         std::max(area.x() + areaMargin, std::min(centre - leftOfCentre, rightEdge(area) - size.width() - areaMargin));
-    return {x, bottomEdge(icon) + belowIcon};
+    const int below = bottomEdge(icon) + belowIcon;
+    // Trays sit at the bottom of the screen too: there the panel opens above the icon rather than off the area.
+    const bool above = !area.isEmpty() && below + size.height() > bottomEdge(area);
+    return {x, above ? icon.y() - belowIcon - size.height() : below};
 }
 
 std::optional<QRect> MenuPanelPlacement::details(const QRect& panel, const QRect& loadRow, int contentHeight,

@@ -7,8 +7,9 @@
 // Where the tray's menu panel and its load details go, in y-down screen coordinates. Pure functions.
 namespace tolvex::MenuPanelPlacement {
 
-// The menu panel's top-left: 6 below the icon, its left edge 24 left of the icon's centre, pulled back to stay 8
-// inside the area's right edge; staying 8 inside its left edge wins when both cannot hold.
+// The menu panel's top-left: 6 below the icon, or 6 above it when the panel would cross the area's bottom edge; its
+// left edge 24 left of the icon's centre, pulled back to stay 8 inside the area's right edge; staying 8 inside its
+// left edge wins when both cannot hold.
 QPoint panel(const QRect& icon, QSize size, const QRect& area);
 
 // The load details beside the panel: on the right when the room there (beyond 12) is at least the room on the left

@@ -1,8 +1,8 @@
 #include "MenuBar/TrayIconController.hpp"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -11,29 +11,20 @@
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "MainWindow/DictationWatch.hpp"
+#include "MenuBar/MenuPanelView.hpp"
+#include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
+#include "Settings/SharedData.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
 namespace {
 
-// The app's mark until it has a drawn one: a white "T" on a rounded blue square.
-QIcon trayIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2f, 0x6f, 0xeb));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(pixmap.rect().adjusted(2, 2, -2, -2), 14, 14);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(44);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, "T");
-    return QIcon(pixmap);
+// The app's mark, from the resources beside the shared data.
+QIcon trayMark() {
+    return QIcon(QString::fromStdString((SharedData::resourceFile().parent_path() / "trayTemplate.svg").string()));
 }
 
 }  // namespace
@@ -42,15 +33,18 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     : onQuit([] { QCoreApplication::quit(); }),
       state_(state),
       menu_(std::make_unique<QMenu>()),
-      tray_(std::make_unique<QSystemTrayIcon>(trayIcon())),
+      tray_(std::make_unique<QSystemTrayIcon>(trayMark())),
       sample_(std::move(sample)) {
-    tray_->setContextMenu(menu_.get());
+    // Both buttons open the panel; the tray gets no context menu of its own.
     const auto activated = [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger) onActivated();
+        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) showPanel(iconFrame());
     };
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menu_.get(), activated);
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { menuOpen_ = true; });
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] { menuOpen_ = false; });
+    panel_.onClosed = [this] { menuOpen_ = false; };
+    watchDictation();
+    QObject::connect(&state_, &AppState::dictationChanged, menu_.get(), [this] { watchDictation(); });
     if (!sample_) {
         auto monitor = std::make_shared<ProcessUsageMonitor>(state_.modelsDir());
         sample_ = [monitor] { return monitor->sample(); };
@@ -107,6 +101,51 @@ void TrayIconController::showUpdateItem() {
 }
 
 TrayIconController::~TrayIconController() = default;
+
+void TrayIconController::watchDictation() {
+    dictationWatch_.reset();
+    if (DictationService* dictation = state_.dictation())
+        dictationWatch_ = std::make_unique<DictationWatch>(*dictation);
+}
+
+QRect TrayIconController::iconFrame() const {
+    const QRect slot = tray_->geometry();
+    return slot.isValid() ? slot : QRect(QCursor::pos(), QSize(1, 1));
+}
+
+// The panel shows the sample of its opening; each action closes it first. While it is open, samples are kept but
+// change neither the menu nor the panel.
+void TrayIconController::showPanel(const QRect& icon) {
+    if (panel_.isShown()) return panel_.close();
+    const auto closingFirst = [this](std::function<void()> TrayIconController::*callback) {
+        return [this, callback, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.lock()) return;
+            panel_.close();
+            (this->*callback)();
+        };
+    };
+    MenuPanelView::Actions actions{
+        .quick = closingFirst(&TrayIconController::onQuickTranslate),
+        .grammar = closingFirst(&TrayIconController::onGrammar),
+        .dictation = closingFirst(&TrayIconController::onDictation),
+        .interpreter = closingFirst(&TrayIconController::onInterpreter),
+        .update =
+            [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.lock()) return;
+                panel_.close();
+                state_.openUpdate();
+            },
+        .open = closingFirst(&TrayIconController::onOpenMain),
+        .settings = closingFirst(&TrayIconController::onSettings),
+        .quit = closingFirst(&TrayIconController::onQuit),
+        .toggleLoadDetails =
+            [this, alive = std::weak_ptr<bool>(alive_)](const QRect& row, const std::vector<std::string>& lines) {
+                if (alive.lock()) panel_.toggleLoadDetails(row, lines);
+            }};
+    menuOpen_ = true;
+    panel_.toggle(icon, std::make_unique<MenuPanelView>(state_, latest_, std::move(actions), dictationWatch_.get()));
+    if (!panel_.isShown()) menuOpen_ = false;
+}
 
 TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {
     const bool checking = state.updateCheck() == AppState::UpdateCheck::checking;
@@ -165,7 +204,9 @@ void TrayIconController::rebuild() {
              [this] { onInterpreter(); });
     menu_->addSeparator();
     addUsage();
-    update_ = addAction({}, [this] { state_.openUpdate(); });
+    update_ = new UpdateMenuRow(menu_.get());
+    QObject::connect(update_, &QAction::triggered, update_, [this] { state_.openUpdate(); });
+    menu_->addAction(update_);
     showUpdateItem();
     menu_->addSeparator();
     addAction(t("ws.menuOpen"), [this] { onOpenMain(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Concurrency/SerialQueue.hpp"
+#include "MenuBar/MenuPanel.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 
 class QAction;
@@ -17,10 +18,12 @@ class QSystemTrayIcon;
 namespace tolvex {
 
 class AppState;
+class DictationWatch;
 
-// The status item with its menu: an icon in the desktop's tray whose menu holds the app's actions with their
-// hotkeys, the load of the app and its servers (sampled every 5 seconds on a queue of its own), an update row while
-// an update is known, and says when the settings could not be saved. Without a tray it says so once on standard
+// The status item: an icon in the desktop's tray whose left or right click opens the menu panel beside it, with the
+// app's actions and their hotkeys, the load of the app and its servers (sampled every 5 seconds on a queue of its
+// own), an update row while an update is known, and, while the interpreter listens, its controls. The status menu
+// holds the same rows and says when the settings could not be saved. Without a tray it says so once on standard
 // error and shows the icon as soon as a tray appears.
 class TrayIconController {
 public:
@@ -38,13 +41,13 @@ public:
     std::function<void()> onSettings = [] {};
     std::function<void()> onInterpreter = [] {};
     std::function<void()> onDictation = [] {};
-    // A click on the icon itself.
-    std::function<void()> onActivated = [] {};
     // Ends the app.
     std::function<void()> onQuit;
 
     // Rebuilds the menu from the current settings, texts, services and the latest sample.
     virtual void rebuild();
+    // Opens the menu panel beside the icon (a screen rectangle), or closes it when it is open.
+    void showPanel(const QRect& icon);
 
     static constexpr double sampleSeconds = 5;
     // The key caps of a hotkey setting, joined by spaces; empty for none or a value that is not text.
@@ -54,6 +57,8 @@ public:
     QMenu& menu() const { return *menu_; }
     const std::optional<UsageSample>& latest() const { return latest_; }
     bool menuOpen() const { return menuOpen_; }
+    MenuPanel& panel() { return panel_; }
+    QSystemTrayIcon& trayIcon() const { return *tray_; }
     // One round of sampling, as the timer runs it.
     void refresh();
 
@@ -74,6 +79,9 @@ private:
     QAction* addKeyed(const std::string& title, std::string_view hotkey, std::function<void()> action);
     void addUsage();
     void showUpdateItem();
+    // Where the icon is on screen: its tray's slot, or, where the tray does not tell, the pointer's spot.
+    QRect iconFrame() const;
+    void watchDictation();
     // A settings save that failed stays in sight until a later one succeeds: the first item of the menu and the
     // icon's tooltip say it, and a new problem is announced once as the tray's notification.
     void showSaveProblem(bool announce);
@@ -86,6 +94,8 @@ private:
     std::optional<UsageSample> latest_;
     bool menuOpen_ = false;
     QTimer timer_;
+    MenuPanel panel_;
+    std::unique_ptr<DictationWatch> dictationWatch_;
     // The controller's life, for the sampling queue's jobs to check; declared before the queue, which ends first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     SerialQueue sampler_;

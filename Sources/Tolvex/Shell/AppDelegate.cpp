@@ -81,9 +81,12 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
 
-// The main window goes first: its views listen to the services below it (the dictation's phase), and give their
-// listening back as they go.
-AppDelegate::~AppDelegate() { mainWindow_.reset(); }
+// The main window and then the tray go first: their views listen to the services below them (the dictation's
+// phase), and give their listening back as they go, the later listener first.
+AppDelegate::~AppDelegate() {
+    mainWindow_.reset();
+    trayIcon_.reset();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QPointer self(this);
@@ -181,7 +184,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
     trayIcon_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    trayIcon_->onActivated = weakly(&AppDelegate::reopen);
     trayIcon_->onQuit = weakly(&AppDelegate::quit);
     trayIcon_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
     trayIcon_->onGrammar = weakly(&AppDelegate::grammar);

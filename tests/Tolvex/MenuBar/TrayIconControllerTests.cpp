@@ -1,14 +1,21 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 
+#include "Dictation/DictationService.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "MenuBar/TrayIconController.hpp"
+#include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ProcessWatch.hpp"
 
@@ -61,8 +68,18 @@ protected:
         return found;
     }
     std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    // A row of the open panel.
+    static QAbstractButton* panelRow(TrayIconController& tray, const char* name) {
+        QWidget* card = tray.panel().menuCard();
+        return card ? card->findChild<QAbstractButton*>(name) : nullptr;
+    }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::unique_ptr<CountingState> state = make();
+    const QRect icon{600, 0, 24, 24};
     std::mutex mutex;
     std::vector<std::optional<UsageSample>> answers;
     int sampled = 0;
@@ -146,6 +163,160 @@ TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachR
         if (action->isEnabled() && !action->isSeparator() && !action->menu() && action->isVisible()) action->trigger();
     EXPECT_EQ(ran,
               (std::vector<std::string>{"quick", "grammar", "dictation", "interpreter", "open", "settings", "quit"}));
+}
+
+// Whether the widget paints a pixel of about this colour.
+bool paints(QWidget& widget, QColor colour) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                24)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(TrayIconControllerTest, TheUpdateRowIsDrawnInTheGreenOfTheAppearance) {
+    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    auto tray = build();
+    auto* row = dynamic_cast<UpdateMenuRow*>(tray->menu().actions()[7]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text().toStdString(), text("upd.available", {{"version", "2.4.1"}}) + "…");
+    QWidget* drawn = row->requestWidget(&tray->menu());
+    drawn->resize(drawn->sizeHint());
+    EXPECT_TRUE(paints(*drawn, QColor(8, 115, 85)));
+    EXPECT_FALSE(paints(*drawn, QColor(52, 211, 153)));
+    ThemeHub::shared().setAppearance(Appearance::dark);
+    EXPECT_TRUE(paints(*drawn, QColor(52, 211, 153)));
+    ThemeHub::shared().setAppearance(std::nullopt);
+    row->releaseWidget(drawn);
+}
+
+TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningInterpreter) {
+    DictationService dictation(*state, nullptr);
+    dictation.bindEscape = [](std::function<void()>) {};
+    dictation.unbindEscape = [] {};
+    ViewService interpreter(*state, std::make_shared<StandInRecorder>());
+    state->setDictation(&dictation);
+    state->setInterpreter(&interpreter);
+    state->save({{"dictationHotkey", ""}, {"interpreterHotkey", ""}});
+    auto tray = build();
+    struct Row {
+        DictationService::Phase phase;
+        InterpreterService::Status status;
+        std::string dictationRow, interpreterRow;
+    };
+    const std::string listening = text("ws.page.interpreter") + " \u00B7 " + text("ws.listening");
+    for (const Row& row : std::vector<Row>{
+             {DictationService::Phase::idle, InterpreterService::Status::idle, text("ws.page.dictation"),
+              text("ws.page.interpreter")},
+             {DictationService::Phase::recording, InterpreterService::Status::starting, text("ws.menuDictating"),
+              text("ws.page.interpreter")},
+             {DictationService::Phase::transcribing, InterpreterService::Status::listening, text("ws.page.dictation"),
+              listening},
+         }) {
+        dictation.setPhase(row.phase);
+        interpreter.setStatus(row.status);
+        tray->rebuild();
+        const auto rows = titles(tray->menu());
+        EXPECT_EQ(rows[2], row.dictationRow) << int(row.phase);
+        EXPECT_EQ(rows[3], row.interpreterRow) << int(row.status);
+    }
+    tray.reset();
+    state->setDictation(nullptr);
+    state->setInterpreter(nullptr);
+}
+
+TEST_F(TrayIconControllerTest, EachPanelActionClosesThePanelBeforeItsCallbackAndClearsMenuOpen) {
+    const std::string download = "https://tolvex.app/download/linux/2.4.1";
+    state->setUpdate(UpdateFeed{.version = "2.4.1", .url = download});
+    auto tray = build();
+    std::vector<std::string> ran;
+    const auto noting = [&](std::string name) {
+        return [&, name] { ran.push_back(name + (tray->panel().isShown() || tray->menuOpen() ? " open" : " closed")); };
+    };
+    tray->onQuickTranslate = noting("quick");
+    tray->onGrammar = noting("grammar");
+    tray->onDictation = noting("dictation");
+    tray->onInterpreter = noting("interpreter");
+    tray->onOpenMain = noting("open");
+    tray->onSettings = noting("settings");
+    tray->onQuit = noting("quit");
+    const std::vector<std::string> names{"quick",  "grammar", "dictation", "interpreter",
+                                         "update", "open",    "settings",  "quit"};
+    for (const std::string& name : names) {
+        tray->showPanel(icon);
+        ASSERT_TRUE(tray->panel().isShown());
+        EXPECT_TRUE(tray->menuOpen());
+        QAbstractButton* row = panelRow(*tray, ("tray." + name).c_str());
+        ASSERT_TRUE(row) << name;
+        row->click();
+        EXPECT_FALSE(tray->panel().isShown()) << name;
+        EXPECT_FALSE(tray->menuOpen()) << name;
+        settle();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"quick closed", "grammar closed", "dictation closed", "interpreter closed",
+                                             "open closed", "settings closed", "quit closed"}));
+    EXPECT_EQ(calls.opened, std::vector<std::string>{download}) << "the update row opens the update";
+}
+
+TEST_F(TrayIconControllerTest, TheLoadRowTogglesTheDetailsAndAPressOutsideClosesBothAndClearsMenuOpen) {
+    answers = {std::nullopt, sample};
+    auto tray = build();
+    sampleOnce([&] { return tray->latest().has_value(); });
+    tray->showPanel(icon);
+    ASSERT_TRUE(tray->panel().isShown());
+    QAbstractButton* load = panelRow(*tray, "tray.load");
+    ASSERT_TRUE(load);
+    load->click();
+    ASSERT_TRUE(tray->panel().details());
+    EXPECT_TRUE(tray->panel().isShown());
+    load->click();
+    EXPECT_FALSE(tray->panel().details()) << "the second click closes the details";
+    EXPECT_TRUE(tray->panel().isShown());
+    load->click();
+    ASSERT_TRUE(tray->panel().details());
+    QWidget* window = tray->panel().window();
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(QPoint(20, 700)));
+    EXPECT_FALSE(tray->panel().isShown());
+    EXPECT_FALSE(tray->menuOpen());
+    settle();
+    tray->showPanel(icon);
+    EXPECT_TRUE(tray->panel().isShown()) << "it opens again";
+    tray->showPanel(icon);
+    EXPECT_FALSE(tray->panel().isShown()) << "and a second click closes it";
+    EXPECT_FALSE(tray->menuOpen());
+}
+
+TEST_F(TrayIconControllerTest, WhileThePanelIsOpenSamplesAreKeptButNeitherTheMenuNorThePanelChange) {
+    UsageSample busier = sample;
+    busier.cpu = 8.5;
+    answers = {std::nullopt, sample, busier};
+    auto tray = build();
+    sampleOnce([&] { return tray->latest().has_value(); });
+    const std::vector<std::string> shown = titles(tray->menu());
+    tray->showPanel(icon);
+    const std::string summary = UsageTexts::summary(*state, sample);
+    EXPECT_EQ(panelRow(*tray, "tray.load")->accessibleName().toStdString(), summary);
+    sampleOnce([&] { return tray->latest()->cpu == 8.5; });
+    EXPECT_EQ(titles(tray->menu()), shown);
+    EXPECT_EQ(panelRow(*tray, "tray.load")->accessibleName().toStdString(), summary);
+    tray->panel().close();
+    EXPECT_FALSE(tray->menuOpen());
+}
+
+TEST_F(TrayIconControllerTest, ASampleArrivingAfterTheControllerIsGoneDoesNothing) {
+    answers = {std::nullopt, sample};
+    auto tray = build();
+    const int before = sampledNow();
+    tick();
+    ASSERT_TRUE(waitFor([&] { return sampledNow() > before; }));
+    tray.reset();
+    main->drain();
+    // The job found the controller gone and touched nothing of it.
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ TEST(MenuPanelPlacement, ThePanelHangsUnderTheIconInsideTheArea) {
     // Near the left edge, and in an area narrower than the panel: 8 from the left edge wins.
     EXPECT_EQ(MenuPanelPlacement::panel(QRect(0, 0, 24, 24), {329, 400}, area).x(), 8);
     EXPECT_EQ(MenuPanelPlacement::panel(QRect(100, 0, 24, 24), {329, 400}, QRect(0, 0, 300, 768)).x(), 8);
+    // A tray at the bottom: the panel would cross the area's bottom, so it opens 6 above the icon.
+    EXPECT_EQ(MenuPanelPlacement::panel(QRect(200, 768 - 24, 24, 24), {329, 400}, area).y(), 768 - 24 - 6 - 400);
+    EXPECT_EQ(MenuPanelPlacement::panel(QRect(200, 768 - 400 - 6 - 24, 24, 24), {329, 400}, area).y(), 768 - 400)
+        << "a panel that just fits stays below";
 }
 
 TEST(MenuPanelPlacement, TheDetailsTakeTheSideWithRoomAndLineUpWithTheLoadRow) {

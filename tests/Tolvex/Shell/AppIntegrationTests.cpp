@@ -35,35 +35,13 @@
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
+#include "support/XWindowTree.hpp"
 
 namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
 using test::accessiblyShows;
-
-std::string windowClass(Display* display, Window window) {
-    XClassHint hint{};
-    if (!XGetClassHint(display, window, &hint)) return "";
-    std::string name = hint.res_class ? hint.res_class : "";
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return name;
-}
-
-// Whether a window of class `inner` lies somewhere inside a window of class `outer`.
-bool nestedIn(Display* display, Window window, const std::string& inner, const std::string& outer, bool inside) {
-    const std::string name = windowClass(display, window);
-    if (inside && name == inner) return true;
-    inside = inside || name == outer;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) found = nestedIn(display, children[i], inner, outer, inside);
-    if (children) XFree(children);
-    return found;
-}
 
 std::vector<pid_t> family(pid_t pid) {
     std::vector<pid_t> all;
@@ -120,7 +98,9 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
 
     Display* display = XOpenDisplay(desktop.display().c_str());
     ASSERT_NE(display, nullptr);
-    const auto inTray = [&] { return nestedIn(display, DefaultRootWindow(display), "Tolvex", "trayer", false); };
+    const auto inTray = [&] {
+        return test::nestedIn(display, DefaultRootWindow(display), "Tolvex", "trayer").has_value();
+    };
     EXPECT_TRUE(test::waitFor(inTray, 10s))
         << test::readFile(desktop.folder() / "app.txt") << test::readFile(desktop.folder() / "trayer.txt");
     XCloseDisplay(display);

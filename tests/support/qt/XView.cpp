@@ -79,10 +79,10 @@ void XView::type(unsigned long keysym) const {
     XSync(x_, False);
 }
 
-void XView::click(QPoint at) const {
+void XView::click(QPoint at, unsigned button) const {
     XTestFakeMotionEvent(x_, 0, at.x(), at.y(), CurrentTime);
-    XTestFakeButtonEvent(x_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(x_, button, True, CurrentTime);
+    XTestFakeButtonEvent(x_, button, False, CurrentTime);
     XSync(x_, False);
 }
 

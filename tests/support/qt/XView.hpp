@@ -39,7 +39,8 @@ public:
     // A key typed on the core keyboard: it goes to the window with the input focus.
     void type(unsigned long keysym) const;
 
-    void click(QPoint at) const;
+    // A click of a pointer button (1 left, 3 right) at a point, the pointer left there.
+    void click(QPoint at, unsigned button = 1) const;
     // The pointer moved to a point, buttons as they are.
     void moveTo(QPoint at) const;
     // The left button pressed at a point, and released where the pointer is.

@@ -1,0 +1,323 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Dictation/DictationService.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/DictationWatch.hpp"
+#include "MenuBar/MenuPanelView.hpp"
+#include "MenuBar/UsageTexts.hpp"
+#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "SpeechOutput/SpeechVoices.hpp"
+#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Status = InterpreterService::Status;
+using Phase = DictationService::Phase;
+
+// A speaking queue that notes each synchronisation with the voice saved at that moment.
+class NotingSpeech final : public InterpreterSpeech {
+public:
+    explicit NotingSpeech(AppState& state) : InterpreterSpeech(state), app_(state) {}
+    void syncDuck() override {
+        calls.push_back("syncDuck " + app_.settings().string("interpreterTtsVoice").value_or(""));
+    }
+    std::vector<std::string> calls;
+
+private:
+    AppState& app_;
+};
+
+// The panel's content over a real app state and an interpreter service whose runs are only written down; the
+// actions write into the service's list too, so their order shows.
+class MenuPanelViewTest : public ViewFixture {
+protected:
+    MenuPanelViewTest() {
+        dictation.bindEscape = [](std::function<void()>) {};
+        dictation.unbindEscape = [] {};
+    }
+    ~MenuPanelViewTest() override {
+        state->setInterpreter(nullptr);
+        state->setDictation(nullptr);
+        settle();
+    }
+
+    std::unique_ptr<MenuPanelView> view(std::optional<UsageSample> latest = std::nullopt) {
+        const auto noted = [this](std::string name) { return [this, name] { service->calls.push_back(name); }; };
+        MenuPanelView::Actions actions{
+            .quick = noted("quick"),
+            .grammar = noted("grammar"),
+            .dictation = noted("dictation"),
+            .interpreter = noted("interpreter"),
+            .update = noted("update"),
+            .open = noted("open"),
+            .settings = noted("settings"),
+            .quit = noted("quit"),
+            .toggleLoadDetails = [this](const QRect& row, const std::vector<std::string>& lines) {
+                loadRows.push_back(row);
+                details = lines;
+            }};
+        auto made = std::make_unique<MenuPanelView>(*state, std::move(latest), std::move(actions), &watch);
+        made->speechOf = [this](InterpreterService&) -> InterpreterSpeech& { return speech; };
+        return made;
+    }
+    void listen(std::string source = "system") {
+        service->setSourceValue(std::move(source));
+        service->setSourceLang("auto");
+        service->setTargetLang("de");
+        service->setStatus(Status::listening);
+        state->setInterpreter(service.get());
+    }
+    // Changes reach the view at the next turn; its old rows go then.
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The named rows, in their order.
+    static std::vector<std::string> rows(const QWidget& view) {
+        std::vector<std::string> names;
+        for (const auto* row : view.findChildren<QAbstractButton*>())
+            if (row->objectName().startsWith("tray.")) names.push_back(row->objectName().toStdString());
+        return names;
+    }
+    static QAbstractButton* rowOf(const QWidget& view, const char* name) {
+        return view.findChild<QAbstractButton*>(name);
+    }
+    static std::vector<std::string> texts(const QWidget& widget) {
+        std::vector<std::string> found;
+        for (const auto* label : widget.findChildren<KitLabel*>()) found.push_back(label->text());
+        return found;
+    }
+    static std::vector<bool> checks(const std::vector<AMenuEntry>& entries) {
+        std::vector<bool> found;
+        for (const auto& entry : entries) found.push_back(entry.checked);
+        return found;
+    }
+    std::string name(std::string_view code) const { return LanguageNames::inInterface(code, *state); }
+
+    NotingSpeech speech{*state};
+    DictationService dictation{*state, nullptr};
+    DictationWatch watch{dictation};
+    std::vector<QRect> loadRows;
+    std::vector<std::string> details;
+    const UsageSample sample{.cpu = 4.5,
+                             .gpu = 0,
+                             .memoryBytes = 1'260'000'000,
+                             .parts = {{UsagePart::app, 2.5, 0, 1'000'000'000}, {UsagePart::llm, 2, 0, 260'000'000}}};
+    const std::vector<std::string> usualRows{"tray.quick", "tray.grammar", "tray.dictation", "tray.interpreter",
+                                             "tray.load",  "tray.open",    "tray.settings",  "tray.quit"};
+};
+
+TEST_F(MenuPanelViewTest, OnlyAListeningInterpreterGivesTheListeningBlock) {
+    EXPECT_EQ(rows(*view(sample)), usualRows) << "no interpreter service";
+    state->setInterpreter(service.get());
+    for (const Status status : {Status::idle, Status::starting, Status::listening, Status::finishing, Status::error}) {
+        service->setStatus(status);
+        const auto shown = view(sample);
+        const bool listening = status == Status::listening;
+        EXPECT_EQ(shown->showsListening(), listening) << int(status);
+        EXPECT_EQ(rows(*shown), (listening ? std::vector<std::string>{"tray.langs", "tray.stop"} : usualRows))
+            << int(status);
+        EXPECT_EQ(shown->valueEntries().size(), listening ? 3u : 0u) << int(status);
+    }
+}
+
+TEST_F(MenuPanelViewTest, TheLanguagesRowNamesTheDetectedLanguageOnceKnownAndRunsTheInterpreterAction) {
+    listen();
+    const auto shown = view();
+    const QAbstractButton* languages = rowOf(*shown, "tray.langs");
+    ASSERT_TRUE(languages);
+    EXPECT_EQ(texts(*languages), std::vector<std::string>{text("ws.autoDetect") + " → " + name("de")});
+    service->setDetectedLang("fr");
+    settle();
+    languages = rowOf(*shown, "tray.langs");
+    EXPECT_EQ(texts(*languages), std::vector<std::string>{name("fr") + " → " + name("de")});
+    service->setSourceLang("en");
+    settle();
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.langs")), std::vector<std::string>{name("en") + " → " + name("de")})
+        << "a chosen language wins over the detected one";
+    rowOf(*shown, "tray.langs")->click();
+    EXPECT_EQ(service->calls, std::vector<std::string>{"interpreter"});
+}
+
+TEST_F(MenuPanelViewTest, TheSourceRowChecksTheSoundOrTheMicrophoneAndSetsWhatIsPicked) {
+    struct Row {
+        std::string source;
+        std::string value;
+        std::vector<bool> checked;
+    };
+    for (const Row& row : std::vector<Row>{{"system", text("ws.macSound"), {true, false}},
+                                           {"mic:usb-1", text("ws.macMic"), {false, true}},
+                                           {"line", text("ws.macMic"), {false, false}}}) {
+        listen(row.source);
+        const auto shown = view();
+        const auto entries = shown->valueEntries().at(0);
+        EXPECT_EQ(checks(entries), row.checked) << row.source;
+        const auto shownTexts = texts(*shown);
+        EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), row.value + " ▾"), shownTexts.end()) << row.source;
+        service->calls.clear();
+        entries[1].action();
+        entries[0].action();
+        EXPECT_EQ(service->calls, (std::vector<std::string>{"setSource mic:default", "setSource system"}))
+            << "the panel stays open";
+    }
+}
+
+TEST_F(MenuPanelViewTest, APickedVoiceIsSavedThenTheDuckingFollowsAndThePanelStays) {
+    listen();
+    const auto shown = view();
+    const auto voices = SpeechVoices::all();
+    auto entries = shown->valueEntries().at(1);
+    ASSERT_EQ(entries.size(), voices.size());
+    std::vector<bool> defaultChecked;
+    for (const auto& voice : voices) defaultChecked.push_back(voice.id == SpeechVoices::defaultVoice);
+    EXPECT_EQ(checks(entries), defaultChecked) << "no voice saved: the default one";
+    const auto shownTexts = texts(*shown);
+    const std::string defaultLabel = speechVoiceLabel(voices[0], false) + " ▾";
+    EXPECT_EQ(voices[0].id, SpeechVoices::defaultVoice);
+    EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), defaultLabel), shownTexts.end());
+
+    entries[3].action();
+    EXPECT_EQ(state->settings().string("interpreterTtsVoice"), voices[3].id);
+    EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck " + voices[3].id}) << "after the save";
+    EXPECT_TRUE(service->calls.empty()) << "the panel stays open";
+    EXPECT_TRUE(shown->valueEntries().at(1)[3].checked);
+}
+
+TEST_F(MenuPanelViewTest, TheViewRowShowsTheChosenKind) {
+    listen();
+    state->save({{"interpreterView", "teleprompter"}});
+    const auto shown = view();
+    const auto entries = shown->valueEntries().at(2);
+    EXPECT_EQ(checks(entries), (std::vector<bool>{false, true}));
+    const auto shownTexts = texts(*shown);
+    EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("ws.view.teleprompter") + " ▾"), shownTexts.end());
+}
+
+TEST_F(MenuPanelViewTest, StopFinishesTheInterpreterThenRunsTheInterpreterAction) {
+    listen();
+    state->save({{"interpreterHotkey", "Ctrl+Alt+I"}});
+    const auto shown = view();
+    QAbstractButton* stop = rowOf(*shown, "tray.stop");
+    ASSERT_TRUE(stop);
+    ASSERT_TRUE(stop->findChild<AKeys*>());
+    EXPECT_EQ(stop->findChild<AKeys*>()->keys(), (std::vector<std::string>{"Ctrl", "Alt", "I"}));
+    stop->click();
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"finishAndStop", "interpreter"}));
+}
+
+TEST_F(MenuPanelViewTest, TheDictationRowIsALivePillOnlyWhileRecordingAndFollowsThePhase) {
+    state->setDictation(&dictation);
+    for (const Phase phase : {Phase::idle, Phase::recording, Phase::transcribing, Phase::error}) {
+        dictation.setPhase(phase);
+        const auto shown = view();
+        const QAbstractButton* row = rowOf(*shown, "tray.dictation");
+        EXPECT_EQ(row->findChild<ALiveDot*>() != nullptr, phase == Phase::recording) << int(phase);
+    }
+    dictation.setPhase(Phase::idle);
+    const auto shown = view();
+    EXPECT_FALSE(rowOf(*shown, "tray.dictation")->findChild<ALiveDot*>());
+    dictation.setPhase(Phase::recording);
+    settle();
+    EXPECT_TRUE(rowOf(*shown, "tray.dictation")->findChild<ALiveDot*>()) << "an open panel follows the phase";
+}
+
+TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOneIsKnown) {
+    state->save({{"hotkey", ""}, {"grammarHotkey", "Ctrl+Alt+G"}});
+    auto shown = view(sample);
+    EXPECT_FALSE(rowOf(*shown, "tray.quick")->findChild<AKeys*>()) << "no hotkey: a plain title";
+    ASSERT_TRUE(rowOf(*shown, "tray.grammar")->findChild<AKeys*>());
+    EXPECT_EQ(rowOf(*shown, "tray.grammar")->findChild<AKeys*>()->keys(),
+              (std::vector<std::string>{"Ctrl", "Alt", "G"}));
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.load")).front(), UsageTexts::summary(*state, sample));
+
+    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    settle();
+    auto withUpdate = usualRows;
+    withUpdate.insert(withUpdate.begin() + 5, "tray.update");
+    ASSERT_EQ(rows(*shown), withUpdate) << "an open panel shows the update at once";
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.update")),
+              std::vector<std::string>{text("upd.available", {{"version", "2.4.1"}}) + "…"});
+
+    for (const auto& name : withUpdate)
+        if (name != "tray.load") rowOf(*shown, name.c_str())->click();
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"quick", "grammar", "dictation", "interpreter", "update",
+                                                        "open", "settings", "quit"}));
+}
+
+TEST_F(MenuPanelViewTest, TheRowsAreKeyboardStopsThatActOnReturnAndSpace) {
+    const auto shown = view(sample);
+    QAbstractButton* quick = rowOf(*shown, "tray.quick");
+    QAbstractButton* grammar = rowOf(*shown, "tray.grammar");
+    EXPECT_TRUE(quick->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(quick, Qt::Key_Return);
+    QTest::keyClick(grammar, Qt::Key_Space);
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"quick", "grammar"}));
+}
+
+TEST_F(MenuPanelViewTest, TheLoadRowHandsItsPlaceAndThePartLinesOnAndReadsMeasuringWithoutASample) {
+    const auto measuring = view();
+    EXPECT_FALSE(rowOf(*measuring, "tray.load")) << "no sample: nothing to click";
+    const auto* label = measuring->findChild<KitLabel*>("tray.load");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), text("tray.usageMeasuring"));
+
+    const auto shown = view(sample);
+    QAbstractButton* load = rowOf(*shown, "tray.load");
+    load->click();
+    EXPECT_TRUE(loadRows.empty()) << "a row not on screen opens nothing";
+    shown->move(100, 50);
+    shown->show();
+    load->click();
+    ASSERT_EQ(loadRows.size(), 1u);
+    EXPECT_EQ(loadRows[0], QRect(load->mapToGlobal(QPoint(0, 0)), load->size()));
+    EXPECT_EQ(details, UsageTexts::partLines(*state, sample));
+    EXPECT_TRUE(service->calls.empty()) << "the panel stays open";
+}
+
+TEST_F(MenuPanelViewTest, ThePointerEnteringTheNextRowBeforeLeavingThisOneKeepsTheNextRowLit) {
+    const auto shown = view(sample);
+    shown->show();
+    QAbstractButton* quick = rowOf(*shown, "tray.quick");
+    QAbstractButton* grammar = rowOf(*shown, "tray.grammar");
+    const QPointF inside(40, 15);
+    QEnterEvent enterQuick(inside, inside, quick->mapToGlobal(inside));
+    QApplication::sendEvent(quick, &enterQuick);
+    EXPECT_EQ(shown->hover(), "quick");
+    QEnterEvent enterGrammar(inside, inside, grammar->mapToGlobal(inside));
+    QApplication::sendEvent(grammar, &enterGrammar);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(quick, &leave);
+    EXPECT_EQ(shown->hover(), "grammar");
+    // Left of the title: the highlight, which stands 6 in from the card's side.
+    EXPECT_NE(grabbed(*grammar).pixelColor(10, 15), grabbed(*quick).pixelColor(10, 15)) << "the lit row is drawn lit";
+    EXPECT_EQ(grabbed(*grammar).pixelColor(3, 15), grabbed(*quick).pixelColor(3, 15));
+    QApplication::sendEvent(grammar, &leave);
+    EXPECT_EQ(shown->hover(), "");
+}
+
+TEST_F(MenuPanelViewTest, AnOpenPanelSwitchesBlockWhenTheInterpreterStartsAndStopsListening) {
+    state->setInterpreter(service.get());
+    const auto shown = view(sample);
+    EXPECT_EQ(rows(*shown), usualRows);
+    const int usualHeight = shown->sizeHint().height();
+    listen();
+    settle();
+    EXPECT_TRUE(shown->showsListening());
+    EXPECT_EQ(rows(*shown), (std::vector<std::string>{"tray.langs", "tray.stop"}));
+    EXPECT_NE(shown->sizeHint().height(), usualHeight);
+    service->setStatus(Status::finishing);
+    settle();
+    EXPECT_EQ(rows(*shown), usualRows);
+}
+
+}  // namespace
+}  // namespace tolvex::test

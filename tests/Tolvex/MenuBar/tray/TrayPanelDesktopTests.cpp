@@ -1,0 +1,222 @@
+// The tray's menu panel end to end: the app started in this process on a desktop with a window manager (openbox)
+// and a tray (trayer), first at the top of the screen and then at the bottom. The icon is found among the tray's
+// windows as any X client sees them, and the user clicks and types through XTest on the core devices.
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Kit/A/AKeys.hpp"
+#include "MenuBar/HUDModel.hpp"
+#include "MenuBar/HUDPanel.hpp"
+#include "MenuBar/QuickHUDController.hpp"
+#include "MenuBar/TrayIconController.hpp"
+#include "Platform/AccessibilityBus.hpp"
+#include "Shell/AppDelegate.hpp"
+#include "Shell/AppLaunch.hpp"
+#include "State/AppState.hpp"
+#include "Text/Utf16.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TextApp.hpp"
+#include "support/XWindowTree.hpp"
+#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/XView.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace tolvex::test {
+
+OpenboxDesktop* openbox = nullptr;  // made in main
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const UsageSample fixed{.cpu = 4.5,
+                        .gpu = 0,
+                        .memoryBytes = 1'260'000'000,
+                        .parts = {{UsagePart::app, 2.5, 0, 1'000'000'000}, {UsagePart::llm, 2, 0, 260'000'000}}};
+
+void serveFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+template <class F>
+bool servedUntil(F condition, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QRect onScreen(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+
+// The app as it starts, with its tray icon sampling fixed figures at the test's tick.
+class TrayPanelOnDesktop : public testing::Test {
+protected:
+    TrayPanelOnDesktop() {
+        // As the program sets itself up: its windows' class is "Tolvex", and closing the last one ends nothing.
+        QApplication::setStyle("Fusion");
+        QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setApplicationName("Tolvex");
+        // The quick panel reads the other application's selection as a screen reader does.
+        platform::AccessibilityBus::setEnabled(true);
+        const auto support = openbox->desktop().folder() / "data" / "Tolvex";
+        std::filesystem::create_directories(support);
+        std::ofstream(support / "config.json") << R"({"welcomeDone": true, "hotkey": "Ctrl+Alt+Y"})";
+        AppLaunch launch;
+        launch.makeTrayIcon = [this](AppState& state) {
+            return std::make_unique<TrayIconController>(
+                state, [] { return std::optional(fixed); },
+                [this](double, std::function<void()> tick) { this->tick = std::move(tick); });
+        };
+        delegate = std::make_unique<AppDelegate>(std::move(launch));
+        delegate->applicationDidFinishLaunching();
+    }
+    ~TrayPanelOnDesktop() override {
+        if (delegate) delegate->applicationWillTerminate();
+        delegate.reset();
+        serveFor(100ms);
+    }
+
+    TrayIconController& tray() const { return *delegate->trayIcon(); }
+    MenuPanel& panel() const { return tray().panel(); }
+
+    // The icon's window inside the tray, where the X server has it.
+    std::optional<QRect> icon() {
+        Display* display = XOpenDisplay(openbox->desktop().display().c_str());
+        std::optional<QRect> found;
+        if (const auto window = nestedIn(display, DefaultRootWindow(display), "Tolvex", "trayer")) {
+            Window root = 0, child = 0;
+            int x = 0, y = 0;
+            unsigned width = 0, height = 0, border = 0, depth = 0;
+            XGetGeometry(display, *window, &root, &x, &y, &width, &height, &border, &depth);
+            XTranslateCoordinates(display, *window, root, 0, 0, &x, &y, &child);
+            if (width > 1 && height > 1) found = QRect(x, y, int(width), int(height));
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
+    QWidget* row(const char* name) const {
+        QWidget* card = panel().menuCard();
+        return card ? card->findChild<QWidget*>(name) : nullptr;
+    }
+
+    // Opens the panel with a click on the icon.
+    bool clickOpens(const QRect& at, unsigned button = 1) {
+        x.click(at.center(), button);
+        return servedUntil([&] { return panel().isShown() && !panel().window()->visibleRegion().isEmpty(); });
+    }
+
+    void checkPanel(const std::string& edge) {
+        SCOPED_TRACE(edge);
+        std::optional<QRect> at;
+        ASSERT_TRUE(servedUntil([&] { return (at = icon()).has_value(); }, 20s)) << openbox->desktop().logs();
+
+        // A left click: the panel beside the icon, on screen, its rows from quick to quit with the hotkey's caps.
+        ASSERT_TRUE(clickOpens(*at));
+        EXPECT_TRUE(tray().menuOpen());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect card = onScreen(panel().menuCard());
+        EXPECT_TRUE(screen.contains(card)) << card.x() << "," << card.y();
+        if (edge == "top")
+            EXPECT_EQ(card.top(), at->bottom() + 1 + 6);
+        else
+            EXPECT_EQ(card.bottom() + 1, at->top() - 6);
+        for (const char* name : {"tray.quick", "tray.grammar", "tray.dictation", "tray.interpreter", "tray.load",
+                                 "tray.open", "tray.settings", "tray.quit"})
+            EXPECT_TRUE(row(name) && card.contains(onScreen(row(name)))) << name;
+        ASSERT_TRUE(row("tray.quick"));
+        const auto* caps = row("tray.quick")->findChild<AKeys*>();
+        ASSERT_TRUE(caps);
+        EXPECT_EQ(caps->keys(), (std::vector<std::string>{"Ctrl", "Alt", "Y"}));
+
+        // A second click on the icon closes it, and it stays closed.
+        x.click(at->center());
+        EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+        serveFor(500ms);
+        EXPECT_FALSE(panel().isShown());
+        EXPECT_FALSE(tray().menuOpen());
+
+        // A right click opens the panel too, never a menu.
+        ASSERT_TRUE(clickOpens(*at, 3));
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMenu*>(widget) && widget->isVisible());
+
+        // The load row opens the details; Escape closes them, a second Escape the panel.
+        ASSERT_TRUE(row("tray.load"));
+        x.click(onScreen(row("tray.load")).center());
+        ASSERT_TRUE(servedUntil([&] { return panel().details() && panel().details()->isVisible(); }));
+        EXPECT_TRUE(screen.contains(onScreen(panel().details())));
+        x.type(XK_Escape);
+        EXPECT_TRUE(servedUntil([&] { return !panel().details(); }));
+        EXPECT_TRUE(panel().isShown());
+        x.type(XK_Escape);
+        EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+
+        // A click elsewhere closes it.
+        ASSERT_TRUE(clickOpens(*at));
+        x.click(screen.center());
+        EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+        EXPECT_FALSE(tray().menuOpen());
+    }
+
+    // With another application in front holding a selection, the quick row has the quick panel translate it.
+    void checkQuickRow() {
+        const std::string selected = "Ich wünsche Ihnen einen schönen Tag";
+        const std::string line = "Er sagt: " + selected;
+        TextApp field(openbox->desktop(), {"--field", "line", "--text", line, "--select", "9",
+                                           std::to_string(text::utf16Length(selected))});
+        // The window manager gives the new window the focus.
+        ASSERT_TRUE(servedUntil([&] { return x.inputFocus() == field.window(); }));
+        const auto at = icon();
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(clickOpens(*at));
+        ASSERT_TRUE(row("tray.quick"));
+        x.click(onScreen(row("tray.quick")).center());
+        EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+        const auto shown = [&] {
+            const HUDModel* model = delegate->hud()->model();
+            return model ? model->shown().text : std::string("(no panel)");
+        };
+        EXPECT_TRUE(servedUntil([&] { return shown() == selected; }, 20s)) << shown() << field.log();
+        EXPECT_TRUE(servedUntil([&] { return delegate->hud()->panel() && delegate->hud()->panel()->isVisible(); }));
+    }
+
+    XView x;
+    std::function<void()> tick;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(TrayPanelOnDesktop, TheIconOpensThePanelBesideItWhereverTheTrayStands) {
+    ASSERT_TRUE(tick);
+    tick();
+    ASSERT_TRUE(servedUntil([&] { return tray().latest().has_value(); }));
+    for (const std::string edge : {"top", "bottom"}) {
+        ChildProcess trayer("trayer", {"--edge", edge, "--align", "right", "--widthtype", "request"},
+                            {.environment = {}, .output = openbox->desktop().folder() / ("trayer-" + edge + ".txt")});
+        checkPanel(edge);
+        if (edge == "bottom") checkQuickRow();
+        trayer.stop();
+        EXPECT_TRUE(servedUntil([&] { return !icon(); }));
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
+    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
+    return RUN_ALL_TESTS();
+}
