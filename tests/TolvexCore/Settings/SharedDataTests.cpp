@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
@@ -109,6 +112,21 @@ TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
     }
 
     EXPECT_TRUE(data.texts().contains("en"));
+}
+
+// A key written twice in one object loses its first value without a word from the parser: two changes that add the
+// same text key must be merged into one.
+TEST(SharedDataResource, ShippedFileNamesEachKeyOnceInEachObject) {
+    std::vector<std::set<std::string>> open;
+    std::vector<std::string> twice;
+    json::parse(test::readFile(SharedData::resourceFile()), [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) open.emplace_back();
+        if (event == json::parse_event_t::object_end) open.pop_back();
+        if (event == json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second)
+            twice.push_back(parsed.get<std::string>());
+        return true;
+    });
+    EXPECT_EQ(twice, std::vector<std::string>{});
 }
 
 }  // namespace
