@@ -1,11 +1,8 @@
 #include "MenuBar/TrayIconController.hpp"
 
 #include <QCoreApplication>
-#include <QCursor>
+#include <QIcon>
 #include <QMenu>
-#include <QSystemTrayIcon>
-
-#include <cstdio>
 
 #include "Concurrency/MainQueue.hpp"
 #include "Desktop/Hotkey.hpp"
@@ -29,19 +26,30 @@ QIcon trayMark() {
 
 }  // namespace
 
-TrayIconController::TrayIconController(AppState& state, Sampler sample, Scheduler every)
+TrayIconController::TrayIconController(AppState& state, Sampler sample, Scheduler every,
+                                       std::unique_ptr<StatusItemSlot> item)
     : onQuit([] { QCoreApplication::quit(); }),
       state_(state),
       menu_(std::make_unique<QMenu>()),
-      tray_(std::make_unique<QSystemTrayIcon>(trayMark())),
+      item_(std::move(item)),
       sample_(std::move(sample)) {
-    // Both buttons open the panel; the tray gets no context menu of its own.
-    const auto activated = [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) showPanel(iconFrame());
-    };
-    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, menu_.get(), activated);
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { menuOpen_ = true; });
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] { menuOpen_ = false; });
+    QObject::connect(&state_, &AppState::updateChanged, menu_.get(), [this] { showUpdateItem(); });
+    QObject::connect(&state_, &AppState::updateCheckChanged, menu_.get(), [this] { showUpdateItem(); });
+    QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
+    if (!item_) {
+        sample_ = nullptr;
+        rebuild();
+        return;
+    }
+    // The tray's own item opens the panel; another holder shows the menu.
+    if (dynamic_cast<SystemStatusItem*>(item_.get()))
+        item_->onClick = [this, alive = std::weak_ptr<bool>(alive_)](const QRect& icon) {
+            if (alive.lock()) showPanel(icon);
+        };
+    item_->menu = menu_.get();
+    item_->setIcon(trayMark());
     panel_.onClosed = [this] { menuOpen_ = false; };
     watchDictation();
     QObject::connect(&state_, &AppState::dictationChanged, menu_.get(), [this] { watchDictation(); });
@@ -52,12 +60,6 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     // The first measurement only sets the monitor's starting point.
     sampler_.async([sample = sample_] { sample(); });
     rebuild();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fprintf(stderr, "Tolvex: the desktop has no system tray yet; the icon shows when one appears\n");
-    tray_->show();
-    QObject::connect(&state_, &AppState::updateChanged, menu_.get(), [this] { showUpdateItem(); });
-    QObject::connect(&state_, &AppState::updateCheckChanged, menu_.get(), [this] { showUpdateItem(); });
-    QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
     if (every) {
         every(sampleSeconds, [alive = std::weak_ptr<bool>(alive_), this] {
             if (alive.lock()) refresh();
@@ -88,8 +90,9 @@ void TrayIconController::showSaveProblem(bool announce) {
     saveProblem_->setText(text);
     saveProblem_->setVisible(problem.has_value());
     const QString name = QString::fromStdString(state_.t()("tray.tooltip"));
-    tray_->setToolTip(problem ? name + "\n" + text : name);
-    if (announce && problem) tray_->showMessage("Tolvex", text, QSystemTrayIcon::Warning);
+    if (!item_) return;
+    item_->setToolTip(problem ? name + "\n" + text : name);
+    if (announce && problem) item_->announce("Tolvex", text);
 }
 
 void TrayIconController::showUpdateItem() {
@@ -106,11 +109,6 @@ void TrayIconController::watchDictation() {
     dictationWatch_.reset();
     if (DictationService* dictation = state_.dictation())
         dictationWatch_ = std::make_unique<DictationWatch>(*dictation);
-}
-
-QRect TrayIconController::iconFrame() const {
-    const QRect slot = tray_->geometry();
-    return slot.isValid() ? slot : QRect(QCursor::pos(), QSize(1, 1));
 }
 
 // The panel shows the sample of its opening; each action closes it first. While it is open, samples are kept but

@@ -9,11 +9,11 @@
 
 #include "Concurrency/SerialQueue.hpp"
 #include "MenuBar/MenuPanel.hpp"
+#include "MenuBar/SystemStatusItem.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace tolvex {
 
@@ -23,8 +23,7 @@ class DictationWatch;
 // The status item: an icon in the desktop's tray whose left or right click opens the menu panel beside it, with the
 // app's actions and their hotkeys, the load of the app and its servers (sampled every 5 seconds on a queue of its
 // own), an update row while an update is known, and, while the interpreter listens, its controls. The status menu
-// holds the same rows and says when the settings could not be saved. Without a tray it says so once on standard
-// error and shows the icon as soon as a tray appears.
+// holds the same rows and says when the settings could not be saved; a holder without a click handler shows it.
 class TrayIconController {
 public:
     // Measures the load; called on the sampling queue only. None: what the app and its servers use now.
@@ -32,7 +31,9 @@ public:
     // Calls the tick on the main thread every `seconds`. None: a timer of the controller's own.
     using Scheduler = std::function<void(double seconds, std::function<void()> tick)>;
 
-    explicit TrayIconController(AppState& state, Sampler sample = {}, Scheduler every = {});
+    // Without an item the menu is built once and nothing is sampled.
+    explicit TrayIconController(AppState& state, Sampler sample = {}, Scheduler every = {},
+                                std::unique_ptr<StatusItemSlot> item = std::make_unique<SystemStatusItem>());
     virtual ~TrayIconController();
 
     std::function<void()> onOpenMain = [] {};
@@ -58,7 +59,7 @@ public:
     const std::optional<UsageSample>& latest() const { return latest_; }
     bool menuOpen() const { return menuOpen_; }
     MenuPanel& panel() { return panel_; }
-    QSystemTrayIcon& trayIcon() const { return *tray_; }
+    StatusItemSlot* item() const { return item_.get(); }
     // One round of sampling, as the timer runs it.
     void refresh();
 
@@ -79,15 +80,13 @@ private:
     QAction* addKeyed(const std::string& title, std::string_view hotkey, std::function<void()> action);
     void addUsage();
     void showUpdateItem();
-    // Where the icon is on screen: its tray's slot, or, where the tray does not tell, the pointer's spot.
-    QRect iconFrame() const;
     void watchDictation();
     // A settings save that failed stays in sight until a later one succeeds: the first item of the menu and the
     // icon's tooltip say it, and a new problem is announced once as the tray's notification.
     void showSaveProblem(bool announce);
 
     std::unique_ptr<QMenu> menu_;
-    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<StatusItemSlot> item_;
     QAction* update_ = nullptr;
     QAction* saveProblem_ = nullptr;
     Sampler sample_;

@@ -165,6 +165,58 @@ TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachR
               (std::vector<std::string>{"quick", "grammar", "dictation", "interpreter", "open", "settings", "quit"}));
 }
 
+// A holder that notes what the controller shows through it.
+class NotedSlot final : public StatusItemSlot {
+public:
+    void setIcon(const QIcon& icon) override { iconSet = !icon.isNull(); }
+    void setToolTip(const QString& text) override { toolTip = text.toStdString(); }
+    QRect frame() const override { return {600, 0, 24, 24}; }
+    void announce(const QString&, const QString& text) override { announced.push_back(text.toStdString()); }
+
+    bool iconSet = false;
+    std::string toolTip;
+    std::vector<std::string> announced;
+};
+
+TEST_F(TrayIconControllerTest, WithoutAnItemTheMenuIsBuiltOnceAndNothingIsScheduled) {
+    TrayIconController tray(
+        *state, [this] { return std::optional<UsageSample>(sample); },
+        [this](double seconds, std::function<void()>) { intervals.push_back(seconds); }, nullptr);
+    EXPECT_TRUE(intervals.empty());
+    EXPECT_EQ(titles(tray.menu())[5], text("tray.usageMeasuring"));
+    EXPECT_FALSE(tray.item());
+}
+
+TEST_F(TrayIconControllerTest, AHolderWithoutAClickHandlerShowsTheMenuAndTheMenuSetsAndClearsMenuOpen) {
+    auto slot = std::make_unique<NotedSlot>();
+    NotedSlot& noted = *slot;
+    TrayIconController tray(
+        *state, [] { return std::nullopt; },
+        [this](double seconds, std::function<void()>) { intervals.push_back(seconds); }, std::move(slot));
+    EXPECT_EQ(intervals, std::vector<double>{5.0});
+    EXPECT_TRUE(noted.iconSet) << "the trayTemplate drawing";
+    EXPECT_EQ(noted.toolTip, text("tray.tooltip"));
+    EXPECT_FALSE(noted.onClick);
+    EXPECT_EQ(noted.menu, &tray.menu());
+    noted.clicked();
+    EXPECT_TRUE(tray.menu().isVisible());
+    EXPECT_TRUE(tray.menuOpen());
+    EXPECT_FALSE(tray.panel().isShown());
+    tray.menu().hide();
+    EXPECT_FALSE(tray.menuOpen());
+}
+
+TEST_F(TrayIconControllerTest, TheTraysOwnItemOpensThePanelOnAClick) {
+    auto tray = build();
+    ASSERT_TRUE(tray->item() && tray->item()->onClick);
+    tray->item()->clicked();
+    EXPECT_TRUE(tray->panel().isShown());
+    EXPECT_FALSE(tray->menu().isVisible());
+    EXPECT_TRUE(tray->menuOpen());
+    tray->item()->clicked();
+    EXPECT_FALSE(tray->panel().isShown()) << "a second click closes it";
+}
+
 // Whether the widget paints a pixel of about this colour.
 bool paints(QWidget& widget, QColor colour) {
     const QImage image = widget.grab().toImage();
