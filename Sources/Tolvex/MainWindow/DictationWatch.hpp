@@ -2,14 +2,13 @@
 
 #include <QObject>
 
-#include <functional>
-
 namespace tolvex {
 
 class DictationService;
 
 // Tells a window's views when the dictation service's phase or message changes. The service has one listener
-// slot: the watch joins whoever listened before and gives the slot back when it goes. Main thread only.
+// slot: the first watch of a service takes it over, calling whoever listened before and then every watch of that
+// service; the last one to go gives it back. Watches may go in any order. Main thread only.
 class DictationWatch : public QObject {
     Q_OBJECT
 
@@ -24,7 +23,6 @@ Q_SIGNALS:
 
 private:
     DictationService& service_;
-    std::function<void()> before_;
 };
 
 }  // namespace tolvex

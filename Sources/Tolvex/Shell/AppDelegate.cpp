@@ -81,8 +81,8 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
 
-// The main window and then the tray go first: their views listen to the services below them (the dictation's
-// phase), and give their listening back as they go, the later listener first.
+// The main window and the tray go first: their views listen to the services below them (the dictation's phase)
+// and give their listening back to those services as they go.
 AppDelegate::~AppDelegate() {
     mainWindow_.reset();
     trayIcon_.reset();

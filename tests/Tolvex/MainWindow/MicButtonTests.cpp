@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <tuple>
+
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "MainWindow/DictationWatch.hpp"
@@ -82,6 +85,35 @@ TEST_F(MicButtonTest, TheWatchGivesTheServicesSlotBack) {
     }
     service.changed();
     EXPECT_EQ(before, 2);
+}
+
+// A page's watch may go before or after one made earlier, as windows close in any order: the watches left are
+// still told, and the slot comes back only when the last one goes.
+TEST_F(MicButtonTest, WatchesMayGoInAnyOrder) {
+    int before = 0;
+    service.changed = [&] { ++before; };
+    auto first = std::make_unique<DictationWatch>(service);
+    auto second = std::make_unique<DictationWatch>(service);
+    int toldFirst = 0;
+    int toldSecond = 0;
+    QObject::connect(first.get(), &DictationWatch::changed, [&] { ++toldFirst; });
+    QObject::connect(second.get(), &DictationWatch::changed, [&] { ++toldSecond; });
+    service.changed();
+    EXPECT_EQ(std::tuple(before, toldFirst, toldSecond), std::tuple(1, 1, 1));
+
+    first.reset();  // the earlier one goes first
+    service.changed();
+    EXPECT_EQ(std::tuple(before, toldSecond), std::tuple(2, 2));
+
+    auto third = std::make_unique<DictationWatch>(service);
+    int toldThird = 0;
+    QObject::connect(third.get(), &DictationWatch::changed, [&] { ++toldThird; });
+    QObject::connect(second.get(), &DictationWatch::changed, [&] { third.reset(); });  // ends a later watch
+    service.changed();
+    EXPECT_EQ(std::tuple(before, toldSecond, toldThird), std::tuple(3, 3, 0));
+    second.reset();
+    service.changed();
+    EXPECT_EQ(before, 4);
 }
 
 }  // namespace
