@@ -77,8 +77,10 @@ TEST_F(InterpreterSource, ASpeakingEventWithAMicrophoneDropsWhatWasHeardUnlessAT
         hear(silenceOf(16000), true);
         hear(toneOf(16000), true);
         ASSERT_EQ(service->asrQueue().size(), 1u);
-        if (row.announced) service->speech().willSpeak();
+        // The announcement itself keeps the open phrase and starts its pump, on a worker that may run before or
+        // after the event.
         const auto pumps = service->asrPumps.load();
+        if (row.announced) service->speech().willSpeak();
         tapEvent(OutsoundTap::Speaking{true});
         EXPECT_EQ(service->asrQueue().size(), row.queued);
         EXPECT_FALSE(service->segmenter().current());
