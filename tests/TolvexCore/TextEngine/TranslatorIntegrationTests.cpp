@@ -57,18 +57,30 @@ TEST_F(TranslatorIntegrationTest, ConnectionCheckReachesTheCloudAndNeverThrows) 
     EXPECT_FALSE(reached);
 }
 
+// Asks the local model for a short answer. The tiny model's words are random, so its server may refuse to pass
+// them on (a 500 of its own, which llama-server gives for an answer its chat format cannot read): either way the
+// request reached a running server.
+void askLocal(ModelClient& local) {
+    try {
+        local.chatCompletion("Be brief.", "Hello", {}, 4, 0.0, RequestPriority::user, {});
+    } catch (const ModelError& error) {
+        EXPECT_EQ(error.key(), "err.localHttp") << error.message();
+        EXPECT_EQ(error.params().at("status"), "500") << error.message();
+    }
+}
+
 TEST_F(TranslatorIntegrationTest, ShutdownStopsTheLocalServerAndTheNextRequestStartsIt) {
     store.save({{"localLlmModel", "tiny"}});
     ASSERT_EQ(translator->mainProvider(), "local");
     ModelClient& local = translator->client();
-    EXPECT_NO_THROW(local.chatCompletion("Be brief.", "Hello", {}, 4, 0.0, RequestPriority::user, {}));
+    askLocal(local);
     LocalLlmServer& server = translator->local().server();
     EXPECT_TRUE(server.isRunning());
 
     translator->shutdown();
     EXPECT_FALSE(server.isRunning());
 
-    EXPECT_NO_THROW(local.chatCompletion("Be brief.", "Hello", {}, 4, 0.0, RequestPriority::user, {}));
+    askLocal(local);
     EXPECT_TRUE(server.isRunning());
     translator->shutdown();
     EXPECT_FALSE(server.isRunning());
