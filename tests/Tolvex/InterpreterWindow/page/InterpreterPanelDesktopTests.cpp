@@ -1,26 +1,17 @@
 // The interpreter page's settings panel in its right panel, in a window on the private X desktop, looked at in each
 // skin and appearance as the X server shows it.
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "Concurrency/MainQueue.hpp"
-#include "Dictation/X11PanelWindow.hpp"
 #include "InterpreterWindow/InterpreterPanel.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/RightPanel.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
-#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
 
 namespace tolvex::test {
 
@@ -28,25 +19,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class InterpreterPanelDesktop : public ViewFixture {
-protected:
-    InterpreterPanelDesktop() { MainQueue::install(std::make_shared<QtMainQueue>()); }
-    ~InterpreterPanelDesktop() override {
-        page.reset();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::unique_ptr<InterpreterView> view;
-    std::unique_ptr<QWidget> page;  // holds the right panels
-};
+class InterpreterPanelDesktop : public PageDesktop {};
 
 TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance) {
     ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterDuckVolume", 0.3}}));
-    view = std::make_unique<InterpreterView>(
-        *state, *service, [](SettingsTab) {}, [] {}, true);
-    page = std::make_unique<QWidget>();
-    page->setAutoFillBackground(true);
+    makePage();
     auto* row = new QHBoxLayout(page.get());
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
@@ -55,22 +32,13 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
         row->addWidget(new RightPanel(*state, state->t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
                                       {view->interpPanel(live)}));
     auto* panel = static_cast<QWidget*>(row->itemAt(row->count() - 1)->widget());
-    page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
 
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
     for (const Skin skin : {Skin::aurora, Skin::indigo, Skin::graphite})
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             const std::string what = std::string(rawValue(skin)) + (appearance == Appearance::dark ? "-dark" : "");
-            Skins::setCurrent(skin);
-            kit::forceAppearance(page.get(), appearance);
-            page->setPalette(kit::tokenPalette(appearance, skin));
-            page->show();
-            ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(page.get()); }));
-            serveFor(300ms);  // the window manager frames it
-            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            EXPECT_TRUE(shot.save(QString::fromStdString((folder / ("interpreter-panel-" + what + ".png")).string())));
+            const QImage shot =
+                shown(skin, appearance, 300ms, "interpreter-panel-" + what);  // the window manager frames it
+            ASSERT_FALSE(shot.isNull());
 
             // The panel's ground beside its rows over the page's, and its leading edge over that.
             const QColor ground = over(kit::resolve(A::panelBg, panel), kit::resolve(A::bg, page.get()));
@@ -89,8 +57,7 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
                 for (int x = 0; x < note->width(); ++x)
                     inked += near(shot.pixelColor(noteAt + QPoint(x, y)), ground, 24) ? 0 : 1;
             EXPECT_GT(inked, 20) << what;
-            page->hide();
-            serveFor(100ms);
+            hidePage();
         }
 }
 

@@ -1,25 +1,16 @@
 // The interpreter page's live screen in a window on a private X desktop of 1366 × 768 with a window manager
 // (openbox), looked at as the X server shows it: Cyrillic and CJK lines, a lit word, a draft, a warning and a lag.
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "Concurrency/MainQueue.hpp"
-#include "Dictation/X11PanelWindow.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/LiveScreen.hpp"
 #include "InterpreterWindow/LiveTranscript.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
-#include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 
 namespace tolvex::test {
@@ -30,18 +21,7 @@ using namespace std::chrono_literals;
 
 OpenboxDesktop* openbox = nullptr;  // made in main
 
-class LiveScreenDesktop : public ViewFixture {
-protected:
-    LiveScreenDesktop() { MainQueue::install(std::make_shared<QtMainQueue>()); }
-    ~LiveScreenDesktop() override {
-        page.reset();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::unique_ptr<InterpreterView> view;
-    std::unique_ptr<QWidget> page;  // holds the screen
-};
+class LiveScreenDesktop : public PageDesktop {};
 
 TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
@@ -60,27 +40,15 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     service->setLag(1.5);
     service->setStatus(InterpreterService::Status::listening);
 
-    view = std::make_unique<InterpreterView>(
-        *state, *service, [](SettingsTab) {}, [] {}, true);
-    page = std::make_unique<QWidget>();
-    page->setAutoFillBackground(true);
+    makePage();
     auto* screenWidget = view->liveMain();
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
-    page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
 
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {
-        Skins::setCurrent(skin);
-        page->setPalette(kit::tokenPalette(kit::appearanceOf(page.get()), skin));
-        page->show();
-        ASSERT_TRUE(servedUntil([&] { return X11PanelWindow::viewable(page.get()); }));
-        serveFor(500ms);  // the window manager frames it and the lit word moves on
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The window manager frames it and the lit word moves on.
+        const QImage shot = shown(skin, std::nullopt, 500ms, "live-screen-desktop-" + std::string(rawValue(skin)));
+        ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(shot.size(), QSize(1366, 768));
-        EXPECT_TRUE(shot.save(QString::fromStdString(
-            (folder / ("live-screen-desktop-" + std::string(rawValue(skin)) + ".png")).string())));
 
         // The read line's soft ground over the page's, as the X server shows them.
         const LiveTranscriptLine* line = screenWidget->transcript().line(2);
@@ -89,8 +57,7 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
         const QColor ground = kit::resolve(A::bg, page.get());
         EXPECT_TRUE(near(shot.pixelColor(inside), over(kit::resolve(A::soft, line), ground), 3))
             << rawValue(skin) << " " << shot.pixelColor(inside).name().toStdString();
-        page->hide();
-        serveFor(100ms);
+        hidePage();
     }
 }
 
