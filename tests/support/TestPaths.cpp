@@ -15,6 +15,12 @@ std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
 std::filesystem::path testGraphsDir() { return TOLVEX_TEST_GRAPHS_DIR; }
 std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }
 std::filesystem::path buildDir() { return TOLVEX_TEST_BUILD_DIR; }
+
+std::filesystem::path looksDir() {
+    const auto folder = buildDir() / "looks";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 std::filesystem::path cmakeProgram() { return TOLVEX_TEST_CMAKE; }
 
 std::string readFile(const std::filesystem::path& file) {

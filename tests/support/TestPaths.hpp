@@ -13,6 +13,7 @@ std::filesystem::path modelsDir();      // tiny models made by scripts/setup
 std::filesystem::path testGraphsDir();  // small ONNX graphs made by scripts/setup in the build folder
 std::filesystem::path helperDir();      // <build>/libexec/tolvex
 std::filesystem::path buildDir();       // the build folder
+std::filesystem::path looksDir();       // <build>/looks, made on the first call: the pictures look tests keep
 std::filesystem::path cmakeProgram();   // the cmake that configured the build
 
 // The whole contents of a file (empty when it cannot be read).

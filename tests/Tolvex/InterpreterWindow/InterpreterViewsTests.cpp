@@ -16,6 +16,7 @@
 #include "MainWindow/TaskbarEntry.hpp"
 #include "RecordingTeleprompter.hpp"
 #include "ViewFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -152,9 +153,7 @@ TEST_F(InterpreterViewsTest, TheMenuPopsUpBothKindsWithTheCurrentOneChecked) {
 // Both forms of the menu and its popup on the page's ground, in two skins and both appearances; the pictures go next
 // to the test programs' folder for a person to look at.
 TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = looksDir();
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             for (const bool compact : {true, false}) {

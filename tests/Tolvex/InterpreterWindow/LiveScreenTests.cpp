@@ -20,6 +20,7 @@
 #include "LiveLook.hpp"
 #include "PopupEntries.hpp"
 #include "ViewFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -218,9 +219,7 @@ TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
     service->setMessage("The translation server stopped answering.");
     service->setStatus(Status::error);
     service->setLag(2.34);
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = looksDir();
     // The page's ground under the screen, as the main window gives it.
     QWidget page;
     page.setAutoFillBackground(true);

@@ -28,6 +28,7 @@
 #include "PopupEntries.hpp"
 #include "RecordingTeleprompter.hpp"
 #include "ViewFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -483,9 +484,7 @@ TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
     service->setSourceLang("auto");
     service->setTargetLang("de");
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = looksDir();
     QWidget page;
     page.setAutoFillBackground(true);
     screen->setParent(&page);

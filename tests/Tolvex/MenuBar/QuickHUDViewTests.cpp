@@ -19,6 +19,7 @@
 #include "OtherApps/TextSystem.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -308,9 +309,7 @@ TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
 // The panel with a correction and with a held text, in two skins and both appearances; the pictures go next to the
 // test programs' folder for a person to look at.
 TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
-    const std::filesystem::path folder =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = looksDir();
     build();
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 
@@ -55,10 +55,7 @@ protected:
         if (!servedUntil([&] { return X11PanelWindow::viewable(page.get()); })) return {};
         serveFor(settle);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const auto folder =
-            std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "looks";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(shot.save(QString::fromStdString((folder / (name + ".png")).string())));
+        EXPECT_TRUE(shot.save(QString::fromStdString((looksDir() / (name + ".png")).string())));
         return shot;
     }
 
