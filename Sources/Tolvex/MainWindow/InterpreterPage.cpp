@@ -1,5 +1,6 @@
 #include "MainWindow/InterpreterPage.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -18,6 +19,20 @@
 #include "State/AppState.hpp"
 
 namespace tolvex {
+
+namespace {
+
+// The first control inside `widget` that the Tab key stops at; none without one.
+QWidget* firstTabStop(QWidget* widget) {
+    for (QWidget* next = widget->nextInFocusChain(); next != widget; next = next->nextInFocusChain()) {
+        if (widget->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(widget))
+            return next;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
@@ -71,6 +86,7 @@ void InterpreterPage::followBody() {
 // to the screen.
 void InterpreterPage::buildBody() {
     InterpreterService& service = *state_.interpreter();
+    const bool hadKeyboard = body_ && body_->isAncestorOf(QApplication::focusWidget());
     // The old body may be running the click that changed it: it goes at the next turn.
     if (body_) {
         body_->hide();
@@ -99,6 +115,13 @@ void InterpreterPage::buildBody() {
     }
     column->addLayout(row, 1);
     view_->layout()->addWidget(body_);
+    // The keyboard that was on the old body moves to the new one's screen, not on to the window's next control.
+    if (hadKeyboard) {
+        body_->show();
+        QWidget* stop = firstTabStop(main_);
+        if (!stop) stop = firstTabStop(header_);
+        if (stop) stop->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // Saves a name that is not blank once trimmed as the title of the session on screen; nothing without one.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,6 +136,30 @@ TEST_F(InterpreterPageTest, TheScreenFollowsTheServiceWhileThePageShows) {
     EXPECT_TRUE(page->header()->findChild<QAbstractButton*>("interp.back"));
     service->setStatus(Status::idle);
     EXPECT_TRUE(qobject_cast<StartScreen*>(page->main()));
+}
+
+// A keyboard user who presses Begin keeps the keyboard on the page that the live screen replaces it with: on its
+// first control, not in nowhere.
+TEST_F(InterpreterPageTest, TheKeyboardStaysOnThePageWhenItsBodyIsBuiltAnew) {
+    QWidget window;
+    auto* others = new QLineEdit(&window);  // the main window's other controls, before the page
+    open();
+    page->setParent(&window);
+    page->move(0, 30);
+    window.resize(1200, 810);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* begin = page->main()->findChild<QAbstractButton*>("interp.start");
+    ASSERT_TRUE(begin);
+    begin->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(begin->hasFocus());
+    service->setStatus(Status::starting);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_NE(focused, others);
+    EXPECT_TRUE(page->main()->isAncestorOf(focused)) << focused->metaObject()->className();
+    page->setParent(nullptr);
 }
 
 TEST_F(InterpreterPageTest, APageOpenedWhileListeningReadsNoughtUntilTheNextChange) {
