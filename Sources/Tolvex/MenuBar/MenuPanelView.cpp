@@ -283,6 +283,8 @@ QWidget* MenuPanelView::valueRow(const std::string& title, const std::string& va
     inside->addWidget(text(title, 14, A::fg));
     inside->addStretch(1);
     inside->addWidget(text(value + " ▾", 13, A::muted));
+    // The menu reads its label's name: the row's title and the value it holds, as a screen reader says them.
+    label->setAccessibleName(QString::fromStdString(title + ": " + value));
     valueRows_.push_back(entries);
     auto* holder = new QWidget;
     auto* outside = kit::bareRow(holder, 0);

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/DictationWatch.hpp"
@@ -200,6 +202,22 @@ TEST_F(MenuPanelViewTest, TheViewRowShowsTheChosenKind) {
     EXPECT_EQ(checks(entries), (std::vector<bool>{false, true}));
     const auto shownTexts = texts(*shown);
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("ws.view.teleprompter") + " ▾"), shownTexts.end());
+}
+
+// A screen reader hears each value row as a menu button named by its title and the value it holds.
+TEST_F(MenuPanelViewTest, TheValueRowsReadAsMenuButtonsWithTheirTitleAndValue) {
+    listen();
+    const auto shown = view();
+    std::vector<std::string> read;
+    for (auto* menu : shown->findChildren<AMenu*>()) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->role(), QAccessible::ButtonMenu);
+        read.push_back(reader->text(QAccessible::Name).toStdString());
+    }
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], text("ws.whatToTranslate") + ": " + text("ws.macSound"));
+    for (const auto& name : read) EXPECT_NE(name.find(": "), std::string::npos) << name;
 }
 
 TEST_F(MenuPanelViewTest, StopFinishesTheInterpreterThenRunsTheInterpreterAction) {
