@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -122,13 +123,27 @@ protected:
     }
 
     // Plays the files one after another on `sink`, `apart` seconds between them; runs the main queue meanwhile.
+    // A player that could not play (it says why) is started once more: what the tests look at is what the
+    // interpreter makes of the sound, not the player.
     bool playApart(const std::vector<std::filesystem::path>& files, const std::string& sink, double apart) {
-        std::string script;
-        for (const auto& file : files)
-            script += (script.empty() ? "" : "sleep " + std::to_string(apart) + "; ") + "paplay --device=" + sink +
-                      " '" + file.string() + "'; ";
-        ChildProcess player("sh", {"-c", script});
-        return runUntil([&] { return !player.running(); }, std::chrono::seconds(60));
+        for (std::size_t at = 0; at < files.size(); ++at) {
+            if (at > 0) runUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(apart * 1000)));
+            if (!play(files[at], sink) && !play(files[at], sink)) return false;
+        }
+        return true;
+    }
+
+    // Plays `file` on `sink` with paplay; false, with what it printed, when it did not play to the end.
+    bool play(const std::filesystem::path& file, const std::string& sink) {
+        const auto log = dir / ("paplay-" + std::to_string(++plays_) + ".log");
+        ChildProcess player("paplay", {"--device=" + sink, file.string()}, {.output = log});
+        if (!runUntil([&] { return !player.running(); }, std::chrono::seconds(60))) {
+            ADD_FAILURE() << "paplay did not end: " << readFile(log);
+            return false;
+        }
+        const int status = player.wait();
+        if (status != 0) std::cerr << "paplay ended with " << status << ": " << readFile(log) << std::endl;
+        return status == 0;
     }
 
     // How many recognitions the stand-in answered.
@@ -212,6 +227,7 @@ private:
     }
 
     const std::vector<SpokenSentence> script_;
+    int plays_ = 0;
     const std::filesystem::path helpers_ = dir / "helpers";
     ScriptedHttpServer recognition_;
     mutable std::mutex mutex_;
