@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -167,16 +168,21 @@ TEST(OwnVoiceCancellerOnPulseAudio, TakesThePlayedVoiceOutOfItsEcho) {
     const std::int64_t delay = *chunks[*found].delay;
     double raw = 0;
     double cleaned = 0;
+    // The delay is held: the sound server's monitor path shifts by a few samples while its latency settles (25 after 29
+    // on an idle machine), and on a loaded machine it jumps now and then (by 20 to 300 samples, seen a few times in
+    // seven seconds), which the canceller must follow to cancel at all. An estimate that wandered would change at
+    // nearly every chunk.
+    std::size_t changes = 0;
     for (std::size_t i = *found; i < chunks.size(); ++i) {
         SCOPED_TRACE("chunk " + std::to_string(i));
         ASSERT_TRUE(chunks[i].delay);
-        // The sound server's monitor path may shift by a few samples while its latency settles (25 after 29 seen on an
-        // idle machine); a delay that wandered off would be tens of samples away.
-        EXPECT_NEAR(double(*chunks[i].delay), double(delay), 6);
+        if (i > *found && std::abs(*chunks[i].delay - *chunks[i - 1].delay) > 6) ++changes;
         if (test::rms(chunks[i].raw) < 0.01) continue;  // not while speech plays
         raw += std::pow(test::rms(chunks[i].raw), 2);
         cleaned += std::pow(test::rms(chunks[i].result.samples), 2);
     }
+    const double heldSeconds = double((chunks.size() - *found) * echoChunk) / echoRate;
+    EXPECT_LE(double(changes), heldSeconds) << "the delay changed " << changes << " times in " << heldSeconds << " s";
     ASSERT_GT(raw, 0);
     const double reductionDb = 10 * std::log10(raw / std::max(cleaned, 1e-12));
     RecordProperty("reductionDb", std::to_string(reductionDb));
