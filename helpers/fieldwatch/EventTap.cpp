@@ -356,8 +356,11 @@ void EventTap::onRawKey(unsigned keycode, int device, int source, bool press, un
     if (isOwnPress(source, keycode)) return noteTyping();
     // Keys that a passive grab took are handled when the grab reports them.
     const bool plain = (modifiers & ~(LockMask | numLockMask_)) == 0;
-    if (keycode == tabKeycode_ && tabGrab_.covers(serial) && plain) return;
-    if (keycode == escapeKeycode_ && escapeGrab_.covers(serial)) return;
+    if ((keycode == tabKeycode_ && tabGrab_.covers(serial) && plain) ||
+        (keycode == escapeKeycode_ && escapeGrab_.covers(serial))) {
+        log().debug("key %u: left to the grab (serial %lu)", keycode, serial);
+        return;
+    }
     if (heldForUs(device, serial)) return;
     keyDown(keycode, modifiers, false);
 }
@@ -382,6 +385,7 @@ void EventTap::onGrabbedKey(int device, int source, unsigned keycode, unsigned m
     frozenKey_ = FrozenKey{device, time};
     bool swallow = false;
     if (isOwnPress(source, keycode)) {
+        log().debug("key %u: grabbed, our own press", keycode);
         noteTyping();
     } else {
         swallow = keyDown(keycode, modifierMask, true);
@@ -438,6 +442,11 @@ bool EventTap::keyDown(unsigned keycode, unsigned modifierMask, bool canSwallow)
     KeyAction action = decideKey(kind, modifiersOf(modifierMask), situation);
     // A key that was only observed has reached the application: it is typing like any other.
     if (!canSwallow && (action == KeyAction::acceptTab || action == KeyAction::dismiss)) action = KeyAction::keystroke;
+    // Only Tab and Escape are named: what else the user types stays out of the log.
+    if (kind == KeyKind::tab || kind == KeyKind::escape)
+        log().debug("key %u: %s, ghost %d, card %d, in front %d, action %d", keycode, canSwallow ? "grabbed" : "seen",
+                    situation.ghostVisible ? 1 : 0, situation.cardVisible ? 1 : 0, situation.targetInFront ? 1 : 0,
+                    static_cast<int>(action));
     switch (action) {
         case KeyAction::acceptTab:
             state_.ghostVisible = false;

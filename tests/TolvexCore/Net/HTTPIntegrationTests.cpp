@@ -436,7 +436,9 @@ TEST(HTTPFailures, OnlyATimeWithoutAnyByteIsInactivity) {
     server.on("GET", "/trickle",
               ScriptedHttpServer::chunked(
                   200, {{.bytes = "a", .delay = 2s}, {.bytes = "b", .delay = 2s}, {.bytes = "c", .delay = 2s}}));
-    server.on("GET", "/stalls", ScriptedHttpServer::chunked(200, {{.bytes = "a"}, {.bytes = "b", .delay = 8s}}));
+    // The stalled answer waits at a gate that opens only when the server stops, so the test never waits it out.
+    server.on("GET", "/stalls",
+              ScriptedHttpServer::chunked(200, {{.bytes = "a"}, {.bytes = "b", .gate = server.gate()}}));
     HTTP http;
     EXPECT_EQ(http.data(get(server.url("/trickle"), 4s), {}).body, "abc");
     EXPECT_EQ(failureOf(http, get(server.url("/stalls"), 2s)).text(),

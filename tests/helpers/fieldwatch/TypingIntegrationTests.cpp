@@ -497,7 +497,9 @@ TEST_P(FieldwatchOverlayRace, TheKeyIsTakenOrPassedAndTheKeyboardKeepsWorking) {
         if (!taken) {
             ASSERT_TRUE(waitFor(arrived)) << "the key was lost\n" << typing.transcript();
             if (!turnedOn) {
-                EXPECT_TRUE(event && (*event)["type"] == "keystroke") << typing.transcript();
+                EXPECT_TRUE(event && (*event)["type"] == "keystroke")
+                    << typing.transcript() << "--- fieldwatch's log:\n"
+                    << typing.debugLog();
             }
             if (test.key == XK_Tab) text += "\t";
             if (test.key == XK_Escape) ++escapes;

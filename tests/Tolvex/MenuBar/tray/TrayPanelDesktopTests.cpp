@@ -98,12 +98,25 @@ protected:
             Window root = 0, child = 0;
             int x = 0, y = 0;
             unsigned width = 0, height = 0, border = 0, depth = 0;
+            XWindowAttributes attributes{};
             XGetGeometry(display, *window, &root, &x, &y, &width, &height, &border, &depth);
             XTranslateCoordinates(display, *window, root, 0, 0, &x, &y, &child);
-            if (width > 1 && height > 1) found = QRect(x, y, int(width), int(height));
+            const bool shown =
+                XGetWindowAttributes(display, *window, &attributes) && attributes.map_state == IsViewable;
+            if (shown && width > 1 && height > 1) found = QRect(x, y, int(width), int(height));
         }
         XCloseDisplay(display);
         return found;
+    }
+
+    // The icon once the tray has placed it: a new tray grows and moves as it embeds its icons, so a click aimed at
+    // the first place seen can land beside the icon.
+    std::optional<QRect> settledIcon() {
+        const auto first = icon();
+        if (!first) return std::nullopt;
+        serveFor(300ms);
+        const auto second = icon();
+        return second == first ? second : std::nullopt;
     }
 
     QWidget* row(const char* name) const {
@@ -120,7 +133,7 @@ protected:
     void checkPanel(const std::string& edge) {
         SCOPED_TRACE(edge);
         std::optional<QRect> at;
-        ASSERT_TRUE(servedUntil([&] { return (at = icon()).has_value(); }, 20s)) << openbox->desktop().logs();
+        ASSERT_TRUE(servedUntil([&] { return (at = settledIcon()).has_value(); }, 20s)) << openbox->desktop().logs();
 
         // A left click: the panel beside the icon, on screen, its rows from quick to quit with the hotkey's caps.
         ASSERT_TRUE(clickOpens(*at));
