@@ -4,7 +4,7 @@
 usage: tiny_whisper_model.py WHISPER_CPP_SOURCE_DIR OUT.bin
 
 The model loads and runs like a real multilingual one (language options work) but its text is
-gibberish: it exists to exercise the plumbing around whisper.cpp, not speech recognition.
+gibberish of three words or fewer: it exists to exercise the plumbing around whisper.cpp, not speech recognition.
 The source tree is read to check that its loader expects exactly the tensors written here.
 """
 
@@ -30,6 +30,10 @@ N_STATE = 32         # audio and text width must be equal
 N_HEAD = 2
 N_LAYER = 1
 N_MELS = 80
+TOKEN_EOT = N_BASE_TOKENS  # the first special token of a multilingual vocabulary ends the text
+END_POSITION = 7     # the prompt takes four positions: three words, then the end
+EOT_SCALE = 4.0
+POSITION_SCALE = 10.0
 FTYPE_F16 = 1
 
 F16, F32 = np.float16, np.float32
@@ -126,6 +130,37 @@ def random_weight(rng, name, shape, dtype):
     return (rng.standard_normal(shape) * 0.02).astype(dtype)
 
 
+def direction(rng):
+    """A unit vector with no mean: a layer norm's centring leaves its share of a vector as it is."""
+    d = rng.standard_normal(N_STATE)
+    d -= d.mean()
+    return d / np.linalg.norm(d)
+
+
+def without(weight, d):
+    """The weight with nothing of `d` in what it writes to the residual stream (its rows are that stream)."""
+    flat = weight.astype(np.float64).reshape(N_STATE, -1)
+    return (flat - np.outer(d, d @ flat)).reshape(weight.shape).astype(weight.dtype)
+
+
+def ending_speech(weights, d):
+    """Makes the decoder end every text after a few words, as real speech does: random weights say words until
+    the context is full (224 tokens, each of five fallbacks), which kept a 1 s tone busy for minutes on two cores.
+    Up to END_POSITION nothing in the decoder's residual stream points along `d`, so end-of-text stays one token
+    among 51,865; from there the positions point along it, and end-of-text, whose embedding is `d` scaled up, wins
+    at every temperature."""
+    tokens = without(weights["decoder.token_embedding.weight"].T, d).T
+    tokens[TOKEN_EOT] = EOT_SCALE * d
+    weights["decoder.token_embedding.weight"] = tokens
+    positions = without(weights["decoder.positional_embedding"].T, d).T
+    positions[END_POSITION:] = POSITION_SCALE * d
+    weights["decoder.positional_embedding"] = positions.astype(F32)
+    weights["decoder.ln.bias"] = without(weights["decoder.ln.bias"], d)
+    for name in list(weights):
+        if name.startswith("decoder.blocks.") and re.search(r"(attn\.out|mlp\.2)\.(weight|bias)$", name):
+            weights[name] = without(weights[name], d)
+
+
 def write_model(path, n_fft, rng, tensors):
     with atomic_output(path) as temp, open(temp, "wb") as out:
         write_i32(out, GGML_MAGIC)
@@ -139,8 +174,10 @@ def write_model(path, n_fft, rng, tensors):
         for token in tokens:
             write_i32(out, len(token))
             out.write(token)
-        for name, shape, dtype in tensors:
-            write_tensor(out, name, random_weight(rng, name, shape, dtype))
+        weights = {name: random_weight(rng, name, shape, dtype) for name, shape, dtype in tensors}
+        ending_speech(weights, direction(rng))
+        for name, _, _ in tensors:
+            write_tensor(out, name, weights[name])
 
 
 def main():

@@ -1,6 +1,6 @@
 // The file check on the build's own whisper-cli and whisper-server with the tiny model. Its random weights give
-// meaningless texts and decode speech for minutes, so the sound is a tone: the voice-activity detection finds no
-// speech in it and every pass ends quickly with little or no text.
+// meaningless texts, so the sound is a tone: the voice-activity detection finds no speech in it and every pass ends
+// with little or no text.
 #include <gtest/gtest.h>
 
 #include <filesystem>

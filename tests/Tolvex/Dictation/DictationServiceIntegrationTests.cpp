@@ -146,16 +146,29 @@ TEST_F(WarmUp, ArgumentsOfTheRun) {
     EXPECT_EQ(readFile(helpers / "arguments.txt"), "-m\n" + model.string() + "\n-f\n-\n-l\nen\n-t\n4\n-nt\n");
 }
 
-// The real whisper-cli with the tiny model starts on the sound it is given; the service's end stops it and leaves
-// no child. (The tiny test model has random weights and decodes for minutes, so its natural end is not awaited.)
-TEST_F(WarmUp, TheRealProgramRunsAndLeavesNoChild) {
-    HelperBinaries::directory = helperDir();
+// The real whisper-cli with the tiny model takes the sound it is given and ends by itself, leaving no child. It runs
+// behind a script that keeps its exit status, since the warm-up has no use for it.
+TEST_F(WarmUp, TheRealProgramTakesTheSoundAndEndsLeavingNoChild) {
     installTinyModels();
+    const auto program = helpers / "whisper-cli";
+    std::ofstream(program) << "#!/bin/sh\n\"" << (helperDir() / "whisper-cli").string() << "\" \"$@\"\n"
+                           << "echo $? > \"$(dirname \"$0\")/status.txt\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    service->warmUp();
+    ASSERT_TRUE(service->warmedUp());
+    EXPECT_TRUE(
+        waitFor([&] { return std::filesystem::exists(helpers / "status.txt") && runningChildren().empty(); }, 60s));
+    EXPECT_EQ(readFile(helpers / "status.txt"), "0\n");
+}
+
+// A warm-up still at work when the service ends is stopped with it.
+TEST_F(WarmUp, TheServicesEndStopsARunStillAtWork) {
+    const auto program = helpers / "whisper-cli";
+    std::ofstream(program) << "#!/bin/sh\ncat > /dev/null\nexec sleep 600\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     service->warmUp();
     ASSERT_TRUE(service->warmedUp());
     ASSERT_TRUE(waitFor([&] { return !runningChildren().empty(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(runningChildren().empty());  // still at work, not refused at once
     service.reset();
     EXPECT_TRUE(runningChildren().empty());
 }

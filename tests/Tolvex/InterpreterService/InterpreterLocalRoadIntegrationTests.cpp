@@ -187,7 +187,7 @@ TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoes
     EXPECT_EQ(service->status(), Service::Status::listening) << service->message().value_or("");
     EXPECT_TRUE(service->running());
     // Each phrase's text was sent to the local model, held back as the draft, or dropped; a recognition that failed
-    // (the random weights may run into the time limit) dropped its phrase and did not end the run.
+    // dropped its phrase and did not end the run.
     std::string handedOn = service->draft();
     for (const auto& user : sent()) handedOn += " " + user;
     for (const auto& text : service->recognitions()) {

@@ -87,8 +87,7 @@ TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServe
     EXPECT_FALSE(diagnostics.busy());
 }
 
-// The random weights decode every window to its token limit, which takes minutes on a busy machine, so this checks
-// the opening and closing of the run's own server and leaves the transcribing units to the app.
+// The opening and closing of the run's own server; the transcribing units are the app's.
 TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForTheSpeechSample) {
     auto run =
         RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
