@@ -18,6 +18,7 @@
 #include "Kit/Text/Kbd.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/ManualAnimationClock.hpp"
 
 namespace tolvex {
 namespace {
@@ -57,6 +58,7 @@ TEST_F(DSPieces, TheSpinnersArcWidthFollowsItsSize) {
 
 TEST_F(DSPieces, AResizeKeepsTheSpinnersRunningTurn) {
     kit::setAnimationsEnabled(true);
+    test::ManualAnimationClock clock;
     Spinner spinner(16, F::accent);
     spinner.resize(16, 16);
     spinner.show();
@@ -65,12 +67,12 @@ TEST_F(DSPieces, AResizeKeepsTheSpinnersRunningTurn) {
     EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
     EXPECT_EQ(turn->duration(), 800);
     EXPECT_EQ(turn->loopCount(), -1);
-    QTest::qWait(100);
+    clock.advanceBy(100);
     const int elapsed = turn->currentTime();
     EXPECT_GT(elapsed, 0);
     spinner.setSize(24);
     spinner.resize(24, 24);
-    QTest::qWait(10);
+    clock.advanceBy(10);
     EXPECT_EQ(spinner.rotation(), turn);
     EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
     EXPECT_GE(turn->currentTime(), elapsed);

@@ -9,6 +9,7 @@
 #include "Kit/Style/Motion.hpp"
 #include "Tolvex/Kit/HeldValue.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/ManualAnimationClock.hpp"
 
 namespace tolvex {
 namespace {
@@ -56,18 +57,19 @@ TEST_F(DSSwitches, ATapFlipsTheValueAndTheKnobAndColoursFollow) {
 
 TEST_F(DSSwitches, TwoQuickTapsEndWhereTheyStartedTheSecondSpringTakingOver) {
     kit::setAnimationsEnabled(true);
+    test::ManualAnimationClock clock;
     test::Held<bool> held;
     DSSwitch control(held.binding());
     control.resize(control.sizeHint());
     control.show();
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
-    QTest::qWait(40);
+    clock.advanceBy(40);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_FALSE(held.value);
     EXPECT_EQ(held.writes, 2);
     // Mid-way the knob is off its resting place; once the spring settles it is back at the leading end.
     const auto track = field(F::line);
-    QTest::qWait(600);
+    clock.advanceBy(600);
     EXPECT_TRUE(near(painted(control).pixelColor(11, 11), QColor(0xFF, 0xFF, 0xFF)));
     EXPECT_TRUE(near(painted(control).pixelColor(29, 11), track));
 }

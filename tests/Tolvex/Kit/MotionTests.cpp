@@ -1,11 +1,11 @@
 #include <QObject>
-#include <QTest>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Kit/Style/Motion.hpp"
+#include "support/qt/ManualAnimationClock.hpp"
 
 namespace tolvex {
 namespace {
@@ -21,11 +21,14 @@ TEST(Motion, WithAnimationsOffAChangeIsImmediate) {
 
 TEST(Motion, AnimatedValuesRunFromStartToTarget) {
     kit::setAnimationsEnabled(true);
+    test::ManualAnimationClock clock;
     QObject owner;
     std::vector<double> applied;
     auto* animation = kit::animate(&owner, 10, 20, kit::EaseOut{0.05}, [&](double value) { applied.push_back(value); });
     ASSERT_NE(animation, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !applied.empty() && applied.back() == 20; }, 2000));
+    for (int step = 0; step < 6; ++step) clock.advanceBy(10);
+    ASSERT_GT(applied.size(), 2u);
+    EXPECT_EQ(applied.back(), 20);
     for (double value : applied) {
         EXPECT_GE(value, 10);
         EXPECT_LE(value, 20);
