@@ -14,7 +14,7 @@
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the headers above.
@@ -26,8 +26,6 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-OpenboxDesktop* openbox = nullptr;  // made in main
 
 constexpr unsigned long allDesktops = 0xFFFFFFFF;
 
@@ -120,10 +118,3 @@ TEST_F(InterpreterWindowDesktop, TheWindowManagersCloseEndsTheRun) {
 }  // namespace
 
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
-    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
-    return RUN_ALL_TESTS();
-}

@@ -11,15 +11,13 @@
 #include "Kit/Style/Look.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
 #include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/OpenboxTestMain.hpp"
 
 namespace tolvex::test {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-OpenboxDesktop* openbox = nullptr;  // made in main
 
 class LiveScreenDesktop : public PageDesktop {};
 
@@ -64,10 +62,3 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
 }  // namespace
 
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
-    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
-    return RUN_ALL_TESTS();
-}

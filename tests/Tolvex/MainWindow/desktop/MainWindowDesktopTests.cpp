@@ -23,7 +23,7 @@
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ChildProcess.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the headers above.
@@ -37,8 +37,6 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-OpenboxDesktop* openbox = nullptr;  // made in main
 
 // The keyboard's layouts, locked group and Caps Lock, as a user left them.
 struct Keyboard {
@@ -247,10 +245,3 @@ TEST_F(MainWindowDesktop, AltLeftPressesTheBackButton) {
 }  // namespace
 
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
-    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
-    return RUN_ALL_TESTS();
-}

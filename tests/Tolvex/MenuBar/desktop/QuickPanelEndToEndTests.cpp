@@ -25,14 +25,12 @@
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/OpenboxTestMain.hpp"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/keysym.h>
 
 namespace tolvex::test {
-
-OpenboxDesktop* openbox = nullptr;  // made in main
 
 namespace {
 
@@ -144,10 +142,3 @@ TEST_F(QuickPanelEndToEnd, TheHotkeyTranslatesTheSelectionAndReplacePutsTheTrans
 
 }  // namespace
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
-    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
-    return RUN_ALL_TESTS();
-}

@@ -22,7 +22,7 @@
 #include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
 #include "support/XWindowTree.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
+#include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"
 
 // Last: Xlib's macros would break the headers above.
@@ -30,8 +30,6 @@
 #include <X11/keysym.h>
 
 namespace tolvex::test {
-
-OpenboxDesktop* openbox = nullptr;  // made in main
 
 namespace {
 
@@ -226,10 +224,3 @@ TEST_F(TrayPanelOnDesktop, TheIconOpensThePanelBesideItWhereverTheTrayStands) {
 
 }  // namespace
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    tolvex::test::openbox = new tolvex::test::OpenboxDesktop({1366, 768});
-    testing::AddGlobalTestEnvironment(tolvex::test::openbox);
-    return RUN_ALL_TESTS();
-}
