@@ -254,28 +254,36 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     const auto recording = [&] { return pulse.records(app.pid()); };
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
 
-    // The app binds its hotkeys once it is up: press until a recording starts.
-    EXPECT_TRUE(test::waitFor(
-        [&] {
-            press(hotkey);
-            return test::waitFor(recording, 1s);
-        },
-        20s))
-        << test::readFile(desktop.folder() / "app.txt");
+    const auto runsStarted = [&] {
+        const std::string log = debugLog();
+        int runs = 0;
+        for (auto at = log.find(" started into "); at != std::string::npos; at = log.find(" started into ", at + 1))
+            ++runs;
+        return runs;
+    };
+    // A press is dropped before the app has bound its hotkeys, while a run is starting and while one is being
+    // recognised: press until the app has started its n-th run, reading its log before each press so that no press
+    // lands on the started run and stops it.
+    const auto startRun = [&](int n) {
+        return test::waitFor(
+            [&] {
+                if (runsStarted() >= n) return true;
+                press(hotkey);
+                return test::waitFor([&] { return runsStarted() >= n; }, 2s);
+            },
+            30s);
+    };
+
+    ASSERT_TRUE(startRun(1)) << test::readFile(desktop.folder() / "app.txt");
+    EXPECT_TRUE(test::waitFor(recording, 10s));
     press(hotkey);
     EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "the second press stops it";
 
-    press(hotkey);
+    ASSERT_TRUE(startRun(2)) << debugLog();
     EXPECT_TRUE(test::waitFor(recording, 10s));
-    // Escape is grabbed once the main thread has taken the started recording, which a busy machine may show on
-    // the sound server first: press until it cancels.
-    EXPECT_TRUE(test::waitFor(
-        [&] {
-            press({XK_Escape});
-            return test::waitFor([&] { return !recording(); }, 1s);
-        },
-        20s))
-        << "Escape cancels it";
+    // The app grabs Escape as it starts the run.
+    press({XK_Escape});
+    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "Escape cancels it";
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");

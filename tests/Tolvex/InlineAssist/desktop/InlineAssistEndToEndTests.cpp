@@ -189,10 +189,14 @@ TEST_F(InlineAssistEndToEnd, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) {
     // The line edit is the application's top row; the multi-line field fills the window's middle below it.
     const QWidget* ghost = shown<KitLabel>("ghost.text")->window();
     const QPoint window = display.origin(app->window());
-    const QRect at = ghost->frameGeometry();
-    EXPECT_GT(at.center().y(), window.y()) << at.y() << " window " << window.y();
-    EXPECT_LT(at.center().y(), window.y() + 50) << at.y() << " window " << window.y();
-    EXPECT_GT(at.left(), window.x() + 20) << "after the typed words: " << at.x() << " window " << window.x();
+    // Where the X server has the ghost: Qt's own idea of it can lag behind the window manager's placing.
+    QRect at;
+    const auto onTheTypedLine = [&] {
+        at = QRect(display.origin(ghost->winId()), ghost->size());
+        return at.center().y() > window.y() && at.center().y() < window.y() + 50 && at.left() > window.x() + 20;
+    };
+    EXPECT_TRUE(servedUntil(onTheTypedLine))
+        << "ghost at " << at.x() << "," << at.y() << " window " << window.x() << "," << window.y();
 
     react();
     user.tap(XK_Tab);
