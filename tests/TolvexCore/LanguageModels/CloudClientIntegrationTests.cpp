@@ -200,7 +200,8 @@ TEST_F(CloudClientTest, ModelListReadsTheIdsOfItsDataList) {
     EXPECT_EQ(failed.key(), "err.http");
     EXPECT_EQ(failed.message(), "The server answered with an error (HTTP 500).");
 
-    const auto closed = "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/v1";
+    const test::RefusingPort refusing;
+    const auto closed = refusing.url("/v1");
     const auto unreachable = std::get<ModelError>(client().models(closed, std::nullopt, {}));
     EXPECT_FALSE(unreachable.text().empty());
 }
@@ -210,7 +211,8 @@ TEST_F(CloudClientTest, ConnectionTestReportsTheStatusOrTheFailure) {
     server.setModels(401, R"({"error": "no"})");
     EXPECT_EQ(client().testConnection(std::nullopt, std::nullopt, {}), (ConnectionResult{false, "HTTP 401"}));
 
-    const auto closed = "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/v1";
+    const test::RefusingPort refusing;
+    const auto closed = refusing.url("/v1");
     const auto unreachable = client().testConnection(closed, "key", {});
     EXPECT_FALSE(unreachable.success);
     EXPECT_FALSE(unreachable.error.value_or("").empty());

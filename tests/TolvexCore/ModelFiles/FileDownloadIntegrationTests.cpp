@@ -520,8 +520,6 @@ private:
     std::vector<std::string> all_;
 };
 
-std::string refusedAddress() { return "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/a"; }
-
 TEST(FileDownload, SaysWhatItDoesAndWhyItTriesAgainBeforeEachDelay) {
     const struct {
         const char* name;
@@ -544,6 +542,7 @@ TEST(FileDownload, SaysWhatItDoesAndWhyItTriesAgainBeforeEachDelay) {
          false,
          {"connecting @0", "receiving @0", "retrying download.reason.checksum @0", "connecting @0", "receiving @0"}},
     };
+    const test::RefusingPort refusing;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ManualClock clock;
@@ -553,7 +552,7 @@ TEST(FileDownload, SaysWhatItDoesAndWhyItTriesAgainBeforeEachDelay) {
         const auto partial = dir / "model.bin.part";
         if (test.partial) writeFile(partial, *test.partial);
         std::vector<std::string> from{server.url("/a")};
-        if (test.refusedFirst) from.insert(from.begin(), refusedAddress());
+        if (test.refusedFirst) from.insert(from.begin(), refusing.url("/a"));
         Phases phases(clock);
         int checks = 0;
         auto task = Task<void>::spawn([&](std::stop_token stop) {
@@ -568,9 +567,10 @@ TEST(FileDownload, SaysWhatItDoesAndWhyItTriesAgainBeforeEachDelay) {
 }
 
 TEST(FileDownload, ThrowsTheMostTellingErrorOfTheAddressesAndLogsEachWithItsHostAlone) {
-    const auto refused = refusedAddress();
+    const test::RefusingPort refusing, otherRefusing;
+    const auto refused = refusing.url("/a");
     const auto refusedHost = refused.substr(7, refused.find('/', 7) - 7);
-    const auto otherRefused = refusedAddress();
+    const auto otherRefused = otherRefusing.url("/a");
     const struct {
         const char* name;
         std::vector<std::string> from;  // paths on the server, or an address of its own

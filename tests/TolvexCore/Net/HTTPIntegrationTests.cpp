@@ -398,7 +398,8 @@ TEST(HTTPFailures, BecomeModelErrorsTransientOnlyForALostConnection) {
     server.on("GET", "/stalled", ScriptedHttpServer::chunked(200, {{"."}, {.gate = server.gate()}}));
     RawServer silentClose;
     silentClose.serve("");
-    const std::string refused = "127.0.0.1:" + std::to_string(test::freeLocalPort());
+    const test::RefusingPort refusing;
+    const std::string refused = "127.0.0.1:" + std::to_string(refusing.port());
     const std::string local = "127.0.0.1:" + std::to_string(server.port());
     const struct {
         std::string url;
@@ -667,7 +668,8 @@ TEST(PostWithThinkingOff, StartsAtTheLastVariantWhenTheRememberedOneIsBeyondASho
 
 TEST(PostWithThinkingOff, FailsWithoutTryingFurtherOrRemembering) {
     HTTP http;
-    const auto url = "http://127.0.0.1:" + std::to_string(test::freeLocalPort()) + "/chat/completions";
+    const test::RefusingPort refusing;
+    const auto url = refusing.url("/chat/completions");
     EXPECT_THROW(postWithThinkingOff(http, url, {}, {{"model", "m"}}, efforts, {}), ModelError);
     EXPECT_EQ(ThinkingCache::shared().accepted(url + "|m"), std::nullopt);
 
