@@ -221,8 +221,9 @@ std::optional<std::string> TextSystem::clipboardText() {
 // Copies
 
 void TextSystem::waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
-    const auto deadline = Clock::real().now() + timeout;
-    while (system.modifiersHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, stop);
+    Clock& clock = system.clock();
+    const auto deadline = clock.now() + timeout;
+    while (system.modifiersHeld() && clock.now() < deadline) clock.sleepFor(modifiersPoll, stop);
 }
 
 std::string TextSystem::copyOrClipboard(std::stop_token stop) {
@@ -249,7 +250,7 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
-        Clock::real().sleepFor(pollInterval, stop);
+        system.clock().sleepFor(pollInterval, stop);
         copied = onMain(
             [&]() -> std::optional<std::string> {
                 if (system.pasteboard().changeCount() == start.count) return std::nullopt;
@@ -288,7 +289,7 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
     bool changed = false;
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyPolls && !changed; ++poll) {
-        Clock::real().sleepFor(pollInterval, stop);
+        system.clock().sleepFor(pollInterval, stop);
         changed =
             onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
         if (changed) copied = clipboardText();
@@ -408,14 +409,15 @@ std::optional<TextSystem::HistoryField> TextSystem::startingHistoryField(const T
     if (field || !record.keysHeld()) return field;
     // The pressed hotkey's key grab takes the keyboard focus from the target's window until the key is up, and
     // toolkits report no focused element meanwhile: the field is read again after, as the window gets it back.
+    Clock& clock = record.clock();
     while (record.keysHeld()) {
-        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return std::nullopt;
     }
-    const auto end = Clock::real().now() + focusReturn;
+    const auto end = clock.now() + focusReturn;
     for (;;) {
         field = record.historyField(pid);
-        if (field || Clock::real().now() >= end) return field;
-        if (!Clock::real().waitUntil(Clock::real().now() + keysPoll, stop)) return std::nullopt;
+        if (field || clock.now() >= end) return field;
+        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return std::nullopt;
     }
 }
 

@@ -36,9 +36,12 @@ constexpr auto outcomeTimeout = 5s;
 constexpr std::uint16_t selectAllKey = 0;
 constexpr std::uint16_t pasteKey = 9;
 
-// Sleeps that a stop ends early; the caller looks at the stop itself.
-void pause(Clock::Duration duration, std::stop_token stop) {
-    Clock::real().waitUntil(Clock::real().now() + duration, stop);
+Clock& clock() { return TextSystem::system.clock(); }
+
+// Sleeps that a stop ends early; the caller looks at the stop itself. False when stopped.
+bool pause(Clock::Duration duration, std::stop_token stop) {
+    Clock& sleeping = clock();
+    return sleeping.waitUntil(sleeping.now() + duration, stop);
 }
 
 bool inFront(pid_t pid) { return TextSystem::system.frontmostPid() == pid; }
@@ -114,7 +117,7 @@ std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
             app = paste.moment.app;
         }
         if (posted) break;
-        if (!Clock::real().waitUntil(Clock::real().now() + frontPoll, stop)) return std::nullopt;
+        if (!pause(frontPoll, stop)) return std::nullopt;
     }
     if (paste.ownProcess) {
         pause(ownProcessWait, stop);
@@ -126,7 +129,7 @@ std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
             if (!now || *now != *mark) return Verdict::taken;
             pause(markPoll, stop);
             if (stop.stop_requested()) return std::nullopt;
-            if (Clock::real().now() - *posted >= markWait) return Verdict::notTaken;
+            if (clock().now() - *posted >= markWait) return Verdict::notTaken;
         }
     }
     pause(outcomeFirst, stop);
@@ -136,7 +139,7 @@ std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
         if (app > 0 && inFront(app) && enabled == false) return Verdict::notTaken;
     }
     for (;;) {
-        const auto outcome = ClipboardPrivacy::pasteOutcome(paste.source->times(), *posted, Clock::real().now(),
+        const auto outcome = ClipboardPrivacy::pasteOutcome(paste.source->times(), *posted, clock().now(),
                                                             outcomeSettle, outcomeTimeout);
         if (outcome == ClipboardPrivacy::PasteOutcome::taken) return Verdict::taken;
         if (outcome == ClipboardPrivacy::PasteOutcome::notTaken) return Verdict::notTaken;
@@ -253,8 +256,8 @@ void awaitPreviousFetch(std::stop_token stop) {
     const auto unfetched = [] {
         return TextSystem::restoring && TextSystem::restoring->unfetched && TextSystem::restoring->unfetched();
     };
-    const auto deadline = Clock::real().now() + previousFetchWait;
-    while (Clock::real().now() < deadline && onMain(unfetched, stop, QtMainQueue::isMainThread())) {
+    const auto deadline = clock().now() + previousFetchWait;
+    while (clock().now() < deadline && onMain(unfetched, stop, QtMainQueue::isMainThread())) {
         pause(frontPoll, stop);
         if (stop.stop_requested()) throw CancellationError();
     }
@@ -283,8 +286,8 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
     const bool broughtToFront = target > 0 && !inFront(target);
     if (broughtToFront) {
         TextSystem::system.activate(target);
-        const auto deadline = Clock::real().now() + frontWait;
-        while (!inFront(target) && Clock::real().now() < deadline) Clock::real().sleepFor(frontPoll, stop);
+        const auto deadline = clock().now() + frontWait;
+        while (!inFront(target) && clock().now() < deadline) clock().sleepFor(frontPoll, stop);
     }
     if (target > 0 && !inFront(target)) return abandon(paste, Abandon::notInFront, LeftOnClipboard::notPasted);
     if (!TextSystem::system.isTrusted())
@@ -292,13 +295,13 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
     // A field that was in front already is read during the pause before typing; one just brought to the front, or
     // about to be selected whole, after it, once it has settled.
     const bool readDuringPause = !broughtToFront && !selectAll;
-    const auto typingAt = Clock::real().now() + beforeTyping;
+    const auto typingAt = clock().now() + beforeTyping;
     if (readDuringPause) noteTheField(*paste, target);
-    Clock::real().sleepUntil(typingAt, stop);
+    clock().sleepUntil(typingAt, stop);
     if (selectAll) {
         if (!stillOurs(paste, stop)) return abandon(paste, Abandon::clipboardChanged, {});
         TextSystem::system.postKey(selectAllKey);
-        Clock::real().sleepFor(afterSelectAll, stop);
+        clock().sleepFor(afterSelectAll, stop);
     }
     if (!readDuringPause) noteTheField(*paste, target);
     if (paste->history) {
@@ -312,7 +315,7 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
             if (pasteboard.changeCount() != paste->ours) return false;
             paste->source->setTarget(pasteboard.frontClient());
             const std::lock_guard lock(paste->moment.lock);
-            paste->moment.posted = Clock::real().now();
+            paste->moment.posted = clock().now();
             return true;
         },
         stop, QtMainQueue::isMainThread());
@@ -348,7 +351,7 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
 
 const std::string& PasteSource::provide(std::optional<std::uint32_t> client) {
     const std::lock_guard lock(lock_);
-    requests_.push_back({Clock::real().now(), client});
+    requests_.push_back({clock().now(), client});
     return text_;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
+#include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/MemoryPasteboard.hpp"
@@ -27,14 +28,34 @@ class TextSystemPaste : public testing::Test {
 protected:
     TextSystemPaste() {
         MainQueue::install(main);
-        TextSystem::system = desktop.record(pasteboard);
+        TextSystem::system = calls();
         pasteboard.write({{{"text/plain", "user's clip 📋"}}});
     }
     ~TextSystemPaste() override {
+        if (TextSystem::restoring && TextSystem::restoring->cancel) TextSystem::restoring->cancel();
         TextSystem::restoring.reset();
         main->drain();
         TextSystem::system = TextSystemCalls{};
         MainQueue::install(nullptr);
+    }
+
+    // The scripted desktop's calls, with the text system's pauses on the test's clock.
+    TextSystemCalls calls() {
+        TextSystemCalls system = desktop.record(pasteboard);
+        system.clock = [this]() -> Clock& { return clock; };
+        return system;
+    }
+
+    // Runs the main queue's jobs; with none waiting, moves the clock on a step once every worker sleeps on it:
+    // the paste's own when `pasting`, and the pending restore's confirmation. Time moved under a worker at work
+    // would let another's time limit pass before that worker's next step.
+    void serve(bool pasting) {
+        if (main->drain() > 0) return;
+        const std::size_t workers = (pasting ? 1 : 0) + (TextSystem::restoring ? 1 : 0);
+        if (workers > 0 && clock.sleeperCount() >= workers)
+            clock.advance(5ms);
+        else
+            std::this_thread::sleep_for(50us);  // a poll: a worker is busy
     }
 
     struct Result {
@@ -59,25 +80,34 @@ protected:
         return *result;
     }
 
-    // Serves the main queue while a worker runs.
+    // Serves while a worker runs.
     template <class T>
     void serveUntilReady(std::future<T>& work) {
-        while (work.wait_for(1ms) != std::future_status::ready) main->drain();
+        while (work.wait_for(0ms) != std::future_status::ready) serve(true);
         main->drain();
     }
 
-    // Serves the main queue until the pending restore is gone (the confirmation ended), at most `limit`.
-    bool confirmed(std::chrono::milliseconds limit = 8s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            main->drain();
+    // Serves until the pending restore is gone (the confirmation ended), at most `limit` on the clock.
+    bool confirmed(Clock::Duration limit = 8s) {
+        const auto end = clock.now() + limit;
+        while (clock.now() < end) {
+            serve(false);
             if (!TextSystem::restoring) {
                 main->drain();
                 return true;
             }
-            std::this_thread::sleep_for(5ms);
         }
         return false;
+    }
+
+    // Serves until `duration` has passed on the clock.
+    void serveFor(Clock::Duration duration) {
+        const auto end = clock.now() + duration;
+        while (clock.now() < end) {
+            main->drain();
+            clock.advance(5ms);
+        }
+        main->drain();
     }
 
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
@@ -87,6 +117,12 @@ protected:
     }
 
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    // One for the whole program, never deleted: a stopped confirmation may still be leaving it as a test ends.
+    static ManualClock& programClock() {
+        static auto* clock = new ManualClock;
+        return *clock;
+    }
+    ManualClock& clock = programClock();
     MemoryPasteboard pasteboard;
     ScriptedDesktop desktop;
     std::shared_ptr<Result> last;
@@ -263,9 +299,8 @@ TEST_F(TextSystemPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready)
         bool selectAll;
         bool readDuringPause;
     };
-    using Steady = std::chrono::steady_clock;
     std::mutex mutex;
-    std::optional<Steady::time_point> read, key;
+    std::optional<Clock::Instant> read, key;
     for (const auto& test : std::vector<Case>{
              {"in front", targetPid, false, true},
              {"brought to the front", otherPid, false, false},
@@ -274,21 +309,21 @@ TEST_F(TextSystemPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready)
         desktop.front = test.front;
         read.reset();
         key.reset();
-        TextSystemCalls system = desktop.record(pasteboard);
+        TextSystemCalls system = calls();
         system.fieldMark = [&, fieldMark = system.fieldMark](pid_t pid) {
             const std::lock_guard lock(mutex);
-            if (!read) read = Steady::now();
+            if (!read) read = clock.now();
             return fieldMark(pid);
         };
         system.postKey = [&, postKey = system.postKey](std::uint16_t code) {
             {
                 const std::lock_guard lock(mutex);
-                if (code == 9) key = Steady::now();
+                if (code == 9) key = clock.now();
             }
             postKey(code);
         };
         TextSystem::system = system;
-        const auto start = Steady::now();
+        const auto start = clock.now();
         EXPECT_TRUE(paste("text", targetPid, true, test.selectAll).posted) << test.name;
         ASSERT_TRUE(confirmed()) << test.name;
         const std::lock_guard lock(mutex);
@@ -311,9 +346,8 @@ TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     EXPECT_TRUE(paste("second", targetPid).posted);
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(clipboard(), "user's clip 📋");
-    std::this_thread::sleep_for(2500ms);  // past the first one's own time limit
-    main->drain();
-    EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's confirmation was stopped";
+    serveFor(2500ms);  // past the first one's own time limit
+    EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's late end leaves the user's clipboard alone";
 }
 
 TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
