@@ -249,7 +249,7 @@ struct TextSystemCalls {
     std::function<bool()> appIsActive = [] { return false; };
     std::function<void()> hideApp = [] {};
     // What the text system's pauses, polls and time limits wait on.
-    std::function<Clock&()> clock = [] -> Clock& { return Clock::real(); };
+    std::function<Clock&()> clock = []() -> Clock& { return Clock::real(); };
 
     static TextSystemCalls live();
     // A clipboard of the process's own.
