@@ -281,9 +281,14 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
 
     ASSERT_TRUE(startRun(2)) << debugLog();
     EXPECT_TRUE(test::waitFor(recording, 10s));
-    // The app grabs Escape as it starts the run.
-    press({XK_Escape});
-    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "Escape cancels it";
+    // The app grabs Escape just after it logs the started run: press until it cancels.
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            press({XK_Escape});
+            return test::waitFor([&] { return !recording(); }, 1s);
+        },
+        20s))
+        << "Escape cancels it";
 
     kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
