@@ -17,6 +17,7 @@
 #include "OtherApps/MemoryPasteboard.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
+#include "support/VirtualTime.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -46,16 +47,12 @@ protected:
         return system;
     }
 
-    // Runs the main queue's jobs; with none waiting, moves the clock on a step once every worker sleeps on it:
-    // the paste's own when `pasting`, and the pending restore's confirmation. Time moved under a worker at work
-    // would let another's time limit pass before that worker's next step.
-    void serve(bool pasting) {
-        if (main->drain() > 0) return;
-        const std::size_t workers = (pasting ? 1 : 0) + (TextSystem::restoring ? 1 : 0);
-        if (workers > 0 && clock.sleeperCount() >= workers)
-            clock.advance(5ms);
-        else
-            std::this_thread::sleep_for(50us);  // a poll: a worker is busy
+    // Runs the main queue's jobs until every worker sleeps on the clock, then moves it on a step. The workers are
+    // the paste's own while `pasting` holds and the pending restore's confirmation: time moved under a worker at
+    // work would let another's time limit pass before that worker's next step.
+    void step(const std::function<bool()>& pasting) {
+        settleWorkers(*main, clock, [&] { return (pasting() ? 1u : 0u) + (TextSystem::restoring ? 1u : 0u); });
+        clock.advance(5ms);
     }
 
     struct Result {
@@ -83,7 +80,8 @@ protected:
     // Serves while a worker runs.
     template <class T>
     void serveUntilReady(std::future<T>& work) {
-        while (work.wait_for(0ms) != std::future_status::ready) serve(true);
+        const auto pasting = [&] { return work.wait_for(0ms) != std::future_status::ready; };
+        while (pasting()) step(pasting);
         main->drain();
     }
 
@@ -91,23 +89,13 @@ protected:
     bool confirmed(Clock::Duration limit = 8s) {
         const auto end = clock.now() + limit;
         while (clock.now() < end) {
-            serve(false);
+            step([] { return false; });
             if (!TextSystem::restoring) {
                 main->drain();
                 return true;
             }
         }
         return false;
-    }
-
-    // Serves until `duration` has passed on the clock.
-    void serveFor(Clock::Duration duration) {
-        const auto end = clock.now() + duration;
-        while (clock.now() < end) {
-            main->drain();
-            clock.advance(5ms);
-        }
-        main->drain();
     }
 
     std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
@@ -346,7 +334,7 @@ TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     EXPECT_TRUE(paste("second", targetPid).posted);
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(clipboard(), "user's clip 📋");
-    serveFor(2500ms);  // past the first one's own time limit
+    passInSteps(clock, 2500ms, 5ms, [this] { main->drain(); });  // past the first one's own time limit
     EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's late end leaves the user's clipboard alone";
 }
 

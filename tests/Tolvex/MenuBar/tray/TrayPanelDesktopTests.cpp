@@ -93,15 +93,13 @@ protected:
         Display* display = XOpenDisplay(openbox->desktop().display().c_str());
         std::optional<QRect> found;
         if (const auto window = nestedIn(display, DefaultRootWindow(display), "Tolvex", "trayer")) {
-            Window root = 0, child = 0;
-            int x = 0, y = 0;
-            unsigned width = 0, height = 0, border = 0, depth = 0;
             XWindowAttributes attributes{};
-            XGetGeometry(display, *window, &root, &x, &y, &width, &height, &border, &depth);
-            XTranslateCoordinates(display, *window, root, 0, 0, &x, &y, &child);
-            const bool shown =
-                XGetWindowAttributes(display, *window, &attributes) && attributes.map_state == IsViewable;
-            if (shown && width > 1 && height > 1) found = QRect(x, y, int(width), int(height));
+            Window child = 0;
+            int x = 0, y = 0;
+            if (XGetWindowAttributes(display, *window, &attributes) && attributes.map_state == IsViewable &&
+                attributes.width > 1 && attributes.height > 1 &&
+                XTranslateCoordinates(display, *window, attributes.root, 0, 0, &x, &y, &child))
+                found = QRect(x, y, attributes.width, attributes.height);
         }
         XCloseDisplay(display);
         return found;
