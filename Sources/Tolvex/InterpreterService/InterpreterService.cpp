@@ -22,6 +22,7 @@
 #include "Interpreter/RecognitionFilters.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/Dictation.hpp"
@@ -173,8 +174,28 @@ void InterpreterService::setWorking(bool working) { assign(working_, working, &S
 void InterpreterService::setMessage(std::optional<std::string> message) {
     assign(message_, std::move(message), &Service::messageChanged);
 }
+// While a failed save is told, any other standing notice waits behind it.
 void InterpreterService::setNotice(std::optional<std::string> notice) {
-    assign(notice_, std::move(notice), &Service::noticeChanged);
+    if (lastSave_ == LastSave::failed)
+        noticeAfterSave_ = std::move(notice);
+    else
+        assign(notice_, std::move(notice), &Service::noticeChanged);
+}
+
+void InterpreterService::saveFailed(const std::exception_ptr& error) {
+    if (lastSave_ != LastSave::failed) noticeAfterSave_ = notice_;
+    lastSave_ = LastSave::failed;
+    assign(notice_, std::optional(text("interp.saveFailed", {{"error", FileFailures::reason(error, state_.t())}})),
+           &Service::noticeChanged);
+    setMessage(notice_);
+}
+
+// The notice that waited comes back, and takes the banner when the failure was shown there.
+void InterpreterService::saveEnded(LastSave outcome) {
+    if (std::exchange(lastSave_, outcome) != LastSave::failed) return;
+    const bool shown = message_ == notice_;
+    assign(notice_, std::exchange(noticeAfterSave_, std::nullopt), &Service::noticeChanged);
+    if (shown) setMessage(notice_);
 }
 void InterpreterService::setModelMissing(bool missing) {
     assign(modelMissing_, missing, &Service::modelMissingChanged);
@@ -272,8 +293,9 @@ double InterpreterService::pauseMs() const {
     return value && *value > 0 ? *value : 600;
 }
 
-bool InterpreterService::recordsSpeech() const {
-    const bool saves = sessionSaves_.value_or(savesSessionsNow());
+bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
+
+bool InterpreterService::recordsSpeech(bool saves) const {
     return saves && (isTrue(state_.settings(), "interpreterRecordAudio") ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }

@@ -98,6 +98,7 @@ public:
     const std::string& draft() const { return draft_; }
     bool working() const { return working_; }
     const std::optional<std::string>& message() const { return message_; }
+    // The standing notice; while the live session cannot be written, that failure holds it.
     const std::optional<std::string>& notice() const { return notice_; }
     bool modelMissing() const { return modelMissing_; }
     bool silentOutsound() const { return silentOutsound_; }
@@ -129,6 +130,8 @@ public:
     bool savesSessionsNow() const;
     double pauseMs() const;
     bool recordsSpeech() const;
+    // Whether a run that saves its session (`saves`) or not records its speech.
+    bool recordsSpeech(bool saves) const;
     SegmenterOptions segmenterOptions() const;
     // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
     static double transcribeTimeout();
@@ -352,7 +355,13 @@ private:
     // The live session.
     void loadSession(const std::string& id);
     std::optional<InterpreterSession> lastSession();
-    void recordingFailed(const std::string& id, const std::string& error);
+    void recordingFailed(const std::string& id, const std::exception_ptr& error);
+    // The store's last write of a live session.
+    enum class LastSave { none, succeeded, failed };
+    // Tells why the live session could not be written, in the standing notice's place until `saveEnded`: a write
+    // went through, or nothing is written any more.
+    void saveFailed(const std::exception_ptr& error);
+    void saveEnded(LastSave outcome);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     void waitToFinish(std::int64_t token, std::stop_token stop);
@@ -461,6 +470,8 @@ private:
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
+    LastSave lastSave_ = LastSave::none;
+    std::optional<std::string> noticeAfterSave_;  // the standing notice that waits while a failed save is told
     std::optional<std::stop_source> saveTask_;
     bool micStarting_ = false;     // a microphone start has not returned yet
     std::int64_t micAttempt_ = 0;  // every microphone start and capture stop takes a new number
