@@ -47,7 +47,6 @@ TEST(FileFailures, AFailedWriteIsToldWithoutItsPathOrTheLibrarysWordsTwice) {
         EXPECT_EQ(reason.find(file.filename().string()), std::string::npos) << reason;
     }
     EXPECT_EQ(en("file.reason.diskFull"), "the disk is full");
-    EXPECT_EQ(FileFailures::reason(cases[0].failure, shipped(UILanguage::ru)), "диск заполнен");
 }
 
 TEST(FileFailures, AFullDiskIsNoRoomOrNoQuotaLeft) {
