@@ -54,7 +54,8 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, Int
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
-    // The source chip names the road the translations take, which also turns on these.
+    // The source chip names where the translations really go: a forced provider, the account and the local models
+    // move that too.
     connect(&service, &InterpreterService::debugProviderChanged, this, &EmbeddedHeader::rebuild);
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, &EmbeddedHeader::followSource);
