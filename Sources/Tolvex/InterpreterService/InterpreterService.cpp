@@ -323,8 +323,18 @@ std::optional<std::string> InterpreterService::voiceNotice(const std::string&) c
     return std::nullopt;
 }
 
+std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
+    const bool cloudInstead = !InterpreterModels::isCloud(state_.settings().all()) &&
+                              !state_.translator().local().isReady() && usedProvider() != "local";
+    std::vector<std::string> notices;
+    if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
+    if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));
+    if (notices.empty()) return std::nullopt;
+    return text::joined(notices, " ");
+}
+
 void InterpreterService::showVoiceNotice() {
-    setNotice(voiceNotice(targetLang_));
+    setNotice(runNotice(targetLang_));
     setMessage(notice_);
 }
 
@@ -467,7 +477,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     finishSent_ = true;
     audioPeak_ = 0;
     audioSamples_ = 0;
-    setNotice(voiceNotice(targetLang));
+    setNotice(runNotice(targetLang));
     setMessage(notice_);
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;

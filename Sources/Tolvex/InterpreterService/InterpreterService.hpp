@@ -139,7 +139,10 @@ public:
     static double transcribeTimeoutOf(const std::optional<std::string>& text);
     // The standing notice about a missing voice: voice output on without a voice model ready.
     std::optional<std::string> voiceNotice(const std::string& targetLang) const;
-    // Makes the voice notice for the target language the standing notice and shows it now (the voice switch).
+    // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
+    // its place though the interpreter is set to work on this machine, then the voice notice.
+    std::optional<std::string> runNotice(const std::string& targetLang) const;
+    // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
     void showVoiceNotice();
     // Whether recognised speech has switched from `from` to `to`, judged by the recogniser's probabilities (keyed
     // by code or by the recogniser's language name).
