@@ -800,11 +800,27 @@ void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t 
     } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
         setTap(nullptr);
         speech_->helperGone();
-        if (!running_ || exited->status == 0) return;
-        if (exited->status == 3)
+        const auto& end = exited->termination;
+        const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
+        if (!running_ || (!killed && end.status == 0)) return;
+        if (killed)
+            replaceKilledTap(capture, end.description());
+        else if (end.status == 3)
             restartSystemTap(capture);
         else
-            tapFailed(capture, "exit " + std::to_string(exited->status));
+            tapFailed(capture, end.description());
+    }
+}
+
+// A killed helper left the other programs lowered and the voice without a player: its successor starts at once,
+// gives back what the record of the killed one holds and takes over the ducking and the voice.
+void InterpreterService::replaceKilledTap(bool capture, const std::string& death) {
+    cancel(tapRestart_);
+    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, death);
+    try {
+        startSystemTap(session_, capture);
+    } catch (const std::exception& error) {
+        tapFailed(capture, error.what());
     }
 }
 

@@ -384,6 +384,7 @@ private:
     void tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture);
     void tapFailed(bool capture, const std::string& error);
     void restartSystemTap(bool capture);
+    void replaceKilledTap(bool capture, const std::string& death);
 
     // Intake.
     void micBlock(std::span<const float> samples);
