@@ -145,9 +145,9 @@ TEST_F(LiveScreenReader, TheVoiceToggleIsCheckedWhileTheVoiceIsOn) {
     }));
 }
 
-// Each language chip is a button with a popup that names what it chooses and the language it holds; the target
-// language, drawn as the chosen chip, is no selection.
-TEST_F(LiveScreenReader, TheLanguageChipsNameTheirLanguagesAndOpenAPopup) {
+// Each language chip is a button named by what it chooses and the language it holds, not by its drawn triangle; the
+// target language, drawn as the chosen chip, is no selection. (Qt's bridge does not pass on that it has a popup.)
+TEST_F(LiveScreenReader, TheLanguageChipsAreButtonsNamedByTheirChoiceAndLanguage) {
     for (const auto& name : {text("interp.spokenLanguage") + ": English", text("interp.translateInto") + ": German"}) {
         const auto chip = read("push button", name);
         ASSERT_TRUE(chip);
