@@ -10,6 +10,7 @@
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterWindow/InterpreterViews.hpp"
@@ -349,8 +350,8 @@ QWidget* MenuPanelView::usual() {
 
 // --- The listening block ---
 
-QWidget* MenuPanelView::listeningHeader() {
-    const bool cloud = InterpreterModels::isCloud(state_.settings().all());
+QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
+    const bool cloud = InterpreterModelSource::inCloud(state_, &service);
     const DynColor colour = cloud ? A::cloud : A::local;
     auto* header = new QWidget;
     auto* layout = kit::bareRow(header, 8);
@@ -369,7 +370,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
     const Localizer& t = state_.t();
     auto* block = new QWidget;
     auto* layout = column(block);
-    layout->addWidget(listeningHeader());
+    layout->addWidget(listeningHeader(service));
 
     const bool detected = service.sourceLang() == "auto" && service.detectedLang();
     const std::string shown = detected ? *service.detectedLang() : service.sourceLang();
