@@ -153,7 +153,11 @@ void InterpreterService::assign(T& member, T value, void (InterpreterService::*c
     if (!same) Q_EMIT(this->*changed)();
 }
 
-void InterpreterService::setStatus(Status status) { assign(status_, status, &Service::statusChanged); }
+void InterpreterService::setStatus(Status status) {
+    if (status == Status::idle) listeningSince_.reset();
+    if (status == Status::listening && !listeningSince_) listeningSince_ = clock_.date();
+    assign(status_, status, &Service::statusChanged);
+}
 void InterpreterService::setSourceValue(std::string source) {
     assign(source_, std::move(source), &Service::sourceChanged);
 }

@@ -90,6 +90,9 @@ public:
 
     // --- Observed members ---
     Status status() const { return status_; }
+    // When the run's listening began: the first listening after idle sets it, idle clears it, and starting,
+    // finishing and errors in between keep it, so a view opened at any time reads the same time listened.
+    const std::optional<Clock::Date>& listeningSince() const { return listeningSince_; }
     const std::string& source() const { return source_; }
     const std::string& sourceLang() const { return sourceLang_; }
     const std::string& targetLang() const { return targetLang_; }
@@ -398,6 +401,7 @@ private:
 
     // Observed.
     Status status_ = Status::idle;
+    std::optional<Clock::Date> listeningSince_;
     std::string source_;
     std::string sourceLang_;
     std::string targetLang_;

@@ -54,6 +54,7 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, Int
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
+    connect(&service, &InterpreterService::inputMutedChanged, this, &EmbeddedHeader::refreshPill);
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
     connect(&service, &InterpreterService::debugProviderChanged, this, &EmbeddedHeader::rebuild);
@@ -180,10 +181,11 @@ void EmbeddedHeader::refreshPill() {
     pillSlot_->setVisible(shown);
     if (!shown) return;
     const auto& t = state_.t();
-    auto* pill =
-        status == Status::listening
-            ? new APill(APill::Kind::live, t("ws.listening") + " · " + elapsed(view_.listeningSince, view_.clock))
-            : new APill(APill::Kind::neu, t("interp.finishing"));
+    const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
+    // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
+    auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
+                 : service_.inputMuted()     ? new APill(APill::Kind::neu, t("ws.notListening") + time)
+                                             : new APill(APill::Kind::live, t("ws.listening") + time);
     pillSlot_->layout()->addWidget(pill);
 }
 

@@ -28,7 +28,7 @@ public:
     static constexpr int height = 52;
     static constexpr int menuWidth = 220;
 
-    // `view` keeps the listening times and must outlive the header; `live` is the page's flag;
+    // `view` keeps the ticking clock and must outlive the header; `live` is the page's flag;
     // `rename` opens the rename dialog once the view's `newTitle` and `renaming` are set.
     EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
                    std::function<void()> rename, QWidget* parent = nullptr);

@@ -47,10 +47,10 @@ InterpreterView::InterpreterView(AppState& state, InterpreterService& service,
       openModels_(std::move(openModels)),
       actions_(std::make_unique<InterpreterActions>(state, service)) {
     column(this);
-    // The page places the screens it asks for; the view keeps their devices and the listening times.
+    // The page places the screens it asks for; the view keeps their devices and the clock of the time listened.
     if (embedded) {
         watchDevices();
-        connect(&service, &InterpreterService::statusChanged, this, &InterpreterView::watchStatus);
+        connect(&service, &InterpreterService::statusChanged, this, &InterpreterView::followListening);
         followListening();
         return;
     }
@@ -165,14 +165,6 @@ void InterpreterView::refreshBanner() {
     });
     // Under the transcript, over the cloud offer and the footer.
     column_->insertWidget(column_->indexOf(transcript_) + 1, banner_);
-}
-
-// The first listening after idle sets the start; starting, finishing and errors in between keep it.
-void InterpreterView::watchStatus() {
-    const auto status = service_.status();
-    if (status == InterpreterService::Status::idle) listeningSince.reset();
-    if (status == InterpreterService::Status::listening && !listeningSince) listeningSince = service_.clock().date();
-    followListening();
 }
 
 // The clock moves on once a second while listening, on the service's clock, and stands still otherwise.

@@ -56,7 +56,6 @@ public:
     std::optional<bool> online;
     Badge badge;
     const bool embedded;
-    std::optional<std::chrono::system_clock::time_point> listeningSince;
     std::chrono::system_clock::time_point clock = std::chrono::system_clock::now();
     bool renaming = false;
     std::string newTitle;
@@ -97,7 +96,6 @@ private:
     QWidget* controlsBlock();
     void refreshBanner();
     void watchDevices();
-    void watchStatus();
     void followListening();
 
     AppState& state_;

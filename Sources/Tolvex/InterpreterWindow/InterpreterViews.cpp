@@ -22,8 +22,10 @@ Kind current(const AppState& state) {
 
 void show(Kind kind, AppState& state) {
     state.save({{"interpreterView", rawValue(kind)}});
-    if (kind == Kind::teleprompter) {
-        if (state.teleprompter) state.teleprompter->show();
+    // The choice is kept either way; without a teleprompter that can take over, the main window goes on showing
+    // the interpreter rather than leaving nothing on the screen.
+    if (kind == Kind::teleprompter && state.teleprompter && state.teleprompter->showsPanel()) {
+        state.teleprompter->show();
         hideMainWindow();
         return;
     }

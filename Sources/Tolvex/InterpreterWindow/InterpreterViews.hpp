@@ -24,7 +24,8 @@ std::string menuIcon(Kind kind);
 // The view the user chose: the teleprompter for "teleprompter" and the older "subtitles", else the window.
 Kind current(const AppState& state);
 // Saves the choice and shows the interpreter that way: the teleprompter hides the main window; the window discards
-// the teleprompter's panel and brings the main window forward on the interpreter page.
+// the teleprompter's panel and brings the main window forward on the interpreter page. While no teleprompter can
+// show its panel, the teleprompter choice shows the interpreter as the window does.
 void show(Kind kind, AppState& state);
 // Hides the visible main window and lets the taskbar rule look at the windows left.
 void hideMainWindow();

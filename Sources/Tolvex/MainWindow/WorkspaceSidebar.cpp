@@ -65,12 +65,13 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     if (look_.selected) kit::fillRounded(painter, frame, look_.rail ? 12 : 10, kit::resolve(A::sel, this));
     const bool settingsLike = look_.icon == "gear";
     const DynColor iconColour = look_.selected ? (settingsLike ? A::fg : A::accent) : A::muted;
+    const DynColor liveColour = look_.liveMuted ? A::muted : A::dangerText;
     if (look_.rail) {
         AIcon::paint(painter, QRectF(frame.center() - QPointF(9, 9), QSizeF(18, 18)), look_.icon, 1.7,
                      kit::resolve(iconColour, this));
         if (look_.live) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(kit::resolve(A::dangerText, this));
+            painter.setBrush(kit::resolve(liveColour, this));
             painter.drawEllipse(QRectF(frame.right() - 6 - 7, 6, 7, 7));
         }
         return;
@@ -83,11 +84,11 @@ void SidebarItem::paintEvent(QPaintEvent*) {
         painter.setFont(kit::font(12, kit::FontWeight::medium));
         const QString live = QString::fromStdString(look_.liveText);
         const double liveWidth = painter.fontMetrics().horizontalAdvance(live);
-        painter.setPen(kit::resolve(A::dangerText, this));
+        painter.setPen(kit::resolve(liveColour, this));
         painter.drawText(QRectF(right - liveWidth, 0, liveWidth, height()), Qt::AlignVCenter, live);
         right -= liveWidth + 5 + 7;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::resolve(A::dangerText, this));
+        painter.setBrush(kit::resolve(liveColour, this));
         painter.drawEllipse(QRectF(right, (height() - 7) / 2.0, 7, 7));
         right -= 4;
     }
@@ -124,14 +125,16 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
             built_.reset();
             refresh();
         });
-    connect(&state, &AppState::interpreterChanged, this, [this] {
+    const auto follow = [this] {
         if (InterpreterService* service = state_.interpreter())
-            connect(service, &InterpreterService::statusChanged, this, &WorkspaceSidebar::refresh,
-                    Qt::UniqueConnection);
+            for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged})
+                connect(service, changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
+    };
+    connect(&state, &AppState::interpreterChanged, this, [this, follow] {
+        follow();
         refresh();
     });
-    if (InterpreterService* service = state.interpreter())
-        connect(service, &InterpreterService::statusChanged, this, &WorkspaceSidebar::refresh);
+    follow();
     refresh();
 }
 
@@ -140,11 +143,13 @@ bool WorkspaceSidebar::interpreterLive() const {
     return service && service->status() == InterpreterService::Status::listening;
 }
 
+bool WorkspaceSidebar::interpreterMuted() const { return interpreterLive() && state_.interpreter()->inputMuted(); }
+
 WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
     const WorkspaceRoute& route = state_.workspace();
-    return {
-        route.sidebarCollapsed(), route.page(),           route.settings(), interpreterLive(), state_.historyVersion(),
-        state_.sessionsVersion(), state_.t()("ws.recent")};
+    return {route.sidebarCollapsed(), route.page(),           route.settings(),
+            interpreterLive(),        interpreterMuted(),     state_.historyVersion(),
+            state_.sessionsVersion(), state_.t()("ws.recent")};
 }
 
 void WorkspaceSidebar::refresh() {
@@ -266,8 +271,9 @@ SidebarItem* WorkspaceSidebar::pageItem(WorkspacePage page, bool rail) {
     const WorkspaceRoute& route = state_.workspace();
     const bool selected = !route.settings() && route.page() == page;
     const bool live = page == WorkspacePage::interpreter && interpreterLive();
+    const bool muted = live && interpreterMuted();
     auto* item = new SidebarItem({std::string(WorkspacePages::icon(page)), state_.t()(pageTitleKey(page)), selected,
-                                  live, rail, state_.t()("ws.listening")},
+                                  live, rail, state_.t()(muted ? "ws.notListening" : "ws.listening"), false, muted},
                                  body_);
     uiAnchor(item, "ws.nav." + std::string(WorkspacePages::rawValue(page)));
     connect(item, &QAbstractButton::clicked, this, [this, page] { state_.workspace().go(page); });

@@ -29,8 +29,9 @@ public:
         bool selected = false;
         bool live = false;
         bool rail = false;
-        std::string liveText;  // "ws.listening", in the column
-        bool search = false;   // the search entry: soft fill, muted, the key caps at its end
+        std::string liveText;    // "ws.listening", or "ws.notListening" while muted, in the column
+        bool search = false;     // the search entry: soft fill, muted, the key caps at its end
+        bool liveMuted = false;  // the live mark in the muted tone: the run goes on without hearing
     };
 
     explicit SidebarItem(Look look, QWidget* parent = nullptr);
@@ -59,10 +60,12 @@ public:
 
     // The interpreter item shows the live mark.
     bool interpreterLive() const;
+    // The live interpreter hears nothing: its mark says so.
+    bool interpreterMuted() const;
 
     // What the sidebar is built from; a change rebuilds it.
-    using Facts =
-        std::tuple<bool, WorkspacePage, std::optional<SettingsSection>, bool, std::int64_t, std::int64_t, std::string>;
+    using Facts = std::tuple<bool, WorkspacePage, std::optional<SettingsSection>, bool, bool, std::int64_t,
+                             std::int64_t, std::string>;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -35,7 +35,7 @@ KitText* transcriptText(const std::string& text, double size, DynColor colour, d
 }  // namespace
 
 SessionTranscript::SessionTranscript(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), area_(new QScrollArea(this)), body_(new QWidget), stack_(new QVBoxLayout(body_)) {
+    : QWidget(parent), state_(state), area_(new QScrollArea(this)), body_(new QWidget), stack_(new QVBoxLayout) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_);
@@ -48,7 +48,13 @@ SessionTranscript::SessionTranscript(AppState& state, QWidget* parent)
     kit::followTokenPalette(area_);
     stack_->setContentsMargins(0, 0, 0, 24);
     stack_->setSpacing(4);
-    stack_->setAlignment(Qt::AlignTop);
+    // A stretch under the rows keeps them at the top: a layout aligned to the top would give each row the height
+    // of its text on one line, cutting off what wraps.
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(stack_);
+    column->addStretch(1);
 
     auto* fade = new QGraphicsOpacityEffect(area_);
     fade->setOpacity(1);  // only the mask fades

@@ -18,6 +18,8 @@ public:
     // Brings up the panel and takes the interpreter's window off the screen. Stand-in: a panel already there is
     // moved onto the app's screen.
     virtual void show();
+    // Whether show puts a panel on the screen. The stand-in puts none, so the interpreter stays in the main window.
+    virtual bool showsPanel() const { return false; }
     // Takes the panel off the screen, lets go of its content and forgets it: the next show builds a new one.
     virtual void discardPanel();
 

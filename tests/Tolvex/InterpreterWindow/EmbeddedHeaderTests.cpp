@@ -159,6 +159,20 @@ TEST_F(EmbeddedHeaderTest, TheElementsFollowTheLiveFlagTheStatusAndTheSessionOnS
     }
 }
 
+// Muted, the run goes on: the pill keeps the time but no longer says it listens.
+TEST_F(EmbeddedHeaderTest, WhileMutedThePillSaysTheRunHearsNothing) {
+    service->setStatus(Status::listening);
+    make(true);
+    for (const bool muted : {true, false, true}) {
+        service->setInputMuted(muted);
+        ASSERT_TRUE(pill()) << muted;
+        EXPECT_EQ(pill()->kind(), muted ? APill::Kind::neu : APill::Kind::live) << muted;
+        EXPECT_EQ(pill()->text(), text(muted ? "ws.notListening" : "ws.listening") + " · 0:00") << muted;
+    }
+    service->setStatus(Status::finishing);
+    EXPECT_EQ(pill()->text(), text("interp.finishing")) << "finishing says so, muted or not";
+}
+
 TEST_F(EmbeddedHeaderTest, TheHeaderFollowsTheServiceWhileItShows) {
     onScreen("s1", "Talk");
     make(true);

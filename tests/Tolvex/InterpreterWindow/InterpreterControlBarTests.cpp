@@ -13,6 +13,7 @@
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "RecordingTeleprompter.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "ViewFixture.hpp"
 
@@ -86,8 +87,10 @@ class ControlBarTest : public ViewFixture {
 protected:
     ControlBarTest() {
         state->mainWindowOpener = [this] { ++opened; };
+        state->teleprompter = &teleprompter;  // one that takes over the screen
         bar.resize(900, 120);
     }
+    ~ControlBarTest() override { state->teleprompter = nullptr; }
 
     template <class T = QWidget>
     T* find(const char* anchor) const {
@@ -95,6 +98,7 @@ protected:
     }
     static std::string title(const ACapsuleButton* button) { return button->label().title; }
 
+    RecordingTeleprompter teleprompter{*state, *service};
     InterpreterControlBar bar{*state, *service};
     int opened = 0;
 };

@@ -62,11 +62,18 @@ TEST_F(InterpreterViewsTest, TheStoredChoiceReadsAsAKind) {
     EXPECT_EQ(InterpreterViews::titleKey(Kind::teleprompter), "ws.view.teleprompter");
 }
 
-TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowWithOrWithoutAController) {
-    for (const bool withTeleprompter : {true, false}) {
-        RecordingTeleprompter teleprompter(*state, *service);
-        state->teleprompter = withTeleprompter ? &teleprompter : nullptr;
+TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPanel) {
+    enum class Prompter { showing, standIn, none };
+    for (const Prompter prompter : {Prompter::showing, Prompter::standIn, Prompter::none}) {
+        SCOPED_TRACE(int(prompter));
+        RecordingTeleprompter showing(*state, *service);
+        TeleprompterController standIn(*state, *service);
+        state->teleprompter = prompter == Prompter::showing   ? &showing
+                              : prompter == Prompter::standIn ? &standIn
+                                                              : nullptr;
         ASSERT_TRUE(state->save({{"interpreterView", "subtitles"}}));
+        state->workspace().go(WorkspacePage::translate);
+        opened = 0;
         QWidget main;
         main.setObjectName("MainWindow");
         main.show();
@@ -77,11 +84,19 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowWithOrWithoutACont
 
         InterpreterViews::show(Kind::teleprompter, *state);
 
-        EXPECT_EQ(stored(), "teleprompter");
-        EXPECT_FALSE(main.isVisible());
-        EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::accessory) << "no titled window is left";
-        EXPECT_EQ(teleprompter.calls, withTeleprompter ? std::vector<std::string>{"show"} : std::vector<std::string>{});
-        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(stored(), "teleprompter") << "the choice is kept";
+        if (prompter == Prompter::showing) {
+            EXPECT_FALSE(main.isVisible());
+            EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::accessory) << "no titled window is left";
+            EXPECT_EQ(showing.calls, std::vector<std::string>{"show"});
+            EXPECT_EQ(opened, 0);
+        } else {
+            // Nothing would show the interpreter: the main window goes on showing it.
+            EXPECT_TRUE(main.isVisible());
+            EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
+            EXPECT_EQ(opened, 1);
+            EXPECT_TRUE(showing.calls.empty());
+        }
         state->teleprompter = nullptr;
     }
 }
@@ -195,6 +210,8 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
 }
 
 TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
+    RecordingTeleprompter teleprompter(*state, *service);
+    state->teleprompter = &teleprompter;
     int toWindow = 0;
     InterpreterViewMenu withAction(
         *state, Kind::teleprompter, "pip", true, [&] { ++toWindow; }, "m");
@@ -212,6 +229,8 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     EXPECT_EQ(opened, 1);
     plain.pick(Kind::window);  // the same kind again brings it forward again
     EXPECT_EQ(opened, 2);
+    EXPECT_EQ(teleprompter.calls, std::vector<std::string>{"show"});
+    state->teleprompter = nullptr;
 }
 
 // --- Round buttons ---

@@ -12,6 +12,7 @@ class RecordingTeleprompter final : public TeleprompterController {
 public:
     using TeleprompterController::TeleprompterController;
     void show() override { calls.push_back("show"); }
+    bool showsPanel() const override { return true; }
     std::vector<std::string> calls;
 };
 

@@ -13,6 +13,7 @@
 #include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/PageHeader.hpp"
 #include "MainWindow/RightPanel.hpp"
+#include "MainWindow/WorkspaceSidebar.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "support/AlertDriver.hpp"
 
@@ -45,6 +46,33 @@ TEST_F(ViewFixture, TheInterpreterPageTurnsIntoTheEmbeddedViewOnceTheServiceExis
     auto* view = qobject_cast<InterpreterView*>(page.shown());
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->embedded);
+    state->setInterpreter(nullptr);
+}
+
+// The sidebar's mark of a live interpreter says when the run hears nothing, in the muted tone.
+TEST_F(ViewFixture, TheSidebarSaysWhenTheLiveInterpreterIsMuted) {
+    state->setInterpreter(service.get());
+    WorkspaceSidebar sidebar(*state);
+    sidebar.show();
+    const auto mark = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (auto* item : sidebar.findChildren<SidebarItem*>("ws.nav.interpreter"))
+            if (item->isVisible()) return item->look();
+        return SidebarItem::Look{};
+    };
+    service->setStatus(Status::listening);
+    EXPECT_TRUE(mark().live);
+    EXPECT_EQ(mark().liveText, text("ws.listening"));
+    EXPECT_FALSE(mark().liveMuted);
+    service->setInputMuted(true);
+    EXPECT_TRUE(mark().live);
+    EXPECT_EQ(mark().liveText, text("ws.notListening"));
+    EXPECT_TRUE(mark().liveMuted);
+    service->setInputMuted(false);
+    EXPECT_EQ(mark().liveText, text("ws.listening"));
+    EXPECT_FALSE(mark().liveMuted);
+    service->setStatus(Status::finishing);
+    EXPECT_FALSE(mark().live);
     state->setInterpreter(nullptr);
 }
 
@@ -123,7 +151,7 @@ TEST_F(InterpreterPageTest, TheScreenFollowsTheServiceWhileThePageShows) {
     service->setSentences(oneSentence());
     service->setStatus(Status::idle);
     EXPECT_TRUE(qobject_cast<LiveScreen*>(page->main())) << "a stop keeps what was heard on screen";
-    EXPECT_FALSE(view().listeningSince);
+    EXPECT_FALSE(service->listeningSince());
 
     // Back in an error empties the transcript; the page stays live until the status changes.
     service->setStatus(Status::error);
@@ -162,15 +190,25 @@ TEST_F(InterpreterPageTest, TheKeyboardStaysOnThePageWhenItsBodyIsBuiltAnew) {
     page->setParent(nullptr);
 }
 
-TEST_F(InterpreterPageTest, APageOpenedWhileListeningReadsNoughtUntilTheNextChange) {
+// A main window closed and opened again during a run builds a new page: it reads the run's time and counts on.
+TEST_F(InterpreterPageTest, APageOpenedDuringARunCountsOnFromTheRunsStart) {
+    service->setStatus(Status::starting);
     service->setStatus(Status::listening);
+    time.advance(75s);
     open();
-    EXPECT_FALSE(view().listeningSince);
-    EXPECT_EQ(pillTime(), "0:00");
+    EXPECT_EQ(pillTime(), "1:15");
     second();
     second();
     EXPECT_EQ(view().clock, time.date()) << "the clock ticks";
-    EXPECT_EQ(pillTime(), "0:00");
+    EXPECT_EQ(pillTime(), "1:17");
+
+    // A page of a run that is finishing shows no time; back to listening, the new page counts from the same start.
+    page.reset();
+    service->setStatus(Status::error);
+    time.advance(10s);
+    open();
+    service->setStatus(Status::listening);
+    EXPECT_EQ(pillTime(), "1:27");
 }
 
 TEST_F(InterpreterPageTest, TheTimeCountsFromTheFirstStartAndStandsStillOutsideListening) {
@@ -179,7 +217,7 @@ TEST_F(InterpreterPageTest, TheTimeCountsFromTheFirstStartAndStandsStillOutsideL
     time.advance(10s);
     const auto start = time.date();
     service->setStatus(Status::listening);
-    EXPECT_EQ(view().listeningSince, start);
+    EXPECT_EQ(service->listeningSince(), start);
     EXPECT_EQ(pillTime(), "0:00");
     for (int i = 0; i < 3; ++i) second();
     EXPECT_EQ(pillTime(), "0:03");
@@ -197,7 +235,7 @@ TEST_F(InterpreterPageTest, TheTimeCountsFromTheFirstStartAndStandsStillOutsideL
     main->drain();
     EXPECT_EQ(view().clock, stood);
     service->setStatus(Status::listening);
-    EXPECT_EQ(view().listeningSince, start);
+    EXPECT_EQ(service->listeningSince(), start);
     EXPECT_EQ(pillTime(), "0:09");
     second();
     EXPECT_EQ(pillTime(), "0:10");
@@ -208,9 +246,9 @@ TEST_F(InterpreterPageTest, TheTimeCountsFromTheFirstStartAndStandsStillOutsideL
     main->drain();
     EXPECT_EQ(view().clock, start + 10s);
     service->setStatus(Status::idle);
-    EXPECT_FALSE(view().listeningSince);
+    EXPECT_FALSE(service->listeningSince());
     service->setStatus(Status::listening);
-    EXPECT_EQ(view().listeningSince, time.date()) << "a new start after idle";
+    EXPECT_EQ(service->listeningSince(), time.date()) << "a new start after idle";
 }
 
 TEST_F(InterpreterPageTest, HidingThePanelGivesItsWidthToTheMainArea) {

@@ -43,6 +43,12 @@ protected:
                 made->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
                 return made;
             };
+        if (makeInterpreter)
+            launch.makeInterpreter = [this](AppState& state) -> std::unique_ptr<InterpreterService> {
+                auto made = makeInterpreter(state);
+                interpreter = made.get();
+                return made;
+            };
         launch.makeMainWindow = [this](AppState& state) {
             auto made = std::make_unique<MainWindowController>(state);
             made->defaultsFile = dir / "config" / "tolvex.conf";
@@ -88,6 +94,8 @@ protected:
     std::shared_ptr<Gate> gate = chat.gate();
     MainWindowController* mainWindow = nullptr;
     bool realDictation = false;
+    // When set, makes the app's interpreter in place of the one that only notes its steps.
+    std::function<std::unique_ptr<FakeInterpreter>(AppState& state)> makeInterpreter;
     std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
 };

@@ -30,13 +30,16 @@ TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPa
     EXPECT_EQ(steps, (Steps{"settingsVersion", "show main"}));
 }
 
-TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyLeavesTheMainWindowAlone) {
+// The app's teleprompter puts no panel up: with it chosen, the hotkey still shows the interpreter page, and the
+// choice stays.
+TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyStillOpensTheInterpreterPage) {
     launch();
     ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
-    EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
-    EXPECT_NE(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_EQ(steps, (Steps{"settingsVersion", "show main", "begin"}));
+    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "teleprompter");
 }
 
 }  // namespace

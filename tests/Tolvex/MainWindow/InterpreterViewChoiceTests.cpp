@@ -1,0 +1,89 @@
+// The interpreter's choice of view in the app as it starts: the real delegate's start-up over a test environment,
+// the real main window offscreen and the app's own teleprompter, over an interpreter that starts listening at once.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "InterpreterWindow/LiveScreen.hpp"
+#include "InterpreterWindow/RadioCard.hpp"
+#include "Kit/A/AButton.hpp"
+#include "MainWindow/InterpreterPage.hpp"
+#include "MainWindowAppFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Status = InterpreterService::Status;
+
+class ListeningInterpreter final : public FakeInterpreter {
+public:
+    using FakeInterpreter::FakeInterpreter;
+    void start(std::optional<std::string>, std::optional<std::string>, std::optional<std::string>) override {
+        setStatus(Status::starting);
+        setStatus(Status::listening);
+    }
+};
+
+class InterpreterViewChoice : public MainWindowAppFixture {
+protected:
+    InterpreterViewChoice() {
+        makeInterpreter = [this](AppState& state) { return std::make_unique<ListeningInterpreter>(state, steps); };
+    }
+
+    InterpreterPage* page() const { return view() ? qobject_cast<InterpreterPage*>(view()->content()) : nullptr; }
+    // The main window is up and shows the interpreter page.
+    bool pageShown() const {
+        const QWidget* window = mainWindow->window();
+        return window && window->isVisible() && page() && page()->isVisible();
+    }
+    // A control on the page as it is now: its parts are built again after changes, the old ones hidden.
+    template <class Control>
+    Control* control(const char* name) {
+        settle();
+        if (page())
+            for (auto* shown : page()->findChildren<Control*>(name))
+                if (shown->isVisible()) return shown;
+        return nullptr;
+    }
+    // Clicks inside the control's padding, away from its middle, where a card may hold a control of its own.
+    void click(QWidget* control, QPoint at = QPoint(6, 6)) { QTest::mouseClick(control, Qt::LeftButton, {}, at); }
+    std::optional<std::string> chosen() { return app().settings().string("interpreterView"); }
+};
+
+TEST_F(InterpreterViewChoice, TheTeleprompterChoiceKeepsTheInterpreterOnScreenWhileNoPanelExists) {
+    openOn(WorkspacePage::interpreter);
+    ASSERT_TRUE(pageShown());
+
+    // The user picks the teleprompter on the start screen and begins.
+    auto* teleprompter = control<RadioCard>("ws.view.teleprompter");
+    ASSERT_TRUE(teleprompter);
+    click(teleprompter);
+    EXPECT_EQ(chosen(), "teleprompter");
+    auto* begin = control<AButton>("interp.start");
+    ASSERT_TRUE(begin);
+    click(begin, begin->rect().center());
+    ASSERT_TRUE(until([&] { return page() && qobject_cast<LiveScreen*>(page()->main()); }));
+    EXPECT_TRUE(pageShown()) << "the main window stays with the live interpreter";
+    EXPECT_EQ(chosen(), "teleprompter");
+
+    // The live control bar's key for the teleprompter, likewise.
+    QWidget* window = mainWindow->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(pageShown());
+    EXPECT_EQ(chosen(), "teleprompter");
+
+    // With the main window closed and the choice kept, the interpreter's hotkey brings the page back.
+    window->close();
+    settle();
+    ASSERT_FALSE(pageShown());
+    hotkeys.actions.at("interpreterHotkey")();
+    EXPECT_TRUE(until([&] { return pageShown(); }));
+    EXPECT_EQ(app().workspace().page(), WorkspacePage::interpreter);
+    EXPECT_EQ(chosen(), "teleprompter");
+}
+
+}  // namespace
+}  // namespace tolvex::test
