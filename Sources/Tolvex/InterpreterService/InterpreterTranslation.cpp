@@ -37,6 +37,7 @@ struct InterpreterTranslation::Turn {
     std::int64_t session = 0;
     std::int64_t transcriptGeneration = 0;
     std::int64_t languageGeneration = 0;
+    std::int64_t heard = 0;  // the recognised texts queued when it began: it took every one of them
     std::optional<Clock::Date> heardEnd;
     bool local = false;
     std::string phrase;
@@ -138,6 +139,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     turn.heardEnd = service.speechQueueEnd_ ? service.speechQueueEnd_ : service.lastHeardEnd_;
     if (service.speechQueueEnd_) service.lastHeardEnd_ = service.speechQueueEnd_;
     service.speechQueueEnd_.reset();
+    turn.heard = service.lost_.heardCount();
     turn.provider = service.usedProvider();
     turn.local = turn.provider == "local";
 
@@ -158,6 +160,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
         turn.phrase = CJK::join({service.localPending_, waiting});
         service.localPending_.clear();
     }
+
+    service.lost_.take(turn.phrase);
 
     AppState& state = service.state_;
     const std::string source =
@@ -248,6 +252,7 @@ void InterpreterTranslation::readAgain(Turn& turn, const Answer& answer) const {
 void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     Service& service = service_;
     InterpreterTranscript transcript = service.transcript_;
+    bool waits = false;  // the phrase went back to wait for another turn
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
@@ -256,6 +261,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
         service.setMessage(service.notice_);
     } else if (!answer.text) {
         putBack(turn);
+        waits = true;
         Interpreter::MissingAnswer missing{answer.timedOut, answer.failureText, std::nullopt};
         const AssistStatus status = turn.assist->status();
         if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value))
@@ -266,15 +272,22 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         if ((!turn.reply || !nothing) && !turn.phrase.empty()) {
             service.setMessage(service.text("interp.modelFailed"));
-            // Once more, in case the model stumbled; the same phrase failing twice in a row is let go.
+            // Once more, in case the model stumbled; the same phrase failing twice in a row is let go as it was heard.
             if (service.retriedSpeech_ != turn.phrase) {
                 service.retriedSpeech_ = turn.phrase;
                 putBack(turn);
+                waits = true;
+            } else {
+                Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
             }
         } else if (turn.reply && nothing) {
             service.setMessage(service.notice_);
         }
+    } else {
+        // The local model gave no text for it.
+        Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
     }
+    if (!waits) service.lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
     service.setTranscript(std::move(transcript));
     service.setSentences(Interpreter::allSentences(service.transcript_));
@@ -300,6 +313,7 @@ void InterpreterTranslation::putBack(const Turn& turn) const {
 void InterpreterTranslation::close(const Turn& turn) const {
     Service& service = service_;
     if (service.session_ != turn.session) return;
+    service.lost_.settle();
     service.setLlmBusy(false);
     service.setWorking(service.asrBusy_);
     if (!textWaits()) return;

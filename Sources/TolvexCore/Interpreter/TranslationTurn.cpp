@@ -29,11 +29,11 @@ void requeue(std::vector<std::string>& queue, std::string text) {
 }
 
 std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript) {
-    const auto sentences = allSentences(transcript);
-    const std::size_t first = sentences.size() - std::min(sentences.size(), localContextSentences);
     std::vector<InterpreterTurn> turns;
-    for (std::size_t index = first; index < sentences.size(); ++index)
-        turns.push_back({sentences[index].source, sentences[index].translation});
+    const auto sentences = allSentences(transcript);
+    for (auto sentence = sentences.rbegin(); sentence != sentences.rend() && turns.size() < localContextSentences;
+         ++sentence)
+        if (!sentence->lost) turns.insert(turns.begin(), {sentence->source, sentence->translation});
     return turns;
 }
 

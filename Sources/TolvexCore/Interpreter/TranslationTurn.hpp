@@ -30,7 +30,8 @@ std::string heldBack(std::string_view text, std::string_view pending);
 // wait and their characters add up to more than maxWaitingCharacters. An empty text changes nothing.
 void requeue(std::vector<std::string>& queue, std::string text);
 
-// The last localContextSentences sentences of the transcript (final, then open), oldest first, as context turns.
+// The last localContextSentences translated sentences of the transcript (final, then open; lost phrases left out),
+// oldest first, as context turns.
 std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript);
 
 // The transcript with only its last maxFinalSentences final sentences; `open` and `nextId` stay.
