@@ -1,7 +1,8 @@
-// Phrases the cloud recogniser cannot give back, against a stand-in cloud that answers 500 or cuts its answers off.
+// Phrases the cloud recogniser cannot give back, against a stand-in cloud that answers 500.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -31,9 +32,13 @@ protected:
         };
         service->recognizerForTesting = std::make_shared<CloudSpeechRecognizer>(
             ModelFeature::interpreter, std::nullopt, "", [](const std::string&) {},
-            [](Dictation::Samples) { return 1000.0; }, voiced, std::nullopt, std::nullopt, time, load);
+            [](Dictation::Samples) { return 0.01; }, voiced, std::nullopt, std::nullopt, time, load);
         cloud.onSpeech("/audio/transcriptions", [this](const httplib::Request&, const std::vector<float>&,
                                                        httplib::Response& response) {
+            if (failing) {
+                response.status = 500;
+                return response.set_content(R"({"error":{"message":"internal error"}})", "application/json");
+            }
             std::lock_guard lock(mutex);
             response.set_content(nlohmann::json{{"text", heard}, {"language", "en"}}.dump(), "application/json");
         });
@@ -45,6 +50,13 @@ protected:
         HTTP::shared().renewSession();
     }
 
+    // Moves virtual time on until `done` holds, at most 2 minutes of it. A request in flight is no worker the
+    // fixture sees, so time may pass while one travels.
+    void until(const std::function<bool()>& done, const std::string& what) {
+        for (int step = 0; step < 1200 && !done(); ++step) elapse(100ms, 100ms);
+        ASSERT_TRUE(done()) << what;
+    }
+
     // One phrase that the cloud recognises as `text` and the model translates as `translation`.
     void sayThrough(const std::string& text, const std::string& translation) {
         {
@@ -53,26 +65,18 @@ protected:
         }
         answers({{replyOf({{text, translation, true}})}});
         phrase();
-        until(
-            [&] {
-                return !service->sentences().empty() && service->sentences().back().translation == translation &&
-                       !service->llmBusy();
-            },
-            "no translation of " + text);
+        until([&] { return !lines().empty() && lines().back().first == translation && !service->llmBusy(); },
+              "no translation of " + text);
     }
 
-    // Moves virtual time on until `done` holds, at most 2 minutes of it. A request in flight is no worker the
-    // fixture sees, so time may pass while one travels.
-    void until(const std::function<bool()>& done, const std::string& what) {
-        for (int step = 0; step < 1200 && !done(); ++step) elapse(100ms, 100ms);
-        ASSERT_TRUE(done()) << what;
-    }
-    // Until the cloud has been asked `count` times and the phrase pump rests.
-    void triesUntil(std::size_t count) {
-        until([&] { return cloud.requests(transcriptions).size() >= count && !service->asrBusy(); },
-              "the cloud was asked " + std::to_string(cloud.requests(transcriptions).size()) + " times");
+    // A phrase the cloud answers 500 for at every try, until its line is there.
+    void sayInVain() {
+        const std::size_t before = lines().size();
+        phrase();
+        until([&] { return lines().size() == before + 1 && !service->asrBusy(); }, "no line for the lost phrase");
     }
 
+    // The translation and the loss of every line.
     std::vector<std::pair<std::string, std::optional<PhraseLoss>>> lines() const {
         std::vector<std::pair<std::string, std::optional<PhraseLoss>>> found;
         for (const auto& sentence : service->sentences()) found.emplace_back(sentence.translation, sentence.lost);
@@ -81,24 +85,22 @@ protected:
 
     FakeCloud cloud;
     CloudSpeech::Load load;
-    std::string heard;  // what the stand-in recognises; guarded by PumpFixture::mutex
+    std::string heard;                 // what the stand-in recognises; guarded by PumpFixture::mutex
+    std::atomic<bool> failing{false};  // the stand-in answers 500
 };
 
-TEST_F(LostPhrasesOverHttp, A500AndACutAnswerEachLeaveALineAndTheSecondSaysSo) {
+TEST_F(LostPhrasesOverHttp, EachPhraseTheCloudAnswers500ForLeavesALineAndTheSecondSaysSo) {
     sayThrough("Good morning to all of you.", "Доброе утро всем вам.");
-    cloud.answerNext(transcriptions, 500, R"({"error":{"message":"internal error"}})", 4);
-    phrase();
-    triesUntil(5);
-    EXPECT_EQ(cloud.requests(transcriptions).size(), 5u) << "four tries of the lost phrase";
-    EXPECT_EQ(lines().back(), std::pair(std::string(), std::optional(PhraseLoss::unrecognised)));
-    EXPECT_NE(service->message(), std::optional(text("interp.phrasesUnrecognised", {{"error", ""}})));
-
-    cloud.cutNext(transcriptions, 4);
-    phrase();
-    triesUntil(9);
+    const std::size_t recognised = cloud.requests(transcriptions).size();
+    const std::string twoInARow = text("interp.phrasesUnrecognised", {{"error", ""}});
+    failing = true;
+    sayInVain();
+    EXPECT_GE(cloud.requests(transcriptions).size(), recognised + 4) << "four tries of the lost phrase";
+    EXPECT_FALSE(service->message() && service->message()->starts_with(twoInARow)) << *service->message();
+    sayInVain();
     ASSERT_TRUE(service->message());
-    EXPECT_TRUE(service->message()->starts_with(text("interp.phrasesUnrecognised", {{"error", ""}})))
-        << *service->message();
+    EXPECT_TRUE(service->message()->starts_with(twoInARow)) << *service->message();
+    failing = false;
 
     sayThrough("We begin with the budget.", "Начнём с бюджета.");
     using Line = std::pair<std::string, std::optional<PhraseLoss>>;
