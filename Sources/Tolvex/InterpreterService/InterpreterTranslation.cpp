@@ -192,14 +192,19 @@ bool InterpreterTranslation::textWaits() const {
 }
 
 bool InterpreterTranslation::stale(const Turn& turn) const {
-    const Service& service = service_;
+    Service& service = service_;
     if (service.session_ != turn.session) return true;  // the run that asked has ended: nothing of it stays
     if (service.transcriptGeneration_ != turn.transcriptGeneration) {
         close(turn);
         return true;
     }
     if (service.languageGeneration_ != turn.languageGeneration) {
-        putBack(turn);  // translated again into the new language
+        InterpreterTranscript transcript = service.transcript_;
+        putBack(turn, transcript);  // translated again into the new language
+        if (transcript != service.transcript_) {
+            service.setTranscript(std::move(transcript));
+            service.setSentences(Interpreter::allSentences(service.transcript_));
+        }
         close(turn);
         return true;
     }
@@ -260,7 +265,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
             transcript = Interpreter::freezeFinished(transcript);
         service.setMessage(service.notice_);
     } else if (!answer.text) {
-        putBack(turn);
+        putBack(turn, transcript);
         waits = true;
         Interpreter::MissingAnswer missing{answer.timedOut, answer.failureText, std::nullopt};
         const AssistStatus status = turn.assist->status();
@@ -275,7 +280,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
             // Once more, in case the model stumbled; the same phrase failing twice in a row is let go as it was heard.
             if (service.retriedSpeech_ != turn.phrase) {
                 service.retriedSpeech_ = turn.phrase;
-                putBack(turn);
+                putBack(turn, transcript);
                 waits = true;
             } else {
                 Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
@@ -297,7 +302,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     close(turn);
 }
 
-void InterpreterTranslation::putBack(const Turn& turn) const {
+void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& transcript) const {
     Service& service = service_;
     if (turn.phrase.empty()) return;
     if (turn.local) {
@@ -307,7 +312,8 @@ void InterpreterTranslation::putBack(const Turn& turn) const {
         return;
     }
     if (!service.speechQueueEnd_) service.speechQueueEnd_ = turn.heardEnd;
-    Interpreter::requeue(service.speechQueue_, turn.phrase);
+    for (std::string& dropped : Interpreter::requeue(service.speechQueue_, turn.phrase))
+        Interpreter::LostPhrases::untranslated(transcript, std::move(dropped));
 }
 
 void InterpreterTranslation::close(const Turn& turn) const {

@@ -17,15 +17,20 @@ std::string heldBack(std::string_view text, std::string_view pending) {
     return joined.substr(text::graphemeByteOffset(joined, count - maxWaitingCharacters));
 }
 
-void requeue(std::vector<std::string>& queue, std::string text) {
-    if (text.empty()) return;
+std::vector<std::string> requeue(std::vector<std::string>& queue, std::string text) {
+    std::vector<std::string> dropped;
+    if (text.empty()) return dropped;
     queue.insert(queue.begin(), std::move(text));
     const auto characters = [&queue] {
         std::size_t total = 0;
         for (const auto& entry : queue) total += text::graphemeCount(entry);
         return total;
     };
-    while (queue.size() > 1 && characters() > maxWaitingCharacters) queue.erase(queue.begin());
+    while (queue.size() > 1 && characters() > maxWaitingCharacters) {
+        dropped.push_back(std::move(queue.front()));
+        queue.erase(queue.begin());
+    }
+    return dropped;
 }
 
 std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript) {

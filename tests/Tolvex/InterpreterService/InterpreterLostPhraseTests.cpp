@@ -174,5 +174,22 @@ TEST_F(LostPhrases, ARecognisedPhraseThatGetsNoTranslationStaysAsItsOriginal) {
     }
 }
 
+TEST_F(LostPhrases, TextThatNoLongerFitsTheWaitAfterAFailureStaysAsItsOriginal) {
+    runOn(false);
+    const auto textOf = [](const std::string& word, std::size_t characters) {
+        std::string text;
+        while (text.size() < characters) text += word + " " + std::to_string(text.size()) + ". ";
+        return text;
+    };
+    const std::string older = textOf("Earlier", 2000), newer = textOf("Later", 1500);
+    answers({{std::nullopt, 1s, true}});  // the first turn fails after a second; no later one answers either
+    say(older);
+    say(newer);  // waits while the first turn runs
+    elapse(1s);
+    ASSERT_EQ(lines().size(), 1u) << "the older text does not fit beside the newer one";
+    EXPECT_EQ(lines()[0], untranslated(older));
+    EXPECT_EQ(service->speechQueue(), std::vector<std::string>{newer});
+}
+
 }  // namespace
 }  // namespace tolvex::test
