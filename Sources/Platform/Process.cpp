@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "Platform/FdWatcher.hpp"
@@ -35,6 +36,12 @@ UniqueFd nonBlocking(UniqueFd fd) {
 }
 
 }  // namespace
+
+std::string Process::Termination::description() const {
+    if (reason == Reason::exit) return "exit " + std::to_string(status);
+    const char* name = sigabbrev_np(status);
+    return name ? std::string("ended by SIG") + name : "ended by signal " + std::to_string(status);
+}
 
 Process::Process(pid_t pid, UniqueFd pidfd) : pid_(pid), pidfd_(std::move(pidfd)) {}
 

@@ -49,6 +49,9 @@ public:
     struct Termination {
         Reason reason;
         int status;  // the exit code, or the number of the signal that ended it
+
+        // How it ended, as the app reports it: "exit 3", or the signal's name ("ended by SIGKILL").
+        std::string description() const;
     };
 
     // Starts the program. Throws std::system_error (the system's error code, the program's path as the text)

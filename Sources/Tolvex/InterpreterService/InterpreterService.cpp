@@ -23,6 +23,7 @@
 #include "Interpreter/TranslationTurn.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/Dictation.hpp"
@@ -174,8 +175,28 @@ void InterpreterService::setWorking(bool working) { assign(working_, working, &S
 void InterpreterService::setMessage(std::optional<std::string> message) {
     assign(message_, std::move(message), &Service::messageChanged);
 }
+// While a failed save is told, any other standing notice waits behind it.
 void InterpreterService::setNotice(std::optional<std::string> notice) {
-    assign(notice_, std::move(notice), &Service::noticeChanged);
+    if (lastSave_ == LastSave::failed)
+        noticeAfterSave_ = std::move(notice);
+    else
+        assign(notice_, std::move(notice), &Service::noticeChanged);
+}
+
+void InterpreterService::saveFailed(const std::exception_ptr& error) {
+    if (lastSave_ != LastSave::failed) noticeAfterSave_ = notice_;
+    lastSave_ = LastSave::failed;
+    assign(notice_, std::optional(text("interp.saveFailed", {{"error", FileFailures::reason(error, state_.t())}})),
+           &Service::noticeChanged);
+    setMessage(notice_);
+}
+
+// The notice that waited comes back, and takes the banner when the failure was shown there.
+void InterpreterService::saveEnded(LastSave outcome) {
+    if (std::exchange(lastSave_, outcome) != LastSave::failed) return;
+    const bool shown = message_ == notice_;
+    assign(notice_, std::exchange(noticeAfterSave_, std::nullopt), &Service::noticeChanged);
+    if (shown) setMessage(notice_);
 }
 void InterpreterService::setModelMissing(bool missing) {
     assign(modelMissing_, missing, &Service::modelMissingChanged);
@@ -273,8 +294,9 @@ double InterpreterService::pauseMs() const {
     return value && *value > 0 ? *value : 600;
 }
 
-bool InterpreterService::recordsSpeech() const {
-    const bool saves = sessionSaves_.value_or(savesSessionsNow());
+bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
+
+bool InterpreterService::recordsSpeech(bool saves) const {
     return saves && (isTrue(state_.settings(), "interpreterRecordAudio") ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
@@ -302,8 +324,18 @@ std::optional<std::string> InterpreterService::voiceNotice(const std::string&) c
     return std::nullopt;
 }
 
+std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
+    const bool cloudInstead = !InterpreterModels::isCloud(state_.settings().all()) &&
+                              !state_.translator().local().isReady() && usedProvider() != "local";
+    std::vector<std::string> notices;
+    if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
+    if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));
+    if (notices.empty()) return std::nullopt;
+    return text::joined(notices, " ");
+}
+
 void InterpreterService::showVoiceNotice() {
-    setNotice(voiceNotice(targetLang_));
+    setNotice(runNotice(targetLang_));
     setMessage(notice_);
 }
 
@@ -447,7 +479,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     finishSent_ = true;
     audioPeak_ = 0;
     audioSamples_ = 0;
-    setNotice(voiceNotice(targetLang));
+    setNotice(runNotice(targetLang));
     setMessage(notice_);
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
@@ -785,11 +817,27 @@ void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t 
     } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
         setTap(nullptr);
         speech_->helperGone();
-        if (!running_ || exited->status == 0) return;
-        if (exited->status == 3)
+        const auto& end = exited->termination;
+        const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
+        if (!running_ || (!killed && end.status == 0)) return;
+        if (killed)
+            replaceKilledTap(capture, end.description());
+        else if (end.status == 3)
             restartSystemTap(capture);
         else
-            tapFailed(capture, "exit " + std::to_string(exited->status));
+            tapFailed(capture, end.description());
+    }
+}
+
+// A killed helper left the other programs lowered and the voice without a player: its successor starts at once,
+// gives back what the record of the killed one holds and takes over the ducking and the voice.
+void InterpreterService::replaceKilledTap(bool capture, const std::string& death) {
+    cancel(tapRestart_);
+    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, death);
+    try {
+        startSystemTap(session_, capture);
+    } catch (const std::exception& error) {
+        tapFailed(capture, error.what());
     }
 }
 

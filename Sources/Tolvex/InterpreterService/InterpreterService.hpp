@@ -99,6 +99,7 @@ public:
     const std::string& draft() const { return draft_; }
     bool working() const { return working_; }
     const std::optional<std::string>& message() const { return message_; }
+    // The standing notice; while the live session cannot be written, that failure holds it.
     const std::optional<std::string>& notice() const { return notice_; }
     bool modelMissing() const { return modelMissing_; }
     bool silentOutsound() const { return silentOutsound_; }
@@ -130,6 +131,8 @@ public:
     bool savesSessionsNow() const;
     double pauseMs() const;
     bool recordsSpeech() const;
+    // Whether a run that saves its session (`saves`) or not records its speech.
+    bool recordsSpeech(bool saves) const;
     SegmenterOptions segmenterOptions() const;
     // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
     static double transcribeTimeout();
@@ -137,7 +140,10 @@ public:
     static double transcribeTimeoutOf(const std::optional<std::string>& text);
     // The standing notice about a missing voice: voice output on without a voice model ready.
     std::optional<std::string> voiceNotice(const std::string& targetLang) const;
-    // Makes the voice notice for the target language the standing notice and shows it now (the voice switch).
+    // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
+    // its place though the interpreter is set to work on this machine, then the voice notice.
+    std::optional<std::string> runNotice(const std::string& targetLang) const;
+    // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
     void showVoiceNotice();
     // Whether recognised speech has switched from `from` to `to`, judged by the recogniser's probabilities (keyed
     // by code or by the recogniser's language name).
@@ -353,7 +359,13 @@ private:
     // The live session.
     void loadSession(const std::string& id);
     std::optional<InterpreterSession> lastSession();
-    void recordingFailed(const std::string& id, const std::string& error);
+    void recordingFailed(const std::string& id, const std::exception_ptr& error);
+    // The store's last write of a live session.
+    enum class LastSave { none, succeeded, failed };
+    // Tells why the live session could not be written, in the standing notice's place until `saveEnded`: a write
+    // went through, or nothing is written any more.
+    void saveFailed(const std::exception_ptr& error);
+    void saveEnded(LastSave outcome);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     // Shows the lines of the unrecognised phrases that came after at most `upTo` queued texts.
@@ -375,6 +387,7 @@ private:
     void tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture);
     void tapFailed(bool capture, const std::string& error);
     void restartSystemTap(bool capture);
+    void replaceKilledTap(bool capture, const std::string& death);
 
     // Intake.
     void micBlock(std::span<const float> samples);
@@ -465,6 +478,8 @@ private:
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
+    LastSave lastSave_ = LastSave::none;
+    std::optional<std::string> noticeAfterSave_;  // the standing notice that waits while a failed save is told
     std::optional<std::stop_source> saveTask_;
     bool micStarting_ = false;     // a microphone start has not returned yet
     std::int64_t micAttempt_ = 0;  // every microphone start and capture stop takes a new number

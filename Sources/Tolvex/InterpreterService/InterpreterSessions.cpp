@@ -8,6 +8,7 @@
 #include "Concurrency/OnMain.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
@@ -141,14 +142,19 @@ std::optional<InterpreterSession> InterpreterService::flushSession() {
         record.sentences = std::move(merged);
     });
     recordUnsaved_ = false;
-    if (!sessionSaves_.value_or(savesSessionsNow())) return record_;
+    if (!sessionSaves_.value_or(savesSessionsNow())) {
+        saveEnded(LastSave::none);
+        return record_;
+    }
     try {
         state_.sessions().save(*record_);
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
+        saveFailed(std::current_exception());
         return record_;
     }
+    saveEnded(LastSave::succeeded);
     if (state_.settings().string("interpreterLastSessionId") != record_->id && !debugNoCapture_)
         state_.save({{"interpreterLastSessionId", record_->id}});
     bumpSessionsVersion();
@@ -182,13 +188,13 @@ void InterpreterService::recordSpeech(std::span<const float> samples, bool gated
         if (recordingFailedFor_ == id) return;
         try {
             const auto url = state_.sessions().newRecordingURL(id, clock_.date());
-            auto onFailed = [life = weakLife_, id](const std::string& error) {
+            auto onFailed = [life = weakLife_, id](const std::exception_ptr& error) {
                 if (const auto service = life.lock()) service->recordingFailed(id, error);
             };
             recorder_ = std::make_unique<SessionRecorder>(id, url, isMicSource(), onFailed, recordingPartSeconds);
         } catch (const std::exception& error) {
             std::cout << "[interpreter] could not start recording: " << error.what() << std::endl;
-            return recordingFailed(id, error.what());
+            return recordingFailed(id, std::current_exception());
         }
         setRecordingSpeech(true);
     }
@@ -198,12 +204,14 @@ void InterpreterService::recordSpeech(std::span<const float> samples, bool gated
         recorder_->append(samples);
 }
 
-void InterpreterService::recordingFailed(const std::string& id, const std::string& error) {
+void InterpreterService::recordingFailed(const std::string& id, const std::exception_ptr& error) {
     if (recordingFailedFor_ == id) return;
     recordingFailedFor_ = id;
     if (recorder_ && recorder_->sessionId() == id) closeRecorder();
     if (!running_ || !record_ || record_->id != id) return;
-    setNotice(text("interp.recordingFailed", {{"error", error}}));
+    // Only the store's last write tells whether the session is still saved.
+    const char* key = lastSave_ == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
+    setNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
     setMessage(notice_);
 }
 

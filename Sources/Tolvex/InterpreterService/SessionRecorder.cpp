@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Concurrency/MainQueue.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Interpreter/SpeechLeveler.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Storage/RecordingSplicer.hpp"
@@ -33,10 +34,9 @@ struct SessionRecorder::Tracks {
         try {
             writer.write(samples);
         } catch (const std::exception& error) {
-            const std::string text = error.what();
-            std::cout << "[interpreter] recording stopped: " << text << std::endl;
+            std::cout << "[interpreter] recording stopped: " << error.what() << std::endl;
             writer.close();
-            MainQueue::shared()->post([onFailed = onFailed, text] { onFailed(text); });
+            MainQueue::shared()->post([onFailed = onFailed, failure = std::current_exception()] { onFailed(failure); });
         }
     }
 
@@ -66,7 +66,7 @@ struct SessionRecorder::Tracks {
         if (voiceWriter) return voiceWriter->isOpen();
         if (!writer.isOpen()) return false;
         try {
-            std::filesystem::create_directories(voiceURL.parent_path());
+            createPrivateFolder(voiceURL.parent_path());
             voiceWriter.emplace(voiceURL, voiceRate, voiceBitRate, partSeconds);
         } catch (const std::exception& error) {
             std::cout << "[interpreter] the translation's track not recorded: " << error.what() << std::endl;

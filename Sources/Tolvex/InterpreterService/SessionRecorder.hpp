@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ public:
     static constexpr std::size_t voiceChunk = 48000;  // the most translation samples written at once
 
     // Told, on the main thread, what made a heard write fail.
-    using OnFailed = std::function<void(const std::string& error)>;
+    using OnFailed = std::function<void(const std::exception_ptr& error)>;
 
     // Opens the heard track's first part at `url`; throws what the writer throws. A microphone's audio has its low
     // rumble cut before it is levelled.

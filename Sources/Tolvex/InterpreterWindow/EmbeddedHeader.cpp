@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
-#include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/BareRow.hpp"
@@ -55,6 +54,11 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, Int
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
+    // The source chip names where the translations really go: a forced provider, the account and the local models
+    // move that too.
+    connect(&service, &InterpreterService::debugProviderChanged, this, &EmbeddedHeader::rebuild);
+    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
+        connect(&state, changed, this, &EmbeddedHeader::followSource);
     rebuild();
 }
 
@@ -67,9 +71,8 @@ std::string EmbeddedHeader::elapsed(std::optional<std::chrono::system_clock::tim
     return text;
 }
 
-bool EmbeddedHeader::inCloud(const AppState& state, const InterpreterView::Badge& badge) {
-    return ModelBadge::inCloud(badge.id, state.speechSource("interpreterAsrProvider") == SpeechSource::cloud,
-                               InterpreterModels::extraQuality(state.settings().all()));
+void EmbeddedHeader::followSource() {
+    if (InterpreterModelSource::inCloud(state_, &service_) != cloud_) rebuild();
 }
 
 void EmbeddedHeader::rebuild() {
@@ -117,7 +120,8 @@ void EmbeddedHeader::rebuild() {
     auto* trailing = new QWidget(content_);
     auto* group = kit::bareRow(trailing, 8);
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    group->addWidget(makeSourceChip(state_, inCloud(state_, view_.badge), false, trailing));
+    cloud_ = InterpreterModelSource::inCloud(state_, &service_);
+    group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
     if (live_) {
         const bool onTop = InterpreterActions::flag(state_.settings(), "interpreterAlwaysOnTop", false);
         auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");

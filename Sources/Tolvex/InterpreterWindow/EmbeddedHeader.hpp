@@ -28,7 +28,7 @@ public:
     static constexpr int height = 52;
     static constexpr int menuWidth = 220;
 
-    // `view` keeps the listening times and the badge and must outlive the header; `live` is the page's flag;
+    // `view` keeps the listening times and must outlive the header; `live` is the page's flag;
     // `rename` opens the rename dialog once the view's `newTitle` and `renaming` are set.
     EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
                    std::function<void()> rename, QWidget* parent = nullptr);
@@ -36,14 +36,12 @@ public:
     // The time listened as minutes and seconds ("75:03"), from `since` (else from `clock`) to `clock`.
     static std::string elapsed(std::optional<std::chrono::system_clock::time_point> since,
                                std::chrono::system_clock::time_point clock);
-    // In the cloud when the translation provider in use is known and not "local", recognition runs in the cloud,
-    // or the extra quality is on.
-    static bool inCloud(const AppState& state, const InterpreterView::Badge& badge);
 
     bool live() const { return live_; }
 
 private:
     void rebuild();
+    void followSource();
     void refreshPill();
     void togglePin();
 
@@ -55,6 +53,7 @@ private:
     QHBoxLayout* row_;
     QPointer<QWidget> content_;
     QPointer<QWidget> pillSlot_;
+    bool cloud_ = false;  // what the source chip shows
 };
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #include "InterpreterWindow/InterpreterControlBar.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
@@ -87,11 +88,13 @@ std::string InterpreterControlBar::voiceText(const Localizer& t, bool on, const 
 QWidget* InterpreterControlBar::shownBody() const { return fits_ ? fits_->shown() : nullptr; }
 
 void InterpreterControlBar::rebuild() {
-    // The old rows may be running the click that changed what they show: they go at the next turn.
-    if (fits_) {
-        fits_->hide();
-        fits_->deleteLater();
-    }
+    // The old rows may be running the click that changed what they show: they go at the next turn, after the new ones
+    // have taken over the keyboard from the control it was on.
+    QPointer<FirstThatFits> old = fits_;
+    QWidget* focused = QApplication::focusWidget();
+    const QString kept = old && focused && old->isAncestorOf(focused) ? focused->objectName() : QString();
+    // The new rows take the whole width at once.
+    if (old) layout()->removeWidget(old);
     fits_ = new FirstThatFits(this);
     fits_->setAlignment(Qt::AlignHCenter);
     full_ = body(false);
@@ -100,6 +103,12 @@ void InterpreterControlBar::rebuild() {
     fits_->addForm(compact_);
     layout()->addWidget(fits_);
     fits_->show();
+    if (auto* same = kept.isEmpty() ? nullptr : fits_->shown()->findChild<QWidget*>(kept))
+        same->setFocus(Qt::OtherFocusReason);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     update();
 }
 
@@ -126,6 +135,9 @@ QWidget* InterpreterControlBar::body(bool compact) {
                                      AButtonStyle::Size::l, voiceOn, false),
                            "interp.tts");
     describe(voice, t("ws.voice"));
+    // A toggle to a reader: checked while the translation is spoken.
+    voice->setCheckable(true);
+    voice->setChecked(voiceOn);
     connect(voice, &QAbstractButton::clicked, this, [this, voiceOn] { actions_->setSpeaksAloud(!voiceOn); });
     row->addWidget(voice);
 
@@ -134,7 +146,13 @@ QWidget* InterpreterControlBar::body(bool compact) {
                                        compact ? std::optional<std::string>("prompter") : std::nullopt}};
     Binding<Kind> shown{[] { return Kind::window; },
                         [this](const Kind& kind) { InterpreterViews::show(kind, state_); }};
-    row->addWidget(uiAnchor(new ASeg<Kind>(shown, kinds, "seg"), "interp.views"));
+    auto* views = uiAnchor(new ASeg<Kind>(shown, kinds, "seg"), "interp.views");
+    // A reader hears the choice as a named group of two, by their titles also where only their icons show.
+    views->setAccessibleName(QString::fromStdString(t("ws.viewLabel")));
+    for (std::size_t index = 0; index < kinds.size(); ++index)
+        views->segments()[index]->setAccessibleName(
+            QString::fromStdString(t(InterpreterViews::titleKey(kinds[index].value))));
+    row->addWidget(views);
 
     if (status == Status::idle || status == Status::error) {
         const std::string startText = t("interp.start");

@@ -9,6 +9,7 @@
 
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/Hairline.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -28,12 +29,23 @@ namespace {
 
 using Status = InterpreterService::Status;
 
-// One capsule 3 wide per level, bottom-aligned in 18: measured while running, else 3 high in subtle at 0.6.
+// One capsule 3 wide per level, bottom-aligned in 18: measured while running, else 3 high in subtle at 0.6. A reader
+// hears a progress bar of 0 ... 100 holding the latest level, read on demand rather than announced at each move.
 class FooterLevels : public QWidget {
 public:
     explicit FooterLevels(const InterpreterService& service) : service_(service) {
-        setAccessibleName({});
+        kit::readAs(*this, "tolvex::FooterLevels",
+                    {.role = QAccessible::ProgressBar, .value = [](const QWidget& meter) {
+                         return kit::ValueRange{0, 100, 100 * static_cast<const FooterLevels&>(meter).latest(), 0};
+                     }});
         kit::followTheme(this);
+    }
+
+    // The latest level in 0 ... 1 while running, else 0.
+    double latest() const {
+        const auto& levels = service_.levels();
+        if (!running_ || levels.empty() || std::isnan(levels.back())) return 0;
+        return std::clamp(static_cast<double>(levels.back()), 0.0, 1.0);
     }
 
     void setRunning(bool running) {
@@ -167,6 +179,7 @@ void InterpreterFooter::refresh() {
     const Status status = service_.status();
     const bool running = status == Status::listening || status == Status::starting;
     static_cast<FooterLevels*>(meter_)->setRunning(running);
+    meter_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
     status_->setText(heard(state_, service_, running));
 
     const auto& t = state_.t();

@@ -13,19 +13,23 @@
 namespace tolvex {
 
 void addLanguageChips(QBoxLayout& row, const AppState& state, InterpreterService& service, AButtonStyle::Size size) {
-    row.addWidget(new AChipMenu<std::string>(
+    auto* heard = new AChipMenu<std::string>(
         {[&service] { return service.sourceLang(); },
          [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
         languageOptions(state, state.t()("ws.autoDetect"), {}), InterpreterSources::heardLabel(state, service), size,
-        false, std::nullopt, "interp.sourceLang"));
+        false, std::nullopt, "interp.sourceLang");
+    heard->setAccessibility(state.t()("interp.spokenLanguage"));
+    row.addWidget(heard);
     auto* arrow = new KitLabel("→");
     arrow->setColour(A::subtle);
     row.addWidget(arrow);
-    row.addWidget(new AChipMenu<std::string>(
+    auto* target = new AChipMenu<std::string>(
         {[&service] { return service.targetLang(); },
          [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
         languageOptions(state, std::nullopt, {}), LanguageNames::inInterface(service.targetLang(), state), size, true,
-        std::nullopt, "interp.targetLang"));
+        std::nullopt, "interp.targetLang");
+    target->setAccessibility(state.t()("interp.translateInto"));
+    row.addWidget(target);
 }
 
 }  // namespace tolvex

@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
@@ -12,7 +14,17 @@ namespace tolvex {
 
 InterpreterLevelBars::InterpreterLevelBars(std::vector<float> levels, bool live, QWidget* parent)
     : QWidget(parent), levels_(std::move(levels)), live_(live) {
+    // The bars are read on demand: a meter that moves many times a second is not announced at each move.
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::ProgressBar, .value = [](const QWidget& bars) {
+                     return kit::ValueRange{0, 100, 100 * static_cast<const InterpreterLevelBars&>(bars).latest(), 0};
+                 }});
     kit::followTheme(this);
+}
+
+double InterpreterLevelBars::latest() const {
+    if (!live_ || levels_.empty() || std::isnan(levels_.back())) return 0;
+    return std::clamp(static_cast<double>(levels_.back()), 0.0, 1.0);
 }
 
 void InterpreterLevelBars::setLevels(std::vector<float> levels, bool live) {

@@ -178,6 +178,7 @@ QWidget* LiveScreen::footer() {
 void LiveScreen::refreshFooter() {
     const auto& levels = service_.levels();
     bars_->setLevels({levels.begin(), levels.end()}, barsLive(service_));
+    bars_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
     stateLabel_->setText(stateText(state_, service_));
     const auto lag = lagText(state_, service_);
     lagLabel_->setText(lag.value_or(""));

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/Spinner.hpp"
@@ -38,10 +38,6 @@ DynColor tone(bool cloud) { return cloud ? Palette::nsCloud : Palette::nsLocal; 
 
 }  // namespace
 
-bool ModelBadge::inCloud(const std::string& providerId, bool cloudRecognition, bool extraQuality) {
-    return (!providerId.empty() && providerId != "local") || cloudRecognition || extraQuality;
-}
-
 ModelBadge::Look ModelBadge::look(bool inCloud, std::optional<bool> online, const Localizer& t) {
     const std::string word = !online ? t("main.checking") : *online ? t("main.connected") : t("main.disconnected");
     return {.symbol = inCloud ? "cloud.fill" : "lock.laptopcomputer",
@@ -65,6 +61,11 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
     connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
     connect(&service, &InterpreterService::debugProviderChanged, this, &ModelBadge::readProvider);
+    // The translator's road also turns on the account and on whether the local model is installed.
+    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
+        connect(&state, changed, this, [this] {
+            if (service_.usedProvider() != view_.badge.id) readProvider();
+        });
     connect(&service, &InterpreterService::workingChanged, this, &ModelBadge::rebuild);
     connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
     readProvider();
@@ -72,21 +73,18 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
 
 ModelBadge::~ModelBadge() = default;
 
-bool ModelBadge::currentlyInCloud() const {
-    return inCloud(view_.badge.id, state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud,
-                   InterpreterModels::extraQuality(state_.settings().all()));
-}
+bool ModelBadge::currentlyInCloud() const { return InterpreterModelSource::inCloud(state_, view_.badge.id); }
 
 ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.t()); }
 
 bool ModelBadge::spinning() const { return service_.working(); }
 
 void ModelBadge::readProvider() {
+    const std::string id = service_.usedProvider();
     const std::string key =
-        std::to_string(state_.settingsVersion()) + "|" + service_.debugProvider().value_or(std::string());
+        std::to_string(state_.settingsVersion()) + "|" + service_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
-        const std::string id = service_.usedProvider();
         const auto label = state_.translator().providerLabel(id);
         view_.badge = {id, label.source, label.model};
     }

@@ -21,8 +21,9 @@ class Localizer;
 // The header's capsule that says whether the interpreter works on this machine or in the cloud, whether its
 // translation provider answered a connection test, and whether recognition or translation is busy. A click opens
 // the interpreter's settings. It keeps the view's `badge` (the provider in use, read again after every settings
-// save or forced provider) and `online` (tested again whenever the provider or its model label changes); a test
-// answer comes back on the main queue and is dropped when the badge is gone or has moved on.
+// save, forced provider, sign-in or sign-out and change of the local models) and `online` (tested again whenever the
+// provider or its model label changes); a test answer comes back on the main queue and is dropped when the badge is
+// gone or has moved on.
 class ModelBadge : public QAbstractButton {
     Q_OBJECT
 
@@ -41,9 +42,6 @@ public:
         bool warning = false;  // the provider did not answer
         bool operator==(const Look&) const = default;
     };
-    // In the cloud when the provider is neither empty nor "local", recognition runs in the cloud, or the extra
-    // quality is on.
-    static bool inCloud(const std::string& providerId, bool cloudRecognition, bool extraQuality);
     static Look look(bool inCloud, std::optional<bool> online, const Localizer& t);
 
     // `view` keeps the badge's fields and must outlive it; `open` runs on a click.

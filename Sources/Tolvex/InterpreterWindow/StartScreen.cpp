@@ -113,8 +113,9 @@ std::string StartScreen::savingLine(const AppState& state, bool saving, bool rec
 }
 
 std::string StartScreen::savingLine(const AppState& state, const InterpreterService& service) {
-    // The live session's choice is fixed when it began; the setting counts while there is none.
-    return savingLine(state, service.sessionSaves().value_or(service.savesSessionsNow()), service.recordsSpeech());
+    // Begin takes the settings anew: the choice an earlier run took holds for that run only.
+    const bool saving = service.savesSessionsNow();
+    return savingLine(state, saving, service.recordsSpeech(saving));
 }
 
 void StartScreen::begin() {

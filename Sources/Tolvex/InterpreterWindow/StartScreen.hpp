@@ -33,7 +33,7 @@ public:
                                    const std::vector<AudioDevices::Input>& devices);
     // Whether the run's sessions are saved, " · ", whether its speech is recorded.
     static std::string savingLine(const AppState& state, bool saving, bool recording);
-    // The line for the live session's own choice, else the settings.
+    // The line for what the next Begin keeps.
     static std::string savingLine(const AppState& state, const InterpreterService& service);
 
     // --- What the tests look at ---

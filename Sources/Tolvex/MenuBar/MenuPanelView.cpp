@@ -10,6 +10,7 @@
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterWindow/InterpreterViews.hpp"
@@ -40,8 +41,8 @@ constexpr int rowHeight = 30;
 constexpr int rowInset = 6;       // the highlight stands this far in from the card's sides
 constexpr int labelPadding = 12;  // the label's from the highlight's edges
 
-KitLabel* text(const std::string& shown, double points, std::optional<DynColor> colour,
-               kit::FontWeight weight = kit::FontWeight::regular) {
+KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynColor> colour,
+                     kit::FontWeight weight = kit::FontWeight::regular) {
     auto* label = new KitLabel(shown);
     label->setFont(kit::font(points, weight));
     label->setColour(colour);
@@ -112,7 +113,7 @@ public:
         auto* layout = kit::bareRow(this, 6);
         layout->setContentsMargins(9, 0, 9, 0);
         layout->addWidget(new ALiveDot(7));
-        layout->addWidget(text(title, 13, A::dangerText, kit::FontWeight::medium));
+        layout->addWidget(panelLabel(title, 13, A::dangerText, kit::FontWeight::medium));
         setFixedHeight(24);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -265,7 +266,7 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
                             DynColor colour, std::function<void()> action, bool highlighted, QWidget* label) {
     auto* row = new TrayRow(*this, id, highlighted);
     auto* layout = labelRow(row);
-    row->add(label ? label : text(title, 14, colour));
+    row->add(label ? label : panelLabel(title, 14, colour));
     layout->addStretch(1);
     const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
@@ -280,9 +281,9 @@ QWidget* MenuPanelView::valueRow(const std::string& title, const std::string& va
     auto* inside = kit::bareRow(label, 8);
     inside->setContentsMargins(labelPadding, 0, labelPadding, 0);
     label->setFixedHeight(rowHeight);
-    inside->addWidget(text(title, 14, A::fg));
+    inside->addWidget(panelLabel(title, 14, A::fg));
     inside->addStretch(1);
-    inside->addWidget(text(value + " ▾", 13, A::muted));
+    inside->addWidget(panelLabel(value + " ▾", 13, A::muted));
     // The menu reads its label's name: the row's title and the value it holds, as a screen reader says them.
     label->setAccessibleName(QString::fromStdString(title + ": " + value));
     valueRows_.push_back(entries);
@@ -299,15 +300,15 @@ QWidget* MenuPanelView::loadRow() {
         auto* layout = kit::bareRow(measuring, 0);
         layout->setContentsMargins(18, 0, 18, 0);
         measuring->setFixedHeight(rowHeight);
-        layout->addWidget(uiAnchor(text(state_.t()("tray.usageMeasuring"), 14, A::subtle), "tray.load"));
+        layout->addWidget(uiAnchor(panelLabel(state_.t()("tray.usageMeasuring"), 14, A::subtle), "tray.load"));
         return measuring;
     }
     auto* row = new TrayRow(*this, "load", false);
     auto* layout = labelRow(row, 6);
     const std::string summary = UsageTexts::summary(state_, *latest_);
-    row->add(text(summary, 14, A::fg));
+    row->add(panelLabel(summary, 14, A::fg));
     layout->addStretch(1);
-    row->add(text("\u25B8", 10, A::subtle));
+    row->add(panelLabel("\u25B8", 10, A::subtle));
     row->setAccessibleName(QString::fromStdString(summary));
     loadAnchor_.setView(row);
     connect(row, &QAbstractButton::clicked, this, &MenuPanelView::openLoadDetails);
@@ -349,8 +350,8 @@ QWidget* MenuPanelView::usual() {
 
 // --- The listening block ---
 
-QWidget* MenuPanelView::listeningHeader() {
-    const bool cloud = InterpreterModels::isCloud(state_.settings().all());
+QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
+    const bool cloud = InterpreterModelSource::inCloud(state_, &service);
     const DynColor colour = cloud ? A::cloud : A::local;
     auto* header = new QWidget;
     auto* layout = kit::bareRow(header, 8);
@@ -360,7 +361,7 @@ QWidget* MenuPanelView::listeningHeader() {
     auto* source = new QWidget;
     auto* named = kit::bareRow(source, 6);
     named->addWidget(new SourceDot(colour));
-    named->addWidget(text(std::string(cloud ? ModelSourceName::cloud : ModelSourceName::local), 13, colour));
+    named->addWidget(panelLabel(std::string(cloud ? ModelSourceName::cloud : ModelSourceName::local), 13, colour));
     layout->addWidget(source);
     return header;
 }
@@ -369,7 +370,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
     const Localizer& t = state_.t();
     auto* block = new QWidget;
     auto* layout = column(block);
-    layout->addWidget(listeningHeader());
+    layout->addWidget(listeningHeader(service));
 
     const bool detected = service.sourceLang() == "auto" && service.detectedLang();
     const std::string shown = detected ? *service.detectedLang() : service.sourceLang();
@@ -406,7 +407,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
 QWidget* MenuPanelView::showWindowRow() {
     auto* button = new TrayRow(*this, {}, false);
     auto* layout = labelRow(button);
-    button->add(text(state_.t()("s.tray.viewWindow"), 14, std::nullopt));
+    button->add(panelLabel(state_.t()("s.tray.viewWindow"), 14, std::nullopt));
     layout->addStretch(1);
     button->add(new AKeys(Hotkey::keycaps("Ctrl+1"), false, 12));
     button->setAccessibleName(QString::fromStdString(state_.t()("s.tray.viewWindow")));

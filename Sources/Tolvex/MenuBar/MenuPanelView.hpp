@@ -64,7 +64,7 @@ private:
     void watchInterpreter();
     QWidget* usual();
     QWidget* listening(InterpreterService& service);
-    QWidget* listeningHeader();
+    QWidget* listeningHeader(const InterpreterService& service);
     QWidget* row(const std::string& id, const std::string& title, std::optional<std::string_view> keys, DynColor colour,
                  std::function<void()> action, bool highlighted = false, QWidget* label = nullptr);
     QWidget* valueRow(const std::string& title, const std::string& value,

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -139,6 +139,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
 
     connect(&state, &AppState::sessionsVersionChanged, this, &SessionPage::load);
     connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
+    connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
     connect(&state, &AppState::interpreterChanged, this, &SessionPage::followService);
@@ -319,7 +320,7 @@ void SessionPage::refreshHeader() {
         subtitle_->setText(text::joined(parts, " \u00B7 "));
     }
 
-    const bool cloud = InterpreterModels::isCloud(state_.settings().all());
+    const bool cloud = InterpreterModelSource::inCloud(state_, state_.interpreter());
     auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
     if (!chip || chip->property("cloud").toBool() != cloud) {
         if (chip) {

@@ -11,7 +11,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Files/AtomicFile.hpp"
-#include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
@@ -207,8 +207,8 @@ QWidget* SessionPage::buildFacts(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(makePanelCaption(t("ws.session"), facts));
-    column->addWidget(
-        new PanelRow(t("s.source"), sourceFact(InterpreterModels::isCloud(state_.settings().all()), facts), facts));
+    column->addWidget(new PanelRow(
+        t("s.source"), sourceFact(InterpreterModelSource::inCloud(state_, state_.interpreter()), facts), facts));
     column->addWidget(
         new PanelRow(t("s.se.phrases"), panelMutedText(std::to_string(session_->sentences.size()), facts), facts));
     if (!recordings_.empty()) {

@@ -15,6 +15,7 @@
 #include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Files/Crypto.hpp"
+#include "Localization/FileFailures.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
@@ -427,8 +428,7 @@ std::optional<std::string> failureText(std::exception_ptr failure) {
     } catch (const ModelError& error) {
         return error.message();
     } catch (const fs::filesystem_error& error) {
-        const auto code = error.code();
-        if (code == std::errc::no_space_on_device || code.value() == EDQUOT) return diskFull().message();
+        if (FileFailures::isDiskFull(error.code())) return diskFull().message();
         return error.what();
     } catch (const std::exception& error) {
         return error.what();

@@ -28,8 +28,8 @@ void end(const std::shared_ptr<platform::Process>& process) {
 
 std::string exitStatus(const platform::Process& process) {
     // Ended but perhaps not reaped yet: the wait is short.
-    if (process.isRunning()) return "-1";
-    return std::to_string(process.waitUntilExit().status);
+    if (process.isRunning()) return platform::Process::Termination{platform::Process::Reason::exit, -1}.description();
+    return process.waitUntilExit().description();
 }
 
 }  // namespace tolvex::ServerProcess

@@ -19,7 +19,7 @@ std::string bearerKey();
 // SIGTERM, then SIGCONT (a stopped server must run to act on SIGTERM). Returns at once; null does nothing.
 void end(const std::shared_ptr<platform::Process>& process);
 
-// The exit code or signal number of a process that has ended, in decimal; "-1" while it runs.
+// How a process that has ended ended ("exit 1", "ended by SIGKILL"); "exit -1" while it runs.
 std::string exitStatus(const platform::Process& process);
 
 }  // namespace tolvex::ServerProcess

@@ -28,7 +28,7 @@ using Process = platform::Process;
 SubprocessError::SubprocessError(std::int32_t status, std::string output)
     : status_(status),
       output_(std::move(output)),
-      description_(output_.empty() ? "exit " + std::to_string(status_) : output_) {}
+      description_(output_.empty() ? Process::Termination{Process::Reason::exit, status_}.description() : output_) {}
 
 namespace {
 
@@ -91,8 +91,7 @@ public:
             throw SubprocessError(-1, withTail("timed out after " + std::to_string(seconds) + " s"));
         }
         if (termination.reason == Process::Reason::uncaughtSignal)
-            throw SubprocessError(termination.status,
-                                  withTail("stopped by signal " + std::to_string(termination.status)));
+            throw SubprocessError(termination.status, withTail(termination.description()));
         throw SubprocessError(termination.status, tail);
     }
 

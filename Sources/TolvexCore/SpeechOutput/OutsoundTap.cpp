@@ -111,9 +111,8 @@ OutsoundTap::OutsoundTap(const std::filesystem::path& binary, bool capture, cons
     if (capture)
         outputs.push_back({std::move(pipes.output), [this](std::string_view chunk) { receiveSamples(chunk); }});
     outputs.push_back({std::move(pipes.error), [this](std::string_view chunk) { receiveErrors(chunk); }});
-    output_ = ChildOutput::start(process_, std::move(outputs), [this](const Process::Termination& termination) {
-        onEvent_(Exited{termination.status});
-    });
+    output_ = ChildOutput::start(process_, std::move(outputs),
+                                 [this](const Process::Termination& termination) { onEvent_(Exited{termination}); });
 }
 
 OutsoundTap::~OutsoundTap() { output_->close(); }

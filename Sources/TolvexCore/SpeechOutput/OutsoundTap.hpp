@@ -36,7 +36,7 @@ public:
         std::string message;
     };
     struct Exited {
-        std::int32_t status;  // the exit code, or the number of the signal that ended it
+        platform::Process::Termination termination;
     };
     using Event = std::variant<Speaking, Error, Exited>;
     using Environment = std::map<std::string, std::string>;

@@ -146,8 +146,8 @@ void VoicegenServer::ensureRunning(Supertonic::Device device, std::stop_token st
 // requests written to it can get no answer and fail now, as they would once the end is handled; the callers that
 // wait for a ready line wait for the next server's.
 void VoicegenServer::retireEndedLocked() {
-    const auto status = channel_->process->waitUntilExit().status;  // it has ended: reaped at once
-    const auto error = keyed("err.voiceExited", {{"status", std::to_string(status)}});
+    const auto end = channel_->process->waitUntilExit();  // it has ended: reaped at once
+    const auto error = keyed("err.voiceExited", {{"status", end.description()}});
     for (const auto& [id, reply] : pending_) reply.reject(error);
     pending_.clear();
     worked_.clear();
@@ -188,9 +188,7 @@ void VoicegenServer::launchLocked(Supertonic::Device device) {
                        }});
     auto output = ChildOutput::start(
         process, std::move(outputs),
-        [this, launch](const Process::Termination& end) {
-            inbox_.async([this, launch, status = end.status] { ended(launch, status); });
-        },
+        [this, launch](const Process::Termination& end) { inbox_.async([this, launch, end] { ended(launch, end); }); },
         timers_);
     std::erase_if(outputs_, [](const auto& earlier) { return earlier->hasEnded(); });
     outputs_.push_back(std::move(output));
@@ -366,10 +364,9 @@ void VoicegenServer::receivedReply(const json& reply) {
     caller.resolve(std::move(*samples));
 }
 
-void VoicegenServer::ended(std::uint64_t launch, int status) {
+void VoicegenServer::ended(std::uint64_t launch, const platform::Process::Termination& end) {
     std::lock_guard lock(mutex_);
-    if (channel_ && channel_->launch == launch)
-        resetLocked(keyed("err.voiceExited", {{"status", std::to_string(status)}}));
+    if (channel_ && channel_->launch == launch) resetLocked(keyed("err.voiceExited", {{"status", end.description()}}));
 }
 
 void VoicegenServer::timeOut(std::int64_t id) {

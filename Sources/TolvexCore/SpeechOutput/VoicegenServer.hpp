@@ -111,7 +111,7 @@ private:
     Exchange exchange(const std::function<std::string(std::int64_t id)>& request, double limit, std::stop_token stop);
     void received(const std::vector<std::string>& lines, std::uint64_t launch);
     void receivedReply(const nlohmann::json& reply);
-    void ended(std::uint64_t launch, int status);
+    void ended(std::uint64_t launch, const platform::Process::Termination& end);
     void timeOut(std::int64_t id);
     void touchLocked();
     void resetLocked(const std::exception_ptr& error);

@@ -4,7 +4,13 @@
 #include <fstream>
 
 #include "Interpreter/InterpreterTurns.hpp"
+#include "InterpreterWindow/InterpreterBanner.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/StartScreen.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/InterpreterService/SessionFixture.hpp"
+#include "support/SmallDisk.hpp"
+#include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -182,6 +188,87 @@ TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
     ASSERT_TRUE(written);
     EXPECT_EQ(written->sentences.size(), 1u);
     EXPECT_EQ(lastSessionId(), id);
+}
+
+// The sessions' folder is a disk of its own: the run records until the disk is full, and the session is written
+// again once there is room.
+TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
+    SmallDisk disk(state->sessions().dir(), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+    const auto banner = [this] {
+        const auto content = InterpreterBanner::content(*state, *service);
+        return content ? content->text : std::string();
+    };
+    const std::string full = text("file.reason.diskFull");
+    const std::string saveFailed = text("interp.saveFailed", {{"error", full}});
+    startListening();
+    const auto id = service->record()->id;
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    ASSERT_TRUE(service->flushSession());
+    ASSERT_TRUE(state->sessions().get(id));
+    service->recordSpeech(toneOf(16'000), false);
+    ASSERT_TRUE(service->recorder());
+
+    ASSERT_TRUE(disk.fill());
+    testing::internal::CaptureStdout();
+    for (int second = 0; second < 120 && !service->notice(); ++second) {
+        service->recordSpeech(toneOf(16'000), false);
+        if (service->recorder()) service->recorder()->heardFile();  // waits for the recorder's writes
+        main->drain();
+    }
+    EXPECT_EQ(service->notice(), text("interp.recordingFailed", {{"error", full}})) << "the last write succeeded";
+    EXPECT_EQ(banner(), service->notice());
+
+    hearSentences({{"Hello.", "Привет."}});
+    service->flushSession();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[interpreter] could not save the session: "), std::string::npos) << printed;
+    EXPECT_EQ(service->notice(), saveFailed);
+    EXPECT_EQ(banner(), saveFailed);
+
+    disk.free();
+    hearSentences({{"How are you?", "Как дела?"}});
+    service->flushSession();
+    EXPECT_EQ(service->notice(), text("interp.recordingFailed", {{"error", full}})) << "the notice it stood over";
+    EXPECT_EQ(banner(), service->notice());
+    ASSERT_TRUE(state->sessions().get(id));
+    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 3u);
+
+    // A failed save outstays a stop and a new start, which set the notice of their own.
+    ASSERT_TRUE(disk.fill());
+    hearSentences({{"Good night.", "Спокойной ночи."}});
+    testing::internal::CaptureStdout();
+    service->stop();
+    startListening();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(service->notice(), saveFailed);
+    EXPECT_EQ(banner(), saveFailed);
+    disk.free();
+    hearSentences({{"Goodbye.", "До свидания."}});
+    service->flushSession();
+    EXPECT_FALSE(service->notice());
+    EXPECT_EQ(banner(), "");
+    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 5u) << "nothing heard is lost";
+}
+
+// Begin takes the settings anew, whatever the last run chose.
+TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
+    resetKit();
+    build({{"interpreterSaveSessions", false}, {"interpreterRecordAudio", true}});
+    startListening();
+    service->stop();
+    InterpreterView view(
+        *state, *service, [](SettingsTab) {}, [] {}, true);
+    const std::unique_ptr<StartScreen> screen(view.startMain());
+    const auto line = [&] { return screen->choices()->findChild<KitLabel*>("interp.saving")->text(); };
+    EXPECT_EQ(line(), text("ws.notSaved") + " \u00B7 " + text("ws.speechNotRecorded"));
+
+    ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}}));
+    EXPECT_EQ(line(), text("ws.savedAsText") + " \u00B7 " + text("ws.speechRecorded"));
+    startListening();
+    EXPECT_EQ(service->sessionSaves(), true);
+    EXPECT_TRUE(service->recordsSpeech());
 }
 
 TEST_F(InterpreterSessions, ADelayedSaveWritesOnceASecondAfterTheLastCall) {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,6 +16,10 @@ namespace {
 
 using Service = InterpreterService;
 using Event = OutsoundTap::Event;
+using Reason = platform::Process::Reason;
+
+OutsoundTap::Exited exitedWith(int code) { return {{Reason::exit, code}}; }
+OutsoundTap::Exited killedBy(int signal) { return {{Reason::uncaughtSignal, signal}}; }
 
 class InterpreterSource : public InterpreterFixture {};
 
@@ -39,13 +44,13 @@ TEST_F(InterpreterSource, TheHelpersEventsEndOrKeepTheRunByItsRole) {
              return text("interp.voiceOutputFailed", {{"error", "no sink"}});
          },
          true},
-        {"an orderly end", "system", OutsoundTap::Exited{0}, Service::Status::listening, none, false},
-        {"a crash while capturing", "system", OutsoundTap::Exited{6}, Service::Status::error,
+        {"an orderly end", "system", exitedWith(0), Service::Status::listening, none, false},
+        {"a crash while capturing", "system", exitedWith(6), Service::Status::error,
          [&] {
              return text("interp.outsoundFailed", {{"error", "exit 6"}});
          },
          false},
-        {"a crash while playing only", "mic:default", OutsoundTap::Exited{6}, Service::Status::listening,
+        {"a crash while playing only", "mic:default", exitedWith(6), Service::Status::listening,
          [&] {
              return text("interp.voiceOutputFailed", {{"error", "exit 6"}});
          },
@@ -99,7 +104,7 @@ TEST_F(InterpreterSource, AHelperThatLostItsOutputRestartsTenTimesAMinuteAndThen
     startRun();
     for (int restart = 1; restart <= 10; ++restart) {
         SCOPED_TRACE(restart);
-        tapEvent(OutsoundTap::Exited{3});
+        tapEvent(exitedWith(3));
         EXPECT_FALSE(service->tap());
         pass(250ms);
         EXPECT_EQ(taps.size(), static_cast<std::size_t>(restart)) << "before 0.3 s";
@@ -108,11 +113,48 @@ TEST_F(InterpreterSource, AHelperThatLostItsOutputRestartsTenTimesAMinuteAndThen
         EXPECT_TRUE(tap().capture);
         EXPECT_EQ(service->tap(), taps.back());
     }
-    tapEvent(OutsoundTap::Exited{3});
+    tapEvent(exitedWith(3));
     EXPECT_EQ(service->status(), Service::Status::error);
     EXPECT_EQ(service->message(), text("interp.outsoundFailed", {{"error", text("err.inputKeepsChanging")}}));
     pass(1s);
     EXPECT_EQ(taps.size(), 11u);
+}
+
+// A killed helper may have left other sound lowered: a new one replaces it at once, in the same role and told to
+// duck again, within the same ten a minute; the end of the run, or of the voice, then names the signal.
+TEST_F(InterpreterSource, AKilledHelperIsReplacedAtOnceTenTimesAMinuteAndThenNamedByItsSignal) {
+    struct Row {
+        std::string source;
+        int signal;
+        Service::Status status;  // after the eleventh
+        std::string message;     // its key, with the signal's name as "error"
+        std::string death;
+    };
+    for (const auto& row :
+         {Row{"system", SIGKILL, Service::Status::error, "interp.outsoundFailed", "ended by SIGKILL"},
+          Row{"mic:default", SIGQUIT, Service::Status::listening, "interp.voiceOutputFailed", "ended by SIGQUIT"}}) {
+        SCOPED_TRACE(row.source);
+        build({{"interpreterTtsEnabled", true}});
+        startRun(row.source);
+        service->setMessage(std::nullopt);
+        const bool capture = row.source == "system";
+        for (std::size_t restart = 1; restart <= 10; ++restart) {
+            SCOPED_TRACE(restart);
+            tapEvent(killedBy(row.signal));
+            ASSERT_EQ(taps.size(), restart + 1) << "a successor at once";
+            EXPECT_EQ(tap().capture, capture);
+            EXPECT_EQ(service->tap(), taps.back());
+            EXPECT_EQ(tap().ducks, (std::vector<std::pair<bool, double>>{{true, 0.2}}));
+            EXPECT_EQ(service->status(), Service::Status::listening);
+            EXPECT_EQ(service->message(), std::nullopt);
+        }
+        tapEvent(killedBy(row.signal));
+        EXPECT_EQ(service->status(), row.status);
+        EXPECT_EQ(service->message(), text(row.message, {{"error", row.death}}));
+        pass(1s);
+        EXPECT_EQ(taps.size(), 11u);
+        EXPECT_FALSE(service->tap());
+    }
 }
 
 TEST_F(InterpreterSource, EventsOfAReplacedHelperAreIgnored) {
@@ -122,7 +164,7 @@ TEST_F(InterpreterSource, EventsOfAReplacedHelperAreIgnored) {
     settle();
     ASSERT_EQ(taps.size(), 2u);
     replaced->events(OutsoundTap::Error{"late"});
-    replaced->events(OutsoundTap::Exited{6});
+    replaced->events(exitedWith(6));
     settle();
     EXPECT_EQ(service->status(), Service::Status::listening);
     EXPECT_EQ(service->tap(), taps.back());
@@ -130,7 +172,7 @@ TEST_F(InterpreterSource, EventsOfAReplacedHelperAreIgnored) {
 
 TEST_F(InterpreterSource, ARestartThatWakesAfterASwitchToAMicrophoneDoesNothing) {
     startRun();
-    tapEvent(OutsoundTap::Exited{3});
+    tapEvent(exitedWith(3));
     service->setSource("mic:default");
     pass(1s);
     EXPECT_EQ(service->source(), "mic:default");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Text/Trim.hpp"
 #include "Tolvex/InterpreterService/InterpreterFixture.hpp"
 
 namespace tolvex::test {
@@ -186,6 +187,42 @@ TEST_F(InterpreterStart, AStartShowsTheVoiceNoticeWhenTheVoiceIsMissing) {
     startRun();
     EXPECT_EQ(service->notice(), text("interp.noDownloadedVoiceNotice"));
     EXPECT_EQ(service->message(), service->notice());
+}
+
+TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelSaysOnceAtTheStartThatTheCloudTranslatesInstead) {
+    struct Case {
+        const char* name;
+        std::string provider;
+        bool signedIn;
+        bool voice;                     // the voice on without its model
+        std::vector<std::string> keys;  // the texts of the start's notice, in order
+    };
+    for (const Case& c : {
+             Case{"no local model, an account", "local", true, false, {"interp.localModelMissingNotice"}},
+             Case{"and no voice either",
+                  "local",
+                  true,
+                  true,
+                  {"interp.localModelMissingNotice", "interp.noDownloadedVoiceNotice"}},
+             Case{"no account: the translations stay on this machine", "local", false, false, {}},
+             Case{"the cloud chosen", "cloud", true, false, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        build({{"interpreterProvider", c.provider}, {"interpreterTtsEnabled", c.voice}});
+        if (c.signedIn) state->setAccount(AccountStore::Account{"a@b.c", "pass", std::nullopt});
+        std::vector<std::string> texts;
+        for (const auto& key : c.keys) texts.push_back(text(key));
+        const auto said = texts.empty() ? std::nullopt : std::optional(text::joined(texts, " "));
+        startRun();
+        EXPECT_EQ(service->notice(), said);
+        EXPECT_EQ(service->message(), said);
+        service->start();
+        settle();
+        EXPECT_EQ(service->message(), said) << "a start during the run says it once again, not twice";
+        service->stop();
+        settle();
+        state->setAccount(std::nullopt);
+    }
 }
 
 TEST_F(InterpreterStart, MutingDropsThePhraseBeingHeardAndIgnoresWhatComesWhileMuted) {

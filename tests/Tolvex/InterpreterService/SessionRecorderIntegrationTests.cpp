@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,7 +46,7 @@ protected:
     void open(double partSeconds = SegmentedAudioWriter::defaultSegmentSeconds) {
         url = store.newRecordingURL(id, Clock::Date(std::chrono::milliseconds(1'700'000'000'000)));
         recorder = std::make_unique<SessionRecorder>(
-            id, url, false, [this](const std::string& error) { failures.push_back(error); }, partSeconds);
+            id, url, false, [this](const std::exception_ptr& error) { failures.push_back(error); }, partSeconds);
     }
 
     std::vector<float> heard() const { return decodedParts(store.recordingRuns(id).at(0)); }
@@ -58,7 +61,7 @@ protected:
     fs::path url;
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     std::unique_ptr<SessionRecorder> recorder;
-    std::vector<std::string> failures;
+    std::vector<std::exception_ptr> failures;
 };
 
 TEST(SessionRecorderHalving, WeighsEachPairWithItsNeighbours) {
@@ -105,6 +108,20 @@ TEST_F(SessionRecorderTest, TheTranslationStartsWhereItWasPlayed) {
     EXPECT_NEAR(rmsOf(track, 242'000, 262'000), 0.35, 0.05);
     EXPECT_NEAR(rmsOf(track, 266'000, 286'000), 0.07, 0.02) << "the second follows the first";
     EXPECT_LT(rmsOf(track, 290'000, 312'000), 0.005);
+}
+
+// Under the usual mask that leaves new folders readable to all, the translation's folder is the owner's only.
+TEST_F(SessionRecorderTest, TheTranslationsFolderIsTheOwnersOnly) {
+    const mode_t mask = ::umask(022);
+    open();
+    recorder->append(std::vector<float>(16'000, 0.0f));
+    recorder->voice(toneOf(4'800, 0.3f, 48'000));
+    recorder->close();
+    ::umask(mask);
+    const auto folder = InterpreterSessionStore::voiceRecordingURL(url).parent_path();
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fileMode(folder), 0700u);
+    EXPECT_EQ(fileMode(url.parent_path()), 0700u);
 }
 
 TEST_F(SessionRecorderTest, WhatWasNotWrittenOfAnInterruptedTranslationIsDropped) {

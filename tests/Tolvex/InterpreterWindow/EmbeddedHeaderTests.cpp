@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterWindow/EmbeddedHeader.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -112,7 +113,7 @@ TEST_F(EmbeddedHeaderTest, InCloudTakesTheProviderThenTheRecognitionThenTheExtra
          }) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(state->save({{"interpreterProvider", c.interpreter}, {"interpreterTtsProvider", c.voice}}));
-        EXPECT_EQ(EmbeddedHeader::inCloud(*state, {c.provider, "", ""}), c.cloud);
+        EXPECT_EQ(InterpreterModelSource::inCloud(*state, c.provider), c.cloud);
     }
 }
 

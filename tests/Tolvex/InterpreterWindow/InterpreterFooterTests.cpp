@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,28 @@ TEST_F(InterpreterFooterTest, TheStatusTextSaysWhatIsHeard) {
         const bool running = row.status == Status::listening || row.status == Status::starting;
         EXPECT_EQ(InterpreterFooter::heard(*state, *service, running), row.text) << int(row.status) << row.sourceLang;
     }
+}
+
+// A reader hears the meter as a progress bar named for the input, holding the latest level while the interpreter
+// runs and nothing otherwise.
+TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) {
+    InterpreterFooter footer(*state, *service, [] {});
+    QAccessibleInterface* meter = nullptr;
+    for (QWidget* child : footer.findChildren<QWidget*>()) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(child);
+        if (read && read->role() == QAccessible::ProgressBar) meter = read;
+    }
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->text(QAccessible::Name).toStdString(), text("interp.inputLevel"));
+    InterpreterService::Levels levels{};
+    levels.back() = 0.4F;
+    service->setLevels(levels);
+    QAccessibleValueInterface* value = meter->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 100);
+    service->setStatus(Status::listening);
+    EXPECT_NEAR(value->currentValue().toDouble(), 40, 1e-4);
 }
 
 TEST_F(InterpreterFooterTest, TheFooterShowsTheStatusAndItsMarksOpenTheSettings) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/Spinner.hpp"
@@ -25,7 +26,7 @@ TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
              {"local", true, false, true},  // recognition alone puts it in the cloud
              {"local", false, true, true},  // so does the extra quality
          }) {
-        const bool inCloud = ModelBadge::inCloud(row.provider, row.cloudRecognition, row.extraQuality);
+        const bool inCloud = InterpreterModelSource::inCloud(row.provider, row.cloudRecognition, row.extraQuality);
         EXPECT_EQ(inCloud, row.inCloud) << row.provider << row.cloudRecognition << row.extraQuality;
         const auto look = ModelBadge::look(inCloud, true, state->t());
         EXPECT_EQ(look.symbol, row.inCloud ? "cloud.fill" : "lock.laptopcomputer");

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,33 @@ TEST_F(DropdownTest, AChipMenuNamesItsAnchorFromTheOptionNotTheLabel) {
     AChipMenu<int> unmatched(binding(), options_, {}, AButtonStyle::Size::l, false, {}, "");
     EXPECT_EQ(unmatched.objectName().toStdString(), "select:");
     EXPECT_EQ(unmatched.title(), "");
+}
+
+// A reader hears a chip menu as a button with a popup named by what it shows, after the caller's text, and a chip
+// drawn as the chosen one is no selection; a checkable chip is a check box, checked or not and never selected.
+TEST_F(DropdownTest, AChipMenuReadsAsAButtonWithAPopupAndACheckableChipAsACheckBox) {
+    AChipMenu<int> menu(binding(), options_, {}, AButtonStyle::Size::m, true, {}, "");
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&menu);
+    EXPECT_EQ(read->role(), QAccessible::ButtonMenu);
+    EXPECT_TRUE(read->state().hasPopup);
+    EXPECT_FALSE(read->state().selected);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Русский");
+    menu.setAccessibility("Translate into");
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), "Translate into: Русский");
+
+    for (const bool on : {true, false}) {
+        AChip chip({{}, "Voice"}, AButtonStyle::Size::m, on, false);
+        chip.setCheckable(true);
+        chip.setChecked(on);
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(&chip);
+        EXPECT_EQ(toggle->role(), QAccessible::CheckBox) << on;
+        EXPECT_EQ(toggle->state().checked, on);
+        EXPECT_FALSE(toggle->state().selected) << on;
+    }
+    AChip chosen({{}, "Chosen"}, AButtonStyle::Size::m, true, false);
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(&chosen);
+    EXPECT_EQ(choice->role(), QAccessible::Button);
+    EXPECT_TRUE(choice->state().selected);
 }
 
 }  // namespace

@@ -144,6 +144,31 @@ TEST_F(Segments, AClickWritesItsValueAgainEvenWhenChosen) {
     EXPECT_FALSE(other->state().selected);
 }
 
+// The groove reads as a group named by its caller and never as focused itself: while it holds the keyboard, the
+// chosen segment is the focused one, and the first enabled one when none is chosen.
+TEST_F(Segments, TheGrooveIsANamedGroupWhoseCurrentSegmentHasTheReadersFocus) {
+    seg.setAccessibleName("Mode");
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&seg);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name).toStdString(), "Mode");
+    const auto focused = [&](const std::string& title) {
+        return QAccessible::queryAccessibleInterface(segment(title))->state().focused;
+    };
+    EXPECT_FALSE(focused("Слушать"));
+    seg.window()->activateWindow();
+    seg.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seg.hasFocus(); }));
+    EXPECT_FALSE(group->state().focused);
+    EXPECT_TRUE(focused("Слушать"));
+    EXPECT_FALSE(focused("Speak"));
+    mode = Mode::speak;
+    seg.refresh();
+    EXPECT_TRUE(focused("Speak"));
+    EXPECT_FALSE(focused("Слушать"));
+    mode = static_cast<Mode>(7);
+    EXPECT_TRUE(focused("Слушать"));
+}
+
 TEST_F(Segments, DisabledSegmentsIgnoreClicksAndDimEvenWhenSelected) {
     click(segment("両方"));
     EXPECT_TRUE(writes.empty());

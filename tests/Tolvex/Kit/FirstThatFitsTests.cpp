@@ -1,5 +1,9 @@
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
@@ -65,6 +69,39 @@ TEST(FirstThatFits, AsksForTheWidestFormAndShrinksToTheNarrowest) {
         layout->activate();
         EXPECT_EQ(forms->shown(), shown) << width;
     }
+}
+
+// A control of the form going away that has the keyboard hands it to the control of the same anchor in the form
+// shown, both ways.
+TEST(FirstThatFits, TheKeyboardStaysOnTheSameControlWhenTheFormChanges) {
+    QWidget window;
+    auto* fits = new FirstThatFits(&window);
+    const auto form = [&](int width, std::vector<const char*> anchors) {
+        auto* made = new Form(width, 28);
+        auto* row = new QHBoxLayout(made);
+        std::vector<QWidget*> controls;
+        for (const char* anchor : anchors) {
+            auto* control = new QWidget;
+            control->setObjectName(anchor);
+            control->setFocusPolicy(Qt::StrongFocus);
+            row->addWidget(control);
+            controls.push_back(control);
+        }
+        fits->addForm(made);
+        return controls;
+    };
+    const auto wide = form(120, {"voice", "views"});
+    const auto narrow = form(28, {"views", "voice"});
+    fits->resize(200, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    wide[0]->setFocus();
+    fits->resize(60, 40);
+    EXPECT_EQ(QApplication::focusWidget(), narrow[1]);
+    narrow[0]->setFocus();
+    fits->resize(200, 40);
+    EXPECT_EQ(QApplication::focusWidget(), wide[1]);
 }
 
 TEST(FirstThatFits, PlacesTheFormAtTheTrailingEdgeWhenAsked) {

@@ -150,6 +150,20 @@ TEST_F(MenuPanelViewTest, TheLanguagesRowNamesTheDetectedLanguageOnceKnownAndRun
     EXPECT_EQ(service->calls, std::vector<std::string>{"interpreter"});
 }
 
+TEST_F(MenuPanelViewTest, TheListeningHeaderNamesWhereTheTranslationsGo) {
+    // Set to work on this machine without its local model: an account takes the translations to the cloud.
+    ASSERT_TRUE(state->save({{"interpreterProvider", "local"}}));
+    listen();
+    for (const bool signedIn : {false, true}) {
+        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
+                                   : std::nullopt);
+        const auto shownTexts = texts(*view());
+        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
+        EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), name), shownTexts.end()) << name;
+    }
+    state->setAccount(std::nullopt);
+}
+
 TEST_F(MenuPanelViewTest, TheSourceRowChecksTheSoundOrTheMicrophoneAndSetsWhatIsPicked) {
     struct Row {
         std::string source;

@@ -319,6 +319,25 @@ TEST_F(SessionPageTest, ALostPhraseReadsAsAMarkedLine) {
     EXPECT_EQ(notes[1]->document().toPlainText().toStdString(), text("interp.phraseUntranslated"));
 }
 
+TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAccount) {
+    // Set to work on this machine without its local model: an account takes the translations to the cloud.
+    ASSERT_TRUE(state->save({{"interpreterProvider", "local"}}));
+    open(savedSession(store(), "Talk", {{"One.", "Один."}}).id);
+    for (const bool signedIn : {false, true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
+                                   : std::nullopt);
+        settle();
+        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
+        const auto* chip = control<AChip>("ws.source");
+        EXPECT_EQ(chip ? chip->label().title : "no chip", name + " \u203A");
+        std::vector<std::string> panelTexts;
+        for (const auto* label : page->panel()->findChildren<KitLabel*>()) panelTexts.push_back(label->text());
+        EXPECT_NE(std::find(panelTexts.begin(), panelTexts.end(), name), panelTexts.end())
+            << "the session's source row";
+    }
+}
+
 TEST_F(SessionPageTest, ALongTitleShortensAndLeavesTheHeaderButtonsInPlace) {
     std::string title;
     for (int i = 0; i < 12; ++i) title += "Quarterly всё ";

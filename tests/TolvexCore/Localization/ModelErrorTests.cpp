@@ -61,9 +61,9 @@ TEST_F(ModelErrorText, ReadyTextsAndMissingParameters) {
 
 TEST_F(ModelErrorText, CanBeThrownAndCaughtAsAStandardException) {
     try {
-        throw ModelError::keyed("err.localExited", {{"status", "9"}}, true);
+        throw ModelError::keyed("err.localExited", {{"status", "ended by SIGKILL"}}, true);
     } catch (const std::exception& caught) {
-        EXPECT_STREQ(caught.what(), "The local model stopped unexpectedly (code 9).");
+        EXPECT_STREQ(caught.what(), "The local model stopped unexpectedly (ended by SIGKILL).");
         EXPECT_TRUE(dynamic_cast<const ModelError&>(caught).transient());
     }
 }

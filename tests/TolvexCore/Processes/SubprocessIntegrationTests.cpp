@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"exit 2 after four lines", "printf 'a\\nb\\nc\\nd\\n'; exit 2", 2, "b c d"},
                     FailureCase{"standard error shares the pipe", "echo out; echo err >&2; exit 3", 3, "out err"},
                     FailureCase{"a silent failure", "exit 1", 1, "exit 1"},
-                    FailureCase{"killed", "kill -9 $$", 9, "stopped by signal 9"},
+                    FailureCase{"killed", "kill -9 $$", 9, "ended by SIGKILL"},
                     FailureCase{"killed after a word", "echo last words; kill -9 $$", 9,
-                                "stopped by signal 9\nlast words"}),
+                                "ended by SIGKILL\nlast words"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Subprocess, RunSucceedsOnExitZero) {

@@ -76,7 +76,7 @@ std::string tapEventText(const OutsoundTap::Event& event) {
     if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event))
         return std::string("speaking ") + (speaking->active ? "true" : "false");
     if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) return "error " + error->message;
-    return "exited " + std::to_string(std::get<OutsoundTap::Exited>(event).status);
+    return "exited " + std::get<OutsoundTap::Exited>(event).termination.description();
 }
 
 std::vector<std::string> tapEventTexts(const std::vector<OutsoundTap::Event>& events) {
@@ -186,7 +186,8 @@ TEST(OutsoundTapFake, ErrorLinesBecomeEventsAndTheEndComesLast) {
     ASSERT_TRUE(test::waitFor([&] { return record.exits() == 1; }));
     EXPECT_EQ(tapEventTexts(record.eventList()),
               (std::vector<std::string>{"speaking false", "error error", "speaking true", "error " + cyrillic,
-                                        "error bad \xEF\xBF\xBD byte", "speaking false", "error error", "exited 15"}));
+                                        "error bad \xEF\xBF\xBD byte", "speaking false", "error error",
+                                        "exited ended by SIGTERM"}));
 }
 
 // The end is reported after the output reached its end: what the helper wrote, and what a descendant still
@@ -202,7 +203,7 @@ TEST(OutsoundTapFake, EventsWrittenBeforeTheOutputEndsComeBeforeTheExit) {
     OutsoundTap tap(program, true, {}, record.audio(), record.events());
     ASSERT_TRUE(test::waitFor([&] { return record.exits() == 1; }));
     EXPECT_EQ(tapEventTexts(record.eventList()),
-              (std::vector<std::string>{"speaking true", "error error", "exited 3"}));
+              (std::vector<std::string>{"speaking true", "error error", "exited exit 3"}));
     EXPECT_EQ(record.samples(), std::vector<float>{1.0f});
 }
 
@@ -363,7 +364,7 @@ TEST_F(OutsoundTapReal, PlayIsHeardOnTheOutputAndStopEndsItOnce) {
     ASSERT_TRUE(test::waitFor([&] { return record.exits() == 1; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(tapEventTexts(record.eventList()),
-              (std::vector<std::string>{"speaking true", "speaking false", "exited 0"}));
+              (std::vector<std::string>{"speaking true", "speaking false", "exited exit 0"}));
     EXPECT_FALSE(tap.isRunning());
 }
 

@@ -29,7 +29,7 @@ using Device = Supertonic::Device;
 // What a call to the server ended with: its samples, or its error as the key (or text) and parameters.
 struct VoicegenOutcome {
     std::optional<std::vector<float>> samples;
-    std::string error;  // "err.voiceExited status=3", or a key-less error's text
+    std::string error;  // "err.voiceExited status=exit 3", or a key-less error's text
 };
 
 template <class Work>
@@ -202,7 +202,7 @@ TEST_F(VoicegenStandInTest, AnExitWhileWaitingFailsWithItsStatusAndTheNextReques
     script(
         json::array({json{{"answers", json::array({json{{"lines", json::array()}, {"exit", 3}}})}}, json::object()}));
     auto voice = server();
-    EXPECT_EQ(synthesize(*voice, "hello").error, "err.voiceExited status=3");
+    EXPECT_EQ(synthesize(*voice, "hello").error, "err.voiceExited status=exit 3");
     EXPECT_EQ(synthesize(*voice, "again").samples, spoken("again"));
     EXPECT_EQ(requests().back()["id"], 2);
 }
@@ -397,7 +397,7 @@ TEST_F(VoicegenStandInTest, ARequestAfterAnUnhandledEndStartsAnewAndTheOldWaiter
     ASSERT_TRUE(test::waitFor([&] { return !voice->isRunning(); }));
     EXPECT_EQ(synthesize(*voice, "next").samples, spoken("next"));
     ASSERT_TRUE(test::waitFor([&] { return orphaned.done(); })) << "the old waiter waits for its deadline";
-    EXPECT_EQ(orphaned.get().error, "err.voiceExited status=5");
+    EXPECT_EQ(orphaned.get().error, "err.voiceExited status=exit 5");
     EXPECT_EQ(starts().size(), 2u);
     // The old server's end, handled once the drain limit has passed, changes nothing for the new one.
     clock.advance(Subprocess::drainLimit);

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "soloexec: /nonexistent/program: No such file or directory"},
         StatusCase{"PATH is not searched", {"sh", "-c", "exit 0"}, 127, "soloexec: sh: No such file or directory"},
         StatusCase{"the arguments and the exit code pass", {"/bin/sh", "-c", "echo $0 $1; exit 3", "x", "y"}, 3, "x y"},
-        StatusCase{"the program's signal ends soloexec", {"/bin/sh", "-c", "kill -9 $$"}, 9, "stopped by signal 9"},
+        StatusCase{"the program's signal ends soloexec", {"/bin/sh", "-c", "kill -9 $$"}, 9, "ended by SIGKILL"},
         StatusCase{"a clean exit", {"/bin/true"}, 0, ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -7,10 +7,12 @@ namespace tolvex {
 
 AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool ghost, QWidget* parent)
     : ACapsuleButton(parent), size_(size), selected_(selected), ghost_(ghost) {
-    // A reader hears which chip of a row of choices is the chosen one.
+    // A reader hears which chip of a row of choices is the chosen one; a checkable chip is a toggle and says whether
+    // it is checked instead.
     kit::readAs(staticMetaObject,
                 {.role = QAccessible::Button, .state = [](const QWidget& chip, QAccessible::State& state) {
-                     state.selected = static_cast<const AChip&>(chip).selected_;
+                     const auto& self = static_cast<const AChip&>(chip);
+                     state.selected = self.selected_ && !self.isCheckable();
                  }});
     setLabel(std::move(label));
 }

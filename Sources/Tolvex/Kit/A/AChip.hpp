@@ -7,7 +7,8 @@
 namespace tolvex {
 
 // A capsule chip around a label: soft, or sel when selected, or clear when ghost (ghost wins); selected labels are
-// semibold, ghost ones muted. It has no pressed or disabled look; a click on the capsule reports `clicked`.
+// semibold, ghost ones muted. It has no pressed or disabled look; a click on the capsule reports `clicked`. Made
+// checkable, it is a toggle to a screen reader, checked or not and never selected.
 class AChip : public ACapsuleButton {
     Q_OBJECT
 

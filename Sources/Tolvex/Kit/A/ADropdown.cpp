@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -70,12 +71,21 @@ AChipMenuBase::AChipMenuBase(AButtonStyle::Size size, bool selected, std::option
       anchor_(this),
       icon_(std::move(icon)),
       anchorName_(std::move(anchorName)) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::ButtonMenu,
+                                   .state = [](const QWidget&, QAccessible::State& state) { state.hasPopup = true; }});
     connect(this, &QAbstractButton::clicked, this, [this] { open(); });
 }
 
 void AChipMenuBase::refresh() {
-    setLabel({icon_.value_or(""), title() + triangle});
+    const auto shown = title();
+    setLabel({icon_.value_or(""), shown + triangle});
     uiAnchor(this, anchorName_.empty() ? "select:" + currentTitle() : anchorName_);
+    setAccessibleName(QString::fromStdString(accessibility_.empty() ? shown : accessibility_ + ": " + shown));
+}
+
+void AChipMenuBase::setAccessibility(std::string text) {
+    accessibility_ = std::move(text);
+    refresh();
 }
 
 bool AChipMenuBase::event(QEvent* event) {

@@ -105,7 +105,8 @@ private:
 };
 
 // The widget of AChipMenu, without its value type: an AChip whose label ends in " ▾". It opens even while
-// disabled, since it does not follow the enabled state of its surroundings.
+// disabled, since it does not follow the enabled state of its surroundings. A reader hears a button with a popup,
+// never selected, named by what it shows (after the caller's accessibility text and ": ", when there is one).
 class AChipMenuBase : public AChip {
     Q_OBJECT
 
@@ -113,8 +114,10 @@ public:
     // The text shown before the triangle, and the option title the derived anchor name uses.
     virtual std::string title() const = 0;
     virtual std::string currentTitle() const = 0;
-    // Takes up the caller's current selection: label and anchor name.
+    // Takes up the caller's current selection: label, anchor name and spoken name.
     void refresh();
+    // What a reader says before the shown title: the choice the menu makes.
+    void setAccessibility(std::string text);
 
 protected:
     AChipMenuBase(AButtonStyle::Size size, bool selected, std::optional<std::string> icon, std::string anchorName,
@@ -127,6 +130,7 @@ protected:
 private:
     std::optional<std::string> icon_;
     std::string anchorName_;
+    std::string accessibility_;
 };
 
 // ADropdown drawn as a chip with an optional leading icon, for toolbars and headers. An empty `anchorName` names

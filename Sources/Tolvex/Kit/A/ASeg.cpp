@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -22,9 +23,14 @@ namespace m = kit::metrics;
 
 ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<std::string> icon)
     : QAbstractButton(&owner), owner_(owner), index_(index), title_(std::move(title)), icon_(std::move(icon)) {
-    kit::readAs(staticMetaObject, kit::segmentReading([](const QWidget& widget) {
-                    return static_cast<const ASegment&>(widget).selected();
-                }));
+    kit::Reading reading =
+        kit::segmentReading([](const QWidget& widget) { return static_cast<const ASegment&>(widget).selected(); });
+    reading.state = [chosen = reading.state](const QWidget& widget, QAccessible::State& state) {
+        chosen(widget, state);
+        state.focusable = true;
+        state.focused = static_cast<const ASegment&>(widget).readerFocused();
+    };
+    kit::readAs(staticMetaObject, reading);
     setObjectName(QString::fromStdString("segment:" + title_));
     setAccessibleName(QString::fromStdString(title_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -36,6 +42,8 @@ ASegment::ASegment(ASegBase& owner, int index, std::string title, std::optional<
 bool ASegment::selected() const { return owner_.isSelected(index_); }
 
 bool ASegment::disabled() const { return owner_.isDisabled(index_); }
+
+bool ASegment::readerFocused() const { return owner_.hasFocus() && owner_.current() == index_; }
 
 QFont ASegment::labelFont() const {
     return kit::font(m::segFontSize, selected() ? kit::FontWeight::semibold : kit::FontWeight::medium);
@@ -72,6 +80,9 @@ void ASegment::paintEvent(QPaintEvent*) {
 }
 
 ASegBase::ASegBase(QWidget* parent) : QWidget(parent) {
+    // The focus a reader follows is on a segment, not on the groove around them.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Grouping,
+                                   .state = [](const QWidget&, QAccessible::State& state) { state.focused = false; }});
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::takeKeyboardFocus(this);
     kit::followTheme(this);
@@ -96,6 +107,26 @@ void ASegBase::press(int index) {
     refresh();
 }
 
+int ASegBase::current() const {
+    int firstEnabled = -1;
+    for (int index = 0; index < int(segments_.size()); ++index) {
+        if (isSelected(index)) return index;
+        if (firstEnabled < 0 && !isDisabled(index)) firstEnabled = index;
+    }
+    return firstEnabled;
+}
+
+void ASegBase::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Qt tells a reader of the groove's focus after this event: the segment's comes a turn later.
+    QTimer::singleShot(0, this, &ASegBase::announceCurrent);
+}
+
+void ASegBase::announceCurrent() {
+    const int index = current();
+    if (hasFocus() && index >= 0) kit::announceFocus(segments_[std::size_t(index)]);
+}
+
 void ASegBase::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) return QWidget::keyPressEvent(event);
     // The segments run from the leading edge: on screen, Right goes back in a right-to-left row.
@@ -111,13 +142,16 @@ void ASegBase::keyPressEvent(QKeyEvent* event) {
 }
 
 void ASegBase::refresh() {
-    // A reader hears each segment that became selected or stopped being so.
+    // A reader hears each segment that became selected or stopped being so, and follows the focus to the new one.
+    bool changed = false;
     for (std::size_t index = 0; index < segments_.size(); ++index) {
         const bool selected = isSelected(int(index));
         if (selected == announced_[index]) continue;
         announced_[index] = selected;
+        changed = true;
         kit::announceChecked(segments_[index]);
     }
+    if (changed) announceCurrent();
     // A selected title is semibold, so widths change with the selection.
     for (auto* segment : segments_) segment->updateGeometry();
     updateGeometry();

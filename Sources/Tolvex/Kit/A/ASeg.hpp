@@ -16,7 +16,8 @@ namespace tolvex {
 class ASegBase;
 
 // One segment of an ASeg: a capsule in segOn while selected, dimmed to 0.45 while disabled. Its anchor is
-// "segment:" and its title.
+// "segment:" and its title. A reader hears it as a radio button, focused while its row holds the keyboard and it is
+// the row's current segment.
 class ASegment : public QAbstractButton {
     Q_OBJECT
 
@@ -26,6 +27,7 @@ public:
     int index() const { return index_; }
     bool selected() const;
     bool disabled() const;
+    bool readerFocused() const;
 
     QSize sizeHint() const override;
 
@@ -43,7 +45,9 @@ private:
 };
 
 // The widget of ASeg, without its value type: the groove and the segments, which ask it what they show. The groove is
-// one stop of the keyboard: Left and Right press the next enabled segment that way on screen.
+// one stop of the keyboard: Left and Right press the next enabled segment that way on screen. A reader hears the
+// groove as a group named by the caller (setAccessibleName) and, while it holds the keyboard, its current segment as
+// the focused one.
 class ASegBase : public QWidget {
     Q_OBJECT
 
@@ -52,6 +56,8 @@ public:
     virtual bool isDisabled(int index) const = 0;
     // A click on a segment: a disabled one changes nothing; any other writes its value, also when it is chosen.
     void press(int index);
+    // The chosen segment, else the first enabled one; -1 when there is none.
+    int current() const;
 
     const std::vector<ASegment*>& segments() const { return segments_; }
     // Redraws after the caller changed the selection.
@@ -64,9 +70,13 @@ protected:
     void build(const std::vector<std::pair<std::string, std::optional<std::string>>>& labels);
     virtual void choose(int index) = 0;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Tells a reader that the focus is on the current segment, while the groove holds the keyboard.
+    void announceCurrent();
+
     std::vector<ASegment*> segments_;
     // Whether each segment was selected when a reader was last told.
     std::vector<bool> announced_;

@@ -1,5 +1,6 @@
 #include "Kit/Base/FirstThatFits.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QStyle>
 
@@ -61,12 +62,17 @@ void FirstThatFits::choose() {
     const auto fits =
         std::ranges::find_if(forms_, [this](QWidget* form) { return form->sizeHint().width() <= width(); });
     QWidget* chosen = fits == forms_.end() ? forms_.back() : *fits;
+    const QSize size(std::min(chosen->sizeHint().width(), width()), chosen->sizeHint().height());
+    chosen->setGeometry(QStyle::alignedRect(layoutDirection(), alignment_ | Qt::AlignVCenter, size, rect()));
+    chosen->setVisible(true);
+    // The keyboard stays on the same control, by its anchor, in the form now shown; then the others go.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && !focused->objectName().isEmpty() && isAncestorOf(focused) &&
+        !chosen->isAncestorOf(focused)) {
+        if (auto* same = chosen->findChild<QWidget*>(focused->objectName())) same->setFocus(Qt::OtherFocusReason);
+    }
     for (QWidget* form : forms_) {
-        form->setVisible(form == chosen);
-        if (form != chosen) continue;
-        const QSize size(std::min(form->sizeHint().width(), width()), form->sizeHint().height());
-        const QRect placed = QStyle::alignedRect(layoutDirection(), alignment_ | Qt::AlignVCenter, size, rect());
-        form->setGeometry(placed);
+        if (form != chosen) form->setVisible(false);
     }
 }
 

@@ -8,7 +8,8 @@ namespace tolvex {
 
 // Shows the first of its forms whose size hint fits its width, the others hidden; the last form when none fits.
 // It asks for the widest form's width and may shrink to the narrowest's, so a row gives it what is left and it
-// picks the form for that, shown at its own size.
+// picks the form for that, shown at its own size. A control of the hidden form that had the keyboard hands it to
+// the control of the same anchor (object name) in the form shown.
 class FirstThatFits : public QWidget {
     Q_OBJECT
 

@@ -27,7 +27,14 @@ public:
         : QAccessibleWidget(widget, reading.role), reading_(reading) {}
 
     QAccessible::Role role() const override {
-        return reading_.heading && reading_.heading(*widget()) ? QAccessible::Heading : reading_.role;
+        if (reading_.heading && reading_.heading(*widget())) return QAccessible::Heading;
+        // A checkable button is a toggle. No role of Qt reaches AT-SPI as a toggle button; a reader says whether a
+        // check box is checked.
+        const auto* button = this->button();
+        if (reading_.role == QAccessible::Button && button != nullptr && button->isCheckable()) {
+            return QAccessible::CheckBox;
+        }
+        return reading_.role;
     }
 
     QString text(QAccessible::Text kind) const override {
@@ -162,6 +169,11 @@ void announceChecked(QWidget* widget) {
 
 void announceValue(QWidget* widget, double value) {
     QAccessibleValueChangeEvent event(widget, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceFocus(QWidget* widget) {
+    QAccessibleEvent event(widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -22,6 +22,7 @@ struct ValueRange {
 };
 
 struct Reading {
+    // A button's role reads as a check box while the button is checkable.
     QAccessible::Role role = QAccessible::Client;
     // The name when the widget has no accessible name set (the caller's, or its title): its text, say. None: no
     // more than the tooltip for a button.
@@ -52,5 +53,7 @@ QString plainToolTip(const QWidget& widget);
 void announceName(QWidget* widget);
 void announceChecked(QWidget* widget);
 void announceValue(QWidget* widget, double value);
+// The reader's focus moves to `widget`, a part of the control that holds the keyboard focus.
+void announceFocus(QWidget* widget);
 
 }  // namespace tolvex::kit

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AccessibleNodes.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -22,58 +23,7 @@ namespace tolvex::test {
 
 namespace {
 
-// One object of the tree, as read once.
-struct Node {
-    std::string role;
-    std::string name;
-    std::vector<AtspiStateType> states;
-    std::optional<double> value, minimum, maximum;
-
-    bool has(AtspiStateType state) const {
-        for (const auto held : states) {
-            if (held == state) return true;
-        }
-        return false;
-    }
-};
-
-std::string owned(gchar* text) {
-    std::string copy = text ? text : "";
-    g_free(text);
-    return copy;
-}
-
-Node read(AtspiAccessible* object) {
-    Node node;
-    node.role = owned(atspi_accessible_get_role_name(object, nullptr));
-    node.name = owned(atspi_accessible_get_name(object, nullptr));
-    if (AtspiStateSet* set = atspi_accessible_get_state_set(object)) {
-        if (GArray* states = atspi_state_set_get_states(set)) {
-            for (guint i = 0; i < states->len; ++i) node.states.push_back(g_array_index(states, AtspiStateType, i));
-            g_array_free(states, TRUE);
-        }
-        g_object_unref(set);
-    }
-    if (AtspiValue* value = atspi_accessible_get_value_iface(object)) {
-        node.value = atspi_value_get_current_value(value, nullptr);
-        node.minimum = atspi_value_get_minimum_value(value, nullptr);
-        node.maximum = atspi_value_get_maximum_value(value, nullptr);
-        g_object_unref(value);
-    }
-    return node;
-}
-
-void collect(AtspiAccessible* object, std::vector<Node>& nodes, int depth = 0) {
-    nodes.push_back(read(object));
-    if (depth > 40) return;
-    const int count = atspi_accessible_get_child_count(object, nullptr);
-    for (int i = 0; i < count; ++i) {
-        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr)) {
-            collect(child, nodes, depth + 1);
-            g_object_unref(child);
-        }
-    }
-}
+using Node = AccessibleNode;
 
 // The running gallery's application object on the accessibility bus; null when it is not there.
 AtspiAccessible* galleryApplication() {
@@ -83,7 +33,7 @@ AtspiAccessible* galleryApplication() {
     for (int i = 0; i < count && found == nullptr; ++i) {
         AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (application == nullptr) continue;
-        if (owned(atspi_accessible_get_name(application, nullptr)) == "kit_gallery") {
+        if (ownedText(atspi_accessible_get_name(application, nullptr)) == "kit_gallery") {
             found = application;
         } else {
             g_object_unref(application);
@@ -107,7 +57,7 @@ public:
                 if (application == nullptr) return false;
                 atspi_accessible_clear_cache(application);
                 nodes_.clear();
-                collect(application, nodes_);
+                collectNodes(application, nodes_);
                 g_object_unref(application);
                 return find("label", shownText) != nullptr || find("heading", shownText) != nullptr;
             },

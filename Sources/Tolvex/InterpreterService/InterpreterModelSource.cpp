@@ -1,0 +1,23 @@
+#include "InterpreterService/InterpreterModelSource.hpp"
+
+#include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "State/AppState.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex::InterpreterModelSource {
+
+bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality) {
+    return (!provider.empty() && provider != "local") || cloudRecognition || extraQuality;
+}
+
+bool inCloud(const AppState& state, std::string_view provider) {
+    return inCloud(provider, state.speechSource(InterpreterModels::asrKey) == SpeechSource::cloud,
+                   InterpreterModels::extraQuality(state.settings().all()));
+}
+
+bool inCloud(const AppState& state, const InterpreterService* service) {
+    return inCloud(state, service ? service->usedProvider() : state.translator().interpreterProvider());
+}
+
+}  // namespace tolvex::InterpreterModelSource

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+
+// Where the interpreter works, as every place that names it says (the badge of its window, the header of its page,
+// the tray panel, the session page): in the cloud as soon as one part of its work leaves this machine. For the
+// translations that is the provider they really take, as the translator resolves it, not the one chosen: a local
+// choice without an installed local model goes to the cloud while there is an account.
+namespace InterpreterModelSource {
+
+// In the cloud when `provider` (empty while not known) is neither empty nor "local", recognition runs in the cloud, or
+// the extra quality is on.
+bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality);
+
+// The same over `provider` and the settings of `state`.
+bool inCloud(const AppState& state, std::string_view provider);
+
+// The same over the provider the translations take now: `service`'s (which a development run may force), else,
+// without a service, the translator's.
+bool inCloud(const AppState& state, const InterpreterService* service);
+
+}  // namespace InterpreterModelSource
+
+}  // namespace tolvex

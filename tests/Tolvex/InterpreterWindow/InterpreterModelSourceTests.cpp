@@ -1,0 +1,86 @@
+// Where the interpreter's window badge and page header say it works, against the translator's own resolution of the
+// provider its translations take.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "InterpreterWindow/EmbeddedHeader.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/ModelBadge.hpp"
+#include "Kit/A/AChip.hpp"
+#include "Net/HTTP.hpp"
+#include "TextEngine/Translator.hpp"
+#include "ViewFixture.hpp"
+#include "support/FreePort.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// The interpreter set to work on this machine, whose local model was never downloaded. An account, when there is
+// one, names a port that refuses, so the badge's connection test stays on this machine.
+class InterpreterModelSourceTest : public ViewFixture {
+protected:
+    InterpreterModelSourceTest() { state->save({{"interpreterProvider", "local"}}); }
+    ~InterpreterModelSourceTest() override {
+        header.reset();
+        badge.reset();
+        state->setAccount(std::nullopt);
+        HTTP::shared().renewSession();
+    }
+
+    void signIn(bool signedIn) {
+        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
+                                   : std::nullopt);
+    }
+    // The badge of the interpreter's own window and the header of its page, each over its own view as in the app.
+    void show() {
+        badge = std::make_unique<ModelBadge>(*state, *service, windowView, [] {});
+        header = std::make_unique<EmbeddedHeader>(*state, *service, pageView, true, [] {});
+    }
+    // The text of the header's source chip as it is now: the row is built again after a change.
+    std::string headerSource() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto* chip = header->findChild<AChip*>("ws.source");
+        return chip ? chip->label().title : "no chip";
+    }
+
+    RefusingPort refusing;
+    InterpreterView windowView{*state, *service, [](SettingsTab) {}, [] {}, true};
+    InterpreterView pageView{*state, *service, [](SettingsTab) {}, [] {}, true};
+    std::unique_ptr<ModelBadge> badge;
+    std::unique_ptr<EmbeddedHeader> header;
+};
+
+TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelIsNamedTheCloudWhileAnAccountTakesItsTranslations) {
+    signIn(true);
+    ASSERT_EQ(state->translator().interpreterProvider(), "cloud") << "the translator falls back to the cloud";
+    show();
+    EXPECT_EQ(badge->currentLook().name, "Tolvex Cloud");
+    EXPECT_EQ(badge->objectName(), "interp.source.cloud");
+    EXPECT_EQ(headerSource(), "Tolvex Cloud \u203A");
+}
+
+TEST_F(InterpreterModelSourceTest, SigningInAndOutWhileShownMovesTheNamesWithTheTranslations) {
+    show();
+    for (const bool signedIn : {false, true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        signIn(signedIn);
+        const std::string road = signedIn ? "cloud" : "local";
+        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
+        EXPECT_EQ(state->translator().interpreterProvider(), road);
+        EXPECT_EQ(windowView.badge.id, road);
+        EXPECT_EQ(badge->currentLook().name, name);
+        EXPECT_EQ(headerSource(), name + " \u203A");
+    }
+}
+
+TEST_F(InterpreterModelSourceTest, AForcedProviderMovesThePageHeaderToo) {
+    show();
+    EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
+    service->setDebugProvider("cloud");
+    EXPECT_EQ(headerSource(), "Tolvex Cloud \u203A");
+    service->setDebugProvider("local");
+    EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
+}
+
+}  // namespace
+}  // namespace tolvex::test
