@@ -262,7 +262,9 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
                                                               std::int64_t session, std::stop_token stop) {
     return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
         service.asrFailures_ = service.asrTimeouts_ = service.cloudRetries_ = 0;
-        if (service.message_ && *service.message_ == service.text("interp.cloudRetrying"))
+        const auto lostMessage = service.lost_.countAgain();
+        if (service.message_ &&
+            (*service.message_ == service.text("interp.cloudRetrying") || service.message_ == lostMessage))
             service.setMessage(service.notice_);
         if (service.session_ != session) return Next::end;
         service.setDraft(service.localPending_);
@@ -273,6 +275,7 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
                       << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate) << " "
                       << text << std::endl;
         service.speechQueue_.push_back(std::move(text));
+        service.lost_.heard();
         service.speechQueueEnd_ = phrase.end;
         // Translation runs beside the next recognition.
         service.spawn([&service](std::stop_token turnStop) { service.pumpLlm(false, turnStop); });
@@ -293,6 +296,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
                 service.cloudRetries_ = 0;
                 logDropped(samples, "cloud recognition failed " + std::to_string(cloudTriesPerPhrase) + " times (" +
                                         description + ")");
+                lost(description);
                 return Next::goOn;
             }
             service.asrQueue_.insert(service.asrQueue_.begin(), phrase.samples);
@@ -307,7 +311,10 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         const bool restart = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
             ++service.asrTimeouts_;
             logDropped(samples, "recognition timed out");
-            if (service.session_ == session) service.setMessage(service.text("interp.asrTooSlow"));
+            if (service.session_ == session) {
+                service.setMessage(service.text("interp.asrTooSlow"));
+                lost(*service.message_);
+            }
             if (service.asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
             service.asrTimeouts_ = 0;
             return true;
@@ -319,6 +326,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
     return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
         ++service.asrFailures_;
         logDropped(samples, description);
+        if (service.session_ == session) lost(description);
         if (service.asrFailures_ < failuresThatEndTheRun && service.session_ == session) return Next::goOn;
         if (service.session_ == session) {
             service.stop();
@@ -327,6 +335,17 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         }
         return Next::end;
     });
+}
+
+void InterpreterRecognition::lost(const std::string& why) const {
+    Service& service = service_;
+    const int inRow = service.lost_.unrecognised();
+    // With no turn under way, no text recognised before the phrase is still to come.
+    if (!service.llmBusy_ && service.speechQueue_.empty()) service.placeLost(service.lost_.heardCount());
+    if (inRow < lossesWorthAMessage) return;
+    const std::string message = service.text("interp.phrasesUnrecognised", {{"error", why}});
+    service.lost_.showing(message);
+    service.setMessage(message);
 }
 
 }  // namespace tolvex

@@ -22,6 +22,7 @@ public:
     static constexpr int cloudTriesPerPhrase = 4;    // a retryable cloud error drops the phrase at the 4th in a row
     static constexpr int timeoutsBeforeRestart = 2;  // time-outs in a row that restart the local server
     static constexpr int failuresThatEndTheRun = 3;
+    static constexpr int lossesWorthAMessage = 2;  // phrases lost in a row before a message says so
     static constexpr std::chrono::seconds cloudRetryPause{2};
 
     explicit InterpreterRecognition(InterpreterService& service) : service_(service) {}
@@ -47,6 +48,8 @@ private:
     Next accepted(const Phrase& phrase, std::string text, std::int64_t session, std::stop_token stop);
     Next failed(const Phrase& phrase, const std::exception& error, SpeechRecognizer& recognizer, std::int64_t session,
                 std::stop_token stop);
+    // Main thread: the phrase's line, and from the second in a row on a message that says why.
+    void lost(const std::string& why) const;
 
     InterpreterService& service_;
 };

@@ -20,6 +20,7 @@
 #include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
+#include "Interpreter/TranslationTurn.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -451,6 +452,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     inputRestarts_.reset();
     tapRestarts_.reset();
     asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
+    lost_.countAgain();
     cloudDraftBusy_ = false;
     releaseServer();
     cancel(tick_);
@@ -681,11 +683,17 @@ void InterpreterService::stop() {
     releaseServer();
     asrQueue_.clear();
     phraseEnds_.clear();
+    // What no turn translated stays in the transcript as it was heard.
+    InterpreterTranscript transcript = Interpreter::freezeTranscript(transcript_);
+    std::vector<std::string> waiting{std::move(localPending_)};
+    waiting.insert(waiting.end(), speechQueue_.begin(), speechQueue_.end());
+    lost_.giveUp(transcript, waiting);
+    Interpreter::keepRecentFinal(transcript);
     speechQueue_.clear();
     localPending_.clear();
     setAsrBusy(false);
     setLlmBusy(false);
-    setTranscript(Interpreter::freezeTranscript(transcript_));
+    setTranscript(std::move(transcript));
     setStatus(Status::idle);
     setDraft("");
     setWorking(false);
@@ -732,6 +740,15 @@ void InterpreterService::clear() {
     newSession();
     setResumeOffer(std::nullopt);
     if (running_) setRecord(state_.sessions().create(sourceLang_, targetLang_));
+}
+
+void InterpreterService::placeLost(std::int64_t upTo) {
+    InterpreterTranscript transcript = transcript_;
+    if (!lost_.place(transcript, upTo)) return;
+    Interpreter::keepRecentFinal(transcript);
+    setTranscript(std::move(transcript));
+    setSentences(Interpreter::allSentences(transcript_));
+    saveSessionSoon();
 }
 
 void InterpreterService::speakNewSentences() {

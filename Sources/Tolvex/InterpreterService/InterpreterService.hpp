@@ -24,6 +24,7 @@
 #include "Concurrency/Task.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
+#include "Interpreter/LostPhrases.hpp"
 #include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
@@ -370,6 +371,8 @@ private:
     void saveEnded(LastSave outcome);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
+    // Shows the lines of the unrecognised phrases that came after at most `upTo` queued texts.
+    void placeLost(std::int64_t upTo);
     void waitToFinish(std::int64_t token, std::stop_token stop);
 
     // The development run.
@@ -475,6 +478,7 @@ private:
     };
     std::optional<AudioLog> audioLog_;
     std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language
+    Interpreter::LostPhrases lost_;
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write

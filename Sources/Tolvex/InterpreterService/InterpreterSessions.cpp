@@ -23,7 +23,7 @@ using Service = InterpreterService;
 constexpr std::size_t loadedSentences = 300;
 
 SessionSentence stored(const InterpretedSentence& sentence) {
-    return {sentence.id, sentence.source, sentence.translation, sentence.joins, std::nullopt};
+    return {sentence.id, sentence.source, sentence.translation, sentence.joins, std::nullopt, sentence.lost};
 }
 
 std::vector<SessionSentence> storedAll(const std::vector<InterpretedSentence>& sentences) {
@@ -82,6 +82,7 @@ void InterpreterService::forgetPending() {
     phraseEnds_.clear();
     speechQueue_.clear();
     localPending_.clear();
+    lost_.forget();
     segmenter_ = SpeechSegmenter(segmenterOptions());
 }
 
@@ -100,7 +101,8 @@ void InterpreterService::loadSession(const std::string& id) {
     const std::size_t skipped = continued.sentences.size() - std::min(continued.sentences.size(), loadedSentences);
     for (auto sentence = continued.sentences.begin() + static_cast<std::ptrdiff_t>(skipped);
          sentence != continued.sentences.end(); ++sentence)
-        transcript.final.push_back({sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins});
+        transcript.final.push_back(
+            {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
     spokenIds_.clear();
     for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
     setTranscript(std::move(transcript));

@@ -37,6 +37,7 @@ struct InterpreterTranslation::Turn {
     std::int64_t session = 0;
     std::int64_t transcriptGeneration = 0;
     std::int64_t languageGeneration = 0;
+    std::int64_t heard = 0;  // the recognised texts queued when it began: it took every one of them
     std::optional<Clock::Date> heardEnd;
     bool local = false;
     std::string phrase;
@@ -138,6 +139,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     turn.heardEnd = service.speechQueueEnd_ ? service.speechQueueEnd_ : service.lastHeardEnd_;
     if (service.speechQueueEnd_) service.lastHeardEnd_ = service.speechQueueEnd_;
     service.speechQueueEnd_.reset();
+    turn.heard = service.lost_.heardCount();
     turn.provider = service.usedProvider();
     turn.local = turn.provider == "local";
 
@@ -158,6 +160,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
         turn.phrase = CJK::join({service.localPending_, waiting});
         service.localPending_.clear();
     }
+
+    service.lost_.take(turn.phrase);
 
     AppState& state = service.state_;
     const std::string source =
@@ -188,14 +192,19 @@ bool InterpreterTranslation::textWaits() const {
 }
 
 bool InterpreterTranslation::stale(const Turn& turn) const {
-    const Service& service = service_;
+    Service& service = service_;
     if (service.session_ != turn.session) return true;  // the run that asked has ended: nothing of it stays
     if (service.transcriptGeneration_ != turn.transcriptGeneration) {
         close(turn);
         return true;
     }
     if (service.languageGeneration_ != turn.languageGeneration) {
-        putBack(turn);  // translated again into the new language
+        InterpreterTranscript transcript = service.transcript_;
+        putBack(turn, transcript);  // translated again into the new language
+        if (transcript != service.transcript_) {
+            service.setTranscript(std::move(transcript));
+            service.setSentences(Interpreter::allSentences(service.transcript_));
+        }
         close(turn);
         return true;
     }
@@ -248,6 +257,7 @@ void InterpreterTranslation::readAgain(Turn& turn, const Answer& answer) const {
 void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     Service& service = service_;
     InterpreterTranscript transcript = service.transcript_;
+    bool waits = false;  // the phrase went back to wait for another turn
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
@@ -255,7 +265,8 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
             transcript = Interpreter::freezeFinished(transcript);
         service.setMessage(service.notice_);
     } else if (!answer.text) {
-        putBack(turn);
+        putBack(turn, transcript);
+        waits = true;
         Interpreter::MissingAnswer missing{answer.timedOut, answer.failureText, std::nullopt};
         const AssistStatus status = turn.assist->status();
         if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value))
@@ -266,15 +277,22 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         if ((!turn.reply || !nothing) && !turn.phrase.empty()) {
             service.setMessage(service.text("interp.modelFailed"));
-            // Once more, in case the model stumbled; the same phrase failing twice in a row is let go.
+            // Once more, in case the model stumbled; the same phrase failing twice in a row is let go as it was heard.
             if (service.retriedSpeech_ != turn.phrase) {
                 service.retriedSpeech_ = turn.phrase;
-                putBack(turn);
+                putBack(turn, transcript);
+                waits = true;
+            } else {
+                Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
             }
         } else if (turn.reply && nothing) {
             service.setMessage(service.notice_);
         }
+    } else {
+        // The local model gave no text for it.
+        Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
     }
+    if (!waits) service.lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
     service.setTranscript(std::move(transcript));
     service.setSentences(Interpreter::allSentences(service.transcript_));
@@ -284,7 +302,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     close(turn);
 }
 
-void InterpreterTranslation::putBack(const Turn& turn) const {
+void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& transcript) const {
     Service& service = service_;
     if (turn.phrase.empty()) return;
     if (turn.local) {
@@ -294,12 +312,14 @@ void InterpreterTranslation::putBack(const Turn& turn) const {
         return;
     }
     if (!service.speechQueueEnd_) service.speechQueueEnd_ = turn.heardEnd;
-    Interpreter::requeue(service.speechQueue_, turn.phrase);
+    for (std::string& dropped : Interpreter::requeue(service.speechQueue_, turn.phrase))
+        Interpreter::LostPhrases::untranslated(transcript, std::move(dropped));
 }
 
 void InterpreterTranslation::close(const Turn& turn) const {
     Service& service = service_;
     if (service.session_ != turn.session) return;
+    service.lost_.settle();
     service.setLlmBusy(false);
     service.setWorking(service.asrBusy_);
     if (!textWaits()) return;

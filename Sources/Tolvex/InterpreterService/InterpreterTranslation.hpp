@@ -5,6 +5,8 @@
 #include <stop_token>
 #include <string>
 
+#include "Interpreter/InterpreterTranscript.hpp"
+
 namespace tolvex {
 
 class InterpreterService;
@@ -41,7 +43,8 @@ private:
     Outcome read(Turn& turn, const Answer& answer) const;
     void readAgain(Turn& turn, const Answer& answer) const;
     void end(Turn& turn, const Answer& answer) const;
-    void putBack(const Turn& turn) const;
+    // Returns the turn's text to the waiting text; what no longer fits stays in `transcript` as it was heard.
+    void putBack(const Turn& turn, InterpreterTranscript& transcript) const;
     void close(const Turn& turn) const;
 
     InterpreterService& service_;

@@ -252,6 +252,7 @@ void LiveTranscript::showLines() {
                                 .fonts = {.text = current ? size + currentGrowth : size, .source = sourceFontSize},
                                 .showSource = showSource,
                                 .speaking = heard ? speaking : std::nullopt,
+                                .lostNote = TranscriptRow::lostNote(state_.t(), sentences),
                                 .look = {.semibold = current,
                                          .closedColour = current ? A::fg : A::muted,
                                          .openColour = current ? A::fg : A::subtle,

@@ -39,18 +39,30 @@ void TranscriptRow::setContent(Content content) {
     content_ = std::move(content);
     column_->setSpacing(content_.look.partSpacing);
     if (!content_.line.empty()) setObjectName(QString::number(content_.line.front().id));
+    if (const auto lost = content_.line.empty() ? std::nullopt : content_.line.front().lost) {
+        const bool unrecognised = *lost == PhraseLoss::unrecognised;
+        showTranslation(unrecognised ? content_.lostNote : content_.line.front().source, true, true);
+        showSource(unrecognised ? std::string() : content_.lostNote);
+        return;
+    }
     const bool closed = this->closed();
     std::vector<std::string> translations, sources;
     for (const auto& sentence : content_.line) {
         translations.push_back(sentence.translation);
         if (!sentence.source.empty()) sources.push_back(sentence.source);
     }
-    showTranslation(Interpreter::lineText(translations, closed), closed);
+    showTranslation(Interpreter::lineText(translations, closed), closed, false);
     showSource(content_.showSource ? Interpreter::lineText(sources, closed) : std::string());
 }
 
+std::string TranscriptRow::lostNote(const Localizer& t, const std::vector<InterpretedSentence>& line) {
+    if (line.empty() || !line.front().lost) return {};
+    return t(*line.front().lost == PhraseLoss::unrecognised ? "interp.phraseUnrecognised"
+                                                            : "interp.phraseUntranslated");
+}
+
 // The spoken view reads one piece of the line with the pieces around it as context; any other line is plain text.
-void TranscriptRow::showTranslation(const std::string& text, bool closed) {
+void TranscriptRow::showTranslation(const std::string& text, bool closed, bool lost) {
     const auto& line = content_.line;
     const auto speaking = content_.speaking;
     const auto heard = speaking
@@ -70,11 +82,12 @@ void TranscriptRow::showTranslation(const std::string& text, bool closed) {
         fresh->show();
     }
     const Look& look = content_.look;
-    const DynColor colour = closed ? look.closedColour.value_or(SkinColors::current().fg)
-                                   : look.openColour.value_or(SkinColors::current().muted);
+    const DynColor colour = lost     ? SkinColors::current().subtle
+                            : closed ? look.closedColour.value_or(SkinColors::current().fg)
+                                     : look.openColour.value_or(SkinColors::current().muted);
     kit::setForeground(translation_, colour);
-    const QFont font =
-        kit::font(content_.fonts.text, look.semibold ? kit::FontWeight::semibold : kit::FontWeight::regular);
+    QFont font = kit::font(content_.fonts.text, look.semibold ? kit::FontWeight::semibold : kit::FontWeight::regular);
+    font.setItalic(lost);
     translation_->setTextFont(font);
     translation_->setLineSpacing(look.lineSpacing);
     contentDirection(translation_, text);

@@ -11,6 +11,7 @@
 #include "Interpreter/InterpreterTranscript.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/Style/DynColor.hpp"
+#include "Localization/Localizer.hpp"
 
 class QVBoxLayout;
 
@@ -29,7 +30,9 @@ struct TranscriptFonts {
 
 // One display line of the interpreter's transcript: its translation (the spoken word lit while the voice reads one
 // of its sentences) and, when asked, the heard source under it. Muted with a tooltip while the speaker may still
-// change it, in the foreground once all its sentences are finished. Tagged with its first sentence's id.
+// change it, in the foreground once all its sentences are finished. A lost phrase's line is set apart in italics:
+// the note that it could not be recognised, or its original words over the note that they were not translated.
+// Tagged with its first sentence's id.
 class TranscriptRow : public QWidget {
     Q_OBJECT
 
@@ -52,9 +55,13 @@ public:
         // The sentence being spoken, given only when the highlight is on and the line holds it.
         std::optional<InterpreterSpeech::SpeakingSentence> speaking;
         std::string provisional;  // the tooltip of an open line
+        std::string lostNote;     // what a lost phrase's line says of it (lostNote())
         Look look;
         bool operator==(const Content&) const = default;
     };
+
+    // The note of a lost phrase's line in the interface language; empty for any other line.
+    static std::string lostNote(const Localizer& t, const std::vector<InterpretedSentence>& line);
 
     // `clock` stamps the spoken sentences' starts and must outlive the row.
     TranscriptRow(const Clock& clock, QWidget* parent = nullptr);
@@ -73,7 +80,7 @@ public:
     KitText* source() const { return source_; }
 
 private:
-    void showTranslation(const std::string& text, bool closed);
+    void showTranslation(const std::string& text, bool closed, bool lost);
     void showSource(const std::string& text);
 
     const Clock& clock_;

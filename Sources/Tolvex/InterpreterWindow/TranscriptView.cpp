@@ -248,7 +248,8 @@ void TranscriptView::showLines(const Settings& settings) {
                          .fonts = settings.fonts,
                          .showSource = settings.showSource,
                          .speaking = heard ? speaking : std::nullopt,
-                         .provisional = provisional});
+                         .provisional = provisional,
+                         .lostNote = TranscriptRow::lostNote(state_.t(), line)});
         if (listLayout_->indexOf(row) != index) {
             listLayout_->removeWidget(row);
             listLayout_->insertWidget(index, row);

@@ -57,6 +57,13 @@ std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
     return rows;
 }
 
+// A lost phrase: the note that it could not be recognised, or its original words over the note that they were not
+// translated.
+SessionTranscript::Row lostRow(const Localizer& t, const SessionSentence& sentence, PhraseLoss loss) {
+    if (loss == PhraseLoss::unrecognised) return {t("interp.phraseUnrecognised"), {}, true};
+    return {sentence.source, t("interp.phraseUntranslated"), true};
+}
+
 }  // namespace
 
 struct SessionPage::Loaded {
@@ -166,8 +173,8 @@ void SessionPage::hideEvent(QHideEvent* event) {
 std::vector<std::vector<SessionSentence>> SessionPage::lines(const std::vector<SessionSentence>& sentences) {
     std::vector<std::vector<SessionSentence>> lines;
     for (const SessionSentence& sentence : sentences) {
-        if (sentence.source.empty() && sentence.translation.empty()) continue;
-        if (!lines.empty() && Interpreter::continuesPrevious(sentence.source, sentence.joins))
+        if (sentence.source.empty() && sentence.translation.empty() && !sentence.lost) continue;
+        if (!lines.empty() && !lines.back().back().lost && sentence.continuesPrevious())
             lines.back().push_back(sentence);
         else
             lines.push_back({sentence});
@@ -409,6 +416,10 @@ void SessionPage::refreshTranscript() {
     } else if (shown == session_->targetLang) {
         content.kind = Kind::rows;
         for (const auto& line : lines(session_->sentences)) {
+            if (const auto lost = line.front().lost) {
+                content.rows.push_back(lostRow(state_.t(), line.front(), *lost));
+                continue;
+            }
             std::vector<std::string> translations, sources;
             for (const SessionSentence& sentence : line) {
                 translations.push_back(sentence.translation);

@@ -64,7 +64,8 @@ public:
     ~SessionPage() override;
 
     // --- Pure rules ---
-    // The sentences as display lines: empty ones left out, a sentence that continues its predecessor on its line.
+    // The sentences as display lines: empty ones left out, a sentence that continues its predecessor on its line; a
+    // lost phrase is a line of its own.
     static std::vector<std::vector<SessionSentence>> lines(const std::vector<SessionSentence>& sentences);
     // Seconds as "m:ss", from an hour "h:mm:ss"; 0:00 for a negative value or not a number.
     static std::string clock(double seconds);

@@ -22,9 +22,12 @@ namespace tolvex {
 
 namespace {
 
-KitText* transcriptText(const std::string& text, double size, DynColor colour, double lineSpacing, QWidget* parent) {
+KitText* transcriptText(const std::string& text, double size, DynColor colour, double lineSpacing, QWidget* parent,
+                        bool italic = false) {
     auto* label = new KitText(parent);
-    label->setTextFont(kit::font(size));
+    QFont font = kit::font(size);
+    font.setItalic(italic);
+    label->setTextFont(font);
     label->setLineSpacing(lineSpacing);
     label->setPlainText(text, colour);
     label->setSelectable(true);
@@ -158,8 +161,8 @@ QWidget* SessionTranscript::makeRow(const Row& row) {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(4);
-    column->addWidget(transcriptText(row.text, 16, A::fg, 5, holder));
-    if (content_.showOriginal && !row.original.empty())
+    column->addWidget(transcriptText(row.text, 16, row.lost ? A::subtle : A::fg, 5, holder, row.lost));
+    if ((content_.showOriginal || row.lost) && !row.original.empty())
         column->addWidget(transcriptText(row.original, 13, A::muted, 0, holder));
     return holder;
 }

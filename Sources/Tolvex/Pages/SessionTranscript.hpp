@@ -24,6 +24,7 @@ public:
     struct Row {
         std::string text;
         std::string original;
+        bool lost = false;  // a lost phrase's line, set apart in italics, its original always shown
         bool operator==(const Row&) const = default;
     };
     struct Content {

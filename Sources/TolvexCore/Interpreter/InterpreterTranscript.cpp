@@ -44,6 +44,7 @@ void to_json(json& out, const InterpretedSentence& sentence) {
            {"rev", sentence.rev},
            {"done", sentence.done}};
     if (sentence.joins) out["joins"] = *sentence.joins;
+    if (sentence.lost) out["lost"] = std::string(phraseLossName(*sentence.lost));
 }
 
 void from_json(const json& in, InterpretedSentence& sentence) {
@@ -55,6 +56,9 @@ void from_json(const json& in, InterpretedSentence& sentence) {
     decoded.done = member(in, "done", &json::is_boolean).get<bool>();
     if (const auto joins = in.find("joins"); joins != in.end() && !joins->is_null()) {
         decoded.joins = member(in, "joins", &json::is_boolean).get<bool>();
+    }
+    if (const auto lost = in.find("lost"); lost != in.end() && !lost->is_null()) {
+        decoded.lost = phraseLossNamed(member(in, "lost", &json::is_string).get<std::string>());
     }
     sentence = std::move(decoded);
 }

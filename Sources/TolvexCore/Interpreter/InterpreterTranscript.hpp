@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Interpreter/PhraseLoss.hpp"
+
 namespace tolvex {
 
 // One sentence of a live interpreter transcript with its translation.
@@ -18,6 +20,7 @@ struct InterpretedSentence {
     // True when it carries on the last final sentence, which the speaker's pause cut in two. A turn only ever sets
     // true; a stored false means absent everywhere but in equality.
     std::optional<bool> joins;
+    std::optional<PhraseLoss> lost = std::nullopt;  // set on a final line that stands for a phrase the run lost
 
     friend bool operator==(const InterpretedSentence&, const InterpretedSentence&) = default;
 };
@@ -35,10 +38,10 @@ struct InterpreterTranscript {
     friend bool operator==(const InterpreterTranscript&, const InterpreterTranscript&) = default;
 };
 
-// The JSON form has the field names as keys; "joins" is written only when present, and a missing or null "joins"
-// reads as absent. Other keys are ignored. Decoding throws nlohmann::json::exception when a required key is
-// missing or of another JSON type (an integer field holding a fraction or a text included); one bad sentence fails
-// the whole transcript.
+// The JSON form has the field names as keys; "joins" and "lost" (its name) are written only when present, and a
+// missing or null "joins" or "lost", or a name "lost" does not know, reads as absent. Other keys are ignored. Decoding
+// throws nlohmann::json::exception when a required key is missing or of another JSON type (an integer field holding a
+// fraction or a text included); one bad sentence fails the whole transcript.
 void to_json(nlohmann::json& json, const InterpretedSentence& sentence);
 void from_json(const nlohmann::json& json, InterpretedSentence& sentence);
 void to_json(nlohmann::json& json, const InterpreterTranscript& transcript);

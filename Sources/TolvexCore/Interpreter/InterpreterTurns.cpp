@@ -28,6 +28,14 @@ std::string joined(const std::vector<std::string>& texts) {
     return line;
 }
 
+// The final sentences that were translated: a lost phrase tells the model nothing.
+std::vector<InterpretedSentence> translatedFinal(const std::vector<InterpretedSentence>& final) {
+    std::vector<InterpretedSentence> kept;
+    for (const InterpretedSentence& sentence : final)
+        if (!sentence.lost) kept.push_back(sentence);
+    return kept;
+}
+
 // The translations of the last contextSentences final sentences, each quoted, oldest first.
 std::string context(const std::vector<InterpretedSentence>& final) {
     if (final.empty()) return "(nothing)";
@@ -97,13 +105,14 @@ std::string buildInterpreterRequest(std::string_view sourceLanguage, std::string
                                     const InterpreterTranscript& transcript, std::string_view speech, bool finish) {
     const std::string heard = heardText(transcript, speech);
     const std::string openTranslation = joined(openTexts(transcript, &InterpretedSentence::translation));
-    const std::string lastSaid = transcript.final.empty() ? "" : JSCompat::trim(transcript.final.back().source);
+    const auto final = translatedFinal(transcript.final);
+    const std::string lastSaid = final.empty() ? "" : JSCompat::trim(final.back().source);
     const std::string sourceName =
         sourceLanguage == "detect" ? "detect it from the speech" : std::string(sourceLanguage);
 
     std::vector<std::string> lines = {
         "Source language: " + sourceName + ". Target language: " + std::string(targetLanguage) + ".",
-        "Already translated before (context only, do not repeat): " + context(transcript.final)};
+        "Already translated before (context only, do not repeat): " + context(final)};
     if (!lastSaid.empty()) lines.push_back("The last of them as it was said: " + inQuotes(lastSaid));
     lines.push_back("Speech to translate: " + inQuotes(heard));
     lines.push_back(

@@ -167,7 +167,9 @@ bool continuesPrevious(std::string_view source, std::optional<bool> joins) {
 std::vector<std::vector<InterpretedSentence>> lines(const std::vector<InterpretedSentence>& sentences) {
     std::vector<std::vector<InterpretedSentence>> groups;
     for (const InterpretedSentence& sentence : sentences) {
-        if (groups.empty() || !continuesPrevious(sentence.source, sentence.joins)) groups.emplace_back();
+        if (groups.empty() || sentence.lost || groups.back().back().lost ||
+            !continuesPrevious(sentence.source, sentence.joins))
+            groups.emplace_back();
         groups.back().push_back(sentence);
     }
     return groups;

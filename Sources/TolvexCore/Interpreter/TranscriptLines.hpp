@@ -44,7 +44,8 @@ std::optional<std::string> markedExample(std::string_view text);
 bool continuesPrevious(std::string_view source, std::optional<bool> joins);
 
 // The sentences in order, grouped into display lines: a sentence joins the line before it when
-// continuesPrevious() holds for its source and `joins`. The first sentence always starts a line.
+// continuesPrevious() holds for its source and `joins`. The first sentence always starts a line, and a lost
+// phrase is a line of its own.
 std::vector<std::vector<InterpretedSentence>> lines(const std::vector<InterpretedSentence>& sentences);
 
 // Every text trimmed; every piece but the last also loses a final "." or "。" when the next piece is

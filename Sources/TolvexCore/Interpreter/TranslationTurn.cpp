@@ -17,23 +17,28 @@ std::string heldBack(std::string_view text, std::string_view pending) {
     return joined.substr(text::graphemeByteOffset(joined, count - maxWaitingCharacters));
 }
 
-void requeue(std::vector<std::string>& queue, std::string text) {
-    if (text.empty()) return;
+std::vector<std::string> requeue(std::vector<std::string>& queue, std::string text) {
+    std::vector<std::string> dropped;
+    if (text.empty()) return dropped;
     queue.insert(queue.begin(), std::move(text));
     const auto characters = [&queue] {
         std::size_t total = 0;
         for (const auto& entry : queue) total += text::graphemeCount(entry);
         return total;
     };
-    while (queue.size() > 1 && characters() > maxWaitingCharacters) queue.erase(queue.begin());
+    while (queue.size() > 1 && characters() > maxWaitingCharacters) {
+        dropped.push_back(std::move(queue.front()));
+        queue.erase(queue.begin());
+    }
+    return dropped;
 }
 
 std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript) {
-    const auto sentences = allSentences(transcript);
-    const std::size_t first = sentences.size() - std::min(sentences.size(), localContextSentences);
     std::vector<InterpreterTurn> turns;
-    for (std::size_t index = first; index < sentences.size(); ++index)
-        turns.push_back({sentences[index].source, sentences[index].translation});
+    const auto sentences = allSentences(transcript);
+    for (auto sentence = sentences.rbegin(); sentence != sentences.rend() && turns.size() < localContextSentences;
+         ++sentence)
+        if (!sentence->lost) turns.insert(turns.begin(), {sentence->source, sentence->translation});
     return turns;
 }
 

@@ -27,10 +27,12 @@ inline constexpr std::size_t localContextSentences = 3;    // earlier sentences 
 std::string heldBack(std::string_view text, std::string_view pending);
 
 // Puts `text` back at the front of the texts waiting for a model turn, then drops the oldest while two or more
-// wait and their characters add up to more than maxWaitingCharacters. An empty text changes nothing.
-void requeue(std::vector<std::string>& queue, std::string text);
+// wait and their characters add up to more than maxWaitingCharacters; gives the dropped texts, oldest first. An
+// empty text changes nothing.
+std::vector<std::string> requeue(std::vector<std::string>& queue, std::string text);
 
-// The last localContextSentences sentences of the transcript (final, then open), oldest first, as context turns.
+// The last localContextSentences translated sentences of the transcript (final, then open; lost phrases left out),
+// oldest first, as context turns.
 std::vector<InterpreterTurn> localContext(const InterpreterTranscript& transcript);
 
 // The transcript with only its last maxFinalSentences final sentences; `open` and `nextId` stay.

@@ -63,10 +63,19 @@ std::optional<bool> optionalBoolean(const json& object, const char* key) {
     return value ? std::optional(boolean(*value)) : std::nullopt;
 }
 
+std::optional<PhraseLoss> lossFrom(const json& object) {
+    const auto name = optionalText(object, "lost");
+    return name ? phraseLossNamed(*name) : std::nullopt;
+}
+
 SessionSentence sentenceFrom(const json& object) {
     if (!object.is_object()) throw Undecodable{};
-    return {integer(member(object, "id")), stringValue(member(object, "source")),
-            stringValue(member(object, "translation")), optionalBoolean(object, "joins"), optionalText(object, "from")};
+    return {integer(member(object, "id")),
+            stringValue(member(object, "source")),
+            stringValue(member(object, "translation")),
+            optionalBoolean(object, "joins"),
+            optionalText(object, "from"),
+            lossFrom(object)};
 }
 
 SessionTranslation translationFrom(const json& object) {
@@ -79,21 +88,25 @@ json sentenceJson(const SessionSentence& sentence) {
     json object = {{"id", sentence.id}, {"source", sentence.source}, {"translation", sentence.translation}};
     if (sentence.joins) object["joins"] = *sentence.joins;
     if (sentence.from) object["from"] = *sentence.from;
+    if (sentence.lost) object["lost"] = std::string(phraseLossName(*sentence.lost));
     return object;
 }
 
-// The pieces of the display lines: a sentence joins the last line when its source continues it.
+// The pieces of the display lines: a sentence joins the last line when its source continues it and the line is not
+// that of a lost phrase.
 std::string linesText(const std::vector<SessionSentence>& sentences,
                       const std::function<std::string(const SessionSentence&)>& pieceOf) {
     std::vector<std::vector<std::string>> lines;
+    bool afterLoss = false;
     for (const SessionSentence& sentence : sentences) {
         std::string piece = pieceOf(sentence);
         if (piece.empty()) continue;
-        if (!lines.empty() && sentence.continuesPrevious()) {
+        if (!lines.empty() && !afterLoss && sentence.continuesPrevious()) {
             lines.back().push_back(std::move(piece));
         } else {
             lines.push_back({std::move(piece)});
         }
+        afterLoss = sentence.lost.has_value();
     }
     std::string result;
     for (const auto& line : lines) {
@@ -118,12 +131,12 @@ std::vector<std::string> splitAtSpaces(const std::string& text) {
 }
 
 SessionSentence withoutFrom(std::int64_t id, const SessionSentence& content) {
-    return {id, content.source, content.translation, content.joins, std::nullopt};
+    return {id, content.source, content.translation, content.joins, std::nullopt, content.lost};
 }
 
 }  // namespace
 
-bool SessionSentence::continuesPrevious() const { return Interpreter::continuesPrevious(source, joins); }
+bool SessionSentence::continuesPrevious() const { return !lost && Interpreter::continuesPrevious(source, joins); }
 
 json toJson(const InterpreterSession& session) {
     json object = {{"id", session.id},

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "Interpreter/PhraseLoss.hpp"
+
 namespace tolvex {
 
 // One sentence of a saved transcript.
@@ -21,8 +23,10 @@ struct SessionSentence {
     std::string translation;          // empty when there is none yet
     std::optional<bool> joins;        // true when it continues the line of the sentence before it
     std::optional<std::string> from;  // kept as read; nothing sets it
+    // Set on the line of a phrase the run lost, which never shares a line.
+    std::optional<PhraseLoss> lost = std::nullopt;
 
-    // Interpreter::continuesPrevious of the source and `joins`.
+    // Interpreter::continuesPrevious of the source and `joins`; false for a lost phrase.
     bool continuesPrevious() const;
 
     bool operator==(const SessionSentence&) const = default;
@@ -81,9 +85,9 @@ struct SessionDayGroup {
     bool operator==(const SessionDayGroup&) const = default;
 };
 
-// The stored JSON form: absent fields are left out. Reading is strict: a missing required key or a
-// value of the wrong JSON type (a fraction for an integer, 0 for a boolean) gives nothing; unknown
-// keys are ignored; null reads as absent for the optional keys.
+// The stored JSON form: absent fields are left out; "lost" holds phraseLossName() and an unknown name reads as absent.
+// Reading is strict: a missing required key or a value of the wrong JSON type (a fraction for an integer, 0 for a
+// boolean) gives nothing; unknown keys are ignored; null reads as absent for the optional keys.
 nlohmann::json toJson(const InterpreterSession& session);
 std::optional<InterpreterSession> sessionFromJson(const nlohmann::json& json);
 

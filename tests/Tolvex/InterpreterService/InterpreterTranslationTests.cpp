@@ -53,8 +53,12 @@ TEST_F(InterpreterTranslation, AnswersOfAnEarlierRunOrLanguageAreNotApplied) {
         if (requests == 2) {
             EXPECT_NE(asked()[1].text.find("Target language: German"), std::string::npos);
         }
-        EXPECT_EQ(translations(), applied ? std::vector<std::string>{"Spät."} : std::vector<std::string>{});
+        // The late answer is dropped; a stopped run keeps the phrase as it was heard.
+        EXPECT_EQ(translations(), applied ? std::vector<std::string>{"Spät."} : std::vector<std::string>{""});
         if (!applied) {
+            ASSERT_EQ(service->sentences().size(), 1u);
+            EXPECT_EQ(service->sentences()[0].source, "Late words.");
+            EXPECT_EQ(service->sentences()[0].lost, PhraseLoss::untranslated);
             EXPECT_EQ(service->llmBusy(), busy);
         }
     }

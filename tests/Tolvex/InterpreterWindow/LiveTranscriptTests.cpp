@@ -158,6 +158,31 @@ TEST_F(LiveTranscriptTest, SourcesFollowTheSetting) {
     EXPECT_FALSE(transcript->line(1)->row().source());
 }
 
+TEST_F(LiveTranscriptTest, ALostPhraseIsALineOfItsOwnThatSaysWhatWasLost) {
+    const auto lost = [](std::int64_t id, std::string source, PhraseLoss loss) {
+        InterpretedSentence line = sentence(id, "", std::move(source));
+        line.lost = loss;
+        return line;
+    };
+    service->setSentences({sentence(1, "Wir beginnen.", "We begin."), lost(2, "", PhraseLoss::unrecognised),
+                           lost(3, "and then the budget", PhraseLoss::untranslated),
+                           sentence(4, "und mehr.", "and more.")});
+    set({{"interpreterShowSource", false}});
+    build();
+    ASSERT_EQ(transcript->lines().size(), 4u) << "no sentence joins a lost one or is joined by it";
+    const TranscriptRow& unheard = transcript->line(2)->row();
+    EXPECT_EQ(shown(unheard.translation()), text("interp.phraseUnrecognised"));
+    EXPECT_TRUE(unheard.translation().document().defaultFont().italic());
+    EXPECT_EQ(inkOf(unheard.translation()), colour(A::subtle));
+    EXPECT_FALSE(unheard.source());
+    const TranscriptRow& kept = transcript->line(3)->row();
+    EXPECT_EQ(shown(kept.translation()), "and then the budget");
+    EXPECT_TRUE(kept.translation().document().defaultFont().italic());
+    ASSERT_TRUE(kept.source()) << "the note shows with the sources hidden too";
+    EXPECT_EQ(shown(*kept.source()), text("interp.phraseUntranslated"));
+    EXPECT_FALSE(transcript->line(4)->row().translation().document().defaultFont().italic());
+}
+
 TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
     set({{"interpreterTtsEnabled", true}, {"interpreterFontSize", 18}});
     service->setSentences(

@@ -52,6 +52,12 @@ SessionSentence sentence(std::string source, std::string translation, std::optio
     return {++id, std::move(source), std::move(translation), joins, std::nullopt};
 }
 
+SessionSentence lostSentence(std::string source, PhraseLoss loss) {
+    SessionSentence lost = sentence(std::move(source), "");
+    lost.lost = loss;
+    return lost;
+}
+
 // Clicks an entry of the open popup list, as the user does.
 void pickEntry(APopupListView& list, int index) {
     const QRect row = list.rowRect(list.model().entries().at(std::size_t(index)).id);
@@ -83,6 +89,10 @@ TEST(SessionPageRules, SentencesBecomeDisplayLines) {
         {"an empty sentence is left out and breaks nothing",
          {sentence("One", "a"), sentence("", ""), sentence("and more", "b")},
          {2}},
+        {"a lost phrase is a line of its own, even without any text",
+         {sentence("One", "a"), lostSentence("and then", PhraseLoss::untranslated), sentence("and more", "b"),
+          lostSentence("", PhraseLoss::unrecognised)},
+         {1, 1, 1, 1}},
         {"nothing", {}, {}},
     };
     for (const Row& row : rows) {
@@ -283,6 +293,30 @@ TEST_F(SessionPageTest, ShowsTheSessionAsWritten) {
     EXPECT_TRUE(page->subtitle()->text().ends_with(" · EN → RU")) << page->subtitle()->text();
     EXPECT_EQ(chipLabels(), std::vector<std::string>{"Russian ✓"});
     EXPECT_TRUE(page->panel()->findChildren<AChip*>().front()->isSelected());
+}
+
+TEST_F(SessionPageTest, ALostPhraseReadsAsAMarkedLine) {
+    auto session = store().create("en", "ru");
+    session.sentences = {sentence("We begin.", "Начнём."), lostSentence("", PhraseLoss::unrecognised),
+                         lostSentence("and then the budget", PhraseLoss::untranslated)};
+    store().save(session);
+    open(session.id);
+    page->setShowOriginal(false);
+    EXPECT_EQ(rowTexts(),
+              (std::vector<std::string>{"Начнём.", text("interp.phraseUnrecognised"), "and then the budget"}));
+    const auto rows = transcript().content().rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0].lost);
+    EXPECT_TRUE(rows[1].lost);
+    EXPECT_EQ(rows[1].original, "");
+    EXPECT_TRUE(rows[2].lost);
+    EXPECT_EQ(rows[2].original, text("interp.phraseUntranslated"));
+    const auto texts = transcript().rowTexts();
+    EXPECT_FALSE(texts[0]->document().defaultFont().italic());
+    EXPECT_TRUE(texts[1]->document().defaultFont().italic());
+    const auto notes = texts[2]->parentWidget()->findChildren<KitText*>();
+    ASSERT_EQ(notes.size(), 2u) << "the note shows with the originals hidden too";
+    EXPECT_EQ(notes[1]->document().toPlainText().toStdString(), text("interp.phraseUntranslated"));
 }
 
 TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAccount) {

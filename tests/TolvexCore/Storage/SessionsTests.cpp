@@ -83,6 +83,29 @@ TEST(Sessions, ReadingIsStrictAboutRequiredKeysAndTypes) {
     EXPECT_EQ(sessionFromJson(json::array()), std::nullopt);
 }
 
+TEST(Sessions, ALostPhraseIsStoredByNameAndStandsOnALineOfItsOwn) {
+    auto untranslated = sentence(2, "and then the budget");
+    untranslated.lost = PhraseLoss::untranslated;
+    auto unrecognised = sentence(3, "");
+    unrecognised.lost = PhraseLoss::unrecognised;
+    auto session = *sessionFromJson(json::parse(fullSession));
+    session.sentences = {sentence(1, "We went.", "Poszliśmy."), untranslated, unrecognised,
+                         sentence(4, "and came back", "i wróciliśmy")};
+    const json stored = toJson(session);
+    EXPECT_EQ(stored["sentences"][1]["lost"], "untranslated");
+    EXPECT_EQ(stored["sentences"][2]["lost"], "unrecognised");
+    EXPECT_FALSE(stored["sentences"][3].contains("lost"));
+    EXPECT_EQ(sessionFromJson(stored), session);
+    EXPECT_EQ(Sessions::sessionText(session, Sessions::Side::source), "We went.\nand then the budget.\nand came back.");
+    EXPECT_EQ(Sessions::mergeSentences({}, session.sentences), session.sentences);
+
+    json unknown = stored;
+    unknown["sentences"][1]["lost"] = "misheard";
+    EXPECT_EQ(sessionFromJson(unknown)->sentences[1].lost, std::nullopt) << "a name of a later version reads as none";
+    unknown["sentences"][1]["lost"] = 1;
+    EXPECT_FALSE(sessionFromJson(unknown));
+}
+
 TEST(Sessions, SummaryCopiesTheHeadAndCountsSentences) {
     const auto session = *sessionFromJson(json::parse(fullSession));
     EXPECT_EQ(Sessions::summarizeSession(session),
