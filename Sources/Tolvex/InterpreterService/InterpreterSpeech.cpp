@@ -290,13 +290,14 @@ void InterpreterSpeech::enqueue(int id, const std::string& text, const std::stri
     spawn([this](std::stop_token stop) { cutInOrder(stop); });
 }
 
-std::vector<InterpreterSpeech::Waiting> InterpreterSpeech::entriesOf(const Uncut& sentence) {
+std::vector<InterpreterSpeech::Waiting> InterpreterSpeech::entriesOf(const Uncut& sentence, std::stop_token stop) {
     const std::string cleaned = Interpreter::cleanTextForTts(sentence.text);
     if (cleaned.empty()) return {};
     std::vector<std::string> pieces;
     if (sentence.inPieces)
-        for (auto& chunk : InterpreterSpeechChunker::voicePieces(sentence.text))
+        for (auto& chunk : InterpreterSpeechChunker::voicePieces(sentence.text, stop))
             pieces.push_back(std::move(chunk.text));
+    if (stop.stop_requested()) throw CancellationError();
     if (pieces.size() < 2) {
         const int chars = static_cast<int>(tolvex::text::graphemeCount(cleaned));
         return {{sentence.id, sentence.text, sentence.lang, std::nullopt, chars}};
@@ -328,7 +329,7 @@ void InterpreterSpeech::cutInOrder(std::stop_token stop) {
             return sentence;
         });
         if (!next) return;
-        std::vector<Waiting> entries = entriesOf(*next);
+        std::vector<Waiting> entries = entriesOf(*next, stop);
         onMainOrCancel(weakLife_, stop,
                        [generation = next->generation, entries = std::move(entries)](Speech& speech) mutable {
                            if (speech.generation_ == generation) speech.queueEntries(std::move(entries));

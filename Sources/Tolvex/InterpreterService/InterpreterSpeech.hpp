@@ -222,7 +222,8 @@ private:
     void spawn(std::function<void(std::stop_token stop)> work);
 
     // Cutting sentences into queue entries, in the order they came.
-    static std::vector<Waiting> entriesOf(const Uncut& sentence);
+    // The entries of a sentence; a stop on a worker ends the cutting with CancellationError.
+    static std::vector<Waiting> entriesOf(const Uncut& sentence, std::stop_token stop = {});
     void cutInOrder(std::stop_token stop);
     void queueEntries(std::vector<Waiting> entries);
 

@@ -410,7 +410,8 @@ OpenClauseEmission chunksForOpen(std::string_view full, std::string_view already
     return {std::move(chunks), text::trimmed(indexed.slice(0, lastCut))};
 }
 
-std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken) {
+std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken,
+                                           std::stop_token stop) {
     const std::string tail = unspokenTail(full, alreadySpoken);
     if (tail.empty()) return {};
     const bool continues = !text::isBlank(alreadySpoken);
@@ -421,7 +422,7 @@ std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_vi
     const SpeechChunkerText indexed(tail);
     CutFinder cuts(indexed, cjk);
     std::vector<SpeechChunk> chunks;
-    for (std::size_t at = 0; at < indexed.length();) {
+    for (std::size_t at = 0; at < indexed.length() && !stop.stop_requested();) {
         const bool continuation = continues || !chunks.empty();
         const auto [restBegin, restEnd] = indexed.trimmed(at, indexed.length());
         if (restBegin == restEnd) break;
@@ -438,16 +439,16 @@ std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_vi
     return chunks;
 }
 
-std::vector<SpeechChunk> voicePieces(std::string_view text) {
+std::vector<SpeechChunk> voicePieces(std::string_view text, std::stop_token stop) {
     const std::string sentence = text::trimmed(text);
     if (sentence.empty()) return {};
     const SpeechChunkerText indexed(sentence);
     const std::optional<Boundary> cut = CutFinder(indexed, CJK::contains(sentence)).first(0);
-    if (!cut) return chunksForFinished(sentence, {});
+    if (!cut) return chunksForFinished(sentence, {}, stop);
 
     std::string head = formatChunkText(indexed.slice(0, cut->cutEnd), cut->isDash);
-    const std::vector<SpeechChunk> rest = chunksForFinished(indexed.slice(cut->nextStart, indexed.length()), {});
-    if (head.empty() || rest.empty()) return chunksForFinished(sentence, {});
+    const std::vector<SpeechChunk> rest = chunksForFinished(indexed.slice(cut->nextStart, indexed.length()), {}, stop);
+    if (head.empty() || rest.empty()) return chunksForFinished(sentence, {}, stop);
 
     std::vector<SpeechChunk> chunks{{std::move(head), false, cut->isClauseMark}};
     for (const SpeechChunk& chunk : rest) chunks.push_back({chunk.text, true, chunk.endsMidSentence});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,10 @@ TEST(InterpreterSpeechChunker, LongTextsComeOutAsChunksWithinTheLimit) {
         EXPECT_FALSE(chunks.front().isClauseContinuation) << name;
         EXPECT_EQ(static_cast<std::size_t>(continuations), chunks.size() - 1) << name;
     }
+    // A caller that no longer wants the chunks ends the cutting.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_LT(Chunker::voicePieces(megabyte, stop.get_token()).size(), 2u);
 }
 
 }  // namespace
