@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterSpeechChunker.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
+#include "support/MainQueuePing.hpp"
 #include "support/RepeatedText.hpp"
 
 namespace tolvex::test {
@@ -34,27 +33,6 @@ const std::string queueMegabyte = repeated(
 // 60,000 characters of clauses and no sentence end.
 const std::string queueRunOn =
     repeated("and then we walked a little further along the old river, past the mill and the bridge — ", 682);
-
-// Posts a job to the main queue every 10 ms from its own thread and keeps the longest time one waited to run.
-class MainQueuePing {
-public:
-    explicit MainQueuePing(MainQueue& main)
-        : thread_([this, &main](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  main.post([this, posted = std::chrono::steady_clock::now()] {
-                      const auto waited = std::chrono::steady_clock::now() - posted;
-                      longest_ = std::max(longest_.load(), waited);
-                  });
-                  std::this_thread::sleep_for(10ms);  // the pace of the pings, not a wait for anything
-              }
-          }) {}
-
-    std::chrono::steady_clock::duration longestWait() const { return longest_; }
-
-private:
-    std::atomic<std::chrono::steady_clock::duration> longest_{};
-    std::jthread thread_;
-};
 
 TEST_F(SpeechQueue, LongTranslationsAreCutAndSpokenWhileTheMainThreadAnswers) {
     ASSERT_GE(queueMegabyte.size(), 1'000'000u);
