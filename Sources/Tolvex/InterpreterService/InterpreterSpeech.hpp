@@ -221,8 +221,8 @@ private:
     bool live(int generation) const;
     void spawn(std::function<void(std::stop_token stop)> work);
 
-    // Cutting sentences into queue entries, in the order they came.
-    // The entries of a sentence; a stop on a worker ends the cutting with CancellationError.
+    // Cutting sentences into queue entries, in the order they came. The entries of a sentence are none when
+    // nothing of it is left to say; a stop on a worker ends their cutting with CancellationError.
     static std::vector<Waiting> entriesOf(const Uncut& sentence, std::stop_token stop = {});
     void cutInOrder(std::stop_token stop);
     void queueEntries(std::vector<Waiting> entries);
