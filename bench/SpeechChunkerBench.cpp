@@ -1,6 +1,7 @@
 // The speech chunker cutting a finished translation into voice pieces, as a model that repeats itself gives one:
-// 10 kB, 100 kB and 1 MB of sentences, and the same of clauses without a sentence end. Printed: the median time per
-// kB of each. Goal: the 1 MB text at most twice the time per kB of the 10 kB one, that is, work linear in the text.
+// 10 kB, 100 kB and 1 MB of sentences, of clauses without a sentence end, and of clauses with long runs of white
+// space between their words. Printed: the median time per kB of each. Goal: the 1 MB text at most twice the time per
+// kB of the 10 kB one, that is, work linear in the text.
 //
 //   bench_speech_chunker [rounds]
 #include <algorithm>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
          "When we finally reached the old station in the rain, the last train had already left, and nobody on the "
          "platform knew when the next one would come. "},
         {"no sentence end", "and then we walked a little further along the old river, past the mill and the bridge — "},
+        {"white space runs", "and then we waited" + std::string(2000, ' ') + "for the train to come, "},
     };
     bool met = true;
     for (const auto& [name, piece] : kinds) {

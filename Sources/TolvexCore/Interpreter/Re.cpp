@@ -107,10 +107,10 @@ const text::Regex& ttsSpaceBeforePunct() {
 // Patterns of the speech chunker.
 
 const text::Regex& boundary() {
-    static const text::Regex pattern =
-        icuPattern(R"re((?:[,;:]["»”\)\]]*(?=\s|$)|\s+[—–\-]+(?=\s|$)|[、，；：][」』\）\]]*|[،؛](?=\s|$)|)re"
-                   R"re((?<!Mr)(?<!Mrs)(?<!Ms)(?<!Dr)(?<!Prof)(?<!Sr)(?<!Jr)(?<!etc)(?<!vs)(?<!Inc)(?<!Ltd)(?<!St))re"
-                   R"re((?<!\b[A-ZА-ЯЁІЇЄҐ])(?<!\bг)(?<!\bр)[.!?…]+["»”\)\]]*(?=\s|$)|[。！？]+[」』\）\]]*))re");
+    static const text::Regex pattern = icuPattern(
+        R"re((?:[,;:]["»”\)\]]*(?=\s|$)|(?:\G|(?<!\s))\s+[—–\-]+(?=\s|$)|[、，；：][」』\）\]]*|[،؛](?=\s|$)|)re"
+        R"re((?<!Mr)(?<!Mrs)(?<!Ms)(?<!Dr)(?<!Prof)(?<!Sr)(?<!Jr)(?<!etc)(?<!vs)(?<!Inc)(?<!Ltd)(?<!St))re"
+        R"re((?<!\b[A-ZА-ЯЁІЇЄҐ])(?<!\bг)(?<!\bр)[.!?…]+["»”\)\]]*(?=\s|$)|[。！？]+[」』\）\]]*))re");
     return pattern;
 }
 

@@ -70,7 +70,8 @@ const text::Regex& ttsSpaceBeforePunct();
 // before white space or the end; white space and dashes before white space or the end; a CJK comma, enumeration
 // comma, semicolon or colon with CJK closers; an Arabic comma or semicolon before white space or the end; a run of
 // ".", "!", "?" and "…" with closers before white space or the end, unless it follows a common abbreviation, an
-// initial or the Cyrillic year letters "г" and "р"; or a run of CJK sentence marks with CJK closers.
+// initial or the Cyrillic year letters "г" and "р"; or a run of CJK sentence marks with CJK closers. A run of white
+// space is tried for a dash from its start only, so a long run costs its length once, not its square.
 const text::Regex& boundary();
 
 // A run of letters and digits.
