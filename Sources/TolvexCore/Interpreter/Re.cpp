@@ -120,7 +120,7 @@ const text::Regex& letterRun() {
 }
 
 const text::Regex& trailingDash() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s*[—–\-]+$)");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s*[—–\-]+$)");
     return pattern;
 }
 

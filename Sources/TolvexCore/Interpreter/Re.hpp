@@ -77,7 +77,8 @@ const text::Regex& boundary();
 // A run of letters and digits.
 const text::Regex& letterRun();
 
-// White space and dashes at the very end of a text (ECMAScript's white-space set).
+// White space and dashes at the very end of a text (ECMAScript's white-space set), tried from the start of a run of
+// white space only, so that a long run inside the text costs its length once.
 const text::Regex& trailingDash();
 
 }  // namespace tolvex::Interpreter::Re
