@@ -90,7 +90,7 @@ const text::Regex& ttsSymbols() {
 }
 
 const text::Regex& ttsDash() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s+[—–\-]+\s+)");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s+[—–\-]+\s+)");
     return pattern;
 }
 
@@ -100,7 +100,7 @@ const text::Regex& ttsCommas() {
 }
 
 const text::Regex& ttsSpaceBeforePunct() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s+([,.;!?]))");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s+([,.;!?]))");
     return pattern;
 }
 

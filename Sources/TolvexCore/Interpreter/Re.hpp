@@ -55,7 +55,8 @@ const text::Regex& ttsSingleQuotes();
 // One markup symbol: a backslash or one of / * _ # [ ] { } < > | ~ ^.
 const text::Regex& ttsSymbols();
 
-// A run of dashes and hyphens with white space on both sides.
+// A run of dashes and hyphens with white space on both sides. Like ttsSpaceBeforePunct(), it is tried from the start
+// of a run of white space only, so that a long run costs its length once, not its square.
 const text::Regex& ttsDash();
 
 // A comma followed, after optional white space, by more commas.
