@@ -167,6 +167,23 @@ std::vector<RegexMatch> Regex::allMatches(std::string_view text, std::size_t beg
     return matches;
 }
 
+struct RegexCursor::State {
+    State(const icu::RegexPattern& pattern, std::string_view text) : search(pattern, text) {}
+    Search search;
+};
+
+RegexCursor::RegexCursor(const Regex& regex, std::string_view text)
+    : state_(std::make_unique<State>(*regex.compiled_->icu, text)) {}
+
+RegexCursor::~RegexCursor() = default;
+
+void RegexCursor::restartAt(std::size_t begin) { state_->search.limitTo(begin, std::string_view::npos); }
+
+std::optional<RegexMatch> RegexCursor::next() {
+    if (!state_->search.findNext()) return std::nullopt;
+    return state_->search.current();
+}
+
 std::string Regex::replaceAll(std::string_view text, std::string_view replacementTemplate) const {
     Search search(*compiled_->icu, text);
     UErrorCode status = U_ZERO_ERROR;

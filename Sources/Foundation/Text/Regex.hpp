@@ -90,8 +90,30 @@ public:
     std::vector<std::string> split(std::string_view text) const;
 
 private:
+    friend class RegexCursor;
     struct Compiled;
     std::shared_ptr<const Compiled> compiled_;
+};
+
+// The matches of one pattern in one text, found one at a time: the text is converted once, and each search from a
+// new start costs only the part of the text it reads, so a long text may be searched from many places. The
+// matches from a start are those of `allMatches(text, start)`, in order. The text must outlive the cursor; one
+// cursor serves one thread.
+class RegexCursor {
+public:
+    RegexCursor(const Regex& regex, std::string_view text);
+    ~RegexCursor();
+    RegexCursor(const RegexCursor&) = delete;
+    RegexCursor& operator=(const RegexCursor&) = delete;
+
+    // The next searches begin at byte `begin` and see nothing before it.
+    void restartAt(std::size_t begin);
+    // The next match; none when the text holds no more.
+    std::optional<RegexMatch> next();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tolvex::text

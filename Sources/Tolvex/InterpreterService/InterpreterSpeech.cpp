@@ -278,24 +278,70 @@ bool InterpreterSpeech::live(int generation) const { return isLive() && generati
 // --- Queue and rate ---
 
 void InterpreterSpeech::enqueue(int id, const std::string& text, const std::string& lang) {
-    if (!enabled() || Interpreter::cleanTextForTts(text).empty()) return;
-    if (queue_.size() >= queueLimit) queue_.pop_front();
-    std::vector<std::string> pieces;
-    if (saysPieces.value_or(!extraQuality()))
-        for (auto& chunk : InterpreterSpeechChunker::voicePieces(text)) pieces.push_back(std::move(chunk.text));
-    if (pieces.size() < 2) {
-        queue_.push_back({id, text, lang, std::nullopt});
-    } else {
-        std::vector<int> counts;
-        for (const auto& piece : pieces) counts.push_back(cleanedChars(piece));
-        int total = 0;
-        for (const int count : counts) total += count;
-        int before = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            queue_.push_back({id, pieces[i], lang, VoicePiece{static_cast<int>(i), before, counts[i], total}});
-            before += counts[i];
-        }
+    if (!enabled()) return;
+    Uncut sentence{generation_, id, text, lang, saysPieces.value_or(!extraQuality())};
+    if (!cutting_ && text.size() <= cutHereBytes) {
+        queueEntries(entriesOf(sentence));
+        return;
     }
+    uncut_.push_back(std::move(sentence));
+    if (cutting_) return;
+    cutting_ = true;
+    spawn([this](std::stop_token stop) { cutInOrder(stop); });
+}
+
+std::vector<InterpreterSpeech::Waiting> InterpreterSpeech::entriesOf(const Uncut& sentence, std::stop_token stop) {
+    const std::string cleaned = Interpreter::cleanTextForTts(sentence.text);
+    if (cleaned.empty()) return {};
+    std::vector<std::string> pieces;
+    if (sentence.inPieces)
+        for (auto& chunk : InterpreterSpeechChunker::voicePieces(sentence.text, stop))
+            pieces.push_back(std::move(chunk.text));
+    if (stop.stop_requested()) throw CancellationError();
+    if (pieces.size() < 2) {
+        const int chars = static_cast<int>(tolvex::text::graphemeCount(cleaned));
+        return {{sentence.id, sentence.text, sentence.lang, std::nullopt, chars}};
+    }
+    std::vector<int> counts;
+    for (const auto& piece : pieces) counts.push_back(cleanedChars(piece));
+    int total = 0;
+    for (const int count : counts) total += count;
+    std::vector<Waiting> entries;
+    int before = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const VoicePiece piece{static_cast<int>(i), before, counts[i], total};
+        entries.push_back({sentence.id, pieces[i], sentence.lang, piece, counts[i]});
+        before += counts[i];
+    }
+    return entries;
+}
+
+// The sentences left to cut, one after another; the results of those queued before a stop() are dropped.
+void InterpreterSpeech::cutInOrder(std::stop_token stop) {
+    for (;;) {
+        const auto next = onMainOrCancel(weakLife_, stop, [](Speech& speech) -> std::optional<Uncut> {
+            if (speech.uncut_.empty()) {
+                speech.cutting_ = false;
+                return std::nullopt;
+            }
+            Uncut sentence = std::move(speech.uncut_.front());
+            speech.uncut_.pop_front();
+            return sentence;
+        });
+        if (!next) return;
+        std::vector<Waiting> entries = entriesOf(*next, stop);
+        onMainOrCancel(weakLife_, stop,
+                       [generation = next->generation, entries = std::move(entries)](Speech& speech) mutable {
+                           if (speech.generation_ == generation) speech.queueEntries(std::move(entries));
+                           return true;
+                       });
+    }
+}
+
+void InterpreterSpeech::queueEntries(std::vector<Waiting> entries) {
+    if (entries.empty()) return;
+    if (queue_.size() >= queueLimit) queue_.pop_front();
+    for (auto& entry : entries) queue_.push_back(std::move(entry));
     MainQueue::shared()->post([life = weakLife_] {
         if (const auto alive = life.lock()) alive->startPump();
     });
@@ -313,7 +359,7 @@ double InterpreterSpeech::rateForNext(int chars) {
         speaking_ ? std::max(0.0, secondsOf(speakingUntil_ - clock_.now()) - endMarginSeconds) * adaptiveRate_ : 0;
     int waiting = chars + (ready_ ? ready_->chars : 0);
     for (const auto& entry : saidAhead_) waiting += entry.chars;
-    for (const auto& entry : queue_) waiting += cleanedChars(entry.text);
+    for (const auto& entry : queue_) waiting += entry.chars;
     const double backlog = playing + waiting / charsPerSecond_;
     const auto range = state_.ttsRates();
     const double rate = std::min(
@@ -341,12 +387,12 @@ std::optional<InterpreterSpeech::Taken> InterpreterSpeech::takeFirst(int generat
     Taken taken;
     taken.group.push_back(std::move(queue_.front()));
     queue_.pop_front();
-    taken.chars.push_back(cleanedChars(taken.group.front().text));
+    taken.chars.push_back(taken.group.front().chars);
     // While a sentence plays, the cloud voice says the next few of one language in one request.
     if (extraQuality() && speaking_) {
         int sum = taken.chars.front();
         while (!queue_.empty() && taken.group.size() < groupSize && queue_.front().lang == taken.group.front().lang) {
-            const int count = cleanedChars(queue_.front().text);
+            const int count = queue_.front().chars;
             if (sum + count > groupChars) break;
             sum += count;
             taken.group.push_back(std::move(queue_.front()));
@@ -479,7 +525,7 @@ InterpreterSpeech::GroupResult InterpreterSpeech::synthesizeGroup(std::stop_toke
     return {std::move(said), 0};
 }
 
-std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string& text, const std::string& lang,
+std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string& lang,
                                                                std::optional<std::string> voice,
                                                                std::optional<double> rate,
                                                                std::optional<SpeechSource> source) const {
@@ -487,10 +533,9 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
     const bool cloud = source ? *source == SpeechSource::cloud : extraQuality();
     const auto& models = state_.supertonicModels();
     const bool installed = cloud ? models.markerInstalled() : models.isInstalled();
-    if (Interpreter::cleanTextForTts(text).empty() || !installed || !Supertonic::supports(code)) return std::nullopt;
+    if (!installed || !Supertonic::supports(code)) return std::nullopt;
     Plan plan;
     plan.cloud = cloud;
-    plan.text = speakableText(text, code);
     plan.lang = code;
     plan.voice = voice ? SpeechVoices::voice(voice) : currentVoice();
     plan.rate = rate.value_or(fixedRate());
@@ -507,12 +552,15 @@ std::optional<std::vector<float>> InterpreterSpeech::synthesize(const std::strin
                                                                 std::optional<double> rate,
                                                                 std::optional<SpeechSource> source,
                                                                 std::stop_token stop) {
+    // The text is made speakable here, on the worker: it may be long.
+    if (Interpreter::cleanTextForTts(text).empty()) return std::nullopt;
     // Jobs capture by value: a caller's cancelled wait leaves its job queued.
-    const auto planned = onMain(weakLife_, stop, [text, lang, voice, rate, source](Speech& speech) {
-        return speech.plan(text, lang, voice, rate, source);
+    auto planned = onMain(weakLife_, stop, [lang, voice, rate, source](Speech& speech) {
+        return speech.plan(lang, voice, rate, source);
     });
     if (!planned || !*planned) return std::nullopt;
-    const Plan& request = **planned;
+    Plan& request = **planned;
+    request.text = speakableText(text, request.lang);
     std::vector<float> samples;
     try {
         if (request.cloud) {

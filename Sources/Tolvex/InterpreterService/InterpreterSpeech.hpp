@@ -48,12 +48,14 @@ public:
         int total = 0;
         bool operator==(const VoicePiece&) const = default;
     };
-    // A sentence (or piece) waiting for synthesis: the text as given, not cleaned.
+    // A sentence (or piece) waiting for synthesis: the text as given, not cleaned, and the characters of its
+    // cleaned text.
     struct Waiting {
         int id = 0;
         std::string text;
         std::string lang;
         std::optional<VoicePiece> piece;
+        int chars = 0;
     };
     // A synthesised sentence (or piece) with the cleaned characters of its text.
     struct Spoken {
@@ -90,6 +92,8 @@ public:
     static constexpr double endMarginSeconds = 2.5;  // how long after its own length a playback counts as lost
     static constexpr int defaultGapMs = 250;
     static constexpr std::size_t sayLimit = 2000;  // characters of a one-off text
+    // A sentence up to this many bytes is cut into its queue entries at once; a longer one on a worker.
+    static constexpr std::size_t cutHereBytes = 4096;
 
     explicit InterpreterSpeech(AppState& state, Clock& clock = Clock::real());
     ~InterpreterSpeech() override;
@@ -134,8 +138,11 @@ public:
     std::optional<bool> saysPieces;
 
     // --- Queue and rate (main thread) ---
-    // Queues a translated sentence to be spoken and makes sure a playback loop runs.
+    // Queues a translated sentence to be spoken and makes sure a playback loop runs. A long sentence is cut on a
+    // worker and joins the queue when it is cut; the sentences after it wait for it, so the order holds.
     virtual void enqueue(int id, const std::string& text, const std::string& lang);
+    // Whether sentences wait to be cut into the queue.
+    bool cutting() const { return cutting_; }
     double fixedRate() const;
     // The rate for the sentence about to be synthesised, of `chars` cleaned characters: fixed, or adapted to what
     // waits to be heard.
@@ -191,6 +198,12 @@ private:
     using Life = std::weak_ptr<InterpreterSpeech>;
     struct Pass;
     struct Taken;
+    struct Uncut {
+        int generation = 0;
+        int id = 0;
+        std::string text, lang;
+        bool inPieces = false;
+    };
     struct Plan;
     struct Group;
     struct GroupResult {
@@ -208,6 +221,12 @@ private:
     bool live(int generation) const;
     void spawn(std::function<void(std::stop_token stop)> work);
 
+    // Cutting sentences into queue entries, in the order they came. The entries of a sentence are none when
+    // nothing of it is left to say; a stop on a worker ends their cutting with CancellationError.
+    static std::vector<Waiting> entriesOf(const Uncut& sentence, std::stop_token stop = {});
+    void cutInOrder(std::stop_token stop);
+    void queueEntries(std::vector<Waiting> entries);
+
     // The playback loop and its steps; those taking a stop token run on workers.
     void startPump();
     Pass nextPass(int generation);
@@ -218,8 +237,9 @@ private:
     Spoken synthesizeAlone(std::stop_token stop, int generation, const Waiting& entry, int chars, int refusedTries);
     GroupResult synthesizeGroup(std::stop_token stop, const std::vector<Waiting>& group);
     std::optional<Group> groupPlan(const std::vector<Waiting>& group);
-    std::optional<Plan> plan(const std::string& text, const std::string& lang, std::optional<std::string> voice,
-                             std::optional<double> rate, std::optional<SpeechSource> source) const;
+    // The voice, rate and source to say a text with; its text is left to the worker.
+    std::optional<Plan> plan(const std::string& lang, std::optional<std::string> voice, std::optional<double> rate,
+                             std::optional<SpeechSource> source) const;
     void playEntry(std::stop_token stop, int generation, Spoken entry);
     bool handOver(int generation, const Spoken& entry);
     void waitForEnd(std::stop_token stop, int generation, bool orWaiting);
@@ -242,6 +262,8 @@ private:
 
     std::optional<std::pair<int, double>> pieceRate_;  // the rate of the sentence whose pieces are synthesised
     std::deque<Waiting> queue_;
+    std::deque<Uncut> uncut_;  // sentences waiting for the worker that cuts them
+    bool cutting_ = false;     // that worker runs
     std::optional<Spoken> ready_;
     std::deque<Spoken> saidAhead_;
     Clock::Instant speakingUntil_{};

@@ -58,7 +58,8 @@ struct InterpreterTranslation::Turn {
 };
 
 struct InterpreterTranslation::Answer {
-    std::optional<std::string> text;  // none after a time-out or a failure, or when the engine gave none
+    std::optional<std::string> text;        // none after a time-out or a failure, or when the engine gave none
+    std::optional<InterpreterReply> reply;  // the model's text read as a reply, on the worker: it may be long
     bool timedOut = false;
     std::string failureText;  // a local model's error
 };
@@ -118,6 +119,7 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
     } catch (const std::exception&) {
         if (stop.stop_requested()) throw;
     }
+    if (answer.text) answer.reply = Interpreter::parseInterpreterReply(*answer.text);
     return answer;
 }
 
@@ -218,7 +220,7 @@ InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const A
         if (!answer.text->empty())
             turn.reply = InterpreterReply{{InterpreterReply::Sentence{turn.phrase, *answer.text, true, false}}};
     } else if (answer.text) {
-        turn.reply = Interpreter::parseInterpreterReply(*answer.text);
+        turn.reply = answer.reply;
     }
     if (turn.finish) {
         if (turn.reply && !turn.reply->sentences.empty()) {
@@ -247,7 +249,7 @@ InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const A
 
 void InterpreterTranslation::readAgain(Turn& turn, const Answer& answer) const {
     if (!answer.text) return;
-    auto again = Interpreter::parseInterpreterReply(*answer.text);
+    auto again = answer.reply;
     if (!again || again->sentences.empty()) return;
     if (Interpreter::untranslatedIssues(again, turn.target).size() >= turn.issues) return;
     if (turn.finish) again->sentences.back().done = true;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Interpreter/Re.hpp"
+#include "Interpreter/SpeechChunkerText.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
@@ -77,53 +78,6 @@ bool holdsWordScalar(std::string_view text) {
     return found;
 }
 
-// A text with the UTF-16 positions where its characters start (its UTF-16 length last). Positions are UTF-16
-// units; the text must outlive it.
-class IndexedText {
-public:
-    explicit IndexedText(std::string_view text) : text_(text), utf16_(text::toUtf16WithOffsets(text)) {
-        for (std::size_t byte : text::graphemeBoundaries(text)) bounds_.push_back(positionOfByte(byte));
-    }
-
-    std::string_view text() const { return text_; }
-    std::size_t length() const { return utf16_.units.size(); }
-
-    std::size_t characterStart(std::size_t index) const {
-        return *std::prev(std::upper_bound(bounds_.begin(), bounds_.end(), std::min(index, length())));
-    }
-    std::size_t characterEnd(std::size_t index) const {
-        return *std::lower_bound(bounds_.begin(), bounds_.end(), std::min(index, length()));
-    }
-    bool isCharacterBoundary(std::size_t index) const { return characterStart(index) == index; }
-
-    // The character boundaries after and before one (both must exist).
-    std::size_t nextCharacter(std::size_t index) const {
-        return *std::upper_bound(bounds_.begin(), bounds_.end(), index);
-    }
-    std::size_t previousCharacter(std::size_t index) const { return characterStart(index - 1); }
-
-    // The character that starts at a boundary before the end.
-    std::string_view character(std::size_t index) const { return slice(index, nextCharacter(index)); }
-
-    std::string_view slice(std::size_t from, std::size_t to) const {
-        const std::size_t begin = utf16_.byteOffsets[std::min(from, length())];
-        return text_.substr(begin, utf16_.byteOffsets[std::min(to, length())] - begin);
-    }
-
-    std::size_t byteOffset(std::size_t index) const { return utf16_.byteOffsets[std::min(index, length())]; }
-
-    // The first UTF-16 position at or after a byte offset.
-    std::size_t positionOfByte(std::size_t byte) const {
-        const auto& offsets = utf16_.byteOffsets;
-        return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
-    }
-
-private:
-    std::string_view text_;
-    text::Utf16WithOffsets utf16_;
-    std::vector<std::size_t> bounds_;
-};
-
 struct WordToken {
     std::string text;  // lower-cased
     std::size_t begin = 0;
@@ -132,7 +86,7 @@ struct WordToken {
 
 // The words of a text. CJK text goes through the word breaker; other text, or CJK text in which it finds no word,
 // gives its runs of letters and digits, widened to whole characters (runs that then overlap are merged).
-std::vector<WordToken> wordTokens(const IndexedText& text) {
+std::vector<WordToken> wordTokens(const SpeechChunkerText& text) {
     std::vector<WordToken> tokens;
     if (text.length() == 0) return tokens;
     if (CJK::contains(text.text())) {
@@ -144,42 +98,39 @@ std::vector<WordToken> wordTokens(const IndexedText& text) {
         }
         if (!tokens.empty()) return tokens;
     }
-    for (const text::RegexMatch& match : Interpreter::Re::letterRun().allMatches(text.text())) {
-        const std::size_t begin = text.characterStart(match.groups[0]->utf16Begin);
-        const std::size_t end = text.characterEnd(match.groups[0]->utf16End);
-        if (!tokens.empty() && begin < tokens.back().end) {
-            WordToken& previous = tokens.back();
-            previous.end = std::max(previous.end, end);
-            previous.text = text::lowercased(text.slice(previous.begin, previous.end));
-        } else {
-            tokens.push_back({text::lowercased(text.slice(begin, end)), begin, end});
-        }
-    }
+    for (const SpeechChunkerText::Run& run : text.letterRuns())
+        tokens.push_back({text::lowercased(text.slice(run.begin, run.end)), run.begin, run.end});
     return tokens;
 }
 
-std::size_t wordTokenCount(std::string_view text) { return wordTokens(IndexedText(text)).size(); }
+std::size_t wordTokenCount(std::string_view text) { return wordTokens(SpeechChunkerText(text)).size(); }
 
-// Scalars without the White_Space property, punctuation included.
-std::size_t cjkLength(std::string_view text) {
-    std::size_t count = 0;
-    text::forEachCodePoint(text, [&](text::CodePoint point) {
-        if (!text::isWhitespace(point.value)) ++count;
-    });
-    return count;
+// The words of [from, to) of a text, taken as a text of its own; `cjk` tells whether the whole text is CJK text.
+std::size_t wordCount(const SpeechChunkerText& text, std::size_t from, std::size_t to, bool cjk) {
+    return cjk ? wordTokenCount(text.slice(from, to)) : text.letterRunCount(from, to);
 }
 
-bool meetsMinOpenClause(std::string_view piece, bool cjk) {
-    if (cjk) return cjkLength(piece) >= minOpenClauseCjkChars;
-    const std::size_t words = wordTokenCount(piece);
-    const std::size_t characters = text::graphemeCount(piece);
+// The length rules, on [from, to) of a text, trimmed; `cjk` tells whether the whole text is CJK text.
+bool meetsMinOpenClause(const SpeechChunkerText& text, std::size_t from, std::size_t to, bool cjk) {
+    const auto [begin, end] = text.trimmed(from, to);
+    if (cjk) return text.nonSpaceScalars(begin, end) >= minOpenClauseCjkChars;
+    const std::size_t words = text.letterRunCount(begin, end);
+    const std::size_t characters = text.characters(begin, end);
     return (words >= minOpenClauseWords && characters >= minOpenClauseChars) ||
            (words >= minOpenClauseCompactWords && characters >= minOpenClauseCompactChars);
 }
 
-bool meetsMinFinishedTail(std::string_view tail, bool cjk) {
-    if (cjk) return cjkLength(tail) >= minFinishedTailCjkChars;
-    return wordTokenCount(tail) >= minFinishedTailWords && text::graphemeCount(tail) >= minFinishedTailChars;
+bool meetsMinFinishedTail(const SpeechChunkerText& text, std::size_t from, bool cjk) {
+    const auto [begin, end] = text.trimmed(from, text.length());
+    if (cjk) return text.nonSpaceScalars(begin, end) >= minFinishedTailCjkChars;
+    return text.letterRunCount(begin, end) >= minFinishedTailWords &&
+           text.characters(begin, end) >= minFinishedTailChars;
+}
+
+// The characters of [from, to) of a text, trimmed.
+std::size_t trimmedCharacters(const SpeechChunkerText& text, std::size_t from, std::size_t to) {
+    const auto [begin, end] = text.trimmed(from, to);
+    return text.characters(begin, end);
 }
 
 Boundary classified(std::string_view marks) {
@@ -195,31 +146,60 @@ Boundary classified(std::string_view marks) {
     return {.isClauseMark = anyClauseMark};
 }
 
-std::vector<Boundary> findBoundaries(const IndexedText& text, std::size_t from) {
-    std::vector<Boundary> boundaries;
-    for (const text::RegexMatch& match : Interpreter::Re::boundary().allMatches(text.text(), text.byteOffset(from))) {
-        const std::size_t start = text.characterStart(match.groups[0]->utf16Begin);
-        const std::size_t end = text.characterEnd(match.groups[0]->utf16End);
-        Boundary boundary = classified(text::trimmedHorizontalSpace(text.slice(start, end)));
+// The boundaries of a text after a start, found one at a time: a search stops as soon as its caller has seen
+// enough, and a new one may start anywhere without reading the text again.
+class BoundaryScan {
+public:
+    explicit BoundaryScan(const SpeechChunkerText& text)
+        : text_(text), matches_(Interpreter::Re::boundary(), text.text()) {}
+
+    void restartAt(std::size_t from) {
+        from_ = from;
+        matches_.restartAt(text_.byteOffset(from));
+    }
+
+    std::optional<Boundary> next() {
+        while (const std::optional<text::RegexMatch> match = matches_.next()) {
+            if (std::optional<Boundary> boundary = boundaryOf(*match)) return boundary;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Boundary> boundaryOf(const text::RegexMatch& match) const {
+        const std::size_t start = text_.characterStart(match.groups[0]->utf16Begin);
+        const std::size_t end = text_.characterEnd(match.groups[0]->utf16End);
+        Boundary boundary = classified(text::trimmedHorizontalSpace(text_.slice(start, end)));
         boundary.cutEnd = end;
         while (boundary.cutEnd > start &&
-               isWhitespaceCharacter(text.character(text.previousCharacter(boundary.cutEnd)))) {
-            boundary.cutEnd = text.previousCharacter(boundary.cutEnd);
+               isWhitespaceCharacter(text_.character(text_.previousCharacter(boundary.cutEnd)))) {
+            boundary.cutEnd = text_.previousCharacter(boundary.cutEnd);
         }
-        if (boundary.cutEnd <= from) continue;
+        if (boundary.cutEnd <= from_) return std::nullopt;
         boundary.nextStart = end;
-        while (boundary.nextStart < text.length() && isWhitespaceCharacter(text.character(boundary.nextStart))) {
-            boundary.nextStart = text.nextCharacter(boundary.nextStart);
+        while (boundary.nextStart < text_.length() && isWhitespaceCharacter(text_.character(boundary.nextStart))) {
+            boundary.nextStart = text_.nextCharacter(boundary.nextStart);
         }
-        boundaries.push_back(boundary);
+        return boundary;
     }
+
+    const SpeechChunkerText& text_;
+    text::RegexCursor matches_;
+    std::size_t from_ = 0;
+};
+
+std::vector<Boundary> findBoundaries(const SpeechChunkerText& text, std::size_t from) {
+    BoundaryScan scan(text);
+    scan.restartAt(from);
+    std::vector<Boundary> boundaries;
+    while (std::optional<Boundary> boundary = scan.next()) boundaries.push_back(*boundary);
     return boundaries;
 }
 
 // The first character from `index` on that begins new content, stepping over white space, closing marks and
 // spaced dashes; nothing when only such boundary material remains. A mark between digits (3.5, 10:30) and a
 // hyphen inside a word begin new content.
-std::optional<std::size_t> advancePastBoundary(const IndexedText& text, std::size_t index) {
+std::optional<std::size_t> advancePastBoundary(const SpeechChunkerText& text, std::size_t index) {
     for (std::size_t at = text.characterEnd(index); at < text.length();) {
         const std::string_view character = text.character(at);
         const std::size_t next = text.nextCharacter(at);
@@ -246,12 +226,38 @@ std::string formatChunkText(std::string_view piece, bool replaceDashWithComma) {
 
 std::size_t difference(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
 
+// The boundary after about as many words as the `n` spoken ones whose head shares the most words with them.
+std::optional<Boundary> boundaryAfterAsManyWords(const SpeechChunkerText& full, std::string_view spoken,
+                                                 std::size_t n) {
+    const bool cjk = CJK::contains(full.text());
+    std::optional<Boundary> best;
+    std::size_t bestDistance = 0;
+    double bestOverlap = 0;
+    BoundaryScan scan(full);
+    while (const std::optional<Boundary> boundary = scan.next()) {
+        const std::size_t words = wordCount(full, 0, boundary->cutEnd, cjk);
+        // Runs of letters only grow with the head; the word breaker's count of CJK text need not.
+        if (!cjk && words > n + 3) break;
+        const std::size_t distance = difference(words, n);
+        if (distance > 3) continue;
+        const std::string_view prefix = full.slice(0, boundary->cutEnd);
+        const double overlap = Interpreter::sentenceOverlap(prefix, spoken);
+        if (overlap < 0.5) continue;
+        if (!best || distance < bestDistance || (distance == bestDistance && overlap > bestOverlap)) {
+            best = boundary;
+            bestDistance = distance;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
+}
+
 // Where the spoken text, cut off inside a word or revised since, ends in the sentence: by its leading words, by
 // its last words found near where it should end, by a boundary after about as many words, or by its word count.
-std::optional<std::size_t> cutByWords(const IndexedText& full, std::string_view spoken) {
+std::optional<std::size_t> cutByWords(const SpeechChunkerText& full, std::string_view spoken) {
     const std::vector<WordToken> fullTokens = wordTokens(full);
     std::vector<std::string> spokenWords;
-    for (WordToken& token : wordTokens(IndexedText(spoken))) spokenWords.push_back(std::move(token.text));
+    for (WordToken& token : wordTokens(SpeechChunkerText(spoken))) spokenWords.push_back(std::move(token.text));
     const std::size_t m = fullTokens.size();
     const std::size_t n = spokenWords.size();
     if (n == 0) return 0;
@@ -278,22 +284,8 @@ std::optional<std::size_t> cutByWords(const IndexedText& full, std::string_view 
     }
     if (anchorStart) return advancePastBoundary(full, fullTokens[*anchorStart + k - 1].end);
 
-    std::optional<Boundary> best;
-    std::size_t bestDistance = 0;
-    double bestOverlap = 0;
-    for (const Boundary& boundary : findBoundaries(full, 0)) {
-        const std::string_view prefix = full.slice(0, boundary.cutEnd);
-        const std::size_t distance = difference(wordTokenCount(prefix), n);
-        if (distance > 3) continue;
-        const double overlap = Interpreter::sentenceOverlap(prefix, spoken);
-        if (overlap < 0.5) continue;
-        if (!best || distance < bestDistance || (distance == bestDistance && overlap > bestOverlap)) {
-            best = boundary;
-            bestDistance = distance;
-            bestOverlap = overlap;
-        }
-    }
-    if (best) return best->nextStart < full.length() ? std::optional(best->nextStart) : std::nullopt;
+    if (const std::optional<Boundary> best = boundaryAfterAsManyWords(full, spoken, n))
+        return best->nextStart < full.length() ? std::optional(best->nextStart) : std::nullopt;
 
     const double overlap = Interpreter::sentenceOverlap(full.text(), spoken);
     if (overlap >= 0.85 || (n + 1 >= m && overlap >= 0.7)) return std::nullopt;
@@ -302,7 +294,7 @@ std::optional<std::size_t> cutByWords(const IndexedText& full, std::string_view 
 
 // Where the unspoken part of the trimmed sentence begins, given its trimmed, non-empty spoken part; nothing when
 // nothing new remains.
-std::optional<std::size_t> findCutIndex(const IndexedText& full, std::string_view spoken) {
+std::optional<std::size_t> findCutIndex(const SpeechChunkerText& full, std::string_view spoken) {
     if (!full.text().starts_with(spoken)) return cutByWords(full, spoken);
     const std::size_t p = full.positionOfByte(spoken.size());
     if (!full.isCharacterBoundary(p)) return cutByWords(full, spoken);
@@ -312,51 +304,73 @@ std::optional<std::size_t> findCutIndex(const IndexedText& full, std::string_vie
     return advancePastBoundary(full, p);
 }
 
-struct CutCandidate {
-    Boundary boundary;
-    std::size_t headLength = 0;  // characters
+// The places where a finished text may be cut: the boundaries whose head is a long enough clause and whose rest
+// is long enough to stand alone.
+class CutFinder {
+public:
+    CutFinder(const SpeechChunkerText& text, bool cjk) : text_(text), cjk_(cjk), scan_(text) {}
+
+    // The first one after `from`.
+    std::optional<Boundary> first(std::size_t from) {
+        scan_.restartAt(from);
+        while (std::optional<Boundary> boundary = scan_.next()) {
+            if (isCut(from, *boundary)) return boundary;
+        }
+        return std::nullopt;
+    }
+
+    // The one after `from` whose head comes nearest the target among those within the limit (the earlier on a
+    // tie); the first one when none is within it. Heads only grow from one boundary to the next, so the search
+    // ends at the first head past the limit once one is chosen.
+    std::optional<Boundary> nearest(std::size_t from, ChunkSizes sizes) {
+        scan_.restartAt(from);
+        std::optional<Boundary> chosen;
+        std::size_t chosenDistance = 0;
+        while (std::optional<Boundary> boundary = scan_.next()) {
+            const std::size_t headLength = trimmedCharacters(text_, from, boundary->cutEnd);
+            if (headLength > sizes.singleChunkLimit && chosen) break;
+            if (!isCut(from, *boundary)) continue;
+            if (headLength > sizes.singleChunkLimit) return boundary;
+            const std::size_t distance = difference(headLength, sizes.target);
+            if (!chosen || distance < chosenDistance) {
+                chosen = boundary;
+                chosenDistance = distance;
+            }
+        }
+        return chosen;
+    }
+
+private:
+    bool isCut(std::size_t from, const Boundary& boundary) const {
+        return meetsMinOpenClause(text_, from, boundary.cutEnd, cjk_) &&
+               meetsMinFinishedTail(text_, boundary.nextStart, cjk_);
+    }
+
+    const SpeechChunkerText& text_;
+    const bool cjk_;
+    BoundaryScan scan_;
 };
-
-// The boundaries after `from` whose head is a long enough clause and whose rest is long enough to stand alone.
-std::vector<CutCandidate> cutCandidates(const IndexedText& text, std::size_t from, bool cjk) {
-    std::vector<CutCandidate> candidates;
-    for (const Boundary& boundary : findBoundaries(text, from)) {
-        const std::string head = text::trimmed(text.slice(from, boundary.cutEnd));
-        if (!meetsMinOpenClause(head, cjk)) continue;
-        if (!meetsMinFinishedTail(text::trimmed(text.slice(boundary.nextStart, text.length())), cjk)) continue;
-        candidates.push_back({boundary, text::graphemeCount(head)});
-    }
-    return candidates;
-}
-
-// The candidate whose head comes nearest the target among those within the limit (the earlier on a tie); the
-// first candidate when none is within it.
-const CutCandidate& chosenCut(const std::vector<CutCandidate>& candidates, ChunkSizes sizes) {
-    const CutCandidate* chosen = nullptr;
-    const auto distance = [&](const CutCandidate& candidate) { return difference(candidate.headLength, sizes.target); };
-    for (const CutCandidate& candidate : candidates) {
-        if (candidate.headLength > sizes.singleChunkLimit) continue;
-        if (!chosen || distance(candidate) < distance(*chosen)) chosen = &candidate;
-    }
-    return chosen ? *chosen : candidates.front();
-}
 
 }  // namespace
 
 std::vector<Boundary> findBoundaries(std::string_view text, std::size_t from) {
-    return findBoundaries(IndexedText(text), from);
+    return findBoundaries(SpeechChunkerText(text), from);
 }
 
-std::size_t characterStart(std::size_t index, std::string_view text) { return IndexedText(text).characterStart(index); }
+std::size_t characterStart(std::size_t index, std::string_view text) {
+    return SpeechChunkerText(text).characterStart(index);
+}
 
-std::size_t characterEnd(std::size_t index, std::string_view text) { return IndexedText(text).characterEnd(index); }
+std::size_t characterEnd(std::size_t index, std::string_view text) {
+    return SpeechChunkerText(text).characterEnd(index);
+}
 
 std::string unspokenTail(std::string_view full, std::string_view spoken) {
     const std::string sentence = text::trimmed(full);
     const std::string said = text::trimmed(spoken);
     if (said.empty()) return sentence;
     if (sentence.empty()) return {};
-    const IndexedText indexed(sentence);
+    const SpeechChunkerText indexed(sentence);
     const std::optional<std::size_t> cut = findCutIndex(indexed, said);
     if (!cut) return {};
     return text::trimmed(indexed.slice(*cut, indexed.length()));
@@ -367,7 +381,7 @@ OpenClauseEmission chunksForOpen(std::string_view full, std::string_view already
     const std::string sentence = text::trimmed(full);
     const std::string said = text::trimmed(alreadySpoken);
     if (sentence.empty()) return nothing;
-    const IndexedText indexed(sentence);
+    const SpeechChunkerText indexed(sentence);
     const std::optional<std::size_t> cut = said.empty() ? 0 : findCutIndex(indexed, said);
     if (!cut || text::isBlank(indexed.slice(*cut, indexed.length()))) return nothing;
 
@@ -380,14 +394,12 @@ OpenClauseEmission chunksForOpen(std::string_view full, std::string_view already
     for (std::size_t i = 0; i < boundaries.size(); ++i) {
         const Boundary& boundary = boundaries[i];
         if (boundary.cutEnd <= start) continue;
-        const std::string piece = text::trimmed(indexed.slice(start, boundary.cutEnd));
-        if (!meetsMinOpenClause(piece, cjk)) continue;
+        if (!meetsMinOpenClause(indexed, start, boundary.cutEnd, cjk)) continue;
         // A short clause waits to grow into the next one.
-        if (i + 1 < boundaries.size() &&
-            text::graphemeCount(text::trimmed(indexed.slice(start, boundaries[i + 1].cutEnd))) <= target) {
+        if (i + 1 < boundaries.size() && trimmedCharacters(indexed, start, boundaries[i + 1].cutEnd) <= target) {
             continue;
         }
-        std::string formatted = formatChunkText(piece, boundary.isDash);
+        std::string formatted = formatChunkText(indexed.slice(start, boundary.cutEnd), boundary.isDash);
         if (!formatted.empty()) {
             chunks.push_back({std::move(formatted), !said.empty() || !chunks.empty(), boundary.isClauseMark});
             lastCut = boundary.cutEnd;
@@ -398,7 +410,8 @@ OpenClauseEmission chunksForOpen(std::string_view full, std::string_view already
     return {std::move(chunks), text::trimmed(indexed.slice(0, lastCut))};
 }
 
-std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken) {
+std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken,
+                                           std::stop_token stop) {
     const std::string tail = unspokenTail(full, alreadySpoken);
     if (tail.empty()) return {};
     const bool continues = !text::isBlank(alreadySpoken);
@@ -406,42 +419,38 @@ std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_vi
     const ChunkSizes sizes = chunkSizes(cjk);
     if (text::graphemeCount(tail) <= sizes.singleChunkLimit) return {{tail, continues, false}};
 
-    const IndexedText indexed(tail);
+    const SpeechChunkerText indexed(tail);
+    CutFinder cuts(indexed, cjk);
     std::vector<SpeechChunk> chunks;
-    for (std::size_t at = 0; at < indexed.length();) {
+    for (std::size_t at = 0; at < indexed.length() && !stop.stop_requested();) {
         const bool continuation = continues || !chunks.empty();
-        std::string rest = text::trimmed(indexed.slice(at, indexed.length()));
-        if (rest.empty()) break;
-        if (text::graphemeCount(rest) <= sizes.singleChunkLimit) {
-            chunks.push_back({std::move(rest), continuation, false});
+        const auto [restBegin, restEnd] = indexed.trimmed(at, indexed.length());
+        if (restBegin == restEnd) break;
+        const std::optional<Boundary> cut =
+            indexed.characters(restBegin, restEnd) <= sizes.singleChunkLimit ? std::nullopt : cuts.nearest(at, sizes);
+        if (!cut) {
+            chunks.push_back({std::string(indexed.slice(restBegin, restEnd)), continuation, false});
             break;
         }
-        const std::vector<CutCandidate> candidates = cutCandidates(indexed, at, cjk);
-        if (candidates.empty()) {
-            chunks.push_back({std::move(rest), continuation, false});
-            break;
-        }
-        const Boundary& cut = chosenCut(candidates, sizes).boundary;
-        std::string head = formatChunkText(indexed.slice(at, cut.cutEnd), cut.isDash);
-        if (!head.empty()) chunks.push_back({std::move(head), continuation, cut.isClauseMark});
-        at = cut.nextStart;
+        std::string head = formatChunkText(indexed.slice(at, cut->cutEnd), cut->isDash);
+        if (!head.empty()) chunks.push_back({std::move(head), continuation, cut->isClauseMark});
+        at = cut->nextStart;
     }
     return chunks;
 }
 
-std::vector<SpeechChunk> voicePieces(std::string_view text) {
+std::vector<SpeechChunk> voicePieces(std::string_view text, std::stop_token stop) {
     const std::string sentence = text::trimmed(text);
     if (sentence.empty()) return {};
-    const IndexedText indexed(sentence);
-    const std::vector<CutCandidate> candidates = cutCandidates(indexed, 0, CJK::contains(sentence));
-    if (candidates.empty()) return chunksForFinished(sentence, {});
+    const SpeechChunkerText indexed(sentence);
+    const std::optional<Boundary> cut = CutFinder(indexed, CJK::contains(sentence)).first(0);
+    if (!cut) return chunksForFinished(sentence, {}, stop);
 
-    const Boundary& cut = candidates.front().boundary;
-    std::string head = formatChunkText(indexed.slice(0, cut.cutEnd), cut.isDash);
-    const std::vector<SpeechChunk> rest = chunksForFinished(indexed.slice(cut.nextStart, indexed.length()), {});
-    if (head.empty() || rest.empty()) return chunksForFinished(sentence, {});
+    std::string head = formatChunkText(indexed.slice(0, cut->cutEnd), cut->isDash);
+    const std::vector<SpeechChunk> rest = chunksForFinished(indexed.slice(cut->nextStart, indexed.length()), {}, stop);
+    if (head.empty() || rest.empty()) return chunksForFinished(sentence, {}, stop);
 
-    std::vector<SpeechChunk> chunks{{std::move(head), false, cut.isClauseMark}};
+    std::vector<SpeechChunk> chunks{{std::move(head), false, cut->isClauseMark}};
     for (const SpeechChunk& chunk : rest) chunks.push_back({chunk.text, true, chunk.endsMidSentence});
     return chunks;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,14 @@ struct OpenClauseEmission {
 // Text positions are UTF-16 units into the UTF-8 text.
 namespace InterpreterSpeechChunker {
 
-// The chunks of one finished sentence, spoken from its start.
-std::vector<SpeechChunk> voicePieces(std::string_view text);
+// The chunks of one finished sentence, spoken from its start. Once `stop` is requested, the cutting of a long text
+// ends early with the chunks so far, for a caller that no longer wants them.
+std::vector<SpeechChunk> voicePieces(std::string_view text, std::stop_token stop = {});
 
-// The chunks of what remains to be said of a finished sentence of which `alreadySpoken` was said.
-std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken);
+// The chunks of what remains to be said of a finished sentence of which `alreadySpoken` was said; `stop` as for
+// voicePieces().
+std::vector<SpeechChunk> chunksForFinished(std::string_view full, std::string_view alreadySpoken,
+                                           std::stop_token stop = {});
 
 // The complete clauses of a sentence still growing, beyond what was spoken; the text after its last boundary waits.
 OpenClauseEmission chunksForOpen(std::string_view full, std::string_view alreadySpoken);

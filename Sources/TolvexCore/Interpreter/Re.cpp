@@ -90,7 +90,7 @@ const text::Regex& ttsSymbols() {
 }
 
 const text::Regex& ttsDash() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s+[—–\-]+\s+)");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s+[—–\-]+\s+)");
     return pattern;
 }
 
@@ -100,17 +100,17 @@ const text::Regex& ttsCommas() {
 }
 
 const text::Regex& ttsSpaceBeforePunct() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s+([,.;!?]))");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s+([,.;!?]))");
     return pattern;
 }
 
 // Patterns of the speech chunker.
 
 const text::Regex& boundary() {
-    static const text::Regex pattern =
-        icuPattern(R"re((?:[,;:]["»”\)\]]*(?=\s|$)|\s+[—–\-]+(?=\s|$)|[、，；：][」』\）\]]*|[،؛](?=\s|$)|)re"
-                   R"re((?<!Mr)(?<!Mrs)(?<!Ms)(?<!Dr)(?<!Prof)(?<!Sr)(?<!Jr)(?<!etc)(?<!vs)(?<!Inc)(?<!Ltd)(?<!St))re"
-                   R"re((?<!\b[A-ZА-ЯЁІЇЄҐ])(?<!\bг)(?<!\bр)[.!?…]+["»”\)\]]*(?=\s|$)|[。！？]+[」』\）\]]*))re");
+    static const text::Regex pattern = icuPattern(
+        R"re((?:[,;:]["»”\)\]]*(?=\s|$)|(?:\G|(?<!\s))\s+[—–\-]+(?=\s|$)|[、，；：][」』\）\]]*|[،؛](?=\s|$)|)re"
+        R"re((?<!Mr)(?<!Mrs)(?<!Ms)(?<!Dr)(?<!Prof)(?<!Sr)(?<!Jr)(?<!etc)(?<!vs)(?<!Inc)(?<!Ltd)(?<!St))re"
+        R"re((?<!\b[A-ZА-ЯЁІЇЄҐ])(?<!\bг)(?<!\bр)[.!?…]+["»”\)\]]*(?=\s|$)|[。！？]+[」』\）\]]*))re");
     return pattern;
 }
 
@@ -120,7 +120,7 @@ const text::Regex& letterRun() {
 }
 
 const text::Regex& trailingDash() {
-    static const text::Regex pattern = JSCompat::regex(R"(\s*[—–\-]+$)");
+    static const text::Regex pattern = JSCompat::regex(R"((?<!\s)\s*[—–\-]+$)");
     return pattern;
 }
 

@@ -55,7 +55,8 @@ const text::Regex& ttsSingleQuotes();
 // One markup symbol: a backslash or one of / * _ # [ ] { } < > | ~ ^.
 const text::Regex& ttsSymbols();
 
-// A run of dashes and hyphens with white space on both sides.
+// A run of dashes and hyphens with white space on both sides. Like ttsSpaceBeforePunct(), it is tried from the start
+// of a run of white space only, so that a long run costs its length once, not its square.
 const text::Regex& ttsDash();
 
 // A comma followed, after optional white space, by more commas.
@@ -70,13 +71,15 @@ const text::Regex& ttsSpaceBeforePunct();
 // before white space or the end; white space and dashes before white space or the end; a CJK comma, enumeration
 // comma, semicolon or colon with CJK closers; an Arabic comma or semicolon before white space or the end; a run of
 // ".", "!", "?" and "…" with closers before white space or the end, unless it follows a common abbreviation, an
-// initial or the Cyrillic year letters "г" and "р"; or a run of CJK sentence marks with CJK closers.
+// initial or the Cyrillic year letters "г" and "р"; or a run of CJK sentence marks with CJK closers. A run of white
+// space is tried for a dash from its start only, so a long run costs its length once, not its square.
 const text::Regex& boundary();
 
 // A run of letters and digits.
 const text::Regex& letterRun();
 
-// White space and dashes at the very end of a text (ECMAScript's white-space set).
+// White space and dashes at the very end of a text (ECMAScript's white-space set), tried from the start of a run of
+// white space only, so that a long run inside the text costs its length once.
 const text::Regex& trailingDash();
 
 }  // namespace tolvex::Interpreter::Re

@@ -167,6 +167,30 @@ TEST(Regex, SearchesWithinAByteRange) {
     EXPECT_EQ(whole->begin(), 1u);
 }
 
+TEST(Regex, ACursorFindsFromEachRestartWhatAllMatchesFinds) {
+    // Look-behind, ^ and \b see nothing before a start; empty matches move on by whole characters.
+    const std::string text = "Mr. Smith, é😀 x. Dr. Who; yes";
+    for (const std::string pattern : {"(?<!Mr)(?<!Dr)\\.", "^\\w+", "\\b\\w", "x*", "[,;]"}) {
+        const Regex regex(pattern);
+        RegexCursor cursor(regex, text);
+        // Restarts go forward and back, and a search may stop before the end.
+        for (const std::size_t begin :
+             {std::size_t{0}, std::size_t{3}, std::size_t{12}, std::size_t{1}, std::size_t{20}, text.size()}) {
+            cursor.restartAt(begin);
+            std::vector<RegexMatch> found;
+            while (auto match = cursor.next()) found.push_back(*match);
+            EXPECT_EQ(texts(found), texts(regex.allMatches(text, begin))) << pattern << " from " << begin;
+            std::vector<std::size_t> starts, expected;
+            for (const RegexMatch& match : found) starts.push_back(match.groups[0]->utf16Begin);
+            for (const RegexMatch& match : regex.allMatches(text, begin))
+                expected.push_back(match.groups[0]->utf16Begin);
+            EXPECT_EQ(starts, expected) << pattern << " from " << begin;
+            cursor.restartAt(begin);
+            cursor.next();
+        }
+    }
+}
+
 TEST(Regex, CompileErrorsThrowWithThePattern) {
     for (const char* bad : {"(abc", "[z-a]", "a{2,1}", "\\p{NoSuchProperty}", "(?<x>a)(?<x>b)"}) {
         try {

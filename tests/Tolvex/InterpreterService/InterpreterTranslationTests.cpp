@@ -9,6 +9,8 @@
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Tolvex/InterpreterService/PumpFixture.hpp"
+#include "support/MainQueuePing.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -205,6 +207,24 @@ TEST_F(InterpreterTranslation, FinishedSentencesAreSpokenOnceAndOnlyWithAText) {
     EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
     service->speakNewSentences();
     EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
+}
+
+TEST_F(InterpreterTranslation, AMegabyteAnswerIsReadAndAppliedWhileTheMainThreadAnswers) {
+    startRun();
+    const std::string megabyte = repeated(
+        "When we finally reached the old station in the rain, the last train had already left, and nobody on the "
+        "platform knew when the next one would come. ",
+        7'000);
+    answers({{replyOf({{"Good morning.", megabyte, true}})}});
+    MainQueuePing::Duration longest{};
+    {
+        MainQueuePing ping(*main);
+        say("Good morning.");
+        longest = ping.longestWait();
+    }
+    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    ASSERT_EQ(translations().size(), 1u);
+    EXPECT_EQ(translations()[0].size(), megabyte.size() - 1) << "trimmed";
 }
 
 TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {

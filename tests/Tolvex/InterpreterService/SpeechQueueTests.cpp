@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterSpeechChunker.hpp"
+#include "Text/Graphemes.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
+#include "support/MainQueuePing.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -19,6 +24,55 @@ const std::string queueThreePieces =
     "nobody on the square could tell us when the next one would come.";
 
 class SpeechQueue : public SpeechFixture {};
+
+// A translation of a model that repeats itself: a megabyte of sentences.
+const std::string queueMegabyte = repeated(
+    "When we finally reached the old station in the rain, the last train had already left, and nobody on the "
+    "platform knew when the next one would come. ",
+    7'000);
+// 60,000 characters of clauses and no sentence end.
+const std::string queueRunOn =
+    repeated("and then we walked a little further along the old river, past the mill and the bridge — ", 682);
+
+TEST_F(SpeechQueue, LongTranslationsAreCutAndSpokenWhileTheMainThreadAnswers) {
+    ASSERT_GE(queueMegabyte.size(), 1'000'000u);
+    ASSERT_GE(text::graphemeCount(queueRunOn), 60'000u);
+    speech->saysPieces = true;
+    std::chrono::steady_clock::duration longest{};
+    {
+        MainQueuePing ping(*main);
+        speech->enqueue(1, queueMegabyte, "en");
+        speech->enqueue(2, queueRunOn, "en");
+        speech->enqueue(3, "We went home.", "en");
+        runUntil([&] { return !speech->cutting() && !helper->plays.empty(); });
+        main->drain();
+        longest = ping.longestWait();
+    }
+    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    // The sentences follow one another in the order they came, each in pieces of at most 100 characters.
+    const auto& queue = speech->queue();
+    EXPECT_TRUE(std::ranges::is_sorted(queue, {}, &InterpreterSpeech::Waiting::id));
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.back().id, 3);
+    EXPECT_GE(std::ranges::count(queue, 2, &InterpreterSpeech::Waiting::id), 60'000 / 100);
+    EXPECT_TRUE(std::ranges::all_of(queue, [](const InterpreterSpeech::Waiting& entry) {
+        return entry.chars >= 1 && text::graphemeCount(entry.text) <= 100;
+    }));
+}
+
+TEST_F(SpeechQueue, AStopDropsTheSentencesStillBeingCut) {
+    live = false;
+    speech->saysPieces = true;
+    speech->enqueue(1, queueMegabyte, "en");
+    speech->enqueue(2, "We went home.", "en");
+    EXPECT_TRUE(speech->queue().empty()) << "a sentence after a long one waits for it";
+    speech->stop();
+    speech->enqueue(3, "We came back.", "en");
+    runUntil([&] { return !speech->cutting(); });
+    main->drain();
+    ASSERT_EQ(speech->queue().size(), 1u);
+    EXPECT_EQ(speech->queue().front().id, 3);
+}
 
 struct SpeechQueueDropCase {
     nlohmann::json enabled;  // "interpreterTtsEnabled"

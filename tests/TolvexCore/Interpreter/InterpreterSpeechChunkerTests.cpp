@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,57 @@ TEST(InterpreterSpeechChunker, RandomSentencesKeepTheirLettersInWholeChunks) {
         };
         EXPECT_LE(ordinal(end) - ordinal(start), 1) << index;
     }
+}
+
+// What a model that repeats itself gives: the pieces in turn until the text holds at least `characters`.
+std::string chunkerLoopingText(const std::vector<std::string>& pieces, std::size_t characters) {
+    std::string text;
+    for (std::size_t i = 0, count = 0; count < characters; ++i) {
+        const std::string& piece = pieces[i % pieces.size()];
+        text += piece;
+        count += text::graphemeCount(piece);
+    }
+    return text;
+}
+
+struct ChunkerLongCase {
+    std::string name;
+    std::string text;
+    std::size_t limit;  // characters of a chunk at most
+};
+
+TEST(InterpreterSpeechChunker, LongTextsComeOutAsChunksWithinTheLimit) {
+    const std::string megabyte =
+        chunkerLoopingText({"When we finally reached the old station in the rain, the last train had already left, ",
+                            "and nobody on the platform knew when the next one would come. ",
+                            "We waited — cold and tired — until the morning; then we walked home. "},
+                           1'000'000);
+    const std::string runOn =
+        chunkerLoopingText({"and then we walked a little further along the old river, ",
+                            "past the mill and the bridge — ", "until the road turned to the hills; "},
+                           60'000);
+    ASSERT_EQ(runOn.find_first_of(".!?"), std::string::npos);
+    const std::string cjk = chunkerLoopingText({"我们今天去公园散步，然后一起回家吃晚饭，", "大家都很高兴；"}, 60'000);
+    for (const auto& [name, text, limit] : {
+             ChunkerLongCase{"a megabyte", megabyte, 100},
+             ChunkerLongCase{"no sentence end", runOn, 100},
+             ChunkerLongCase{"CJK", cjk, 45},
+         }) {
+        const Chunks chunks = Chunker::voicePieces(text);
+        ASSERT_GT(chunks.size(), text::graphemeCount(text) / limit) << name;
+        EXPECT_TRUE(noEmptyChunk(chunks)) << name;
+        EXPECT_EQ(chunkerLetters(chunks), chunkerLetters(text)) << name;
+        const auto tooLong = std::ranges::find_if(
+            chunks, [&](const SpeechChunk& chunk) { return text::graphemeCount(chunk.text) > limit; });
+        EXPECT_EQ(tooLong, chunks.end()) << name << ": " << (tooLong == chunks.end() ? "" : tooLong->text);
+        const auto continuations = std::ranges::count_if(chunks, &SpeechChunk::isClauseContinuation);
+        EXPECT_FALSE(chunks.front().isClauseContinuation) << name;
+        EXPECT_EQ(static_cast<std::size_t>(continuations), chunks.size() - 1) << name;
+    }
+    // A caller that no longer wants the chunks ends the cutting.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_LT(Chunker::voicePieces(megabyte, stop.get_token()).size(), 2u);
 }
 
 }  // namespace
