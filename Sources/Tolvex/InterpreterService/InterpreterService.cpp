@@ -329,7 +329,8 @@ std::optional<std::string> InterpreterService::voiceNotice(const std::string&) c
 }
 
 std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
-    const bool cloudInstead = !InterpreterModels::isCloud(state_.settings().all()) &&
+    // A provider forced for a development run is no choice of the user's that could be missing its model.
+    const bool cloudInstead = !debugProvider_ && !InterpreterModels::isCloud(state_.settings().all()) &&
                               !state_.translator().local().isReady() && usedProvider() != "local";
     std::vector<std::string> notices;
     if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));

@@ -302,7 +302,7 @@ TEST_F(StandInTest, ChildThatExitsAtOnceGivesItsStatus) {
         FAIL() << "started";
     } catch (const ModelError& error) {
         EXPECT_EQ(error.key(), "err.localExited");
-        EXPECT_EQ(error.params(), (TextParams{{"status", "1"}}));
+        EXPECT_EQ(error.params(), (TextParams{{"status", "exit 1"}}));
     }
     EXPECT_FALSE(server->isRunning());
 }
