@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tolvex {
 
@@ -46,6 +47,7 @@ void OwnVoiceCanceller::reset() {
     std::lock_guard guard(lock_);
     segments_.clear();
     delaySamples_.reset();
+    movedTo_.reset();
     received_ = 0;
     lastWideSearch_ = -std::numeric_limits<double>::infinity();
     bases_.clear();
@@ -133,6 +135,12 @@ OwnVoiceCanceller::Result OwnVoiceCanceller::processLocked(std::span<const float
         return best;
     };
     Match best = search(first, last);
+    if (movedTo_) {
+        // The lag a jump moved to is searched too, so that the next chunk can confirm it.
+        const Match moved =
+            search(std::max<std::int64_t>(*movedTo_ - trackLags, 0), std::min(*movedTo_ + trackLags, maxLag));
+        if (moved.correlation > best.correlation) best = moved;
+    }
     if (delaySamples_ && best.correlation < minimumCorrelation && endingAt - lastWideSearch_ > wideSearchInterval) {
         lastWideSearch_ = endingAt;
         const Match wide = search(0, maxLag);
@@ -152,13 +160,25 @@ OwnVoiceCanceller::Result OwnVoiceCanceller::processLocked(std::span<const float
 
     bool useCleaned = false;
     if (best.correlation >= minimumCorrelation) {
-        delaySamples_ = best.lag;
+        confirm(best.lag);
         useCleaned = true;
     } else {
         useCleaned = delaySamples_ && best.correlation >= weakCorrelation;
     }
     return Result{useCleaned ? std::move(cleaned) : plain.samples, true, useCleaned, reductionDb,
                   double(best.lag) / sampleRate};
+}
+
+void OwnVoiceCanceller::confirm(std::int64_t lag) {
+    auto near = [&](const std::optional<std::int64_t>& known) {
+        return known && std::abs(lag - *known) <= shiftSamples;
+    };
+    if (!delaySamples_ || near(delaySamples_) || near(movedTo_)) {
+        delaySamples_ = lag;
+        movedTo_.reset();
+    } else {
+        movedTo_ = lag;
+    }
 }
 
 }  // namespace tolvex

@@ -20,6 +20,7 @@ public:
     static constexpr double trackSeconds = 0.025;
     static constexpr double minimumCorrelation = 0.5;
     static constexpr double keepSeconds = 30;
+    static constexpr std::int64_t shiftSamples = 6;  // a move of the delay followed at once
 
     struct Result {
         std::vector<float> samples;  // cleaned when `cleaned`, else as captured
@@ -43,7 +44,8 @@ public:
     // far and the least delayed read of the last 8 s.
     Result processReadAt(std::span<const float> chunk, double readAt);
 
-    // The delay last confirmed, in samples.
+    // The delay last confirmed, in samples. A move of more than `shiftSamples` is confirmed only by two chunks in a
+    // row: a chunk that straddles a jump of the sound's path matches best at a stray lag, which must not move it.
     std::optional<std::int64_t> delaySamples() const;
 
 private:
@@ -61,12 +63,15 @@ private:
     };
 
     Result processLocked(std::span<const float> chunk, double endingAt);
+    // Takes a lag that correlated well as the delay: at once near the known delay, else once two chunks agree.
+    void confirm(std::int64_t lag);
     // The reference as it played during the `count` samples ending at `endingAt`; nothing when none overlaps.
     std::optional<std::vector<float>> referenceWindow(std::size_t count, double endingAt) const;
 
     mutable std::mutex lock_;
     std::vector<Segment> segments_;
     std::optional<std::int64_t> delaySamples_;
+    std::optional<std::int64_t> movedTo_;  // where the last chunk moved the delay, not yet confirmed
     std::int64_t received_ = 0;
     double lastWideSearch_ = -std::numeric_limits<double>::infinity();
     std::vector<ReadEstimate> bases_;

@@ -32,7 +32,9 @@ constexpr std::size_t echoChunk = 320;  // 20 ms: reads come often enough to tim
 
 double echoNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Plays mono float samples on one sink, handed over in 20 ms blocks as the stream has room, with 100 ms of buffer.
+// Plays mono float samples on one sink, handed over in 20 ms blocks as the stream has room. Like the app's player it
+// keeps two seconds on the server: with less, a busy machine starves the stream, and every underrun plays the rest
+// of the voice later than it was handed over, which moves the echo for good.
 class EchoTestPlayer {
 public:
     EchoTestPlayer(PulseConnection& connection, const std::string& sink) : connection_(connection) {
@@ -44,7 +46,7 @@ public:
             &connection_);
         pa_buffer_attr buffer{};
         buffer.maxlength = UINT32_MAX;
-        buffer.tlength = std::uint32_t(5 * echoBlock * sizeof(float));
+        buffer.tlength = std::uint32_t(2 * echoRate * sizeof(float));
         buffer.prebuf = std::uint32_t(echoBlock * sizeof(float));
         buffer.minreq = std::uint32_t(echoBlock * sizeof(float));
         buffer.fragsize = UINT32_MAX;

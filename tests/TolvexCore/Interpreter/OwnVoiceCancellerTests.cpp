@@ -95,11 +95,14 @@ TEST(OwnVoiceCanceller, TracksAKnownDelayWithin400Samples) {
         EXPECT_TRUE(unrelated.voiceInChunk);
         EXPECT_EQ(canceller.delaySamples(), 3200);
 
-        const OvcResult result = canceller.processEndingAt(ovcEcho(reference, 5.25, lag, 0.5f), 5.25);
-        EXPECT_EQ(result.delaySeconds == double(lag) / ovcRate, found);
-        EXPECT_EQ(canceller.delaySamples(), found ? lag : 3200);
-        if (found) {
-            EXPECT_LT(ovcLoudest(result.samples), 1e-6);
+        // Two chunks at the new lag: the first is cleaned there, the second moves the delay.
+        for (const double end : {5.25, 5.3}) {
+            const OvcResult result = canceller.processEndingAt(ovcEcho(reference, end, lag, 0.5f), end);
+            EXPECT_EQ(result.delaySeconds == double(lag) / ovcRate, found);
+            if (found) {
+                EXPECT_LT(ovcLoudest(result.samples), 1e-6);
+            }
+            EXPECT_EQ(canceller.delaySamples(), found && end == 5.3 ? lag : 3200);
         }
     }
 }
@@ -126,16 +129,19 @@ TEST(OwnVoiceCanceller, CleansWeakEchoesAtTheKnownDelayAndSearchesWideAtMostEver
     struct WeakStep {
         double end;
         std::int64_t otherLag;  // where the rest of the chunk comes from; 0: sound that was never played
+        std::int64_t used;      // the lag the chunk is cleaned at
         std::int64_t delay;     // known afterwards
         double minDb;
         double maxDb;
     };
     // A third of the chunk (correlation about 0.3) echoes at the known delay. The wide search at 10.0625 finds
-    // nothing better; at 10.3125 it may not run yet, at 10.375 it finds the rest of the chunk at lag 9000.
+    // nothing better; at 10.3125 it may not run yet, at 10.375 it finds the rest of the chunk at lag 9000, where the
+    // next chunk finds it again without a wide search and so moves the delay.
     const std::vector<WeakStep> steps{
-        {10.0625, 0, 3200, 0.2, 0.7},
-        {10.3125, 9000, 3200, 0.2, 0.7},
-        {10.375, 9000, 9000, 9.5, 11.5},
+        {10.0625, 0, 3200, 3200, 0.2, 0.7},
+        {10.3125, 9000, 3200, 3200, 0.2, 0.7},
+        {10.375, 9000, 9000, 3200, 9.5, 11.5},
+        {10.475, 9000, 9000, 9000, 9.5, 11.5},
     };
     for (const WeakStep& step : steps) {
         SCOPED_TRACE(step.end);
@@ -145,7 +151,7 @@ TEST(OwnVoiceCanceller, CleansWeakEchoesAtTheKnownDelayAndSearchesWideAtMostEver
         const OvcResult result = canceller.processEndingAt(chunk, step.end);
         EXPECT_TRUE(result.cleaned);
         EXPECT_NE(result.samples, chunk);
-        EXPECT_EQ(result.delaySeconds, double(step.delay) / ovcRate);
+        EXPECT_EQ(result.delaySeconds, double(step.used) / ovcRate);
         EXPECT_EQ(canceller.delaySamples(), step.delay);
         ASSERT_TRUE(result.reductionDb);
         EXPECT_GT(*result.reductionDb, step.minDb);
@@ -168,13 +174,49 @@ TEST(OwnVoiceCanceller, MovesTheDelayOnlyWhenTheWideSearchIsClearlyBetter) {
         canceller.reference(reference, 0);
         canceller.processEndingAt(ovcEcho(reference, 10, 3200, 0.5f), 10);
         const float rest = std::sqrt(1 - tracked * tracked - other * other);
-        const std::vector<float> chunk = ovcMix(
-            ovcMix(ovcEcho(reference, 11, 3200, 1, second), tracked, ovcEcho(reference, 11, 9000, 1, second), other), 1,
-            ovcNoise(second, 15), rest);
-        const OvcResult result = canceller.processEndingAt(chunk, 11);
-        EXPECT_TRUE(result.cleaned);
-        EXPECT_EQ(result.delaySeconds, double(delay) / ovcRate);
-        EXPECT_EQ(canceller.delaySamples(), delay);
+        // The second chunk confirms a move.
+        for (const double end : {11.0, 12.0}) {
+            const std::vector<float> chunk = ovcMix(ovcMix(ovcEcho(reference, end, 3200, 1, second), tracked,
+                                                           ovcEcho(reference, end, 9000, 1, second), other),
+                                                    1, ovcNoise(second, unsigned(end)), rest);
+            const OvcResult result = canceller.processEndingAt(chunk, end);
+            EXPECT_TRUE(result.cleaned);
+            EXPECT_EQ(result.delaySeconds, double(delay) / ovcRate);
+            EXPECT_EQ(canceller.delaySamples(), end == 12 ? delay : 3200);
+        }
+    }
+}
+
+TEST(OwnVoiceCanceller, HoldsTheDelayThroughAStrayChunkAndFollowsAMoveThatLasts) {
+    // 100 ms chunks after the delay of 3200 samples is known: the lag each echoes at, and the delay known after each.
+    struct MoveCase {
+        const char* name;
+        std::vector<std::int64_t> lags;
+        std::vector<std::int64_t> delays;
+    };
+    const std::vector<MoveCase> cases{
+        {"a shift of a few samples is followed at once", {3204, 3199}, {3204, 3199}},
+        {"one stray chunk leaves the delay", {3300, 3200, 3300, 3200}, {3200, 3200, 3200, 3200}},
+        {"a move that lasts is followed at its second chunk", {3300, 3300, 3300}, {3200, 3300, 3300}},
+        {"a move that settles by a few samples too", {2900, 2904, 2904}, {3200, 2904, 2904}},
+        {"a move beyond the tracked lags, without a second wide search", {9000, 9000}, {3200, 9000}},
+        {"two stray chunks that disagree", {3300, 3500, 3200}, {3200, 3200, 3200}},
+    };
+    const std::vector<float> reference = ovcNoise(8 * 16000, 16);
+    for (const MoveCase& move : cases) {
+        SCOPED_TRACE(move.name);
+        OwnVoiceCanceller canceller;
+        canceller.reference(reference, 0);
+        canceller.processEndingAt(ovcEcho(reference, 5, 3200, 0.5f), 5);
+        for (std::size_t k = 0; k < move.lags.size(); ++k) {
+            SCOPED_TRACE("chunk " + std::to_string(k));
+            const double end = 5.1 + 0.1 * double(k);
+            const OvcResult result = canceller.processEndingAt(ovcEcho(reference, end, move.lags[k], 0.5f), end);
+            // Each chunk is cleaned where its echo is, moved or not.
+            EXPECT_EQ(result.delaySeconds, double(move.lags[k]) / ovcRate);
+            EXPECT_LT(ovcLoudest(result.samples), 1e-6);
+            EXPECT_EQ(canceller.delaySamples(), move.delays[k]);
+        }
     }
 }
 
