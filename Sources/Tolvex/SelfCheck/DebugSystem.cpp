@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <memory>
 #include <sstream>
 #include <thread>
 
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/DictationChecks.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -23,8 +25,8 @@ constexpr double mainWindowSettle = 2.5;
 
 }  // namespace
 
-// The runs block, so they go on a thread of their own while the app's event loop goes on; the service lives as
-// long as the app.
+// The runs block, so they go on a thread of their own while the app's event loop goes on. A quit meanwhile (a
+// SIGTERM, say) stops them and waits for them before the service they use goes.
 DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& interpreter,
                               InterpreterWindowController& window, MainWindowController& mainWindow,
                               std::function<void()> activate) {
@@ -35,10 +37,19 @@ DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& inter
         .interpretFile =
             [&interpreter](const std::filesystem::path& file, const std::string& target,
                            const std::vector<std::string>& providers, std::function<void()> done) {
-                std::thread([&interpreter, file, target, providers, done = std::move(done)] {
-                    for (const auto& provider : providers) interpreter.debugRun(file, target, provider, {});
-                    MainQueue::shared()->post(done);
-                }).detach();
+                auto runs = std::make_shared<std::jthread>(
+                    [&interpreter, file, target, providers, done = std::move(done)](std::stop_token stop) {
+                        try {
+                            for (const auto& provider : providers) interpreter.debugRun(file, target, provider, stop);
+                        } catch (const CancellationError&) {
+                            return;
+                        }
+                        if (!stop.stop_requested()) MainQueue::shared()->post(done);
+                    });
+                QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [runs] {
+                    runs->request_stop();
+                    if (runs->joinable()) runs->join();
+                });
             },
         .openInterpreter =
             [&window](const DebugEnvironment::Values& values) {

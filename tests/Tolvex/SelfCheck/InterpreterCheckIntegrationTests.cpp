@@ -4,6 +4,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -99,6 +100,55 @@ TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) 
             translated + "  ⟵ " + heard + R"(\n(.*\n)*\[interpreter\] saved sessions: \[)" + sessions + R"(\]\n)";
         EXPECT_TRUE(std::regex_search(printed, std::regex(report))) << printed;
     }
+}
+
+// A model that loops answers a megabyte without one sentence end: the app reports the run, so its main thread went on
+// while the voice's pieces were cut, and a SIGTERM during the next run ends it at once.
+TEST(InterpreterCheck, AMegabyteTranslationLeavesTheAppAnsweringAndSigtermEndsItAtOnce) {
+    test::DesktopFixture desktop;
+    test::SecretServiceFixture keyring;
+    test::ScriptedHttpServer recogniser;
+    hears(recogniser, heard);
+    test::FakeChatServer cloud("/model/v1");
+    std::string looping;
+    while (looping.size() < 1'000'000) looping += "Доброе утро всем, кто пришёл сегодня, ";
+    const nlohmann::json answer = {
+        {"sentences", nlohmann::json::array({{{"source", heard}, {"translation", looping}, {"done", true}}})}};
+    cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
+    const test::InstalledApp installed(desktop.folder(), recogniser.port());
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    test::InstalledApp::addTinyWhisperModels(support);
+    std::ofstream(support / "config.json") << nlohmann::json{
+        {"welcomeDone", true},
+        {"interpreterProvider", "local"},
+        {"interpreterOneChoiceOnce", true},
+        {"interpreterTtsEnabled", true}}.dump();
+    const auto speech = test::SpokenAudio::make(desktop.folder(), heard, 0.5);
+    const auto output = desktop.folder() / "app.txt";
+
+    // Two runs, so the app still works on the second when the signal comes.
+    test::ChildProcess app(installed.program(), {},
+                           {.environment = {{"QT_QPA_PLATFORM", "xcb"},
+                                            {"TOLVEX_ACCOUNT", "tester@example.org"},
+                                            {"TOLVEX_SERVICE_URL", cloud.rootUrl()},
+                                            {"TOLVEX_SNAPSHOT", (desktop.folder() / "snapshots").string()},
+                                            {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
+                                            {"TOLVEX_INTERPRET_PROVIDERS", "cloud,cloud"}},
+                            .output = output});
+    const test::EndedAsByTheSession ending{app};
+    const auto reported = [&] {
+        return test::readFile(output).find("[interpreter] cloud: language") != std::string::npos;
+    };
+    ASSERT_TRUE(test::waitFor(reported, 180s)) << "the run was never reported: the main thread is held";
+    EXPECT_NE(test::readFile(output).find(looping), std::string::npos) << "the translation was not taken whole";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(app.pid(), SIGTERM);
+    ASSERT_TRUE(test::waitFor([&] { return !app.running(); }, 30s));
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    EXPECT_LE(took, 2s) << "SIGTERM took " << took.count() << " ms to end the app";
+    EXPECT_EQ(app.wait(), 0);
 }
 
 // Whether a window manager has said that it runs on the display.
