@@ -50,46 +50,65 @@ void hears(test::ScriptedHttpServer& recogniser, const std::string& text) {
     });
 }
 
+// The installed app's environment for a harness run with `switches`, signed in to `cloud`.
+std::map<std::string, std::string> signedIn(const test::FakeChatServer& cloud,
+                                            std::map<std::string, std::string> switches) {
+    switches.insert({{"QT_QPA_PLATFORM", "xcb"},
+                     {"TOLVEX_ACCOUNT", "tester@example.org"},
+                     {"TOLVEX_SERVICE_URL", cloud.rootUrl()}});
+    return switches;
+}
+
 // Runs the installed app signed in to `cloud` with the harness's `switches` until it ends by itself, and gives
 // what it printed.
 std::string runUntilItEnds(const test::InstalledApp& installed, const test::FakeChatServer& cloud,
                            std::map<std::string, std::string> switches, const std::filesystem::path& output) {
-    switches.insert({{"QT_QPA_PLATFORM", "xcb"},
-                     {"TOLVEX_ACCOUNT", "tester@example.org"},
-                     {"TOLVEX_SERVICE_URL", cloud.rootUrl()}});
-    test::ChildProcess app(installed.program(), {}, {.environment = std::move(switches), .output = output});
+    test::ChildProcess app(installed.program(), {},
+                           {.environment = signedIn(cloud, std::move(switches)), .output = output});
     const test::EndedAsByTheSession ending{app};
     EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 180s)) << test::readFile(output);
     EXPECT_EQ(app.wait(), 0) << test::readFile(output);
     return test::readFile(output);
 }
 
-// Recognition through the installed whisper-server, which forwards to a server that hears the sentence; translation
-// by the signed-in account's cloud, which answers its translation. Each run is saved as a session: the setting that
-// asks for it is honoured only where its seal can be kept, so the desktop has a keyring.
-TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) {
+// The installed app on a desktop with a keyring and `config` as its settings: recognition through the installed
+// whisper-server, which forwards to a server that hears the one sentence, and translation by the signed-in account's
+// cloud, which answers `translation` for it.
+struct OneSentence {
+    OneSentence(const std::string& translation, const nlohmann::json& config) {
+        hears(recogniser, heard);
+        const nlohmann::json answer = {
+            {"sentences", nlohmann::json::array({{{"source", heard}, {"translation", translation}, {"done", true}}})}};
+        cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
+        const auto support = desktop.folder() / "data" / "Tolvex";
+        test::InstalledApp::addTinyWhisperModels(support);
+        std::ofstream(support / "config.json") << config.dump();
+    }
+
+    // The harness's switches that interpret the sentence once per provider of the comma-separated `providers`.
+    std::map<std::string, std::string> runs(const std::string& providers) const {
+        return {{"TOLVEX_SNAPSHOT", (desktop.folder() / "snapshots").string()},
+                {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
+                {"TOLVEX_INTERPRET_PROVIDERS", providers}};
+    }
+
     test::DesktopFixture desktop;
     test::SecretServiceFixture keyring;
     test::ScriptedHttpServer recogniser;
-    hears(recogniser, heard);
-    test::FakeChatServer cloud("/model/v1");
-    const nlohmann::json answer = {
-        {"sentences", nlohmann::json::array({{{"source", heard}, {"translation", translated}, {"done", true}}})}};
-    cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
-    const test::InstalledApp installed(desktop.folder(), recogniser.port());
-    const auto support = desktop.folder() / "data" / "Tolvex";
-    test::InstalledApp::addTinyWhisperModels(support);
-    std::ofstream(support / "config.json")
-        << R"({"welcomeDone": true, "interpreterProvider": "local", "interpreterOneChoiceOnce": true,)"
-        << R"( "interpreterSaveSessions": true})";
-    const auto speech = test::SpokenAudio::make(desktop.folder(), heard, 0.5);
-    const auto output = desktop.folder() / "app.txt";
+    test::FakeChatServer cloud{"/model/v1"};
+    const test::InstalledApp installed{desktop.folder(), recogniser.port()};
+    const test::SpokenAudio speech = test::SpokenAudio::make(desktop.folder(), heard, 0.5);
+    const std::filesystem::path output = desktop.folder() / "app.txt";
+};
 
-    const std::string printed = runUntilItEnds(installed, cloud,
-                                               {{"TOLVEX_SNAPSHOT", (desktop.folder() / "snapshots").string()},
-                                                {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
-                                                {"TOLVEX_INTERPRET_PROVIDERS", "api,,cloud"}},
-                                               output);
+// Each run is saved as a session: the setting that asks for it is honoured only where its seal can be kept, so the
+// desktop has a keyring.
+TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) {
+    const OneSentence app(translated, {{"welcomeDone", true},
+                                       {"interpreterProvider", "local"},
+                                       {"interpreterOneChoiceOnce", true},
+                                       {"interpreterSaveSessions", true}});
+    const std::string printed = runUntilItEnds(app.installed, app.cloud, app.runs("api,,cloud"), app.output);
     // Each run adds its session of one sentence to those before it.
     std::string sessions;
     for (const std::string provider : {"api", "cloud"}) {
@@ -105,50 +124,29 @@ TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) 
 // A model that loops answers a megabyte without one sentence end: the app reports the run, so its main thread went on
 // while the voice's pieces were cut, and a SIGTERM during the next run ends it at once.
 TEST(InterpreterCheck, AMegabyteTranslationLeavesTheAppAnsweringAndSigtermEndsItAtOnce) {
-    test::DesktopFixture desktop;
-    test::SecretServiceFixture keyring;
-    test::ScriptedHttpServer recogniser;
-    hears(recogniser, heard);
-    test::FakeChatServer cloud("/model/v1");
     std::string looping;
     while (looping.size() < 1'000'000) looping += "Доброе утро всем, кто пришёл сегодня, ";
-    const nlohmann::json answer = {
-        {"sentences", nlohmann::json::array({{{"source", heard}, {"translation", looping}, {"done", true}}})}};
-    cloud.respond([answer](const nlohmann::json&) { return test::FakeChatServer::Answer::text({answer.dump()}); });
-    const test::InstalledApp installed(desktop.folder(), recogniser.port());
-    const auto support = desktop.folder() / "data" / "Tolvex";
-    test::InstalledApp::addTinyWhisperModels(support);
-    std::ofstream(support / "config.json") << nlohmann::json{
-        {"welcomeDone", true},
-        {"interpreterProvider", "local"},
-        {"interpreterOneChoiceOnce", true},
-        {"interpreterTtsEnabled", true}}.dump();
-    const auto speech = test::SpokenAudio::make(desktop.folder(), heard, 0.5);
-    const auto output = desktop.folder() / "app.txt";
-
+    const OneSentence app(looping, {{"welcomeDone", true},
+                                    {"interpreterProvider", "local"},
+                                    {"interpreterOneChoiceOnce", true},
+                                    {"interpreterTtsEnabled", true}});
     // Two runs, so the app still works on the second when the signal comes.
-    test::ChildProcess app(installed.program(), {},
-                           {.environment = {{"QT_QPA_PLATFORM", "xcb"},
-                                            {"TOLVEX_ACCOUNT", "tester@example.org"},
-                                            {"TOLVEX_SERVICE_URL", cloud.rootUrl()},
-                                            {"TOLVEX_SNAPSHOT", (desktop.folder() / "snapshots").string()},
-                                            {"TOLVEX_INTERPRET_FILE", speech.wav.string()},
-                                            {"TOLVEX_INTERPRET_PROVIDERS", "cloud,cloud"}},
-                            .output = output});
-    const test::EndedAsByTheSession ending{app};
+    test::ChildProcess running(app.installed.program(), {},
+                               {.environment = signedIn(app.cloud, app.runs("cloud,cloud")), .output = app.output});
+    const test::EndedAsByTheSession ending{running};
     const auto reported = [&] {
-        return test::readFile(output).find("[interpreter] cloud: language") != std::string::npos;
+        return test::readFile(app.output).find("[interpreter] cloud: language") != std::string::npos;
     };
     ASSERT_TRUE(test::waitFor(reported, 180s)) << "the run was never reported: the main thread is held";
-    EXPECT_NE(test::readFile(output).find(looping), std::string::npos) << "the translation was not taken whole";
+    EXPECT_NE(test::readFile(app.output).find(looping), std::string::npos) << "the translation was not taken whole";
 
     const auto signalled = std::chrono::steady_clock::now();
-    kill(app.pid(), SIGTERM);
-    ASSERT_TRUE(test::waitFor([&] { return !app.running(); }, 30s));
+    kill(running.pid(), SIGTERM);
+    ASSERT_TRUE(test::waitFor([&] { return !running.running(); }, 30s));
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     EXPECT_LE(took, 2s) << "SIGTERM took " << took.count() << " ms to end the app";
-    EXPECT_EQ(app.wait(), 0);
+    EXPECT_EQ(running.wait(), 0);
 }
 
 // Whether a window manager has said that it runs on the display.
