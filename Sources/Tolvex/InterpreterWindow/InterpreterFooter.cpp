@@ -9,6 +9,7 @@
 
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/Hairline.hpp"
+#include "InterpreterWindow/InterpreterLevelBars.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -42,11 +43,7 @@ public:
     }
 
     // The latest level in 0 ... 1 while running, else 0.
-    double latest() const {
-        const auto& levels = service_.levels();
-        if (!running_ || levels.empty() || std::isnan(levels.back())) return 0;
-        return std::clamp(static_cast<double>(levels.back()), 0.0, 1.0);
-    }
+    double latest() const { return InterpreterLevelBars::latestOf(service_.levels(), running_); }
 
     void setRunning(bool running) {
         running_ = running;

@@ -22,9 +22,9 @@ InterpreterLevelBars::InterpreterLevelBars(std::vector<float> levels, bool live,
     kit::followTheme(this);
 }
 
-double InterpreterLevelBars::latest() const {
-    if (!live_ || levels_.empty() || std::isnan(levels_.back())) return 0;
-    return std::clamp(static_cast<double>(levels_.back()), 0.0, 1.0);
+double InterpreterLevelBars::latestOf(std::span<const float> levels, bool live) {
+    if (!live || levels.empty() || std::isnan(levels.back())) return 0;
+    return std::clamp(static_cast<double>(levels.back()), 0.0, 1.0);
 }
 
 void InterpreterLevelBars::setLevels(std::vector<float> levels, bool live) {

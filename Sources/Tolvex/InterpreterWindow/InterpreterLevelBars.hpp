@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace tolvex {
@@ -23,7 +24,9 @@ public:
     // The bars' heights, left to right.
     static std::array<double, count> heights(const std::vector<float>& levels, bool live);
     // The latest level in 0 ... 1, as a reader hears it: 0 while not live or without a level.
-    double latest() const;
+    double latest() const { return latestOf(levels_, live_); }
+    // The same of any meter's levels, oldest first.
+    static double latestOf(std::span<const float> levels, bool live);
 
     QSize sizeHint() const override { return {count * 3 + (count - 1) * 2, 18}; }
 
