@@ -101,6 +101,13 @@ protected:
         QTest::keyClick(focused, key);
     }
 
+    // The keyboard on the voice toggle, as Tab brings it there.
+    void focusVoiceToggle() const {
+        auto* voice = screen->controlBar().shownBody()->findChild<QWidget*>("interp.tts");
+        ASSERT_NE(voice, nullptr);
+        voice->setFocus(Qt::TabFocusReason);
+    }
+
     LiveScreen* screen = nullptr;
 };
 
@@ -134,9 +141,7 @@ TEST_F(LiveScreenReader, TheVoiceToggleIsCheckedWhileTheVoiceIsOn) {
         ASSERT_TRUE(voice);
         EXPECT_FALSE(voice->has(ATSPI_STATE_SELECTED));
     }
-    auto* voice = screen->controlBar().shownBody()->findChild<QWidget*>("interp.tts");
-    ASSERT_NE(voice, nullptr);
-    voice->setFocus(Qt::TabFocusReason);
+    focusVoiceToggle();
     type(Qt::Key_Space);
     EXPECT_TRUE(
         servedUntil([&] { return !InterpreterActions::flag(state->settings(), "interpreterTtsEnabled", true); }));
@@ -170,9 +175,7 @@ TEST_F(LiveScreenReader, TheViewSwitchIsANamedGroupWhoseChoicesTheKeysReach) {
     EXPECT_FALSE(teleprompter->has(ATSPI_STATE_CHECKED));
 
     // From the voice toggle before it, Tab reaches the window's choice.
-    auto* voice = screen->controlBar().shownBody()->findChild<QWidget*>("interp.tts");
-    ASSERT_NE(voice, nullptr);
-    voice->setFocus(Qt::TabFocusReason);
+    focusVoiceToggle();
     type(Qt::Key_Tab);
     EXPECT_TRUE(read("radio button", text("ws.view.window"),
                      [](const AccessibleNode& node) { return node.has(ATSPI_STATE_FOCUSED); }));
