@@ -172,6 +172,8 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     query_->setStyleSheet("QLineEdit { background: transparent; }");
     kit::followTokenPalette(query_);
     query_->installEventFilter(this);
+    // Whoever gives the palette the keyboard gives it to the field: typing searches at once.
+    setFocusProxy(query_);
     headerRow->addWidget(query_, 1);
     found_ = paletteText({}, 12, A::subtle, header);
     headerRow->addWidget(found_);

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -256,6 +257,28 @@ TEST_F(MainWindowTest, TheViewOpensOnTheStoredPage) {
     MainView view(*state, [](SettingsTab) {}, {"", std::nullopt, "Fix me"});
     view.show();
     EXPECT_EQ(route().page(), Page::correct);
+}
+
+// Ctrl+K from whatever has the keyboard on any page must leave the keyboard in the palette's field, so that typing
+// searches at once.
+TEST_F(MainWindowTest, CtrlKOnEveryPagePutsTheKeyboardInThePalettesField) {
+    auto view = shownView({1200, 780});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    for (const Page page : {Page::translate, Page::correct, Page::dictation, Page::sessions, Page::interpreter}) {
+        route().go(page);
+        QApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : view.get();
+        QTest::keyClick(focused, Qt::Key_K, Qt::ControlModifier);
+        QApplication::processEvents();
+        HistoryPalette* palette = view->palette();
+        ASSERT_TRUE(palette) << static_cast<int>(page);
+        EXPECT_EQ(QApplication::focusWidget(), palette->queryField()) << static_cast<int>(page);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("teh"));
+        EXPECT_EQ(palette->queryField()->text(), QStringLiteral("teh")) << static_cast<int>(page);
+        QTest::keyClick(palette, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(MainWindowTest, ThePaletteClosesWithEscapeAndABackdropClick) {
