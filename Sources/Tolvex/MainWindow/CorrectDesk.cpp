@@ -285,10 +285,12 @@ std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks,
 std::vector<CorrectDesk::TitleRun> CorrectDesk::rowTitle(const Localizer& t, const Correction& correction,
                                                          bool skippedRow) {
     const DynColor plain = skippedRow ? A::subtle : A::fg;
-    if (const auto marks = CorrectionList::addedMarks(correction))
-        return {{markTitle(t, *marks, correction.next), plain}};
     const std::string old(text::trimmedSpacesAndTabs(correction.before));
     const std::string now(text::trimmedSpacesAndTabs(correction.after));
+    // "Add … before the next words" is true only of marks that follow the old wording; a mark put inside a word
+    // ("dont" to "don't") changes that word, and the text shows it replaced.
+    if (const auto marks = CorrectionList::addedMarks(correction); marks && now.starts_with(old))
+        return {{markTitle(t, *marks, correction.next), plain}};
     if (!old.empty() && !now.empty())
         return {{old, skippedRow ? A::fg : A::dangerText, !skippedRow},
                 {" \u2192 ", A::fg},

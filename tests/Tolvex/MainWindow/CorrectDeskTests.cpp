@@ -323,6 +323,8 @@ TEST_F(CorrectDeskTest, RowTitlesSayWhatEachChangeDoes) {
         {"I went home", "I went home.", "Add a full stop at the end"},
         {"Hello world", "Hello! world", "Add “!” before “world”"},
         {"Really", "Really?", "Add “?” at the end"},
+        // A mark inside a word changes the word: the text shows it replaced, so the title does too.
+        {"I dont like teh", "I don’t like teh", "dont → don’t"},
         {"This is very good", "This is good", "Remove “very”"},
         {"I saw cat", "I saw the cat", "Add “the”"},
         {"Я иду домой", "Я шёл домой", "иду → шёл"},
