@@ -339,6 +339,24 @@ TEST_F(CorrectPageTest, ThePageLooksRightOffscreen) {
     if (const char* dir = std::getenv("TOLVEX_SHOT_DIR")) shot.save(QString(dir) + "/correct-page.png");
 }
 
+// The style note wraps to as many lines as it needs: the panel gives it the whole height of those lines.
+TEST_F(CorrectPageTest, TheStyleNoteGetsTheHeightOfAllItsLines) {
+    if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
+    show();
+    int wrapped = 0;
+    for (const auto style : {TranslationStyle::direct, TranslationStyle::formal, TranslationStyle::scientific}) {
+        desk->setGrammarStyle(style);
+        settle();
+        ASSERT_TRUE(page->panel());
+        const auto* note = page->panel()->findChild<KitLabel*>("ws.gstyleNote");
+        ASSERT_TRUE(note);
+        SCOPED_TRACE(note->text());
+        wrapped += note->heightForWidth(note->width()) > QFontMetrics(note->font()).height();
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
 TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitches) {
     if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
     state->save({{"enableGrammarFix", true}, {"enableNextWordPrediction", false}});

@@ -41,6 +41,8 @@ void KitLabel::setWrapping(bool wrapping) {
     wrapping_ = wrapping;
     auto policy = sizePolicy();
     policy.setHeightForWidth(wrapping);
+    // A fixed height would be one line's: a layout may then give it no more than that and cut the lines off.
+    policy.setVerticalPolicy(wrapping ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
     update();
