@@ -34,6 +34,8 @@ namespace tolvex {
 namespace {
 
 constexpr double paletteTop = 84;
+constexpr int paletteBottom = 16;
+constexpr int leastResultsHeight = 120;
 constexpr double paletteRadius = 18;
 const QColor paletteBackdrop(10, 9, 15, 153);
 
@@ -72,6 +74,9 @@ public:
         uiAnchor(this, "ws.hit." + hit.id);
         kit::followTheme(this);
         setFocusPolicy(Qt::NoFocus);  // the query field keeps the keys; the arrows move the selection
+        // A button's own policy would keep it as wide as its whole title; the row takes the results' width instead
+        // and its texts end in an ellipsis.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setAccessibleName(QString::fromStdString(hit.title));
         setAccessibleDescription(QString::fromStdString(hit.detail));
         auto* row = new QHBoxLayout(this);
@@ -228,7 +233,12 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
 
 QRect HistoryPalette::card() const { return panel_->geometry(); }
 
+// The results take the height of their rows up to `resultsHeight`, and no more than leaves the panel ending
+// `paletteBottom` above the window's bottom (a few rows at least, however low the window).
 void HistoryPalette::place() {
+    const int others = panel_->layout()->sizeHint().height() - scroll_->height();
+    const int room = std::max(height() - int(paletteTop) - paletteBottom - others, leastResultsHeight);
+    scroll_->setFixedHeight(std::min({resultsHeight, room, scroll_->widget()->sizeHint().height()}));
     panel_->adjustSize();
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
 }
@@ -279,7 +289,6 @@ void HistoryPalette::refresh() {
     }
     showAtOnce(*results_);
     content->layout()->activate();
-    scroll_->setFixedHeight(std::min(resultsHeight, content->sizeHint().height()));
     place();
 }
 

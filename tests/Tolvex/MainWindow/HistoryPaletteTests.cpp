@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ TEST_F(HistoryPaletteTest, TheArrowsStopAtTheEndsAndTypingSelectsTheFirstAgain) 
     fill();
     auto palette = open();
     ASSERT_EQ(palette->hits().size(), 24u);
-    EXPECT_TRUE(shows(*palette, t("ws.found", {{"n", "24"}})));
+    // The header counts the rows listed, the chips every match: the header says so.
+    EXPECT_TRUE(shows(*palette, "24 shown"));
     EXPECT_EQ(chip(*palette, "all")->label().title, t("ws.kindFilter.all") + " 28");
     EXPECT_EQ(chip(*palette, "interpreter")->label().title, t("ws.kindFilter.interpreter") + " 7");
     for (int i = 0; i < 30; ++i) key(*palette, Qt::Key_Down);
@@ -125,6 +127,40 @@ TEST_F(HistoryPaletteTest, TheArrowsStopAtTheEndsAndTypingSelectsTheFirstAgain) 
     type(*palette, "o");
     EXPECT_EQ(palette->selected(), 0);
     EXPECT_TRUE(route().paletteOpen());
+}
+
+// Long texts in more rows than the results show: every row stays inside the results' viewport, left of the scroll
+// bar, its title cut with an ellipsis; and in a low window the panel ends above the window's bottom.
+TEST_F(HistoryPaletteTest, LongRowsStayInsideTheResultsAndThePanelInsideTheWindow) {
+    const std::string longText =
+        "A translated sentence that goes on and on, well past the width of the panel, and further still, "
+        "word after word: ";
+    for (int i = 0; i < 7; ++i) {
+        const std::string n = std::to_string(i);
+        storeEntry("t" + n, Kind::translation, "Quelle " + n, longText + n, std::chrono::minutes(2 * i + 1));
+        storeEntry("d" + n, Kind::dictation, "", longText + n, std::chrono::minutes(2 * i + 2));
+    }
+    for (const QSize size : {QSize(1112, 760), QSize(1000, 650), QSize(900, 600)}) {
+        SCOPED_TRACE(size.height());
+        window.resize(size);
+        auto palette = open();
+        QApplication::processEvents();
+        auto* scroll = palette->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QWidget* viewport = scroll->viewport();
+        int rows = 0;
+        for (const auto* title : palette->findChildren<MarkedText*>()) {
+            if (!title->isVisibleTo(palette.get())) continue;
+            ++rows;
+            const QWidget* row = title->parentWidget();
+            const QRect inViewport(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            EXPECT_LE(inViewport.right(), viewport->width() - 1);
+            EXPECT_LT(title->width(), title->sizeHint().width());  // too long for its row: elided
+        }
+        EXPECT_EQ(rows, 12);
+        EXPECT_LE(palette->card().bottom(), window.height() - 16);
+        EXPECT_GE(scroll->height(), 100);
+    }
 }
 
 TEST_F(HistoryPaletteTest, ReturnOpensTheSelectedHitAndCloses) {
