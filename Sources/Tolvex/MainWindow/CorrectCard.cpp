@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -94,7 +95,7 @@ QWidget* CorrectCard::makeArea() {
     resultArea_->setFrameShape(QFrame::NoFrame);
     resultArea_->setWidgetResizable(true);
     resultArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    resultArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    kit::followTokenPalette(resultArea_->verticalScrollBar());
     resultArea_->viewport()->setAutoFillBackground(false);
     textHolder_ = new QWidget;
     auto* holderColumn = new QVBoxLayout(textHolder_);

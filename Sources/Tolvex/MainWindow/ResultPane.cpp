@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Desktop/Hotkey.hpp"
@@ -172,6 +173,7 @@ QWidget* ResultPane::makeAnswer() {
     answer_->setFrameShape(QFrame::NoFrame);
     answer_->setWidgetResizable(true);
     answer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    kit::followTokenPalette(answer_->verticalScrollBar());
     answer_->viewport()->setAutoFillBackground(false);
     answerColumn_ = new QWidget;
     auto* column = new QVBoxLayout(answerColumn_);

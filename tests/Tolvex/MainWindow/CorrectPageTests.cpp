@@ -1,5 +1,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/HowItLooks.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/ModelError.hpp"
@@ -355,6 +357,29 @@ TEST_F(CorrectPageTest, TheStyleNoteGetsTheHeightOfAllItsLines) {
         EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     }
     EXPECT_GT(wrapped, 0);
+}
+
+// The corrected text's scroll bar shows only when the text is taller than the card, and in the skin's dark colours
+// under a dark appearance, not the platform's light ones.
+TEST_F(CorrectPageTest, TheCorrectedTextsScrollBarShowsOnlyWhenNeededInTheAppearancesColours) {
+    ThemeHub::shared().setAppearance(Appearance::dark);
+    show();
+    check("One line of text", "One line of text.");
+    auto* area = page->findChild<QScrollArea*>("main.correctedArea");
+    ASSERT_TRUE(area);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    std::string tall;
+    for (int i = 0; i < 80; ++i) tall += "Line " + std::to_string(i) + " of a long text.\n";
+    check(QString::fromStdString(tall), tall + "The end.");
+    QApplication::processEvents();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QImage shot = bar->grab().toImage();
+    double lightness = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) lightness += shot.pixelColor(x, y).lightnessF();
+    EXPECT_LT(lightness / (shot.width() * shot.height()), 0.45);
 }
 
 TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitches) {
