@@ -170,8 +170,11 @@ TEST_F(QuickPanelEndToEnd, HotkeysInXtermTakeOnlyXtermsOwnSelection) {
     std::ofstream(file) << "mousepad words";
     ChildProcess mousepad("mousepad", {"--disable-server", file.string()});
     ASSERT_TRUE(inFront(mousepad));
-    client.pressKeys({XK_Control_L, XK_a});
-    ASSERT_TRUE(waitFor([&] { return client.clipboardText("PRIMARY") == "mousepad words"; }));
+    // Ctrl+A selects the file's text, which GTK puts in PRIMARY, once the editor has it.
+    ASSERT_TRUE(waitFor([&] {
+        client.pressKeys({XK_Control_L, XK_a});
+        return waitFor([&] { return client.clipboardText("PRIMARY") == "mousepad words"; }, 1s);
+    }));
     ChildProcess xterm("xterm", {"-e", "sh", "-c", "printf 'xtermword more'; exec cat > /dev/null"});
     ASSERT_TRUE(inFront(xterm));
 
@@ -204,8 +207,10 @@ TEST_F(QuickPanelEndToEnd, HotkeysInXtermTakeOnlyXtermsOwnSelection) {
     ASSERT_TRUE(window);
     const XView view;
     const QPoint word = view.origin(*window) + QPoint(12, 8);
-    for (int click = 0; click < 2; ++click) view.click(word);
-    ASSERT_TRUE(waitFor([&] { return client.clipboardText("PRIMARY") == "xtermword"; }));
+    ASSERT_TRUE(waitFor([&] {
+        for (int click = 0; click < 2; ++click) view.click(word);
+        return waitFor([&] { return client.clipboardText("PRIMARY") == "xtermword"; }, 1s);
+    }));
     ASSERT_TRUE(pressUntilAnswered(client, translate, app)) << output();
     EXPECT_TRUE(asked(cloud, "xtermword"));
     client.pressKeys({XK_Escape});

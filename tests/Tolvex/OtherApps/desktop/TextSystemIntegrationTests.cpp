@@ -306,11 +306,14 @@ TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
     ChildProcess mousepad("mousepad", {"--disable-server", file.string()});
     ASSERT_TRUE(inFront(mousepad));
     const XView view;
-    {
-        const HeldKey control(XK_Control_L);
-        view.type(XK_a);
-    }
-    ASSERT_TRUE(servedUntil([] { return pasteboard().selectionText() == "mousepad words"; }));
+    // Ctrl+A selects the file's text, which GTK puts in PRIMARY, once the editor has it.
+    ASSERT_TRUE(servedUntil([&] {
+        {
+            const HeldKey control(XK_Control_L);
+            view.type(XK_a);
+        }
+        return servedUntil([] { return pasteboard().selectionText() == "mousepad words"; }, 1s);
+    }));
 
     ChildProcess xterm("xterm", {"-e", "sh", "-c", "printf 'xtermword more'; exec cat > /dev/null"});
     ASSERT_TRUE(inFront(xterm));
@@ -318,13 +321,14 @@ TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
     EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's") << "the clipboard's text";
     EXPECT_FALSE(served([] { return TextSystem::readActiveInputContext(); }).found);
 
-    // A double click selects the first word the shell printed.
+    // A double click selects the first word the shell printed, once it shows.
     const auto window = x11.frontWindow();
     ASSERT_TRUE(window);
     const QPoint word = view.origin(*window) + QPoint(12, 8);
-    for (int click = 0; click < 2; ++click) view.click(word);
-    ASSERT_TRUE(servedUntil([] { return pasteboard().selectionText() == "xtermword"; }))
-        << pasteboard().selectionText().value_or("(none)");
+    ASSERT_TRUE(servedUntil([&] {
+        for (int click = 0; click < 2; ++click) view.click(word);
+        return servedUntil([] { return pasteboard().selectionText() == "xtermword"; }, 1s);
+    })) << pasteboard().selectionText().value_or("(none)");
     EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "xtermword");
     EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "xtermword");
 }
