@@ -30,10 +30,10 @@ void DisplayClient::click(int x, int y) const {
     XSync(display_, False);
 }
 
-std::optional<std::string> DisplayClient::clipboardText() const {
+std::optional<std::string> DisplayClient::clipboardText(const char* selection) const {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     const Atom property = XInternAtom(display_, "TOLVEX_TEST_CLIPBOARD", False);
-    XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False), XInternAtom(display_, "UTF8_STRING", False),
+    XConvertSelection(display_, XInternAtom(display_, selection, False), XInternAtom(display_, "UTF8_STRING", False),
                       property, window, CurrentTime);
     XFlush(display_);
     XEvent event{};

@@ -23,8 +23,8 @@ public:
     // A left click at a point of the screen, the pointer left there.
     void click(int x, int y) const;
 
-    // The clipboard's text; none when nobody offers text within 5 seconds.
-    std::optional<std::string> clipboardText() const;
+    // The clipboard's text (or another selection's: "PRIMARY"); none when nobody offers text within 5 seconds.
+    std::optional<std::string> clipboardText(const char* selection = "CLIPBOARD") const;
 
 private:
     Display* display_ = nullptr;

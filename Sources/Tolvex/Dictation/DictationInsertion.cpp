@@ -29,6 +29,20 @@ HistoryEntry dictationEntry(const std::string& text, std::optional<std::string> 
                         .place = std::move(place)};
 }
 
+// The log's account of what the history made of a dictation's entry.
+std::string keptOrNot(std::optional<HistoryStore::Added> added) {
+    if (!added) return "not kept: the settings keep dictations out of the history";
+    switch (*added) {
+        case HistoryStore::Added::kept:
+            return "kept";
+        case HistoryStore::Added::repeat:
+            return "a repeat of the latest entry, not kept";
+        case HistoryStore::Added::empty:
+            break;
+    }
+    return "empty, not kept";
+}
+
 }  // namespace
 
 void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
@@ -44,8 +58,9 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         if (service.phase_ != Service::Phase::transcribing) return std::nullopt;
         if (service.target_.mainWindow) {
             service.insertIntoMainWindow(text);
-            debugLog("dictation", [] { return std::string("history entry for the main window"); });
-            service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
+            const auto added =
+                service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
+            debugLog("dictation", [added] { return "history entry for the main window: " + keptOrNot(added); });
             return std::nullopt;
         }
         service.assign(service.insertion_.underWay_, true);
@@ -65,8 +80,11 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
     try {
         const HistoryEntry entry = dictationEntry(text, run.language, TextSystem::applicationName(run.pid), run.date);
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
-        const std::string pasted = Dictation::glue(TextSystem::textBeforeCaret(run.pid), text) + text;
         const auto field = run.field.wait(stop);
+        // A target the user left before the stop answers for no focus until the paste brings it back: its field
+        // noted at the start, which gets the focus again, tells what the text joins.
+        const auto before = TextSystem::textBeforeCaret(run.pid, field ? field->element : nullptr);
+        const std::string pasted = Dictation::glue(before, text) + text;
         const auto current = onMain(service_.weakLife_, stop,
                                     [run = run.run](DictationService& service) { return service.run_ == run; });
         if (!current || !*current) {
@@ -82,11 +100,12 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         };
         std::optional<TextSystem::PasteHistory> history;
         if (field) {
-            history = TextSystem::PasteHistory{
-                *field, whileCurrent([entry](DictationService& service) {
-                    debugLog("dictation", [&] { return "history entry for " + entry.place.value_or("?"); });
-                    service.state_.remember(entry);
-                })};
+            const auto remember = [entry](DictationService& service) {
+                const auto added = service.state_.remember(entry);
+                debugLog("dictation",
+                         [&] { return "history entry for " + entry.place.value_or("?") + ": " + keptOrNot(added); });
+            };
+            history = TextSystem::PasteHistory{*field, whileCurrent(remember)};
         } else {
             debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }

@@ -155,12 +155,18 @@ bool QtPasteboard::owns(QClipboard::Mode mode) const {
     QClipboard* clipboard = QApplication::clipboard();
     if (!x11) return mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
     // Qt's own answer only remembers its last claim, not whether the server granted it.
+    return ownerOf(mode) == xcb_get_setup(x11)->resource_id_base;
+}
+
+std::optional<std::uint32_t> QtPasteboard::ownerOf(QClipboard::Mode mode) const {
+    xcb_connection_t* x11 = connection();
+    if (!x11) return std::nullopt;
     static const xcb_atom_t clipboardAtom = atomNamed(x11, "CLIPBOARD");
-    const xcb_atom_t selection = mode == QClipboard::Selection ? XCB_ATOM_PRIMARY : clipboardAtom;
+    const xcb_atom_t selection = mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboardAtom;
     const Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, selection), nullptr), &std::free);
-    if (!reply || reply->owner == XCB_NONE) return false;
-    return clientOf(reply->owner) == xcb_get_setup(x11)->resource_id_base;
+    if (!reply || reply->owner == XCB_NONE) return std::nullopt;
+    return clientOf(reply->owner);
 }
 
 void QtPasteboard::catchUpWithServerTime() {
@@ -205,6 +211,8 @@ std::optional<std::uint32_t> QtPasteboard::frontClient() {
     if (!window) return std::nullopt;
     return clientOf(static_cast<std::uint32_t>(*window));
 }
+
+std::optional<std::uint32_t> QtPasteboard::selectionOwner() { return ownerOf(QClipboard::Selection); }
 
 std::optional<std::uint32_t> QtPasteboard::clientOf(std::uint32_t window) const {
     xcb_connection_t* x11 = connection();

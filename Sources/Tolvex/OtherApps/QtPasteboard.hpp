@@ -31,6 +31,7 @@ public:
     bool offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) override;
     std::optional<std::uint32_t> frontClient() override;
     std::optional<std::string> selectionText() override;
+    std::optional<std::uint32_t> selectionOwner() override;
     void offerSelection(std::shared_ptr<PasteSource> source) override;
     void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) override;
 
@@ -42,6 +43,8 @@ private:
     bool own(QClipboard::Mode mode, const std::function<QMimeData*()>& make);
     // Whether the X server names one of our windows as the selection's owner.
     bool owns(QClipboard::Mode mode) const;
+    // The X client that owns the selection; none when nobody does or without an X connection.
+    std::optional<std::uint32_t> ownerOf(QClipboard::Mode mode) const;
     // Lets Qt see the server's present time, which it stamps its next claim and request with.
     void catchUpWithServerTime();
     // The X client (resource base) that a window belongs to; none without an X connection.

@@ -69,11 +69,14 @@ std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<s
 }
 
 // A window that binds no copy key (xterm) copies a selection into PRIMARY as soon as it is made: the text is read
-// there, and a restore taken over is put back at once, since nothing else will. None without a selected text. Main
-// thread.
+// there, and a restore taken over is put back at once, since nothing else will. PRIMARY outlives a window's
+// selection as long as no other window takes it: only a selection owned by the client of the window in front is
+// that window's. None without a selected text. Main thread.
 std::optional<std::string> copiedBySelecting(const TextSystem::SavedClipboard& saved, bool pending) {
     Pasteboard& pasteboard = TextSystem::system.pasteboard();
     if (pending) saved.putBack(pasteboard, pasteboard.changeCount());
+    const auto owner = pasteboard.selectionOwner();
+    if (!owner || owner != pasteboard.frontClient()) return std::nullopt;
     auto selected = pasteboard.selectionText();
     if (!selected || text::isBlank(*selected)) return std::nullopt;
     return selected;
@@ -378,9 +381,9 @@ std::optional<std::string> TextSystem::selectedText(const Element& element) {
                                                      });
 }
 
-std::optional<std::string> TextSystem::textBeforeCaret(pid_t pid) {
-    if (pid <= 0 || system.frontmostPid() != pid) return std::nullopt;
-    const Element focused = system.focusedElement();
+std::optional<std::string> TextSystem::textBeforeCaret(pid_t pid, const Element& noted) {
+    if (pid <= 0) return std::nullopt;
+    const Element focused = system.frontmostPid() == pid ? system.focusedElement() : noted;
     if (!focused || isSecure(focused)) return std::nullopt;
     return DesktopReader::shared().read<std::string>(
         focusTimeout, readLimit, [focused](platform::Workspace&) -> std::optional<std::string> {

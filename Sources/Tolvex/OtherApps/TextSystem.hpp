@@ -76,6 +76,8 @@ public:
 
     // The PRIMARY selection, which Shift+Insert pastes in xterm: its text, none when empty or unreadable.
     virtual std::optional<std::string> selectionText() = 0;
+    // The X client that owns PRIMARY, to tell the front window's selection from another's; none when unknown.
+    virtual std::optional<std::uint32_t> selectionOwner() { return std::nullopt; }
     // Offers the source's text there too, produced only when a client asks.
     virtual void offerSelection(std::shared_ptr<PasteSource> source) = 0;
     // Sets the text there; none empties it. Only while the selection is still ours when `onlyWhileOurs`.
@@ -199,7 +201,9 @@ public:
     // Accessibility reads, bounded by their time-outs. Any thread.
     static std::string selectedTextViaAccessibility();
     static bool selectionIsWebText();
-    static std::optional<std::string> textBeforeCaret(pid_t pid);
+    // Up to four characters before the caret of the process's focused field while it is in front; else of `noted`,
+    // its field that a paste brings back into focus. None when unreadable or secure.
+    static std::optional<std::string> textBeforeCaret(pid_t pid, const Element& noted = nullptr);
     static std::optional<HistoryField> historyField(pid_t pid);
     // The record's history field of the process as a dictation starts, read again once the keys are up when a held
     // key hid it. Blocking; none when stopped.

@@ -499,7 +499,7 @@ void AppState::mainWindowLevel(bool floating) {
     }
 }
 
-void AppState::remember(HistoryEntry entry) {
+std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
     const auto switchOf = [&](const char* key) -> std::optional<bool> {
         const auto value = settings()[key];
         if (!value || !value->is_boolean()) return std::nullopt;
@@ -512,9 +512,10 @@ void AppState::remember(HistoryEntry entry) {
         stored = switchOf("historyEnabled") == true;
     else
         stored = switchOf("historyOtherApps") == true;
-    if (!stored) return;
-    history_->add(std::move(entry), historyDays());
+    if (!stored) return std::nullopt;
+    const auto added = history_->add(std::move(entry), historyDays());
     setHistoryVersion(historyVersion_ + 1);
+    return added;
 }
 
 void AppState::finishAccountSignIn(const std::string&) {}

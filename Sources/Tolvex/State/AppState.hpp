@@ -224,8 +224,9 @@ public:
     int historyDays() const;
     // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
     // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
-    // everything else only with "historyOtherApps" true.
-    void remember(HistoryEntry entry);
+    // everything else only with "historyOtherApps" true. Answers what the history made of it; none when its switch
+    // kept it out.
+    std::optional<HistoryStore::Added> remember(HistoryEntry entry);
 
     // --- Update checks ---
     // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none

@@ -240,19 +240,20 @@ std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std
     return list;
 }
 
-void HistoryStore::add(HistoryEntry entry, int days) {
+HistoryStore::Added HistoryStore::add(HistoryEntry entry, int days) {
     std::lock_guard guard(lock_);
     entry.source = text::graphemePrefix(entry.source, maxTextLength);
     entry.result = text::graphemePrefix(entry.result, maxTextLength);
-    if (text::isBlank(entry.source) && text::isBlank(entry.result)) return;
+    if (text::isBlank(entry.source) && text::isBlank(entry.result)) return Added::empty;
     std::vector<HistoryEntry> list = pruneCache(days);
     const HistoryEntry* latest = nullptr;
     for (const HistoryEntry& old : list) {
         if (old.kind == entry.kind && (!latest || old.date > latest->date)) latest = &old;
     }
-    if (latest && latest->source == entry.source && latest->result == entry.result) return;
+    if (latest && latest->source == entry.source && latest->result == entry.result) return Added::repeat;
     list.push_back(std::move(entry));
     write(pruned(std::move(list), days));
+    return Added::kept;
 }
 
 bool HistoryStore::remove(std::string_view id) {

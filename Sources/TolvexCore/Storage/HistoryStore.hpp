@@ -70,7 +70,9 @@ public:
     // The kept entries of the given kinds that match the query, newest first.
     std::vector<HistoryEntry> search(std::string_view query, const std::set<HistoryEntry::Kind>& kinds, int days);
 
-    void add(HistoryEntry entry, int days);
+    // What became of an added entry: kept, or refused as empty or as a repeat of the latest entry of its kind.
+    enum class Added { kept, empty, repeat };
+    Added add(HistoryEntry entry, int days);
     // Rewrites the history without the entry of that id (also when there is none). Answers whether the file was
     // written; when it was not, the entries stay as they were, so nothing vanishes that would come back at the next
     // start.

@@ -198,6 +198,36 @@ TEST_F(DictationInsert, DebugLogHasEachStepButNeverTheTextOrTheClipboard) {
     EXPECT_EQ(log.find("user's"), std::string::npos) << log;
 }
 
+TEST_F(DictationInsert, DebugLogSaysWhatTheHistoryMadeOfTheEntry) {
+    ScopedDebugEnvironment debug{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    service->insertIntoMainWindow = [](const std::string&) {};
+    const std::string prefix = "[dictation] history entry for ";
+    struct Case {
+        bool mainWindow;
+        bool historyDictations;
+        const char* said;  // the rest of the history line
+    };
+    for (const auto& test : std::vector<Case>{
+             {false, true, "?: kept"},
+             {false, true, "?: a repeat of the latest entry, not kept"},
+             {true, true, "the main window: a repeat of the latest entry, not kept"},
+             {false, false, "?: not kept: the settings keep dictations out of the history"},
+         }) {
+        SCOPED_TRACE(test.said);
+        state->settings().save({{"historyDictations", test.historyDictations}});
+        stopped(test.mainWindow);
+        insert("the same words");
+        ASSERT_TRUE(confirmed());
+        service->setPhase(Phase::idle);
+        const std::string log = readFile(AppPaths::logs() / debugLogFileName);
+        const auto at = log.rfind(prefix);
+        ASSERT_NE(at, std::string::npos) << log;
+        const auto from = at + prefix.size();
+        EXPECT_EQ(log.substr(from, log.find('\n', from) - from), test.said) << log;
+    }
+    EXPECT_EQ(history().size(), 1u);
+}
+
 TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
     for (const bool newer : {false, true}) {
         SCOPED_TRACE(newer ? "a newer dictation records" : "idle");

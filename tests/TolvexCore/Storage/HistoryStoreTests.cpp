@@ -99,18 +99,19 @@ TEST_F(HistoryStoreTest, DayLimitsKeepTheLastDaysAndAtLeastOne) {
 }
 
 TEST_F(HistoryStoreTest, RefusesBlankEntriesAndRepeatsOfTheLatestOfAKind) {
+    using Added = HistoryStore::Added;
     HistoryStore history = store();
-    history.add(entry("blank", Kind::translation, " \n\t", "\u3000"), 30);
+    EXPECT_EQ(history.add(entry("blank", Kind::translation, " \n\t", "\u3000"), 30), Added::empty);
     EXPECT_FALSE(std::filesystem::exists(dir / "history.json"));
 
-    history.add(entry("1", Kind::translation, "A", "a"), 30);
+    EXPECT_EQ(history.add(entry("1", Kind::translation, "A", "a"), 30), Added::kept);
     clock.advance(1s);
-    history.add(entry("2", Kind::translation, "A", "a"), 30);  // repeat: dropped
-    history.add(entry("3", Kind::correction, "A", "a"), 30);   // other kind: kept
+    EXPECT_EQ(history.add(entry("2", Kind::translation, "A", "a"), 30), Added::repeat);
+    EXPECT_EQ(history.add(entry("3", Kind::correction, "A", "a"), 30), Added::kept) << "other kind";
     clock.advance(1s);
-    history.add(entry("4", Kind::translation, "B", "b"), 30);
+    EXPECT_EQ(history.add(entry("4", Kind::translation, "B", "b"), 30), Added::kept);
     clock.advance(1s);
-    history.add(entry("5", Kind::translation, "A", "a"), 30);  // not the latest of its kind: kept
+    EXPECT_EQ(history.add(entry("5", Kind::translation, "A", "a"), 30), Added::kept) << "not the latest of its kind";
     EXPECT_EQ(ids(history.entries(30)), (std::vector<std::string>{"5", "4", "3", "1"}));
 }
 

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -70,8 +71,8 @@ protected:
     }
 
     // Records a dictation into the application in front, started while its hotkey is down, stops it and inserts
-    // `text`; waits for the confirmation.
-    void dictate(const std::string& text) {
+    // `text`; waits for the confirmation. `beforeStop` is what the user does once the hotkey is up.
+    void dictate(const std::string& text, const std::function<void()>& beforeStop = {}) {
         overlay.reset();
         fresh();
         overlay = std::make_unique<DictationOverlay>(*state, *service);
@@ -81,6 +82,7 @@ protected:
             ASSERT_TRUE(recording());
             serveFor(200ms);
         }
+        if (beforeStop) beforeStop();
         service->toggle(std::nullopt);
         ASSERT_TRUE(runUntil([&] { return !finishedRuns().empty(); }, 50ms));
         auto done = std::async(std::launch::async, [&] { service->insertion().insert(text, {}); });
@@ -179,6 +181,24 @@ TEST_F(DictationInsertDesktop, TextIsGluedToTheFieldAndTheEntryNamesTheApplicati
         // Qt names the application after its program on the accessibility bus: more than the 15 letters of comm.
         EXPECT_EQ(history()[0].place, TextApp::program().filename().string());
     }
+}
+
+// Started in one window and stopped in another, the dictation goes to the first, joined to its text as if the user
+// had stayed there.
+TEST_F(DictationInsertDesktop, TextDictatedIntoAWindowLeftBeforeTheStopIsGluedToItsField) {
+    auto user = otherOwner({"text/plain", "user's"});
+    TextApp other(desktop(), {"--field", "line", "--text", "elsewhere"});
+    TextApp target(desktop(), {"--field", "line", "--text", "Switched"});
+    ASSERT_TRUE(inFront(target.process()));
+    const auto entries = history().size();
+    dictate("window note.", [&] {
+        ASSERT_TRUE(runUntil([&] { return service->historyField().done(); }));
+        ASSERT_TRUE(service->historyField().wait({})) << "the field noted at the start";
+        ASSERT_TRUE(inFront(other.process()));
+    });
+    EXPECT_TRUE(target.waitForText("line", "Switched window note.")) << target.log();
+    ASSERT_EQ(history().size(), entries + 1);
+    EXPECT_EQ(history()[0].result, "window note.");
 }
 
 TEST_F(DictationInsertDesktop, PasswordFieldGetsTheTextWithoutAGuessedSpaceAndNoEntryAndTheClipboardComesBack) {

@@ -7,15 +7,19 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "Platform/X11Desktop.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/DesktopUser.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
+#include "support/qt/XView.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -287,6 +291,46 @@ TEST_F(TextSystemDesktop, CopyWaitsForTheUsersAltToBeReleased) {
     ASSERT_TRUE(servedUntil([&] { return copy.wait_for(0ms) == std::future_status::ready; }));
     EXPECT_TRUE(app.said("key ctrl+c"));
     EXPECT_EQ(copy.get(), "alt");
+}
+
+// xterm binds no copy key: a selection made there is in PRIMARY already. PRIMARY stays with the last window that
+// selected, though, so a copy in xterm takes it only while xterm made it, never another application's selection.
+TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
+    auto user = otherOwner({"text/plain", "user's"});
+    platform::X11Desktop x11;
+    const auto inFront = [&](const ChildProcess& program) {
+        return waitFor([&] { return x11.activate(program.pid()) && x11.frontPid() == program.pid(); });
+    };
+    const auto file = desktop().folder() / "selected.txt";
+    std::ofstream(file) << "mousepad words";
+    ChildProcess mousepad("mousepad", {"--disable-server", file.string()});
+    ASSERT_TRUE(inFront(mousepad));
+    const XView view;
+    // Ctrl+A selects the file's text, which GTK puts in PRIMARY, once the editor has it.
+    ASSERT_TRUE(servedUntil([&] {
+        {
+            const HeldKey control(XK_Control_L);
+            view.type(XK_a);
+        }
+        return servedUntil([] { return pasteboard().selectionText() == "mousepad words"; }, 1s);
+    }));
+
+    ChildProcess xterm("xterm", {"-e", "sh", "-c", "printf 'xtermword more'; exec cat > /dev/null"});
+    ASSERT_TRUE(inFront(xterm));
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), std::nullopt);
+    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's") << "the clipboard's text";
+    EXPECT_FALSE(served([] { return TextSystem::readActiveInputContext(); }).found);
+
+    // A double click selects the first word the shell printed, once it shows.
+    const auto window = x11.frontWindow();
+    ASSERT_TRUE(window);
+    const QPoint word = view.origin(*window) + QPoint(12, 8);
+    ASSERT_TRUE(servedUntil([&] {
+        for (int click = 0; click < 2; ++click) view.click(word);
+        return servedUntil([] { return pasteboard().selectionText() == "xtermword"; }, 1s);
+    })) << pasteboard().selectionText().value_or("(none)");
+    EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "xtermword");
+    EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "xtermword");
 }
 
 // A stopped application

@@ -85,6 +85,7 @@ public:
     }
     std::optional<std::uint32_t> frontClient() override { return live_.frontClient(); }
     std::optional<std::string> selectionText() override { return live_.selectionText(); }
+    std::optional<std::uint32_t> selectionOwner() override { return live_.selectionOwner(); }
     void offerSelection(std::shared_ptr<PasteSource> source) override { live_.offerSelection(std::move(source)); }
     void setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) override {
         live_.setSelection(text, onlyWhileOurs);
