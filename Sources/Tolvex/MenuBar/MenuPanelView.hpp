@@ -55,12 +55,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Builds the block that the state calls for, at once or at the next turn (a row may be running the click that
     // changed the state).
     void rebuild();
     void rebuildSoon();
+    // The rows that take the keyboard, in their order.
+    std::vector<QWidget*> stops() const;
+    // The keyboard to the row of that name, else to the first row.
+    void focusRow(const QString& name);
     void watchInterpreter();
     QWidget* usual();
     QWidget* listening(InterpreterService& service);
