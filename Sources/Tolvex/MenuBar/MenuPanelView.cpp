@@ -359,16 +359,17 @@ QWidget* MenuPanelView::valueRow(const std::string& title, const std::string& va
 QWidget* MenuPanelView::loadRow() {
     if (!latest_) {
         auto* measuring = new QWidget;
+        // A menu item that cannot be chosen yet.
+        kit::readAs(*measuring, "TrayMeasuring",
+                    {.role = QAccessible::MenuItem,
+                     .state = [](const QWidget&, QAccessible::State& state) { state.disabled = true; },
+                     .leaf = true});
+        const std::string text = state_.t()("tray.usageMeasuring");
+        measuring->setAccessibleName(QString::fromStdString(text));
         auto* layout = kit::bareRow(measuring, 0);
         layout->setContentsMargins(18, 0, 18, 0);
         measuring->setFixedHeight(rowHeight);
-        auto* label = panelLabel(state_.t()("tray.usageMeasuring"), 14, A::subtle);
-        // A menu item that cannot be chosen yet.
-        label->setAccessibleName(QString::fromStdString(label->text()));
-        kit::readAs(*label, "TrayMeasuring",
-                    {.role = QAccessible::MenuItem,
-                     .state = [](const QWidget&, QAccessible::State& state) { state.disabled = true; }});
-        layout->addWidget(uiAnchor(label, "tray.load"));
+        layout->addWidget(uiAnchor(panelLabel(text, 14, A::subtle), "tray.load"));
         return measuring;
     }
     auto* row = new TrayRow(*this, "load", false);

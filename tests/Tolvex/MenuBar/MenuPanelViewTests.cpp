@@ -309,6 +309,12 @@ TEST_F(MenuPanelViewTest, TheLoadRowHandsItsPlaceAndThePartLinesOnAndReadsMeasur
     const auto* label = measuring->findChild<KitLabel*>("tray.load");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), text("tray.usageMeasuring"));
+    // A reader hears it as an item of the menu that cannot be chosen yet.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label->parentWidget());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::MenuItem);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("tray.usageMeasuring"));
+    EXPECT_TRUE(read->state().disabled);
 
     const auto shown = view(sample);
     QAbstractButton* load = rowOf(*shown, "tray.load");
