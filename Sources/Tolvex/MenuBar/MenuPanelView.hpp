@@ -25,7 +25,9 @@ class InterpreterSpeech;
 // view, a row that shows it in the main window and a stop row. At all other times: the app's actions with their
 // hotkeys (dictation turns into a live pill while it records), the load of the last sample, an update row while one
 // is known, and the rows that open the main window, the settings and quit. It follows the texts, the services, the
-// dictation's phase and the interpreter's status, source and languages while it is open. Main thread only.
+// dictation's phase and the interpreter's status, source and languages while it is open. A screen reader reads its
+// rows as the items of a menu; as in a menu, the keyboard is on the first row when it shows and Up and Down go from
+// row to row. Main thread only.
 class MenuPanelView : public QWidget {
     Q_OBJECT
 
