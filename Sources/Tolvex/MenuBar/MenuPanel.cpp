@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/ListedPopups.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -28,7 +30,8 @@ QRegion roundedRegion(const QRect& rect, double radius) {
     return QRegion(kit::roundedPath(QRectF(rect), radius).toFillPolygon().toPolygon());
 }
 
-// The load details: one line per text on a rounded card, scrolling when taller than the area allows.
+// The load details: one line per text on a rounded card, scrolling when taller than the area allows. A line that the
+// room beside the panel cannot hold wraps at words rather than cutting a figure short.
 class DetailsCard : public QWidget {
 public:
     explicit DetailsCard(const std::vector<std::string>& lines, QWidget* parent) : QWidget(parent) {
@@ -46,6 +49,11 @@ public:
             line->setFont(kit::font(13));
             line->setColour(A::fg);
             line->setMinimumHeight(18);
+            line->setWrapping(true);
+            // As tall as its lines at the card's width.
+            QSizePolicy policy = line->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Minimum);
+            line->setSizePolicy(policy);
             padding->addWidget(line);
             stack->addWidget(row);
         }
@@ -54,7 +62,11 @@ public:
         layout->addWidget(lines_);
     }
 
-    int contentHeight() const { return lines_->sizeHint().height(); }
+    // The width that holds the widest line on one line, and the height of the lines at a width.
+    int contentWidth() const { return lines_->sizeHint().width(); }
+    int contentHeight(int width) const {
+        return lines_->hasHeightForWidth() ? lines_->heightForWidth(width) : lines_->sizeHint().height();
+    }
 
     // Taller than the area allows: the lines move into a scroll view.
     void scrollWithin() {
@@ -73,8 +85,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        kit::fillRounded(painter, QRectF(rect()), detailsRadius, kit::resolve(A::pop, this));
-        kit::strokeRounded(painter, QRectF(rect()), detailsRadius, kit::resolve(A::soft2, this), 1);
+        kit::fillRounded(painter, QRectF(rect()), detailsRadius,
+                         kit::resolve(MenuPanel::inSkin(A::pop, SkinField::elevated), this));
+        kit::strokeRounded(painter, QRectF(rect()), detailsRadius,
+                           kit::resolve(MenuPanel::inSkin(A::soft2, SkinField::line), this), 1);
     }
 
 private:
@@ -92,6 +106,9 @@ public:
         // The press that closes the panel ends there: handed on, a press on the tray icon would open it again.
         setAttribute(Qt::WA_NoMouseReplay);
         setObjectName("MenuPanel");
+        // A screen reader finds it as the app's open menu.
+        kit::readAs(*this, "MenuPanelWindow", {.role = QAccessible::PopupMenu});
+        kit::listAmongWindows(this);
     }
 
     std::function<void()> onEscape, onPressOutside, onHidden, onContentResized;
@@ -139,6 +156,10 @@ std::optional<QRect> MenuPanel::screenArea(const QRect& near) {
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return std::nullopt;
     return screen->availableGeometry();
+}
+
+DynColor MenuPanel::inSkin(const DynColor& aurora, SkinField field) {
+    return Skins::current() == Skin::aurora ? aurora : DynColor(field);
 }
 
 MenuPanel::MenuPanel(VisibleFrame visibleFrame) : visibleFrame_(std::move(visibleFrame)) {}
@@ -206,12 +227,13 @@ void MenuPanel::toggleLoadDetails(const QRect& loadRow, const std::vector<std::s
     const auto area = visibleFrame_(menu);
     if (!area) return;
     auto* card = new DetailsCard(lines, window_);
-    const auto frame = MenuPanelPlacement::details(menu, loadRow, card->contentHeight(), *area);
+    const auto frame = MenuPanelPlacement::details(
+        menu, loadRow, card->contentWidth(), [card](int width) { return card->contentHeight(width); }, *area);
     if (!frame) {
         delete card;
         return;
     }
-    if (card->contentHeight() > frame->height()) card->scrollWithin();
+    if (card->contentHeight(frame->width()) > frame->height()) card->scrollWithin();
     window_->details = card;
     detailsFrame_ = frame;
     layOut();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Kit/Style/DynColor.hpp"
+
 namespace tolvex {
 
 class MenuPanelWindow;
@@ -23,6 +25,9 @@ class MenuPanel {
 public:
     // The menu card's corners; the content draws the card to this shape.
     static constexpr double menuRadius = 20;
+    // A card's colour in the current skin, read when painting: the token in aurora, the skin's own field in the
+    // others, so that no skin shows aurora's tint.
+    static DynColor inSkin(const DynColor& aurora, SkinField field);
 
     // The screen area the cards are placed in, for a rectangle on that screen; none without a screen.
     using VisibleFrame = std::function<std::optional<QRect>(const QRect& near)>;

@@ -29,20 +29,27 @@ QPoint MenuPanelPlacement::panel(const QRect& icon, QSize size, const QRect& are
     return {x, above ? icon.y() - belowIcon - size.height() : below};
 }
 
-std::optional<QRect> MenuPanelPlacement::details(const QRect& panel, const QRect& loadRow, int contentHeight,
+std::optional<QRect> MenuPanelPlacement::details(const QRect& panel, const QRect& loadRow, int contentWidth,
+                                                 const std::function<int(int width)>& contentHeight,
                                                  const QRect& area) {
     const int roomRight = rightEdge(area) - rightEdge(panel) - detailsMargin;
     const int roomLeft = panel.x() - area.x() - detailsMargin;
     const bool right = roomRight >= roomLeft || roomRight >= detailsWidth;
-    const int width = std::min(right ? roomRight : roomLeft, detailsWidth);
+    const int width = std::min(right ? roomRight : roomLeft, std::max(contentWidth, detailsWidth));
     const int limit = area.height() - detailsMargin;
     if (width <= 0 || limit <= 0) return std::nullopt;
-    const int height = std::min(contentHeight, limit);
+    const int height = std::min(contentHeight(width), limit);
     const int x = right ? rightEdge(panel) + detailsGap : panel.x() - detailsGap - width;
     int y = loadRow.y();
     y = std::min(y, bottomEdge(area) - height - detailsGap);
     y = std::max(y, area.y() + detailsGap);
     return QRect(x, y, width, height);
+}
+
+std::optional<QRect> MenuPanelPlacement::details(const QRect& panel, const QRect& loadRow, int contentHeight,
+                                                 const QRect& area) {
+    return details(
+        panel, loadRow, 0, [contentHeight](int) { return contentHeight; }, area);
 }
 
 }  // namespace tolvex

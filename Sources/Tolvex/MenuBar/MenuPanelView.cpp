@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
@@ -18,6 +21,7 @@
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Base/BareRow.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
@@ -62,7 +66,8 @@ QHBoxLayout* labelRow(QWidget* owner, int spacing = 8) {
     return layout;
 }
 
-// A row that runs its action on a click, lit while highlighted or under the pointer. Its parts take no clicks.
+// A row that runs its action on a click, lit while highlighted or under the pointer. Its parts take no clicks; a
+// screen reader reads it as one item of the menu.
 class TrayRow : public QAbstractButton {
 public:
     TrayRow(MenuPanelView& view, std::string id, bool highlighted)
@@ -70,6 +75,7 @@ public:
         if (!id_.empty()) uiAnchor(this, "tray." + id_);
         kit::takeKeyboardFocus(this);
         kit::followTheme(this);
+        kit::readAs(*this, "TrayRow", {.role = QAccessible::MenuItem, .leaf = true});
     }
 
     bool lit() const { return highlighted_ || (!id_.empty() && view_.hover() == id_); }
@@ -155,7 +161,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kit::resolve(A::line, this)); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), kit::resolve(MenuPanel::inSkin(A::line, SkinField::line), this));
+    }
 };
 
 QWidget* divider() {
@@ -234,8 +242,11 @@ void MenuPanelView::rebuildSoon() {
     });
 }
 
+// The keyboard stays on the row of the same name in the new block, else it goes to the first row.
 void MenuPanelView::rebuild() {
+    QString focused;
     if (block_) {
+        if (QWidget* had = focusWidget(); had && block_->isAncestorOf(had)) focused = had->objectName();
         block_->hide();
         block_->deleteLater();
     }
@@ -246,6 +257,45 @@ void MenuPanelView::rebuild() {
     block_->setParent(this);
     layout()->addWidget(block_);
     block_->show();
+    for (QWidget* row : stops()) row->installEventFilter(this);
+    if (isVisible()) focusRow(focused);
+}
+
+void MenuPanelView::focusRow(const QString& name) {
+    const auto rows = stops();
+    const auto same = std::find_if(rows.begin(), rows.end(), [&](QWidget* row) { return row->objectName() == name; });
+    if (same != rows.end() && !name.isEmpty()) {
+        (*same)->setFocus(Qt::OtherFocusReason);
+    } else if (!rows.empty()) {
+        rows.front()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// As a menu opens with its first item chosen; the popup hands the keyboard to it as it opens.
+void MenuPanelView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusRow({});
+}
+
+std::vector<QWidget*> MenuPanelView::stops() const {
+    std::vector<QWidget*> rows;
+    for (QWidget* widget : block_->findChildren<QWidget*>())
+        if (widget->focusPolicy() & Qt::TabFocus) rows.push_back(widget);
+    return rows;
+}
+
+// Up and Down go from row to row and wrap around at the ends, as in a menu; Return and Space act on the row.
+bool MenuPanelView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return QWidget::eventFilter(watched, event);
+    const auto rows = stops();
+    const auto at = std::find(rows.begin(), rows.end(), watched);
+    if (at == rows.end()) return false;
+    const auto count = std::ptrdiff_t(rows.size());
+    const std::ptrdiff_t next = ((at - rows.begin()) + (key == Qt::Key_Down ? 1 : count - 1)) % count;
+    rows[std::size_t(next)]->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 std::vector<std::vector<AMenuEntry>> MenuPanelView::valueEntries() const {
@@ -256,8 +306,10 @@ std::vector<std::vector<AMenuEntry>> MenuPanelView::valueEntries() const {
 
 void MenuPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kit::fillRounded(painter, QRectF(rect()), MenuPanel::menuRadius, kit::resolve(A::pop, this));
-    kit::strokeRounded(painter, QRectF(rect()), MenuPanel::menuRadius, kit::resolve(A::line, this), 1);
+    kit::fillRounded(painter, QRectF(rect()), MenuPanel::menuRadius,
+                     kit::resolve(MenuPanel::inSkin(A::pop, SkinField::elevated), this));
+    kit::strokeRounded(painter, QRectF(rect()), MenuPanel::menuRadius,
+                       kit::resolve(MenuPanel::inSkin(A::line, SkinField::line), this), 1);
 }
 
 // --- Rows ---
@@ -271,6 +323,9 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
     const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
     row->setAccessibleName(QString::fromStdString(title));
+    QStringList shortcut;
+    for (const std::string& cap : caps) shortcut << QString::fromStdString(cap);
+    row->setAccessibleDescription(shortcut.join('+'));
     connect(row, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     return row;
 }
@@ -290,17 +345,31 @@ QWidget* MenuPanelView::valueRow(const std::string& title, const std::string& va
     auto* holder = new QWidget;
     auto* outside = kit::bareRow(holder, 0);
     outside->setContentsMargins(rowInset, 0, rowInset, 0);
-    outside->addWidget(new AMenu(std::move(entries), label, 200));
+    auto* menu = new AMenu(std::move(entries), label, 200);
+    // Inside the panel it is an item of the menu that opens a menu of its own.
+    kit::readAs(*menu, "TrayValueRow",
+                {.role = QAccessible::MenuItem,
+                 .state = [](const QWidget&, QAccessible::State& state) { state.hasPopup = true; },
+                 .leaf = true});
+    menu->setAccessibleName(label->accessibleName());
+    outside->addWidget(menu);
     return holder;
 }
 
 QWidget* MenuPanelView::loadRow() {
     if (!latest_) {
         auto* measuring = new QWidget;
+        // A menu item that cannot be chosen yet.
+        kit::readAs(*measuring, "TrayMeasuring",
+                    {.role = QAccessible::MenuItem,
+                     .state = [](const QWidget&, QAccessible::State& state) { state.disabled = true; },
+                     .leaf = true});
+        const std::string text = state_.t()("tray.usageMeasuring");
+        measuring->setAccessibleName(QString::fromStdString(text));
         auto* layout = kit::bareRow(measuring, 0);
         layout->setContentsMargins(18, 0, 18, 0);
         measuring->setFixedHeight(rowHeight);
-        layout->addWidget(uiAnchor(panelLabel(state_.t()("tray.usageMeasuring"), 14, A::subtle), "tray.load"));
+        layout->addWidget(uiAnchor(panelLabel(text, 14, A::subtle), "tray.load"));
         return measuring;
     }
     auto* row = new TrayRow(*this, "load", false);

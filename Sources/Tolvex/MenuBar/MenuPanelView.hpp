@@ -25,7 +25,9 @@ class InterpreterSpeech;
 // view, a row that shows it in the main window and a stop row. At all other times: the app's actions with their
 // hotkeys (dictation turns into a live pill while it records), the load of the last sample, an update row while one
 // is known, and the rows that open the main window, the settings and quit. It follows the texts, the services, the
-// dictation's phase and the interpreter's status, source and languages while it is open. Main thread only.
+// dictation's phase and the interpreter's status, source and languages while it is open. A screen reader reads its
+// rows as the items of a menu; as in a menu, the keyboard is on the first row when it shows and Up and Down go from
+// row to row. Main thread only.
 class MenuPanelView : public QWidget {
     Q_OBJECT
 
@@ -55,12 +57,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Builds the block that the state calls for, at once or at the next turn (a row may be running the click that
     // changed the state).
     void rebuild();
     void rebuildSoon();
+    // The rows that take the keyboard, in their order.
+    std::vector<QWidget*> stops() const;
+    // The keyboard to the row of that name, else to the first row.
+    void focusRow(const QString& name);
     void watchInterpreter();
     QWidget* usual();
     QWidget* listening(InterpreterService& service);

@@ -142,7 +142,12 @@ void TrayIconController::showPanel(const QRect& icon) {
             }};
     menuOpen_ = true;
     panel_.toggle(icon, std::make_unique<MenuPanelView>(state_, latest_, std::move(actions), dictationWatch_.get()));
-    if (!panel_.isShown()) menuOpen_ = false;
+    if (!panel_.isShown()) {
+        menuOpen_ = false;
+        return;
+    }
+    // A screen reader names the open menu as the icon is named.
+    panel_.window()->setAccessibleName(QString::fromStdString(state_.t()("tray.tooltip")));
 }
 
 TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {

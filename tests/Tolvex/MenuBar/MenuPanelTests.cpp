@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Kit/Text/KitLabel.hpp"
 #include "MenuBar/MenuPanel.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -156,6 +157,41 @@ TEST_F(MenuPanelTest, APanelThatQtHidesIsClosed) {
     panel.window()->hide();
     EXPECT_FALSE(panel.window());
     EXPECT_EQ(closed, 1);
+}
+
+// Every line of the details shows whole: the card widens to the widest line where there is room, and where there is
+// not, a line breaks at its words rather than losing a figure.
+TEST_F(MenuPanelTest, TheDetailsShowEveryLineWhole) {
+    const std::vector<std::string> lines{"Speech recognition: CPU 12.5% · GPU 30.2% · 27 MB",
+                                         "Language model: CPU 102.5% · GPU 80.0% · 1.26 GB", "Tolvex: CPU 2% · 27 MB"};
+    struct Row {
+        int iconX;  // the panel stands near it; the details go where the room is
+        bool wide;
+    };
+    for (const Row& row : std::vector<Row>{{1200, true}, {250, false}}) {
+        SCOPED_TRACE(row.iconX);
+        const QRect narrow(0, 0, 600, 768);
+        MenuPanel placed([&](const QRect&) { return std::optional<QRect>(row.wide ? area : narrow); });
+        placed.toggle(QRect(row.iconX, 0, 24, 24), card());
+        placed.toggleLoadDetails(QRect(row.iconX, 100, 329, 30), lines);
+        ASSERT_TRUE(placed.details());
+        QApplication::processEvents();
+        const auto labels = placed.details()->findChildren<KitLabel*>();
+        ASSERT_EQ(labels.size(), lines.size());
+        for (const KitLabel* label : labels) {
+            SCOPED_TRACE(label->text());
+            if (row.wide) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << "on one line";
+            } else {
+                EXPECT_LE(placed.details()->width(), 600 - 329 - 12);
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "its lines all shown";
+            }
+        }
+        if (row.wide) {
+            EXPECT_GT(placed.details()->width(), 300);
+        }
+        placed.close();
+    }
 }
 
 }  // namespace

@@ -5,19 +5,24 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Dictation/DictationService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Popups/AMenu.hpp"
+#include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/DictationWatch.hpp"
+#include "MenuBar/MenuPanel.hpp"
 #include "MenuBar/MenuPanelView.hpp"
 #include "MenuBar/UsageTexts.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -218,15 +223,18 @@ TEST_F(MenuPanelViewTest, TheViewRowShowsTheChosenKind) {
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), text("ws.view.teleprompter") + " ▾"), shownTexts.end());
 }
 
-// A screen reader hears each value row as a menu button named by its title and the value it holds.
-TEST_F(MenuPanelViewTest, TheValueRowsReadAsMenuButtonsWithTheirTitleAndValue) {
+// A screen reader hears each value row as an item of the panel's menu that opens a menu, named by its title and the
+// value it holds.
+TEST_F(MenuPanelViewTest, TheValueRowsReadAsMenuItemsWithTheirTitleAndValue) {
     listen();
     const auto shown = view();
     std::vector<std::string> read;
     for (auto* menu : shown->findChildren<AMenu*>()) {
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(menu);
         ASSERT_TRUE(reader);
-        EXPECT_EQ(reader->role(), QAccessible::ButtonMenu);
+        EXPECT_EQ(reader->role(), QAccessible::MenuItem);
+        EXPECT_TRUE(reader->state().hasPopup);
+        EXPECT_EQ(reader->childCount(), 0) << "its label is part of it";
         read.push_back(reader->text(QAccessible::Name).toStdString());
     }
     ASSERT_EQ(read.size(), 3u);
@@ -301,6 +309,12 @@ TEST_F(MenuPanelViewTest, TheLoadRowHandsItsPlaceAndThePartLinesOnAndReadsMeasur
     const auto* label = measuring->findChild<KitLabel*>("tray.load");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), text("tray.usageMeasuring"));
+    // A reader hears it as an item of the menu that cannot be chosen yet.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label->parentWidget());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::MenuItem);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("tray.usageMeasuring"));
+    EXPECT_TRUE(read->state().disabled);
 
     const auto shown = view(sample);
     QAbstractButton* load = rowOf(*shown, "tray.load");
@@ -349,6 +363,81 @@ TEST_F(MenuPanelViewTest, AnOpenPanelSwitchesBlockWhenTheInterpreterStartsAndSto
     service->setStatus(Status::finishing);
     settle();
     EXPECT_EQ(rows(*shown), usualRows);
+}
+
+// As in a menu: the keyboard is on the first row when the panel shows, Down and Up go to the next and the previous
+// row, value rows included, and round from the last row to the first and back.
+TEST_F(MenuPanelViewTest, UpAndDownGoFromRowToRowAndRoundTheEnds) {
+    struct Case {
+        const char* block;
+        std::vector<Qt::Key> keys;
+        std::vector<std::string> reached;  // the row's accessible name after each key
+    };
+    const std::string source = text("ws.whatToTranslate") + ": " + text("ws.macSound");
+    const std::string languages = text("ws.autoDetect") + " → " + name("de");
+    for (const Case& row : std::vector<Case>{
+             {"usual",
+              {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down},
+              {text("ws.menuGrammar"), text("ws.page.dictation"), text("ws.menuGrammar"), text("ws.menuQuick"),
+               text("tray.quit"), text("ws.menuQuick")}},
+             {"listening", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}, {source, languages, text("ws.stop")}},
+         }) {
+        SCOPED_TRACE(row.block);
+        if (std::string(row.block) == "listening") listen();
+        const auto shown = view(sample);
+        shown->show();
+        QApplication::setActiveWindow(shown.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName().toStdString(),
+                  std::string(row.block) == "usual" ? text("ws.menuQuick") : languages);
+        for (std::size_t k = 0; k < row.keys.size(); ++k) {
+            QTest::keyClick(QApplication::focusWidget(), row.keys[k]);
+            ASSERT_TRUE(QApplication::focusWidget());
+            EXPECT_EQ(QApplication::focusWidget()->accessibleName().toStdString(), row.reached[k]) << k;
+        }
+        EXPECT_TRUE(service->calls.empty()) << "moving acts on nothing";
+    }
+}
+
+// The card, its border and the load details' card are drawn in the colours of each skin and appearance: aurora's
+// floating colours in aurora, the skin's own raised surface and line in the others, never aurora's tint elsewhere.
+TEST_F(MenuPanelViewTest, TheCardsTakeTheColoursOfEverySkinAndAppearance) {
+    struct Case {
+        Skin skin;
+        DynColor fill, border, detailsBorder;
+    };
+    const QColor ground(Qt::black);
+    std::set<QRgb> darkFills;
+    for (const Case& row : std::vector<Case>{{Skin::aurora, A::pop, A::line, A::soft2},
+                                             {Skin::indigo, SkinField::elevated, SkinField::line, SkinField::line},
+                                             {Skin::graphite, SkinField::elevated, SkinField::line, SkinField::line}}) {
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            SCOPED_TRACE(std::string(rawValue(row.skin)) + (appearance == Appearance::dark ? " dark" : " light"));
+            Skins::setCurrent(row.skin);
+            ThemeHub::shared().setAppearance(appearance);
+            const auto colour = [&](const DynColor& token) { return resolve(token, appearance, row.skin); };
+            MenuPanel panel([](const QRect&) { return std::optional<QRect>(QRect(0, 0, 1366, 768)); });
+            panel.toggle(QRect(600, 0, 24, 24), view(sample));
+            panel.toggleLoadDetails(QRect(600, 100, 329, 30), UsageTexts::partLines(*state, sample));
+            ASSERT_TRUE(panel.details());
+            QApplication::processEvents();
+
+            const QImage card = paintedOver(*panel.menuCard(), ground);
+            const QColor fill = over(colour(row.fill), ground);
+            const int middle = card.width() / 2;
+            EXPECT_TRUE(near(card.pixelColor(middle, 3), fill)) << card.pixelColor(middle, 3).name().toStdString();
+            EXPECT_TRUE(near(card.pixelColor(middle, 0), over(colour(row.border), fill)))
+                << card.pixelColor(middle, 0).name().toStdString();
+            if (appearance == Appearance::dark) darkFills.insert(card.pixelColor(middle, 3).rgb());
+
+            const QImage details = paintedOver(*panel.details(), ground);
+            EXPECT_TRUE(near(details.pixelColor(details.width() / 2, 3), fill));
+            EXPECT_TRUE(near(details.pixelColor(details.width() / 2, 0), over(colour(row.detailsBorder), fill)));
+            panel.close();
+        }
+    }
+    EXPECT_EQ(darkFills.size(), 3u) << "each skin has its own dark card";
 }
 
 }  // namespace

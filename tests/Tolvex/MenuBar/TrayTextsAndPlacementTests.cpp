@@ -103,5 +103,30 @@ TEST(MenuPanelPlacement, TheDetailsTakeTheSideWithRoomAndLineUpWithTheLoadRow) {
     EXPECT_FALSE(MenuPanelPlacement::details(QRect(0, 0, 1366, 400), QRect(0, 0, 10, 30), 100, area));
 }
 
+// Content wider than 300 widens the details as far as the room allows, and its height is taken at the width given.
+TEST(MenuPanelPlacement, TheDetailsWidenToTheirWidestLineWithinTheRoom) {
+    const QRect area(0, 0, 1366, 768);
+    struct Row {
+        int roomLeft, contentWidth, width;
+    };
+    for (const Row& row : std::vector<Row>{{800, 420, 420}, {350, 420, 350}, {800, 100, 300}}) {
+        // No room on the right.
+        const QRect panel(row.roomLeft + 12, 40, area.width() - row.roomLeft - 24, 400);
+        std::vector<int> asked;
+        const auto details = MenuPanelPlacement::details(
+            panel, QRect(panel.x(), 200, panel.width(), 30), row.contentWidth,
+            [&](int width) {
+                asked.push_back(width);
+                return 30000 / width;
+            },
+            area);
+        ASSERT_TRUE(details) << row.roomLeft << " " << row.contentWidth;
+        EXPECT_EQ(details->width(), row.width);
+        EXPECT_EQ(details->x(), panel.x() - 6 - row.width) << "on the left, where the room is";
+        EXPECT_EQ(asked, std::vector<int>{row.width});
+        EXPECT_EQ(details->height(), 30000 / row.width);
+    }
+}
+
 }  // namespace
 }  // namespace tolvex::test

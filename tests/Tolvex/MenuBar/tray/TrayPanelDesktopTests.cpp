@@ -13,12 +13,14 @@
 #include "MenuBar/HUDPanel.hpp"
 #include "MenuBar/QuickHUDController.hpp"
 #include "MenuBar/TrayIconController.hpp"
+#include "MenuBar/UsageTexts.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppLaunch.hpp"
 #include "State/AppState.hpp"
 #include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/OwnAccessibleTree.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TextApp.hpp"
 #include "support/XWindowTree.hpp"
@@ -201,6 +203,36 @@ protected:
         EXPECT_TRUE(servedUntil([&] { return delegate->hud()->panel() && delegate->hud()->panel()->isVisible(); }));
     }
 
+    // The open panel as a screen reader finds it in the app's tree: the showing popup menu of that name and, in
+    // order, the menu items under it; none when no such menu is read within 20 s.
+    struct ReadMenu {
+        AccessibleNode menu;
+        std::vector<AccessibleNode> items;
+        std::string focused() const {
+            for (const auto& item : items)
+                if (item.has(ATSPI_STATE_FOCUSED)) return item.name;
+            return "(none)";
+        }
+    };
+    std::optional<ReadMenu> readMenu(const std::function<bool(const ReadMenu&)>& ready) {
+        std::optional<ReadMenu> found;
+        servedUntil(
+            [&] {
+                const auto nodes = ownTree();
+                for (auto at = nodes.begin(); at != nodes.end(); ++at) {
+                    if (at->role != "popup menu" || !at->has(ATSPI_STATE_SHOWING)) continue;
+                    ReadMenu read{*at, {}};
+                    for (auto in = at + 1; in != nodes.end() && in->depth > at->depth; ++in)
+                        if (in->role == "menu item") read.items.push_back(*in);
+                    if (ready(read)) found = read;
+                    return found.has_value();
+                }
+                return false;
+            },
+            20s);
+        return found;
+    }
+
     XView x;
     std::function<void()> tick;
     std::unique_ptr<AppDelegate> delegate;
@@ -218,6 +250,54 @@ TEST_F(TrayPanelOnDesktop, TheIconOpensThePanelBesideItWhereverTheTrayStands) {
         trayer.stop();
         EXPECT_TRUE(servedUntil([&] { return !icon(); }));
     }
+}
+
+// A screen reader finds the open panel as the app's popup menu named as the icon is, its rows as menu items named
+// by what they do (a hotkey as the description) and the load by its figures. The keyboard starts on the first row, Up
+// and Down go from row to row and round the ends, and Return acts on the row.
+TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoThrough) {
+    ASSERT_TRUE(tick);
+    tick();
+    ASSERT_TRUE(servedUntil([&] { return tray().latest().has_value(); }));
+    ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"},
+                        {.environment = {}, .output = openbox->desktop().folder() / "trayer-reader.txt"});
+    std::optional<QRect> at;
+    ASSERT_TRUE(servedUntil([&] { return (at = settledIcon()).has_value(); }, 20s)) << openbox->desktop().logs();
+    ASSERT_TRUE(clickOpens(*at));
+
+    const AppState& state = *delegate->state();
+    const auto text = [&](const char* key) { return state.t()(key); };
+    const std::vector<std::string> names{text("ws.menuQuick"),
+                                         text("ws.menuGrammar"),
+                                         text("ws.page.dictation"),
+                                         text("ws.page.interpreter"),
+                                         UsageTexts::summary(state, fixed),
+                                         text("ws.menuOpen"),
+                                         text("ws.menuSettings"),
+                                         text("tray.quit")};
+    const auto read = readMenu([](const ReadMenu& menu) { return !menu.items.empty(); });
+    ASSERT_TRUE(read) << "no showing popup menu in the app's tree";
+    EXPECT_EQ(read->menu.name, text("tray.tooltip"));
+    std::vector<std::string> itemNames;
+    for (const auto& item : read->items) itemNames.push_back(item.name);
+    EXPECT_EQ(itemNames, names);
+    EXPECT_EQ(read->items.front().description, "Ctrl+Alt+Y");
+    EXPECT_EQ(read->focused(), names.front()) << "the first row has the keyboard as the menu opens";
+
+    // Down to the next row; Up past the first row to the last; Return on "open" opens the main window.
+    x.type(XK_Down);
+    EXPECT_TRUE(readMenu([&](const ReadMenu& menu) { return menu.focused() == names[1]; }));
+    for (const std::size_t row : {std::size_t(0), names.size() - 1, names.size() - 2, names.size() - 3}) {
+        x.type(XK_Up);
+        ASSERT_TRUE(servedUntil([&] {
+            const QWidget* focused = QApplication::focusWidget();
+            return focused && focused->accessibleName().toStdString() == names[row];
+        })) << names[row];
+    }
+    EXPECT_TRUE(readMenu([&](const ReadMenu& menu) { return menu.focused() == text("ws.menuOpen"); }));
+    x.type(XK_Return);
+    EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+    EXPECT_TRUE(servedUntil([&] { return delegate->mainWindow()->window()->isVisible(); }));
 }
 
 }  // namespace
