@@ -29,13 +29,12 @@ bool euroHasAKey() {
     return found;
 }
 
-bool holdsText(const json& context) { return !context.value("text", "").empty(); }
-
 // The test application's line edit with fieldwatch on it and the user at the keyboard.
 struct Desk {
     Desk() : app(desktop, {"--field", "line", "--text", "rest"}) {
         EXPECT_TRUE(fieldwatch.nextOfType("ready"));
-        EXPECT_TRUE(fieldwatch.inspectUntil(holdsText)) << fieldwatch.transcript();
+        EXPECT_TRUE(fieldwatch.inspectUntil([](const json& context) { return context.value("text", "") == "rest"; }))
+            << fieldwatch.transcript();
         user.focus(app.window());
     }
 

@@ -151,10 +151,11 @@ TEST_P(GhostFont, TheGhostsCopyOfTheFieldsWordLooksLikeIt) {
     const QImage before = screenNow();
     const QRect fieldArea(QPoint(int(std::floor(first.x)), int(std::lround(caret.y - caret.h))),
                           QPoint(int(std::lround(caret.x)) - 3, int(std::lround(caret.y + 2 * caret.h))));
-    const QRgb paper = before.pixel(fieldArea.topLeft());
-    const auto field = inkIn(
+    // The field's own ground: the top-left corner of the line, above the first capital.
+    const QRgb paper = before.pixel(int(std::floor(first.x)), int(std::lround(caret.y)));
+    const auto fieldInk = inkIn(
         before, fieldArea, [&](int, int) { return paper; }, middle);
-    ASSERT_TRUE(field) << end->text;
+    ASSERT_TRUE(fieldInk) << end->text;
 
     GhostOverlay ghost;
     ghost.show(word, false, end->caret);
@@ -163,23 +164,23 @@ TEST_P(GhostFont, TheGhostsCopyOfTheFieldsWordLooksLikeIt) {
     // The ghost's text, right of the caret's line.
     const QRect labelArea(label->mapToGlobal(QPoint(2, 0)),
                           label->mapToGlobal(QPoint(label->width(), label->height())));
-    std::optional<Ink> shown;
+    std::optional<Ink> ghostInk;
     ASSERT_TRUE(servedUntil([&] {
-        shown = inkIn(
+        ghostInk = inkIn(
             screenNow(), labelArea, [&](int x, int y) { return before.pixel(x, y); }, middle);
-        return shown.has_value();
+        return ghostInk.has_value();
     }));
 
     const auto both = [&] {
         std::ostringstream out;
-        out << "field " << *field << "; ghost " << *shown << " in " << label->font().family().toStdString() << " "
+        out << "field " << *fieldInk << "; ghost " << *ghostInk << " in " << label->font().family().toStdString() << " "
             << label->font().pixelSize() << " px";
         return out.str();
     };
-    EXPECT_NEAR(shown->top, field->top, 1) << both();
-    EXPECT_NEAR(shown->bottom, field->bottom, 1) << both();
+    EXPECT_NEAR(ghostInk->top, fieldInk->top, 1) << both();
+    EXPECT_NEAR(ghostInk->bottom, fieldInk->bottom, 1) << both();
     if (GetParam().namesItsFont) {
-        EXPECT_NEAR(shown->width(), field->width(), 2) << both();
+        EXPECT_NEAR(ghostInk->width(), fieldInk->width(), 2) << both();
     }
 }
 
