@@ -2,6 +2,7 @@
 
 #include <atspi/atspi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -200,6 +201,17 @@ std::optional<Rect> AtspiElement::rangeBounds(long start, long end) const {
                                             ATSPI_COORD_TYPE_SCREEN, error);
     });
     return takeRect(rect, failed);
+}
+
+std::optional<long> AtspiElement::offsetAtPoint(double x, double y) const {
+    TextInterface face(object_);
+    if (!face.text) return std::nullopt;
+    auto [offset, failed] = quietly([&](GError** error) {
+        return atspi_text_get_offset_at_point(face.text, static_cast<gint>(std::lround(x)),
+                                              static_cast<gint>(std::lround(y)), ATSPI_COORD_TYPE_SCREEN, error);
+    });
+    if (failed || offset < 0) return std::nullopt;
+    return offset;
 }
 
 std::optional<std::string> AtspiElement::attribute(long offset, const std::vector<const char*>& names) const {

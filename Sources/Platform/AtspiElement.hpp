@@ -54,6 +54,8 @@ public:
     bool setCaret(long offset) const;
     std::optional<Rect> characterBounds(long offset) const;
     std::optional<Rect> rangeBounds(long start, long end) const;
+    // The offset of the caret position nearest a point of the screen, as the application's own hit testing finds it.
+    std::optional<long> offsetAtPoint(double x, double y) const;
     // Font size (points) and family at an offset, when the application says.
     std::optional<double> fontSize(long offset) const;
     std::optional<std::string> fontFamily(long offset) const;

@@ -17,6 +17,7 @@ constexpr double caretHeight = 20;
 constexpr double lineHeight = 20;
 constexpr double narrowWidth = 7;  // half the 14-point em
 constexpr double wideWidth = 14;
+constexpr double farthestShift = 64;
 
 bool isWide(char32_t c) {
     const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
@@ -51,6 +52,29 @@ Rect estimateCaretInFrame(const std::u16string& text, long cursor, const Rect& f
             std::min(frame.y + 6 + lineHeight * static_cast<double>(lineIndex),
                      frame.y + std::max(frame.height - lineHeight, 0.0)),
             0, caretHeight};
+}
+
+bool isCornerAnchored(const Rect& box, const Rect& frame) {
+    return std::abs(box.y - frame.y) < 1 && box.height < frame.height - 1;
+}
+
+Rect drawnBox(const Rect& box, const Rect& frame, long offset,
+              const std::function<std::optional<long>(double x)>& offsetAt) {
+    Rect drawn = box;
+    // Single-line fields set their line in the middle.
+    drawn.y = frame.y + std::floor((frame.height - box.height + 1) / 2);
+    // The hit testing answers the next offset from the character's middle on: the first column that does, against
+    // the first past the middle of the box as measured.
+    const auto pastMiddle = [&](double x) { return offsetAt(x).value_or(offset) > offset; };
+    double before = box.x;
+    double after = box.x + box.width + farthestShift;
+    if (pastMiddle(before) || !pastMiddle(after)) return drawn;
+    while (after - before > 1) {
+        const double middle = std::floor((before + after) / 2);
+        (pastMiddle(middle) ? after : before) = middle;
+    }
+    drawn.x += after - std::ceil(box.x + box.width / 2);
+    return drawn;
 }
 
 }  // namespace tolvex::fieldwatch

@@ -46,8 +46,8 @@ XIEventMask keyMask(unsigned char (&bits)[XIMaskLen(XI_LASTEVENT)], int device) 
 
 }  // namespace
 
-EventTap::EventTap(SharedState& state, RunLoop& loop, SpareKeycodes& spares, Hooks hooks)
-    : state_(state), loop_(loop), spares_(spares), hooks_(std::move(hooks)) {}
+EventTap::EventTap(SharedState& state, RunLoop& loop, SpareKeycodes& spares, TypingPause& pause, Hooks hooks)
+    : state_(state), loop_(loop), spares_(spares), pause_(pause), hooks_(std::move(hooks)) {}
 
 EventTap::~EventTap() {
     if (display_) turnOff();
@@ -506,10 +506,7 @@ void EventTap::reportKeystroke() {
     requestUpdate();
 }
 
-void EventTap::noteTyping() {
-    state_.lastTypingTime = secondsNow();
-    state_.pendingInspection = true;
-}
+void EventTap::noteTyping() { pause_.noteTyping(); }
 
 std::vector<unsigned> EventTap::tabModifiers() const {
     const unsigned lock = LockMask;

@@ -12,6 +12,7 @@
 #include "KeyDecision.hpp"
 #include "RunLoop.hpp"
 #include "SharedState.hpp"
+#include "TypingPause.hpp"
 #include "Typist.hpp"
 
 typedef struct _XDisplay Display;
@@ -33,7 +34,7 @@ public:
         std::function<bool()> trusted;        // for the tap_failed line
     };
 
-    EventTap(SharedState& state, RunLoop& loop, SpareKeycodes& spares, Hooks hooks);
+    EventTap(SharedState& state, RunLoop& loop, SpareKeycodes& spares, TypingPause& pause, Hooks hooks);
     ~EventTap();
     EventTap(const EventTap&) = delete;
     EventTap& operator=(const EventTap&) = delete;
@@ -110,6 +111,7 @@ private:
     SharedState& state_;
     RunLoop& loop_;
     SpareKeycodes& spares_;
+    TypingPause& pause_;
     Hooks hooks_;
 
     Display* display_ = nullptr;

@@ -284,6 +284,13 @@ void Inspector::placeCaret(const platform::AtspiElement& element, const FieldTex
             rect = stop == start + 1 ? element.characterBounds(start) : element.rangeBounds(start, stop);
         }
         if (!rect || !isUsableCaretBounds(*rect)) return std::nullopt;
+        // A single-line field that measures from its corner: where it draws the character.
+        if (length == 1 && !element.hasState(ATSPI_STATE_MULTI_LINE)) {
+            if (const auto frame = element.frame(); frame && isCornerAnchored(*rect, *frame)) {
+                const double middle = frame->y + frame->height / 2;
+                return drawnBox(*rect, *frame, start, [&](double x) { return element.offsetAtPoint(x, middle); });
+            }
+        }
         return rect;
     };
     auto place = [&](double x, const Rect& rect, const char* source) {

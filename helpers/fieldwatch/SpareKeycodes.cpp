@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+
+#include "SharedState.hpp"
 
 namespace tolvex::fieldwatch {
 
 namespace {
+
+constexpr auto idleCheckInterval = std::chrono::seconds(1);
 
 std::vector<unsigned> keycodesWithoutSymbols(Display* display) {
     int minimum = 0;
@@ -61,7 +67,8 @@ std::map<unsigned, std::vector<std::uint32_t>> lentIn(const std::string& text, c
 
 }  // namespace
 
-SpareKeycodes::SpareKeycodes(std::optional<helpers::ProcessRecordFiles> records) : records_(std::move(records)) {}
+SpareKeycodes::SpareKeycodes(RunLoop& loop, std::optional<helpers::ProcessRecordFiles> records)
+    : records_(std::move(records)), loop_(loop) {}
 
 std::optional<helpers::ProcessRecordFiles> SpareKeycodes::recordsInRuntimeFolder() {
     return helpers::ProcessRecordFiles::inRuntimeFolder("tolvex-fieldwatch-");
@@ -69,6 +76,7 @@ std::optional<helpers::ProcessRecordFiles> SpareKeycodes::recordsInRuntimeFolder
 
 SpareKeycodes::~SpareKeycodes() {
     restoreAll();
+    if (idleCheck_) loop_.cancel(*idleCheck_);
     if (display_) XCloseDisplay(display_);
 }
 
@@ -138,6 +146,8 @@ std::vector<unsigned> SpareKeycodes::lend(const std::vector<std::vector<std::uin
         if (!lentAlready) remapped[keycodes[i]] = wanted[i];
     }
     if (remapped.empty()) return keycodes;
+    if (!idleCheck_)
+        idleCheck_ = loop_.every(idleCheckInterval, idleCheckInterval, [this] { restoreIdle(secondsNow()); });
     // Recorded before they are lent, so that no kill can leave one lent unrecorded.
     saveRecord();
     if (!setAlphabeticMappings(remapped)) {
@@ -185,6 +195,7 @@ bool SpareKeycodes::lends(unsigned keycode) {
 
 void SpareKeycodes::restoreIdle(double now) {
     std::lock_guard lock(mutex_);
+    const std::size_t lent = loans_.size();
     for (auto it = loans_.begin(); it != loans_.end();) {
         if (!it->second.received || now - it->second.lastUse < spareIdleSeconds) {
             ++it;
@@ -193,7 +204,8 @@ void SpareKeycodes::restoreIdle(double now) {
         setMapping(it->first, {});
         it = loans_.erase(it);
     }
-    saveRecord();
+    if (loans_.size() != lent) saveRecord();
+    if (loans_.empty() && idleCheck_) loop_.cancel(*std::exchange(idleCheck_, std::nullopt));
 }
 
 void SpareKeycodes::restoreAll() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "RunLoop.hpp"
 #include "records/ProcessRecordFiles.hpp"
 
 typedef struct _XDisplay Display;
@@ -14,16 +15,17 @@ typedef struct _XDisplay Display;
 // layout makes. An application translates such a key with the mapping it fetches when it handles the
 // mapping change, which may be a while after the key was typed, so a spare is remapped only once the
 // application has received every key typed with it (the typist confirms that), and keeps its character
-// until it has not been used for a few seconds, then gets its empty mapping back. The spares lent out are kept
-// in a record file, so that the next start can give them back when this process was killed first. Safe from
-// any thread; owns its own X connection.
+// until it has not been used for a few seconds, then gets its empty mapping back: a check on `loop` every second
+// while any is lent, none while none is. The spares lent out are kept in a record file, so that the next start can
+// give them back when this process was killed first. Safe from any thread; owns its own X connection.
 namespace tolvex::fieldwatch {
 
 inline constexpr double spareIdleSeconds = 2.0;
 
 class SpareKeycodes {
 public:
-    explicit SpareKeycodes(std::optional<helpers::ProcessRecordFiles> records = recordsInRuntimeFolder());
+    explicit SpareKeycodes(RunLoop& loop,
+                           std::optional<helpers::ProcessRecordFiles> records = recordsInRuntimeFolder());
     ~SpareKeycodes();
     SpareKeycodes(const SpareKeycodes&) = delete;
     SpareKeycodes& operator=(const SpareKeycodes&) = delete;
@@ -43,9 +45,6 @@ public:
     // Whether the keycode is a spare lent out now.
     bool lends(unsigned keycode);
 
-    // Empties the spares unused since `now` - spareIdleSeconds whose keys have been received.
-    void restoreIdle(double now);
-
     // Empties every spare in use.
     void restoreAll();
 
@@ -63,6 +62,9 @@ private:
     };
 
     bool open();
+    // Empties the spares unused since `now` - spareIdleSeconds whose keys have been received; the checks stop once
+    // none is lent.
+    void restoreIdle(double now);
     // The loaned spare whose character is typed least recently and has been received.
     std::map<unsigned, Loan>::iterator reusableLoan();
     // A keycode for `keysyms`, lent now; 0 when none is free.
@@ -80,6 +82,8 @@ private:
     std::vector<unsigned> spares_;
     std::map<unsigned, Loan> loans_;  // keycode → what it makes now
     std::optional<helpers::ProcessRecordFiles> records_;
+    RunLoop& loop_;
+    std::optional<RunLoop::TimerId> idleCheck_;  // while some spare is lent
 };
 
 }  // namespace tolvex::fieldwatch

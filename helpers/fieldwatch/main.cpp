@@ -29,17 +29,14 @@
 #include "SharedState.hpp"
 #include "SpareKeycodes.hpp"
 #include "TargetApp.hpp"
+#include "TypingPause.hpp"
 
 namespace {
 
 using namespace tolvex::fieldwatch;
 namespace platform = tolvex::platform;
-using namespace std::chrono_literals;
 
-constexpr auto typingTimerFirst = 100ms;
-constexpr auto typingTimerInterval = 50ms;
-constexpr double typingPause = 0.3;
-constexpr auto spareCheckInterval = 1s;
+constexpr double typingPause = 0.3;  // seconds without a key that end a burst of typing
 
 // A window that vanished between two requests is no reason to end the program.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -50,11 +47,8 @@ void checkPermissions() {
     std::fflush(stdout);
 }
 
-// After a pause in typing, inspect when the assistant wants to know (checkTypingTimerCallback).
-void checkTypingPause(SharedState& state, platform::AtspiThread& atspi, Inspector& inspector) {
-    if (!state.pendingInspection || secondsNow() - state.lastTypingTime < typingPause) return;
-    state.pendingInspection = false;
-    state.burstReported = false;
+// After a pause in typing, inspect when the assistant wants to know.
+void inspectAfterPause(SharedState& state, platform::AtspiThread& atspi, Inspector& inspector) {
     if (state.automatic || state.ghostVisible || state.cardVisible) {
         atspi.post([&inspector] { inspector.inspect(std::nullopt, 0); });
     }
@@ -123,7 +117,7 @@ int main(int argc, char** argv) {
 
     blockEndingSignals();  // before any thread starts
     RunLoop loop;
-    SpareKeycodes spares;
+    SpareKeycodes spares(loop);
     AccessibilitySwitch accessibility;
     leaveDesktopOnEndingSignals(spares, accessibility);
     spares.reclaimLeftovers();
@@ -144,14 +138,13 @@ int main(int argc, char** argv) {
     if (!trusted) Output::line("{\"type\":\"need_permission\"}");
 
     platform::X11Desktop keyboardFocus;  // the main thread's own connection
-    EventTap tap(state, loop, spares,
+    TypingPause pause(state, loop, typingPause, [&] { inspectAfterPause(state, atspi, inspector); });
+    EventTap tap(state, loop, spares, pause,
                  {[&] { return targetHasKeyboardFocus(state, keyboardFocus); },
                   [] { return platform::Trust::accessibility(); }});
     CommandLoop commands({state, loop, tap, atspi, *workspace, inspector, target, spares});
     std::thread([&commands] { commands.run(); }).detach();
 
-    loop.every(typingTimerFirst, typingTimerInterval, [&] { checkTypingPause(state, atspi, inspector); });
-    loop.every(spareCheckInterval, spareCheckInterval, [&] { spares.restoreIdle(secondsNow()); });
     log.debug("fieldwatch ready. isTrusted=%d, PID=%d", trusted ? 1 : 0, static_cast<int>(getpid()));
     Output::line(std::string("{\"type\":\"ready\",\"isTrusted\":") + (trusted ? "1" : "0") + "}");
     loop.run();

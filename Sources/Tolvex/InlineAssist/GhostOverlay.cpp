@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
@@ -74,13 +77,56 @@ protected:
     }
 };
 
-// The field's own font when this system has it, else the kit's; regular, at whole pixels.
-QFont fieldFont(const std::optional<std::string>& family, double pixels) {
-    QFont font = kit::font(pixels);
-    if (family && QFontDatabase::hasFamily(QString::fromStdString(*family))) {
-        font.setFamilies({QString::fromStdString(*family)});
+// Fontconfig's and the style sheets' generic names, which no font carries: the kind of font they stand for.
+std::optional<QFont::StyleHint> genericStyle(const QString& family) {
+    static const std::map<QString, QFont::StyleHint> generic{
+        {"monospace", QFont::Monospace},  {"mono", QFont::Monospace},       {"sans", QFont::SansSerif},
+        {"sans-serif", QFont::SansSerif}, {"sans serif", QFont::SansSerif}, {"serif", QFont::Serif},
+        {"cursive", QFont::Cursive},      {"fantasy", QFont::Fantasy}};
+    const auto found = generic.find(family.toLower());
+    return found == generic.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The field's own font: a family this system has, or the font of a generic family's kind (Qt's fixed font for a
+// monospaced one); else the kit's. Regular; the caller sizes it.
+QFont fieldFont(const std::optional<std::string>& family) {
+    QFont font = kit::font(1);
+    if (!family) return font;
+    const QString name = QString::fromStdString(*family);
+    if (QFontDatabase::hasFamily(name)) {
+        font.setFamilies({name});
+    } else if (const auto style = genericStyle(name)) {
+        font.setFamilies(
+            {*style == QFont::Monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : name});
+        font.setStyleHint(*style);
     }
     return font;
+}
+
+QFont atPixels(QFont font, double pixels) {
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    return font;
+}
+
+// The whole pixel size at which the font's line (ascent and descent) is nearest `line`.
+int pixelsFilling(const QFont& font, double line) {
+    constexpr double reference = 100;
+    const double estimate = line * reference / QFontMetricsF(atPixels(font, reference)).height();
+    int best = std::max(1, int(std::lround(estimate)));
+    const auto miss = [&](int pixels) { return std::abs(QFontMetricsF(atPixels(font, pixels)).height() - line); };
+    for (int pixels : {best - 1, best + 1}) {
+        if (pixels >= 1 && miss(pixels) < miss(best)) best = pixels;
+    }
+    return best;
+}
+
+// The panel's top that sets the text on a line: its glyphs' height (ascent above the baseline, descent below)
+// centred on the line, as a field sets its own, and the baseline on a whole pixel.
+int topSettingOnLine(const QWidget& text, double lineTop, double line) {
+    const QFontMetricsF metrics(text.font());
+    const double baseline = lineTop + (line - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    // The label draws its one line with its whole-pixel ascent above the baseline.
+    return int(std::lround(baseline)) - QFontMetrics(text.font()).ascent() - text.y();
 }
 
 KitLabel* ghostText(const std::string& text, const QFont& font, DynColor colour) {
@@ -95,7 +141,7 @@ QWidget* inlineRow(const std::string& display, bool isCorrection, const CaretRec
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(isCorrection ? int(std::lround(correctionInset * pixels)) : 0, 0, 0, 0);
     layout->setSpacing(int(itemGap));
-    layout->addWidget(ghostText(display, fieldFont(caret.fontFamily, pixels), A::muted), 0, Qt::AlignVCenter);
+    layout->addWidget(ghostText(display, atPixels(fieldFont(caret.fontFamily), pixels), A::muted), 0, Qt::AlignVCenter);
     layout->addWidget(uiAnchor(new TabCap(pixels), "ghost.key"), 0, Qt::AlignVCenter);
     return row;
 }
@@ -151,10 +197,8 @@ double GhostOverlay::fontPixels(const CaretRect& caret, double line, double logi
     if (caret.fontSize && *caret.fontSize > fieldLeast && *caret.fontSize < fieldMost) {
         return *caret.fontSize * logicalDpi / pointsPerInch;
     }
-    // Text fills about three quarters of its line.
-    constexpr double lineShare = 0.74, least = 11, most = 28;
-    const double fitting = lineShare * line;
-    return fitting <= least ? least : std::round(std::min(fitting, most));
+    // The caret spans the field's line: the same font fills it at the field's size.
+    return pixelsFilling(fieldFont(caret.fontFamily), line);
 }
 
 void GhostOverlay::show(const std::string& display, bool isCorrection, const CaretRect& caret) {
@@ -168,12 +212,15 @@ void GhostOverlay::show(const std::string& display, bool isCorrection, const Car
     qDeleteAll(panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     QWidget* content = inlineForm ? inlineRow(display, isCorrection, at, pixels) : chip(display, isCorrection, pixels);
     content->setParent(panel_);
-    const QSize fitting = content->sizeHint();
-    // The inline form sits on the caret's line, centred on it; the chip hangs just below the line.
-    const QSize size(fitting.width(), inlineForm ? int(line) : fitting.height());
-    content->setGeometry(0, (size.height() - fitting.height()) / 2, fitting.width(), fitting.height());
-    const double top = inlineForm ? at.y : at.y + line + chipGap;
-    panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), int(std::lround(top))), size));
+    const QSize size = content->sizeHint();
+    content->setGeometry(QRect(QPoint(), size));
+    // The inline form sits on the caret's line; the chip hangs just below it.
+    int top = int(std::lround(at.y + line + chipGap));
+    if (inlineForm) {
+        content->layout()->activate();
+        top = topSettingOnLine(*content->findChild<QWidget*>("ghost.text"), at.y, line);
+    }
+    panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), top), size));
     content->show();
     cutToContent(panel_, content, inlineForm);
 

@@ -12,9 +12,9 @@
 namespace tolvex {
 
 // The inline assistant's suggestion floating at the caret of another application's field, with the hint that Tab
-// takes it. A measured caret gets the text on its own line in the field's font (the inline form); a guessed one a
-// small chip just below the line (the chip form). One frameless window, made here and kept: it never takes the
-// focus and clicks pass through it to the field. Main thread only.
+// takes it. A measured caret gets the text on its line in the field's font, set as the field sets its own (the inline
+// form); a guessed one a small chip just below the line (the chip form). One frameless window, made here and kept: it
+// never takes the focus and clicks pass through it to the field. Main thread only.
 class GhostOverlay {
 public:
     GhostOverlay();
@@ -35,7 +35,7 @@ public:
     // The text line's height for a caret height: limited to 14…64, 20 when there is none; whole pixels.
     static double lineHeight(double caretHeight);
     // The text's size in pixels: the field's size in points when it is strictly between 6 and 72 (at `logicalDpi`),
-    // else one that suits the line.
+    // else the whole size whose line in the field's font is nearest `line`.
     static double fontPixels(const CaretRect& caret, double line, double logicalDpi);
 
 private:

@@ -76,12 +76,13 @@ protected:
     // A point well inside the application's multi-line field, in the root window's coordinates.
     QPoint insideTheField() const { return display.origin(app->window()) + QPoint(120, 130); }
 
-    // The ghost's inline form with its text starting just left of `at`, on a line of 20 centred on it.
+    // The ghost's inline form with its text starting just left of `at`, on a line of 18 (the line of 15-pixel text)
+    // centred on it.
     void showGhost(QPoint at) {
         CaretRect caret;
         caret.x = at.x() - 20;
-        caret.y = at.y() - 10;
-        caret.h = 20;
+        caret.y = at.y() - 9;
+        caret.h = 18;
         caret.source = "char";
         ghost->show("ab", false, caret);
     }
