@@ -139,13 +139,15 @@ protected:
         ASSERT_TRUE(window);
         watch(*window);
     }
-    // The user's keyboard on the window and the assistant running, its key watch on.
+    // The user's keyboard on the window and the assistant running, its key watch on while automatic help is.
     void watch(unsigned long window) {
         user.focus(window);
         const int watching = keyWatchesOn();
         service->start();
         ASSERT_TRUE(service->isRunning());
-        ASSERT_TRUE(servedUntil([&] { return keyWatchesOn() > watching; }));
+        if (automatic) {
+            ASSERT_TRUE(servedUntil([&] { return keyWatchesOn() > watching; }));
+        }
     }
 
     // How many times a fieldwatch turned its key watch on in this run; keys typed before that are not seen.
@@ -213,7 +215,10 @@ protected:
         display.click(apply->mapToGlobal(apply->rect().center()));
     }
     // Only the hotkeys ask: the automatic completion and check are off.
-    void onDemandOnly() { state->settings().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", false}}); }
+    void onDemandOnly() {
+        state->settings().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", false}});
+        automatic = false;
+    }
 
     std::string requestsLog() const {
         std::string log = "requests:\n";
@@ -229,6 +234,7 @@ protected:
     std::unique_ptr<InlineAssistService> service;
     std::unique_ptr<TextApp> app;
     std::unique_ptr<ChildProcess> program;  // a GTK3 target
+    bool automatic = true;
     DesktopUser user;
     XView display;
 };
@@ -237,7 +243,7 @@ protected:
 class InlineAssistOnEachField : public InlineAssistEndToEnd, public testing::WithParamInterface<Target> {};
 
 TEST_P(InlineAssistOnEachField, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) {
-    open(GetParam());
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
     user.type("Thanks for your ");
     ASSERT_TRUE(servedUntil([&] { return ghostText() == "help"; })) << requestsLog();
 
@@ -265,7 +271,7 @@ TEST_P(InlineAssistOnEachField, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) 
 }
 
 TEST_P(InlineAssistOnEachField, TheCardOffersBothCorrectionsAndItsApplyButtonCorrectsTheField) {
-    open(GetParam());
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
     typeUntilCard("she have two apple ");
     EXPECT_EQ(static_cast<KitLabel*>(cardTitle())->text(), "Corrections: 2");
 
@@ -281,7 +287,7 @@ TEST_P(InlineAssistOnEachField, TheCardOffersBothCorrectionsAndItsApplyButtonCor
 // Accept replaces what changed.
 TEST_P(InlineAssistOnEachField, TheCheckHotkeysCardCorrectsTheFieldWithAndWithoutASelection) {
     onDemandOnly();
-    open(GetParam());
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
     for (const bool selected : {false, true}) {
         SCOPED_TRACE(selected ? "the text selected" : "nothing selected");
         if (selected) {
