@@ -207,11 +207,12 @@ protected:
     bool focusedFieldReads(const std::string& text) const {
         return servedUntil([&] { return focusedText() == text; });
     }
-    // Clicks the card's Accept button once the window manager has mapped the card.
+    // Clicks the card's Accept button once the window manager has mapped the card (and the content of an earlier
+    // show is gone).
     void accept() {
+        serveFor(300ms);
         auto* apply = shown<QAbstractButton>("card.apply");
         ASSERT_NE(apply, nullptr);
-        serveFor(300ms);
         display.click(apply->mapToGlobal(apply->rect().center()));
     }
     // Only the hotkeys ask: the automatic completion and check are off.
