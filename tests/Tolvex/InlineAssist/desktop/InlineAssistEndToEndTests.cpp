@@ -139,6 +139,7 @@ protected:
         ASSERT_TRUE(window);
         watch(*window);
     }
+    pid_t targetPid() const { return app ? app->pid() : program->pid(); }
     // The user's keyboard on the window and the assistant running, its key watch on while automatic help is.
     void watch(unsigned long window) {
         user.focus(window);
@@ -298,7 +299,8 @@ TEST_P(InlineAssistOnEachField, TheCheckHotkeysCardCorrectsTheFieldWithAndWithou
             user.type("she have two apple");
             ASSERT_TRUE(focusedFieldReads("she have two apple")) << focusedText();
         }
-        serveFor(300ms);  // fieldwatch has seen the keys
+        const TextSystem::FieldMark mark{18, selected ? 0 : 18, selected ? 18 : 0};
+        ASSERT_TRUE(servedUntil([&] { return TextSystem::readFieldMark(targetPid()) == mark; }));
         ASSERT_TRUE(service->requestOnDemand("proofread"));
         ASSERT_TRUE(servedUntil([&] { return cardTitle() != nullptr; })) << requestsLog();
 
