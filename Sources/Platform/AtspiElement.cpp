@@ -170,10 +170,15 @@ std::optional<TextRange> AtspiElement::selection() const {
 bool AtspiElement::setSelection(long start, long end) const {
     TextInterface face(object_);
     if (!face.text) return false;
-    auto [done, failed] = quietly([&](GError** error) {
+    auto [moved, moveFailed] = quietly([&](GError** error) {
         return atspi_text_set_selection(face.text, 0, static_cast<gint>(start), static_cast<gint>(end), error);
     });
-    return done && !failed;
+    if (moved && !moveFailed) return true;
+    // GTK moves only a selection that exists; a field without one takes a new one instead.
+    auto [added, addFailed] = quietly([&](GError** error) {
+        return atspi_text_add_selection(face.text, static_cast<gint>(start), static_cast<gint>(end), error);
+    });
+    return added && !addFailed;
 }
 
 bool AtspiElement::setCaret(long offset) const {

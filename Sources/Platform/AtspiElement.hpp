@@ -50,6 +50,7 @@ public:
     std::optional<std::string> text(long start, long end) const;  // end -1: to the end
     // The first selection, or the caret as an empty one.
     std::optional<TextRange> selection() const;
+    // Moves the first selection there, or makes it when the field has none.
     bool setSelection(long start, long end) const;
     bool setCaret(long offset) const;
     std::optional<Rect> characterBounds(long offset) const;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FieldwatchLog.hpp"
+#include "Output.hpp"
 #include "Text/Utf16.hpp"
 #include "TypableText.hpp"
 
@@ -114,10 +115,15 @@ void CommandLoop::replaceRange(const ReplaceRangeCommand& command) {
     parts_.target.bringToFront();
     if (!parts_.target.inFront()) {
         log().debug("REPLACE_RANGE: the fix's app is not in front, nothing typed");
+        reportNotReplaced("notInFront");
         return;
     }
     if (command.length > 0 && replaceSelection(command, text)) return;
-    if (command.deleteCount < 0) return;
+    if (command.deleteCount < 0) {
+        log().debug("REPLACE_RANGE: the range could not be selected, nothing typed");
+        reportNotReplaced("notSelected");
+        return;
+    }
     if (command.deleteCount > 0) {
         typist().backspaces(command.deleteCount);
         std::this_thread::sleep_for(afterBackspaces);
@@ -139,15 +145,16 @@ bool CommandLoop::replaceSelection(const ReplaceRangeCommand& command, const std
         FieldText text = readWholeText(element, offsetUnitOf(element));
         return Field{std::move(element), std::move(text)};
     };
+    std::optional<TextRange> before;  // the field's own selection or caret, in AT-SPI offsets
     const bool selected = parts_.atspi.sync([&] {
         const auto found = field();
         if (!found) return false;
+        before = found->element.selection();
         const long start = found->text.offset(wanted.location);
         return found->element.setSelection(start, found->text.offset(wanted.end()));
     });
-    if (!selected) return false;
-    std::this_thread::sleep_for(selectionReadBack);
-    const bool verified = parts_.atspi.sync([&] {
+    if (selected) std::this_thread::sleep_for(selectionReadBack);
+    const bool verified = selected && parts_.atspi.sync([&] {
         const auto found = field();
         const auto read = found ? found->element.selection() : std::nullopt;
         if (!read) return false;
@@ -155,10 +162,27 @@ bool CommandLoop::replaceSelection(const ReplaceRangeCommand& command, const std
         const auto end = found->text.position(read->end());
         return location && end && TextRange{*location, *end - *location} == wanted;
     });
-    if (!verified) return false;
+    if (!verified) {
+        // A range the field clamped or refused leaves the user's selection as it was.
+        if (before) parts_.atspi.sync([&] { restoreSelection(*before); });
+        return false;
+    }
     typist().type(text);
     if (command.caret >= 0) placeCaretAfter(command.start + static_cast<long>(text.size()), command.caret);
     return true;
+}
+
+void CommandLoop::restoreSelection(const TextRange& range) {
+    const auto element = parts_.workspace.focusedElement(parts_.workspace.frontmost());
+    if (!element || element.pid() != parts_.state.lastTargetPid) return;
+    if (range.length == 0)
+        element.setCaret(range.location);
+    else
+        element.setSelection(range.location, range.end());
+}
+
+void CommandLoop::reportNotReplaced(std::string_view reason) {
+    Output::line(std::string("{\"type\":\"replace_failed\",\"reason\":\"") + std::string(reason) + "\"}");
 }
 
 void CommandLoop::placeCaretAfter(long target, long caret) {

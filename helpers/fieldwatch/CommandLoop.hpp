@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Command.hpp"
 #include "EventTap.hpp"
@@ -44,6 +45,10 @@ private:
     void replaceRange(const ReplaceRangeCommand& command);
     // The selection route of REPLACE_RANGE; false when it could not be taken or verified.
     bool replaceSelection(const ReplaceRangeCommand& command, const std::u16string& text);
+    // Puts the focused field's selection (AT-SPI offsets) back. AT-SPI thread.
+    void restoreSelection(const TextRange& range);
+    // Tells the app that a REPLACE_RANGE typed nothing, and why.
+    static void reportNotReplaced(std::string_view reason);
     void placeCaretAfter(long target, long caret);
     void replayHeldKeys();
     Typist& typist();

@@ -33,6 +33,7 @@ AssistSurface AssistSurface::overlays(GhostOverlay& ghost, GrammarCardOverlay& c
             },
         .hideCard = [&card] { card.panel()->hide(); },
         .cardVisible = [&card] { return shows(card.panel()); },
+        .noteFixNotApplied = [&card] { card.noteFixNotApplied(); },
         .showIndicator =
             [&indicator](ProofreadIndicator::State state, const CaretRect& caret, bool completing,
                          std::optional<int> retryIn) { indicator.show(state, anchorAt(caret), completing, retryIn); },

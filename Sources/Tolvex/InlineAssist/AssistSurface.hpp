@@ -23,6 +23,8 @@ struct AssistSurface {
         showCard;
     std::function<void()> hideCard;
     std::function<bool()> cardVisible;
+    // The card on screen says that its fix could not be applied to the field.
+    std::function<void()> noteFixNotApplied;
     std::function<void(ProofreadIndicator::State state, const CaretRect& caret, bool completing,
                        std::optional<int> retryIn)>
         showIndicator;

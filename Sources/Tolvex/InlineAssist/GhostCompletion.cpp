@@ -1,4 +1,5 @@
 // Ghost completion: what a context of the focused field means for what is on screen, and the ghost at the caret.
+#include "InlineAssist/AssistLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
@@ -65,6 +66,7 @@ void InlineAssistService::runCompletion(const WatcherContext& context) {
         showSuggestion(*typo, context);
         return;
     }
+    assistCompletionAsked(context.pid, text::utf16Length(before), false);
     replace(ghostTask_, [&engine = state_.assist(), context, before, after](auto life, std::stop_token stop) {
         const auto suggestion = answerOf([&] { return engine.complete(before, after, false, stop); });
         onMainIfLive(life, stop, [context, suggestion](InlineAssistService& service) {
@@ -78,6 +80,11 @@ bool InlineAssistService::isCurrent(const WatcherContext& context) const {
 }
 
 void InlineAssistService::showSuggestion(const GhostSuggestion& suggestion, const WatcherContext& context) {
+    assistActivity([pid = context.pid, length = text::utf16Length(suggestion.display),
+                    correction = suggestion.kind == GhostKind::correction] {
+        return std::string(correction ? "correction" : "completion") + " shown for pid " + std::to_string(pid) + ": " +
+               std::to_string(length) + " characters";
+    });
     ghost_ = Ghost{suggestion, context.text, context.cursor};
     surface.showGhost(suggestion.display, suggestion.kind == GhostKind::correction, context.caret);
     syncNativeState();
@@ -89,6 +96,10 @@ void InlineAssistService::acceptGhost() {
         return;
     }
     const GhostSuggestion suggestion = ghost_->suggestion;
+    assistActivity([length = text::utf16Length(suggestion.insertText), erased = suggestion.deleteCount] {
+        return "completion accepted: " + std::to_string(length) + " characters typed, " + std::to_string(erased) +
+               " erased";
+    });
     hideGhost();
     typedSinceContext_ = true;  // the context that the typing brings asks for the next completion
     send("TYPE:" + std::to_string(suggestion.deleteCount) + ":" +

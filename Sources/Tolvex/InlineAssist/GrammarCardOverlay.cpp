@@ -73,6 +73,10 @@ GrammarCardView* GrammarCardOverlay::view() const {
     return panel_ ? static_cast<CardPanel*>(panel_.data())->view : nullptr;
 }
 
+void GrammarCardOverlay::noteFixNotApplied() {
+    if (GrammarCardView* shown = view()) shown->noteFixNotApplied();
+}
+
 QSizeF GrammarCardOverlay::keptSizeOf(const QVariant& stored) {
     // An INI file gives a list back as strings; a single value is no list at all.
     if (stored.typeId() != QMetaType::QVariantList && stored.typeId() != QMetaType::QStringList) return defaultSize;

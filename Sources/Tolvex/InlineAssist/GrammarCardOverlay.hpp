@@ -48,6 +48,9 @@ public:
     void show(const std::string& original, const std::string& corrected, QScreen* screen, std::function<void()> apply,
               std::function<void()> dismiss);
 
+    // The card on screen says that its fix could not be applied; the next show forgets it.
+    void noteFixNotApplied();
+
     QWidget* panel() const { return panel_; }
     // Null before the first show.
     GrammarCardView* view() const;

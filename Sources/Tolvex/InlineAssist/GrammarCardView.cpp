@@ -111,6 +111,7 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     column->setSpacing(0);
     column->addWidget(makeHeader());
     column->addWidget(makeText(), 1);
+    column->addWidget(makeNotice());
     column->addWidget(new CardDivider(this));
     column->addWidget(makeFooter());
     new WindowDrag(*this);
@@ -128,6 +129,8 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
 }
 
 double GrammarCardView::fillOpacity() const { return state_.settings().number("cardOpacity").value_or(1); }
+
+void GrammarCardView::noteFixNotApplied() { notice_->show(); }
 
 QWidget* GrammarCardView::makeHeader() {
     auto* header = new QWidget(this);
@@ -177,6 +180,17 @@ QWidget* GrammarCardView::makeText() {
     return scroll;
 }
 
+QWidget* GrammarCardView::makeNotice() {
+    notice_ = new QWidget(this);
+    auto* row = new QHBoxLayout(notice_);
+    row->setContentsMargins(16, 0, 16, 8);
+    noticeText_ = uiAnchor(cardLabel(12, kit::FontWeight::regular, A::dangerText, notice_), "card.notApplied");
+    noticeText_->setWrapping(true);
+    row->addWidget(noticeText_);
+    notice_->hide();
+    return notice_;
+}
+
 QWidget* GrammarCardView::makeFooter() {
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
@@ -206,6 +220,7 @@ void GrammarCardView::showTexts() {
     kit::setToolTip(close_, state_.t()("common.close"));
     accept_->setLabel({{}, state_.t()("ws.accept")});
     skip_->setLabel({{}, state_.t()("ws.skip")});
+    noticeText_->setText(state_.t()("ws.fixNotApplied"));
 }
 
 void GrammarCardView::paintEvent(QPaintEvent*) {

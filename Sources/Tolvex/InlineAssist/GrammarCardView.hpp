@@ -49,6 +49,8 @@ public:
 
     // The card's fill opacity: the "cardOpacity" setting, 1 without a number.
     double fillOpacity() const;
+    // Shows, under the text, that the fix could not be applied to the field.
+    void noteFixNotApplied();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +59,7 @@ protected:
 private:
     QWidget* makeHeader();
     QWidget* makeText();
+    QWidget* makeNotice();  // hidden until the fix could not be applied
     QWidget* makeFooter();
     void showTexts();
 
@@ -65,6 +68,8 @@ private:
     std::optional<std::string> frontApplication_;
     std::function<void()> apply_, dismiss_;
     KitLabel* title_ = nullptr;
+    QWidget* notice_ = nullptr;
+    KitLabel* noticeText_ = nullptr;
     KitLabel* application_ = nullptr;
     QWidget* badgeDot_ = nullptr;
     KitLabel* badge_ = nullptr;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "App/DebugLog.hpp"
+#include "InlineAssist/AssistLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/AppState.hpp"
@@ -109,6 +110,11 @@ void InlineAssistService::logModelError(const std::string& prefix, const AssistE
 }
 
 void InlineAssistService::showCard(const std::string& original, const std::string& corrected, const CaretRect& caret) {
+    assistActivity([id = issueSeq_, pid = issue_ ? issue_->pid : 0, onDemand = issue_ && issue_->onDemand,
+                    length = text::utf16Length(original)] {
+        return "card " + std::to_string(id) + " shown" + (onDemand ? " on demand" : "") + " for pid " +
+               std::to_string(pid) + ": " + std::to_string(length) + " characters";
+    });
     const std::weak_ptr<InlineAssistService> life = life_;
     surface.showCard(
         text::trimmed(original), text::trimmed(corrected), caret,
@@ -137,6 +143,7 @@ void InlineAssistService::hideIndicator() {
 
 void InlineAssistService::applyFix(std::optional<int> id) {
     if (!issue_ || (id && *id != issue_->id)) return;
+    assistActivity([id = issue_->id] { return "card " + std::to_string(id) + " accepted"; });
     if (issue_->pasteOverSelection) {
         const GrammarIssue issue = *issue_;
         hideCard();
@@ -152,7 +159,10 @@ void InlineAssistService::applyFix(std::optional<int> id) {
     replace(fixTask_, [&clock = clock_, pending](auto life, std::stop_token stop) {
         clock.sleepFor(fixAnswerTimeout, stop);
         onMainIfLive(life, stop, [pending](InlineAssistService& service) {
-            if (service.pendingFix_ == pending) service.pendingFix_.reset();  // the card stays for another try
+            if (service.pendingFix_ != pending) return;
+            service.pendingFix_.reset();  // the card stays for another try
+            assistActivity(
+                [pending] { return "card " + std::to_string(pending) + " check: fieldwatch did not answer"; });
         });
     });
 }
@@ -176,15 +186,39 @@ void InlineAssistService::onFixContext(const WatcherContext& context) {
     if (context.request != "fix-" + std::to_string(*pendingFix_)) return;
     pendingFix_.reset();
     cancel(fixTask_);
-    if (!fixStillFits(*issue_, context)) {
+    const bool fits = fixStillFits(*issue_, context);
+    assistActivity([id = issue_->id, fits, pid = context.pid] {
+        return "card " + std::to_string(id) + " check: " +
+               (fits ? "the fragment is in place" : "the field moved on (pid " + std::to_string(pid) + ")");
+    });
+    if (!fits) {
         hideCard();  // the field moved on: the fix no longer applies
         return;
     }
     const GrammarIssue issue = *issue_;
+    const std::optional<std::string> onDemandText = onDemandText_;
     hideCard();
     hideGhost();
     onDemandText_.reset();
+    sentFix_ = SentFix{issue, context.caret, onDemandText};
     typeFix(issue);
+}
+
+void InlineAssistService::fixNotApplied(const std::string& reason) {
+    if (!sentFix_) return;
+    const SentFix sent = std::move(*sentFix_);
+    sentFix_.reset();
+    assistActivity(
+        [id = sent.issue.id, reason] {
+            return "card " + std::to_string(id) +
+                   " replacement refused by fieldwatch: " + (reason.empty() ? std::string("no reason given") : reason);
+        },
+        true);
+    if (issue_ || sent.issue.id != issueSeq_) return;  // another card came meanwhile
+    issue_ = sent.issue;
+    onDemandText_ = sent.onDemandText;
+    showCard(sent.issue.fragment.text, sent.issue.corrected, sent.caret);
+    surface.noteFixNotApplied();
 }
 
 void InlineAssistService::typeFix(const GrammarIssue& issue) {
@@ -195,16 +229,26 @@ void InlineAssistService::typeFix(const GrammarIssue& issue) {
     long caret = -1;
     if (issue.caret)
         if (const auto landed = TextAssist::caretAfterReplacement(plan, *issue.caret)) caret = *landed + issue.base;
-    send("REPLACE_RANGE:" + std::to_string(plan.start + issue.base) + ":" + std::to_string(plan.length) + ":" +
-         std::to_string(plan.deleteCount) + ":" + std::to_string(caret) + ":" + base64(plan.insertText));
+    const std::string range = std::to_string(plan.start + issue.base) + ":" + std::to_string(plan.length) + ":" +
+                              std::to_string(plan.deleteCount) + ":" + std::to_string(caret);
+    assistActivity([id = issue.id, range, length = text::utf16Length(plan.insertText)] {
+        return "card " + std::to_string(id) + " replacement sent: " + range + " with " + std::to_string(length) +
+               " characters";
+    });
+    send("REPLACE_RANGE:" + range + ":" + base64(plan.insertText));
 }
 
 void InlineAssistService::pasteFix(const GrammarIssue& issue) {
     const pid_t target = *issue.pasteOverSelection > 0 ? *issue.pasteOverSelection : TextSystem::lastTargetPid.load();
     if (target <= 0) {
+        assistActivity([id = issue.id] { return "card " + std::to_string(id) + " not pasted: no target process"; },
+                       true);
         TextSystem::system.beep();
         return;
     }
+    assistActivity([id = issue.id, target] {
+        return "card " + std::to_string(id) + " paste sent to pid " + std::to_string(target);
+    });
     // Not kept in a slot: nothing later cancels a paste under way; it is joined with the other workers.
     workers_.push_back(Task<void>::spawn([text = issue.corrected, target](std::stop_token stop) {
         try {

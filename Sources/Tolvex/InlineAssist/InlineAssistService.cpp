@@ -109,8 +109,12 @@ void InlineAssistService::handle(const nlohmann::json& event) {
         acceptGhost();
     } else if (kind == "dismiss") {
         dismiss();
+    } else if (kind == "replace_failed") {
+        const auto reason = event.find("reason");
+        fixNotApplied(reason != event.end() && reason->is_string() ? reason->get<std::string>() : "");
     } else if (kind == "keystroke") {
         copiedCheck_.reset();
+        sentFix_.reset();  // the user goes on: a late refusal brings no card back
         typedSinceContext_ = true;
         clearAll();
     } else if (kind == "mouse") {

@@ -98,6 +98,12 @@ private:
         pid_t pid = 0;
         Clock::Instant until;
     };
+    // A typed fix fieldwatch may still refuse: what brings its card back.
+    struct SentFix {
+        GrammarIssue issue;
+        CaretRect caret;
+        std::optional<std::string> onDemandText;
+    };
     using Work = std::function<void(std::weak_ptr<InlineAssistService> life, std::stop_token stop)>;
 
     // --- The helper and its line protocol ---
@@ -154,6 +160,8 @@ private:
     // The context answering a pending fix's "INSPECT:fix-<id>".
     void onFixContext(const WatcherContext& context);
     void typeFix(const GrammarIssue& issue);
+    // fieldwatch typed nothing of the sent fix: its card comes back, saying so.
+    void fixNotApplied(const std::string& reason);
     void pasteFix(const GrammarIssue& issue);
 
     // --- On demand ---
@@ -196,6 +204,7 @@ private:
     bool typedSinceContext_ = false;
     // A typed fix waiting for the context that answers its "INSPECT:fix-<id>".
     std::optional<int> pendingFix_;
+    std::optional<SentFix> sentFix_;
 
     Task<void> restartTask_;
     Task<void> ghostTask_;

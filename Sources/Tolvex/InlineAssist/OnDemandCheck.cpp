@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "InlineAssist/AssistLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/AppState.hpp"
@@ -142,6 +143,7 @@ void InlineAssistService::completeOnDemand(const WatcherContext& context) {
     if (context.selLength > 0 || context.cursor <= 0) return;
     surface.showIndicator(IndicatorState::busy, context.caret, true, std::nullopt);
     const std::int64_t failures = state_.assist().failures();
+    assistCompletionAsked(context.pid, text::utf16Length(context.before()), true);
     replace(ghostTask_, [&engine = state_.assist(), context, failures](auto life, std::stop_token stop) {
         const auto suggestion =
             answerOf([&] { return engine.complete(context.before(), context.after(), true, stop); });

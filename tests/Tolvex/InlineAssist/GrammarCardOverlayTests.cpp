@@ -157,6 +157,22 @@ TEST_F(GrammarCardOverlayTest, ShowingAgainReplacesTheContentAndReturnsToTheCorn
     EXPECT_EQ(panel().findChildren<GrammarCardView*>().size(), 1) << "the earlier content is gone";
 }
 
+TEST_F(GrammarCardOverlayTest, TheNoteThatTheFixWasNotAppliedShowsUnderTheTextUntilTheNextShow) {
+    show();
+    EXPECT_FALSE(part<KitLabel>("card.notApplied").isVisibleTo(&panel()));
+    overlay->noteFixNotApplied();
+    QApplication::processEvents();
+    const auto& note = part<KitLabel>("card.notApplied");
+    EXPECT_TRUE(note.isVisibleTo(&panel()));
+    EXPECT_EQ(note.text(), state->t()("ws.fixNotApplied"));
+    EXPECT_NE(note.text().find("could not be applied"), std::string::npos);
+    EXPECT_GT(note.mapTo(&panel(), QPoint()).y(), part<CorrectedText>("card.text").mapTo(&panel(), QPoint()).y());
+    EXPECT_LT(note.mapTo(&panel(), QPoint()).y(), part<QAbstractButton>("card.apply").mapTo(&panel(), QPoint()).y());
+
+    show();
+    EXPECT_FALSE(part<KitLabel>("card.notApplied").isVisibleTo(&panel()));
+}
+
 TEST_F(GrammarCardOverlayTest, EachButtonRunsItsActionOnce) {
     struct Case {
         const char* anchor;

@@ -176,6 +176,7 @@ private:
                     shown.push_back("hide card");
                 },
             .cardVisible = [this] { return cardVisible; },
+            .noteFixNotApplied = [this] { shown.push_back("card says not applied"); },
             .showIndicator =
                 [this](ProofreadIndicator::State state, const CaretRect& caret, bool completing,
                        std::optional<int> retryIn) {

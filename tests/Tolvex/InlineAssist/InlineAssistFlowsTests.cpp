@@ -316,6 +316,7 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
         more["request"] = "fix-1";
         return send(context(text, cursor, more));
     };
+    const auto refused = send({{"type", "replace_failed"}, {"reason", "notSelected"}});
     const std::string lines = "Intro\nI has an apple\nwe was here";
     const long selected = units("I has an apple\nwe was here");
     play({},
@@ -338,6 +339,21 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
              {.name = "the whole field is proofread; the fix replaces the changed range and puts the caret back",
               .replies = {answer(right)},
               .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt)},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0", replaceCommand(0, 9, -1, 23, "I received")},
+              .shown = {"indicator busy", "hide indicator", card, "hide card"},
+              .asked = {wrong}},
+             {.name = "a fix fieldwatch could not apply brings its card back, saying so, and Accept tries again",
+              .replies = {answer(right)},
+              .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt), refused,
+                        send(context(wrong)), acceptCard()},
+              .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0", replaceCommand(0, 9, -1, 23, "I received"),
+                           "STATE:0:1", "INSPECT:fix-1"},
+              .shown = {"indicator busy", "hide indicator", card, "hide card", card, "card says not applied"},
+              .asked = {wrong}},
+             {.name = "a refusal after the user typed on brings no card back",
+              .replies = {answer(right)},
+              .steps = {send(proofread(wrong)), acceptCard(), fixAnswer(wrong, std::nullopt), send(event("keystroke")),
+                        refused},
               .commands = {"STATE:0:1", "INSPECT:fix-1", "STATE:0:0", replaceCommand(0, 9, -1, 23, "I received")},
               .shown = {"indicator busy", "hide indicator", card, "hide card"},
               .asked = {wrong}},
@@ -414,7 +430,18 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
          });
 }
 
-// A failed model request of a check leaves one line in the debug log; a check that succeeds, none.
+// The lines of the debug log with this tag.
+std::vector<std::string> linesTagged(const std::string& log, const std::string& tag) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = log.find('\n'); end != std::string::npos; start = end + 1, end = log.find('\n', start)) {
+        const std::string line = log.substr(start, end - start);
+        if (line.find("][" + tag + "] ") != std::string::npos) lines.push_back(line.substr(line.find("] ") + 2));
+    }
+    return lines;
+}
+
+// A failed model request of a check leaves one error line in the debug log; a check that succeeds, none.
 TEST_F(InlineAssistFlowsTest, FailedChecksAreLogged) {
     test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
     const std::string wrong = "i recieve it yesterday";
@@ -456,10 +483,78 @@ TEST_F(InlineAssistFlowsTest, FailedChecksAreLogged) {
         const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
         if (test.line) {
             EXPECT_NE(written.find(*test.line + "\n"), std::string::npos) << written;
-            EXPECT_EQ(std::ranges::count(written, '\n'), 1) << written;
+            EXPECT_EQ(linesTagged(written, "app").size(), 1) << written;
         } else {
-            EXPECT_EQ(written, "");
+            EXPECT_EQ(linesTagged(written, "app"), std::vector<std::string>{}) << written;
         }
+    }
+}
+
+// Each step of a completion and of a card leaves one line, which names counts, ids and processes but holds none of
+// the user's text.
+TEST_F(InlineAssistFlowsTest, TheAssistantsStepsAreLoggedWithoutTheText) {
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    const auto log = AppPaths::logs() / debugLogFileName;
+    const std::string typing = "see you tomor";
+    const std::string wrong = "i recieve it yesterday";
+    const std::string pid = std::to_string(appPid);
+    struct Case {
+        std::string name;
+        SettingsMap settings;
+        std::vector<Reply> replies;
+        std::function<void()> steps;
+        std::vector<std::string> lines;
+        std::vector<std::string> secrets;  // words of the user's and the model's texts
+    };
+    const std::vector<Case> cases{
+        {"a completion asked, shown and accepted",
+         completion,
+         {answer("tomorrow")},
+         [&] {
+             typed(typing);
+             feed(event("tab"));
+         },
+         {"completion asked for pid " + pid + ": 13 characters before the caret",
+          "completion shown for pid " + pid + ": 3 characters", "completion accepted: 4 characters typed, 0 erased"},
+         {"see", "tomor", "row"}},
+        {"a card shown, accepted, checked, and its replacement sent and refused",
+         {},
+         {answer("I received it yesterday")},
+         [&] {
+             feed(context(wrong, std::nullopt, {{"request", "proofread"}}));
+             ASSERT_FALSE(applyActions.empty());
+             applyActions.back()();
+             settle();
+             feed(context(wrong, std::nullopt, {{"request", "fix-1"}}));
+             feed({{"type", "replace_failed"}, {"reason", "notSelected"}});
+         },
+         {"card 1 shown on demand for pid " + pid + ": 22 characters", "card 1 accepted",
+          "card 1 check: the fragment is in place", "card 1 replacement sent: 0:9:-1:23 with 10 characters",
+          "card 1 replacement refused by fieldwatch: notSelected",
+          "card 1 shown on demand for pid " + pid + ": 22 characters"},
+         {"recieve", "received", "yesterday"}},
+        {"a card whose field moved on",
+         {},
+         {answer("I received it yesterday")},
+         [&] {
+             feed(context(wrong, std::nullopt, {{"request", "proofread"}}));
+             ASSERT_FALSE(applyActions.empty());
+             applyActions.back()();
+             settle();
+             feed(context(wrong, std::nullopt, {{"request", "fix-1"}, {"pid", 77}}));
+         },
+         {"card 1 shown on demand for pid " + pid + ": 22 characters", "card 1 accepted",
+          "card 1 check: the field moved on (pid 77)"},
+         {"recieve", "received", "yesterday"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(log);
+        begin(test.settings, test.replies);
+        test.steps();
+        const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
+        EXPECT_EQ(linesTagged(written, "assist"), test.lines) << written;
+        for (const std::string& secret : test.secrets) EXPECT_EQ(written.find(secret), std::string::npos) << secret;
     }
 }
 

@@ -80,6 +80,7 @@ struct RecordedSurface {
                                std::function<void()>) {},
                 .hideCard = [] {},
                 .cardVisible = [] { return false; },
+                .noteFixNotApplied = [] {},
                 .showIndicator = [](ProofreadIndicator::State, const CaretRect&, bool, std::optional<int>) {},
                 .hideIndicator = [] {},
                 .indicatorVisible = [] { return false; }};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "FieldwatchHarness.hpp"
+#include "Platform/X11Desktop.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -249,6 +250,59 @@ TEST(FieldwatchTyping, ReplaceRangeSelectsTypesAndPlacesTheCaret) {
     typing.fieldwatch.send("REPLACE_RANGE:0:0:-1:-1:" + text::encodeBase64("never"));
     typing.fieldwatch.send("REPLACE_RANGE:0:0:1:-1:" + text::encodeBase64("b"));
     EXPECT_TRUE(typing.app.waitForText("line", "ab hello there")) << typing.transcript();
+}
+
+// A field with nothing selected gets its range selected and replaced, in a Qt line edit and in a GTK3 entry (GTK
+// moves only a selection that exists); a range the field cannot select is reported, not typed over. What the field
+// holds is read back by fieldwatch itself, over the accessibility bus.
+TEST(FieldwatchTyping, ReplaceRangeWithoutASelectionInQtAndGtkFields) {
+    struct Target {
+        const char* name;
+        std::function<std::unique_ptr<ChildProcess>()> open;  // none: the test application
+    };
+    const std::vector<Target> targets{
+        {"Qt line edit", [] { return std::unique_ptr<ChildProcess>(); }},
+        {"GTK entry",
+         [] {
+             return std::make_unique<ChildProcess>(
+                 "zenity", std::vector<std::string>{"--entry", "--text", "Name", "--entry-text", "hello wrld"});
+         }},
+    };
+    // Whether the field comes to hold the text, the caret there and nothing selected.
+    const auto reads = [](FieldwatchProcess& fieldwatch, const std::string& text, long cursor) {
+        const auto holds = [&](const json& context) {
+            return context.value("text", "") == text && context.value("cursor", -1L) == cursor &&
+                   context.value("selLength", -1L) == 0;
+        };
+        const auto answer = fieldwatch.inspectUntil(holds);
+        return answer && holds(*answer);
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        DesktopFixture desktop;
+        std::optional<TextApp> app;
+        auto program = target.open();
+        if (!program) app.emplace(desktop, std::vector<std::string>{"--field", "line", "--text", "hello wrld"});
+        const pid_t pid = program ? program->pid() : app->pid();
+        platform::X11Desktop x11;
+        ASSERT_TRUE(waitFor([&] { return x11.activate(pid) && x11.frontPid() == pid; }));
+        FieldwatchProcess fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}});
+        ASSERT_TRUE(fieldwatch.nextOfType("ready"));
+        DesktopUser user;
+        user.focus(*x11.frontWindow());
+        // The caret at the end, nothing selected (a GTK entry selects its text when it takes the focus).
+        user.tap(XK_End);
+        ASSERT_TRUE(reads(fieldwatch, "hello wrld", 10)) << fieldwatch.transcript();
+
+        fieldwatch.send("REPLACE_RANGE:6:4:-1:2:" + text::encodeBase64("world"));
+        EXPECT_TRUE(reads(fieldwatch, "hello world", 2)) << fieldwatch.transcript();
+
+        fieldwatch.send("REPLACE_RANGE:40:3:-1:-1:" + text::encodeBase64("never"));
+        const auto refused = fieldwatch.nextOfType("replace_failed");
+        ASSERT_TRUE(refused) << fieldwatch.transcript();
+        EXPECT_EQ(refused->value("reason", ""), "notSelected");
+        EXPECT_TRUE(reads(fieldwatch, "hello world", 2)) << fieldwatch.transcript();
+    }
 }
 
 TEST(FieldwatchTyping, ATabThatAcceptsTheGhostIsSwallowedAndReported) {

@@ -1,6 +1,7 @@
 // The inline assistant end to end: the real service in this process with the real fieldwatch as its child, a user at
-// the keyboard of the test application on the run's desktop, and the assist model a chat service on 127.0.0.1. What
-// the user sees is read from the assistant's own windows, what the field holds from the application's reports.
+// the keyboard of the test application or of a GTK3 program on the run's desktop, and the assist model a chat service
+// on 127.0.0.1. What the user sees is read from the assistant's own windows, what the field holds from the
+// application's reports or over the accessibility bus.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
@@ -24,10 +25,12 @@
 #include "Net/HTTP.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Platform/X11Desktop.hpp"
 #include "State/QtMainQueue.hpp"
 #include "TextEngine/AssistEngine.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/DesktopUser.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/ProcessWatch.hpp"
@@ -70,6 +73,21 @@ Widget* shown(const char* anchor) {
     return nullptr;
 }
 
+// The kinds of field the flows that every field must support run against.
+enum class Target { qtLineEdit, gtkEntry, gtkTextView };
+
+std::string targetName(const testing::TestParamInfo<Target>& info) {
+    switch (info.param) {
+        case Target::qtLineEdit:
+            return "QtLineEdit";
+        case Target::gtkEntry:
+            return "GtkEntry";
+        case Target::gtkTextView:
+            return "GtkTextView";
+    }
+    return "?";
+}
+
 // The service over an app state on temporary files, with automatic completion and grammar checks on and the cloud
 // model answering from two tables; the test application and the user come with `open`.
 class InlineAssistEndToEnd : public AppStateFixture {
@@ -95,6 +113,7 @@ protected:
     ~InlineAssistEndToEnd() override {
         service.reset();
         app.reset();
+        program.reset();
         CloudAccess::set("", std::nullopt);
         HTTP::shared().renewSession();  // closes the kept-alive connections, so the stand-in stops at once
     }
@@ -104,11 +123,32 @@ protected:
     void open(const std::string& field) {
         app = std::make_unique<TextApp>(desktop(), std::vector<std::string>{"--field", field});
         ASSERT_TRUE(waitFor([&] { return TextSystem::readFieldMark(app->pid()).has_value(); })) << app->log();
-        user.focus(app->window());
+        watch(app->window());
+    }
+    // The field of `target`: the test application's line edit, the entry of `zenity --entry` or mousepad's text view.
+    void open(Target target) {
+        if (target == Target::qtLineEdit) return open("line");
+        program = target == Target::gtkEntry
+                      ? std::make_unique<ChildProcess>("zenity", std::vector<std::string>{"--entry", "--text", "Name"})
+                      : std::make_unique<ChildProcess>("mousepad", std::vector<std::string>{"--disable-server"});
+        const pid_t pid = program->pid();
+        platform::X11Desktop x11;
+        ASSERT_TRUE(waitFor([&] { return x11.activate(pid) && x11.frontPid() == pid; }));
+        ASSERT_TRUE(waitFor([&] { return TextSystem::readFieldMark(pid).has_value(); }));
+        const auto window = x11.frontWindow();
+        ASSERT_TRUE(window);
+        watch(*window);
+    }
+    pid_t targetPid() const { return app ? app->pid() : program->pid(); }
+    // The user's keyboard on the window and the assistant running, its key watch on while automatic help is.
+    void watch(unsigned long window) {
+        user.focus(window);
         const int watching = keyWatchesOn();
         service->start();
         ASSERT_TRUE(service->isRunning());
-        ASSERT_TRUE(servedUntil([&] { return keyWatchesOn() > watching; }));
+        if (automatic) {
+            ASSERT_TRUE(servedUntil([&] { return keyWatchesOn() > watching; }));
+        }
     }
 
     // How many times a fieldwatch turned its key watch on in this run; keys typed before that are not seen.
@@ -163,6 +203,24 @@ protected:
     bool fieldReads(const std::string& name, const std::string& text) const {
         return servedUntil([&] { return fieldText(name) == text; });
     }
+    // The focused field's text, read over the accessibility bus.
+    static std::string focusedText() { return TextSystem::value(TextSystem::liveFocusedElement()).value_or(""); }
+    bool focusedFieldReads(const std::string& text) const {
+        return servedUntil([&] { return focusedText() == text; });
+    }
+    // Clicks the card's Accept button once the window manager has mapped the card (and the content of an earlier
+    // show is gone).
+    void accept() {
+        serveFor(300ms);
+        auto* apply = shown<QAbstractButton>("card.apply");
+        ASSERT_NE(apply, nullptr);
+        display.click(apply->mapToGlobal(apply->rect().center()));
+    }
+    // Only the hotkeys ask: the automatic completion and check are off.
+    void onDemandOnly() {
+        state->settings().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", false}});
+        automatic = false;
+    }
 
     std::string requestsLog() const {
         std::string log = "requests:\n";
@@ -177,49 +235,89 @@ protected:
     std::unique_ptr<CountingState> state;
     std::unique_ptr<InlineAssistService> service;
     std::unique_ptr<TextApp> app;
+    std::unique_ptr<ChildProcess> program;  // a GTK3 target
+    bool automatic = true;
     DesktopUser user;
     XView display;
 };
 
-TEST_F(InlineAssistEndToEnd, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) {
-    open("line");
-    user.type("Thanks for your ");
-    ASSERT_TRUE(servedUntil([&] { return ghostText() == "help"; })) << requestsLog() << app->log();
+// The flows every kind of field gets, each fix read back over the accessibility bus.
+class InlineAssistOnEachField : public InlineAssistEndToEnd, public testing::WithParamInterface<Target> {};
 
-    // The line edit is the application's top row; the multi-line field fills the window's middle below it.
-    const QWidget* ghost = shown<KitLabel>("ghost.text")->window();
-    const QPoint window = display.origin(app->window());
-    // Where the X server has the ghost: Qt's own idea of it can lag behind the window manager's placing.
-    QRect at;
-    const auto onTheTypedLine = [&] {
-        at = QRect(display.origin(ghost->winId()), ghost->size());
-        return at.center().y() > window.y() && at.center().y() < window.y() + 50 && at.left() > window.x() + 20;
-    };
-    EXPECT_TRUE(servedUntil(onTheTypedLine))
-        << "ghost at " << at.x() << "," << at.y() << " window " << window.x() << "," << window.y();
+TEST_P(InlineAssistOnEachField, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) {
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
+    user.type("Thanks for your ");
+    ASSERT_TRUE(servedUntil([&] { return ghostText() == "help"; })) << requestsLog();
+
+    if (app) {
+        // The line edit is the application's top row; the multi-line field fills the window's middle below it.
+        const QWidget* ghost = shown<KitLabel>("ghost.text")->window();
+        const QPoint window = display.origin(app->window());
+        // Where the X server has the ghost: Qt's own idea of it can lag behind the window manager's placing.
+        QRect at;
+        const auto onTheTypedLine = [&] {
+            at = QRect(display.origin(ghost->winId()), ghost->size());
+            return at.center().y() > window.y() && at.center().y() < window.y() + 50 && at.left() > window.x() + 20;
+        };
+        EXPECT_TRUE(servedUntil(onTheTypedLine))
+            << "ghost at " << at.x() << "," << at.y() << " window " << window.x() << "," << window.y();
+    }
 
     react();
     user.tap(XK_Tab);
-    EXPECT_TRUE(fieldReads("line", "Thanks for your help ")) << app->log();
-    // A Tab that reached the application would have moved its focus on to the empty multi-line field.
-    const TextSystem::FieldMark typed{21, 21, 0};
-    EXPECT_TRUE(servedUntil([&] { return TextSystem::readFieldMark(app->pid()) == typed; }));
-    EXPECT_EQ(fieldText("text"), "");
+    // A Tab that reached the application would have moved its focus on (or, in a text view, typed a tab).
+    EXPECT_TRUE(focusedFieldReads("Thanks for your help ")) << focusedText();
+    if (app) {
+        EXPECT_EQ(fieldText("text"), "");
+    }
 }
 
-TEST_F(InlineAssistEndToEnd, TheCardOffersBothCorrectionsAndItsApplyButtonCorrectsTheField) {
-    open("line");
+TEST_P(InlineAssistOnEachField, TheCardOffersBothCorrectionsAndItsApplyButtonCorrectsTheField) {
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
     typeUntilCard("she have two apple ");
     EXPECT_EQ(static_cast<KitLabel*>(cardTitle())->text(), "Corrections: 2");
 
-    auto* apply = shown<QAbstractButton>("card.apply");
-    ASSERT_NE(apply, nullptr);
-    serveFor(300ms);  // the window manager has mapped the card
-    display.click(apply->mapToGlobal(apply->rect().center()));
-    EXPECT_TRUE(fieldReads("line", "she has two apples ")) << app->log();
+    accept();
+    EXPECT_TRUE(focusedFieldReads("she has two apples ")) << focusedText();
     EXPECT_TRUE(servedUntil([&] { return cardTitle() == nullptr; }));
-    EXPECT_EQ(fieldText("text"), "");
+    if (app) {
+        EXPECT_EQ(fieldText("text"), "");
+    }
 }
+
+// The check hotkey with the caret after the text and nothing selected, and with the whole text selected: the card's
+// Accept replaces what changed.
+TEST_P(InlineAssistOnEachField, TheCheckHotkeysCardCorrectsTheFieldWithAndWithoutASelection) {
+    onDemandOnly();
+    ASSERT_NO_FATAL_FAILURE(open(GetParam()));
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "the text selected" : "nothing selected");
+        if (selected) {
+            user.tap(XK_Home);
+            user.tap(XK_End, {XK_Shift_L});
+        } else {
+            user.type("she have two apple");
+            ASSERT_TRUE(focusedFieldReads("she have two apple")) << focusedText();
+        }
+        const TextSystem::FieldMark mark{18, selected ? 0 : 18, selected ? 18 : 0};
+        ASSERT_TRUE(servedUntil([&] { return TextSystem::readFieldMark(targetPid()) == mark; }));
+        ASSERT_TRUE(service->requestOnDemand("proofread"));
+        ASSERT_TRUE(servedUntil([&] { return cardTitle() != nullptr; })) << requestsLog();
+
+        accept();
+        EXPECT_TRUE(focusedFieldReads("she has two apples")) << focusedText();
+        EXPECT_TRUE(servedUntil([&] { return cardTitle() == nullptr; }));
+        if (!selected) {
+            // The same mistakes again, for the selection.
+            for (int k = 0; k < 18; ++k) user.tap(XK_BackSpace);
+            user.type("she have two apple");
+            ASSERT_TRUE(focusedFieldReads("she have two apple")) << focusedText();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, InlineAssistOnEachField,
+                         testing::Values(Target::qtLineEdit, Target::gtkEntry, Target::gtkTextView), targetName);
 
 TEST_F(InlineAssistEndToEnd, EscapeDismissesTheCardAndItsFragmentIsNotAskedAgain) {
     open("line");
