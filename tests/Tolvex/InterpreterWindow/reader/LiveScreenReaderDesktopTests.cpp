@@ -18,7 +18,7 @@
 #include "InterpreterWindow/LiveScreen.hpp"
 #include "OtherApps/DesktopReader.hpp"
 #include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
-#include "support/AccessibleNodes.hpp"
+#include "support/AccessibleTree.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 
 namespace tolvex::test {
@@ -30,28 +30,7 @@ using Status = InterpreterService::Status;
 
 // The test process's own tree as a reader finds it now; empty when the bus does not answer.
 std::vector<AccessibleNode> ownTree() {
-    return served([] {
-        return DesktopReader::shared()
-            .read<std::vector<AccessibleNode>>(
-                2s, 20s,
-                [](platform::Workspace&) -> std::optional<std::vector<AccessibleNode>> {
-                    std::vector<AccessibleNode> nodes;
-                    AtspiAccessible* desktop = atspi_get_desktop(0);
-                    const int count = atspi_accessible_get_child_count(desktop, nullptr);
-                    for (int i = 0; i < count && nodes.empty(); ++i) {
-                        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-                        if (application == nullptr) continue;
-                        if (atspi_accessible_get_process_id(application, nullptr) == guint(getpid())) {
-                            atspi_accessible_clear_cache(application);
-                            collectNodes(application, nodes);
-                        }
-                        g_object_unref(application);
-                    }
-                    g_object_unref(desktop);
-                    return nodes;
-                })
-            .value_or(std::vector<AccessibleNode>{});
-    });
+    return served([] { return processTree(getpid()); });
 }
 
 // The live screen of a listening interpreter, English heard into German, the voice on, in a window of its own that
