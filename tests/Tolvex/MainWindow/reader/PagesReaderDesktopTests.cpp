@@ -29,7 +29,6 @@
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AccessibleTree.hpp"
 #include "support/ScriptedModelClient.hpp"
-#include "support/qt/OpenboxDesktop.hpp"
 
 namespace tolvex::test {
 
@@ -196,11 +195,3 @@ TEST_F(PagesReader, TheChosenStyleIsChecked) {
 }  // namespace
 
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // The accessibility bridge is on, as with a screen reader running.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    testing::AddGlobalTestEnvironment(new tolvex::test::OpenboxDesktop({1366, 768}));
-    return RUN_ALL_TESTS();
-}
