@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OtherApps/DesktopReader.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/Workspace.hpp"
+#include "support/AccessibleNodes.hpp"
 
 namespace tolvex::test {
 
@@ -35,6 +37,32 @@ inline std::optional<platform::Rect> accessibleFrame(pid_t pid, const std::strin
             if (!application || !application->element) return std::nullopt;
             return named(application->element, 12);
         });
+}
+
+// Every object of the process's accessible tree as a reader finds it now, in the tree's order; empty when the bus
+// does not answer. The process must serve its events meanwhile: this one reads from a worker.
+inline std::vector<AccessibleNode> processTree(pid_t pid) {
+    using namespace std::chrono_literals;
+    return DesktopReader::shared()
+        .read<std::vector<AccessibleNode>>(
+            2s, 20s,
+            [pid](platform::Workspace&) -> std::optional<std::vector<AccessibleNode>> {
+                std::vector<AccessibleNode> nodes;
+                AtspiAccessible* desktop = atspi_get_desktop(0);
+                const int count = atspi_accessible_get_child_count(desktop, nullptr);
+                for (int i = 0; i < count && nodes.empty(); ++i) {
+                    AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+                    if (application == nullptr) continue;
+                    if (atspi_accessible_get_process_id(application, nullptr) == guint(pid)) {
+                        atspi_accessible_clear_cache(application);
+                        collectNodes(application, nodes);
+                    }
+                    g_object_unref(application);
+                }
+                g_object_unref(desktop);
+                return nodes;
+            })
+        .value_or(std::vector<AccessibleNode>{});
 }
 
 // Whether an element of the process's accessible tree is named `text`.

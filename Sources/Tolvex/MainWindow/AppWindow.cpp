@@ -3,11 +3,15 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "Kit/Base/KitAccessible.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
 
 namespace tolvex {
 
-AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+// A screen reader finds the app's windows among the desktop's frames, named by their titles.
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    kit::readAs(staticMetaObject, {.role = QAccessible::Window});
+}
 
 void AppWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);

@@ -92,6 +92,8 @@ QWidget* CorrectCard::makeArea() {
     stack->addWidget(busy_, 0, Qt::AlignTop);
 
     resultArea_ = uiAnchor(new QScrollArea, "main.correctedArea");
+    // A stop of the keyboard, which scrolls a long text.
+    resultArea_->setAccessibleName(QString::fromStdString(state_.t()("ws.correctedArea")));
     resultArea_->setFrameShape(QFrame::NoFrame);
     resultArea_->setWidgetResizable(true);
     resultArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

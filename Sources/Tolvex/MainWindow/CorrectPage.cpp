@@ -70,6 +70,7 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
             {{true, state.t()("ws.withChanges"), std::nullopt}, {false, state.t()("ws.resultOnly"), std::nullopt}},
             "seg"),
         "ws.correctView");
+    viewSwitch_->setAccessibleName(QString::fromStdString(state.t()("ws.correctViewLabel")));
     stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
     stack->addWidget(card_, 1);
     // At most 760 wide, centred in the width the panel leaves.

@@ -157,6 +157,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     setObjectName("ws.palette");
     setFocusPolicy(Qt::StrongFocus);
     const Localizer& t = state.t();
+    setAccessibleName(QString::fromStdString(t("ws.page.history")));
     panel_->setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -170,6 +170,8 @@ QWidget* ResultPane::makeEmptyState() {
 
 QWidget* ResultPane::makeAnswer() {
     answer_ = uiAnchor(new QScrollArea, "main.answer");
+    // A stop of the keyboard, which scrolls a long translation.
+    answer_->setAccessibleName(QString::fromStdString(state_.t()("ws.resultArea")));
     answer_->setFrameShape(QFrame::NoFrame);
     answer_->setWidgetResizable(true);
     answer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,8 @@
 
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -105,8 +107,15 @@ PanelRow::PanelRow(const std::string& title, QWidget* control, QWidget* parent) 
 PanelOption::PanelOption(const std::string& title, const std::string& detail, bool selected,
                          std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), selected_(selected) {
+    // Its title, detail and check are drawn parts of the one choice.
+    kit::Reading reading =
+        kit::segmentReading([](const QWidget& option) { return static_cast<const PanelOption&>(option).isSelected(); });
+    reading.leaf = true;
+    kit::readAs(staticMetaObject, std::move(reading));
+    kit::takeKeyboardFocus(this);
     kit::followTheme(this);
     setAccessibleName(QString::fromStdString(title));
+    setAccessibleDescription(QString::fromStdString(detail));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
@@ -131,10 +140,10 @@ PanelOption::PanelOption(const std::string& title, const std::string& detail, bo
 }
 
 void PanelOption::paintEvent(QPaintEvent*) {
-    if (!selected_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::sel, this));
+    if (selected_) kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::sel, this));
+    kit::paintFocusRing(painter, this, QRectF(rect()), 10);
 }
 
 }  // namespace tolvex

@@ -49,13 +49,16 @@ public:
     PanelRow(const std::string& title, QWidget* control, QWidget* parent = nullptr);
 };
 
-// A selectable option row of a right panel; the whole row takes the click.
+// A selectable option row of a right panel; the whole row takes the click. A screen reader reads it as a radio
+// button of its group, checked while selected.
 class PanelOption : public QAbstractButton {
     Q_OBJECT
 
 public:
     PanelOption(const std::string& title, const std::string& detail, bool selected, std::function<void()> action,
                 QWidget* parent = nullptr);
+
+    bool isSelected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

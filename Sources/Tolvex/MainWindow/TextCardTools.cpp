@@ -81,7 +81,15 @@ CardTools::CardTools(AppState& state, std::function<void()> paste, std::function
     connect(clear_, &QAbstractButton::clicked, this, [clear = std::move(clear)] { clear(); });
 }
 
-void CardTools::setClearShown(bool shown) { clear_->setVisible(shown); }
+void CardTools::setClearShown(bool shown) {
+    if (clear_->isVisibleTo(this) == shown) return;
+    clear_->setVisible(shown);
+    // The row grows or shrinks from its trailing edge, where its owner placed it: squeezed into its old width, each
+    // button would be too small to hit and would cut its focus ring.
+    const QRect frame = geometry();
+    const QSize size = sizeHint();
+    setGeometry(frame.right() + 1 - size.width(), frame.y(), size.width(), size.height());
+}
 
 CopyMark::CopyMark(QObject* owner, std::function<void(bool copied)> show) : owner_(owner), show_(std::move(show)) {}
 

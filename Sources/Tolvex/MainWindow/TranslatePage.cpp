@@ -1,5 +1,6 @@
 #include "MainWindow/TranslatePage.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -94,11 +95,15 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
     connect(&state, &AppState::settingsVersionChanged, this, &TranslatePage::followSettings);
-    // The picker's check follows the style, whoever changed it.
+    // The picker's check follows the style, whoever changed it; a row picked from the keyboard keeps it.
     connect(&desk, &TranslateDesk::changed, this, [this] {
         if (panel_ && panel_->property("style").toInt() != int(desk_.style())) {
+            const QWidget* focused = QApplication::focusWidget();
+            const QString kept = focused && panel_->isAncestorOf(focused) ? focused->objectName() : QString();
             dropPanel();
             followPanel();
+            if (auto* row = kept.isEmpty() ? nullptr : panel_->findChild<QWidget*>(kept))
+                row->setFocus(Qt::OtherFocusReason);
         }
     });
     followPanel();

@@ -89,6 +89,7 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     auto* filter = new ASeg<bool>(
         {[this] { return onlyRecorded_; }, [this](bool only) { setOnlyRecorded(only); }},
         {{false, state.t()("s.se.all"), std::nullopt}, {true, state.t()("s.se.recorded"), std::nullopt}}, "seg");
+    filter->setAccessibleName(QString::fromStdString(state.t()("s.se.filterLabel")));
     auto* filterRow = new QWidget(this);
     auto* filterLayout = new QHBoxLayout(filterRow);
     filterLayout->setContentsMargins(24, 4, 24, 10);

@@ -1,9 +1,11 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -66,6 +68,47 @@ TEST(KeysText, OnlyTheLinkWordsAreClickableAndEachRunsTheAction) {
     ASSERT_EQ(capRows.size(), 1);
     EXPECT_EQ(capRows.front()->keys(), caps);
     EXPECT_EQ(capRows.front()->height(), 20);
+}
+
+// A link of several words is one stop of the keyboard and one link to a screen reader, named by all its words, in a
+// sentence that reads as one text; with the focus, every word of the link shows the ring.
+TEST(KeysText, ALinkOfSeveralWordsIsOneStopAndOneLinkInOneText) {
+    test::resetKit();
+    int runs = 0;
+    KeysText linked("Press {keys}, then speak.", caps, 13, A::muted, "See it work", [&runs] { ++runs; });
+    linked.resize(linked.sizeHint());
+    linked.show();
+    QApplication::setActiveWindow(&linked);
+    const auto words = linked.findChildren<KeysTextLink*>();
+    ASSERT_EQ(words.size(), 3);
+    std::vector<QWidget*> stops;
+    for (auto* child : linked.findChildren<QWidget*>())
+        if (child->focusPolicy() & Qt::TabFocus) stops.push_back(child);
+    ASSERT_EQ(stops, std::vector<QWidget*>{words.front()});
+
+    QAccessibleInterface* sentence = QAccessible::queryAccessibleInterface(&linked);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->role(), QAccessible::StaticText);
+    EXPECT_EQ(sentence->text(QAccessible::Name), "Press ⌃ ⌥ Space, then speak.");
+    ASSERT_EQ(sentence->childCount(), 1);
+    QAccessibleInterface* link = sentence->child(0);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), "See it work");
+    EXPECT_EQ(link->object(), words.front());
+    EXPECT_EQ(sentence->indexOfChild(link), 0);
+
+    QTest::keyClick(&linked, Qt::Key_Shift);
+    words.front()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage picture = test::painted(linked);
+    const QColor ring = kit::resolve(A::accent, &linked);
+    for (auto* word : words) {
+        // The middle of its leading edge, clear of the rounded corners even on a short word.
+        const QPoint edge = word->mapTo(&linked, QPoint(0, word->height() / 2));
+        EXPECT_TRUE(test::near(picture.pixelColor(edge), ring, 8)) << word->accessibleName().toStdString();
+    }
+    QTest::keyClick(words.front(), Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(KeysText, WordsWrapFourApartAndLinesFiveApart) {

@@ -25,6 +25,7 @@
 #include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/TrustWatch.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "RoundButtonChecks.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScriptedModelClient.hpp"
@@ -174,6 +175,20 @@ TEST_F(CorrectPageTest, TheCardMovesBetweenItsFaces) {
     EXPECT_EQ(card().face(), Face::editor);
     EXPECT_EQ(card().editor()->toPlainText(), "");
     EXPECT_FALSE(card().tools()->clearButton()->isVisible());
+}
+
+// Paste and Clear share the card's corner once there is text, in the editor and over the corrected text: each keeps
+// its whole circle and ring. The first text is too short to name its language, so nothing else on the page moves.
+TEST_F(CorrectPageTest, EveryRoundButtonIsAWholeTargetWithAWholeRing) {
+    show();
+    type("Hi");
+    {
+        SCOPED_TRACE("typed");
+        expectWholeRoundButtons(*page);
+    }
+    check();
+    SCOPED_TRACE("checked");
+    expectWholeRoundButtons(*page);
 }
 
 TEST_F(CorrectPageTest, AFailedCheckShowsItsMessageOverAUsableEditor) {

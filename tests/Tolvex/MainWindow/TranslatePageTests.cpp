@@ -16,6 +16,7 @@
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "RoundButtonChecks.hpp"
 #include "TranslatePageFixture.hpp"
 
 namespace tolvex::test {
@@ -195,6 +196,21 @@ TEST_F(TranslatePageTest, TabLeavesTheEditorAndWalksTheCardInItsOrder) {
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"main.paste", "main.clear", "main.translate"}));
     EXPECT_EQ(source().editor()->toPlainText(), "Hello");  // no tab typed
+}
+
+// Paste and Clear share their corner once there is text: each keeps its whole circle and ring, as the swap, the
+// microphone and the header's buttons do, before and after a translation.
+TEST_F(TranslatePageTest, EveryRoundButtonIsAWholeTargetWithAWholeRing) {
+    show();
+    type("Hello");
+    {
+        SCOPED_TRACE("typed");
+        expectWholeRoundButtons(*page);
+    }
+    desk->translate();
+    finish();
+    SCOPED_TRACE("translated");
+    expectWholeRoundButtons(*page);
 }
 
 TEST_F(TranslatePageTest, PasteReplacesTheSourceUnlessTheClipboardIsSecret) {

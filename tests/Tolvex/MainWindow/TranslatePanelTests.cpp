@@ -1,7 +1,9 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "InlineAssist/InlineAssistService.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Localization/ModelError.hpp"
 #include "MainWindow/AssistBadge.hpp"
@@ -45,6 +47,23 @@ TEST_F(TranslatePanelTest, TheStylePickerChecksThePagesStyleAndSavesAPick) {
     state->workspace().togglePanel(WorkspacePage::translate);
     QApplication::processEvents();
     EXPECT_FALSE(page->panel());
+}
+
+// Space on a style picks it and the keyboard stays on that row of the picker drawn anew, with its ring.
+TEST_F(TranslatePanelTest, AStylePickedFromTheKeyboardKeepsTheKeyboard) {
+    show();
+    QApplication::setActiveWindow(page.get());
+    auto* casual = page->panel()->findChild<PanelOption*>("ws.style.casual");
+    ASSERT_TRUE(casual);
+    casual->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(casual, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(desk->style(), TranslationStyle::casual);
+    auto* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), "ws.style.casual");
+    EXPECT_TRUE(page->panel()->isAncestorOf(focused));
+    EXPECT_TRUE(kit::showsFocusRing(focused));
 }
 
 TEST_F(TranslatePanelTest, TheBadgesTooltipSaysWhenTheAssistantMayAskAgain) {

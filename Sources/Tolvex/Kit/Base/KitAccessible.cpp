@@ -61,14 +61,33 @@ public:
         return state;
     }
 
-    int childCount() const override { return reading_.leaf ? 0 : QAccessibleWidget::childCount(); }
+    int childCount() const override {
+        if (reading_.children) return int(reading_.children(*widget()).size());
+        return reading_.leaf ? 0 : QAccessibleWidget::childCount();
+    }
     QAccessibleInterface* child(int index) const override {
+        if (reading_.children) {
+            const auto chosen = reading_.children(*widget());
+            return index >= 0 && index < chosen.size() ? QAccessible::queryAccessibleInterface(chosen[index]) : nullptr;
+        }
         return reading_.leaf ? nullptr : QAccessibleWidget::child(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (reading_.children) {
+            return child == nullptr
+                       ? -1
+                       : int(reading_.children(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+        }
         return reading_.leaf ? -1 : QAccessibleWidget::indexOfChild(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
+        if (reading_.children) {
+            for (QWidget* chosen : reading_.children(*widget())) {
+                const QRect frame(chosen->mapToGlobal(QPoint(0, 0)), chosen->size());
+                if (chosen->isVisible() && frame.contains(x, y)) return QAccessible::queryAccessibleInterface(chosen);
+            }
+            return nullptr;
+        }
         return reading_.leaf ? nullptr : QAccessibleWidget::childAt(x, y);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,9 @@ struct Reading {
     std::function<bool(const QWidget&)> heading = nullptr;
     // The widget's children are drawn parts of the one control (a switch inside its row), not read on their own.
     bool leaf = false;
+    // The child widgets read on their own, in order, when only some are (a sentence's link, not its drawn words);
+    // none: every child widget.
+    std::function<QList<QWidget*>(const QWidget&)> children = nullptr;
 };
 
 // Reads every widget of `type`, and of types derived from it, as `reading` says. The first reading of a type holds.

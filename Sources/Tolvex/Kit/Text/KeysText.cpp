@@ -10,11 +10,13 @@
 
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -98,11 +100,40 @@ KeysText::KeysText(std::string sentence, std::vector<std::string> keys, double s
       size_(size),
       color_(color),
       action_(std::move(action)) {
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::StaticText,
+                 .name = [](const QWidget& text) { return static_cast<const KeysText&>(text).spokenText(); },
+                 .children =
+                     [](const QWidget& text) {
+                         KeysTextLink* link = static_cast<const KeysText&>(text).link();
+                         return link ? QList<QWidget*>{link} : QList<QWidget*>{};
+                     }});
     auto* flow = new FlowLayout(m::keysTextSpacing, m::keysTextLineSpacing, this);
-    for (const auto& item : items_) flow->addWidget(itemWidget(item));
+    std::vector<KeysTextLink*> linkWords;
+    std::vector<std::string> linkText;
+    for (const auto& item : items_) {
+        QWidget* widget = itemWidget(item);
+        flow->addWidget(widget);
+        if (item.kind != KeysTextItem::Kind::link) continue;
+        linkWords.push_back(static_cast<KeysTextLink*>(widget));
+        linkText.push_back(item.text);
+    }
+    if (!linkWords.empty()) {
+        link_ = linkWords.front();
+        link_->lead(linkWords, QString::fromStdString(text::joined(linkText, " ")));
+    }
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+QString KeysText::spokenText() const {
+    std::vector<std::string> parts;
+    for (const auto& item : items_) {
+        if (item.kind == KeysTextItem::Kind::word) parts.push_back(item.text);
+        if (item.kind == KeysTextItem::Kind::caps) parts.push_back(text::joined(item.keys, " ") + item.text);
+    }
+    return QString::fromStdString(text::joined(parts, " "));
 }
 
 QWidget* KeysText::itemWidget(const KeysTextItem& item) {
@@ -140,10 +171,21 @@ KeysTextLink::KeysTextLink(std::string word, double size, DynColor color, QWidge
     font.setUnderline(true);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
+    kit::readAs(staticMetaObject, {.role = QAccessible::Link});
     setAccessibleName(QString::fromStdString(word_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::takeKeyboardFocus(this);
     kit::followTheme(this);
+}
+
+void KeysTextLink::lead(const std::vector<KeysTextLink*>& words, const QString& name) {
+    setAccessibleName(name);
+    for (KeysTextLink* word : words) {
+        if (word == this) continue;
+        word->setFocusPolicy(Qt::NoFocus);
+        word->setFocusProxy(this);
+        followers_.emplace_back(word);
+    }
 }
 
 QSize KeysTextLink::sizeHint() const {
@@ -155,7 +197,12 @@ void KeysTextLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(color_, this));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(word_));
+    // A follower's focus is its leader's, through the proxy; the leader repaints on each change of its ring.
+    ringShown_ = kit::showsFocusRing(this);
     kit::paintFocusRing(painter, this, QRectF(rect()), m::dsButtonGraphiteRadius);
+    for (const auto& follower : followers_) {
+        if (follower && follower->ringShown_ != ringShown_) follower->update();
+    }
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include "Kit/Style/DynColor.hpp"
 
 namespace tolvex {
+
+class KeysTextLink;
 
 // The key caps of running text: an AKeys row at the fixed size 12.
 class KeyCaps : public AKeys {
@@ -41,7 +44,8 @@ std::vector<KeysTextItem> keysTextItems(std::string_view sentence, const std::ve
                                         const std::optional<std::string>& link);
 
 // A sentence in which each "{keys}" is drawn as key caps, its words wrapping like a paragraph, with an optional link
-// after it whose words run `action` when clicked. The template comes from the UI texts.
+// after it whose words run `action` when clicked. The template comes from the UI texts. A screen reader reads the
+// sentence as one text and the link as one link holding its whole wording, one stop of the keyboard.
 class KeysText : public QWidget {
     Q_OBJECT
 
@@ -51,11 +55,16 @@ public:
              QWidget* parent = nullptr);
 
     const std::vector<KeysTextItem>& items() const { return items_; }
+    // The sentence as it is read out, the link left to itself: its words, each group of caps as the keys' names.
+    QString spokenText() const;
+    // The link's first word, which stands for the whole link; null without a link.
+    KeysTextLink* link() const { return link_; }
 
 private:
     QWidget* itemWidget(const KeysTextItem& item);
 
     std::vector<KeysTextItem> items_;
+    KeysTextLink* link_ = nullptr;
     double size_;
     DynColor color_;
     std::function<void()> action_;
@@ -68,6 +77,10 @@ class KeysTextLink : public QAbstractButton {
 public:
     KeysTextLink(std::string word, double size, DynColor color, QWidget* parent = nullptr);
 
+    // This word stands for a link of several words, named by all of them: it alone takes the keyboard, and the
+    // other words show its focus ring with it.
+    void lead(const std::vector<KeysTextLink*>& words, const QString& name);
+
     QSize sizeHint() const override;
 
 protected:
@@ -76,6 +89,8 @@ protected:
 private:
     std::string word_;
     DynColor color_;
+    std::vector<QPointer<KeysTextLink>> followers_;
+    bool ringShown_ = false;
 };
 
 }  // namespace tolvex

@@ -166,11 +166,3 @@ TEST_F(LiveScreenReader, TheViewSwitchIsANamedGroupWhoseChoicesTheKeysReach) {
 }  // namespace
 
 }  // namespace tolvex::test
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // The accessibility bridge is on, as with a screen reader running.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    testing::AddGlobalTestEnvironment(new tolvex::test::OpenboxDesktop({1366, 768}));
-    return RUN_ALL_TESTS();
-}
