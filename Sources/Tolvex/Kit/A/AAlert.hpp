@@ -121,8 +121,7 @@ public:
     int runModal();
     // Shows the alert over `window` and returns at once; the window stays usable. `handler` runs once with the answer
     // (`noAnswer` when the app's quit ends the alert), after the panel has left the screen and before the window is
-    // made active again. Keep the alert alive until then
-    // (an alert held by a shared pointer is kept by its panel).
+    // made active again. Keep the alert alive until then (an alert held by a shared pointer is kept by its panel).
     void beginSheetModal(QWidget* window, std::function<void(int answer)> handler);
     // Whether an alert is shown over the window.
     static bool showing(const QWidget* over);

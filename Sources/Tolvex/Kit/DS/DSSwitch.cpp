@@ -195,13 +195,13 @@ bool DSToggle::hitButton(const QPoint& point) const {
 }
 
 void DSToggle::flip() {
-    const bool was = isOn_.get();
     if (switch_ != nullptr) {
-        switch_->flip();
-    } else {
-        isOn_.set(!was);
-        if (form() == Form::pill) motion_.start(this, was, !was);
+        switch_->flip();  // which tells the reader of the row
+        return;
     }
+    const bool was = isOn_.get();
+    isOn_.set(!was);
+    if (form() == Form::pill) motion_.start(this, was, !was);
     kit::announceChecked(this);
     updateGeometry();
     update();
