@@ -69,6 +69,12 @@ QWidget* rightToLeft(QWidget* widget) {
     return widget;
 }
 
+// A control without a title of its own gets its name from the page, as a window's form row names it.
+QWidget* named(QWidget* control, const char* name) {
+    control->setAccessibleName(name);
+    return control;
+}
+
 QWidget* note(const std::string& text) {
     auto* label = new DSLabel({0}, text);
     kit::setForeground(label, SkinColors::current().muted);
@@ -126,11 +132,13 @@ QWidget* toggles(const std::shared_ptr<Values>& values) {
     auto* block = new QWidget;
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(row({new DSSwitch(bind(values, &Values::on)), new DSSwitch(bind(values, &Values::off)),
-                           rightToLeft(new DSSwitch(bind(values, &Values::on))), note("right to left"),
-                           new DSToggle(DSSwitchStyle{}, bind(values, &Values::on), "Звук при записи"),
-                           disabled(new DSToggle(DSSwitchStyle{}, bind(values, &Values::on), "Disabled row"))},
-                          20));
+    layout->addWidget(
+        row({named(new DSSwitch(bind(values, &Values::on)), "Switch, on"),
+             named(new DSSwitch(bind(values, &Values::off)), "Switch, off"),
+             rightToLeft(named(new DSSwitch(bind(values, &Values::on)), "Switch, right to left")),
+             note("right to left"), new DSToggle(DSSwitchStyle{}, bind(values, &Values::on), "Звук при записи"),
+             disabled(new DSToggle(DSSwitchStyle{}, bind(values, &Values::on), "Disabled row"))},
+            20));
     layout->addWidget(row({new DSToggle(DSCheckboxStyle{}, bind(values, &Values::on), "Субтитры"),
                            new DSToggle(DSCheckboxStyle{}, bind(values, &Values::off), "Off"),
                            note("pill in aurora, box in indigo and graphite")},
@@ -179,10 +187,6 @@ QWidget* sliders(const std::shared_ptr<Values>& values) {
     auto* layout = new QHBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(24);
-    const auto named = [](QWidget* slider, const char* name) {
-        slider->setAccessibleName(name);
-        return slider;
-    };
     layout->addWidget(named(new DSSlider(bind(values, &Values::fontSize), {2, 12}, 1, 4, 16), "Font size"));
     layout->addWidget(named(new DSSlider(bind(values, &Values::speed), {0, 1}, 0.05, 4, 14), "Speed"));
     layout->addWidget(disabled(named(new DSSlider(bind(values, &Values::speed), {0, 1}), "Speed, disabled")));

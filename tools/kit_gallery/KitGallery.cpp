@@ -11,6 +11,7 @@
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "Shell/QuitSignals.hpp"
 #include "kit_gallery/GalleryPages.hpp"
 #include "kit_gallery/GalleryWindow.hpp"
 #include "kit_gallery/SampleContext.hpp"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Ended by the desktop or a test (SIGTERM, SIGINT, SIGHUP), the gallery closes as from its window.
+    const QuitSignals quitSignals;
     ThemeHub::shared().followSystem();
     GalleryWindow window(context);
     if (parser.isSet(page)) {

@@ -4,6 +4,8 @@
 
 namespace tolvex {
 
+static_assert(Alert::noAnswer == AAlert::noAnswer);
+
 int Alert::runModal(const Alert& alert) {
     AAlert shown;
     shown.messageText = alert.message;

@@ -16,6 +16,8 @@ struct Alert {
 
     // The first button answers this; each later one answers one more.
     static constexpr int firstButton = 1000;
+    // What an alert answers when no button ended it: the app quit while it was shown.
+    static constexpr int noAnswer = 0;
 
     std::string message;
     std::string informative;

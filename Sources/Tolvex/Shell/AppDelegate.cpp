@@ -548,6 +548,8 @@ void AppDelegate::showAccessibilityAlert(AppState& state, const AccessibilityPro
     if (state.settings().string(accessibilityAnsweredKey) == name) return;
     AppLaunch::liveActivate();
     const int answer = prompt.run(accessibilityAlert(state.t(), gap));
+    // Ended by the app's quit: not answered, so the next start asks again.
+    if (answer == Alert::noAnswer) return;
     state.save({{accessibilityAnsweredKey, name}});
     // The desktop has no settings page for this: asking again is all the second button can do.
     if (answer == Alert::firstButton + 1) prompt.request();

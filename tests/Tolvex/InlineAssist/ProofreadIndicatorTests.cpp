@@ -1,5 +1,7 @@
+#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ThreadSwitches.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -56,7 +59,10 @@ protected:
         state = make(std::move(environment));
         indicator = std::make_unique<ProofreadIndicator>(*state, clock);
     }
-    ~ProofreadIndicatorTest() override { indicator.reset(); }
+    ~ProofreadIndicatorTest() override {
+        indicator.reset();
+        kit::setAnimationsEnabled(false);
+    }
 
     // Runs the main queue until the pill hides, for at most `realTime`; whether it hid. A bound against a hang
     // for an expected hide, and the time a stale hide that was woken has to arrive for one that must not come.
@@ -145,6 +151,32 @@ TEST_F(ProofreadIndicatorTest, BusyHalfASecondAfterCleanStaysPastCleansDelay) {
     clock.advance(1s);
     EXPECT_FALSE(hiddenWithin(100ms));
     EXPECT_NE(indicator->panel()->findChild<Spinner*>(), nullptr);
+}
+
+// How often the main thread woke while Qt's event loop ran for `time` of the real clock with nothing to do.
+long mainThreadWakesOver(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    const long before = mainThreadSwitches();
+    loop.exec();
+    return mainThreadSwitches() - before;
+}
+
+// The busy pill turns its spinner only while it shows. Hidden with its content kept, as when a check's card takes
+// its place, it leaves the main thread as much at rest as before the first check, not woken at every frame.
+TEST_F(ProofreadIndicatorTest, AHiddenBusyPillLeavesTheMainThreadAtRest) {
+    kit::setAnimationsEnabled(true);
+    const long fresh = mainThreadWakesOver(5s);
+    indicator->show(State::busy, caret);
+    const long turning = mainThreadWakesOver(1s);
+    indicator->hide();
+    ASSERT_NE(indicator->panel()->findChild<Spinner*>(), nullptr) << "the hidden pill keeps its content";
+    const long hidden = mainThreadWakesOver(5s);
+    EXPECT_GT(turning, 20) << "the shown spinner turns";
+    EXPECT_LE(hidden, fresh + 10) << "fresh: " << fresh;
+
+    indicator->show(State::busy, caret);
+    EXPECT_GT(mainThreadWakesOver(1s), 20) << "shown again, it turns again";
 }
 
 TEST_F(ProofreadIndicatorTest, AnErrorShownAgainStaysUntilFourSecondsAfterTheSecond) {

@@ -211,6 +211,38 @@ TEST_F(Alerts, TheSheetAnswersOnceAfterLeavingTheScreenAndBeforeTheWindowIsActiv
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
+// The app's quit closes every window, an alert's panel too: that is no answer, neither the cancel button's nor any
+// other, whether the alert runs modally or over a window; while Escape still cancels.
+TEST_F(Alerts, TheAppsQuitEndsAnAlertWithoutAnAnswer) {
+    // As in the app, which lives on in the tray, the last window closed is no quit of its own.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    AAlert modal;
+    modal.buttons = {{"OK"}, {"Ask Again"}};
+    auto sheet = std::make_shared<AAlert>();
+    sheet->buttons = {{"Keep"}, {"Discard"}};
+    std::vector<int> answers;
+    // The quit comes while the app's own loop runs, as it does in the app.
+    QTimer::singleShot(0, [&] {
+        sheet->beginSheetModal(&window, [&](int answer) { answers.push_back(answer); });
+        test::whenAlertShown([](DialogPanel&) { QCoreApplication::quit(); });
+        answers.push_back(modal.runModal());
+    });
+    QApplication::exec();
+    EXPECT_EQ(answers, (std::vector<int>{AAlert::noAnswer, AAlert::noAnswer}));
+    EXPECT_EQ(modal.panel(), nullptr);
+    EXPECT_EQ(sheet->panel(), nullptr);
+
+    // Once the quit has passed, Escape answers as before.
+    AAlert later;
+    later.buttons = {{"OK"}, {"Ask Again"}};
+    whenShown([](DialogPanel& panel) { QTest::keyClick(&panel, Qt::Key_Escape); });
+    EXPECT_EQ(later.runModal(), 1001);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST_F(Alerts, WithoutWindowOrScreenItSitsAboveTheCentreOfTheDefaultRectangle) {
     for (const double h : {120.0, 200.0, 331.0}) {
         EXPECT_EQ(AAlert::placement({420, h}, std::nullopt), QPointF(390, 400 - h / 2 - 64));

@@ -78,6 +78,40 @@ TEST_F(DSPieces, AResizeKeepsTheSpinnersRunningTurn) {
     EXPECT_GE(turn->currentTime(), elapsed);
 }
 
+// A spinner laid out but not shown (a hidden window drawn for a picture), hidden, or in a hidden window holds its
+// turn where it stands, and goes on from there once shown again.
+TEST_F(DSPieces, TheSpinnersTurnRunsOnlyWhileItShows) {
+    kit::setAnimationsEnabled(true);
+    test::ManualAnimationClock clock;
+    QWidget window;
+    auto* spinner = new Spinner(16, F::accent, &window);
+    spinner->resize(16, 16);
+    test::painted(window);
+    auto* turn = spinner->rotation();
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Paused);
+    window.show();
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
+    clock.advanceBy(100);
+    const int elapsed = turn->currentTime();
+    EXPECT_GT(elapsed, 0);
+
+    const std::pair<const char*, QWidget*> hidings[] = {{"the window", &window}, {"the spinner", spinner}};
+    for (const auto& [what, hidden] : hidings) {
+        SCOPED_TRACE(what);
+        const int before = turn->currentTime();
+        hidden->hide();
+        EXPECT_EQ(turn->state(), QAbstractAnimation::Paused);
+        clock.advanceBy(300);
+        EXPECT_EQ(turn->currentTime(), before);
+        hidden->show();
+        EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
+        clock.advanceBy(100);
+        EXPECT_GT(turn->currentTime(), before);
+    }
+    EXPECT_EQ(spinner->rotation(), turn);
+}
+
 TEST_F(DSPieces, AnAppearanceChangeRecoloursTheSpinner) {
     Spinner spinner(16, F::accent);
     spinner.resize(16, 16);

@@ -120,6 +120,12 @@ std::vector<Family> families() {
              const double side = kit::metrics::dsCheckboxSide;
              return QPoint(int(side / 2), int((control->height() - side) / 2) + 1);
          }},
+        // The row's ring goes around its switch.
+        {"DSToggle switch row", [] { return new DSToggle(DSSwitchStyle{}, off.binding(), "Row"); },
+         [](QWidget* control) {
+             const QRect part = control->findChild<DSSwitch*>()->geometry();
+             return QPoint(part.center().x(), part.top() + 1);
+         }},
         {"DSSlider",
          [] {
              return new DSSlider(level.binding(), {0, 1});
@@ -184,7 +190,8 @@ TEST_F(KeyboardTest, TabVisitsEveryControlInOrderAndAClickDoesNotTakeTheFocus) {
         add(new DSSlider(level.binding(), {0, 1})),
         add(new ASeg<int>(choice.binding(), {{1, "One", std::nullopt}, {2, "Two", std::nullopt}}, "seg")),
         add(new DSToggle(DSCheckboxStyle{}, on.binding(), "Check")),
-        add(new DSToggle(DSSwitchStyle{}, on.binding(), "Row"))->findChild<DSSwitch*>(),
+        // A switch row is one stop, not its switch: a reader reads the row alone.
+        add(new DSToggle(DSSwitchStyle{}, on.binding(), "Row")),
     };
     show();
     order.front()->setFocus();
@@ -206,9 +213,9 @@ TEST_F(KeyboardTest, SpaceAndReturnActOnButtonsSwitchesAndCheckBoxes) {
     auto* dsButton = add(new DSButton({DSVariant::primary, DSSize::md, false}, "Go"));
     for (QAbstractButton* pressed : {static_cast<QAbstractButton*>(button), static_cast<QAbstractButton*>(dsButton)})
         QObject::connect(pressed, &QAbstractButton::clicked, [&] { ++clicks; });
-    const std::vector<QWidget*> flips{add(new DSSwitch(on.binding())),
-                                      add(new DSToggle(DSCheckboxStyle{}, on.binding(), "Check")),
-                                      add(new AToggleSwitch(on.binding()))};
+    const std::vector<QWidget*> flips{
+        add(new DSSwitch(on.binding())), add(new DSToggle(DSCheckboxStyle{}, on.binding(), "Check")),
+        add(new DSToggle(DSSwitchStyle{}, on.binding(), "Row")), add(new AToggleSwitch(on.binding()))};
     show();
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(int(key));

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "Settings/MemorySecrets.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
+#include "support/AlertDriver.hpp"
 
 namespace tolvex {
 namespace {
@@ -150,6 +152,42 @@ TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAn
     requests = 0;
     AppDelegate::showAccessibilityAlert(state, prompt);
     EXPECT_EQ(requests, 2);
+}
+
+// The app's quit closes an accessibility alert that is still open: that is no answer, so the next start asks again,
+// and an answer then is kept.
+TEST_F(AppDelegateNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheNextStart) {
+    int requests = 0;
+    int shown = 0;
+    const AppDelegate::AccessibilityPrompt prompt{.request = [&] { ++requests; },
+                                                  .gap = [] { return AccessGap::accessibilityOff; },
+                                                  .run =
+                                                      [&](const Alert& alert) {
+                                                          ++shown;
+                                                          return Alert::runModal(alert);
+                                                      }};
+    const auto answered = [this] {
+        return delegate->state()->settings().string(AppDelegate::accessibilityAnsweredKey);
+    };
+    // As in the app, which lives on in the tray, the last window closed is no quit of its own.
+    QApplication::setQuitOnLastWindowClosed(false);
+    launch();
+    QTimer::singleShot(0, [&] {
+        test::whenAlertShown([](DialogPanel&) { QCoreApplication::quit(); });
+        AppDelegate::showAccessibilityAlert(*delegate->state(), prompt);
+    });
+    QApplication::exec();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(requests, 1) << "the quit chose no button, \"Ask Again\" neither";
+    EXPECT_EQ(answered(), std::nullopt);
+    delegate.reset();
+
+    launch();
+    test::whenAlertShown([](DialogPanel& panel) { panel.alert()->press(0); });
+    AppDelegate::showAccessibilityAlert(*delegate->state(), prompt);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(answered(), "accessibilityOff");
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 // A save that fails is said in the tray's menu until a later one succeeds.

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,6 +30,7 @@
 #include "support/RawServer.hpp"
 #include "support/ScriptedHttpServer.hpp"
 #include "support/TestPaths.hpp"
+#include "support/ThreadSwitches.hpp"
 
 // Real transfers through the HTTP layer against servers on the loopback interface.
 namespace tolvex {
@@ -361,16 +361,6 @@ std::set<std::string> threads() {
     return ids;
 }
 
-// How often a thread of this process has gone to sleep and been scheduled again.
-long switches(const std::string& thread) {
-    std::ifstream status("/proc/self/task/" + thread + "/status");
-    long total = 0;
-    for (std::string line; std::getline(status, line);) {
-        if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
-}
-
 TEST(HTTPSessionPool, AnIdleSessionSleepsUntilItsNextRequest) {
     ScriptedHttpServer server;
     server.on("GET", "/n", ScriptedHttpServer::reply(200, "n"));
@@ -384,9 +374,9 @@ TEST(HTTPSessionPool, AnIdleSessionSleepsUntilItsNextRequest) {
     EXPECT_EQ(session->data(get(server.url("/n")), {}).body, "n");
 
     std::this_thread::sleep_for(200ms);
-    const long idle = switches(started.front());
+    const long idle = test::contextSwitches(started.front());
     std::this_thread::sleep_for(2500ms);
-    EXPECT_EQ(switches(started.front()), idle) << "the worker woke without work";
+    EXPECT_EQ(test::contextSwitches(started.front()), idle) << "the worker woke without work";
     EXPECT_EQ(session->data(get(server.url("/n")), {}).body, "n");
 }
 

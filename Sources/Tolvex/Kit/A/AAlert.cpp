@@ -182,6 +182,8 @@ QHBoxLayout* ADialogView::buttonRow() {
 DialogPanel::DialogPanel(AAlert* alert, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), alert_(alert) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The quit reaches the application object before it closes the windows, this panel among them.
+    qApp->installEventFilter(this);
 }
 
 DialogPanel::~DialogPanel() {
@@ -193,8 +195,22 @@ DialogPanel::~DialogPanel() {
 }
 
 void DialogPanel::reject() {
+    if (alert_ == nullptr) return;
+    // Closed by the app's quit, the alert was not answered: a question whose answer is kept is asked again.
+    if (appQuitting_) {
+        alert_->abandon();
+        return;
+    }
     // Escape's one route: the cancel index, whatever the button's state.
-    if (alert_ != nullptr) alert_->finish(alert_->cancelIndex());
+    alert_->finish(alert_->cancelIndex());
+}
+
+bool DialogPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != qApp || event->type() != QEvent::Quit) return false;
+    appQuitting_ = true;
+    // A window that refuses to close stops the quit: by the next turn the app goes on, and so may the alert.
+    QTimer::singleShot(0, this, [this] { appQuitting_ = false; });
+    return false;
 }
 
 void DialogPanel::keyPressEvent(QKeyEvent* event) {
@@ -324,8 +340,11 @@ void AAlert::press(int index) {
     finish(index);
 }
 
-void AAlert::finish(int index) {
-    const int answer = firstButtonReturn + index;
+void AAlert::finish(int index) { end(firstButtonReturn + index); }
+
+void AAlert::abandon() { end(noAnswer); }
+
+void AAlert::end(int answer) {
     if (panel_ == nullptr) return;
     QPointer<DialogPanel> panel = panel_;
     if (!attached_) {

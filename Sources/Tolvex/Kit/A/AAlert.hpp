@@ -21,7 +21,8 @@ namespace tolvex {
 class AAlert;
 class AButton;
 
-// The frameless panel an alert is drawn in. Escape chooses the alert's cancel button, enabled or not.
+// The frameless panel an alert is drawn in. Escape chooses the alert's cancel button, enabled or not; the app's quit,
+// which closes every window, ends the alert without an answer.
 class DialogPanel : public QDialog {
     Q_OBJECT
 
@@ -38,6 +39,7 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -48,6 +50,7 @@ private:
     AAlert* alert_;
     std::shared_ptr<AAlert> kept_;
     std::optional<QPoint> dragFrom_;  // where a drag by hand grabbed the panel, without a window manager to move it
+    bool appQuitting_ = false;        // the app's quit is closing its windows
 };
 
 // The drawn alert: the header, the field and the buttons on a pop card with a soft2 border, 420 wide. With no
@@ -92,6 +95,8 @@ public:
     };
 
     static constexpr int firstButtonReturn = 1000;
+    // The answer of an alert that no button ended: the app quit while it was shown.
+    static constexpr int noAnswer = 0;
 
     AAlert() = default;
     AAlert(const AAlert&) = delete;
@@ -111,11 +116,12 @@ public:
     std::optional<std::string> cancelTitle;
 
     // Shows the alert application-modal over the active window and returns the answer. Escape on a one-button alert
-    // answers 1000 like its button, also while a field is blank: that answer does not say the field was filled.
+    // answers 1000 like its button, also while a field is blank: that answer does not say the field was filled. An
+    // alert that the app's quit ends answers `noAnswer`.
     int runModal();
-    // Shows the alert over `window` and returns at once; the window stays usable. `handler` runs once with the answer,
-    // after the panel has left the screen and before the window is made active again. Keep the alert alive until then
-    // (an alert held by a shared pointer is kept by its panel).
+    // Shows the alert over `window` and returns at once; the window stays usable. `handler` runs once with the answer
+    // (`noAnswer` when the app's quit ends the alert), after the panel has left the screen and before the window is
+    // made active again. Keep the alert alive until then (an alert held by a shared pointer is kept by its panel).
     void beginSheetModal(QWidget* window, std::function<void(int answer)> handler);
     // Whether an alert is shown over the window.
     static bool showing(const QWidget* over);
@@ -133,6 +139,8 @@ public:
     // blank; otherwise the alert ends with that button.
     void press(int index);
     void finish(int index);
+    // Ends the alert with `noAnswer`.
+    void abandon();
     // Whether the first button may end the alert now.
     bool firstButtonAllowed() const;
 
@@ -140,6 +148,7 @@ private:
     friend class DialogPanel;
 
     void make(QWidget* parent);
+    void end(int answer);
 
     QPointer<DialogPanel> panel_;
     bool attached_ = false;  // shown over a window, answering through `answer_`

@@ -54,6 +54,21 @@ void Spinner::resizeEvent(QResizeEvent* event) {
         update();
     });
     rotation_->start();
+    // Laid out while not shown (just before its show, or drawn hidden for a picture): the turn waits for a show.
+    if (!shown_) rotation_->pause();
+}
+
+void Spinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_ = true;
+    if (rotation_ && rotation_->state() == QAbstractAnimation::Paused) rotation_->resume();
+}
+
+// Also sent when the window is hidden or minimised: a turn nobody sees would wake the app 60 times a second.
+void Spinner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    shown_ = false;
+    if (rotation_ && rotation_->state() == QAbstractAnimation::Running) rotation_->pause();
 }
 
 void Spinner::paintEvent(QPaintEvent*) {

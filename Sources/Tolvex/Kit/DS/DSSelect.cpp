@@ -34,9 +34,10 @@ const char* chevron() { return Skins::current() == Skin::graphite ? "chevron.dow
 
 DSSelectBase::DSSelectBase(DSSize size, DSSelectLook look, QWidget* parent)
     : DSHoverButton(true, 0, parent), size_(size), look_(std::move(look)), anchor_(this) {
-    // Read as it shows: the lead text, then the choice.
+    // A combo box, read as it shows: the lead text, then the choice. (Qt's bridge passes no popup state on, so a menu
+    // button would read as a plain push button.)
     kit::readAs(staticMetaObject,
-                {.role = QAccessible::ButtonMenu, .name = [](const QWidget& widget) {
+                {.role = QAccessible::ComboBox, .name = [](const QWidget& widget) {
                      const auto& select = static_cast<const DSSelectBase&>(widget);
                      const std::string shown = select.shownText();
                      const auto& prefix = select.look_.prefix;

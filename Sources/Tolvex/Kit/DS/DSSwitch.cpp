@@ -74,8 +74,9 @@ DSSwitch::DSSwitch(Binding<bool> isOn, QWidget* parent) : QWidget(parent), isOn_
     kit::followTheme(this);
 }
 
-void DSSwitch::setDimsWhenDisabled(bool dims) {
-    dims_ = dims;
+void DSSwitch::joinRow(QWidget* row) {
+    row_ = row;
+    setFocusPolicy(Qt::NoFocus);
     update();
 }
 
@@ -105,7 +106,7 @@ void DSSwitch::flip() {
     const bool was = isOn_.get();
     isOn_.set(!was);
     motion_.start(this, was, !was);
-    kit::announceChecked(this);
+    kit::announceChecked(row_ != nullptr ? row_ : this);
 }
 
 void DSSwitch::paintEvent(QPaintEvent*) {
@@ -113,14 +114,14 @@ void DSSwitch::paintEvent(QPaintEvent*) {
     const double position = motion_.position(on);
     const double shade = std::clamp(position, 0.0, 1.0);
     QPainter painter(this);
-    if (dims_ && !isEnabled()) painter.setOpacity(m::dsDisabledOpacity);
+    if (row_ != nullptr && !isEnabled()) painter.setOpacity(m::dsDisabledOpacity);
     const auto colour = [this](const DynColor& c) { return kit::resolve(c, this); };
     QColor shadow(0, 0, 0);
     shadow.setAlphaF(0.25f);
     const QColor track = kit::mixed(colour(F::line), colour(F::accent), shade);
     const QColor knob = kit::mixed(colour(white), colour(F::knobOn), shade);
     paintSwitch(painter, QRectF(rect()), m::dsSwitchKnob, position, layoutDirection(), track, knob, shadow);
-    kit::paintFocusRing(painter, this, QRectF(rect()), m::capsule);
+    kit::paintFocusRing(painter, row_ != nullptr ? row_ : this, QRectF(rect()), m::capsule);
 }
 
 DSToggle::DSToggle(DSSwitchStyle, Binding<bool> isOn, std::string label, QWidget* parent)
@@ -139,13 +140,13 @@ DSToggle::DSToggle(Binding<bool> isOn, std::string label, bool checkbox, QWidget
                  .leaf = true});
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    if (checkbox_) {
-        kit::takeKeyboardFocus(this);
-        connect(this, &QAbstractButton::clicked, this, &DSToggle::flip);
-    } else {
-        setFocusPolicy(Qt::NoFocus);
+    // The row, not its switch, takes the keyboard: the switch is no object of its own for a reader, so the reader's
+    // focus could not follow the keyboard onto it.
+    kit::takeKeyboardFocus(this);
+    connect(this, &QAbstractButton::clicked, this, &DSToggle::flip);
+    if (!checkbox_) {
         switch_ = new DSSwitch(isOn_, this);
-        switch_->setDimsWhenDisabled(true);
+        switch_->joinRow(this);
     }
     kit::followTheme(this);
 }
@@ -194,6 +195,10 @@ bool DSToggle::hitButton(const QPoint& point) const {
 }
 
 void DSToggle::flip() {
+    if (switch_ != nullptr) {
+        switch_->flip();  // which tells the reader of the row
+        return;
+    }
     const bool was = isOn_.get();
     isOn_.set(!was);
     if (form() == Form::pill) motion_.start(this, was, !was);

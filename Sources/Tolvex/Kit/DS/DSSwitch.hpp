@@ -28,7 +28,7 @@ private:
 // A sliding switch for the caller's boolean, 38 × 22: the knob at the trailing end on the accent track when on, at
 // the leading end on a line track when off. A tap on the track, or Space or Return while it has the focus, flips it
 // with a spring. It has no disabled look of its own; Qt's disabled state refuses its taps. A screen reader reads a
-// check box, checked while on.
+// check box, checked while on, named by the caller (setAccessibleName).
 class DSSwitch : public QWidget {
     Q_OBJECT
 
@@ -36,8 +36,11 @@ public:
     explicit DSSwitch(Binding<bool> isOn, QWidget* parent = nullptr);
 
     bool isOn() const { return isOn_.get(); }
-    // A switch in a row of DSSwitchStyle dims with the row when it is disabled.
-    void setDimsWhenDisabled(bool dims);
+    // Flips the value with the spring, as a tap does.
+    void flip();
+    // Makes the switch a drawn part of `row` (a DSToggle of DSSwitchStyle): it dims with the row when disabled, and
+    // the row takes the keyboard focus, whose ring the switch shows.
+    void joinRow(QWidget* row);
 
     QSize sizeHint() const override;
 
@@ -49,12 +52,11 @@ protected:
 
 private:
     bool onTrack(const QPointF& point) const;
-    void flip();
 
     Binding<bool> isOn_;
     OnOffMotion motion_;
     bool pressed_ = false;
-    bool dims_ = false;
+    QWidget* row_ = nullptr;
 };
 
 // The toggle styles: a label beside a DSSwitch; or, in aurora a pill holding a small switch, in indigo and graphite
@@ -63,7 +65,8 @@ struct DSSwitchStyle {};
 struct DSCheckboxStyle {};
 
 // A labelled toggle of the caller's boolean in one of the two styles. In a switch row only the switch answers taps,
-// and a disabled row draws at 0.4. The check box toggles on a click anywhere on its pill or box and label.
+// and a disabled row draws at 0.4. The check box toggles on a click anywhere on its pill or box and label. Either is
+// one stop of the keyboard, flipped by Space or Return, and reads as one check box named by its label.
 class DSToggle : public QAbstractButton {
     Q_OBJECT
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atspi/atspi.h>
+#include <signal.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,15 +17,20 @@
 
 #include "support/AccessibleNodes.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/DisplayClient.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/keysym.h>
 
 namespace tolvex::test {
 
 namespace {
 
 using Node = AccessibleNode;
+using namespace std::chrono_literals;
 
 // The running gallery's application object on the accessibility bus; null when it is not there.
 AtspiAccessible* galleryApplication() {
@@ -73,6 +80,7 @@ public:
     }
 
     const std::vector<Node>& nodes() const { return nodes_; }
+    ChildProcess& process() { return *gallery_; }
 
 private:
     std::unique_ptr<ChildProcess> gallery_;
@@ -90,11 +98,9 @@ struct Expected {
 };
 
 std::string stateName(AtspiStateType state) {
-    static const std::map<AtspiStateType, std::string> names{{ATSPI_STATE_CHECKED, "checked"},
-                                                             {ATSPI_STATE_SELECTED, "selected"},
-                                                             {ATSPI_STATE_FOCUSED, "focused"},
-                                                             {ATSPI_STATE_ENABLED, "enabled"},
-                                                             {ATSPI_STATE_BUSY, "busy"}};
+    static const std::map<AtspiStateType, std::string> names{
+        {ATSPI_STATE_CHECKED, "checked"}, {ATSPI_STATE_SELECTED, "selected"}, {ATSPI_STATE_FOCUSED, "focused"},
+        {ATSPI_STATE_ENABLED, "enabled"}, {ATSPI_STATE_BUSY, "busy"},         {ATSPI_STATE_HAS_POPUP, "has popup"}};
     const auto found = names.find(state);
     return found == names.end() ? std::to_string(int(state)) : found->second;
 }
@@ -131,6 +137,51 @@ constexpr auto checked = ATSPI_STATE_CHECKED;
 constexpr auto selected = ATSPI_STATE_SELECTED;
 constexpr auto enabled = ATSPI_STATE_ENABLED;
 
+// The roles of what a person acts on: each needs a name to be read by.
+bool isControl(const Node& node) {
+    static const std::set<std::string> roles{"push button", "check box",     "radio button", "slider",
+                                             "combo box",   "toggle button", "link",         "menu button"};
+    return roles.count(node.role) > 0;
+}
+
+// The role and name of every object that takes the reader's focus, in order, as Orca hears of them: from the
+// accessibility bus's focus events, delivered while the test waits.
+class FocusLog {
+public:
+    FocusLog() : listener_(atspi_event_listener_new(&FocusLog::heard, this, nullptr)) {
+        atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
+    }
+    ~FocusLog() {
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+        g_object_unref(listener_);
+    }
+    FocusLog(const FocusLog&) = delete;
+    FocusLog& operator=(const FocusLog&) = delete;
+
+    // Waits, serving the bus, until one more object took the focus; false after `limit`.
+    bool next(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const std::size_t before = focused.size();
+        return waitFor(
+            [&] {
+                while (g_main_context_iteration(nullptr, FALSE)) {
+                }
+                return focused.size() > before;
+            },
+            limit);
+    }
+
+    std::vector<Node> focused;
+
+private:
+    static void heard(AtspiEvent* event, void* log) {
+        if (event->detail1 == 1 && event->source != nullptr)
+            static_cast<FocusLog*>(log)->focused.push_back(readNode(event->source));
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    AtspiEventListener* listener_;
+};
+
 TEST_F(GalleryReader, TheDesignSystemPageReadsItsControls) {
     const GalleryPage page("ds", "Buttons");
     check(page, {
@@ -145,9 +196,13 @@ TEST_F(GalleryReader, TheDesignSystemPageReadsItsControls) {
                     {"check box", "Off", {}, {checked}},
                     {"radio button", "Light", {checked, selected}, {}},
                     {"radio button", "System", {}, {checked, selected}},
-                    {"push button", "Русский", {enabled}, {}},
-                    {"push button", "Language Русский", {}, {}},
-                    {"push button", "Choose…", {}, {}},
+                    {"check box", "Switch, on", {checked, enabled}, {}},
+                    {"check box", "Switch, off", {enabled}, {checked}},
+                    {"check box", "Switch, right to left", {checked, enabled}, {}},
+                    {"combo box", "Русский", {enabled}, {}},
+                    {"combo box", "Language Русский", {}, {}},
+                    {"combo box", "Choose…", {}, {}},
+                    {"combo box", "Русский", {}, {enabled}, std::nullopt, std::nullopt, std::nullopt, 3},
                     {"slider", "Font size", {enabled}, {}, 7, 2, 12},
                     {"slider", "Speed", {enabled}, {}, 0.35, 0, 1},
                     {"slider", "Speed, disabled", {}, {enabled}, 0.35, 0, 1},
@@ -159,6 +214,44 @@ TEST_F(GalleryReader, TheDesignSystemPageReadsItsControls) {
                     {"panel", "The key was refused: 401 Unauthorized.", {}, {}},
                     {"label", "The key was refused: 401 Unauthorized.", {}, {}},
                 });
+}
+
+// Every control of the page has a name, and the keyboard takes the reader through every switch and check box that
+// can be used: Tab after Tab, each one takes the reader's focus.
+TEST_F(GalleryReader, OnTheDesignSystemPageEveryControlIsNamedAndTabReachesEverySwitchAndCheckBox) {
+    const GalleryPage page("ds", "Buttons");
+    std::set<std::string> toggles;
+    for (const auto& node : page.nodes()) {
+        if (isControl(node)) EXPECT_NE(node.name, "") << "a " << node.role << " without a name";
+        if (node.role == "check box" && node.has(enabled)) toggles.insert(node.name);
+    }
+    // Three bare switches, a switch row, two check boxes; the disabled row is no stop of the keyboard.
+    EXPECT_EQ(toggles.size(), 6U) << testing::PrintToString(toggles);
+
+    FocusLog log;
+    const DisplayClient keyboard(std::getenv("DISPLAY"));
+    // The window manager gives the gallery the focus once it maps it: Tab until the reader hears of the focus.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            keyboard.pressKeys({XK_Tab});
+            return log.next(1s);
+        },
+        std::chrono::seconds(20)));
+    for (int tab = 0; tab < 120 && !toggles.empty(); ++tab) {
+        keyboard.pressKeys({XK_Tab});
+        if (!log.next()) break;
+        const Node& now = log.focused.back();
+        if (now.role == "check box") toggles.erase(now.name);
+    }
+    EXPECT_TRUE(toggles.empty()) << "never focused: " << testing::PrintToString(toggles);
+}
+
+// SIGTERM, as a desktop or a test ends it, closes the gallery as its window would: status 0.
+TEST_F(GalleryReader, SIGTERMEndsTheGalleryCleanly) {
+    GalleryPage page("ds", "Buttons");
+    ASSERT_NE(page.find("heading", "Buttons"), nullptr);
+    ::kill(page.process().pid(), SIGTERM);
+    EXPECT_EQ(page.process().wait(), 0);
 }
 
 TEST_F(GalleryReader, TheAControlsPageReadsItsControls) {
