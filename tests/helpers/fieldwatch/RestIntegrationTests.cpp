@@ -3,23 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <fstream>
 #include <thread>
 
 #include "FieldwatchHarness.hpp"
+#include "support/ThreadSwitches.hpp"
 
 namespace tolvex::test {
 namespace {
-
-// How often the process's main thread has gone to sleep so far: each wake-up of its loop ends one such sleep.
-long mainThreadSleeps(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
-    const std::string name = "voluntary_ctxt_switches:";
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(name)) return std::stol(line.substr(name.size()));
-    }
-    return -1;
-}
 
 bool euroHasAKey() {
     Display* display = XOpenDisplay(nullptr);
