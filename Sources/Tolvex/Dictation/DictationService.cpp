@@ -107,12 +107,15 @@ void DictationService::retire(Task<void>& task) {
     task = {};
 }
 
-bool DictationService::isAvailable() const {
+bool DictationService::isAvailable() const { return !missing(); }
+
+std::optional<DictationService::Missing> DictationService::missing() const {
     const auto enabled = state_.settings()["dictationEnabled"];
-    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return false;
+    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return Missing::switchedOff;
     const WhisperModelManager& models = state_.whisperModels();
-    return state_.speechSource("dictationAsrProvider") == SpeechSource::cloud ? models.vadInstalled()
-                                                                              : models.isInstalled();
+    if (state_.speechSource("dictationAsrProvider") == SpeechSource::cloud)
+        return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
+    return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
 
 std::string DictationService::hotkeyLabel() const {

@@ -54,7 +54,10 @@ public:
     std::function<void()> warmCloud = [this] { cutting_.startCloudWarmUp(); };
 
     virtual bool isAvailable() const;  // dictation is switched on and the models it needs are present
-    std::string hotkeyLabel() const;   // the key caps of the dictation hotkey, joined
+    // What keeps dictation from starting; none when nothing does.
+    enum class Missing { switchedOff, speechModel, voiceActivityModel };
+    std::optional<Missing> missing() const;
+    std::string hotkeyLabel() const;  // the key caps of the dictation hotkey, joined
     // Starts or stops a dictation (`intoMainWindow` none decides from the focus); abandons the run: back to idle,
     // whatever was under way drops its result.
     virtual void toggle(std::optional<bool> intoMainWindow);

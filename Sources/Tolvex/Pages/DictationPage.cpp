@@ -123,6 +123,19 @@ KitLabel* dictationText(const std::string& text, double points, DynColor colour,
     return label;
 }
 
+// What keeps dictation from starting, in words, with the settings section where the user sets it right.
+std::string missingText(const Localizer& t, DictationService::Missing missing) {
+    switch (missing) {
+        case DictationService::Missing::switchedOff:
+            return t("ws.dictationOff", {{"section", t("ws.set.dictation")}});
+        case DictationService::Missing::speechModel:
+            return t("ws.dictationNeedsSpeechModel", {{"section", t("ws.set.models")}});
+        case DictationService::Missing::voiceActivityModel:
+            break;
+    }
+    return t("ws.dictationNeedsVoiceModel", {{"section", t("ws.set.models")}});
+}
+
 bool recordingNow(const AppState& state) { return state.dictation() && state.dictation()->phase() == Phase::recording; }
 
 }  // namespace
@@ -216,7 +229,9 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, QWidget* pa
     connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
     connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
+    connect(&state, &AppState::whisperStatusChanged, this, &DictationPage::refreshHero);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
+        refreshHero();
         rebuildHeader();
         refreshRecent();
         refreshPanel(true);
@@ -264,6 +279,9 @@ QWidget* DictationPage::hero() {
             if (const auto link = siteLink(state_.site())) state_.openURL(*link);
         },
         card));
+    heroMissing_ = dictationText({}, 12, A::dangerText, card);
+    heroMissing_->setWrapping(true);
+    lines->addWidget(heroMissing_);
     row->addLayout(lines, 1);
     return card;
 }
@@ -275,6 +293,12 @@ void DictationPage::refreshHero() {
     button->setRecording(recording);
     button->setEnabled(dictation && dictation->phase() != Phase::transcribing);
     button->setAccessibleName(QString::fromStdString(state_.t()(recording ? "voice.stop" : "ws.dictateDraft")));
+    const auto missing = dictation ? dictation->missing() : std::nullopt;
+    const std::string why = missing ? missingText(state_.t(), *missing) : std::string();
+    heroMissing_->setText(why);
+    heroMissing_->setVisible(missing.has_value());
+    button->setAccessibleDescription(QString::fromStdString(why));
+    button->setToolTip(QString::fromStdString(why));
 }
 
 QWidget* DictationPage::draftCard() {

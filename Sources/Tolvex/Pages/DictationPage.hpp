@@ -90,6 +90,7 @@ private:
     QWidget* header_ = nullptr;
     QWidget* notChanged_;
     QWidget* heroButton_ = nullptr;
+    KitLabel* heroMissing_ = nullptr;  // what keeps dictation from starting, and where to get it
     QWidget* draftButtons_ = nullptr;
     QTextEdit* editor_ = nullptr;
     KitLabel* placeholder_ = nullptr;

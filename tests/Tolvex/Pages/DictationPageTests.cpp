@@ -5,6 +5,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -200,6 +201,46 @@ TEST_F(DictationPageTest, TheHeroFollowsThePhase) {
     dictation->setPhase(Phase::idle);
     button->click();
     EXPECT_EQ(dictation->toggles, (std::vector<std::optional<bool>>{true}));
+}
+
+// While dictation cannot start, the hero says what it lacks and where to get it, on the page and to a screen reader
+// through the microphone button; once nothing is missing it says nothing.
+TEST_F(DictationPageTest, TheHeroSaysWhatDictationLacksAndWhereToGetIt) {
+    build();
+    withDictation();
+    showPage();
+    auto* button = visible(*page, "ws.dictateDraft");
+    ASSERT_TRUE(button);
+    const std::string models = t("ws.set.models");
+    struct Case {
+        nlohmann::json settings;
+        bool modelFiles;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{{"dictationEnabled", false}}, false, t("ws.dictationOff", {{"section", t("ws.set.dictation")}})},
+        {{{"dictationEnabled", true}, {"dictationAsrProvider", "local"}},
+         false,
+         t("ws.dictationNeedsSpeechModel", {{"section", models}})},
+        {{{"dictationEnabled", true}, {"dictationAsrProvider", "cloud"}},
+         false,
+         t("ws.dictationNeedsVoiceModel", {{"section", models}})},
+        {{{"dictationEnabled", true}, {"dictationAsrProvider", "local"}}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings.dump());
+        if (c.modelFiles) {
+            for (const std::string& path : {state->whisperModels().modelPath(), state->whisperModels().vadPath()}) {
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                std::ofstream(path) << "model";
+            }
+        }
+        ASSERT_TRUE(state->save(c.settings));
+        settle();
+        EXPECT_EQ(button->accessibleDescription().toStdString(), c.said);
+        const auto texts = visibleTexts(*page);
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), c.said) != texts.end(), !c.said.empty());
+    }
 }
 
 TEST_F(DictationPageTest, TheCloudMarkFollowsRecognitionAndCleanUp) {
