@@ -14,6 +14,12 @@
 
 namespace tolvex::test {
 
+std::set<std::string> runningThreads() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(task.path().filename());
+    return ids;
+}
+
 std::set<std::string> runningChildren() {
     std::set<std::string> found;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

@@ -23,6 +23,9 @@ bool processGone(pid_t pid);
 // The processes this one started that still run (or wait to be reaped), by process id.
 std::set<std::string> runningChildren();
 
+// The threads of this process, by id.
+std::set<std::string> runningThreads();
+
 // The process id written in `file`, once the file holds one (within the waitFor limit); absent otherwise.
 std::optional<pid_t> readPid(const std::filesystem::path& file);
 
