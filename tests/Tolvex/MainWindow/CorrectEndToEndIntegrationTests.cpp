@@ -139,7 +139,7 @@ TEST_F(CorrectEndToEnd, StopEndsACheckTheProviderNeverAnswersAndKeepsTheText) {
     ASSERT_TRUE(until([&] { return !running() && card().face() == CorrectCard::Face::result; }));
     card().tools()->clearButton()->click();
     settle();
-    const auto threadsBefore = runningThreads();
+    const auto threadsBefore = ownThreads();
     EXPECT_FALSE(card().stopButton()->isVisible()) << "no Stop while nothing runs";
 
     chat.enqueue({FakeChatServer::Answer::never()});
@@ -155,7 +155,7 @@ TEST_F(CorrectEndToEnd, StopEndsACheckTheProviderNeverAnswersAndKeepsTheText) {
     EXPECT_EQ(card().editor()->toPlainText(), "It are late.");
     EXPECT_TRUE(card().checkButton()->isEnabled());
     EXPECT_FALSE(card().errorBox());
-    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, runningThreads()); }))
+    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
         << "a thread of the stopped check still runs";
     EXPECT_EQ(history().size(), 1u);
 }

@@ -80,7 +80,7 @@ protected:
         EXPECT_FALSE(page()->resultPane()->workingLine()->isVisible());
         EXPECT_FALSE(page()->resultPane()->errorBox());
         EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), "Good evening");
-        EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, runningThreads()); }))
+        EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
             << "a thread of the stopped job still runs";
     }
 };
@@ -176,7 +176,7 @@ TEST_F(TranslateEndToEnd, ClearingDuringAHeldRequestLeavesNothingBehind) {
 
 TEST_F(TranslateEndToEnd, StopEndsARequestTheProviderNeverAnswersAndTheNextOneRuns) {
     translatedOnce();
-    const auto threadsBefore = runningThreads();
+    const auto threadsBefore = ownThreads();
     EXPECT_FALSE(page()->sourcePane()->stopButton()->isVisible()) << "no Stop while nothing runs";
     chat.enqueue({FakeChatServer::Answer::never(), FakeChatServer::Answer::text({"Guten Abend!"})});
     translateWithTheKeys();
@@ -201,7 +201,7 @@ TEST_F(TranslateEndToEnd, ABusyProviderIsWaitedForAsItAsksWhileThePageSaysSo) {
     EXPECT_EQ(chats(), 3u);
 
     // A longer wait ends with Stop, and nothing more is asked.
-    const auto threadsBefore = runningThreads();
+    const auto threadsBefore = ownThreads();
     chat.enqueue({FakeChatServer::Answer::busy("25")});
     translateWithTheKeys();
     ASSERT_TRUE(until([&] { return workingText() == "The provider is busy. Trying again in 25 s\u2026"; }))

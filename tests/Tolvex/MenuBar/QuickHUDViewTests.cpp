@@ -369,7 +369,7 @@ TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsRe
     chat.enqueue({FakeChatServer::Answer::text({"Hallo"})});
     show("Hello");
     ASSERT_EQ(shownText("hud.result"), "Hallo");
-    const auto threadsBefore = runningThreads();
+    const auto threadsBefore = ownThreads();
     EXPECT_FALSE(view->stopButton()->isVisible()) << "no Stop while nothing runs";
 
     chat.enqueue({FakeChatServer::Answer::never()});
@@ -383,7 +383,7 @@ TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsRe
     EXPECT_EQ(view->result().shown(), Shown::hint);
     EXPECT_TRUE(view->runButton()->isEnabled());
     EXPECT_EQ(model->shown().text, "Hello");
-    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, runningThreads()); }))
+    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
         << "a thread of the stopped job still runs";
 }
 
