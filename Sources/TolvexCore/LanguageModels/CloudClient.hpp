@@ -98,9 +98,9 @@ inline constexpr double longestBusyWait = 30;
 
 // The answer for one part of a longer request. Each of up to three attempts runs with RequestTry (n of 3) bound;
 // a transient failure waits transientRetryDelays on `clock` before the next, a busy provider what its Retry-After
-// says (up to longestBusyWait), told to ProviderWait. An empty answer is asked once more
-// (a blank text gives the empty text without asking); a cut-off answer is halved with the chunker and each half
-// asked at depth + 1, down to depth 3. Throws what `ask` throws, "err.emptyAnswer" and cutOffError().
+// says (up to longestBusyWait), told to ProviderWait. An empty answer is asked once more (a blank text gives the
+// empty text without asking); a cut-off answer is halved with the chunker and each half asked at depth + 1, down to
+// depth 3. Throws what `ask` throws, "err.emptyAnswer" and cutOffError().
 std::string wholeAnswer(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop = {},
                         Clock& clock = Clock::real());
 
