@@ -192,9 +192,9 @@ TEST_F(TranslateEndToEnd, StopEndsARequestTheProviderNeverAnswersAndTheNextOneRu
 
 TEST_F(TranslateEndToEnd, ABusyProviderIsWaitedForAsItAsksWhileThePageSaysSo) {
     translatedOnce();
-    chat.enqueue({FakeChatServer::Answer::busy("1"), FakeChatServer::Answer::text({"Guten Abend!"})});
+    chat.enqueue({FakeChatServer::Answer::busy("2"), FakeChatServer::Answer::text({"Guten Abend!"})});
     translateWithTheKeys();
-    ASSERT_TRUE(until([&] { return workingText() == "The provider is busy. Trying again in 1 s\u2026"; }))
+    ASSERT_TRUE(until([&] { return workingText() == "The provider is busy. Trying again in 2 s\u2026"; }))
         << workingText();
     ASSERT_TRUE(until([&] { return !running(); }));
     EXPECT_EQ(shownResult(), "Guten Abend!");
