@@ -28,7 +28,27 @@ FakeChatServer::Answer FakeChatServer::Answer::failure(int status, const std::st
     return {status, {}, "", true, json{{"error", {{"message", message}}}}.dump()};
 }
 
+FakeChatServer::Answer FakeChatServer::Answer::busy(const std::string& retryAfter) {
+    auto answer = failure(429, "Too many requests");
+    answer.headers = {{"Retry-After", retryAfter}};
+    return answer;
+}
+
+FakeChatServer::Answer FakeChatServer::Answer::droppedAfter(std::vector<std::string> pieces) {
+    auto answer = text(std::move(pieces), "");
+    answer.done = false;
+    answer.dropped = true;
+    return answer;
+}
+
+FakeChatServer::Answer FakeChatServer::Answer::never() {
+    Answer answer;
+    answer.silent = true;
+    return answer;
+}
+
 FakeChatServer::FakeChatServer(std::string prefix) : prefix_(std::move(prefix)) {
+    stopped_ = server_.gate();
     respond([](const json&) { return Answer::text({"ok"}); });
     setModels(200, R"({"object":"list","data":[{"id":"fake-model","object":"model"}]})");
     server_.on("POST", prefix_ + "/chat/completions",
@@ -38,12 +58,18 @@ FakeChatServer::FakeChatServer(std::string prefix) : prefix_(std::move(prefix)) 
 void FakeChatServer::serveChat(const httplib::Request& request, httplib::Response& response) {
     const auto body = json::parse(request.body, nullptr, false);
     const auto answer = next(body);
-    if (answer.status < 200 || answer.status > 299) {
-        ScriptedHttpServer::reply(answer.status, answer.errorBody, {}, "application/json")(request, response);
+    if (answer.silent) {
+        stopped_->wait();
+    } else if (answer.status < 200 || answer.status > 299) {
+        ScriptedHttpServer::reply(answer.status, answer.errorBody, answer.headers, "application/json")(request,
+                                                                                                       response);
     } else if (body.is_object() && body.value("stream", false)) {
-        ScriptedHttpServer::chunked(answer.status, {Chunk{eventStream(answer)}})(request, response);
+        const auto end = answer.dropped ? ScriptedHttpServer::BodyEnd::cut : ScriptedHttpServer::BodyEnd::complete;
+        ScriptedHttpServer::chunked(answer.status, {Chunk{eventStream(answer)}}, end, answer.headers)(request,
+                                                                                                      response);
     } else {
-        ScriptedHttpServer::reply(answer.status, wholeBody(answer), {}, "application/json")(request, response);
+        ScriptedHttpServer::reply(answer.status, wholeBody(answer), answer.headers, "application/json")(request,
+                                                                                                        response);
     }
 }
 

@@ -14,7 +14,9 @@ namespace tolvex::test {
 
 // A chat-completions service on 127.0.0.1 for the model clients' tests. It answers POST <prefix>/chat/completions
 // streamed (server-sent events) or whole, as each request's "stream" asks, and GET <prefix>/models; it records
-// every request. Chat answers come from a queue of scripted answers, then from the responder.
+// every request. Chat answers come from a queue of scripted answers, then from the responder. Besides answers, a
+// chat request can meet a busy service (429 with a Retry-After), a connection dropped in the middle of the stream,
+// or a service that takes the request and never answers.
 class FakeChatServer {
 public:
     // One scripted chat answer.
@@ -24,10 +26,19 @@ public:
         std::string finishReason = "stop";  // "length" for a cut-off answer; empty: no finish reason at all
         bool done = true;                   // a stream ends with "data: [DONE]"
         std::string errorBody{};            // the body of an answer whose status is not 2xx
+        httplib::Headers headers{};         // sent along with the status
+        bool dropped = false;               // a stream closes its connection after the pieces, without an end
+        bool silent = false;                // no answer at all, not even a head, until the server stops
 
         static Answer text(std::vector<std::string> pieces, std::string finishReason = "stop");
         // A failure: the status with {"error": {"message": message}}.
         static Answer failure(int status, const std::string& message);
+        // 429 with the header Retry-After: `retryAfter`.
+        static Answer busy(const std::string& retryAfter);
+        // The pieces streamed, then the connection closed.
+        static Answer droppedAfter(std::vector<std::string> pieces);
+        // The request is taken and never answered.
+        static Answer never();
     };
     using Responder = std::function<Answer(const nlohmann::json& body)>;
 
@@ -64,6 +75,7 @@ private:
     Answer next(const nlohmann::json& body);  // the next queued answer, else the responder's
 
     const std::string prefix_;
+    std::shared_ptr<Gate> stopped_;  // opens as the server stops: the end of a request that is never answered
     mutable std::mutex mutex_;
     std::deque<Answer> queue_;
     Responder responder_;

@@ -14,6 +14,25 @@
 
 namespace tolvex::test {
 
+namespace {
+
+std::string nameIn(const std::filesystem::path& comm) {
+    std::ifstream file(comm);
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
+}  // namespace
+
+std::set<std::string> ownThreads() {
+    const std::string own = nameIn("/proc/self/comm");
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (nameIn(task.path() / "comm") == own) ids.insert(task.path().filename());
+    return ids;
+}
+
 std::set<std::string> runningChildren() {
     std::set<std::string> found;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

@@ -23,6 +23,10 @@ bool processGone(pid_t pid);
 // The processes this one started that still run (or wait to be reaped), by process id.
 std::set<std::string> runningChildren();
 
+// The threads of this process that carry its own name, by id: every thread started with std::thread does, while
+// those that a library names for itself (Qt's pooled threads, for one) are left out.
+std::set<std::string> ownThreads();
+
 // The process id written in `file`, once the file holds one (within the waitFor limit); absent otherwise.
 std::optional<pid_t> readPid(const std::filesystem::path& file);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct TaskContext {
     std::vector<std::string> dictationTerms;  // the user's dictation terms for a local recogniser
     int voiceChainBefore = 0;  // the cloud voice's attempt chain: attempts already spent on the same speech
     int voiceChainAfter = 0;   // and attempts that may still follow
+    // Told when the work waits for a busy model provider: the seconds of the wait as it starts, 0 once it ends.
+    std::shared_ptr<const std::function<void(double seconds)>> providerWait;
 
     // The calling thread's context (default-constructed when nothing is bound).
     static TaskContext current();

@@ -25,6 +25,7 @@
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/CorrectDesk.hpp"
+#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/AppState.hpp"
@@ -140,6 +141,8 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(desk_.correctedText(), desk_.clock()); });
     row->addWidget(copy_);
+    stop_ = new JobStopButton(state_, desk_.grammar(), AButtonStyle::Size::m);
+    row->addWidget(stop_);
     check_ = uiAnchor(new TranslateButton(state_, {"grammar.run", "grammar.busy"}), "main.check");
     connect(check_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });
     row->addWidget(check_);
@@ -159,9 +162,11 @@ void CorrectCard::follow() {
     editor_->setVisible(shown == Face::editor);
     placeholder_->setVisible(shown == Face::editor && source.isEmpty());
     busy_->setVisible(shown == Face::busy);
+    const auto& wait = desk_.grammar().providerWait();
     busyText_->setText(
-        state_.t()("grammar.busyWith",
-                   {{"model", state_.translator().providerLabel(state_.translator().assistProvider()).source}}));
+        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+             : state_.t()("grammar.busyWith",
+                          {{"model", state_.translator().providerLabel(state_.translator().assistProvider()).source}}));
     resultArea_->setVisible(result);
     if (result) showText();
     tools_->setClearShown(!source.isEmpty() || result);

@@ -23,12 +23,13 @@ class CorrectionsText;
 class DictationWatch;
 class KitLabel;
 class MicButton;
+class JobStopButton;
 class TranslateButton;
 
 // The correct page's text card, in one of three faces: the editor of the text to check, the busy line while a
 // check runs, or the corrected text with its changes marked as links that accept them. A click on the corrected
 // text, not on a link, opens it in the editor. Under it: the failure strip, and a bar with the dictation button, the
-// counts and either the check button or the check-again, accept-all and copy controls.
+// counts, the Stop of a running check, and either the check button or the check-again, accept-all and copy controls.
 class CorrectCard : public QWidget {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ public:
     AIconButton* checkAgainButton() const { return checkAgain_; }
     AIconButton* acceptAllButton() const { return acceptAll_; }
     AButton* copyButton() const { return copy_; }
+    JobStopButton* stopButton() const { return stop_; }
     TranslateButton* checkButton() const { return check_; }
     bool copied() const { return copyMark_.copied(); }
 
@@ -90,6 +92,7 @@ private:
     AIconButton* checkAgain_ = nullptr;
     AIconButton* acceptAll_ = nullptr;
     AButton* copy_ = nullptr;
+    JobStopButton* stop_ = nullptr;
     TranslateButton* check_ = nullptr;
     CopyMark copyMark_;
 };

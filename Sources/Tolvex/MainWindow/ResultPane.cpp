@@ -251,7 +251,10 @@ void ResultPane::follow() {
         contentDirection(result_, result);
     }
     working_->setVisible(!failed && result.empty() && session.isRunning());
-    workingText_->setText(state_.t()("main.translatingWith", {{"model", state_.translator().providerLabel().source}}));
+    const auto& wait = session.providerWait();
+    workingText_->setText(
+        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+             : state_.t()("main.translatingWith", {{"model", state_.translator().providerLabel().source}}));
     noResult_->setVisible(!failed && result.empty() && !session.isRunning());
 
     const auto took = desk_.tookSeconds();

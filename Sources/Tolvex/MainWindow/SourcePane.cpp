@@ -14,6 +14,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -41,6 +42,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
       tools_(new CardTools(
           state, [this] { paste(); }, [this] { desk_.clear(); }, this)),
       counts_(uiAnchor(new KitLabel({}, this), "main.counts")),
+      stop_(new JobStopButton(state, desk.session(), AButtonStyle::Size::m, this)),
       translate_(new TranslateButton(state, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +67,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     toolbar->addWidget(counts_);
     toolbar->addStretch(1);
     toolbar->addSpacing(8);
+    toolbar->addWidget(stop_);
     toolbar->addWidget(translate_);
     column->addLayout(toolbar);
 
@@ -73,7 +76,8 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     QWidget::setTabOrder(tools_->pasteButton(), tools_->clearButton());
     QWidget* last = tools_->clearButton();
     if (mic_) QWidget::setTabOrder(std::exchange(last, mic_), mic_);
-    QWidget::setTabOrder(last, translate_);
+    QWidget::setTabOrder(last, stop_);
+    QWidget::setTabOrder(stop_, translate_);
 
     connect(editor_, &QTextEdit::textChanged, this, &SourcePane::edited);
     connect(translate_, &QAbstractButton::clicked, this, [this] { desk_.translate(); });

@@ -10,11 +10,13 @@ class AppState;
 class DictationWatch;
 class KitLabel;
 class MicButton;
+class JobStopButton;
 class TranslateButton;
 class TranslateDesk;
 
 // The translate page's source card: the editor of the text to translate under the paste and clear tools, and a
-// toolbar with the dictation button, the word count and the translate button. Editing only changes the source.
+// toolbar with the dictation button, the word count, the Stop of a running job and the translate button. Editing only
+// changes the source.
 class SourcePane : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,7 @@ public:
     CardTools* tools() const { return tools_; }
     KitLabel* counts() const { return counts_; }
     MicButton* micButton() const { return mic_; }
+    JobStopButton* stopButton() const { return stop_; }
     TranslateButton* translateButton() const { return translate_; }
 
 protected:
@@ -45,6 +48,7 @@ private:
     CardTools* tools_;
     MicButton* mic_ = nullptr;
     KitLabel* counts_;
+    JobStopButton* stop_;
     TranslateButton* translate_;
 };
 

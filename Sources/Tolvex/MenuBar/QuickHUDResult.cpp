@@ -88,8 +88,8 @@ void QuickHUDResult::clear() {
 
 void QuickHUDResult::refresh() {
     const TranslationSession& session = model_.session();
-    Made now{caseOf(model_),   int(model_.mode()), model_.shown().text, model_.shown().wholeField,
-             session.result(), session.error(),    session.isRunning(), model_.sourceLength()};
+    Made now{caseOf(model_),  int(model_.mode()),  model_.shown().text,    model_.shown().wholeField, session.result(),
+             session.error(), session.isRunning(), session.providerWait(), model_.sourceLength()};
     if (made_ == now) return;
     made_ = std::move(now);
     clear();
@@ -148,7 +148,10 @@ void QuickHUDResult::showBusy() {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new Spinner(13, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    KitText* busy = quickText(modeText(state_, model_, "busy"), 13, A::muted);
+    const auto& wait = model_.session().providerWait();
+    KitText* busy = quickText(
+        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}}) : modeText(state_, model_, "busy"), 13,
+        A::muted);
     busy->setObjectName("hud.busy");
     row->addWidget(busy, 1, Qt::AlignVCenter);
     column_->addLayout(row);

@@ -15,8 +15,9 @@ class AppState;
 class HUDModel;
 
 // The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
-// while the answer is awaited, the hint while there is nothing, or the answer (a finished correction marked against
-// the original). Rebuilt from the model at every change; it changes the model only through its two buttons.
+// while the answer is awaited (saying so while a busy provider makes it wait), the hint while there is nothing, or the
+// answer (a finished correction marked against the original). Rebuilt from the model at every change; it changes the
+// model only through its two buttons.
 class QuickHUDResult : public QWidget {
     Q_OBJECT
 
@@ -55,6 +56,7 @@ private:
         std::string result;
         std::optional<std::string> error;
         bool running;
+        std::optional<int> providerWait;
         std::size_t length;
         bool operator==(const Made&) const = default;
     };

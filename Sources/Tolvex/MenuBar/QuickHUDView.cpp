@@ -24,6 +24,7 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "MainWindow/DetectedSource.hpp"
+#include "MainWindow/JobStopButton.hpp"
 #include "MenuBar/HUDModel.hpp"
 #include "MenuBar/QuickHUDResult.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -233,6 +234,8 @@ QWidget* QuickHUDView::makeFooter() {
     row->addStretch(1);
     row->addSpacing(4);
 
+    stop_ = new JobStopButton(state_, model_.session(), AButtonStyle::Size::m, footer);
+    row->addWidget(stop_);
     run_ =
         uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer), "hud.run");
     connect(run_, &AButton::clicked, this, [this] { model_.run(false); });

@@ -25,9 +25,10 @@ class KitLabel;
 class QuickHUDResult;
 
 // The quick panel's content: the mode switch, the model-source chip, the activity spinner, open-main and close;
-// the source label with the target and style pickers; the result area; and the footer with the time taken, run,
-// copy and replace. A change of mode, target or style runs the job again and stores the choice; a run that ends
-// with a result goes into the history with the place "quick". The view never hides the panel: `close` does.
+// the source label with the target and style pickers; the result area; and the footer with the time taken, the
+// Stop of a running job, run, copy and replace. A change of mode, target or style runs the job again and stores
+// the choice; a run that ends with a result goes into the history with the place "quick". The view never hides the
+// panel: `close` does.
 class QuickHUDView : public QWidget {
     Q_OBJECT
 
@@ -55,6 +56,7 @@ public:
     // --- What the tests look at ---
     QuickHUDResult& result() const { return *result_; }
     AButton* runButton() const { return run_; }
+    AButton* stopButton() const { return stop_; }
     AButton& copyButton() const { return *copy_; }
     AButton& replaceButton() const { return *replace_; }
     KitLabel& sourceLabel() const { return *sourceLabel_; }
@@ -92,6 +94,7 @@ private:
     QWidget* hairline_ = nullptr;
     QuickHUDResult* result_ = nullptr;
     KitLabel* took_ = nullptr;
+    AButton* stop_ = nullptr;
     AButton* run_ = nullptr;
     AButton* copy_ = nullptr;
     AButton* replace_ = nullptr;

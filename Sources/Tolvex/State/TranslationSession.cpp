@@ -1,9 +1,11 @@
 #include "State/TranslationSession.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
+#include "LanguageModels/ProviderWait.hpp"
 #include "Localization/ModelError.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Translator.hpp"
@@ -67,6 +69,7 @@ void TranslationSession::cancel() {
     assign(generation_, generation_ + 1);
     assign(isRunning_, false);
     progress_.reset();
+    providerWait_.reset();
     Q_EMIT changed();
 }
 
@@ -88,7 +91,11 @@ void TranslationSession::start(Work work) {
     ProgressHandler onProgress = [onMain, gen](const ChunkProgress& progress) {
         onMain([gen, progress](TranslationSession& session) { session.report(gen, progress); });
     };
-    task_ = SharedTask<bool>::spawn([work = std::move(work), onProgress, onMain, gen](std::stop_token stop) {
+    ProviderWait::Notice onWait = [onMain, gen](double seconds) {
+        onMain([gen, seconds](TranslationSession& session) { session.waits(gen, seconds); });
+    };
+    task_ = SharedTask<bool>::spawn([work = std::move(work), onProgress, onWait, onMain, gen](std::stop_token stop) {
+        const ProviderWait::Scope told(onWait);
         try {
             std::string answer = work(onProgress, stop);
             onMain([gen, answer = std::move(answer)](TranslationSession& session) mutable {
@@ -109,6 +116,11 @@ void TranslationSession::report(std::int64_t gen, ChunkProgress progress) {
     Q_EMIT changed();
 }
 
+void TranslationSession::waits(std::int64_t gen, double seconds) {
+    if (!current(gen) || !isRunning_) return;
+    assign(providerWait_, seconds > 0 ? std::optional(static_cast<int>(std::ceil(seconds))) : std::nullopt);
+}
+
 void TranslationSession::succeed(std::int64_t gen, std::string answer) {
     if (!current(gen)) return;
     assign(result_, std::move(answer));
@@ -126,6 +138,7 @@ void TranslationSession::finish(std::int64_t gen) {
     if (!current(gen)) return;
     assign(isRunning_, false);
     progress_.reset();
+    providerWait_.reset();
     Q_EMIT changed();
 }
 

@@ -48,6 +48,8 @@ public:
     const std::optional<ChunkProgress>& progress() const { return progress_; }
     // Seconds the last successful job took.
     std::optional<double> took() const { return took_; }
+    // While the job waits for a busy provider: the whole seconds of that wait.
+    const std::optional<int>& providerWait() const { return providerWait_; }
     std::int64_t generation() const { return generation_; }
 
     // The owning views write these two: the clear action and the language swap.
@@ -65,6 +67,7 @@ private:
     void succeed(std::int64_t gen, std::string answer);
     void fail(std::int64_t gen, const std::exception_ptr& error);
     void report(std::int64_t gen, ChunkProgress progress);
+    void waits(std::int64_t gen, double seconds);
     void finish(std::int64_t gen);
 
     Translator& translator_;
@@ -75,6 +78,7 @@ private:
     bool isRunning_ = false;
     std::optional<ChunkProgress> progress_;
     std::optional<double> took_;
+    std::optional<int> providerWait_;
     Clock::Instant started_{};
     SharedTask<bool> task_;
     std::int64_t generation_ = 0;

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "LanguageModels/ChatWire.hpp"
+#include "LanguageModels/ProviderWait.hpp"
 #include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "Net/RequestLimiter.hpp"
 #include "Net/ThinkingOff.hpp"
 #include "Net/UrlParts.hpp"
@@ -56,25 +58,43 @@ std::vector<ModelInfo> modelsIn(const std::string& body) {
     return models;
 }
 
+// Waits for a busy provider, saying so while the wait lasts.
+void waitForProvider(Seconds wait, std::stop_token stop, Clock& clock) {
+    ProviderWait::tell(wait.count());
+    struct Told {
+        ~Told() { ProviderWait::tell(0); }
+    } told;
+    clock.sleepFor(std::chrono::duration_cast<Clock::Duration>(wait), stop);
+}
+
 // One answer for the text, with up to three attempts while the failures are transient.
 ModelAnswer askWithRetries(const std::string& text, const PartAsker& ask, std::stop_token stop, Clock& clock) {
     const int attempts = static_cast<int>(transientRetryDelays.size()) + 1;
     for (int attempt = 1;; ++attempt) {
+        Seconds wait{};
+        bool busy = false;
         try {
             RequestTry::Scope tag(RequestTry(attempt, attempts));
             return ask(text);
         } catch (const std::exception& error) {
             if (attempt == attempts || !isTransient(error)) throw;
+            wait = Seconds(transientRetryDelays[static_cast<std::size_t>(attempt - 1)]);
+            // A busy provider's own wait, when it named one, takes the schedule's place.
+            const auto* refusal = dynamic_cast<const ProviderBusy*>(&error);
+            busy = refusal != nullptr;
+            if (busy && refusal->retryAfter()) wait = Seconds(std::clamp(*refusal->retryAfter(), 0.0, longestBusyWait));
         }
-        const Seconds wait{transientRetryDelays[static_cast<std::size_t>(attempt - 1)]};
-        clock.sleepFor(std::chrono::duration_cast<Clock::Duration>(wait), stop);
+        if (busy)
+            waitForProvider(wait, stop, clock);
+        else
+            clock.sleepFor(std::chrono::duration_cast<Clock::Duration>(wait), stop);
     }
 }
 
 // A cut-off answer: the text in two halves (as the chunker cuts it), each asked on its own one level deeper.
 std::string halved(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop, Clock& clock) {
     const auto parts = halves(text);
-    if (depth > deepestSplit || parts.size() < 2) throw ModelError::keyed("err.cutOff");
+    if (depth > deepestSplit || parts.size() < 2) throw cutOffError(text);
     std::vector<std::string> answers;
     for (const auto& part : parts) answers.push_back(wholeAnswer(part.text, depth + 1, ask, stop, clock));
     return SmartChunker::join(answers, parts);
@@ -82,8 +102,8 @@ std::string halved(const std::string& text, int depth, const PartAsker& ask, std
 
 }  // namespace
 
-CloudClient::CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http, Clock& clock)
-    : settings_(std::move(settings)), prompts_(std::move(prompts)), http_(http), clock_(clock) {}
+CloudClient::CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http, Clock& clock, FirstByteLimits limits)
+    : settings_(std::move(settings)), prompts_(std::move(prompts)), http_(http), clock_(clock), limits_(limits) {}
 
 std::string CloudClient::baseUrl(const std::optional<std::string>& address) const {
     std::string base(text::trimmedSpacesAndTabs(address ? *address : settings_().cloudUrl));
@@ -99,8 +119,8 @@ std::optional<std::string> CloudClient::chatUrl(const std::optional<std::string>
     return url;
 }
 
-HttpLines CloudClient::post(const json& body, const ModelSettings& settings, ModelFeature feature,
-                            std::stop_token stop) const {
+ModelAnswer CloudClient::answerTo(const json& body, const ModelSettings& settings, ModelFeature feature,
+                                  const DeltaHandler& onDelta, std::stop_token stop) const {
     const auto url = chatUrl(settings.cloudUrl);
     if (!url) throw ModelError::keyed("err.invalidUrl");
     auto headers = authHeaders(settings.cloudApiKey, *url);
@@ -108,11 +128,21 @@ HttpLines CloudClient::post(const json& body, const ModelSettings& settings, Mod
     const auto model = body.find("model");
     const auto modelName = model != body.end() && model->is_string() ? model->get<std::string>() : std::string();
     const auto variants = thinkingOffVariants(ThinkingKind::openai, baseUrl(settings.cloudUrl), modelName);
-    auto reply = postWithThinkingOff(http_, *url, headers, body, variants, std::move(stop));
+    const bool streamed = body.value("stream", false);
+    auto reply = postWithThinkingOff(http_, *url, headers, body, variants, std::move(stop),
+                                     streamed ? limits_.streamed : limits_.whole);
     const int status = reply.response.status;
-    if (HttpResponse::isSuccess(status)) return reply;
-    throw ModelError::keyed("err.cloudStatus",
-                            {{"status", std::to_string(status)}, {"message", errorMessage(HTTP::text(reply.lines))}});
+    if (!HttpResponse::isSuccess(status)) {
+        auto error = ModelError::keyed("err.cloudStatus", {{"status", std::to_string(status)},
+                                                           {"message", errorMessage(HTTP::text(reply.lines))}});
+        if (status == 429) throw ProviderBusy(std::move(error), reply.response.retryAfter());
+        throw error;
+    }
+    try {
+        return streamed ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines);
+    } catch (const TransferFailure& failure) {
+        throw http_.failure(failure, *url);
+    }
 }
 
 ModelAnswer CloudClient::askTranslation(const TranslationRequest& request, const std::string& text,
@@ -127,8 +157,7 @@ ModelAnswer CloudClient::askTranslation(const TranslationRequest& request, const
             const auto model = settings.cloudModel.empty() ? std::string(translationModel) : settings.cloudModel;
             const auto body = chatRequestBody(model, true, prompts.system, prompts.user,
                                               translationTemperature(request.style), translationAnswerTokens(text));
-            auto reply = post(body, settings, feature, stop);
-            return readSSEAnswer(reply.lines, onDelta);
+            return answerTo(body, settings, feature, onDelta, stop);
         },
         stop);
 }
@@ -176,8 +205,7 @@ ModelAnswer CloudClient::chat(const std::string& system, const std::string& user
         [&] {
             const auto body =
                 chatBody(settings, system, user, static_cast<bool>(onDelta), maxTokens, temperature, servicePrompt);
-            auto reply = post(body, settings, feature, stop);
-            return onDelta ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines);
+            return answerTo(body, settings, feature, onDelta, stop);
         },
         stop);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,13 @@
 
 namespace tolvex {
 
+// How long a chat request may wait for the first byte of the provider's answer before it ends with "the provider did
+// not answer": a streamed answer starts at once, a whole one only once the model has written all of it.
+struct FirstByteLimits {
+    std::chrono::duration<double> streamed{20};
+    std::chrono::duration<double> whole{60};
+};
+
 // The model client of the chat-completions service in the cloud: with the settings the app installs, the Tolvex
 // cloud's model API. Translates long texts part by part with streaming, answers chat requests streamed or whole,
 // tests a connection and lists models. Every request waits for a slot of modelRequests(). Keeps no state of its
@@ -27,7 +35,8 @@ public:
 
     // `settings` is called at the start of every operation and must be safe to call from any thread. `http` and
     // `clock` (the waits between attempts) must outlive the client.
-    CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http = HTTP::shared(), Clock& clock = Clock::real());
+    CloudClient(SettingsProvider settings, Prompts prompts, HTTP& http = HTTP::shared(), Clock& clock = Clock::real(),
+                FirstByteLimits limits = {});
 
     // The address (else the configured one) without spaces and tabs around it, with "https://" in front unless it
     // names http or https, and without trailing "/".
@@ -50,10 +59,11 @@ public:
                      std::stop_token stop) override;
 
 private:
-    // POSTs a chat body to the configured endpoint and returns the lines of a 2xx answer; throws "err.invalidUrl"
-    // and "err.cloudStatus".
-    HttpLines post(const nlohmann::json& body, const ModelSettings& settings, ModelFeature feature,
-                   std::stop_token stop) const;
+    // POSTs a chat body to the configured endpoint and reads its answer, streamed to `onDelta` when the body asks
+    // for a stream. Throws "err.invalidUrl", "err.cloudStatus" (as ProviderBusy for a 429), and a failure of the
+    // connection as the user reads it, while reading too.
+    ModelAnswer answerTo(const nlohmann::json& body, const ModelSettings& settings, ModelFeature feature,
+                         const DeltaHandler& onDelta, std::stop_token stop) const;
     // One translation part, asked in a modelRequests() slot.
     ModelAnswer askTranslation(const TranslationRequest& request, const std::string& text,
                                const ModelSettings& settings, ModelFeature feature, const DeltaHandler& onDelta,
@@ -75,6 +85,7 @@ private:
     const Prompts prompts_;
     HTTP& http_;
     Clock& clock_;
+    const FirstByteLimits limits_;
 };
 
 // Asks the model for one text and gives its answer; throws what the request throws.
@@ -82,11 +93,14 @@ using PartAsker = std::function<ModelAnswer(const std::string&)>;
 
 // The waits in seconds before the second and third attempt of a part that failed transiently.
 inline constexpr std::array<double, 2> transientRetryDelays{1.5, 4.0};
+// The longest wait that a busy provider's "Retry-After" gets.
+inline constexpr double longestBusyWait = 30;
 
 // The answer for one part of a longer request. Each of up to three attempts runs with RequestTry (n of 3) bound;
-// a transient failure waits transientRetryDelays on `clock` before the next. An empty answer is asked once more
-// (a blank text gives the empty text without asking); a cut-off answer is halved with the chunker and each half
-// asked at depth + 1, down to depth 3. Throws what `ask` throws, "err.emptyAnswer" and "err.cutOff".
+// a transient failure waits transientRetryDelays on `clock` before the next, a busy provider what its Retry-After
+// says (up to longestBusyWait), told to ProviderWait. An empty answer is asked once more (a blank text gives the
+// empty text without asking); a cut-off answer is halved with the chunker and each half asked at depth + 1, down to
+// depth 3. Throws what `ask` throws, "err.emptyAnswer" and cutOffError().
 std::string wholeAnswer(const std::string& text, int depth, const PartAsker& ask, std::stop_token stop = {},
                         Clock& clock = Clock::real());
 

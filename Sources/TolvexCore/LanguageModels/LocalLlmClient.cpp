@@ -8,6 +8,7 @@
 #include "LanguageModels/LocalPrompts.hpp"
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -230,7 +231,15 @@ LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, st
     bool done = false;
     std::size_t units = 0;
     std::size_t checkedUnits = 0;
-    while (const auto line = reply.lines.next()) {
+    // A connection that fails in the middle of the stream reads as the user reads any failed request.
+    const auto nextLine = [&] {
+        try {
+            return reply.lines.next();
+        } catch (const TransferFailure& failure) {
+            throw http_.failure(failure, request.url);
+        }
+    };
+    while (const auto line = nextLine()) {
         auto event = streamEvent(*line);
         if (!event) continue;
         if (event->done) {

@@ -45,6 +45,10 @@ int translationAnswerTokens(std::string_view text) {
     return std::min(static_cast<int>(units * 0.8) + minimumAnswerTokens, maximumAnswerTokens);
 }
 
+ModelError cutOffError(std::string_view text) {
+    return ModelError::keyed(translationAnswerTokens(text) >= maximumAnswerTokens ? "err.cutOff" : "err.answerCutOff");
+}
+
 std::string withoutReasoning(std::string_view answer) {
     using text::Regex;
     using text::RegexOption;

@@ -83,6 +83,11 @@ bool isTransient(const std::exception& error);
 // The answer budget in tokens for translating `text`: 0.8 per UTF-16 unit plus 256, at most 8192.
 int translationAnswerTokens(std::string_view text);
 
+// The error of an answer for `text` that the model cut off at its length limit: "err.cutOff", which asks for a
+// shorter text, only when the text is too long for one answer (its answer budget reaches the most an answer may
+// have); otherwise "err.answerCutOff", since a shorter text would not help.
+ModelError cutOffError(std::string_view text);
+
 // The answer without the model's reasoning, trimmed: "<think>" and "<thought>" blocks go, and so does everything up
 // to a last "</think>" whose opening was cut off. Reasoning that never closed leaves the empty text, never itself.
 // Every client and the jobs over them clean answers here.

@@ -44,6 +44,7 @@ const UITextTable& english() {
     static const UITextTable table{
         {"err.emptyAnswer", "The model returned no text for a part of the request."},
         {"err.cutOff", "The model\u2019s answer was cut off at its length limit. Make the text shorter."},
+        {"err.answerCutOff", "The model\u2019s answer was cut off before it was complete. Try again."},
         {"err.failedMidAnswer", "The model failed in the middle of the answer."},
         {"err.failedToAnswer", "The model failed to answer."},
         {"err.invalidUrl", "The model\u2019s address is not valid."},

@@ -25,14 +25,6 @@ std::optional<std::string> hostOf(const std::string& url) {
     return text;
 }
 
-// The failure of a request as its caller sees it, after the timeout rule.
-ModelError failureOf(HTTP& http, const std::exception& error, const std::string& url) {
-    http.timedOut(error, url);
-    const auto* transfer = dynamic_cast<const TransferFailure*>(&error);
-    const bool lost = transfer && transfer->urlError() == UrlError::networkConnectionLost;
-    return ModelError(NetworkErrors::describe(error, url), lost);
-}
-
 }  // namespace
 
 HTTP::HTTP(Clock& clock) : clock_(clock) {}
@@ -73,11 +65,19 @@ void HTTP::renewSession() {
 }
 
 void HTTP::timedOut(const std::exception& error, const std::optional<std::string>& url) {
-    const auto* failure = dynamic_cast<const TransferFailure*>(&error);
-    if (!failure || failure->urlError() != UrlError::timedOut || !url) return;
+    const auto* transfer = dynamic_cast<const TransferFailure*>(&error);
+    if (!transfer || !url) return;
+    if (transfer->urlError() != UrlError::timedOut && transfer->urlError() != UrlError::noAnswer) return;
     const auto host = hostOf(*url);
     if (!host || *host == "127.0.0.1" || *host == "localhost" || *host == "::1") return;
     renewSession();
+}
+
+ModelError HTTP::failure(const std::exception& error, const std::string& url) {
+    timedOut(error, url);
+    const auto* transfer = dynamic_cast<const TransferFailure*>(&error);
+    const bool lost = transfer && transfer->urlError() == UrlError::networkConnectionLost;
+    return ModelError(NetworkErrors::describe(error, url), lost);
 }
 
 HttpData HTTP::data(const HttpRequest& request, std::stop_token stop) {
@@ -87,7 +87,7 @@ HttpData HTTP::data(const HttpRequest& request, std::stop_token stop) {
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        throw failureOf(*this, error, request.url);
+        throw failure(error, request.url);
     }
 }
 
@@ -99,7 +99,7 @@ HttpLines HTTP::lines(const HttpRequest& request, std::stop_token stop) {
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        throw failureOf(*this, error, request.url);
+        throw failure(error, request.url);
     }
 }
 

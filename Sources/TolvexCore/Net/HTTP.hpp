@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Concurrency/Clock.hpp"
+#include "Localization/ModelError.hpp"
 #include "Net/ByteLines.hpp"
 #include "Net/HttpSession.hpp"
 
@@ -46,9 +47,12 @@ public:
     std::shared_ptr<HttpSession> freshSession();
     // Replaces the shared session by a new one with its configuration. Requests running on the old one finish.
     void renewSession();
-    // Renews the shared session after `error` when it is a timeout of a request to a host other than
-    // "127.0.0.1", "localhost" and "::1"; does nothing otherwise.
+    // Renews the shared session after `error` when it is a timeout (or an answer that never began) of a request to
+    // a host other than "127.0.0.1", "localhost" and "::1"; does nothing otherwise.
     void timedOut(const std::exception& error, const std::optional<std::string>& url);
+    // A failed transfer to `url` as the user reads it, after the timeout rule: ModelError with the ready text of
+    // NetworkErrors::describe, transient only for a lost connection. For failures met while reading lines.
+    ModelError failure(const std::exception& error, const std::string& url);
 
     // The whole body and the response, on the shared session. A failure of the transfer throws ModelError with
     // the ready text of NetworkErrors::describe, transient only for a lost connection; `stop` throws

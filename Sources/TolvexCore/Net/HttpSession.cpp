@@ -139,6 +139,11 @@ struct HttpSession::Transfer {
     curl_off_t movedDown = 0;
     curl_off_t movedUp = 0;
     bool idledOut = false;
+    // The first-byte limit: when the request started, whether any of the answer has come, and whether it never did.
+    std::optional<std::chrono::duration<double>> firstByteLimit{};
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+    bool answered = false;
+    bool unanswered = false;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -171,6 +176,7 @@ struct HttpSession::Transfer {
         std::string_view line(data, size * count);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         auto& head = transfer.assembling;
+        transfer.answered = true;
         if (line.starts_with("HTTP/")) {
             head = {};
             const auto space = line.find(' ');
@@ -208,11 +214,15 @@ struct HttpSession::Transfer {
         return size * count;
     }
 
-    // Ends the transfer once no byte has moved either way for idleLimit; a wait that we caused by holding the
-    // body back for a slow reader does not count.
+    // Ends the transfer once no byte has moved either way for idleLimit, or when the answer's first byte is later
+    // than firstByteLimit; a wait that we caused by holding the body back for a slow reader does not count.
     static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
         auto& transfer = *static_cast<Transfer*>(user);
         const auto now = std::chrono::steady_clock::now();
+        if (transfer.firstByteLimit && !transfer.answered && now - transfer.startedAt >= *transfer.firstByteLimit) {
+            transfer.unanswered = true;
+            return 1;
+        }
         bool heldBack = false;
         {
             std::lock_guard lock(transfer.mutex);
@@ -267,6 +277,7 @@ public:
     // Requires the transfer's mutex and a finished transfer.
     [[noreturn]] static void throwFailure(const Transfer& transfer) {
         if (transfer.aborted) throw CancellationError();
+        if (transfer.unanswered) throw TransferFailure::unanswered();
         throw TransferFailure(transfer.result, false, transfer.osErrno);
     }
 
@@ -329,6 +340,7 @@ std::shared_ptr<HttpSession::Transfer> HttpSession::start(const HttpRequest& req
     transfer->request = request;
     transfer->bodyLimit = configuration_.maxBodyBytes;
     transfer->idleLimit = request.timeout.value_or(configuration_.requestTimeout);
+    transfer->firstByteLimit = request.firstByteTimeout;
     configure(*transfer);
     {
         std::lock_guard lock(mutex_);
@@ -459,7 +471,8 @@ void HttpSession::work() {
 void HttpSession::finish(Transfer& transfer, CURLcode result, bool aborted) {
     curl_multi_remove_handle(multi_, transfer.easy);
     // Our own limits end a transfer through its callbacks; say which limit it was.
-    if (result == CURLE_ABORTED_BY_CALLBACK && transfer.idledOut) result = CURLE_OPERATION_TIMEDOUT;
+    if (result == CURLE_ABORTED_BY_CALLBACK && (transfer.idledOut || transfer.unanswered))
+        result = CURLE_OPERATION_TIMEDOUT;
     if (result == CURLE_WRITE_ERROR && transfer.tooLarge) result = CURLE_FILESIZE_EXCEEDED;
     long osErrno = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osErrno);

@@ -29,6 +29,9 @@ struct HttpRequest {
     std::optional<std::chrono::duration<double>> timeout{};
     // How long making the connection may take (name lookup and TLS included); `timeout` when none.
     std::optional<std::chrono::duration<double>> connectTimeout{};
+    // How long the first byte of the answer may take from the start of the request; none: no such limit. A server
+    // that takes longer counts as not answering (UrlError::noAnswer), however busy the upload kept the transfer.
+    std::optional<std::chrono::duration<double>> firstByteTimeout{};
 };
 
 struct HttpResponse {

@@ -12,8 +12,15 @@ namespace tolvex {
 TransferFailure::TransferFailure(CURLcode code, bool stopRequested, int osErrno)
     : code_(code), stopRequested_(stopRequested), osErrno_(osErrno) {}
 
+TransferFailure TransferFailure::unanswered() {
+    TransferFailure failure(CURLE_OPERATION_TIMEDOUT);
+    failure.unanswered_ = true;
+    return failure;
+}
+
 UrlError TransferFailure::urlError() const {
     if (stopRequested_) return UrlError::cancelled;
+    if (unanswered_) return UrlError::noAnswer;
     switch (code_) {
         case CURLE_OPERATION_TIMEDOUT:
             return UrlError::timedOut;
@@ -54,6 +61,8 @@ const Localizer& builtInEnglish() {
         UITexts{{"en",
                  {
                      {"net.timeout", "{host} did not respond in time."},
+                     {"net.noAnswer", "The provider at {host} did not answer. Try again later."},
+                     {"net.connectionLost", "The connection to {host} was lost. Try again."},
                      {"net.unreachable", "No route to {host}. Check the address and the network connection."},
                      {"net.notFound", "Host {host} not found. Check the address."},
                      {"net.generic", "Cannot connect to {host}: {reason}"},
@@ -76,12 +85,15 @@ std::string_view keyFor(UrlError error) {
     switch (error) {
         case UrlError::timedOut:
             return "net.timeout";
+        case UrlError::noAnswer:
+            return "net.noAnswer";
         case UrlError::cannotFindHost:
             return "net.notFound";
         case UrlError::cannotConnectToHost:
         case UrlError::notConnectedToInternet:
-        case UrlError::networkConnectionLost:
             return "net.unreachable";
+        case UrlError::networkConnectionLost:
+            return "net.connectionLost";
         default:
             return "net.generic";
     }

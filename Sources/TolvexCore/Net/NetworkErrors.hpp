@@ -18,6 +18,7 @@ enum class UrlError {
     cannotConnectToHost,
     notConnectedToInternet,
     networkConnectionLost,       // the connection dropped during the transfer
+    noAnswer,                    // the server took the request and sent nothing back within its first-byte limit
     secureConnectionFailed,      // the TLS handshake failed
     serverCertificateUntrusted,  // the server's certificate failed verification: never worth retrying
     cancelled,                   // the caller's stop token fired
@@ -30,6 +31,8 @@ enum class UrlError {
 class TransferFailure : public std::exception {
 public:
     explicit TransferFailure(CURLcode code, bool stopRequested = false, int osErrno = 0);
+    // A request whose answer did not begin within its first-byte limit: a timeout, told apart as noAnswer.
+    static TransferFailure unanswered();
 
     CURLcode code() const { return code_; }
     bool stopRequested() const { return stopRequested_; }
@@ -44,6 +47,7 @@ private:
     CURLcode code_;
     bool stopRequested_;
     int osErrno_;
+    bool unanswered_ = false;
 };
 
 namespace NetworkErrors {
@@ -55,7 +59,8 @@ void setLocalizer(std::optional<Localizer> localizer);
 
 // The user text for a failed request to `url` (none when unknown). The host part is the URL's host
 // (with ":" and the port when the URL names one), else the whole URL text, else empty. A timeout,
-// an unknown host and a connection that could not be made or was lost get their own "net." texts;
+// an answer that never began, an unknown host, a connection that could not be made and one that was
+// lost get their own "net." texts;
 // everything else is "net.generic" with the error's own description as the reason. The texts come
 // from the installed localizer (which shows the key when it lacks it), else from built-in English.
 std::string describe(const std::exception& error, const std::optional<std::string>& url);

@@ -87,14 +87,17 @@ void ThinkingCache::setAccepted(const std::string& key, std::size_t index) {
 }
 
 HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers, const SendableJSON& body,
-                              const std::vector<SendableJSON>& variants, std::stop_token stop) {
+                              const std::vector<SendableJSON>& variants, std::stop_token stop,
+                              std::optional<std::chrono::duration<double>> firstByteTimeout) {
     if (variants.empty()) throw std::invalid_argument("postWithThinkingOff needs at least one variant");
     const auto key = ThinkingCache::key(url, body);
     const std::size_t last = variants.size() - 1;
     for (auto index = std::min(ThinkingCache::shared().accepted(key).value_or(0), last);; ++index) {
         auto attempt = body;  // every attempt starts again from the caller's body
         for (const auto& [name, value] : variants[index].items()) attempt[name] = value;
-        auto reply = http.lines({url, "POST", headers, attempt.dump(), requestTimeout}, stop);
+        HttpRequest request{url, "POST", headers, attempt.dump(), requestTimeout};
+        request.firstByteTimeout = firstByteTimeout;
+        auto reply = http.lines(request, stop);
         if (index < last && reply.response.status == 400) continue;  // the unread reply is dropped
         if (reply.response.status >= 200 && reply.response.status <= 299)
             ThinkingCache::shared().setAccepted(key, index);

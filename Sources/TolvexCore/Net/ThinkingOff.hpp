@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -44,8 +45,10 @@ private:
 // replace the body's of the same name, and a status 400 to any but the last variant moves on to the next. It
 // starts at the variant this endpoint and model accepted last and remembers the one a 2xx answers. Returns the
 // lines and response of the last attempt whatever its status; failures of the transfer as HTTP::lines, and a
-// body that cannot be serialised throws nlohmann::json's error.
+// body that cannot be serialised throws nlohmann::json's error. `firstByteTimeout` bounds each attempt's wait for
+// the start of its answer.
 HttpLines postWithThinkingOff(HTTP& http, const std::string& url, const HttpHeaders& headers, const SendableJSON& body,
-                              const std::vector<SendableJSON>& variants, std::stop_token stop);
+                              const std::vector<SendableJSON>& variants, std::stop_token stop,
+                              std::optional<std::chrono::duration<double>> firstByteTimeout = std::nullopt);
 
 }  // namespace tolvex

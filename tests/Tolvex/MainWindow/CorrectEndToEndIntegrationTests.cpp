@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
@@ -15,9 +17,11 @@
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/CorrectionsList.hpp"
+#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "MainWindowAppFixture.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -126,6 +130,34 @@ TEST_F(CorrectEndToEnd, AnAnswerEmptyTwiceIsTheCloudClientsOwnFailure) {
     ASSERT_TRUE(message);
     EXPECT_EQ(message->document().toPlainText().toStdString(), app().t()("err.emptyAnswer"));
     EXPECT_TRUE(history().empty());
+}
+
+TEST_F(CorrectEndToEnd, StopEndsACheckTheProviderNeverAnswersAndKeepsTheText) {
+    chat.enqueue({FakeChatServer::Answer::text({"I have an apple."})});
+    open();
+    checkWithTheKeys("I has a apple.");
+    ASSERT_TRUE(until([&] { return !running() && card().face() == CorrectCard::Face::result; }));
+    card().tools()->clearButton()->click();
+    settle();
+    const auto threadsBefore = ownThreads();
+    EXPECT_FALSE(card().stopButton()->isVisible()) << "no Stop while nothing runs";
+
+    chat.enqueue({FakeChatServer::Answer::never()});
+    checkWithTheKeys("It are late.");
+    ASSERT_TRUE(until([&] { return chats() == 2; }));
+    ASSERT_EQ(card().face(), CorrectCard::Face::busy);
+    ASSERT_TRUE(card().stopButton()->isVisible());
+    card().stopButton()->click();
+    settle();
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(card().stopButton()->isVisible());
+    EXPECT_EQ(card().face(), CorrectCard::Face::editor);
+    EXPECT_EQ(card().editor()->toPlainText(), "It are late.");
+    EXPECT_TRUE(card().checkButton()->isEnabled());
+    EXPECT_FALSE(card().errorBox());
+    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
+        << "a thread of the stopped check still runs";
+    EXPECT_EQ(history().size(), 1u);
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "MainWindow/DictationWatch.hpp"
+#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SourcePane.hpp"
@@ -16,6 +21,7 @@
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"
 #include "MainWindowAppFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -47,6 +53,35 @@ protected:
     bool running() const { return view()->translateDesk().session().isRunning(); }
     std::string shownResult() const {
         return page()->resultPane()->resultText()->document().toPlainText().toStdString();
+    }
+    std::string workingText() const {
+        auto* line = page()->resultPane()->workingLine();
+        auto* text = line ? line->findChild<KitLabel*>() : nullptr;
+        return text && line->isVisible() ? text->text() : "<hidden>";
+    }
+    // Translates "Good evening" once, so that what the first request sets up for good is there before a test
+    // counts the threads that a request leaves behind.
+    void translatedOnce() {
+        open();
+        type("Good evening");
+        chat.enqueue({FakeChatServer::Answer::text({"Guten Abend"})});
+        translateWithTheKeys();
+        ASSERT_TRUE(until([&] { return !running() && shownResult() == "Guten Abend"; }));
+    }
+    // Stops the running job and checks that the page is ready at once with its text, and that the job's threads end.
+    void stopAndCheckReady(const std::set<std::string>& threadsBefore) {
+        JobStopButton* stop = page()->sourcePane()->stopButton();
+        ASSERT_TRUE(stop->isVisible());
+        stop->click();
+        settle();
+        EXPECT_FALSE(running());
+        EXPECT_FALSE(stop->isVisible());
+        EXPECT_TRUE(page()->sourcePane()->translateButton()->isEnabled());
+        EXPECT_FALSE(page()->resultPane()->workingLine()->isVisible());
+        EXPECT_FALSE(page()->resultPane()->errorBox());
+        EXPECT_EQ(page()->sourcePane()->editor()->toPlainText(), "Good evening");
+        EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
+            << "a thread of the stopped job still runs";
     }
 };
 
@@ -137,6 +172,42 @@ TEST_F(TranslateEndToEnd, ClearingDuringAHeldRequestLeavesNothingBehind) {
     EXPECT_EQ(view()->translateDesk().session().result(), "");
     EXPECT_TRUE(page()->resultPane()->emptyState()->isVisible());
     EXPECT_TRUE(history().empty());
+}
+
+TEST_F(TranslateEndToEnd, StopEndsARequestTheProviderNeverAnswersAndTheNextOneRuns) {
+    translatedOnce();
+    const auto threadsBefore = ownThreads();
+    EXPECT_FALSE(page()->sourcePane()->stopButton()->isVisible()) << "no Stop while nothing runs";
+    chat.enqueue({FakeChatServer::Answer::never(), FakeChatServer::Answer::text({"Guten Abend!"})});
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return chats() == 2; }));
+    ASSERT_TRUE(running());
+    stopAndCheckReady(threadsBefore);
+    EXPECT_EQ(history().size(), 1u);
+
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return !running() && chats() == 3; }));
+    EXPECT_EQ(shownResult(), "Guten Abend!");
+}
+
+TEST_F(TranslateEndToEnd, ABusyProviderIsWaitedForAsItAsksWhileThePageSaysSo) {
+    translatedOnce();
+    chat.enqueue({FakeChatServer::Answer::busy("2"), FakeChatServer::Answer::text({"Guten Abend!"})});
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return workingText() == "The provider is busy. Trying again in 2 s\u2026"; }))
+        << workingText();
+    ASSERT_TRUE(until([&] { return !running(); }));
+    EXPECT_EQ(shownResult(), "Guten Abend!");
+    EXPECT_EQ(chats(), 3u);
+
+    // A longer wait ends with Stop, and nothing more is asked.
+    const auto threadsBefore = ownThreads();
+    chat.enqueue({FakeChatServer::Answer::busy("25")});
+    translateWithTheKeys();
+    ASSERT_TRUE(until([&] { return workingText() == "The provider is busy. Trying again in 25 s\u2026"; }))
+        << workingText();
+    stopAndCheckReady(threadsBefore);
+    EXPECT_EQ(chats(), 4u);
 }
 
 TEST_F(TranslateEndToEnd, AWindowClosedDuringARequestTranslatesAgainWhenReopened) {

@@ -2,7 +2,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "App/Skin.hpp"
 #include "Kit/A/AButton.hpp"
@@ -16,9 +20,12 @@
 #include "Localization/ModelError.hpp"
 #include "MenuBar/QuickHUDResult.hpp"
 #include "MenuBar/QuickHUDView.hpp"
+#include "Net/HTTP.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "support/FakeChatServer.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {
@@ -331,6 +338,66 @@ TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
     }
     ThemeHub::shared().setAppearance(std::nullopt);
     Skins::setCurrent(Skin::aurora);
+}
+
+// The panel over the app's own cloud client, with the Tolvex cloud's chat models at a stand-in server.
+class QuickHUDCloudTest : public QuickHUDViewTest {
+protected:
+    QuickHUDCloudTest() {
+        CloudAccess::set(chat.rootUrl(), "pass");
+        state->translator().setClientOverride({});
+    }
+    ~QuickHUDCloudTest() override { HTTP::shared().renewSession(); }
+
+    // Runs the main queue and the event loop until `done` holds, for at most 20 s.
+    bool until(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            main->drain();
+            QApplication::processEvents();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    FakeChatServer chat{"/model/v1"};
+};
+
+TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsReadyAgain) {
+    build();
+    chat.enqueue({FakeChatServer::Answer::text({"Hallo"})});
+    show("Hello");
+    ASSERT_EQ(shownText("hud.result"), "Hallo");
+    const auto threadsBefore = ownThreads();
+    EXPECT_FALSE(view->stopButton()->isVisible()) << "no Stop while nothing runs";
+
+    chat.enqueue({FakeChatServer::Answer::never()});
+    model->run(false);
+    ASSERT_TRUE(until([&] { return chat.chatBodies().size() == 2; }));
+    EXPECT_EQ(view->result().shown(), Shown::busy);
+    ASSERT_TRUE(view->stopButton()->isVisible());
+    view->stopButton()->click();
+    EXPECT_FALSE(model->session().isRunning());
+    EXPECT_FALSE(view->stopButton()->isVisible());
+    EXPECT_EQ(view->result().shown(), Shown::hint);
+    EXPECT_TRUE(view->runButton()->isEnabled());
+    EXPECT_EQ(model->shown().text, "Hello");
+    EXPECT_TRUE(until([&] { return std::ranges::includes(threadsBefore, ownThreads()); }))
+        << "a thread of the stopped job still runs";
+}
+
+TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
+    build();
+    chat.enqueue({FakeChatServer::Answer::busy("20")});
+    model->setShown({"Hello", false});
+    model->showing();
+    model->run(false);
+    ASSERT_TRUE(until([&] { return shownText("hud.busy") == "The provider is busy. Trying again in 20 s\u2026"; }))
+        << shownText("hud.busy");
+    view->stopButton()->click();
+    EXPECT_EQ(view->result().shown(), Shown::hint);
+    EXPECT_EQ(chat.chatBodies().size(), 1u);
 }
 
 }  // namespace

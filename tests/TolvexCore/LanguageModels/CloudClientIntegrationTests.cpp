@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Cloud/CloudAccess.hpp"
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/Task.hpp"
 #include "LanguageModels/CloudClient.hpp"
+#include "LanguageModels/ProviderWait.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "TextEngine/ServicePrompt.hpp"
@@ -55,8 +61,8 @@ protected:
         server.respond(echo);
     }
 
-    CloudClient client(Clock& clock = Clock::real()) {
-        return CloudClient([this] { return settings; }, prompts, http, clock);
+    CloudClient client(Clock& clock = Clock::real(), FirstByteLimits limits = {}) {
+        return CloudClient([this] { return settings; }, prompts, http, clock, limits);
     }
 
     std::string lastHeader(const std::string& name) const { return server.requests().back().header(name); }
@@ -134,6 +140,106 @@ TEST_F(CloudClientTest, StatusOutsideSuccessBecomesACloudStatusError) {
     const auto limited = failureOf([&] { client().chatCompletion("s", "u", {}, {}, 0.5, RequestPriority::user, {}); });
     EXPECT_EQ(limited.message(), "Tolvex Cloud answered with an error (429): slow down");
     EXPECT_TRUE(isTransient(limited));
+}
+
+// The host and port of the server, as the network texts name it.
+std::string hostOf(const FakeChatServer& server) { return server.rootUrl().substr(std::string("http://").size()); }
+
+// The error that `work` ends with on a task of its own, given 20 s; work still running then is stopped.
+ModelError endOf(const std::function<void(std::stop_token)>& work) {
+    auto task = Task<void>::spawn([work](std::stop_token stop) { work(stop); });
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!task.done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    if (!task.done()) {
+        task.cancel();
+        ADD_FAILURE() << "the request still ran after 20 s";
+    }
+    return failureOf([&] { task.get(); });
+}
+
+TEST_F(CloudClientTest, AProviderThatTakesTheRequestAndNeverAnswersEndsWithinItsFirstByteLimit) {
+    // Each kind of answer meets its own limit: the other one is an hour.
+    struct Case {
+        const char* name;
+        FirstByteLimits limits;
+        bool streamed;
+    };
+    for (const Case& test : {Case{"streamed", {200ms, 1h}, true}, Case{"whole", {1h, 200ms}, false}}) {
+        server.enqueue({Answer::never()});
+        auto chat = client(Clock::real(), test.limits);
+        const DeltaHandler onDelta = test.streamed ? DeltaHandler([](const std::string&) {}) : DeltaHandler();
+        const auto error = endOf([&](std::stop_token stop) {
+            chat.chatCompletion("s", "u", onDelta, {}, 0.5, RequestPriority::user, stop);
+        });
+        EXPECT_EQ(error.message(), "The provider at " + hostOf(server) + " did not answer. Try again later.")
+            << test.name;
+        EXPECT_FALSE(isTransient(error)) << test.name;
+        // The next request is answered as usual.
+        server.enqueue({Answer::text({"fine"})});
+        EXPECT_EQ(chat.chatCompletion("s", "u", onDelta, {}, 0.5, RequestPriority::user, {}), "fine") << test.name;
+    }
+}
+
+TEST_F(CloudClientTest, AConnectionClosedInTheMiddleOfTheStreamReadsAsALostConnection) {
+    server.enqueue({Answer::droppedAfter({"Hal", "lo"})});
+    Callbacks seen;
+    const auto error =
+        failureOf([&] { client().chatCompletion("s", "u", seen.onDelta(), {}, 0.5, RequestPriority::user, {}); });
+    EXPECT_EQ(error.message(), "The connection to " + hostOf(server) + " was lost. Try again.");
+    EXPECT_TRUE(isTransient(error));
+    EXPECT_EQ(seen.deltas, (std::vector<std::string>{"Hal", "lo"}));
+}
+
+TEST_F(CloudClientTest, ABusyProviderIsAskedAgainWhenItsRetryAfterHasPassedAtMostThirtySecondsOn) {
+    struct Case {
+        std::string retryAfter;
+        Clock::Duration wait;
+    };
+    for (const Case& test : {Case{"2", 2s}, Case{"120", 30s}, Case{"soon", 1500ms}}) {
+        server.enqueue({Answer::busy(test.retryAfter)});
+        ManualClock clock;
+        auto translator = client(clock);
+        std::mutex lock;
+        std::vector<double> told;
+        auto task = Task<std::string>::spawn([&](std::stop_token stop) {
+            const ProviderWait::Scope notice([&](double seconds) {
+                std::lock_guard guard(lock);
+                told.push_back(seconds);
+            });
+            return translator.translate(request("Hello."), {}, {}, stop);
+        });
+        clock.waitForSleepers(1);
+        const auto before = server.chatBodies().size();
+        clock.advance(test.wait - 1ms);
+        EXPECT_EQ(server.chatBodies().size(), before) << test.retryAfter;
+        clock.advance(1ms);
+        EXPECT_EQ(task.get(), "<Hello.>") << test.retryAfter;
+        const double seconds = std::chrono::duration<double>(test.wait).count();
+        EXPECT_EQ(told, (std::vector<double>{seconds, 0})) << test.retryAfter;
+    }
+
+    // Stopped during the wait: the request ends at once, and the wait is over.
+    server.enqueue({Answer::busy("30")});
+    const auto sent = server.chatBodies().size();
+    ManualClock clock;
+    auto translator = client(clock);
+    std::atomic<int> ended = 0;
+    auto task = Task<std::string>::spawn([&](std::stop_token stop) {
+        const ProviderWait::Scope notice([&](double seconds) { ended += seconds == 0; });
+        return translator.translate(request("Hello."), {}, {}, stop);
+    });
+    clock.waitForSleepers(1);
+    task.cancel();
+    EXPECT_THROW(task.get(), CancellationError);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(server.chatBodies().size(), sent + 1);
+}
+
+TEST_F(CloudClientTest, ACutOffAnswerForAShortTextSaysSoWithoutAskingForAShorterText) {
+    server.respond([](const json&) { return Answer::text({"Eins zwei"}, "length"); });
+    const auto error = failureOf([&] { client().translate(request("one two three four"), {}, {}, {}); });
+    EXPECT_EQ(error.key(), "err.answerCutOff");
+    EXPECT_EQ(error.message(), "The model\u2019s answer was cut off before it was complete. Try again.");
 }
 
 TEST_F(CloudClientTest, ChatCompletionStreamsOnlyWithADeltaCallback) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
@@ -157,14 +158,28 @@ TEST(WholeAnswer, CutOffEndsAtTheFourthHalvingOrWhenNoHalvesCanBeMade) {
         asked.push_back(text);
         return ModelAnswer{"", true};
     };
+    // A short text would not fit better shorter: the answer was cut off, and that is what the error says.
     EXPECT_EQ(failureKey([&] { wholeAnswer("one two three four five six seven eight nine ten", 0, alwaysCut); }),
-              "err.cutOff");
+              "err.answerCutOff");
     ASSERT_EQ(asked.size(), 4u);  // depths 0 to 3 along the first halves
     for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_LT(asked[i].size(), asked[i - 1].size());
 
     asked.clear();
-    EXPECT_EQ(failureKey([&] { wholeAnswer("x", 0, alwaysCut); }), "err.cutOff");
+    EXPECT_EQ(failureKey([&] { wholeAnswer("x", 0, alwaysCut); }), "err.answerCutOff");
     EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST(WholeAnswer, OnlyATextTooLongForOneAnswerIsToldToBeShorter) {
+    const auto alwaysCut = [](const std::string&) { return ModelAnswer{"", true}; };
+    // 0.8 tokens a UTF-16 unit and 256 more reach the most an answer may have (8192 tokens) from 9920 units on.
+    for (const auto& [units, key] : std::vector<std::pair<std::size_t, std::string>>{
+             {9919, "err.answerCutOff"}, {9920, "err.cutOff"}, {40000, "err.cutOff"}}) {
+        std::string text;
+        while (text.size() < units) text += "word ";
+        text.resize(units);
+        EXPECT_EQ(failureKey([&] { wholeAnswer(text, 3, alwaysCut); }), key) << units;
+        EXPECT_EQ(cutOffError(text).key(), key) << units;
+    }
 }
 
 }  // namespace

@@ -322,6 +322,15 @@ TEST_F(LocalLlmClientTest, AStreamIsReadToItsEndAndJudgedByItsFinish) {
     }
 }
 
+TEST_F(LocalLlmClientTest, AStreamWhoseConnectionDropsReadsAsALostConnection) {
+    fake.chat().on("POST", chatPath,
+                   ScriptedHttpServer::chunked(200, {Chunk{event("Bon")}}, ScriptedHttpServer::BodyEnd::cut));
+    const auto error =
+        failureOf([&] { client.completeChecked("S", "U", {}, 10, 0.0, RequestPriority::user, true, false); });
+    EXPECT_NE(error.message().find(" was lost. Try again."), std::string::npos) << error.message();
+    EXPECT_TRUE(error.transient());
+}
+
 TEST_F(LocalLlmClientTest, ALoopingStreamIsGivenUpAtOnce) {
     std::string loop = event("Here we go. ");
     for (int i = 0; i < 9; ++i) loop += event("I am here. ");

@@ -70,7 +70,7 @@ TEST_F(ModelErrorText, CanBeThrownAndCaughtAsAStandardException) {
 
 TEST(ModelErrors, EnglishTableUsesTypographicPunctuation) {
     const auto& english = ModelErrors::english();
-    EXPECT_EQ(english.size(), 35u);
+    EXPECT_EQ(english.size(), 36u);
     for (const auto& [key, text] : english) EXPECT_TRUE(key.starts_with("err.")) << key;
     EXPECT_NE(english.at("err.cutOff").find("model\u2019s"), std::string::npos);
     EXPECT_NE(english.at("err.localNotDownloaded").find("Settings \u2192 Models \u2192 Tolvex Offline"),
@@ -83,7 +83,8 @@ TEST(ModelErrors, SharedDataCarriesTheSameEnglishTexts) {
     SharedData shared(SharedData::resourceFile());
     Localizer english(shared.texts(), UILanguage::en);
     for (const auto& [key, text] : ModelErrors::english()) EXPECT_EQ(english.text(key), text) << key;
-    for (const char* key : {"net.timeout", "net.unreachable", "net.notFound", "net.generic"}) {
+    for (const char* key :
+         {"net.timeout", "net.noAnswer", "net.unreachable", "net.connectionLost", "net.notFound", "net.generic"}) {
         EXPECT_TRUE(english.has(key)) << key;
     }
 }

@@ -68,6 +68,8 @@ std::string unreachable(const std::string& host) {
     return "No route to " + host + ". Check the address and the network connection.";
 }
 
+std::string lost(const std::string& host) { return "The connection to " + host + " was lost. Try again."; }
+
 TEST(HTTPData, ReturnsEveryStatusWithItsBodyAndHeaders) {
     ScriptedHttpServer server;
     server.on("GET", "/ok", ScriptedHttpServer::reply(200, "fine", {{"X-Answer", "42"}}));
@@ -309,6 +311,40 @@ TEST(HTTPLines, TextStopsQuietlyAtALineBeyondTheLimit) {
     EXPECT_EQ(HTTP::text(streamed.lines), "first");
 }
 
+TEST(HTTPSessionLimits, TheFirstByteLimitEndsOnlyAnAnswerThatNeverBegins) {
+    ScriptedHttpServer server;
+    // The head at once and the body late: the answer has begun, however long its body takes.
+    server.on("GET", "/late", ScriptedHttpServer::chunked(200, {Chunk{"a", 1500ms}, Chunk{"b"}}));
+    server.on("GET", "/never", ScriptedHttpServer::after(server.gate(), ScriptedHttpServer::reply(200, "x")));
+    HTTP http;
+    for (const bool streamed : {false, true}) {
+        HttpRequest late = get(server.url("/late"));
+        late.firstByteTimeout = 200ms;
+        if (streamed) {
+            auto reply = http.lines(late, {});
+            EXPECT_EQ(HTTP::text(reply.lines), "ab");
+        } else {
+            EXPECT_EQ(http.data(late, {}).body, "ab");
+        }
+
+        HttpRequest never = get(server.url("/never"), 10s);  // ends it as a timeout when the limit does not
+        never.firstByteTimeout = 200ms;
+        try {
+            auto session = http.freshSession();
+            if (streamed)
+                session->bytes(never, {});
+            else
+                session->data(never, {});
+            ADD_FAILURE() << "an answer that never began did not fail";
+        } catch (const TransferFailure& failure) {
+            EXPECT_EQ(failure.urlError(), UrlError::noAnswer);
+            EXPECT_EQ(
+                NetworkErrors::describe(failure, never.url),
+                "The provider at 127.0.0.1:" + std::to_string(server.port()) + " did not answer. Try again later.");
+        }
+    }
+}
+
 TEST(HTTPSessionPool, ReusesOneConnectionUntilTheSessionIsReplaced) {
     ScriptedHttpServer server;
     server.on("GET", "/n", ScriptedHttpServer::reply(200, "n"));
@@ -397,8 +433,8 @@ TEST(HTTPFailures, BecomeModelErrorsTransientOnlyForALostConnection) {
         bool transient;
     } cases[] = {
         {"http://" + refused + "/", unreachable(refused), false},
-        {server.url("/cut"), unreachable(local), true},
-        {silentClose.url(), unreachable(silentClose.host()), true},
+        {server.url("/cut"), lost(local), true},
+        {silentClose.url(), lost(silentClose.host()), true},
         {server.url("/stalled"), local + " did not respond in time.", false},
     };
     HTTP http;

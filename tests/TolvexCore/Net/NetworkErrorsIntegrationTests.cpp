@@ -74,7 +74,8 @@ TEST(NetworkFailures, ServerClosingMidBodyLosesTheConnection) {
     auto failure = fetch(server.url());
     EXPECT_EQ(failure.code(), CURLE_PARTIAL_FILE);
     EXPECT_EQ(failure.urlError(), UrlError::networkConnectionLost);
-    EXPECT_EQ(NetworkErrors::describe(failure, server.url()), noRouteMessage(server.host()));
+    EXPECT_EQ(NetworkErrors::describe(failure, server.url()),
+              "The connection to " + server.host() + " was lost. Try again.");
 }
 
 TEST(NetworkFailures, ServerClosingWithoutAnswerLosesTheConnection) {

@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Host nowhere.invalid not found. Check the address."},
         DescribeCase{CURLE_COULDNT_CONNECT, "http://127.0.0.1:9/",
                      "No route to 127.0.0.1:9. Check the address and the network connection."},
-        DescribeCase{CURLE_PARTIAL_FILE, "http://h/", "No route to h. Check the address and the network connection."},
+        DescribeCase{CURLE_PARTIAL_FILE, "http://h/", "The connection to h was lost. Try again."},
+        DescribeCase{CURLE_RECV_ERROR, "http://h:1/", "The connection to h:1 was lost. Try again."},
         DescribeCase{CURLE_SSL_CONNECT_ERROR, "https://h/", "Cannot connect to h: " + sslReason}));
 
 TEST(NetworkErrors, OtherErrorsGetTheGenericTextWithTheirOwnDescription) {

@@ -120,8 +120,9 @@ TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhatev
     try {
         translator->fixGrammar("i recieve it yesterday and we was happy about it.");
     } catch (const ModelError& error) {
-        // Run to the token cap, the halves are cut off too. The grammar job samples at 0.2 as well.
-        if (error.key() != "err.cutOff") {
+        // Run to the token cap, the halves are cut off too: a text this short is not asked to be shorter. The
+        // grammar job samples at 0.2 as well.
+        if (error.key() != "err.answerCutOff") {
             EXPECT_TRUE(isServerOutputRefusal(error.what())) << error.what();
         }
     }

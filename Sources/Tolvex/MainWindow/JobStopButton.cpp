@@ -1,0 +1,20 @@
+#include "MainWindow/JobStopButton.hpp"
+
+#include "Kit/Base/UIAnchor.hpp"
+#include "State/AppState.hpp"
+#include "State/TranslationSession.hpp"
+
+namespace tolvex {
+
+JobStopButton::JobStopButton(AppState& state, TranslationSession& session, AButtonStyle::Size size, QWidget* parent)
+    : AButton(CapsuleLabel{"stop", state.t()("ws.stop")}, {AButtonStyle::Kind::secondary, size}, parent),
+      session_(session) {
+    uiAnchor(this, "ws.stop");
+    connect(this, &QAbstractButton::clicked, this, [this] { session_.cancel(); });
+    connect(&session, &TranslationSession::changed, this, &JobStopButton::follow);
+    follow();
+}
+
+void JobStopButton::follow() { setVisible(session_.isRunning()); }
+
+}  // namespace tolvex
