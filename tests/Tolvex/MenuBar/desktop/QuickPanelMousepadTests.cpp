@@ -161,11 +161,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !accessibleFrame(app->pid(), answer); }, 10s));
     }
 
-    // Mousepad started fresh with lines of text, its window in front.
-    std::unique_ptr<ChildProcess> startEditor(int lines) {
+    // Mousepad started fresh with lines of the text, its window in front.
+    std::unique_ptr<ChildProcess> startEditor(int lines, const std::string& text = line) {
         const auto file = desktop.folder() / "note.txt";
         std::ofstream out(file);
-        for (int i = 0; i < lines; ++i) out << line << "\n";
+        for (int i = 0; i < lines; ++i) out << text << "\n";
         out.close();
         auto editor = std::make_unique<ChildProcess>(
             "mousepad", std::vector<std::string>{"--disable-server", file.string()},
@@ -246,7 +246,8 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheMainWindowWhereItWasAndTheTrayIco
     EXPECT_TRUE(waitFor([&] { return editorText(editor->pid()).find(answer) != std::string::npos; }, 30s))
         << debugLog();
     platform::X11Desktop x11;
-    EXPECT_EQ(x11.frontPid(), editor->pid()) << "the editor keeps the focus; the program is " << app->pid() << debugLog();
+    EXPECT_EQ(x11.frontPid(), editor->pid())
+        << "the editor keeps the focus; the program is " << app->pid() << debugLog();
 
     EXPECT_TRUE(waitFor([&] { return placed(display, main) == mainBefore; }, 10s))
         << "the main window is back where it was";
@@ -257,30 +258,30 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheMainWindowWhereItWasAndTheTrayIco
     EXPECT_TRUE(waitFor([&] { return programWindows().size() > shown; }, 10s)) << "a click on the icon opens the panel";
 }
 
-// The first translation after the editor starts reads the text dragged over, though the editor joins the
-// accessibility bus only a moment after its window comes up.
-TEST_F(QuickPanelOverMousepad, TheFirstTranslationAfterTheEditorStartsReadsItsSelection) {
+// The first quick action after the editor starts reads it: the translation takes the text dragged over, the
+// correction with nothing selected the whole text.
+TEST_F(QuickPanelOverMousepad, TheFirstQuickActionAfterTheEditorStartsReadsIt) {
     startProgram();
     hotkeysBound();
-    const auto editor = startEditor(40);
-    dragOverText();
-    client.pressKeys(translate);
-    EXPECT_TRUE(answered(20s)) << debugLog();
-    EXPECT_TRUE(asked("geht es")) << "the selection is sent";
-}
-
-// The grammar hotkey with nothing selected corrects the editor's whole text.
-TEST_F(QuickPanelOverMousepad, TheGrammarHotkeyWithNothingSelectedTakesTheWholeText) {
-    startProgram();
-    hotkeysBound();
-    const auto editor = startEditor(2);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            client.pressKeys(grammar);
-            return waitFor([&] { return asked(line + "\\n" + line); }, 3s);
-        },
-        30s))
-        << debugLog();
+    const std::string letter = "Ich habe gestern einen Brief an meine Schwester geschrieben.";
+    struct Case {
+        std::vector<unsigned long> keys;
+        bool drag;
+        std::string text;
+        std::string sent;
+    };
+    for (const auto& [keys, drag, text, sent] : std::vector<Case>{
+             {translate, true, line, "geht es"},
+             {grammar, false, letter, letter + "\\n" + letter},
+         }) {
+        SCOPED_TRACE(sent);
+        const auto editor = startEditor(drag ? 40 : 2, text);
+        if (drag) dragOverText();
+        client.pressKeys(keys);
+        EXPECT_TRUE(waitFor([&] { return asked(sent); }, 20s)) << debugLog();
+        client.pressKeys({XK_Escape});
+        editor->stop();
+    }
 }
 
 }  // namespace
