@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Desktop/Hotkey.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Style/A.hpp"
@@ -13,6 +14,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "MenuBar/HUDModel.hpp"
@@ -43,12 +45,8 @@ std::string modeText(const AppState& state, const HUDModel& model, std::string_v
 
 }  // namespace
 
-QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, std::string emptySource, QWidget* parent)
-    : QWidget(parent),
-      state_(state),
-      model_(model),
-      emptySource_(std::move(emptySource)),
-      column_(new QVBoxLayout(this)) {
+QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent)
+    : QWidget(parent), state_(state), model_(model), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     connect(&model_, &HUDModel::changed, this, &QuickHUDResult::refresh);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDResult::refresh);
@@ -157,9 +155,28 @@ void QuickHUDResult::showBusy() {
     column_->addLayout(row);
 }
 
+std::vector<std::string> QuickHUDResult::emptySourceKeys(const AppState& state, HUDMode mode) {
+    const char* hotkey = mode == HUDMode::grammar ? "grammarHotkey" : "hotkey";
+    const std::string accelerator = state.settings().string(hotkey).value_or("");
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
+}
+
+std::string QuickHUDResult::emptySource(const AppState& state, HUDMode mode) {
+    std::string keys = text::joined(emptySourceKeys(state, mode), " ");
+    if (keys.empty()) keys = state.t()(mode == HUDMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
+    return state.t()("hud.emptySource", {{"keys", keys}});
+}
+
 void QuickHUDResult::showHint() {
-    const std::string text = text::isBlank(model_.shown().text) ? emptySource_ : modeText(state_, model_, "empty");
-    KitText* hint = quickText(text, 16, A::subtle);
+    QWidget* hint = nullptr;
+    const auto keys = emptySourceKeys(state_, model_.mode());
+    if (!text::isBlank(model_.shown().text)) {
+        hint = quickText(modeText(state_, model_, "empty"), 16, A::subtle);
+    } else if (!keys.empty()) {
+        hint = new KeysText(state_.t()("hud.emptySource"), keys, 16, A::subtle);
+    } else {
+        hint = quickText(emptySource(state_, model_.mode()), 16, A::subtle);
+    }
     hint->setObjectName("hud.hint");
     column_->addWidget(hint);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -13,6 +14,7 @@ namespace tolvex {
 
 class AppState;
 class HUDModel;
+enum class HUDMode;
 
 // The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
 // while the answer is awaited (saying so while a busy provider makes it wait), the hint while there is nothing, or the
@@ -24,14 +26,17 @@ class QuickHUDResult : public QWidget {
 public:
     enum class Shown { held, error, busy, hint, result };
 
-    // `emptySource` is the hint for a source of white space only.
-    QuickHUDResult(AppState& state, HUDModel& model, std::string emptySource, QWidget* parent = nullptr);
+    QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent = nullptr);
 
     Shown shown() const { return shown_; }
     // The case the model is in now; the hold comes before an error, an error before a result.
     static Shown caseOf(const HUDModel& model);
     // An integer with the interface language's grouping ("123,456" in English).
     static std::string grouped(const AppState& state, std::int64_t value);
+    // The hint for a source of white space only names the hotkey of the mode: drawn as its caps, else by its name.
+    static std::vector<std::string> emptySourceKeys(const AppState& state, HUDMode mode);
+    // The hint as it reads, its caps apart.
+    static std::string emptySource(const AppState& state, HUDMode mode);
 
 private:
     void refresh();
@@ -44,7 +49,6 @@ private:
 
     AppState& state_;
     HUDModel& model_;
-    std::string emptySource_;
     QVBoxLayout* column_;
     Shown shown_ = Shown::hint;
     // What the area was last made from: a report that changes none of it (a job's progress) makes nothing anew.

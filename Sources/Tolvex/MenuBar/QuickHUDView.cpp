@@ -7,7 +7,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Desktop/Hotkey.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
@@ -92,7 +91,7 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
-    result_ = new QuickHUDResult(state_, model_, emptySource(), padding);
+    result_ = new QuickHUDResult(state_, model_, padding);
     inside->addWidget(result_);
     inside->addStretch(1);
     scroll_->setWidget(padding);
@@ -210,14 +209,7 @@ std::optional<std::string> QuickHUDView::detected() const {
     return detectedSource(model_.shown().text, state_.languages(), defaultLanguageRecognizer());
 }
 
-std::string QuickHUDView::emptySource() const {
-    const std::string accelerator = state_.settings().string("hotkey").value_or("");
-    std::string keys;
-    if (!accelerator.empty())
-        for (const std::string& cap : Hotkey::keycaps(accelerator)) keys += cap;
-    if (keys.empty()) keys = state_.t()("settings.hk.translate");
-    return state_.t()("hud.emptySource", {{"keys", keys}});
-}
+std::string QuickHUDView::emptySource() const { return QuickHUDResult::emptySource(state_, model_.mode()); }
 
 // --- Footer ---
 

@@ -45,7 +45,7 @@ public:
                  QWidget* parent = nullptr);
     ~QuickHUDView() override;
 
-    // The hint for an empty source, naming the translate hotkey.
+    // The hint for an empty source as it reads, naming the hotkey of the panel's job.
     std::string emptySource() const;
     // The source's language, when one of the app's is read there.
     std::optional<std::string> detected() const;

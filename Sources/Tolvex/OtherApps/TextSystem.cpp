@@ -1,10 +1,12 @@
 #include "OtherApps/TextSystem.hpp"
 
 #include <atspi/atspi-constants.h>
+#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "Concurrency/Clock.hpp"
@@ -13,6 +15,7 @@
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
 #include "Platform/AtspiElement.hpp"
+#include "Platform/ProcessTable.hpp"
 #include "Platform/TextOffsets.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -40,6 +43,11 @@ constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
 constexpr auto markTimeout = 500ms;
 constexpr auto readLimit = 2s;
+// An application started this recently may not be on the accessibility bus yet: how long, within a read, it is
+// waited for, and how often it is asked again.
+constexpr double newcomerAgeSeconds = 30;
+constexpr auto newcomerWait = 1200ms;
+constexpr auto newcomerPoll = 30ms;
 // Text before the caret: how much, and the longest value read whole.
 constexpr long charactersBeforeCaret = 4;
 // A clipboard owner that does not answer keeps Qt waiting this long for each type; no later type is asked for.
@@ -118,6 +126,37 @@ std::optional<TextSystem::HistoryField> windowField(platform::Workspace& workspa
     const auto window = workspace.frontWindow();
     if (!window) return std::nullopt;
     return TextSystem::HistoryField{nullptr, window};
+}
+
+bool justStarted(pid_t pid) {
+    const auto stat = platform::ProcessTable::stat(pid);
+    const auto uptime = platform::ProcessTable::read("/proc/uptime", 64);
+    if (!stat || !uptime) return false;
+    const double started = double(stat->startTicks) / double(platform::ProcessTable::clockTicksPerSecond());
+    return std::strtod(uptime->c_str(), nullptr) - started < newcomerAgeSeconds;
+}
+
+// The focused element of the application in front, waited for when it has just started: a new application joins the
+// accessibility bus a moment after its window comes up. Each is waited for once, so that one with no tree at all
+// (xterm) costs the wait only the first time. Accessibility thread.
+platform::AtspiElement focusedInFront(platform::Workspace& workspace, Clock::Instant until) {
+    static pid_t awaited = 0;
+    auto front = workspace.frontmost();
+    if (!front || front->pid == getpid()) return {};
+    auto element = workspace.focusedElement(front);
+    if (element || front->pid == awaited || !justStarted(front->pid)) return element;
+    const pid_t newcomer = awaited = front->pid;
+    Clock& clock = Clock::real();
+    while (!element && clock.now() < until) {
+        // The bus's news of the application arrives on this thread's main context.
+        while (g_main_context_iteration(g_main_context_get_thread_default(), FALSE)) {
+        }
+        clock.sleepFor(newcomerPoll, {});
+        front = workspace.frontmost();
+        if (!front || front->pid != newcomer) return {};
+        element = workspace.focusedElement(front);
+    }
+    return element;
 }
 
 }  // namespace
@@ -445,10 +484,9 @@ std::optional<std::string> TextSystem::applicationName(pid_t pid) {
 TextSystem::Element TextSystem::liveFocusedElement() {
     return DesktopReader::shared()
         .read<TextSystem::Element>(focusTimeout, readLimit,
-                                   [](platform::Workspace& workspace) -> std::optional<TextSystem::Element> {
-                                       const auto front = workspace.frontmost();
-                                       if (!front || front->pid == getpid()) return std::nullopt;
-                                       auto element = workspace.focusedElement(front);
+                                   [until = Clock::real().now() + newcomerWait](
+                                       platform::Workspace& workspace) -> std::optional<TextSystem::Element> {
+                                       auto element = focusedInFront(workspace, until);
                                        if (!element) return std::nullopt;
                                        return DesktopReader::shared().share(std::move(element));
                                    })

@@ -180,7 +180,7 @@ public:
     static bool paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
                       std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
                       std::stop_token stop = {});
-    // Pastes into the application last noted in front, after hiding ours when it is active.
+    // Pastes into the application last noted in front, our windows put aside meanwhile when ours is active.
     static void pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop = {});
     static std::string captureSelectedText(bool waitForModifiers, std::stop_token stop = {});
     static std::optional<std::string> copySelection(std::stop_token stop = {});
@@ -251,7 +251,9 @@ struct TextSystemCalls {
     std::function<void(pid_t pid)> activate = [](pid_t) {};
     std::function<void()> beep = [] {};
     std::function<bool()> appIsActive = [] { return false; };
+    // Puts our windows aside while a paste goes to another application; `unhideApp` gives them back.
     std::function<void()> hideApp = [] {};
+    std::function<void()> unhideApp = [] {};
     // What the text system's pauses, polls and time limits wait on.
     std::function<Clock&()> clock = []() -> Clock& { return Clock::real(); };
 

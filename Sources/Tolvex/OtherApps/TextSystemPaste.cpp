@@ -385,7 +385,15 @@ bool TextSystem::paste(const std::string& text, pid_t target, bool selectAll, st
 }
 
 void TextSystem::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
-    if (system.appIsActive() && lastTargetPid != getpid()) system.hideApp();
+    const bool hidden = system.appIsActive() && lastTargetPid != getpid();
+    if (hidden) system.hideApp();
+    // Ours come back once the paste key has gone to the target, or the paste gave up.
+    struct GiveBack {
+        bool hidden;
+        ~GiveBack() {
+            if (hidden) system.unhideApp();
+        }
+    } const giveBack{hidden};
     paste(text, lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);
 }
 

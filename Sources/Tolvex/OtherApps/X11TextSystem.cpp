@@ -11,6 +11,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
+#include "OtherApps/OwnWindows.hpp"
 #include "OtherApps/QtPasteboard.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/AtspiElement.hpp"
@@ -101,12 +102,6 @@ void bringToFront(pid_t pid) {
     });
 }
 
-void hideWindows() {
-    MainQueue::shared()->post([] {
-        for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-    });
-}
-
 }  // namespace
 
 std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
@@ -170,7 +165,8 @@ TextSystemCalls TextSystemCalls::live() {
     live.activate = bringToFront;
     live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
     live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    live.hideApp = hideWindows;
+    live.hideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().putAside(); }); };
+    live.unhideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().giveBack(); }); };
     return live;
 }
 

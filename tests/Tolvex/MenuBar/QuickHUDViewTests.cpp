@@ -14,6 +14,7 @@
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
+#include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
@@ -63,7 +64,9 @@ protected:
 TEST_F(QuickHUDViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeAResult) {
     build();
     EXPECT_EQ(view->result().shown(), Shown::hint);
-    EXPECT_EQ(shownText("hud.hint"), view->emptySource()) << "an empty source names the hotkey";
+    const auto* hint = view->result().findChild<KeysText*>("hud.hint");
+    ASSERT_TRUE(hint) << "an empty source names the hotkey";
+    EXPECT_NE(view->emptySource().find("Ctrl Alt Y"), std::string::npos) << view->emptySource();
 
     // A large text in translate mode: notice with grouped numbers, a preview cut at 600 characters, the button.
     client.closeGate();
@@ -279,6 +282,40 @@ TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
     const std::string hint = QuickHUDView(*state, *model, {}, manual).emptySource();
     EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
+}
+
+// Each job's hint names its own hotkey, drawn as key caps; without one, by the key's name.
+TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCaps) {
+    struct Case {
+        HUDMode mode;
+        std::string hotkey;
+        std::string grammarHotkey;
+        std::vector<std::string> caps;  // none: the hint is a text naming the key
+        std::string reads;
+    };
+    for (const auto& [mode, hotkey, grammarHotkey, caps, reads] : std::vector<Case>{
+             {HUDMode::translate, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "Y"}, "Ctrl Alt Y"},
+             {HUDMode::grammar, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "G"}, "Ctrl Alt G"},
+             {HUDMode::grammar, "Ctrl+Alt+Y", "", {}, text("settings.hk.grammar")},
+             {HUDMode::translate, "", "Ctrl+Alt+G", {}, text("settings.hk.translate")},
+         }) {
+        SCOPED_TRACE(std::string(rawValue(mode)) + " " + hotkey + " " + grammarHotkey);
+        state->save({{"hotkey", hotkey}, {"grammarHotkey", grammarHotkey}});
+        model->setMode(mode);
+        model->setShown({" ", false});
+        build();
+        ASSERT_EQ(view->result().shown(), Shown::hint);
+        EXPECT_EQ(view->emptySource(), state->t()("hud.emptySource", {{"keys", reads}}));
+        const auto* drawn = view->result().findChild<KeysText*>("hud.hint");
+        std::vector<std::string> shownCaps;
+        for (const auto& item : drawn ? drawn->items() : std::vector<KeysTextItem>{}) {
+            if (item.kind == KeysTextItem::Kind::caps) shownCaps = item.keys;
+        }
+        EXPECT_EQ(shownCaps, caps);
+        if (caps.empty()) {
+            EXPECT_EQ(shownText("hud.hint"), view->emptySource());
+        }
+    }
 }
 
 TEST_F(QuickHUDViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {

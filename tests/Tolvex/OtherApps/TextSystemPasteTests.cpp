@@ -372,16 +372,17 @@ TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWitho
     EXPECT_EQ(clipboard(), "user's clip 📋");
 }
 
-TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirst) {
+TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterThePasteKey) {
     desktop.front = targetPid;
     TextSystem::lastTargetPid = targetPid;
     TextSystem::system.appIsActive = [] { return true; };
     TextSystem::system.hideApp = [this] { desktop.note("hide"); };
+    TextSystem::system.unhideApp = [this] { desktop.note("give back"); };
     auto done = std::async(std::launch::async, [] { TextSystem::pasteIntoPreviousApp("back", true); });
     serveUntilReady(done);
     done.get();
     ASSERT_TRUE(confirmed());
-    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"hide", "select all key", "paste key"}));
+    EXPECT_EQ(desktop.noted(), (std::vector<std::string>{"hide", "select all key", "paste key", "give back"}));
     TextSystem::lastTargetPid = 0;
 }
 
