@@ -6,18 +6,11 @@
 #include <thread>
 
 #include "FieldwatchHarness.hpp"
+#include "KeyboardMapping.hpp"
 #include "support/ThreadSwitches.hpp"
 
 namespace tolvex::test {
 namespace {
-
-bool euroHasAKey() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const bool found = XKeysymToKeycode(display, XK_EuroSign) != 0;
-    XCloseDisplay(display);
-    return found;
-}
 
 // The test application's line edit with fieldwatch on it and the user at the keyboard.
 struct Desk {
@@ -76,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](Desk& desk) {
                                  desk.fieldwatch.send("TYPE:0:" + text::encodeBase64("\xE2\x82\xAC"));
                                  EXPECT_TRUE(desk.app.waitForText("line", "rest\xE2\x82\xAC"));
-                                 EXPECT_TRUE(waitFor([] { return !euroHasAKey(); }));
+                                 EXPECT_TRUE(waitFor([] { return !keyboardMakes(XK_EuroSign); }));
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 

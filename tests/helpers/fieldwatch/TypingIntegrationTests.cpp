@@ -8,21 +8,13 @@
 #include <thread>
 
 #include "FieldwatchHarness.hpp"
+#include "KeyboardMapping.hpp"
 #include "Platform/X11Desktop.hpp"
 
 namespace tolvex::test {
 namespace {
 
 bool holdsText(const json& context) { return !context.value("text", "").empty(); }
-
-// Whether some key of the display's keyboard mapping makes the keysym.
-bool keyboardMakes(unsigned long keysym) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const bool found = XKeysymToKeycode(display, keysym) != 0;
-    XCloseDisplay(display);
-    return found;
-}
 
 // The layouts of the display's keyboard, the active group and Caps Lock, as the user left them.
 struct Keyboard {
