@@ -253,26 +253,52 @@ std::vector<std::int64_t> Engine::tokenIds(std::string_view prepared) const {
     return ids;
 }
 
+bool Engine::speaksLongerThan(std::string_view text, std::string_view lang, const std::string& voice, float speed,
+                              double pause, double seconds) {
+    const Style& voiceStyle = style(voice);
+    const auto maxSpeed = static_cast<float>(SupertonicText::maxModelSpeed);
+    const double stretch = std::max(1.0, static_cast<double>(speed) / maxSpeed);
+    double total = 0;
+    bool sounded = false;  // pauses come only between chunks that make sound
+    for (const auto& chunk : SupertonicText::chunks(text, lang)) {
+        const auto ids = tokenIds(SupertonicText::prepare(chunk, lang));
+        const float chunkSeconds = predictedSeconds(ids, voiceStyle, std::min(speed, maxSpeed));
+        if (chunkSeconds <= 0) continue;
+        total += chunkSeconds / stretch + (sounded ? std::max(0.0, pause) : 0);
+        sounded = true;
+        if (total > seconds) return true;
+    }
+    return false;
+}
+
+float Engine::predictedSeconds(std::span<const std::int64_t> ids, const Style& style, float speed) {
+    if (ids.empty() || !std::isfinite(speed) || speed <= 0) return 0;
+    const auto tokens = static_cast<std::int64_t>(ids.size());
+    const std::array<std::int64_t, 2> idsShape{1, tokens};
+    const std::array<std::int64_t, 3> maskShape{1, 1, tokens};
+    const std::array<const char*, 3> dpNames{"text_ids", "style_dp", "text_mask"};
+    std::array<Ort::Value, 3> dpInputs{tensor<std::int64_t>(ids, idsShape),
+                                       floatTensor(style.dp.values, style.dp.shape),
+                                       floatTensor(ones(tokens), maskShape)};
+    const auto duration = runFor(dp_, dpNames, dpInputs, "duration");
+    const auto predicted = floats(duration ? &*duration : nullptr);
+    if (predicted.empty() || !std::isfinite(predicted.front()) || predicted.front() <= 0) return 0;
+    const float seconds = predicted.front() / speed;
+    if (!std::isfinite(seconds) || seconds <= 0 || seconds > maxChunkSeconds) return 0;
+    return seconds;
+}
+
 std::vector<float> Engine::infer(std::string_view chunk, std::string_view lang, const Style& style, float speed,
                                  int steps) {
     const auto ids = tokenIds(SupertonicText::prepare(chunk, lang));
-    if (ids.empty() || !std::isfinite(speed) || speed <= 0) return {};
+    const float seconds = predictedSeconds(ids, style, speed);
+    if (seconds <= 0) return {};
     steps = std::clamp(steps, 2, 12);
 
     const auto tokens = static_cast<std::int64_t>(ids.size());
     const std::array<std::int64_t, 2> idsShape{1, tokens};
     const std::array<std::int64_t, 3> maskShape{1, 1, tokens};
     const auto textMask = ones(tokens);
-    const std::array<const char*, 3> dpNames{"text_ids", "style_dp", "text_mask"};
-    std::array<Ort::Value, 3> dpInputs{tensor<std::int64_t>(ids, idsShape),
-                                       floatTensor(style.dp.values, style.dp.shape), floatTensor(textMask, maskShape)};
-    const auto duration = runFor(dp_, dpNames, dpInputs, "duration");
-    const auto predicted = floats(duration ? &*duration : nullptr);
-    if (predicted.empty() || !std::isfinite(predicted.front()) || predicted.front() <= 0) return {};
-
-    const float seconds = predicted.front() / speed;
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > maxChunkSeconds) return {};
-
     const std::array<const char*, 3> encoderNames{"text_ids", "style_ttl", "text_mask"};
     std::array<Ort::Value, 3> encoderInputs{tensor<std::int64_t>(ids, idsShape),
                                             floatTensor(style.ttl.values, style.ttl.shape),

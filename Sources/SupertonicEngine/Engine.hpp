@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     // 1.1 are spoken at 1.1 and time-stretched the rest of the way; steps are clamped to 2...12.
     std::vector<float> speak(std::string_view text, std::string_view lang, const std::string& voice, float speed,
                              int steps, double pause);
+
+    // Whether speak() would make more than `seconds` of speech of this text, answered by the duration model alone
+    // (the voice checked first, as there): the chunks' predicted lengths at this speed with the pauses between them,
+    // which speaking only shortens by the silence it trims. Stops adding up once past `seconds`.
+    bool speaksLongerThan(std::string_view text, std::string_view lang, const std::string& voice, float speed,
+                          double pause, double seconds);
 
     int sampleRate() const { return sampleRate_; }
     int chunkSize() const { return chunkSize_; }
@@ -57,6 +64,8 @@ private:
     const Style& style(const std::string& voice);
     StyleTensor styleTensor(const nlohmann::json& file, const std::string& voice, const std::string& key) const;
     std::vector<std::int64_t> tokenIds(std::string_view prepared) const;
+    // The seconds the duration model gives a chunk's tokens at `speed`; 0 when the chunk cannot make sound.
+    float predictedSeconds(std::span<const std::int64_t> ids, const Style& style, float speed);
     // One chunk to samples at sampleRate(); none when the chunk cannot make sound.
     std::vector<float> infer(std::string_view chunk, std::string_view lang, const Style& style, float speed, int steps);
     // The latent after `steps` runs of the vector estimator, each taking the one before's output.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct InspectCommand {
 struct QuitCommand {};
 
 using Command = std::variant<StateCommand, AutoCommand, TypeCommand, ReplaceRangeCommand, InspectCommand, QuitCommand>;
+
+// The longest command line read: a TYPE or REPLACE_RANGE of far more text than is ever typed. A longer line is
+// skipped whole.
+inline constexpr std::size_t longestCommandLine = std::size_t{1} << 20;
 
 // The command of one input line, which ends at its first carriage return or line feed. Absent for a line
 // with any other beginning and for a malformed one: such lines are ignored.

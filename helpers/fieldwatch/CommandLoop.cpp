@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "FieldwatchLog.hpp"
 #include "Output.hpp"
+#include "Text/LineReader.hpp"
 #include "Text/Utf16.hpp"
 #include "TypableText.hpp"
 
@@ -30,17 +29,15 @@ const FieldwatchLog& log() { return FieldwatchLog::shared(); }
 CommandLoop::CommandLoop(Parts parts) : parts_(parts) {}
 
 void CommandLoop::run() {
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    ssize_t length = 0;
-    while ((length = getline(&buffer, &capacity, stdin)) >= 0) {
-        const auto command = parseCommand(std::string_view(buffer, static_cast<std::size_t>(length)));
-        if (command && !perform(*command)) {
-            std::free(buffer);
-            return;
+    LineReader reader(STDIN_FILENO, longestCommandLine);
+    while (const auto line = reader.next()) {
+        if (line->tooLong) {
+            Output::line("{\"type\":\"command_failed\",\"reason\":\"tooLong\"}");
+            continue;
         }
+        const auto command = parseCommand(line->text);
+        if (command && !perform(*command)) return;
     }
-    std::free(buffer);
     // The main thread ends the program, as for QUIT.
     parts_.loop.stop();
 }

@@ -35,7 +35,8 @@ public:
     explicit CommandLoop(Parts parts);
 
     // Reads until QUIT (then stops the main loop) or the end of input (then gives the spare keycodes back
-    // and ends the process with status 0).
+    // and ends the process with status 0). A line longer than longestCommandLine is skipped and answered with
+    // {"type":"command_failed","reason":"tooLong"} as soon as it passes that length.
     void run();
 
 private:

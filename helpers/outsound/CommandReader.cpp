@@ -1,33 +1,18 @@
 #include "outsound/CommandReader.hpp"
 
-#include <unistd.h>
+#include <utility>
 
-#include <cerrno>
-#include <string>
-#include <vector>
-
-#include "Text/LineSplitter.hpp"
+#include "Text/LineReader.hpp"
 
 namespace tolvex::outsound {
 
-namespace {
-
-constexpr std::size_t blockSize = 65'536;
-
-}  // namespace
-
 void readCommands(int fd, const std::function<void(Command)>& handle) {
-    LineSplitter splitter(longestCommandLine);
-    std::vector<char> block(blockSize);
-    for (;;) {
-        const ssize_t count = ::read(fd, block.data(), block.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        for (auto& line : splitter.append({block.data(), static_cast<std::size_t>(count)})) {
-            if (line.empty()) continue;
-            if (line.back() == '\r') line.pop_back();
-            if (auto command = parseCommand(line)) handle(std::move(*command));
-        }
+    LineReader reader(fd, longestCommandLine);
+    while (auto line = reader.next()) {
+        auto& text = line->text;
+        if (line->tooLong || text.empty()) continue;
+        if (text.back() == '\r') text.pop_back();
+        if (auto command = parseCommand(text)) handle(std::move(*command));
     }
 }
 

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <exception>
 
+#include "Settings/SettingsFile.hpp"
 #include "SpeakRequest.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Failure.hpp"
+#include "Text/JSONNesting.hpp"
 
 namespace tolvex::voicegen {
 
@@ -24,16 +26,25 @@ nlohmann::json audioReply(const std::vector<float>& samples, double markMs) {
             {"pcm", SpeechPCM::encode(samples)}};
 }
 
+// The longest speech made or marked, in seconds.
+constexpr double longestSpeech = static_cast<double>(SpeechPCM::maxSamples) / SpeechWav::rate;
+
+nlohmann::json failure(std::string_view text) { return {{"id", 0}, {"ok", false}, {"error", text}}; }
+
 }  // namespace
 
+nlohmann::json RequestHandler::tooLong() { return failure("the request is too long"); }
+
 std::optional<nlohmann::json> RequestHandler::handle(std::string_view line) {
+    if (text::nestingOf(line) > SettingsFile::maxNesting) return failure("the request is nested too deeply");
     auto request = nlohmann::json::parse(line, nullptr, false);
     if (!request.is_object()) return std::nullopt;  // also what a parse error gives
     const auto id = request.contains("id") ? request["id"] : nlohmann::json(0);
     nlohmann::json reply;
     try {
         const auto mark = request.find("mark");
-        reply = mark != request.end() && mark->is_string() ? this->mark(mark->get<std::string>()) : speak(request);
+        reply = mark != request.end() && mark->is_string() ? this->mark(mark->get_ref<const std::string&>())
+                                                           : speak(request);
     } catch (const std::exception& error) {  // a Failure's text is its description
         reply = {{"ok", false}, {"error", error.what()}};
     }
@@ -57,8 +68,12 @@ nlohmann::json RequestHandler::speak(const nlohmann::json& request) {
     if (!Supertonic::supports(settings.lang)) throw Failure("Supertonic does not speak " + settings.lang);
 
     const auto start = std::chrono::steady_clock::now();
-    const auto samples = engine_->speak(text->get<std::string>(), settings.lang, settings.voice, settings.speed,
-                                        settings.steps, settings.pause);
+    const auto& words = text->get_ref<const std::string&>();
+    // Refused before any of it is made: a long text's speech would take minutes and gigabytes to build.
+    if (engine_->speaksLongerThan(words, settings.lang, settings.voice, settings.speed, settings.pause, longestSpeech))
+        throw Failure("the speech is too long");
+    const auto samples =
+        engine_->speak(words, settings.lang, settings.voice, settings.speed, settings.steps, settings.pause);
     const auto synthMs = elapsedMs(start);
     if (samples.empty()) throw Failure("no speech for this text");
     if (samples.size() > SpeechPCM::maxSamples) throw Failure("the speech is too long");

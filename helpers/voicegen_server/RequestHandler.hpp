@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -9,14 +10,21 @@
 
 namespace tolvex::voicegen {
 
+// The longest request line read: a mark request with the most samples allowed, in base64, and room to spare.
+inline constexpr std::size_t longestRequestLine = 153'604'096;
+
 // Answers the server's requests one line at a time: speak requests with the engine (none in mark-only mode), mark
 // requests with the marker. A failed request leaves nothing behind.
 class RequestHandler {
 public:
     RequestHandler(Engine* engine, Watermark& marker) : engine_(engine), marker_(marker) {}
 
-    // The reply to one line; none for a line that is not a JSON object.
+    // The reply to one line; none for a line that is not a JSON object. A line nested deeper than any request is
+    // refused unread, since copying or writing such a value would recurse once per level.
     std::optional<nlohmann::json> handle(std::string_view line);
+
+    // The reply to a line longer than `longestRequestLine`, which is not read.
+    static nlohmann::json tooLong();
 
 private:
     nlohmann::json mark(const std::string& pcm);

@@ -8,6 +8,8 @@
 // Exit 0 at the end of input (and always after a detection), 1 when the models cannot be loaded, 2 without
 // --model-dir. Standard output carries protocol lines only; ONNX Runtime's own messages go to standard error.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "SupertonicEngine/Engine.hpp"
 #include "SupertonicEngine/Watermark.hpp"
 #include "SupertonicEngine/WatermarkDetection.hpp"
+#include "Text/LineReader.hpp"
 
 namespace {
 
@@ -64,10 +67,12 @@ int detect(const std::string& wavPath, const std::string& detectorPath) {
 
 int serve(Engine* engine, Watermark& marker) {
     voicegen::RequestHandler handler(engine, marker);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.ends_with('\r')) line.pop_back();
-        if (const auto reply = handler.handle(line)) writeLine(*reply);
+    // Each line is a fresh string, so a long one's memory goes back once it is answered.
+    LineReader reader(STDIN_FILENO, voicegen::longestRequestLine);
+    while (auto line = reader.next()) {
+        if (line->text.ends_with('\r')) line->text.pop_back();
+        if (const auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
+            writeLine(*reply);
     }
     return 0;
 }

@@ -207,16 +207,26 @@ TEST(Engine, PausesAtTheModelsRateBeforeResampling) {
     EXPECT_NEAR(static_cast<double>(engineLongestQuiet(paused)), 14400, 60);
 }
 
-// With the duration predictor that says (sum of the ids) ÷ 100 seconds, a token table of the test's own shows which
-// chunks are spoken: "a" is 1 s, "x" exactly 600 s, "y" 600.01 s.
+// The duration predictor that says (sum of the ids) ÷ 100 seconds, with a token table of the tests' own: "a" is 1 s,
+// "x" exactly 600 s, "y" 600.01 s.
+struct SecondsByLetter {
+    const EngineModelFolder folder{{{"onnx/duration_predictor.onnx", "duration_predictor_ids.onnx"}}};
+    Engine engine = load();
+
+    Engine load() const {
+        std::vector<std::int64_t> table(128, 0);
+        table['a'] = 100;
+        table['x'] = 60000;
+        table['y'] = 60001;
+        folder.write("onnx/unicode_indexer.json", table);
+        return folder.load();
+    }
+};
+
+// Chunks of up to 600 s are spoken, longer ones not.
 TEST(Engine, SpeaksChunksOfUpToSixHundredSeconds) {
-    const EngineModelFolder folder({{"onnx/duration_predictor.onnx", "duration_predictor_ids.onnx"}});
-    std::vector<std::int64_t> table(128, 0);
-    table['a'] = 100;
-    table['x'] = 60000;
-    table['y'] = 60001;
-    folder.write("onnx/unicode_indexer.json", table);
-    auto engine = folder.load();
+    SecondsByLetter model;
+    auto& engine = model.engine;
     const auto one = speakWith(engine, "a").size();
     ASSERT_EQ(one, 48000u);
     struct Case {
@@ -228,6 +238,28 @@ TEST(Engine, SpeaksChunksOfUpToSixHundredSeconds) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(speakWith(engine, c.text).size(), c.samples);
     }
+}
+
+// What speech a text would make is told before any of it is made: the chunks' seconds at the model's speed,
+// stretched above 1.1, with pauses only between chunks that make sound.
+TEST(Engine, TellsBeforeSpeakingWhetherTheSpeechWouldPassALength) {
+    SecondsByLetter model;
+    auto& engine = model.engine;
+    struct Case {
+        std::string text;
+        float speed;
+        double pause;
+        double seconds;
+        bool longer;
+    };
+    for (const auto& c : {Case{"x", 1, 0.3, 600, false}, Case{"x\n\na", 1, 0, 600, true}, Case{"y", 1, 0.3, 1, false},
+                          Case{"a\n\na", 1, 0.5, 2.4, true}, Case{"a\n\na", 1, 0.5, 2.5, false},
+                          Case{"a\n\ny\n\na", 1, 0.5, 2.6, false}, Case{"a", 0.5, 0, 1.9, true},
+                          Case{"x\n\nx", 2, 0, 600.01, false}, Case{"x\n\nx", 2, 0.3, 600.01, true}}) {
+        SCOPED_TRACE(c.text + " at " + std::to_string(c.speed));
+        EXPECT_EQ(engine.speaksLongerThan(c.text, "en", "F1", c.speed, c.pause, c.seconds), c.longer);
+    }
+    EXPECT_THROW(engine.speaksLongerThan("a", "en", "Z9", 1, 0, 1), Failure);
 }
 
 TEST(Engine, SendsTheTokenTablesIdsAndMinusOneBeyondIt) {

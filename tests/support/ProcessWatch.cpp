@@ -56,6 +56,15 @@ bool processGone(pid_t pid) {
     return !stat || stat->state == 'Z' || stat->state == 'X';
 }
 
+long memoryKilobytes(pid_t pid, std::string_view field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
 std::optional<pid_t> readPid(const std::filesystem::path& file) {
     std::optional<pid_t> pid;
     waitFor([&] {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "Platform/Process.hpp"
 
@@ -19,6 +20,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // Whether the process has ended: no longer listed, or a zombie nobody has reaped yet.
 bool processGone(pid_t pid);
+
+// Memory of a running process in kB as its /proc status gives it under `field` ("VmRSS": held now, "VmHWM": the
+// most held so far); -1 when it cannot be read.
+long memoryKilobytes(pid_t pid, std::string_view field);
 
 // The processes this one started that still run (or wait to be reaped), by process id.
 std::set<std::string> runningChildren();

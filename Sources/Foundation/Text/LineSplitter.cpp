@@ -2,11 +2,18 @@
 
 namespace tolvex {
 
+namespace {
+
+// A buffer that held a long line keeps at most this much room once the line is done.
+constexpr std::size_t keptCapacity = std::size_t{1} << 20;
+
+}  // namespace
+
 LineSplitter::LineSplitter(std::size_t maxLine) : maxLine_(maxLine) {}
 
-std::vector<std::string> LineSplitter::append(std::string_view chunk) {
+std::vector<LineSplitter::Line> LineSplitter::split(std::string_view chunk) {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> lines;
+    std::vector<Line> lines;
     if (dropping_) {
         const auto end = chunk.find('\n');
         if (end == std::string_view::npos) return lines;
@@ -18,7 +25,10 @@ std::vector<std::string> LineSplitter::append(std::string_view chunk) {
     for (;;) {
         const auto end = buffer_.find('\n', start + scanned_);
         if (end == std::string::npos) break;
-        if (end - start <= maxLine_) lines.emplace_back(buffer_, start, end - start);
+        if (end - start <= maxLine_)
+            lines.push_back({buffer_.substr(start, end - start)});
+        else
+            lines.push_back({{}, true});
         start = end + 1;
         scanned_ = 0;
     }
@@ -28,8 +38,20 @@ std::vector<std::string> LineSplitter::append(std::string_view chunk) {
         buffer_.clear();
         scanned_ = 0;
         dropping_ = true;
+        lines.push_back({{}, true});
     }
+    // Given back only once a line is done or dropped: a line still growing keeps its room, or each chunk would
+    // copy it again.
+    if ((start > 0 || dropping_) && buffer_.capacity() > keptCapacity) buffer_.shrink_to_fit();
     return lines;
+}
+
+std::vector<std::string> LineSplitter::append(std::string_view chunk) {
+    std::vector<std::string> complete;
+    for (auto& line : split(chunk)) {
+        if (!line.tooLong) complete.push_back(std::move(line.text));
+    }
+    return complete;
 }
 
 }  // namespace tolvex

@@ -40,5 +40,30 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"many lines in one chunk", 5, {"x\ny\nz"}, {{"x", "y"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// What split() gives for each chunk, a line dropped for its length written as "#".
+class LineMarking : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineMarking, MarksEachDroppedLineOnceWhereItStood) {
+    const auto& c = GetParam();
+    LineSplitter splitter(c.maxLine);
+    for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+        Lines pieces;
+        for (const auto& line : splitter.split(c.chunks[i])) pieces.push_back(line.tooLong ? "#" : line.text);
+        EXPECT_EQ(pieces, c.lines[i]) << c.what << " chunk " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineMarking,
+    testing::Values(SplitCase{"a long line among short ones", 5, {"ab\n1234567\ncd\n"}, {{"ab", "#", "cd"}}},
+                    SplitCase{"marked as soon as it passes the limit, and only then",
+                              5,
+                              {"123", "456", "78", "9\nok\n"},
+                              {{}, {"#"}, {}, {"ok"}}},
+                    SplitCase{"a line as long as the limit", 5, {"12345", "\n"}, {{}, {"12345"}}},
+                    SplitCase{"passing the limit in the chunk that ends it", 5, {"1234", "56\nx\n"}, {{}, {"#", "x"}}},
+                    SplitCase{"a long line after a complete one", 5, {"ok\n123456"}, {{"ok", "#"}}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace tolvex

@@ -72,6 +72,24 @@ TEST(FieldwatchProtocol, WithoutX11ItReportsTheFailedTapOnceAndKeepsAnswering) {
     EXPECT_NE(log.find("[fieldwatch] automatic: 1"), std::string::npos) << log;
 }
 
+// A line that never ends is skipped as soon as it passes the longest command, and told: 200 MB of it leave
+// fieldwatch small. All up to its line feed is skipped, even what looks like a command, and the next is answered.
+TEST(FieldwatchProtocol, SkipsALineTooLongAndAnswersTheNextCommand) {
+    NoSession session;
+    FieldwatchProcess fieldwatch;
+    ASSERT_TRUE(fieldwatch.nextOfType("ready"));
+    const std::string megabyte(1 << 20, 'A');
+    fieldwatch.sendUnfinished("TYPE:0:");
+    for (int i = 0; i < 200; ++i) fieldwatch.sendUnfinished(megabyte);
+    const auto failed = fieldwatch.nextOfType("command_failed");
+    ASSERT_TRUE(failed) << fieldwatch.transcript();
+    EXPECT_EQ(*failed, json::parse(R"({"type":"command_failed","reason":"tooLong"})"));
+    EXPECT_LT(memoryKilobytes(fieldwatch.pid(), "VmHWM"), 64 * 1024);
+    fieldwatch.send("INSPECT:skipped");
+    EXPECT_TRUE(fieldwatch.inspect("next")) << fieldwatch.transcript();
+    EXPECT_EQ(fieldwatch.transcript().find("skipped"), std::string::npos) << fieldwatch.transcript();
+}
+
 TEST(FieldwatchProtocol, TheEndOfInputEndsItWhileTheTapIsOn) {
     DesktopFixture desktop;
     FieldwatchProcess fieldwatch({"--include-parent"}, {{"TOLVEX_DEBUG", "1"}});

@@ -19,6 +19,7 @@
 #include "Platform/Process.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
+#include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -51,8 +52,12 @@ public:
 
     // Writes the line and a line feed, however long it is.
     void send(std::string_view line) {
-        std::string data(line);
-        data += '\n';
+        write(line);
+        write("\n");
+    }
+
+    // Writes the bytes as they are.
+    void write(std::string_view data) {
         for (std::size_t written = 0; written < data.size();) {
             pollfd ready{input_.get(), POLLOUT, 0};
             ASSERT_GT(::poll(&ready, 1, 60'000), 0) << "the server reads nothing";
@@ -93,6 +98,7 @@ public:
     }
 
     void closeInput() { input_.reset(); }
+    pid_t pid() const { return process_->pid(); }
     int exitStatus() { return process_->waitUntilExit().status; }
 
 private:
@@ -171,6 +177,79 @@ TEST(VoicegenServer, AnswersEachLineAsTheProtocolSays) {
     EXPECT_EQ(voicegenSamples(marked), speech.size());
     EXPECT_DOUBLE_EQ(marked["seconds"].get<double>(), 0.25);
     EXPECT_TRUE(marked["mark_ms"].is_number_integer());
+}
+
+json voicegenFailure(const json& id, const std::string& error) { return {{"id", id}, {"ok", false}, {"error", error}}; }
+
+// Megabytes the server holds now (VmRSS) or held at most (VmHWM).
+double voicegenMegabytes(const VoicegenRun& server, std::string_view field) {
+    return static_cast<double>(test::memoryKilobytes(server.pid(), field)) / 1024;
+}
+
+// The longest request line the server reads: a mark of 600 s in base64, and room to spare.
+constexpr double voicegenLongestLineMegabytes = 153'604'096 / 1048576.0;
+
+// A line that never ends is refused as soon as it passes the longest request and not kept: 200 MB of it leave the
+// server holding what it held when ready, and at most twice the longest line on the way (the room of a growing
+// line doubles). All up to its line feed is skipped, even what looks like a request, and the next line is served.
+TEST(VoicegenServer, RefusesALineTooLongAsSoonAsItIsAndServesTheNext) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const double ready = voicegenMegabytes(server, "VmRSS");
+    const std::string megabyte(1 << 20, 'x');
+    for (int i = 0; i < 200; ++i) server.write(megabyte);
+    EXPECT_EQ(server.readReply(), voicegenFailure(0, "the request is too long"));
+    EXPECT_LT(voicegenMegabytes(server, "VmRSS") - ready, 64);
+    EXPECT_LT(voicegenMegabytes(server, "VmHWM") - ready, 2 * voicegenLongestLineMegabytes + 32);
+    server.send(R"({"id": "skipped"})");
+    EXPECT_EQ(server.ask({{"id", "next"}}), voicegenFailure("next", "text is required"));
+}
+
+// A 100 MB request is read and answered, and its memory goes back once it is: the reply to the next one finds the
+// server holding what it held when ready.
+TEST(VoicegenServer, GivesALongLinesMemoryBackOnceItIsAnswered) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const double ready = voicegenMegabytes(server, "VmRSS");
+    EXPECT_EQ(server.ask({{"id", 1}, {"note", std::string(100 << 20, 'x')}}), voicegenFailure(1, "text is required"));
+    EXPECT_EQ(server.ask({{"id", 2}}), voicegenFailure(2, "text is required"));
+    EXPECT_LT(voicegenMegabytes(server, "VmRSS") - ready, 32);
+}
+
+// Nesting deeper than any request is refused before the request is read; brackets in strings are only text.
+TEST(VoicegenServer, RefusesARequestNestedTooDeeplyAndServesOn) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string id;  // JSON text
+        json reply;
+    };
+    const std::vector<Case> cases{
+        {nested(50'000), voicegenFailure(0, "the request is nested too deeply")},
+        {nested(64), voicegenFailure(0, "the request is nested too deeply")},
+        {nested(63), voicegenFailure(json::parse(nested(63)), "text is required")},
+        {json(std::string(50'000, '[')).dump(), voicegenFailure(std::string(50'000, '['), "text is required")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 80));
+        server.send(R"({"id": )" + c.id + "}");
+        const auto reply = server.readReply();
+        EXPECT_TRUE(reply == c.reply) << reply.dump().substr(0, 200);
+    }
+}
+
+// A text whose speech would pass 600 s is refused before its speech is made: the test model speaks 0.05 s a
+// token, so 30 KB of text would be 25 minutes.
+TEST(VoicegenServer, RefusesATextTooLongToSpeakBeforeMakingItsSpeech) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const double ready = voicegenMegabytes(server, "VmRSS");
+    std::string text;
+    while (text.size() < 30'000) text += "Some words. ";
+    EXPECT_EQ(server.ask({{"id", 4}, {"text", text}}), voicegenFailure(4, "the speech is too long"));
+    EXPECT_LT(voicegenMegabytes(server, "VmHWM") - ready, 64);
+    EXPECT_EQ(server.ask({{"id", 5}, {"text", "Short."}})["ok"], true);
 }
 
 TEST(VoicegenServer, UsesDefaultsAndLimitsForTheSpeakingSettings) {
