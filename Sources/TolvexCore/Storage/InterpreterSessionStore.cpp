@@ -202,6 +202,7 @@ void InterpreterSessionStore::remove(std::string_view id) const {
     if (!isValidId(id)) return;
     std::error_code ignored;
     fs::remove(dir_ / (std::string(id) + ".json"), ignored);
+    removeLeftoverTemporaries(dir_, std::string(id) + ".json");
     fs::remove_all(dir_ / (std::string(id) + ".audio"), ignored);
     fs::remove_all(dir_ / (std::string(id) + ".voice"), ignored);
 }
@@ -253,6 +254,7 @@ std::set<std::string> InterpreterSessionStore::idsWithRecordings() const {
 }
 
 void InterpreterSessionStore::removeOrphanRecordings() const {
+    removeLeftoverTemporaries(dir_);
     const std::vector<std::string> listed = names(dir_);
     for (const std::string& name : listed) {
         if (!endsWith(name, ".audio") && !endsWith(name, ".voice")) continue;
