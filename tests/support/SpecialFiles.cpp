@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <future>
@@ -76,11 +77,14 @@ fs::path killedWriterLeftover(const fs::path& target) {
         }
         fs::path found;
         int status = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (found.empty()) {
             found = temporaryOf(target);
-            if (!found.empty()) {
+            if (!found.empty() || std::chrono::steady_clock::now() > giveUp) {
                 ::kill(writer, SIGKILL);
-            } else if (::waitpid(writer, &status, WNOHANG) == writer) {
+                break;
+            }
+            if (::waitpid(writer, &status, WNOHANG) == writer) {
                 writer = -1;  // it finished before it was caught
                 break;
             }
