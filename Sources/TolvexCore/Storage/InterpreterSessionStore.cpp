@@ -202,7 +202,6 @@ void InterpreterSessionStore::remove(std::string_view id) const {
     if (!isValidId(id)) return;
     std::error_code ignored;
     fs::remove(dir_ / (std::string(id) + ".json"), ignored);
-    removeLeftoverTemporaries(dir_, std::string(id) + ".json");
     fs::remove_all(dir_ / (std::string(id) + ".audio"), ignored);
     fs::remove_all(dir_ / (std::string(id) + ".voice"), ignored);
 }

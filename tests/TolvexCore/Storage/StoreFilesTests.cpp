@@ -129,8 +129,8 @@ TEST_F(StoreFilesTest, WhatIsNoFileReadsAtOnceAsDamaged) {
     }
 }
 
-// A write cut short by a killed run leaves a temporary file; clearing the history, erasing a session and the
-// session store's start-up clean-up each remove their own.
+// A write cut short by a killed run leaves a temporary file; clearing the history, signing out and the session
+// store's start-up clean-up each remove their own.
 TEST_F(StoreFilesTest, ClearingAndStartingUpRemoveWhatKilledWritersLeft) {
     HistoryStore history(dir.path(), clock);
     history.add(entry("a"), 30);
@@ -139,19 +139,19 @@ TEST_F(StoreFilesTest, ClearingAndStartingUpRemoveWhatKilledWritersLeft) {
     EXPECT_TRUE(history.clear());
     EXPECT_FALSE(fs::exists(historyLeft));
 
+    const fs::path accountLeft = test::killedWriterLeftover(dir / "account.json");
+    ASSERT_FALSE(accountLeft.empty()) << "no writer was caught mid-write";
+    AccountStore(nullptr, dir / "account.json", "https://service.example").forget();
+    EXPECT_FALSE(fs::exists(accountLeft));
+
     const fs::path sessions = dir / "sessions";
     InterpreterSessionStore store(sessions, clock);
     store.save(session("1-a"));
-    store.save(session("2-b"));
-    const fs::path erasedLeft = test::killedWriterLeftover(sessions / "1-a.json");
-    const fs::path otherLeft = test::killedWriterLeftover(sessions / "2-b.json");
-    ASSERT_FALSE(erasedLeft.empty() || otherLeft.empty()) << "no writer was caught mid-write";
-    store.remove("1-a");
-    EXPECT_FALSE(fs::exists(erasedLeft));
-    EXPECT_TRUE(fs::exists(otherLeft)) << "another session's";
+    const fs::path sessionLeft = test::killedWriterLeftover(sessions / "1-a.json");
+    ASSERT_FALSE(sessionLeft.empty()) << "no writer was caught mid-write";
     InterpreterSessionStore(sessions, clock).removeOrphanRecordings();
-    EXPECT_FALSE(fs::exists(otherLeft));
-    EXPECT_EQ(store.get("2-b"), session("2-b"));
+    EXPECT_FALSE(fs::exists(sessionLeft));
+    EXPECT_EQ(store.get("1-a"), session("1-a"));
 }
 
 }  // namespace
