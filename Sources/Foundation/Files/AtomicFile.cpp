@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -18,16 +20,47 @@ namespace {
     throw std::system_error(error, std::generic_category(), "cannot write " + path.string() + " (" + step + ")");
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : ".";
+}
+
+// A temporary file is named ".<target>.<pid>.<16 hex digits>.tmp": the writer's process id tells a file a killed
+// writer left behind from one a live writer is still filling.
+struct TemporaryName {
+    std::string target;
+    pid_t pid = 0;
+
+    static std::optional<TemporaryName> parse(std::string_view name) {
+        constexpr std::string_view end = ".tmp";
+        constexpr std::size_t randomDigits = 16;
+        if (name.size() < 2 || name.front() != '.' || !name.ends_with(end)) return std::nullopt;
+        name = name.substr(1, name.size() - 1 - end.size());
+        const std::size_t randomDot = name.rfind('.');
+        if (randomDot == std::string_view::npos || name.size() - randomDot - 1 != randomDigits) return std::nullopt;
+        if (name.find_first_not_of("0123456789abcdef", randomDot + 1) != std::string_view::npos) return std::nullopt;
+        const std::size_t pidDot = name.rfind('.', randomDot - 1);
+        if (pidDot == std::string_view::npos || pidDot == 0) return std::nullopt;
+        TemporaryName parsed{std::string(name.substr(0, pidDot)), 0};
+        const auto digits = name.substr(pidDot + 1, randomDot - pidDot - 1);
+        const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed.pid);
+        if (error != std::errc() || rest != digits.data() + digits.size() || parsed.pid <= 0) return std::nullopt;
+        return parsed;
+    }
+
+    // Whether its writer is gone; a process that cannot be signalled still lives.
+    bool abandoned() const { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+};
+
 // An open temporary file beside the target; removed unless released after the rename.
 class TemporaryFile {
 public:
     TemporaryFile(const std::filesystem::path& target, mode_t createMode) : target_(target) {
         std::random_device random;
-        std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", random(), random());
-            path_ = folder / ("." + target.filename().string() + suffix);
+            char suffix[48];
+            std::snprintf(suffix, sizeof suffix, ".%ld.%08x%08x.tmp", static_cast<long>(::getpid()), random(),
+                          random());
+            path_ = folderOf(target) / ("." + target.filename().string() + suffix);
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
             if (fd_ >= 0) return;
             if (errno != EEXIST) fail(errno, target, "create temporary file");
@@ -75,8 +108,7 @@ private:
 
 // Makes the rename durable. File systems that cannot sync a folder answer EINVAL; that is no failure.
 void syncFolder(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(errno, target, "open folder to sync");
     int result = ::fsync(fd);
     int error = errno;
@@ -94,6 +126,17 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     file.syncAndClose();
     file.renameOverTarget();
     syncFolder(path);
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& folder, std::optional<std::string_view> target) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto name = TemporaryName::parse(it->path().filename().string());
+        if (!name || (target && name->target != *target) || !name->abandoned()) continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace tolvex

@@ -17,4 +17,10 @@ namespace tolvex {
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt);
 
+// Removes the temporary files left in `folder` by writers that were killed before they finished (only those for the
+// file named `target`, when given); a live writer's, in this process or another, stay. Nothing else is touched;
+// what cannot be listed or removed is left.
+void removeLeftoverTemporaries(const std::filesystem::path& folder,
+                               std::optional<std::string_view> target = std::nullopt);
+
 }  // namespace tolvex

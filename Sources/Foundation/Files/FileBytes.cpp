@@ -1,6 +1,7 @@
 #include "Files/FileBytes.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,18 +13,24 @@ std::string readFileBytes(const std::filesystem::path& file) {
     auto fail = [&file](int error) {
         return std::system_error(error, std::generic_category(), "cannot read " + file.string());
     };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place opens at once instead of waiting for a writer; a regular
+    // file reads the same either way.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw fail(errno);
+    auto closeAndFail = [&](int error) {
+        ::close(fd);
+        return fail(error);
+    };
+    // Only a regular file is read: a FIFO, a socket or a device would block or never end, and a folder has no bytes.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw closeAndFail(errno);
+    if (!S_ISREG(status.st_mode)) throw closeAndFail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     std::string bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(error);
-        }
+        if (count < 0) throw closeAndFail(errno);
         if (count == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(count));
     }

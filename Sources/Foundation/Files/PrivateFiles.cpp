@@ -65,6 +65,16 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
     return true;
 }
 
+// Acts on the name itself, never through a symbolic link: a link moved aside leaves what it points to as it was.
+// A folder keeps its search right, so that what it holds can still be opened; a FIFO, socket or device is left alone.
+void makeOwnerOnly(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return;
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return;
+    // Refused should a link have taken the name meanwhile.
+    ::fchmodat(AT_FDCWD, file.c_str(), S_ISDIR(status.st_mode) ? 0700 : 0600, AT_SYMLINK_NOFOLLOW);
+}
+
 }  // namespace
 
 bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when,
@@ -75,9 +85,7 @@ bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::tim
         std::filesystem::path aside = asideName(file, when);
         if (n > 1) aside += "-" + std::to_string(n);
         if (renameWithoutReplacing(file, aside)) {
-            // A folder keeps its search right, so that what it holds can still be opened.
-            std::error_code error;
-            ::chmod(aside.c_str(), std::filesystem::is_directory(aside, error) ? 0700 : 0600);
+            makeOwnerOnly(aside);
             if (movedTo) *movedTo = aside;
             return true;
         }

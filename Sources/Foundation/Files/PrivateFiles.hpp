@@ -21,8 +21,9 @@ void appendPrivately(const std::filesystem::path& file, std::string_view bytes);
 std::filesystem::path asideName(const std::filesystem::path& file, std::chrono::system_clock::time_point when);
 
 // Moves a file that could not be read out of the way, never over another file (a name already taken gets
-// "-2", "-3", … added), and makes the moved copy owner-only. True when the file is out of the way (also when it
-// was already gone); `movedTo`, when given, gets the new name of a file that was moved.
+// "-2", "-3", … added), and makes the moved copy owner-only. A symbolic link is moved itself and what it points to
+// is left as it was. True when the file is out of the way (also when it was already gone); `movedTo`, when given,
+// gets the new name of a file that was moved.
 bool moveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point when,
                std::filesystem::path* movedTo = nullptr);
 

@@ -22,6 +22,7 @@
 #include "App/DebugLog.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
+#include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/SkinWindows.hpp"
@@ -115,6 +116,7 @@ AppState::AppState(AppEnvironment environment)
         std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
                                          true, LocalCapacity::shared(), voiceHooks());
     const auto& support = environment_.support;
+    removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
     history_ = std::make_unique<HistoryStore>(support, clock());
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
     sessions_ =

@@ -57,7 +57,8 @@ bool AppPaths::detail::adoptSettings(const std::filesystem::path& base, std::str
         return false;
     }
     if (!fs::copy_file(source, target, error) || error) return false;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace | fs::perm_options::nofollow, error);
     return !error;
 }
 

@@ -106,6 +106,7 @@ void AccountStore::deleteFile() const {
     if (!file_) return;
     std::error_code ignored;
     std::filesystem::remove(*file_, ignored);
+    removeLeftoverTemporaries(file_->parent_path(), file_->filename().string());
 }
 
 bool AccountStore::belongsElsewhere(const Account& record) const {

@@ -272,6 +272,7 @@ bool HistoryStore::clear() {
         debugLog("history", message, true);
         return false;
     }
+    removeLeftoverTemporaries(file_.parent_path(), fileName);
     cache_.emplace();
     folded_.clear();
     fileNotFullyRead_ = unreadToTell_ = false;

@@ -253,6 +253,7 @@ std::set<std::string> InterpreterSessionStore::idsWithRecordings() const {
 }
 
 void InterpreterSessionStore::removeOrphanRecordings() const {
+    removeLeftoverTemporaries(dir_);
     const std::vector<std::string> listed = names(dir_);
     for (const std::string& name : listed) {
         if (!endsWith(name, ".audio") && !endsWith(name, ".voice")) continue;

@@ -75,7 +75,8 @@ public:
     std::set<std::string> idsWithRecordings() const;
 
     // Deletes recording folders without a session file, except those of sessions that started a
-    // recording through this store: the interpreter records before it first saves its session.
+    // recording through this store: the interpreter records before it first saves its session. Also
+    // deletes what session writes cut short by a killed run left behind.
     void removeOrphanRecordings() const;
 
     // <dir>/<id>.audio/<ms>.m4a for a recording that starts at `at`, with the folder made. Throws

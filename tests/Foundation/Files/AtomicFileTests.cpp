@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include "Files/AtomicFile.hpp"
+#include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -110,6 +112,38 @@ TEST(AtomicFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     EXPECT_FALSE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(test::readFile(dir / "link"), "new");
     EXPECT_EQ(test::readFile(dir / "elsewhere"), "original");
+}
+
+// A writer killed mid-write leaves its temporary file; the sweep removes it, and only it: other files' when a target
+// is named, a live writer's (this process's), names that only look alike, and what is not a regular file stay.
+TEST(AtomicFile, TheSweepRemovesWhatKilledWritersLeftAndNothingElse) {
+    test::TempDir dir;
+    const fs::path history = test::killedWriterLeftover(dir / "history.json");
+    const fs::path config = test::killedWriterLeftover(dir / "config.json");
+    ASSERT_FALSE(history.empty()) << "no writer was caught mid-write";
+    ASSERT_FALSE(config.empty()) << "no writer was caught mid-write";
+    const std::string left = history.filename().string();  // ".history.json.<dead pid>.<random>.tmp"
+    const std::string dead = left.substr(0, left.size() - std::string_view(".tmp").size());
+    const std::vector<std::string> kept{
+        ".history.json." + std::to_string(::getpid()) + ".0123456789abcdef.tmp",
+        left.substr(1),
+        dead + ".tmpx",
+        dead.substr(0, dead.size() - 1) + ".tmp",
+        dead.substr(0, dead.size() - 1) + "g.tmp",
+        ".history.json.0123456789abcdef.tmp",
+        "history.json",
+    };
+    for (const auto& name : kept) std::ofstream(dir / name) << "kept";
+    const std::string folder = dead.substr(0, dead.size() - 16) + "ffffffffffffffff.tmp";
+    fs::create_directory(dir / folder);
+
+    removeLeftoverTemporaries(dir.path(), "config.json");
+    EXPECT_FALSE(fs::exists(config));
+    EXPECT_TRUE(fs::exists(history)) << "another file's";
+    removeLeftoverTemporaries(dir.path());
+    EXPECT_FALSE(fs::exists(history));
+    for (const auto& name : kept) EXPECT_EQ(test::readFile(dir / name), "kept") << name;
+    EXPECT_TRUE(fs::is_directory(dir / folder));
 }
 
 }  // namespace

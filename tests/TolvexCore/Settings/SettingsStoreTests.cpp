@@ -16,6 +16,7 @@
 #include "Settings/SettingsSeal.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -141,6 +142,7 @@ TEST_F(SettingsStoreTest, WhatCannotBeReadAsAFileIsMovedAsideWithoutWaiting) {
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases{
         {"folder", [](const fs::path& path) { fs::create_directory(path); }},
         {"fifo", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"socket", test::makeSocketFile},
         {"no read permission",
          [](const fs::path& path) {
              std::ofstream(path) << R"({"theme": "dark"})";
@@ -163,6 +165,22 @@ TEST_F(SettingsStoreTest, WhatCannotBeReadAsAFileIsMovedAsideWithoutWaiting) {
         store->save({{"theme", "dark"}});
         EXPECT_EQ(fileJSON()["theme"], "dark");
     }
+}
+
+// A damaged file reached through a link is set aside as the link itself: the file it points to, which may be anywhere,
+// keeps its mode and contents.
+TEST_F(SettingsStoreTest, ALinkedDamagedFileIsSetAsideWithoutTouchingItsTarget) {
+    test::TempDir elsewhere;
+    const fs::path target = elsewhere / "notes.txt";
+    std::ofstream(target) << "not settings";
+    fs::permissions(target, static_cast<fs::perms>(0644));
+    fs::create_symlink(target, file());
+    auto store = open();
+    EXPECT_EQ(store->all(), standardDefaults);
+    ASSERT_EQ(asideFiles().size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(asideFiles()[0]));
+    EXPECT_EQ(test::fileMode(target), 0644u);
+    EXPECT_EQ(test::readFile(target), "not settings");
 }
 
 // Defaults that stand in for settings lost with an unreadable file are marked until each is saved again, at this

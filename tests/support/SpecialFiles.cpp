@@ -1,0 +1,99 @@
+#include "support/SpecialFiles.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "Files/AtomicFile.hpp"
+
+namespace tolvex::test {
+
+namespace fs = std::filesystem;
+
+void makeSocketFile(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) throw std::length_error("socket path too long");
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("cannot make a socket");
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    if (bound != 0) throw std::runtime_error("cannot bind a socket to " + path.string());
+}
+
+bool endsPromptly(const std::function<void()>& read, const fs::path& fifo) {
+    std::promise<void> done;
+    auto ended = done.get_future();
+    std::thread reader([&] {
+        read();
+        done.set_value();
+    });
+    const bool prompt = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (ended.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }
+    reader.join();
+    return prompt;
+}
+
+namespace {
+
+fs::path temporaryOf(const fs::path& target) {
+    const std::string start = "." + target.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(start) && name.ends_with(".tmp")) return it->path();
+    }
+    return {};
+}
+
+}  // namespace
+
+fs::path killedWriterLeftover(const fs::path& target) {
+    // Large enough that writing and syncing it takes a while; made before the fork, so the writer starts at once.
+    const std::string bytes(32 << 20, 'x');
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        pid_t writer = ::fork();
+        if (writer < 0) throw std::runtime_error("cannot fork");
+        if (writer == 0) {
+            try {
+                writeFileAtomically(target, bytes);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        fs::path found;
+        int status = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (found.empty()) {
+            found = temporaryOf(target);
+            if (!found.empty() || std::chrono::steady_clock::now() > giveUp) {
+                ::kill(writer, SIGKILL);
+                break;
+            }
+            if (::waitpid(writer, &status, WNOHANG) == writer) {
+                writer = -1;  // it finished before it was caught
+                break;
+            }
+        }
+        if (writer > 0) ::waitpid(writer, &status, 0);
+        std::error_code error;
+        if (!found.empty() && fs::exists(found, error)) return found;
+    }
+    return {};
+}
+
+}  // namespace tolvex::test
