@@ -50,7 +50,8 @@ std::optional<HistoryEntry> decodeEntry(const json& object) {
     if (!kind || !date) return std::nullopt;
     HistoryEntry entry{std::move(*id), *kind, *date, std::move(*source), std::move(*result), {}, {}, {}};
     if (!optionalEntryText(object, "sourceLang", entry.sourceLang) ||
-        !optionalEntryText(object, "targetLang", entry.targetLang) || !optionalEntryText(object, "place", entry.place)) {
+        !optionalEntryText(object, "targetLang", entry.targetLang) ||
+        !optionalEntryText(object, "place", entry.place)) {
         return std::nullopt;
     }
     return entry;
