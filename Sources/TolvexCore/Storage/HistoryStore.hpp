@@ -47,7 +47,9 @@ struct HistoryEntry {
 std::string_view rawValue(HistoryEntry::Kind kind);
 std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name);
 
-// The user's history in "history.json" (mode 0600), read once and rewritten whole on every change.
+// The user's history in "history.json" (mode 0600), read once and rewritten whole on every change. The file is
+// read as a stream keeping only its newest maxEntries entries, which hold every window the limits below can keep,
+// so that an oversized file costs no more memory than a full history; the first prune rewrites it.
 // It keeps at most maxEntries entries of the last `days` days (a limit below 1 counts as one day),
 // texts cut to maxTextLength characters, and refuses an empty entry and one that repeats the latest
 // entry of its kind. Entries that cannot be decoded are skipped one by one; a file that could not
