@@ -59,7 +59,9 @@ namespace RecentItems {
 
 std::vector<RecentItem> of(AppState& state, std::size_t limit) {
     std::vector<RecentItem> items;
-    const std::vector<HistoryEntry> entries = state.history().entries(state.historyDays());
+    // While the history is first read elsewhere it shows nothing yet: the reader bumps the version when done.
+    const std::vector<HistoryEntry> entries =
+        state.history().loading() ? std::vector<HistoryEntry>{} : state.history().entries(state.historyDays());
     for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});

@@ -127,7 +127,10 @@ void DictationPage::refreshRecent() {
         }
         delete item;
     }
-    shown_ = state_.history().search("", {HistoryEntry::Kind::dictation}, state_.historyDays());
+    // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
+    shown_ = state_.history().loading()
+                 ? std::vector<HistoryEntry>{}
+                 : state_.history().search("", {HistoryEntry::Kind::dictation}, state_.historyDays());
     if (shown_.size() > std::size_t(recentLimit)) shown_.resize(std::size_t(recentLimit));
     std::optional<std::string> focusedId;
     for (const HistoryEntry& entry : shown_)

@@ -75,7 +75,10 @@ Matched matched(AppState& state, const std::string& query, const std::string& ki
         }
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
-    const std::vector<HistoryEntry> entries = state.history().search(query, every, state.historyDays());
+    // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
+    const std::vector<HistoryEntry> entries = state.history().loading()
+                                                  ? std::vector<HistoryEntry>{}
+                                                  : state.history().search(query, every, state.historyDays());
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
         if (kind != "all" && kind != rawValue(entryKind)) continue;

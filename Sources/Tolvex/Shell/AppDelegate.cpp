@@ -29,6 +29,7 @@
 #include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppMenu.hpp"
+#include "Shell/HistoryFirstRead.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsSection.hpp"
@@ -229,6 +230,9 @@ void AppDelegate::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
     if (const auto aside = state_->settings().setAsideAtLoad())
         launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
+    launchTaskRan_ = true;
+    if (std::exchange(historyUnreadToTell_, false))
+        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
     if (welcomeWindow_->isDue()) {
         welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
     } else if (!TextSystem::system.isTrusted()) {
@@ -240,7 +244,10 @@ void AppDelegate::startDueChecks() {
     launch_.every(dueCheckSeconds, [self = QPointer(this)] {
         if (self && self->runDueChecks_) self->runDueChecks_();
     });
-    if (launch_.snapshotDir()) return;
+    if (launch_.snapshotDir()) {
+        readHistory(std::nullopt);
+        return;
+    }
     pruneHistory();
     dailyCheck_ = DueCheck(updateEverySeconds);
     runDueChecks_ = [this] {
@@ -254,7 +261,26 @@ void AppDelegate::startDueChecks() {
 
 void AppDelegate::pruneHistory() {
     if (!state_) return;
+    // Until the history is in memory, a prune would read it here: on a worker instead.
+    if (!historyRead_) {
+        readHistory(state_->historyDays());
+        return;
+    }
     if (state_->history().prune(state_->historyDays())) state_->setHistoryVersion(state_->historyVersion() + 1);
+}
+
+void AppDelegate::readHistory(std::optional<int> pruneDays) {
+    historyRead_ = std::make_unique<HistoryFirstRead>(state_->history(), pruneDays, [this](bool unread) {
+        // The views showed no history while it was read.
+        state_->setHistoryVersion(state_->historyVersion() + 1);
+        if (!unread) return;
+        // Told after the launch pause, as the settings are, and never in the middle of the launch task's alerts.
+        if (launchTaskRan_) {
+            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
+        } else {
+            historyUnreadToTell_ = true;
+        }
+    });
 }
 
 void AppDelegate::showMainWindow() { mainWindow_->show(); }

@@ -139,6 +139,8 @@ private:
     void askToCloseSettings(std::function<void(bool quit)> then);
     void startDueChecks();
     void runLaunchTask();
+    // Reads the history on a worker, pruning it when given the days; the views reload once it is read.
+    void readHistory(std::optional<int> pruneDays);
     void showMainWindow();
 
     const AppLaunch launch_;
@@ -162,6 +164,9 @@ private:
     // The input-monitoring prompt and the jump to the permissions tab happen once per run.
     bool askedInputMonitoring_ = false;
     std::unique_ptr<QObject> memoryPressure_;
+    std::unique_ptr<class HistoryFirstRead> historyRead_;  // before the state goes, its worker is waited for
+    bool launchTaskRan_ = false;
+    bool historyUnreadToTell_ = false;
     // Last, so that the captures still running are stopped and waited for before anything else goes.
     std::vector<Task<void>> textActions_;
 };

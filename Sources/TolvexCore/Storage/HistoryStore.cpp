@@ -1,19 +1,14 @@
 #include "Storage/HistoryStore.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
 #include "App/DebugLog.hpp"
 #include "Files/AtomicFile.hpp"
-#include "Files/FileBytes.hpp"
 #include "Files/PrivateFiles.hpp"
+#include "Storage/HistoryFile.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"
@@ -39,40 +34,6 @@ json encode(const HistoryEntry& entry) {
     if (entry.targetLang) object["targetLang"] = *entry.targetLang;
     if (entry.place) object["place"] = *entry.place;
     return object;
-}
-
-std::optional<std::string> requiredText(const json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
-// Missing or null reads as absent; any other type makes the entry undecodable.
-bool optionalText(const json& object, const char* key, std::optional<std::string>& value) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return true;
-    if (!found->is_string()) return false;
-    value = found->get<std::string>();
-    return true;
-}
-
-std::optional<HistoryEntry> decode(const json& object) {
-    if (!object.is_object()) return std::nullopt;
-    auto id = requiredText(object, "id");
-    auto kindName = requiredText(object, "kind");
-    auto dateText = requiredText(object, "date");
-    auto source = requiredText(object, "source");
-    auto result = requiredText(object, "result");
-    if (!id || !kindName || !dateText || !source || !result) return std::nullopt;
-    const auto kind = historyKindNamed(*kindName);
-    const auto date = InternetDate::parse(*dateText, false);
-    if (!kind || !date) return std::nullopt;
-    HistoryEntry entry{std::move(*id), *kind, *date, std::move(*source), std::move(*result), {}, {}, {}};
-    if (!optionalText(object, "sourceLang", entry.sourceLang) ||
-        !optionalText(object, "targetLang", entry.targetLang) || !optionalText(object, "place", entry.place)) {
-        return std::nullopt;
-    }
-    return entry;
 }
 
 void sortByDate(std::vector<HistoryEntry>& list, bool newestFirst) {
@@ -137,34 +98,16 @@ HistoryStore::HistoryStore(const std::filesystem::path& folder, Clock& clock)
 
 std::vector<HistoryEntry>& HistoryStore::load() {
     if (cache_) return *cache_;
-    cache_.emplace();
-    std::string bytes;
-    try {
-        bytes = readFileBytes(file_);
-    } catch (const std::system_error& error) {
-        if (error.code() != std::errc::no_such_file_or_directory) {
-            fileNotFullyRead_ = unreadToTell_ = true;
-            const auto message = [&] { return std::string("cannot read the history: ") + error.what(); };
-            debugLog("history", message, true);
-        }
-        return *cache_;
-    }
-    const json parsed = json::parse(bytes, nullptr, false);
-    if (!parsed.is_array()) {
+    // Any kept window of the history is within the newest maxEntries, so nothing beyond them is ever held.
+    loading_.store(true, std::memory_order_release);
+    HistoryFile file = HistoryFile::read(file_, maxEntries);
+    loading_.store(false, std::memory_order_release);
+    cache_ = std::move(file.entries);
+    fileOverflowed_ = file.overflowed;
+    if (file.state == HistoryFile::State::partly) {
         fileNotFullyRead_ = unreadToTell_ = true;
-        return *cache_;
-    }
-    for (const json& item : parsed) {
-        if (auto entry = decode(item)) {
-            cache_->push_back(std::move(*entry));
-        } else {
-            fileNotFullyRead_ = true;
-        }
-    }
-    unreadToTell_ = fileNotFullyRead_;
-    if (fileNotFullyRead_) {
-        debugLog(
-            "history", [] { return std::string("skipped history entries that cannot be read"); }, true);
+        const auto message = [&] { return "cannot read all of the history: " + file.problem; };
+        debugLog("history", message, true);
     }
     return *cache_;
 }
@@ -179,7 +122,7 @@ std::vector<HistoryEntry> HistoryStore::pruned(std::vector<HistoryEntry> list, i
 
 std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
     std::vector<HistoryEntry> kept = pruned(load(), days);
-    if (kept.size() != cache_->size()) write(kept);
+    if (kept.size() != cache_->size() || fileOverflowed_) write(kept);
     return kept;
 }
 
@@ -195,7 +138,7 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
     try {
         createPrivateFolder(file_.parent_path());
         if (fileNotFullyRead_) {
-            if (!moveAside(file_, clock_.date())) return false;
+            if (!moveAside(file_, clock_.date(), &setAside_)) return false;
             fileNotFullyRead_ = false;
         }
         writeFileAtomically(file_, bytes, 0600);
@@ -205,6 +148,7 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
         return false;
     }
     cache_ = list;
+    fileOverflowed_ = false;
     folded_.clear();
     return true;
 }
@@ -275,7 +219,8 @@ bool HistoryStore::clear() {
     removeLeftoverTemporaries(file_.parent_path(), fileName);
     cache_.emplace();
     folded_.clear();
-    fileNotFullyRead_ = unreadToTell_ = false;
+    fileNotFullyRead_ = unreadToTell_ = fileOverflowed_ = false;
+    setAside_.clear();
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(file_.parent_path(), ignored)) {
         if (item.path().filename().string().starts_with(asidePrefix)) std::filesystem::remove(item.path(), ignored);
@@ -292,7 +237,15 @@ bool HistoryStore::prune(int days) {
 bool HistoryStore::takeUnreadNotice() {
     std::lock_guard guard(lock_);
     load();
-    return std::exchange(unreadToTell_, false);
+    if (!std::exchange(unreadToTell_, false)) return false;
+    // Told now, so set aside now, with what was read in its place: the next start finds nothing more to tell.
+    if (fileNotFullyRead_) write(std::vector<HistoryEntry>(*cache_));
+    return true;
+}
+
+std::filesystem::path HistoryStore::setAside() {
+    std::lock_guard guard(lock_);
+    return setAside_;
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -46,7 +47,9 @@ struct HistoryEntry {
 std::string_view rawValue(HistoryEntry::Kind kind);
 std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name);
 
-// The user's history in "history.json" (mode 0600), read once and rewritten whole on every change.
+// The user's history in "history.json" (mode 0600), read once and rewritten whole on every change. The file is
+// read as a stream keeping only its newest maxEntries entries, which hold every window the limits below can keep,
+// so that an oversized file costs no more memory than a full history; the first prune rewrites it.
 // It keeps at most maxEntries entries of the last `days` days (a limit below 1 counts as one day),
 // texts cut to maxTextLength characters, and refuses an empty entry and one that repeats the latest
 // entry of its kind. Entries that cannot be decoded are skipped one by one; a file that could not
@@ -86,8 +89,16 @@ public:
     bool prune(int days);
 
     // True once after the history file could not be read in full (loading it first when needed), so that the
-    // app tells the user once that the history is incomplete and what was not read is kept aside.
+    // app tells the user once that the history is incomplete and what was not read is kept aside. The file is set
+    // aside then, with what was read written in its place, so that the next start does not tell it again.
     bool takeUnreadNotice();
+
+    // True while the file is being read for the first time, on whatever thread: a caller that must not wait shows no
+    // history yet and reloads when the reader tells it.
+    bool loading() const { return loading_.load(std::memory_order_acquire); }
+
+    // Where the file that could not be read in full was moved in this run; empty while it was not moved.
+    std::filesystem::path setAside();
 
 private:
     std::vector<HistoryEntry>& load();
@@ -98,11 +109,14 @@ private:
     std::filesystem::path file_;
     Clock& clock_;
     std::mutex lock_;
+    std::atomic<bool> loading_{false};
     std::optional<std::vector<HistoryEntry>> cache_;
     // The searched texts of the cached entries, folded, by entry id with a hash of the texts they were folded from:
     // a search folds only what it has not seen.
     std::unordered_map<std::string, std::pair<std::size_t, std::string>> folded_;
     bool fileNotFullyRead_ = false;
+    bool fileOverflowed_ = false;  // the file holds more entries than were kept in memory
+    std::filesystem::path setAside_;
     bool unreadToTell_ = false;
 };
 

@@ -3,15 +3,21 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Settings/MemorySecrets.hpp"
 #include "Storage/HistoryStore.hpp"
+#include "Text/InternetDate.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
 #include "support/AlertDriver.hpp"
+#include "support/ProcessWatch.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -30,7 +36,11 @@ protected:
         };
         delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
         delegate->applicationDidFinishLaunching();
-        main->drain();
+        // The history is first read on a worker; the views are told to reload once it is read.
+        ASSERT_TRUE(test::waitFor([this] {
+            main->drain();
+            return delegate->state()->historyVersion() > 0;
+        }));
         QCoreApplication::processEvents();
     }
 
@@ -104,6 +114,53 @@ TEST_F(AppDelegateNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnc
     delegate->state()->save({{"historyDays", 30}});
     delegate->settingsSaved({"historyDays"});
     EXPECT_EQ(delegate->state()->history().entries(365).size(), 0u);
+}
+
+// A history that could not be read in full is told once, after the launch pause: which file, and where it was kept.
+// The start after it reads the entries written in its place and tells nothing.
+TEST_F(AppDelegateNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
+    const std::string date = InternetDate::format(std::chrono::system_clock::now() - 1h, false);
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // none: a FIFO, which no read may wait on
+        std::size_t kept;
+    };
+    for (const auto& c :
+         {Case{"cut short",
+               R"([{"id":"a","kind":"dictation","date":")" + date + R"(","source":"","result":"kept"},{"id":"b","ki)",
+               1},
+          Case{"a FIFO", std::nullopt, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(support());
+        std::filesystem::create_directories(support());
+        const std::filesystem::path file = support() / "history.json";
+        if (c.file) {
+            std::ofstream(file, std::ios::binary) << *c.file;
+        } else {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        }
+        alerts.clear();
+        launchKeepingAlerts();
+
+        ASSERT_EQ(alerts.size(), 1u);
+        const std::filesystem::path aside = delegate->state()->history().setAside();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(alerts[0].message, "Tolvex could not read all of its history");
+        EXPECT_NE(alerts[0].informative.find(file.string()), std::string::npos) << alerts[0].informative;
+        EXPECT_NE(alerts[0].informative.find(aside.string()), std::string::npos) << alerts[0].informative;
+        if (c.file) {
+            EXPECT_EQ(test::readFile(aside), *c.file);
+        }
+        EXPECT_EQ(delegate->state()->history().entries(30).size(), c.kept);
+        delegate.reset();
+
+        alerts.clear();
+        launchKeepingAlerts();
+        EXPECT_TRUE(alerts.empty()) << "the next start";
+        EXPECT_EQ(delegate->state()->history().entries(30).size(), c.kept);
+        EXPECT_TRUE(std::filesystem::exists(aside));
+        delegate.reset();
+    }
 }
 
 // The accessibility prompt switches accessibility on and shows an alert only when something is still missing,

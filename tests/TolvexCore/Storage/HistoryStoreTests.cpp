@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -267,6 +269,48 @@ TEST_F(HistoryStoreTest, TellsOnceThatTheFileCouldNotBeReadInFull) {
         EXPECT_FALSE(history.takeUnreadNotice()) << "told once";
         history.add(entry("new", Kind::dictation, "", "added"), 30);
         EXPECT_FALSE(HistoryStore(folder.path(), clock).takeUnreadNotice()) << "what was not read is aside now";
+    }
+}
+
+// Telling the damage sets the file aside at once with what could be read in its place, so that the next start has
+// nothing more to tell and shows the same entries; a file cut short keeps the entries before the cut.
+TEST_F(HistoryStoreTest, TellingADamagedFileSetsItAsideAndKeepsWhatWasRead) {
+    const std::string whole =
+        R"({"id":"a","kind":"dictation","date":"2026-01-31T10:00:00Z","source":"","result":"x"},)"
+        R"({"id":"b","kind":"translation","date":"2026-01-31T11:00:00Z","source":"Hallo","result":"Hello"})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: a FIFO, which is no history
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"cut short", "[" + whole + R"(,{"id":"c","kind":"dicta)", {"b", "a"}},
+        {"an entry that cannot be read", "[" + whole + R"(,{"id":"c"}])", {"b", "a"}},
+        {"not JSON", "{\"history\": nothing", {}},
+        {"a FIFO", std::nullopt, {}},
+    };
+    for (const auto& [name, file, kept] : cases) {
+        SCOPED_TRACE(name);
+        test::TempDir folder;
+        if (file) {
+            std::ofstream(folder / "history.json") << *file;
+        } else {
+            ASSERT_EQ(::mkfifo((folder / "history.json").c_str(), 0600), 0);
+        }
+        HistoryStore history(folder.path(), clock);
+        EXPECT_TRUE(history.takeUnreadNotice());
+        const std::filesystem::path aside = history.setAside();
+        EXPECT_EQ(aside, folder / "history.json.bad-2026-01-31T12-00-00Z");
+        if (file) {
+            EXPECT_EQ(test::readFile(aside), *file);
+        }
+        EXPECT_EQ(ids(history.entries(30)), kept);
+
+        HistoryStore next(folder.path(), clock);
+        EXPECT_FALSE(next.takeUnreadNotice()) << "the next start";
+        EXPECT_EQ(ids(next.entries(30)), kept);
+        EXPECT_TRUE(next.setAside().empty());
+        EXPECT_TRUE(std::filesystem::exists(aside)) << "the damaged file is kept";
     }
 }
 
