@@ -9,22 +9,34 @@
 
 namespace tolvex {
 
+int openRegularFile(const std::filesystem::path& file) {
+    // Non-blocking, so that a FIFO in the file's place opens at once instead of waiting for a writer; a regular
+    // file reads the same either way.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    // Only a regular file is read: a FIFO, a socket or a device would block or never end, and a folder has no bytes.
+    struct stat status {};
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    if (error == 0) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 std::string readFileBytes(const std::filesystem::path& file) {
     auto fail = [&file](int error) {
         return std::system_error(error, std::generic_category(), "cannot read " + file.string());
     };
-    // Non-blocking, so that a FIFO in the file's place opens at once instead of waiting for a writer; a regular
-    // file reads the same either way.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = openRegularFile(file);
     if (fd < 0) throw fail(errno);
     auto closeAndFail = [&](int error) {
         ::close(fd);
         return fail(error);
     };
-    // Only a regular file is read: a FIFO, a socket or a device would block or never end, and a folder has no bytes.
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throw closeAndFail(errno);
-    if (!S_ISREG(status.st_mode)) throw closeAndFail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     std::string bytes;
     char buffer[65536];
     for (;;) {

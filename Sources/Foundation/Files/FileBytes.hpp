@@ -10,4 +10,8 @@ namespace tolvex {
 // file (a folder gives EISDIR; a FIFO, a socket or a device EINVAL, at once and without reading from it).
 std::string readFileBytes(const std::filesystem::path& file);
 
+// Opens a regular file for reading without waiting (a FIFO in its place opens at once), as open(2) does: its
+// descriptor, or -1 with errno set, EISDIR for a folder and EINVAL for a FIFO, a socket or a device.
+int openRegularFile(const std::filesystem::path& file);
+
 }  // namespace tolvex

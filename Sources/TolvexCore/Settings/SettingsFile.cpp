@@ -1,6 +1,5 @@
 #include "Settings/SettingsFile.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Files/FileBytes.hpp"
 #include "Platform/UniqueFd.hpp"
 #include "Text/JSONNesting.hpp"
 
@@ -18,10 +18,10 @@ namespace {
 
 using nlohmann::json;
 
-// The bytes of a regular file of at most `limit` bytes; none when it cannot be read or is anything else.
+// The bytes of an open regular file of at most `limit` bytes; none when it cannot be read.
 std::optional<std::string> boundedBytes(int fd, std::size_t limit) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (::fstat(fd, &status) != 0) return std::nullopt;
     if (static_cast<std::size_t>(status.st_size) > limit) return std::nullopt;
     std::string bytes;
     char buffer[65536];
@@ -38,8 +38,7 @@ std::optional<std::string> boundedBytes(int fd, std::size_t limit) {
 }  // namespace
 
 SettingsFile SettingsFile::read(const std::filesystem::path& file) {
-    // Non-blocking, so that opening a FIFO returns at once; a regular file reads as usual.
-    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const platform::UniqueFd fd(openRegularFile(file));
     if (fd.get() < 0) return {errno == ENOENT || errno == ENOTDIR ? State::missing : State::damaged, {}};
     const auto bytes = boundedBytes(fd.get(), maxBytes);
     if (!bytes || text::nestingOf(*bytes) > maxNesting) return {State::damaged, {}};

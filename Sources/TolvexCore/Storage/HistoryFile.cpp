@@ -1,7 +1,5 @@
 #include "Storage/HistoryFile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "Files/FileBytes.hpp"
 #include "Platform/UniqueFd.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -222,20 +221,14 @@ private:
 
 HistoryFile HistoryFile::read(const std::filesystem::path& file, std::size_t keep) {
     HistoryFile result;
-    // Non-blocking, so that opening a FIFO returns at once; only a regular file is then read.
-    const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const platform::UniqueFd fd(openRegularFile(file));
     if (fd.get() < 0) {
         if (errno == ENOENT) return result;
         result.state = State::partly;
-        result.problem = std::strerror(errno);
+        result.problem = errno == EISDIR || errno == EINVAL ? "not a regular file" : std::strerror(errno);
         return result;
     }
     result.state = State::partly;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        result.problem = "not a regular file";
-        return result;
-    }
     DescriptorBuffer buffer(fd.get());
     std::istream stream(&buffer);
     NewestEntries newest(keep);
