@@ -57,14 +57,15 @@ void RecentItem::open(AppState& state) const {
 
 namespace RecentItems {
 
-std::vector<RecentItem> of(AppState& state, std::size_t limit) {
+std::vector<RecentItem> of(AppState& state, std::size_t limit) { return of(state, state.sessions().list(), limit); }
+
+std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit) {
     std::vector<RecentItem> items;
     const std::vector<HistoryEntry> entries = state.history().entries(state.historyDays());
     for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});
     }
-    const std::vector<InterpreterSessionSummary> sessions = state.sessions().list();
     for (std::size_t i = 0; i < std::min(limit, sessions.size()); ++i) {
         const InterpreterSessionSummary& summary = sessions[i];
         if (const auto date = sessionDate(summary))
