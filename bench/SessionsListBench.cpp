@@ -42,12 +42,12 @@ void writeSessions(const std::filesystem::path& folder, int count) {
     const auto now = Clock::real().date();
     for (int i = 0; i < count; ++i) {
         const std::string at = InternetDate::format(now - std::chrono::hours(i), true);
-        const InterpreterSession session{.id = "s" + std::to_string(i),
-                                         .title = "Session " + std::to_string(i),
-                                         .createdAt = at,
-                                         .updatedAt = at,
-                                         .sourceLang = "en",
-                                         .targetLang = "ru"};
+        InterpreterSession session;
+        session.id = "s" + std::to_string(i);
+        session.title = "Session " + std::to_string(i);
+        session.createdAt = session.updatedAt = at;
+        session.sourceLang = "en";
+        session.targetLang = "ru";
         std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
     }
 }

@@ -133,9 +133,10 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
                                                               AppState& state) {
     std::vector<Group> result;
+    SessionDates::Buckets buckets(state.t(), state.clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
-        const std::string caption = updated ? SessionDates::bucket(*updated, state.t(), state.clock()) : "\u2014";
+        const std::string caption = updated ? buckets.of(*updated) : "\u2014";
         if (result.empty() || result.back().name != caption) result.push_back({caption, {}});
         result.back().items.push_back(item);
     }

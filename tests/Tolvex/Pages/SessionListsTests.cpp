@@ -313,12 +313,12 @@ TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollTo
     std::filesystem::create_directories(folder);
     for (int i = 0; i < count; ++i) {
         const std::string at = iso(now() - std::chrono::minutes(i));
-        const InterpreterSession session{.id = "s" + std::to_string(i),
-                                         .title = "Session " + std::to_string(i),
-                                         .createdAt = at,
-                                         .updatedAt = at,
-                                         .sourceLang = "en",
-                                         .targetLang = "ru"};
+        InterpreterSession session;
+        session.id = "s" + std::to_string(i);
+        session.title = "Session " + std::to_string(i);
+        session.createdAt = session.updatedAt = at;
+        session.sourceLang = "en";
+        session.targetLang = "ru";
         std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
     }
     record("s5");
