@@ -57,7 +57,9 @@ void RecentItem::open(AppState& state) const {
 
 namespace RecentItems {
 
-std::vector<RecentItem> of(AppState& state, std::size_t limit) {
+std::vector<RecentItem> of(AppState& state, std::size_t limit) { return of(state, state.sessions().list(), limit); }
+
+std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit) {
     std::vector<RecentItem> items;
     // While the history is first read elsewhere it shows nothing yet: the reader bumps the version when done.
     const std::vector<HistoryEntry> entries =
@@ -66,7 +68,6 @@ std::vector<RecentItem> of(AppState& state, std::size_t limit) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});
     }
-    const std::vector<InterpreterSessionSummary> sessions = state.sessions().list();
     for (std::size_t i = 0; i < std::min(limit, sessions.size()); ++i) {
         const InterpreterSessionSummary& summary = sessions[i];
         if (const auto date = sessionDate(summary))

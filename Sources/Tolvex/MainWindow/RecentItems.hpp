@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Storage/HistoryStore.hpp"
+#include "Storage/Sessions.hpp"
 
 namespace tolvex {
 
@@ -37,6 +38,9 @@ namespace RecentItems {
 // one date, entries before sessions. Each store is cut to `limit` first; a session whose dates do not read is left
 // out.
 std::vector<RecentItem> of(AppState& state, std::size_t limit);
+// The same over sessions already read (newest created first), for callers that read the session store off the main
+// thread.
+std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit);
 
 }  // namespace RecentItems
 

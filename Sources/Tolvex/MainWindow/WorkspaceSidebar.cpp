@@ -19,6 +19,7 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/RecentItems.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -120,11 +121,15 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
     key(QKeySequence(Qt::Key_F9), [this] { state_.workspace().toggleSidebar(); });
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &WorkspaceSidebar::refresh);
-    for (auto signal : {&AppState::historyVersionChanged, &AppState::sessionsVersionChanged, &AppState::tChanged})
-        connect(&state, signal, this, [this] {
-            built_.reset();
-            refresh();
-        });
+    const auto renew = [this] {
+        built_.reset();
+        refresh();
+    };
+    for (auto signal : {&AppState::historyVersionChanged, &AppState::tChanged}) connect(&state, signal, this, renew);
+    // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
+    // when it lands (it reads again on every change of the sessions counter).
+    recentSessions_ = new SessionListLoad(
+        state, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
     const auto follow = [this] {
         if (InterpreterService* service = state_.interpreter())
             for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged})
@@ -217,7 +222,9 @@ void WorkspaceSidebar::buildRail() {
 }
 
 void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
-    const std::vector<RecentItem> recent = RecentItems::of(state_, recentLimit);
+    const auto& sessions = recentSessions_->loaded();
+    const std::vector<RecentItem> recent =
+        RecentItems::of(state_, sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
     if (recent.empty()) return;
     auto* heading = new QWidget(body_);
     column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(state_.t()("ws.recent"), heading));

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
+class SessionListLoad;
 
 // One item of the sidebar: a 32-high row of icon and title (and the live mark) in the column, or a 44 × 40 icon
 // target in the rail, whose title is its tooltip. A selected item sits on the selection fill.
@@ -85,6 +86,7 @@ private:
     AppState& state_;
     QWidget* body_ = nullptr;
     std::optional<Facts> built_;
+    SessionListLoad* recentSessions_;  // the newest few, read off the main thread
 };
 
 }  // namespace tolvex

@@ -46,7 +46,7 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     column->addLayout(rows_);
     column->addStretch(1);
     load_ = new SessionListLoad(
-        state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this);
+        state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this, std::size_t(std::max(limit, 0)));
 }
 
 void RecentSessionsList::rebuild() {

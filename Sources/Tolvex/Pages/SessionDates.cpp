@@ -23,19 +23,35 @@ std::optional<Date> read(std::string_view text) {
     return InternetDate::parse(text, true);
 }
 
-std::string bucket(Date date, const Localizer& t, const Clock& clock) {
+std::string bucket(Date date, const Localizer& t, const Clock& clock) { return Buckets(t, clock).of(date); }
+
+Buckets::Buckets(const Localizer& t, const Clock& clock) : t_(t) {
     using DateText::CalendarSpan;
     const Date now = clock.date();
-    if (DateText::sameSpan(date, now, CalendarSpan::day)) return t("s.se.today");
-    if (const auto yesterday = DateText::moved(now, CalendarSpan::day, -1);
-        yesterday && DateText::sameSpan(date, *yesterday, CalendarSpan::day))
-        return t("s.se.yesterday");
-    if (DateText::sameSpan(date, now, CalendarSpan::week)) return t("s.se.thisWeek");
-    if (const auto lastWeek = DateText::moved(now, CalendarSpan::week, -1);
-        lastWeek && DateText::sameSpan(date, *lastWeek, CalendarSpan::week))
-        return t("s.se.lastWeek");
-    // Month names some languages write in lower case still head the group with a capital.
-    const std::string locale = localeOf(t);
+    today_ = calendar_.key(now);
+    if (const auto yesterday = DateText::moved(now, CalendarSpan::day, -1)) yesterday_ = calendar_.key(*yesterday);
+    if (const auto lastWeek = DateText::moved(now, CalendarSpan::week, -1)) lastWeek_ = calendar_.key(*lastWeek);
+}
+
+std::string Buckets::of(Date date) {
+    using DateText::CalendarSpan;
+    const auto key = calendar_.key(date);
+    if (!key) return monthOf(date);
+    const auto same = [&](const std::optional<DateText::SpanKey>& other, CalendarSpan span) {
+        return other && DateText::sameSpan(*key, *other, span);
+    };
+    if (same(today_, CalendarSpan::day)) return t_("s.se.today");
+    if (same(yesterday_, CalendarSpan::day)) return t_("s.se.yesterday");
+    if (same(today_, CalendarSpan::week)) return t_("s.se.thisWeek");
+    if (same(lastWeek_, CalendarSpan::week)) return t_("s.se.lastWeek");
+    auto [month, added] = months_.try_emplace({key->era, key->year, key->month});
+    if (added) month->second = monthOf(date);
+    return month->second;
+}
+
+// Month names some languages write in lower case still head the group with a capital.
+std::string Buckets::monthOf(Date date) {
+    const std::string locale = localeOf(t_);
     return text::withFirstUppercased(DateText::withSkeleton(date, u"LLLLy", locale), locale);
 }
 

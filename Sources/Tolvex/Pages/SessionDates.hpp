@@ -1,10 +1,13 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "Concurrency/Clock.hpp"
+#include "Localization/DateText.hpp"
 
 namespace tolvex {
 
@@ -22,6 +25,22 @@ std::optional<Date> read(std::string_view text);
 
 // The caption of a date group: today, yesterday, this week, last week, or the month and year.
 std::string bucket(Date date, const Localizer& t, const Clock& clock = Clock::real());
+// The captions of many dates against one moment, as `bucket` gives them, read through one calendar and written once
+// for each month: a list of thousands is captioned in a few milliseconds.
+class Buckets {
+public:
+    Buckets(const Localizer& t, const Clock& clock);
+    std::string of(Date date);
+
+private:
+    std::string monthOf(Date date);
+
+    const Localizer& t_;
+    DateText::CalendarReader calendar_;
+    std::optional<DateText::SpanKey> today_, yesterday_, lastWeek_;
+    std::map<std::tuple<int, int, int>, std::string> months_;  // by era, year and month
+};
+
 // A row's time of day for today and yesterday, else its day and month.
 std::string when(Date date, const Localizer& t, const Clock& clock = Clock::real());
 std::string time(Date date, const Localizer& t);

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,7 +19,7 @@ class AppState;
 
 // The saved sessions a list shows and which of them have recordings, read off the main thread when the list is made
 // and again on every change of the state's sessions counter. Only the newest read lands; it lands on the main thread
-// and never after the loader is gone.
+// and never after the loader is gone. A list that shows only the newest few keeps only those.
 class SessionListLoad : public QObject {
     Q_OBJECT
 
@@ -27,8 +29,10 @@ public:
         std::set<std::string> withAudio;
     };
 
-    // `landed` runs on the main thread with each read that lands.
-    SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr);
+    // `landed` runs on the main thread with each read that lands, holding at most the `newest` sessions and which of
+    // those have recordings.
+    SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr,
+                    std::size_t newest = std::numeric_limits<std::size_t>::max());
 
     // What a loaded list without sessions says: that none are saved yet while "interpreterSaveSessions" is the
     // boolean true, else that saving is off.
@@ -44,6 +48,7 @@ private:
 
     AppState& state_;
     std::function<void(const Loaded&)> landed_;
+    std::size_t newest_;
     std::optional<Loaded> loaded_;
     int generation_ = 0;
     int landings_ = 0;

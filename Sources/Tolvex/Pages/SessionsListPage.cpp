@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "InterpreterService/InterpreterService.hpp"
@@ -13,6 +14,7 @@
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/GroundScroll.hpp"
+#include "Kit/Base/OnDemandColumn.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Style/A.hpp"
@@ -24,7 +26,6 @@
 #include "Pages/SessionDates.hpp"
 #include "Pages/SessionListLoad.hpp"
 #include "Pages/SessionRow.hpp"
-#include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
@@ -97,11 +98,11 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     filterLayout->addStretch(1);
     column->addWidget(filterRow);
 
-    auto* content = new QWidget;
-    list_ = new QVBoxLayout(content);
-    list_->setContentsMargins(24, 0, 24, 16);
-    list_->setSpacing(0);
-    column->addWidget(kit::groundScroll(content, this), 1);
+    // The rows are made as they come near the view: a list of thousands stays a few screens of widgets.
+    QScrollArea* scroll = kit::groundScroll(new QWidget, this);
+    list_ = new kit::OnDemandColumn(*scroll, {24, 0, 24, 16});
+    list_->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
 
     auto* footer = new QWidget(this);
     auto* footerRow = new QHBoxLayout(footer);
@@ -132,9 +133,10 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
                                                               AppState& state) {
     std::vector<Group> result;
+    SessionDates::Buckets buckets(state.t(), state.clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
-        const std::string caption = updated ? SessionDates::bucket(*updated, state.t(), state.clock()) : "\u2014";
+        const std::string caption = updated ? buckets.of(*updated) : "\u2014";
         if (result.empty() || result.back().name != caption) result.push_back({caption, {}});
         result.back().items.push_back(item);
     }
@@ -171,31 +173,40 @@ void SessionsListPage::rebuildHeader() {
 }
 
 void SessionsListPage::rebuild() {
-    const Localizer& t = state_.t();
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    std::vector<InterpreterSessionSummary> shown;
+    shown_.clear();
+    lines_.clear();
     for (const auto& summary : sessions_.value_or(std::vector<InterpreterSessionSummary>{}))
-        if (!onlyRecorded_ || withAudio_.contains(summary.id)) shown.push_back(summary);
-    QWidget* content = list_->parentWidget();
-    if (sessions_ && shown.empty()) {
-        list_->addWidget(inset(sessionsText(t(SessionListLoad::emptyTextKey(state_)), A::subtle, nullptr),
-                               {14, 12, 14, 12}, content));
+        if (!onlyRecorded_ || withAudio_.contains(summary.id)) shown_.push_back(summary);
+    if (sessions_ && shown_.empty()) lines_.push_back({Line::Kind::empty, {}});
+    std::size_t index = 0;
+    for (const Group& group : groups(shown_, state_)) {
+        lines_.push_back({Line::Kind::caption, group.name});
+        for (const auto& summary : group.items)
+            lines_.push_back(
+                {withAudio_.contains(summary.id) ? Line::Kind::recordedRow : Line::Kind::row, {}, index++});
     }
-    for (const Group& group : groups(shown, state_)) {
-        list_->addWidget(inset(new ACap(group.name), {14, 10, 14, 6}, content));
-        for (const auto& summary : group.items) list_->addWidget(row(summary));
-    }
-    list_->addStretch(1);
-    showAtOnce(*list_);
+    std::vector<int> kinds;
+    kinds.reserve(lines_.size());
+    for (const Line& line : lines_) kinds.push_back(int(line.kind));
+    list_->setItems(std::move(kinds), [this](std::size_t line, QWidget* parent) { return make(line, parent); });
 }
 
-SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary) {
+QWidget* SessionsListPage::make(std::size_t index, QWidget* parent) {
+    const Line& line = lines_[index];
+    switch (line.kind) {
+        case Line::Kind::empty:
+            return inset(sessionsText(state_.t()(SessionListLoad::emptyTextKey(state_)), A::subtle, nullptr),
+                         {14, 12, 14, 12}, parent);
+        case Line::Kind::caption:
+            return inset(new ACap(line.caption), {14, 10, 14, 6}, parent);
+        case Line::Kind::row:
+        case Line::Kind::recordedRow:
+            return row(shown_[line.session], parent);
+    }
+    return nullptr;
+}
+
+SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWidget* parent) {
     std::vector<QWidget*> trailing;
     const bool recorded = withAudio_.contains(summary.id);
     if (recorded) trailing.push_back(new APill(APill::Kind::neu, state_.t()("s.se.speech")));
@@ -215,7 +226,7 @@ SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary) {
                                    route.setOpenSessionId(id);
                                },
                            .trailing = trailing},
-                          list_->parentWidget());
+                          parent);
 }
 
 void SessionsListPage::rename(const InterpreterSessionSummary& summary) {

@@ -9,9 +9,11 @@
 
 #include "Storage/Sessions.hpp"
 
-class QVBoxLayout;
-
 namespace tolvex {
+
+namespace kit {
+class OnDemandColumn;
+}
 
 class AppState;
 class SessionListLoad;
@@ -43,7 +45,15 @@ public:
     void setOnlyRecorded(bool only);
 
 private:
-    SessionRow* row(const InterpreterSessionSummary& summary);
+    // One line of the list: the empty text, a group's caption or a session's row.
+    struct Line {
+        enum class Kind { empty, caption, row, recordedRow } kind;
+        std::string caption;
+        std::size_t session = 0;  // in shown_
+    };
+
+    SessionRow* row(const InterpreterSessionSummary& summary, QWidget* parent);
+    QWidget* make(std::size_t line, QWidget* parent);
     void rebuildHeader();
     void rebuild();
     void rename(const InterpreterSessionSummary& summary);
@@ -54,7 +64,9 @@ private:
     bool onlyRecorded_ = false;
     bool renaming_ = false;
     QWidget* header_ = nullptr;
-    QVBoxLayout* list_;
+    std::vector<InterpreterSessionSummary> shown_;
+    std::vector<Line> lines_;
+    kit::OnDemandColumn* list_;
     SessionListLoad* load_;
 };
 

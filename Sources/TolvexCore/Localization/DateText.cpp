@@ -88,27 +88,47 @@ std::string dayWord(bool yesterday, std::string_view localeTag) {
     return text.toUTF8String(utf8);
 }
 
-bool sameSpan(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b, CalendarSpan span) {
-    const auto first = calendarAt(a);
-    const auto second = calendarAt(b);
-    if (!first || !second) return false;
+struct CalendarReader::Calendar {
+    std::unique_ptr<icu::Calendar> calendar;
+};
+
+CalendarReader::CalendarReader() : calendar_(std::make_unique<Calendar>()) {
     UErrorCode status = U_ZERO_ERROR;
-    const auto same = [&](UCalendarDateFields field) {
-        return first->get(field, status) == second->get(field, status);
-    };
-    bool result = false;
+    calendar_->calendar.reset(icu::Calendar::createInstance(status));
+    if (U_FAILURE(status)) calendar_->calendar.reset();
+}
+
+CalendarReader::~CalendarReader() = default;
+
+std::optional<SpanKey> CalendarReader::key(std::chrono::system_clock::time_point date) const {
+    icu::Calendar* calendar = calendar_->calendar.get();
+    if (!calendar) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(udate(date), status);
+    const SpanKey key{calendar->get(UCAL_ERA, status),          calendar->get(UCAL_YEAR, status),
+                      calendar->get(UCAL_DAY_OF_YEAR, status),  calendar->get(UCAL_YEAR_WOY, status),
+                      calendar->get(UCAL_WEEK_OF_YEAR, status), calendar->get(UCAL_MONTH, status)};
+    if (U_FAILURE(status)) return std::nullopt;
+    return key;
+}
+
+bool sameSpan(const SpanKey& a, const SpanKey& b, CalendarSpan span) {
     switch (span) {
         case CalendarSpan::day:
-            result = same(UCAL_ERA) && same(UCAL_YEAR) && same(UCAL_DAY_OF_YEAR);
-            break;
+            return a.era == b.era && a.year == b.year && a.dayOfYear == b.dayOfYear;
         case CalendarSpan::week:
-            result = same(UCAL_YEAR_WOY) && same(UCAL_WEEK_OF_YEAR);
-            break;
+            return a.weekYear == b.weekYear && a.week == b.week;
         case CalendarSpan::year:
-            result = same(UCAL_ERA) && same(UCAL_YEAR);
-            break;
+            return a.era == b.era && a.year == b.year;
     }
-    return U_SUCCESS(status) && result;
+    return false;
+}
+
+bool sameSpan(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b, CalendarSpan span) {
+    const CalendarReader reader;
+    const auto first = reader.key(a);
+    const auto second = reader.key(b);
+    return first && second && sameSpan(*first, *second, span);
 }
 
 std::optional<std::chrono::system_clock::time_point> moved(std::chrono::system_clock::time_point date,

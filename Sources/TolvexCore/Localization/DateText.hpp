@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,26 @@ std::string dayWord(bool yesterday, std::string_view localeTag);
 // Calendar facts in the system's time zone and by the week rules of the system's locale.
 enum class CalendarSpan { day, week, year };
 bool sameSpan(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b, CalendarSpan span);
+// The calendar fields of one date that tell its day, week and month apart from another's.
+struct SpanKey {
+    int era = 0, year = 0, dayOfYear = 0, weekYear = 0, week = 0, month = 0;
+};
+bool sameSpan(const SpanKey& a, const SpanKey& b, CalendarSpan span);
+
+// One calendar of the system's time zone and week rules, set to one date after another: for reading the spans of many
+// dates without making a calendar for each.
+class CalendarReader {
+public:
+    CalendarReader();
+    ~CalendarReader();
+    // None when the calendar cannot be made or read.
+    std::optional<SpanKey> key(std::chrono::system_clock::time_point date) const;
+
+private:
+    struct Calendar;
+    std::unique_ptr<Calendar> calendar_;
+};
+
 // The date moved by `amount` whole days or weeks of the calendar; none when the calendar cannot.
 std::optional<std::chrono::system_clock::time_point> moved(std::chrono::system_clock::time_point date,
                                                            CalendarSpan span, int amount);

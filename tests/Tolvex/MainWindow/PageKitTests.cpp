@@ -269,6 +269,26 @@ TEST_F(PageKitTest, ARememberedEntryShowsInTheSidebarAtOnceAsWritten) {
     EXPECT_EQ(route().openEntry(), remembered);
 }
 
+TEST_F(PageKitTest, TheSidebarsRecentSessionsComeFromAReadOffTheMainThread) {
+    const auto at = [&](int minutesAgo) { return now - std::chrono::minutes(minutesAgo); };
+    for (int i = 0; i < 6; ++i) saveSession("s" + std::to_string(i), iso(at(i)), iso(at(i)));
+    WorkspaceSidebar sidebar(*state);
+    sidebar.show();
+    // Built without touching the session folder; the newest few show once the read lands.
+    EXPECT_FALSE(shownButton(sidebar, "ws.recent.session-s0"));
+    ASSERT_TRUE(main->runUntil([&] { return shownButton(sidebar, "ws.recent.session-s0") != nullptr; }));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(shownButton(sidebar, ("ws.recent.session-s" + std::to_string(i)).c_str()) != nullptr, i < 4) << i;
+
+    saveSession("newest", iso(now), iso(now));
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    ASSERT_TRUE(main->runUntil([&] { return shownButton(sidebar, "ws.recent.session-newest") != nullptr; }));
+    EXPECT_FALSE(shownButton(sidebar, "ws.recent.session-s3"));
+    shownButton(sidebar, "ws.recent.session-newest")->click();
+    EXPECT_EQ(route().openSessionId(), "newest");
+    EXPECT_EQ(route().page(), Page::sessions);
+}
+
 TEST_F(PageKitTest, PanelRows) {
     struct Row {
         const char* name;

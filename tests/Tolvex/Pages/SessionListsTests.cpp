@@ -2,10 +2,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -301,6 +304,53 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
         EXPECT_EQ(service->renamed.size(), 1u);
     }
     state->setInterpreter(nullptr);
+}
+
+TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollToTheLast) {
+    // Small session files written straight into the folder, one a minute back from now, some recorded.
+    constexpr int count = 10000;
+    const auto folder = dir / "sessions";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        const std::string at = iso(now() - std::chrono::minutes(i));
+        InterpreterSession session;
+        session.id = "s" + std::to_string(i);
+        session.title = "Session " + std::to_string(i);
+        session.createdAt = session.updatedAt = at;
+        session.sourceLang = "en";
+        session.targetLang = "ru";
+        std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
+    }
+    record("s5");
+    record("s9999");
+
+    SessionsListPage page(*state);
+    page.resize(800, 600);
+    page.show();
+    landed(page.load(), 1);
+    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", count)}})));
+    const auto rows = [&] { return page.findChildren<SessionRow*>().size(); };
+    EXPECT_TRUE(shown<SessionRow>(page, "session.s0"));
+    ASSERT_TRUE(shown<SessionRow>(page, "session.s5"));
+    EXPECT_EQ(shown<SessionRow>(page, "session.s5")->findChildren<APill*>().size(), 1u);
+    EXPECT_LT(rows(), 200u);
+
+    // Down to the end a screen at a time, as a scrolling hand would: the rows stay few all the way.
+    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        ASSERT_LT(rows(), 200u) << bar->value();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SessionRow* last = shown<SessionRow>(page, "session.s9999");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->findChildren<APill*>().size(), 1u);
+    EXPECT_TRUE(page.findChild<QScrollArea*>()->viewport()->rect().intersects(
+        QRect(last->mapTo(page.findChild<QScrollArea*>()->viewport(), QPoint(0, 0)), last->size())));
+    EXPECT_FALSE(shown<SessionRow>(page, "session.s0"));
+    last->click();
+    EXPECT_EQ(route().openSessionId(), "s9999");
 }
 
 TEST_F(SessionListsTest, TheRecentListShowsTheNewestAndOpensThemWithOrWithoutPlayback) {

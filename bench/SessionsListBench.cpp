@@ -1,0 +1,94 @@
+// The sessions page over 10,000 saved sessions, offscreen: from making the page to its first rows painted (the read
+// of the folder off the main thread included), then scrolling to the end in wheel steps of three lines, each step
+// painted at once. Measured: the time to the first rows and the slowest and median step. Goals: first rows within
+// 1 s, every step under 16 ms.
+//
+//   bench_sessions_list [sessions]
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "BenchAppState.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Kit/Style/Motion.hpp"
+#include "Pages/SessionListLoad.hpp"
+#include "Pages/SessionsListPage.hpp"
+#include "State/AppState.hpp"
+#include "State/QtMainQueue.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "Text/InternetDate.hpp"
+#include "support/TestPaths.hpp"
+
+namespace {
+
+using namespace tolvex;
+using Ms = std::chrono::duration<double, std::milli>;
+
+constexpr double firstRowsGoalMs = 1000;
+constexpr double frameGoalMs = 16;
+
+// Small session files, one an hour back from now, written as the store writes them.
+void writeSessions(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    const auto now = Clock::real().date();
+    for (int i = 0; i < count; ++i) {
+        const std::string at = InternetDate::format(now - std::chrono::hours(i), true);
+        InterpreterSession session;
+        session.id = "s" + std::to_string(i);
+        session.title = "Session " + std::to_string(i);
+        session.createdAt = session.updatedAt = at;
+        session.sourceLang = "en";
+        session.targetLang = "ru";
+        std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "1");
+    QApplication application(argc, argv);
+    MainQueue::install(std::make_shared<QtMainQueue>());
+    kit::setAnimationsEnabled(false);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const test::TempDir dir;
+    writeSessions(dir / "sessions", count);
+    AppState state(bench::appEnvironment(dir.path()));
+
+    const auto start = std::chrono::steady_clock::now();
+    SessionsListPage page(state);
+    page.resize(1100, 768);
+    page.show();
+    while (page.load().landings() < 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    page.repaint();
+    const double firstRows = Ms(std::chrono::steady_clock::now() - start).count();
+
+    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+    std::vector<double> frames;
+    while (bar->value() < bar->maximum()) {
+        const auto step = std::chrono::steady_clock::now();
+        bar->setValue(bar->value() + 3 * bar->singleStep());
+        page.repaint();
+        frames.push_back(Ms(std::chrono::steady_clock::now() - step).count());
+        QCoreApplication::processEvents();
+    }
+    std::sort(frames.begin(), frames.end());
+    const double worst = frames.empty() ? 0 : frames.back();
+    const double median = frames.empty() ? 0 : frames[frames.size() / 2];
+    std::printf(
+        "sessions list over %d sessions: first rows %.0f ms, %zu scroll steps to the end: median %.2f ms, worst "
+        "%.2f ms (goals: first rows < %.0f ms, every step < %.0f ms)\n",
+        count, firstRows, frames.size(), median, worst, firstRowsGoalMs, frameGoalMs);
+    MainQueue::install(nullptr);
+    return firstRows < firstRowsGoalMs && worst < frameGoalMs ? 0 : 1;
+}
