@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -25,7 +23,7 @@
 #include "State/AppState.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "Text/InternetDate.hpp"
+#include "support/SessionFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace {
@@ -35,22 +33,6 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr double firstRowsGoalMs = 1000;
 constexpr double frameGoalMs = 16;
-
-// Small session files, one an hour back from now, written as the store writes them.
-void writeSessions(const std::filesystem::path& folder, int count) {
-    std::filesystem::create_directories(folder);
-    const auto now = Clock::real().date();
-    for (int i = 0; i < count; ++i) {
-        const std::string at = InternetDate::format(now - std::chrono::hours(i), true);
-        InterpreterSession session;
-        session.id = "s" + std::to_string(i);
-        session.title = "Session " + std::to_string(i);
-        session.createdAt = session.updatedAt = at;
-        session.sourceLang = "en";
-        session.targetLang = "ru";
-        std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
-    }
-}
 
 }  // namespace
 
@@ -62,7 +44,7 @@ int main(int argc, char** argv) {
     kit::setAnimationsEnabled(false);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const test::TempDir dir;
-    writeSessions(dir / "sessions", count);
+    test::writeSessionFiles(dir / "sessions", count, Clock::real().date(), std::chrono::hours(1));
     AppState state(bench::appEnvironment(dir.path()));
 
     const auto start = std::chrono::steady_clock::now();

@@ -23,6 +23,7 @@
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/AlertDriver.hpp"
 #include "support/RepeatedText.hpp"
+#include "support/SessionFiles.hpp"
 #include "support/StandInRecorder.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -309,18 +310,7 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
 TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollToTheLast) {
     // Small session files written straight into the folder, one a minute back from now, some recorded.
     constexpr int count = 10000;
-    const auto folder = dir / "sessions";
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < count; ++i) {
-        const std::string at = iso(now() - std::chrono::minutes(i));
-        InterpreterSession session;
-        session.id = "s" + std::to_string(i);
-        session.title = "Session " + std::to_string(i);
-        session.createdAt = session.updatedAt = at;
-        session.sourceLang = "en";
-        session.targetLang = "ru";
-        std::ofstream(folder / (session.id + ".json")) << toJson(session).dump();
-    }
+    writeSessionFiles(dir / "sessions", count, now(), std::chrono::minutes(1));
     record("s5");
     record("s9999");
 
