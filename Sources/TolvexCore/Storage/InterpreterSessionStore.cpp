@@ -157,10 +157,12 @@ std::vector<InterpreterSessionSummary> InterpreterSessionStore::list() {
         if (auto made = summary(name)) result.push_back(std::move(*made));
     }
     {
+        // Searched for each cached summary: sorted, so that thousands of sessions stay quick. The listing keeps the
+        // folder's order, which equal creation times keep.
+        std::vector<std::string> sorted = sessionFiles;
+        std::ranges::sort(sorted);
         std::lock_guard guard(lock_);
-        std::erase_if(summaries_, [&](const auto& item) {
-            return std::find(sessionFiles.begin(), sessionFiles.end(), item.first) == sessionFiles.end();
-        });
+        std::erase_if(summaries_, [&](const auto& item) { return !std::ranges::binary_search(sorted, item.first); });
     }
     std::stable_sort(result.begin(), result.end(),
                      [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
