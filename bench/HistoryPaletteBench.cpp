@@ -18,10 +18,9 @@
 
 #include "BenchAppState.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Kit/Style/Motion.hpp"
 #include "MainWindow/HistoryPalette.hpp"
+#include "OffscreenApp.hpp"
 #include "State/AppState.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Text/InternetDate.hpp"
 #include "support/TestPaths.hpp"
@@ -77,11 +76,7 @@ void writeSessions(InterpreterSessionStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication application(argc, argv);
-    MainQueue::install(std::make_shared<QtMainQueue>());
-    kit::setAnimationsEnabled(false);
+    const bench::OffscreenApp application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const test::TempDir dir;
     writeHistory(dir / "support");

@@ -17,9 +17,8 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/SpokenTextView.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
-#include "Kit/Style/Motion.hpp"
+#include "OffscreenApp.hpp"
 #include "State/AppState.hpp"
-#include "State/QtMainQueue.hpp"
 #include "support/StandInRecorder.hpp"
 #include "support/TestPaths.hpp"
 
@@ -48,11 +47,7 @@ double cpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication application(argc, argv);
-    MainQueue::install(std::make_shared<QtMainQueue>());
-    kit::setAnimationsEnabled(false);
+    const bench::OffscreenApp application(argc, argv);
     const test::TempDir dir;
     AppState state(bench::appEnvironment(dir.path()));
     state.save({{"interpreterTtsEnabled", true}, {"interpreterShowSource", true}});
@@ -71,14 +66,14 @@ int main(int argc, char** argv) {
     transcript.resize(700, 800);
     transcript.show();
     // The window's first layout and painting are over before the voice starts.
-    QTimer::singleShot(1000, &application, &QApplication::quit);
+    QTimer::singleShot(1000, qApp, &QApplication::quit);
     QApplication::exec();
 
     service.speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
         .id = sentenceCount / 2, .startedAt = Clock::real().date(), .durationMs = sentenceMs, .lang = "en"});
     const double cpuBefore = cpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
-    QTimer::singleShot(std::chrono::milliseconds(int(sentenceMs)), &application, &QApplication::quit);
+    QTimer::singleShot(std::chrono::milliseconds(int(sentenceMs)), qApp, &QApplication::quit);
     QApplication::exec();
     const double cpu = cpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();

@@ -17,11 +17,10 @@
 
 #include "BenchAppState.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Kit/Style/Motion.hpp"
+#include "OffscreenApp.hpp"
 #include "Pages/SessionListLoad.hpp"
 #include "Pages/SessionsListPage.hpp"
 #include "State/AppState.hpp"
-#include "State/QtMainQueue.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "support/SessionFiles.hpp"
 #include "support/TestPaths.hpp"
@@ -37,11 +36,7 @@ constexpr double frameGoalMs = 16;
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", "1");
-    QApplication application(argc, argv);
-    MainQueue::install(std::make_shared<QtMainQueue>());
-    kit::setAnimationsEnabled(false);
+    const bench::OffscreenApp application(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const test::TempDir dir;
     test::writeSessionFiles(dir / "sessions", count, Clock::real().date(), std::chrono::hours(1));
