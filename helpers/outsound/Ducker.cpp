@@ -64,10 +64,11 @@ void Ducker::restoreAll(platform::PulseConnection::Duration limit) {
     connection_.waitUntil([this] { return entries_.empty(); }, limit);
 }
 
-void Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
-    if (!files_) return;
+bool Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
+    if (!files_) return false;
     const auto leftovers = files_->leftovers(self_);
-    if (leftovers.empty()) return;
+    if (leftovers.empty()) return false;
+    bool setAny = false;
     const auto current = inputs_.all();
     const auto remembered = readRemembered(limit);
     for (const auto& [pid, record] : leftovers) {
@@ -75,6 +76,7 @@ void Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
         for (const auto& [index, volume] : record.restorations(server_, current)) {
             auto* operation = pa_context_set_sink_input_volume(connection_.context(), index, &volume, nullptr, nullptr);
             restored = connection_.complete(operation, limit) && restored;
+            setAny = true;
         }
         if (remembered) {
             for (const auto& [restoreId, volume] : record.rememberedRestorations(server_, volumesOf(*remembered))) {
@@ -83,6 +85,7 @@ void Ducker::restoreLeftovers(platform::PulseConnection::Duration limit) {
         }
         if (restored) files_->remove(pid);
     }
+    return setAny;
 }
 
 // A server without the memory of program volumes answers the read with an error: there is nothing to repair.

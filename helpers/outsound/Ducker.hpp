@@ -45,8 +45,8 @@ public:
 
     // Puts back what killed outsound processes left lowered, as their records say: the volumes of their streams
     // and the server's memory of those programs' volumes, also for streams that have ended since. Drops the
-    // records once that is done.
-    void restoreLeftovers(platform::PulseConnection::Duration limit);
+    // records once that is done. True when a stream's volume was set, so the streams' list is out of date.
+    bool restoreLeftovers(platform::PulseConnection::Duration limit);
 
 private:
     enum class State { lowering, lowered, restoring };

@@ -55,7 +55,11 @@ bool Outsound::start() {
         DuckRecordFiles::inRuntimeFolder(), facts_.identity);
     if (!subscribe()) return fail("Could not create the capture device", connection_.error());
     if (!inputs_->load(serverLimit)) return fail("Could not attach to the capture device", connection_.error());
-    ducker_->restoreLeftovers(serverLimit);
+    // The volumes given back reach the streams' list only with their change events; a lowering asked for before
+    // those arrive would start from the killed one's lowered level.
+    if (ducker_->restoreLeftovers(serverLimit) && !inputs_->load(serverLimit)) {
+        return fail("Could not attach to the capture device", connection_.error());
+    }
     if (capture_) startCapture();
     started_ = true;
     events_.started(facts_.format.rate, facts_.format.channels);

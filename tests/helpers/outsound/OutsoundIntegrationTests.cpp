@@ -218,6 +218,9 @@ private:
     pid_t process_ = 0;
 };
 
+const pa_volume_t fullVolume = PA_VOLUME_NORM;
+const pa_volume_t duckedVolume = pa_sw_volume_from_linear(0.2);
+
 class OutsoundTest : public testing::Test {
 protected:
     // The sink inputs the daemon has now.
@@ -251,12 +254,23 @@ protected:
         return player;
     }
 
+    // Runs an outsound, lets it lower the sound and kills it; the record it left, empty when it left none.
+    std::filesystem::path killedWhileDucking() {
+        const test::TempDir killedFolder;
+        OutsoundRun outsound(killedFolder);
+        if (!outsound.waitForStart()) return {};
+        outsound.send({{"type", "duck"}, {"enabled", true}});
+        if (!waitForVolume("tone", duckedVolume)) return {};
+        const pid_t killed = outsound.pid();
+        outsound.signal(SIGKILL);
+        if (outsound.waitForExit() != 128 + SIGKILL) return {};
+        const auto record = pulse_.runtimeDir() / ("tolvex-outsound-" + std::to_string(killed) + ".json");
+        return std::filesystem::exists(record) ? record : std::filesystem::path{};
+    }
+
     test::PulseAudioFixture pulse_;
     test::TempDir folder_;
 };
-
-const pa_volume_t fullVolume = PA_VOLUME_NORM;
-const pa_volume_t duckedVolume = pa_sw_volume_from_linear(0.2);
 
 TEST_F(OutsoundTest, CapturesAToneAsSixteenKilohertzSamples) {
     const auto tone = playTone(1000, "tone");
@@ -507,18 +521,8 @@ TEST_F(OutsoundTest, ASwitchOfTheDefaultOutputEndsItWithItsEvent) {
 
 TEST_F(OutsoundTest, TheNextStartUndoesTheDuckOfAKilledOne) {
     const auto tone = playTone(1000, "tone");
-    pid_t killed = 0;
-    {
-        OutsoundRun outsound(folder_);
-        ASSERT_TRUE(outsound.waitForStart());
-        outsound.send({{"type", "duck"}, {"enabled", true}});
-        ASSERT_TRUE(waitForVolume("tone", duckedVolume));
-        killed = outsound.pid();
-        outsound.signal(SIGKILL);
-        ASSERT_EQ(outsound.waitForExit(), 128 + SIGKILL);
-    }
-    const auto record = pulse_.runtimeDir() / ("tolvex-outsound-" + std::to_string(killed) + ".json");
-    ASSERT_TRUE(std::filesystem::exists(record));
+    const auto record = killedWhileDucking();
+    ASSERT_FALSE(record.empty());
     EXPECT_EQ(test::fileMode(record), 0600u);
     EXPECT_EQ(volumeOf("tone"), duckedVolume);
 
@@ -527,6 +531,20 @@ TEST_F(OutsoundTest, TheNextStartUndoesTheDuckOfAKilledOne) {
     ASSERT_TRUE(next.waitForStart());
     EXPECT_EQ(volumeOf("tone"), fullVolume) << next.errorText();
     EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+// Asked to lower at once, the next one lowers from the level it gave back, never from the killed one's.
+TEST_F(OutsoundTest, TheNextStartLowersFromTheLevelItGaveBack) {
+    const auto tone = playTone(1000, "tone");
+    ASSERT_FALSE(killedWhileDucking().empty());
+
+    const test::TempDir nextFolder;
+    OutsoundRun next(nextFolder, {"--no-capture"});
+    next.send({{"type", "duck"}, {"enabled", true}});
+    ASSERT_TRUE(next.waitForStart());
+    EXPECT_TRUE(waitForVolume("tone", duckedVolume));
+    next.send({{"type", "duck"}, {"enabled", false}});
+    EXPECT_TRUE(waitForVolume("tone", fullVolume));
 }
 
 TEST_F(OutsoundTest, StopSpeakEmptiesTheQueueAndWithoutCaptureNothingIsWritten) {
