@@ -1,4 +1,4 @@
-// One keystroke in the history palette over a full history (2,000 entries, the store's cap) and 500 saved
+// One keystroke in the history palette over a full history (2,000 entries, the store's cap) and 10,000 saved
 // sessions, offscreen: the six searches (the hits and the five chip counts), the rows made anew and the panel
 // painted. Measured: the median and the slowest of the keystrokes typing a query and deleting it again. Goal: a
 // median under 50 ms.
@@ -20,9 +20,10 @@
 #include "Concurrency/MainQueue.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "OffscreenApp.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "State/AppState.hpp"
-#include "Storage/InterpreterSessionStore.hpp"
 #include "Text/InternetDate.hpp"
+#include "support/SessionFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ using namespace std::chrono_literals;
 
 constexpr double goalMs = 50;
 constexpr int entryCount = 2000;
-constexpr int sessionCount = 500;
+constexpr int sessionCount = 10000;
 
 const char* const kinds[] = {"translation", "dictation", "correction"};
 const char* const words[] = {"meeting", "notes", "Kaffee", "встреча", "会議", "budget", "Straße", "café", "plan"};
@@ -60,19 +61,6 @@ void writeHistory(const std::filesystem::path& support) {
     std::ofstream(support / "history.json") << stored.dump();
 }
 
-void writeSessions(InterpreterSessionStore& store) {
-    const auto now = Clock::real().date();
-    for (int i = 0; i < sessionCount; ++i) {
-        const std::string at = InternetDate::format(now - std::chrono::hours(i), true);
-        store.save({.id = "s" + std::to_string(i),
-                    .title = std::string(words[i % 9]) + " " + std::to_string(i),
-                    .createdAt = at,
-                    .updatedAt = at,
-                    .sourceLang = "en",
-                    .targetLang = "ru"});
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +68,15 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const test::TempDir dir;
     writeHistory(dir / "support");
+    test::writeSessionFiles(dir / "sessions", sessionCount, Clock::real().date(), std::chrono::hours(1));
     AppState state(bench::appEnvironment(dir.path()));
-    writeSessions(state.sessions());
 
     QWidget window;
     window.resize(1366, 768);
     HistoryPalette palette(state, &window);
     palette.setGeometry(window.rect());
     window.show();
+    while (palette.load().landings() < 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     palette.repaint();
 
     const std::string query = "meeting no";

@@ -26,6 +26,7 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Pages/MarkedText.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 
@@ -227,7 +228,9 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
         refresh();
     });
     connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::refresh);
-    connect(&state, &AppState::sessionsVersionChanged, this, &HistoryPalette::refresh);
+    // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
+    sessions_ = new SessionListLoad(
+        state, [this](const SessionListLoad::Loaded&) { refresh(); }, this);
     connect(&state, &AppState::tChanged, this, &HistoryPalette::refresh);
     refresh();
 }
@@ -248,7 +251,10 @@ void HistoryPalette::refresh() {
     const Localizer& t = state_.t();
     const std::string query = query_->text().toStdString();
     flat_.clear();
-    const std::vector<HistorySearch::Group> groups = HistorySearch::groups(state_, query, kind_, 6);
+    const auto& loaded = sessions_->loaded();
+    const HistorySearch::Matches matches(state_, loaded ? loaded->sessions : std::vector<InterpreterSessionSummary>{},
+                                         query);
+    const std::vector<HistorySearch::Group> groups = matches.groups(state_, kind_, 6);
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     found_->setText(t("ws.found", {{"n", std::to_string(flat_.size())}}));
 
@@ -256,7 +262,7 @@ void HistoryPalette::refresh() {
     // The keyboard goes from the query through the chips to the settings link, however often they are made anew.
     QWidget* previous = query_;
     for (const std::string& filter : HistorySearch::filters) {
-        const int count = HistorySearch::count(state_, query, filter);
+        const int count = matches.count(filter);
         const bool chosen = filter == kind_;
         auto* chip = new AChip({{}, t("ws.kindFilter." + filter) + " " + std::to_string(count)}, AButtonStyle::Size::m,
                                chosen, count == 0 && !chosen, chips_);

@@ -17,6 +17,7 @@ namespace tolvex {
 class AppState;
 class FlowLayout;
 class KitLabel;
+class SessionListLoad;
 
 // The history search over the whole main window: a dimmed backdrop and, near the top of the work area, a panel with
 // the query field, the kind filters with their counts, the hits in groups and a footer of key hints. It holds the
@@ -42,6 +43,8 @@ public:
     int selected() const { return selected_; }
     // The hits listed now, in order.
     const std::vector<HistoryHit>& hits() const { return flat_; }
+    // The read of the saved sessions the hits draw on.
+    const SessionListLoad& load() const { return *sessions_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +76,7 @@ private:
     QScrollArea* scroll_;
     QVBoxLayout* results_;
     QAbstractButton* setUp_;
+    SessionListLoad* sessions_ = nullptr;
 };
 
 }  // namespace tolvex

@@ -1,12 +1,12 @@
 #include "Pages/HistorySearch.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "MainWindow/RecentItems.hpp"
 #include "Pages/HistoryFormat.hpp"
 #include "Pages/SessionDates.hpp"
 #include "State/AppState.hpp"
-#include "Storage/InterpreterSessionStore.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -27,8 +27,9 @@ std::string searchIconOf(HistoryEntry::Kind kind) {
 
 std::string upper(const std::string& code) { return text::uppercased(code); }
 
-bool titleHolds(const std::string& title, const std::string& query, const std::string& locale) {
-    return query.empty() || text::caseFolded(title, locale).find(text::caseFolded(query, locale)) != std::string::npos;
+// `foldedQuery` folded as the title is, for the same locale.
+bool titleHolds(const std::string& title, const std::string& foldedQuery, const std::string& locale) {
+    return foldedQuery.empty() || text::caseFolded(title, locale).find(foldedQuery) != std::string::npos;
 }
 
 HistoryHit sessionHit(AppState& state, const InterpreterSessionSummary& summary) {
@@ -59,20 +60,18 @@ namespace HistorySearch {
 
 namespace {
 
-// What the search matched, at most `limit` of each kind, before any hit is made: the counts need no labels.
-struct Matched {
-    std::vector<InterpreterSessionSummary> sessions;
-    std::vector<std::pair<HistoryEntry::Kind, std::vector<HistoryEntry>>> entries;  // in the groups' order
-};
+constexpr std::size_t mostOfAKind = 1000;
 
-Matched matched(AppState& state, const std::string& query, const std::string& kind, std::size_t limit) {
-    Matched found;
-    if (kind == "all" || kind == "interpreter") {
-        const std::string locale = state.localeTag();
-        for (InterpreterSessionSummary& summary : state.sessions().list()) {
-            if (found.sessions.size() == limit) break;
-            if (titleHolds(summary.title, query, locale)) found.sessions.push_back(std::move(summary));
-        }
+bool lets(const std::string& filter, std::string_view kind) { return filter == "all" || filter == kind; }
+
+}  // namespace
+
+Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query) {
+    const std::string locale = state.localeTag();
+    const std::string foldedQuery = text::caseFolded(query, locale);
+    for (const InterpreterSessionSummary& summary : sessions) {
+        if (sessions_.size() == mostOfAKind) break;
+        if (titleHolds(summary.title, foldedQuery, locale)) sessions_.push_back(summary);
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
@@ -81,40 +80,38 @@ Matched matched(AppState& state, const std::string& query, const std::string& ki
                                                   : state.history().search(query, every, state.historyDays());
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
-        if (kind != "all" && kind != rawValue(entryKind)) continue;
         std::vector<HistoryEntry> ofKind;
         for (const HistoryEntry& entry : entries) {
-            if (ofKind.size() == limit) break;
+            if (ofKind.size() == mostOfAKind) break;
             if (entry.kind == entryKind) ofKind.push_back(entry);
         }
-        found.entries.emplace_back(entryKind, std::move(ofKind));
+        entries_.emplace_back(entryKind, std::move(ofKind));
     }
-    return found;
 }
 
-}  // namespace
-
-std::vector<Group> groups(AppState& state, const std::string& query, const std::string& kind, int limit) {
-    const Matched found = matched(state, query, kind, std::size_t(std::max(limit, 0)));
+std::vector<Group> Matches::groups(AppState& state, const std::string& kind, int limit) const {
+    const auto most = std::size_t(std::max(limit, 0));
     std::vector<Group> result;
-    if (!found.sessions.empty()) {
-        Group sessions{"interpreter", {}};
-        for (const auto& summary : found.sessions) sessions.hits.push_back(sessionHit(state, summary));
-        result.push_back(std::move(sessions));
+    if (lets(kind, "interpreter") && !sessions_.empty()) {
+        Group group{"interpreter", {}};
+        for (std::size_t i = 0; i < std::min(most, sessions_.size()); ++i)
+            group.hits.push_back(sessionHit(state, sessions_[i]));
+        result.push_back(std::move(group));
     }
-    for (const auto& [entryKind, entries] : found.entries) {
-        if (entries.empty()) continue;
+    for (const auto& [entryKind, entries] : entries_) {
+        if (!lets(kind, rawValue(entryKind)) || entries.empty()) continue;
         Group group{std::string(rawValue(entryKind)), {}};
-        for (const HistoryEntry& entry : entries) group.hits.push_back(entryHit(state, entry));
+        for (std::size_t i = 0; i < std::min(most, entries.size()); ++i)
+            group.hits.push_back(entryHit(state, entries[i]));
         result.push_back(std::move(group));
     }
     return result;
 }
 
-int count(AppState& state, const std::string& query, const std::string& kind) {
-    const Matched found = matched(state, query, kind, 1000);
-    std::size_t total = found.sessions.size();
-    for (const auto& [entryKind, entries] : found.entries) total += entries.size();
+int Matches::count(const std::string& kind) const {
+    std::size_t total = lets(kind, "interpreter") ? sessions_.size() : 0;
+    for (const auto& [entryKind, entries] : entries_)
+        if (lets(kind, rawValue(entryKind))) total += entries.size();
     return int(total);
 }
 

@@ -2,7 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "Storage/HistoryStore.hpp"
+#include "Storage/Sessions.hpp"
 
 namespace tolvex {
 
@@ -17,8 +21,8 @@ struct HistoryHit {
     std::function<void()> open;
 };
 
-// The search behind the history palette, over the saved sessions and the kept history entries. Nothing is kept
-// between calls: every call reads both stores again. Main thread only.
+// The search behind the history palette, over saved sessions and the kept history entries. Main thread only; the
+// sessions come from the caller (a list read off the main thread), the entries from the history store.
 namespace HistorySearch {
 
 struct Group {
@@ -29,13 +33,23 @@ struct Group {
 // The kind filters, in the order the palette offers them.
 inline const std::vector<std::string> filters{"all", "interpreter", "translation", "dictation", "correction"};
 
-// At most `limit` hits of each kind the filter lets through, in the fixed order of kinds, newest first; kinds without
-// hits are left out. Sessions match on their title holding the whole query, letter case aside (accents count);
-// entries on every word of the query in their texts, case and accents aside.
-std::vector<Group> groups(AppState& state, const std::string& query, const std::string& kind, int limit);
+// What one query matched, at most 1000 of each kind, newest first: searched once for the hits and every filter's count.
+// Sessions match on their title holding the whole query, letter case aside (accents count); entries on every word of
+// the query in their texts, case and accents aside.
+class Matches {
+public:
+    Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query);
 
-// The number of hits of `groups` with at most 1000 of each kind.
-int count(AppState& state, const std::string& query, const std::string& kind);
+    // At most `limit` hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out.
+    std::vector<Group> groups(AppState& state, const std::string& kind, int limit) const;
+
+    // The number of matches `kind` lets through.
+    int count(const std::string& kind) const;
+
+private:
+    std::vector<InterpreterSessionSummary> sessions_;
+    std::vector<std::pair<HistoryEntry::Kind, std::vector<HistoryEntry>>> entries_;  // in the groups' order
+};
 
 }  // namespace HistorySearch
 

@@ -10,6 +10,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "Pages/MarkedText.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -36,6 +37,8 @@ protected:
         palette->setGeometry(window.rect());
         window.show();
         palette->show();
+        EXPECT_TRUE(main->runUntil([&] { return palette->load().landings() > 0; }))
+            << "the saved sessions were never read";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return palette;
     }
@@ -246,6 +249,27 @@ TEST_F(HistoryPaletteTest, TheKeyboardAloneChoosesAFilterAndStaysOnIt) {
     EXPECT_EQ(palette->hits().size(), 6u);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(route().paletteOpen());
+}
+
+// The saved sessions are read off the main thread: the palette shows its entries at once and the sessions once read,
+// again after each change of them.
+TEST_F(HistoryPaletteTest, TheSessionsFillInOnceReadAndAfterEachChange) {
+    storeSession("a", "Standup", iso(now()), iso(now()));
+    storeEntry("t", Kind::translation, "Hallo", "Hello", 1min);
+    const auto ids = [](const HistoryPalette& palette) {
+        std::vector<std::string> found;
+        for (const auto& hit : palette.hits()) found.push_back(hit.id);
+        return found;
+    };
+    HistoryPalette palette(*state, &window);
+    EXPECT_EQ(ids(palette), std::vector<std::string>{"t"});
+    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 1; }));
+    EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-a", "t"}));
+
+    storeSession("b", "Retro", iso(now() + 1min), iso(now() + 1min));
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 2; }));
+    EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-b", "s-a", "t"}));
 }
 
 TEST_F(HistoryPaletteTest, HitsShowTheirTextsAsWritten) {

@@ -19,6 +19,11 @@ using namespace std::chrono_literals;
 // Each group as its kind and the ids of its hits.
 using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
+// What the palette searches: every saved session and the kept entries.
+HistorySearch::Matches matchesOf(AppState& state, const std::string& query) {
+    return {state, state.sessions().list(), query};
+}
+
 Found found(const std::vector<HistorySearch::Group>& groups) {
     Found result;
     for (const auto& group : groups) {
@@ -86,7 +91,7 @@ TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " / " + c.kind);
-        EXPECT_EQ(found(HistorySearch::groups(*state, c.query, c.kind, c.limit)), c.want);
+        EXPECT_EQ(found(matchesOf(*state, c.query).groups(*state, c.kind, c.limit)), c.want);
     }
 }
 
@@ -94,7 +99,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
     const Localizer& t = state->t();
     const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
     std::map<std::string, HistoryHit> hits;
-    for (const auto& group : HistorySearch::groups(*state, "", "all", 6))
+    for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
         for (const HistoryHit& hit : group.hits) hits[hit.id] = hit;
     struct Case {
         const char* id;
@@ -120,7 +125,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
 TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
     WorkspaceRoute& route = state->workspace();
     const auto hit = [&](const std::string& id) {
-        for (const auto& group : HistorySearch::groups(*state, "", "all", 6))
+        for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
             for (const HistoryHit& each : group.hits)
                 if (each.id == id) return each;
         return HistoryHit{};
@@ -166,11 +171,11 @@ TEST_F(HistorySearchCountTest, CountsAtMostAThousandOfEachKind) {
     for (const char* id : {"a", "b", "c"}) storeSession(id, std::string("Standup ") + id, iso(now()), iso(now()));
     storeSession("other", "Retro", iso(now()), iso(now()));
 
-    EXPECT_EQ(HistorySearch::count(*state, "standup", "all"), 1003);
-    EXPECT_EQ(HistorySearch::count(*state, "standup", "dictation"), 1000);
-    EXPECT_EQ(HistorySearch::count(*state, "standup", "interpreter"), 3);
-    EXPECT_EQ(HistorySearch::count(*state, "standup", "translation"), 0);
-    EXPECT_EQ(HistorySearch::count(*state, "", "all"), 1000 + 1 + 4);
+    EXPECT_EQ(matchesOf(*state, "standup").count("all"), 1003);
+    EXPECT_EQ(matchesOf(*state, "standup").count("dictation"), 1000);
+    EXPECT_EQ(matchesOf(*state, "standup").count("interpreter"), 3);
+    EXPECT_EQ(matchesOf(*state, "standup").count("translation"), 0);
+    EXPECT_EQ(matchesOf(*state, "").count("all"), 1000 + 1 + 4);
 }
 
 TEST(MarkedTextMarks, MarkWholeCharactersOfEveryWord) {
