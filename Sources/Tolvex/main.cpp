@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
     }
     TolvexApplication application(argc, argv);
     ProcessStart::configure(application);
+    // Before the instance's socket exists: a quit asked for from then on ends the process through the event loop,
+    // which removes the socket again.
+    QuitSignals quitSignals;
 
     // Before anything reaps or writes settings: a later start only hands its arguments over.
     const QStringList arguments = TolvexApplication::arguments().mid(1);
@@ -55,7 +58,6 @@ int main(int argc, char** argv) {
     }
 
     MainQueue::install(std::make_shared<QtMainQueue>());
-    QuitSignals quitSignals;
     AppDelegate delegate{AppLaunch()};
     QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& received) {
         if (received.isEmpty())

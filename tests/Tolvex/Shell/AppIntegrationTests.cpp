@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OtherApps/DesktopReader.hpp"
@@ -32,6 +33,7 @@
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
 #include "support/ScriptedHttpServer.hpp"
+#include "support/SessionFiles.hpp"
 #include "support/SpokenAudio.hpp"
 #include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
@@ -230,6 +232,36 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
         kill(app.pid(), SIGTERM);
         EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
         ASSERT_TRUE(test::waitFor([&] { return !fs::exists(socket); }, 10s));
+    }
+}
+
+// Large stores never keep the app from ending: over 10,000 saved sessions and a history of 60,000 entries, SIGTERM
+// ends it at once wherever the start is, the history read included.
+TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
+    namespace fs = std::filesystem;
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    fs::create_directories(support);
+    test::writeSessionFiles(support / "interpreter-sessions", 10000, std::chrono::system_clock::now(), 1h);
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 0; i < 60000; ++i) {
+        entries.push_back({{"id", "d" + std::to_string(i)},
+                           {"kind", "dictation"},
+                           {"date", "2026-12-01T10:00:00Z"},
+                           {"source", ""},
+                           {"result", "A dictated sentence, number " + std::to_string(i) + ", of some length."}});
+    }
+    const std::string history = entries.dump();
+    for (const auto after : {0ms, 300ms, 1500ms}) {
+        SCOPED_TRACE(after.count());
+        std::ofstream(support / "history.json", std::ios::binary | std::ios::trunc) << history;
+        test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+        const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s))
+            << test::readFile(desktop.folder() / "app.txt");
+        std::this_thread::sleep_for(after);
+        kill(app.pid(), SIGTERM);
+        EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 10s)) << "SIGTERM left it running";
+        EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
     }
 }
 
