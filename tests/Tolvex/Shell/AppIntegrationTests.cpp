@@ -236,11 +236,12 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
 }
 
 // Large stores never keep the app from ending: over 10,000 saved sessions and a history of 60,000 entries, SIGTERM
-// ends it at once wherever the start is, the history read included.
+// ends it at once wherever the start is, the history read included, and while the main window opens over them.
 TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
     namespace fs = std::filesystem;
     const auto support = desktop.folder() / "data" / "Tolvex";
     fs::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"welcomeDone": true})";
     test::writeSessionFiles(support / "interpreter-sessions", 10000, std::chrono::system_clock::now(), 1h);
     nlohmann::json entries = nlohmann::json::array();
     for (int i = 0; i < 60000; ++i) {
@@ -251,13 +252,40 @@ TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
                            {"result", "A dictated sentence, number " + std::to_string(i) + ", of some length."}});
     }
     const std::string history = entries.dump();
-    for (const auto after : {0ms, 300ms, 1500ms}) {
-        SCOPED_TRACE(after.count());
+    // Without a tray the app's only window that can be mapped is the main window.
+    const auto shownWindow = [&] {
+        Display* display = XOpenDisplay(desktop.display().c_str());
+        if (!display) return false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool shown = false;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !shown; ++i) {
+                XWindowAttributes attributes{};
+                shown = test::windowClass(display, children[i]) == "Tolvex" &&
+                        XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+            }
+            XFree(children);
+        }
+        XCloseDisplay(display);
+        return shown;
+    };
+    struct Case {
+        std::chrono::milliseconds after;
+        bool openWindow;  // a second start opens the main window, its recents read from the sessions
+    };
+    for (const auto [after, openWindow] :
+         {Case{0ms, false}, Case{300ms, false}, Case{1500ms, false}, Case{0ms, true}, Case{500ms, true}}) {
+        SCOPED_TRACE(std::to_string(after.count()) + (openWindow ? " ms after the window" : " ms"));
         std::ofstream(support / "history.json", std::ios::binary | std::ios::trunc) << history;
         test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
         const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
         ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s))
             << test::readFile(desktop.folder() / "app.txt");
+        if (openWindow) {
+            ASSERT_EQ(start({}), 0) << test::readFile(desktop.folder() / "second.txt");
+            ASSERT_TRUE(test::waitFor(shownWindow, 20s)) << "no main window";
+        }
         std::this_thread::sleep_for(after);
         kill(app.pid(), SIGTERM);
         EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 10s)) << "SIGTERM left it running";
