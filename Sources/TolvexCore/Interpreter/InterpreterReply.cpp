@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/JSONNesting.hpp"
@@ -19,7 +19,7 @@ std::string withoutMatches(std::string_view text, const text::Regex& pattern) {
 
 // A think block, then anything up to a closing tag whose opening tag is missing, taken out of the answer.
 std::string withoutThinking(std::string_view answer) {
-    return withoutMatches(withoutMatches(answer, Re::think()), Re::thinkEnd());
+    return withoutMatches(withoutMatches(answer, Patterns::think()), Patterns::thinkEnd());
 }
 
 // The text from the first "{" to the last "}"; nothing when there is no such span.

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Interpreter/SpeechChunkerText.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Text/CJK.hpp"
@@ -151,7 +151,7 @@ Boundary classified(std::string_view marks) {
 class BoundaryScan {
 public:
     explicit BoundaryScan(const SpeechChunkerText& text)
-        : text_(text), matches_(Interpreter::Re::boundary(), text.text()) {}
+        : text_(text), matches_(Interpreter::Patterns::boundary(), text.text()) {}
 
     void restartAt(std::size_t from) {
         from_ = from;
@@ -220,7 +220,7 @@ std::optional<std::size_t> advancePastBoundary(const SpeechChunkerText& text, st
 
 std::string formatChunkText(std::string_view piece, bool replaceDashWithComma) {
     std::string formatted = text::trimmed(piece);
-    if (replaceDashWithComma) formatted = Interpreter::Re::trailingDash().replaceAll(formatted, ",");
+    if (replaceDashWithComma) formatted = Interpreter::Patterns::trailingDash().replaceAll(formatted, ",");
     return text::trimmed(formatted);
 }
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Text/JSCompat.hpp"
 
@@ -58,12 +58,12 @@ std::string heardText(const InterpreterTranscript& transcript, std::string_view 
     const std::string heard =
         joined({joined(openTexts(transcript, &InterpretedSentence::source)), std::string(speech)});
     return JSCompat::trim(
-        JSCompat::replace(heard, Re::spaces(), true, [](const JSCompat::Match&) { return std::string(" "); }));
+        JSCompat::replace(heard, Patterns::spaces(), true, [](const JSCompat::Match&) { return std::string(" "); }));
 }
 
 // The word count of what follows the text's last sentence end (the whole text when it has none).
 std::size_t wordsSinceSentenceEnd(std::string_view text) {
-    const auto ends = Re::sentenceEnd().allMatches(text);
+    const auto ends = Patterns::sentenceEnd().allMatches(text);
     return wordCount(ends.empty() ? text : text.substr(ends.back().end()));
 }
 
@@ -85,7 +85,7 @@ std::optional<std::size_t> bestMatch(const std::vector<InterpretedSentence>& ope
 // Source words counted the plain way, one more than the runs of white space in each source.
 std::size_t openWords(const std::vector<InterpretedSentence>& open) {
     std::size_t words = 0;
-    for (const InterpretedSentence& sentence : open) words += Re::spaces().allMatches(sentence.source).size() + 1;
+    for (const InterpretedSentence& sentence : open) words += Patterns::spaces().allMatches(sentence.source).size() + 1;
     return words;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
@@ -69,7 +69,7 @@ std::optional<Chunk> extractEarlyChunk(std::string_view text, double waitSeconds
     const std::string trimmed = JSCompat::trim(text);
     if (trimmed.empty()) return std::nullopt;
     const bool cjk = CJK::contains(trimmed);
-    const std::vector<text::RegexMatch> boundaries = Re::localClauseBoundary().allMatches(trimmed);
+    const std::vector<text::RegexMatch> boundaries = Patterns::localClauseBoundary().allMatches(trimmed);
     for (auto boundary = boundaries.rbegin(); boundary != boundaries.rend(); ++boundary) {
         const std::size_t cut = snapped(trimmed, boundary->end());
         std::string head = JSCompat::trim(std::string_view(trimmed).substr(0, cut));
@@ -104,7 +104,7 @@ LocalSplit splitLocalSpeech(std::string_view text, bool hasOpenSentence, double 
     if (trimmed.empty()) return {{}, {}};
     if (finish) return {{{trimmed, true}}, {}};
     const std::string_view pending = trimmed;
-    const std::vector<text::RegexMatch> ends = Re::sentenceEnd().allMatches(pending);
+    const std::vector<text::RegexMatch> ends = Patterns::sentenceEnd().allMatches(pending);
     if (ends.empty()) {
         std::optional<Chunk> chunk = extractEarlyChunk(pending, waitSeconds);
         if (!chunk) return {{}, trimmed};

@@ -1,8 +1,8 @@
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 
 #include "Text/JSCompat.hpp"
 
-namespace tolvex::Interpreter::Re {
+namespace tolvex::Interpreter::Patterns {
 
 namespace {
 
@@ -124,4 +124,4 @@ const text::Regex& trailingDash() {
     return pattern;
 }
 
-}  // namespace tolvex::Interpreter::Re
+}  // namespace tolvex::Interpreter::Patterns

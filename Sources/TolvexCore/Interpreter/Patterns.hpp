@@ -4,7 +4,7 @@
 
 // The compiled patterns of the interpreter logic. Each is compiled on its first use and shared, read-only, by every
 // thread for the life of the process.
-namespace tolvex::Interpreter::Re {
+namespace tolvex::Interpreter::Patterns {
 
 // A sound note: text in square brackets, in parentheses or between two asterisks, or a musical-note sign.
 const text::Regex& soundDescription();
@@ -82,4 +82,4 @@ const text::Regex& letterRun();
 // white space only, so that a long run inside the text costs its length once.
 const text::Regex& trailingDash();
 
-}  // namespace tolvex::Interpreter::Re
+}  // namespace tolvex::Interpreter::Patterns

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/JSCompat.hpp"
@@ -67,12 +67,12 @@ bool isLikelyHallucination(std::string_view text) {
 
 bool isBackchannel(std::string_view text) {
     const auto withoutNotes =
-        Re::soundDescription().replaceAll(text, [](const text::RegexMatch&) { return std::string(" "); });
+        Patterns::soundDescription().replaceAll(text, [](const text::RegexMatch&) { return std::string(" "); });
     const auto words = letterWords(text::lowercased(withoutNotes));
     if (words.empty()) return !JSCompat::trim(text).empty();
     if (words.size() > maxBackchannelWords) return false;
     return std::all_of(words.begin(), words.end(), [](const std::string& word) {
-        return Re::backchannelToken().search(word) || Re::backchannelRun().search(word);
+        return Patterns::backchannelToken().search(word) || Patterns::backchannelRun().search(word);
     });
 }
 

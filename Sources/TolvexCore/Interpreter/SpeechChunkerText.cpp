@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 
@@ -19,7 +19,7 @@ bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 SpeechChunkerText::SpeechChunkerText(std::string_view text) : text_(text), utf16_(text::toUtf16WithOffsets(text)) {
     for (std::size_t byte : text::graphemeBoundaries(text)) bounds_.push_back(positionOfByte(byte));
-    for (const text::RegexMatch& match : Interpreter::Re::letterRun().allMatches(text)) {
+    for (const text::RegexMatch& match : Interpreter::Patterns::letterRun().allMatches(text)) {
         const Run found{match.groups[0]->utf16Begin, match.groups[0]->utf16End};
         matched_.push_back(found);
         const Run widened{characterStart(found.begin), characterEnd(found.end)};

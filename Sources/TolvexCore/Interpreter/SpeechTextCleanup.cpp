@@ -1,6 +1,6 @@
 #include "Interpreter/SpeechTextCleanup.hpp"
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Text/JSCompat.hpp"
 
 namespace tolvex::Interpreter {
@@ -21,15 +21,15 @@ std::string cleanTextForTts(std::string_view text) {
     if (text.empty()) return {};
     // Each step works on what the one before left, so the order matters: quotes go before the single quotes are
     // judged at word edges, and dashes become commas before doubled commas are merged.
-    std::string cleaned = withEachMatchAs(text, Re::ttsEscapes(), " ");
-    cleaned = withEachMatchAs(cleaned, Re::ttsEscapedQuotes(), " ");
-    cleaned = withEachMatchAs(cleaned, Re::ttsQuotes(), "");
-    cleaned = withEachMatchAsGroup1(cleaned, Re::ttsSingleQuotes());
-    cleaned = withEachMatchAs(cleaned, Re::ttsSymbols(), " ");
-    cleaned = withEachMatchAs(cleaned, Re::ttsDash(), ", ");
-    cleaned = withEachMatchAs(cleaned, Re::ttsCommas(), ",");
-    cleaned = withEachMatchAsGroup1(cleaned, Re::ttsSpaceBeforePunct());
-    cleaned = withEachMatchAs(cleaned, Re::spaces(), " ");
+    std::string cleaned = withEachMatchAs(text, Patterns::ttsEscapes(), " ");
+    cleaned = withEachMatchAs(cleaned, Patterns::ttsEscapedQuotes(), " ");
+    cleaned = withEachMatchAs(cleaned, Patterns::ttsQuotes(), "");
+    cleaned = withEachMatchAsGroup1(cleaned, Patterns::ttsSingleQuotes());
+    cleaned = withEachMatchAs(cleaned, Patterns::ttsSymbols(), " ");
+    cleaned = withEachMatchAs(cleaned, Patterns::ttsDash(), ", ");
+    cleaned = withEachMatchAs(cleaned, Patterns::ttsCommas(), ",");
+    cleaned = withEachMatchAsGroup1(cleaned, Patterns::ttsSpaceBeforePunct());
+    cleaned = withEachMatchAs(cleaned, Patterns::spaces(), " ");
     return JSCompat::trim(cleaned);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
@@ -102,7 +102,7 @@ std::string lastCharactersFromAWord(std::string_view text, const std::vector<Cha
 // after it into `ready`, the mark staying with the head.
 void cutAtClauseBoundary(ReadySpeech& speech) {
     const std::string rest = speech.rest;
-    const std::vector<text::RegexMatch> boundaries = Re::clauseBoundary().allMatches(rest);
+    const std::vector<text::RegexMatch> boundaries = Patterns::clauseBoundary().allMatches(rest);
     for (auto boundary = boundaries.rbegin(); boundary != boundaries.rend(); ++boundary) {
         const std::string_view tail = std::string_view(rest).substr(boundary->end());
         if (wordCount(rest.substr(0, boundary->begin())) < 4 || wordCount(tail) < 2) continue;
@@ -212,7 +212,7 @@ std::string lineText(const std::vector<std::string>& texts, bool closed) {
 }
 
 ReadySpeech completeSentences(std::string_view text) {
-    const std::vector<text::RegexMatch> ends = Re::sentenceEnd().allMatches(text);
+    const std::vector<text::RegexMatch> ends = Patterns::sentenceEnd().allMatches(text);
     const std::size_t cut = ends.empty() ? 0 : ends.back().end();
     ReadySpeech speech{JSCompat::trim(text.substr(0, cut)), JSCompat::trim(text.substr(cut))};
     if (wordCount(speech.rest) > localRunOnWords) cutAtClauseBoundary(speech);

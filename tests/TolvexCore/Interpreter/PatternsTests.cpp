@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Interpreter/Re.hpp"
+#include "Interpreter/Patterns.hpp"
 
 namespace tolvex {
 namespace {
@@ -20,27 +20,28 @@ struct PatternCase {
     std::vector<std::string> expected;
 };
 
-TEST(InterpreterRe, PatternsFindWhatTheirNamesSay) {
+TEST(InterpreterPatterns, PatternsFindWhatTheirNamesSay) {
     using Found = std::vector<std::string>;
     for (const auto& [pattern, text, expected] : {
              // The ECMAScript white-space set: U+00A0 and U+3000 are in it, U+0085 is not.
-             PatternCase{Interpreter::Re::spaces(), "a \t\n b\u00A0c\u3000\u3000d",
+             PatternCase{Interpreter::Patterns::spaces(), "a \t\n b\u00A0c\u3000\u3000d",
                          Found{" \t\n ", "\u00A0", "\u3000\u3000"}},
-             PatternCase{Interpreter::Re::spaces(), "a\u0085b", Found{}},
-             PatternCase{Interpreter::Re::sentenceEnd(), "Hi! \"Yes.\" ok?", Found{"!", ".\"", "?"}},
-             PatternCase{Interpreter::Re::sentenceEnd(), "Wait... «Really?» (sure.)\n", Found{"...", "?»", ".)"}},
-             PatternCase{Interpreter::Re::sentenceEnd(), "pi is 3.14 or so", Found{}},
-             PatternCase{Interpreter::Re::sentenceEnd(), "はい。「そう！」」ね？）x", Found{"。", "！」」", "？）"}},
-             PatternCase{Interpreter::Re::clauseBoundary(), "a, b; c: d", Found{", ", "; ", ": "}},
-             PatternCase{Interpreter::Re::clauseBoundary(), "a,b a - b a — b a-b a -b", Found{" - ", " — "}},
-             PatternCase{Interpreter::Re::clauseBoundary(), "はい、そう，ね；", Found{"、", "，", "；"}},
-             PatternCase{Interpreter::Re::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
-             PatternCase{Interpreter::Re::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
-             PatternCase{Interpreter::Re::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
-             PatternCase{Interpreter::Re::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
+             PatternCase{Interpreter::Patterns::spaces(), "a\u0085b", Found{}},
+             PatternCase{Interpreter::Patterns::sentenceEnd(), "Hi! \"Yes.\" ok?", Found{"!", ".\"", "?"}},
+             PatternCase{Interpreter::Patterns::sentenceEnd(), "Wait... «Really?» (sure.)\n", Found{"...", "?»", ".)"}},
+             PatternCase{Interpreter::Patterns::sentenceEnd(), "pi is 3.14 or so", Found{}},
+             PatternCase{Interpreter::Patterns::sentenceEnd(), "はい。「そう！」」ね？）x",
+                         Found{"。", "！」」", "？）"}},
+             PatternCase{Interpreter::Patterns::clauseBoundary(), "a, b; c: d", Found{", ", "; ", ": "}},
+             PatternCase{Interpreter::Patterns::clauseBoundary(), "a,b a - b a — b a-b a -b", Found{" - ", " — "}},
+             PatternCase{Interpreter::Patterns::clauseBoundary(), "はい、そう，ね；", Found{"、", "，", "；"}},
+             PatternCase{Interpreter::Patterns::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
+             PatternCase{Interpreter::Patterns::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
+             PatternCase{Interpreter::Patterns::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
+             PatternCase{Interpreter::Patterns::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
                          Found{"<THINK>a</think>", "<think x=\"1\">\n{c}</Think>"}},
-             PatternCase{Interpreter::Re::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
-             PatternCase{Interpreter::Re::thinkEnd(), "no closing tag <think>", Found{}},
+             PatternCase{Interpreter::Patterns::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
+             PatternCase{Interpreter::Patterns::thinkEnd(), "no closing tag <think>", Found{}},
          }) {
         EXPECT_EQ(matches(pattern, text), expected) << pattern.pattern() << " in " << text;
     }
