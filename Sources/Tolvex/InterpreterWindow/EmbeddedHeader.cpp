@@ -15,7 +15,7 @@
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/PageHeader.hpp"
+#include "PageKit/PageHeader.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

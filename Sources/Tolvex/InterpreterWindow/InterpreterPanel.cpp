@@ -17,7 +17,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"

@@ -19,7 +19,7 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "Onboarding/CapacityOfferStrip.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -16,7 +16,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Onboarding/CapacityOfferStrip.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

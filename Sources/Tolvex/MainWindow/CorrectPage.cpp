@@ -10,13 +10,13 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/AccessBanners.hpp"
-#include "MainWindow/AssistBadge.hpp"
 #include "MainWindow/CorrectCard.hpp"
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectionsList.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/AccessBanners.hpp"
+#include "PageKit/AssistBadge.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

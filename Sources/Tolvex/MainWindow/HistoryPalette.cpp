@@ -25,7 +25,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Pages/MarkedText.hpp"
+#include "PageKit/MarkedText.hpp"
 #include "Pages/SessionListLoad.hpp"
 #include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Pages/HistorySearch.hpp"
+#include "PageKit/HistorySearch.hpp"
 
 class QLineEdit;
 class QAbstractButton;

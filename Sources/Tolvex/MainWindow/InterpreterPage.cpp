@@ -14,8 +14,8 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -8,7 +8,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/PageHeader.hpp"
+#include "PageKit/PageHeader.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

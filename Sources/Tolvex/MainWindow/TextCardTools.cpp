@@ -16,8 +16,8 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
-#include "MainWindow/DictationWatch.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/DictationWatch.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 

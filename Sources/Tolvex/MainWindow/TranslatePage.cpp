@@ -6,14 +6,14 @@
 
 #include "Kit/A/HowItLooks.hpp"
 #include "Kit/Base/UIAnchor.hpp"
-#include "MainWindow/AccessBanners.hpp"
-#include "MainWindow/AssistBadge.hpp"
 #include "MainWindow/LanguageBar.hpp"
-#include "MainWindow/PageHeader.hpp"
 #include "MainWindow/ResultPane.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TranslateDesk.hpp"
+#include "PageKit/AccessBanners.hpp"
+#include "PageKit/AssistBadge.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/Prompts.hpp"
 

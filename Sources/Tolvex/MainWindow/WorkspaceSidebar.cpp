@@ -18,7 +18,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/RecentItems.hpp"
+#include "PageKit/RecentItems.hpp"
 #include "Pages/SessionListLoad.hpp"
 #include "State/AppState.hpp"
 

@@ -31,9 +31,9 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "MainWindow/DictationWatch.hpp"
 #include "MenuBar/MenuPanel.hpp"
 #include "MenuBar/UsageTexts.hpp"
+#include "PageKit/DictationWatch.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "State/AppState.hpp"
 

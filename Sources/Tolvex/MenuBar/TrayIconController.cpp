@@ -8,10 +8,10 @@
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "MainWindow/DictationWatch.hpp"
 #include "MenuBar/MenuPanelView.hpp"
 #include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
+#include "PageKit/DictationWatch.hpp"
 #include "Settings/SharedData.hpp"
 #include "State/AppState.hpp"
 

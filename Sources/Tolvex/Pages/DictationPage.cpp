@@ -26,10 +26,10 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/DictationWatch.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/DictationWatch.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 

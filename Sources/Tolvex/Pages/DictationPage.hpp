@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindow/ConfirmPrompt.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
 #include "Storage/HistoryStore.hpp"
 
 class QTextEdit;

@@ -15,7 +15,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Pages/DictationPage.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/DictationTerms.hpp"

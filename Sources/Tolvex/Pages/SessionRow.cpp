@@ -12,7 +12,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Pages/SessionDates.hpp"
+#include "PageKit/SessionDates.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

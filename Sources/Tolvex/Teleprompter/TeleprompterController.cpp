@@ -1,6 +1,6 @@
 #include "Teleprompter/TeleprompterController.hpp"
 
-#include "InterpreterWindow/PanelPlacement.hpp"
+#include "Teleprompter/PanelPlacement.hpp"
 
 namespace tolvex {
 

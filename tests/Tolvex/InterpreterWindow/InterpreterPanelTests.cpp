@@ -13,7 +13,7 @@
 #include "Kit/A/AToggle.hpp"
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
 #include "ViewFixture.hpp"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/PanelPlacement.hpp"
+#include "Teleprompter/PanelPlacement.hpp"
 
 namespace tolvex {
 namespace {

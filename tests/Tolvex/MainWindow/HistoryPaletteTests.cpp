@@ -9,7 +9,7 @@
 #include "Kit/A/AChip.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPalette.hpp"
-#include "Pages/MarkedText.hpp"
+#include "PageKit/MarkedText.hpp"
 #include "Pages/SessionListLoad.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/qt/KitFixture.hpp"

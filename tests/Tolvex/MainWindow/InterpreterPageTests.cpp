@@ -11,9 +11,9 @@
 #include "InterpreterWindow/StartScreen.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "MainWindow/InterpreterPage.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Tolvex/InterpreterWindow/ViewFixture.hpp"
 #include "support/AlertDriver.hpp"
 

@@ -15,11 +15,11 @@
 #include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/TranslatePage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {

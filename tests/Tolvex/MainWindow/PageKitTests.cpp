@@ -6,10 +6,10 @@
 
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/InterpreterPage.hpp"
-#include "MainWindow/PageHeader.hpp"
-#include "MainWindow/RecentItems.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "PageKit/RecentItems.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Text/InternetDate.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"

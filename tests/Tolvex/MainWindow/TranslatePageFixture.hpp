@@ -8,7 +8,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"
-#include "MainWindow/TrustWatch.hpp"
+#include "PageKit/TrustWatch.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScriptedModelClient.hpp"

@@ -12,10 +12,10 @@
 #include "Kit/Text/KitText.hpp"
 #include "Localization/ModelError.hpp"
 #include "MainWindow/ResultPane.hpp"
-#include "MainWindow/RightPanel.hpp"
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "RoundButtonChecks.hpp"
 #include "TranslatePageFixture.hpp"
 

@@ -13,7 +13,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"

@@ -9,7 +9,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 #include "Tolvex/InterpreterWindow/LiveLook.hpp"
 #include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
 

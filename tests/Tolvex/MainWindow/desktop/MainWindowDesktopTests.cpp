@@ -18,7 +18,7 @@
 #include "MainWindow/AppWindow.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MainWindow/PageHeader.hpp"
+#include "PageKit/PageHeader.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"

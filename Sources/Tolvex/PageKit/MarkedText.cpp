@@ -1,4 +1,4 @@
-#include "Pages/MarkedText.hpp"
+#include "PageKit/MarkedText.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>

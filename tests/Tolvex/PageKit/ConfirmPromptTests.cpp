@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "MainWindow/ConfirmPrompt.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
 #include "support/AlertDriver.hpp"
 
 namespace tolvex::test {

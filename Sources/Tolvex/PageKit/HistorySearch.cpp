@@ -1,11 +1,11 @@
-#include "Pages/HistorySearch.hpp"
+#include "PageKit/HistorySearch.hpp"
 
 #include <algorithm>
 #include <set>
 
-#include "MainWindow/RecentItems.hpp"
-#include "Pages/HistoryFormat.hpp"
-#include "Pages/SessionDates.hpp"
+#include "PageKit/HistoryFormat.hpp"
+#include "PageKit/RecentItems.hpp"
+#include "PageKit/SessionDates.hpp"
 #include "State/AppState.hpp"
 #include "Text/CaseMapping.hpp"
 

@@ -1,4 +1,4 @@
-#include "MainWindow/DictationWatch.hpp"
+#include "PageKit/DictationWatch.hpp"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "MainWindow/RecentItems.hpp"
+#include "PageKit/RecentItems.hpp"
 
 #include <algorithm>
 

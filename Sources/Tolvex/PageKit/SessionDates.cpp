@@ -1,4 +1,4 @@
-#include "Pages/SessionDates.hpp"
+#include "PageKit/SessionDates.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Kit/Style/Fonts.hpp"
-#include "Pages/HistoryFormat.hpp"
-#include "Pages/HistorySearch.hpp"
-#include "Pages/MarkedText.hpp"
+#include "PageKit/HistoryFormat.hpp"
+#include "PageKit/HistorySearch.hpp"
+#include "PageKit/MarkedText.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/qt/KitFixture.hpp"
 

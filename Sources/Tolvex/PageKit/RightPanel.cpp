@@ -1,4 +1,4 @@
-#include "MainWindow/RightPanel.hpp"
+#include "PageKit/RightPanel.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

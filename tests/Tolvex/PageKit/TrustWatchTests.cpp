@@ -4,7 +4,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
-#include "MainWindow/TrustWatch.hpp"
+#include "PageKit/TrustWatch.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/PanelPlacement.hpp"
+#include "Teleprompter/PanelPlacement.hpp"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "MainWindow/AccessBanners.hpp"
+#include "PageKit/AccessBanners.hpp"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -13,8 +13,8 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "MainWindow/TrustWatch.hpp"
-#include "Onboarding/CapacityOfferStrip.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
+#include "PageKit/TrustWatch.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

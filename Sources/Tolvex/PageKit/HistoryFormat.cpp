@@ -1,4 +1,4 @@
-#include "Pages/HistoryFormat.hpp"
+#include "PageKit/HistoryFormat.hpp"
 
 #include "Localization/DateText.hpp"
 #include "Localization/Localizer.hpp"

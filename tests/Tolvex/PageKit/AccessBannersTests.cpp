@@ -8,8 +8,8 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Style/Motion.hpp"
-#include "MainWindow/AccessBanners.hpp"
-#include "MainWindow/TrustWatch.hpp"
+#include "PageKit/AccessBanners.hpp"
+#include "PageKit/TrustWatch.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/qt/KitFixture.hpp"
 

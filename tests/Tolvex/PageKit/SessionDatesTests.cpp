@@ -6,8 +6,8 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Localization/Localizer.hpp"
-#include "Pages/HistoryFormat.hpp"
-#include "Pages/SessionDates.hpp"
+#include "PageKit/HistoryFormat.hpp"
+#include "PageKit/SessionDates.hpp"
 #include "Settings/SharedData.hpp"
 #include "Storage/Sessions.hpp"
 #include "support/ScopedTimeZone.hpp"

@@ -1,4 +1,4 @@
-#include "Onboarding/CapacityOfferStrip.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
 
 namespace tolvex {
 

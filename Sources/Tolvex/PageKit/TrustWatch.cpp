@@ -1,4 +1,4 @@
-#include "MainWindow/TrustWatch.hpp"
+#include "PageKit/TrustWatch.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "MainWindow/ConfirmPrompt.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "MainWindow/AssistBadge.hpp"
+#include "PageKit/AssistBadge.hpp"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

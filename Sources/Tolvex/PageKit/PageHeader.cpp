@@ -1,4 +1,4 @@
-#include "MainWindow/PageHeader.hpp"
+#include "PageKit/PageHeader.hpp"
 
 #include <QHBoxLayout>
 #include <QShortcut>
