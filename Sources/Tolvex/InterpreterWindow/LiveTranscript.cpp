@@ -17,7 +17,6 @@
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "InterpreterWindow/ResumeCard.hpp"
 #include "InterpreterWindow/TranscriptRow.hpp"
-#include "InterpreterWindow/TranscriptView.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"
@@ -84,6 +83,7 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
       state_(state),
       service_(service),
       view_(view),
+      follow_(state, service, view),
       area_(new QScrollArea(this)),
       content_(new QWidget),
       column_(new QVBoxLayout(content_)),
@@ -116,15 +116,8 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
     view_.scroller->scrollView = area_;
     TranscriptScroller::setCurrent(view_.scroller);
 
-    for (const auto changed : {&InterpreterService::sentencesChanged, &InterpreterService::draftChanged,
-                               &InterpreterService::resumeOfferChanged})
-        connect(&service_, changed, this, &LiveTranscript::refresh);
-    connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &LiveTranscript::refresh);
-    connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &LiveTranscript::refresh);
-    connect(&state_, &AppState::settingsVersionChanged, this, &LiveTranscript::refresh);
     // What it holds when built is scrolled to once it is shown, not as a change.
-    readLineId_ = readLineId();
-    sentenceCount_ = service_.sentences().size();
+    connect(&follow_, &TranscriptFollow::changed, this, &LiveTranscript::refresh);
     refresh();
 }
 
@@ -137,20 +130,6 @@ double LiveTranscript::baseSize(const SettingsStore& settings) {
     return std::min(*stored, 34.0) + 1;
 }
 
-bool LiveTranscript::autoScrollOn() const {
-    return InterpreterActions::flag(state_.settings(), "interpreterAutoScroll", true);
-}
-
-bool LiveTranscript::followsVoice() const {
-    const SettingsStore& settings = state_.settings();
-    return autoScrollOn() && InterpreterActions::flag(settings, "interpreterTtsEnabled", false) &&
-           InterpreterActions::flag(settings, "interpreterHighlightWord", true);
-}
-
-std::optional<std::int64_t> LiveTranscript::readLineId() const {
-    return TranscriptView::readLine(service_, followsVoice(), view_);
-}
-
 std::vector<LiveTranscriptLine*> LiveTranscript::lines() const { return kit::widgetsIn<LiveTranscriptLine>(*column_); }
 
 LiveTranscriptLine* LiveTranscript::line(std::int64_t firstId) const {
@@ -161,9 +140,6 @@ LiveTranscriptLine* LiveTranscript::line(std::int64_t firstId) const {
 // --- Content ---
 
 void LiveTranscript::refresh() {
-    // The page's read line holds between two spoken sentences only when the last one spoken is kept here too.
-    view_.heard(service_.speech().speakingId());
-
     if (service_.resumeOffer()) {
         showCard();
     } else if (card_) {
@@ -183,13 +159,10 @@ void LiveTranscript::refresh() {
     showDraft();
 
     // Before the list is first shown, changes only move what the first scroll starts from.
-    const bool scrolls = shownOnce_ && autoScrollOn();
-    const std::size_t count = service_.sentences().size();
-    if (count != sentenceCount_ && scrolls) scrollToEnd(scrollSeconds);
-    sentenceCount_ = count;
-    const auto readLine = readLineId();
-    if (readLine != readLineId_ && readLine && scrolls) centre(*readLine, scrollSeconds);
-    readLineId_ = readLine;
+    const TranscriptFollow::Look look = follow_.look();
+    if (!shownOnce_ || !look.autoScroll) return;
+    if (look.sentencesChanged) scrollToEnd(scrollSeconds);
+    if (look.readLineMoved && look.readLine) centre(*look.readLine, scrollSeconds);
 }
 
 void LiveTranscript::showCard() {
@@ -229,7 +202,7 @@ void LiveTranscript::showLines() {
     const bool showSource = InterpreterActions::flag(settings, "interpreterShowSource", true);
     const bool highlight = InterpreterActions::flag(settings, "interpreterHighlightWord", true);
     const auto& speaking = service_.speech().speakingSentence();
-    const auto readLine = readLineId();
+    const auto readLine = follow_.readLine();
     std::map<std::int64_t, LiveTranscriptLine*> kept;
     int index = column_->indexOf(end_) - int(lines_.size()) - (draft_ ? 1 : 0);
     for (const auto& sentences : Interpreter::lines(service_.sentences())) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterWindow/TranscriptFollow.hpp"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -67,10 +68,8 @@ public:
     // F: "interpreterFontSize" above 13 and up to 34, plus one; 14 at or under 13; 19 without a number.
     static double baseSize(const SettingsStore& settings);
 
-    bool autoScrollOn() const;
-    // Auto-scroll, the voice and the word highlight are all on.
-    bool followsVoice() const;
-    std::optional<std::int64_t> readLineId() const;
+    // The read line and what moved of it, which the scrolls follow.
+    const TranscriptFollow& follow() const { return follow_; }
 
     // --- What the tests look at ---
     QScrollArea& scrollArea() const { return *area_; }
@@ -100,6 +99,7 @@ private:
     AppState& state_;
     InterpreterService& service_;
     InterpreterViewState& view_;
+    TranscriptFollow follow_;
     QScrollArea* area_;
     QWidget* content_;
     QVBoxLayout* column_;
@@ -110,8 +110,6 @@ private:
     KitText* empty_ = nullptr;
     KitText* draft_ = nullptr;
     std::map<std::int64_t, LiveTranscriptLine*> lines_;  // by the id of the line's first sentence
-    std::optional<std::int64_t> readLineId_;
-    std::size_t sentenceCount_ = 0;
     bool shownOnce_ = false;
 };
 

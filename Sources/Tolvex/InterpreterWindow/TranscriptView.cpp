@@ -46,6 +46,7 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
       state_(state),
       service_(service),
       view_(view),
+      follow_(state, service, view),
       clock_(service.clock()),
       area_(new QScrollArea(this)),
       content_(new QWidget),
@@ -81,15 +82,8 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     view_.scroller->scrollView = area_;
     TranscriptScroller::setCurrent(view_.scroller);
 
-    for (const auto changed : {&InterpreterService::sentencesChanged, &InterpreterService::draftChanged,
-                               &InterpreterService::resumeOfferChanged})
-        connect(&service_, changed, this, &TranscriptView::refresh);
-    connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptView::refresh);
-    connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptView::refresh);
-    connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptView::refresh);
     // Built, the transcript scrolls once it is shown, not for what it held before.
-    readLineId_ = readLineId();
-    autoScroll_ = autoScrollOn();
+    connect(&follow_, &TranscriptFollow::changed, this, &TranscriptView::refresh);
     refresh();
 }
 
@@ -106,40 +100,8 @@ TranscriptView::Settings TranscriptView::settings() const {
     const SettingsStore& store = state_.settings();
     return {.fonts = fonts(store),
             .showSource = InterpreterActions::flag(store, "interpreterShowSource", true),
-            .highlight = InterpreterActions::flag(store, "interpreterHighlightWord", true),
-            .autoScroll = InterpreterActions::flag(store, "interpreterAutoScroll", true),
-            .voice = InterpreterActions::flag(store, "interpreterTtsEnabled", false)};
+            .highlight = InterpreterActions::flag(store, "interpreterHighlightWord", true)};
 }
-
-bool TranscriptView::autoScrollOn() const { return settings().autoScroll; }
-
-bool TranscriptView::followsVoice() const {
-    const Settings now = settings();
-    return now.autoScroll && now.voice && now.highlight;
-}
-
-std::optional<std::int64_t> TranscriptView::readLine(const std::vector<std::vector<InterpretedSentence>>& lines,
-                                                     bool following, std::optional<std::int64_t> speaking,
-                                                     std::optional<std::int64_t> spokenLast) {
-    if (const auto target = following ? (speaking ? speaking : spokenLast) : std::nullopt) {
-        for (const auto& line : lines)
-            for (const auto& sentence : line)
-                if (sentence.id == *target) return target;
-    }
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (line->empty()) return std::nullopt;
-        if (std::all_of(line->begin(), line->end(), [](const auto& s) { return s.done; })) return line->front().id;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> TranscriptView::readLine(InterpreterService& service, bool followsVoice,
-                                                     const InterpreterViewState& view) {
-    return readLine(Interpreter::lines(service.sentences()), followsVoice && service.speechBehind(),
-                    service.speech().speakingId(), view.spokenLastId);
-}
-
-std::optional<std::int64_t> TranscriptView::readLineId() const { return readLine(service_, followsVoice(), view_); }
 
 std::vector<TranscriptRow*> TranscriptView::rows() const { return kit::widgetsIn<TranscriptRow>(*listLayout_); }
 
@@ -151,8 +113,6 @@ TranscriptRow* TranscriptView::row(std::int64_t firstId) const {
 // --- Content ---
 
 void TranscriptView::refresh() {
-    const bool autoScrollBefore = autoScroll_;
-    view_.heard(service_.speech().speakingId());
     const Settings now = settings();
     if (service_.resumeOffer())
         showOffer();
@@ -160,9 +120,9 @@ void TranscriptView::refresh() {
         showEmpty();
     else
         showLines(now);
-    autoScroll_ = now.autoScroll;
+    const TranscriptFollow::Look look = follow_.look();
     sizeSpacer();
-    followChanges(autoScrollBefore);
+    if (look.readLineMoved || look.autoScrollTurnedOn) scrollToReadLine(true);
 }
 
 void TranscriptView::clearList(bool keepRows) {
@@ -294,17 +254,10 @@ void TranscriptView::fadeIn(QWidget* row) {
 }
 
 void TranscriptView::sizeSpacer() {
-    spacer_->setFixedHeight(autoScroll_ ? int(std::lround(spacerShare * view_.transcriptHeight)) : 0);
+    spacer_->setFixedHeight(follow_.autoScrollOn() ? int(std::lround(spacerShare * view_.transcriptHeight)) : 0);
 }
 
 // --- Scrolling ---
-
-void TranscriptView::followChanges(bool autoScrollBefore) {
-    const auto readLine = readLineId();
-    const bool moved = readLine != readLineId_;
-    readLineId_ = readLine;
-    if (moved || (autoScroll_ && !autoScrollBefore)) scrollToReadLine(true);
-}
 
 void TranscriptView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -343,8 +296,8 @@ void TranscriptView::settle() {
 }
 
 void TranscriptView::scrollToReadLine(bool animated) {
-    if (!autoScrollOn()) return;
-    const auto id = readLineId();
+    if (!follow_.autoScrollOn()) return;
+    const auto id = follow_.readLine();
     if (!id) return scrollToEnd(animated);
     MainQueue::shared()->post([view = QPointer(this), id = *id, seconds = animated ? rowScrollSeconds : 0.0] {
         if (view) view->scrollRowNow(id, seconds);
@@ -353,7 +306,7 @@ void TranscriptView::scrollToReadLine(bool animated) {
 
 // The end is sought once more a little later, for content that is laid out late.
 void TranscriptView::scrollToEnd(bool animated) {
-    if (!autoScrollOn()) return;
+    if (!follow_.autoScrollOn()) return;
     MainQueue::shared()->post([view = QPointer(this), seconds = animated ? endScrollSeconds : 0.0] {
         if (view) view->scrollEndNow(seconds);
     });
@@ -361,7 +314,8 @@ void TranscriptView::scrollToEnd(bool animated) {
         [view = QPointer(this), &clock = clock_, due = clock_.now() + endRetry](std::stop_token stop) {
             if (!clock.waitUntil(due, stop)) return;
             MainQueue::shared()->post([view] {
-                if (view && view->autoScrollOn() && !view->readLineId()) view->scrollEndNow(endScrollSeconds);
+                if (view && view->follow_.autoScrollOn() && !view->follow_.readLine())
+                    view->scrollEndNow(endScrollSeconds);
             });
         });
 }

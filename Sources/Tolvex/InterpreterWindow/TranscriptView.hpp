@@ -12,6 +12,7 @@
 #include "Concurrency/Task.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
 #include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterWindow/TranscriptFollow.hpp"
 #include "InterpreterWindow/TranscriptRow.hpp"
 
 class QScrollArea;
@@ -45,20 +46,9 @@ public:
 
     // "interpreterFontSize" held to 13…34 (18 when missing or not a number), and the sizes made from it.
     static TranscriptFonts fonts(const SettingsStore& settings);
-    // The line to hold in view: following the voice, the sentence being spoken or else the last one spoken, while
-    // a line holds it; otherwise the first sentence of the newest line whose sentences are all finished.
-    static std::optional<std::int64_t> readLine(const std::vector<std::vector<InterpretedSentence>>& lines,
-                                                bool following, std::optional<std::int64_t> speaking,
-                                                std::optional<std::int64_t> spokenLast);
 
-    // The service's read line: following when asked and the voice is behind, the last spoken kept in `view`.
-    static std::optional<std::int64_t> readLine(InterpreterService& service, bool followsVoice,
-                                                const InterpreterViewState& view);
-
-    bool autoScrollOn() const;
-    // Auto-scroll, the voice and the word highlight are all on.
-    bool followsVoice() const;
-    std::optional<std::int64_t> readLineId() const;
+    // The read line and what moved of it, which the scrolls follow.
+    const TranscriptFollow& follow() const { return follow_; }
     // Bring the read line to its place, or the end when there is none, on the main queue's next turn.
     void scrollToReadLine(bool animated);
     // The end is sought again `endRetry` later, unless a read line came meanwhile; a later call moves that time.
@@ -85,8 +75,6 @@ private:
         TranscriptFonts fonts;
         bool showSource = true;
         bool highlight = true;
-        bool autoScroll = true;
-        bool voice = false;
     };
     Settings settings() const;
 
@@ -97,7 +85,6 @@ private:
     void clearList(bool keepRows);
     void fadeIn(QWidget* row);
     void sizeSpacer();
-    void followChanges(bool autoScrollBefore);
     // Lays the content out now and writes where its rows and end lie, so that a scroll reads today's places.
     void settle();
     void report(const TranscriptRow& row) const;
@@ -109,6 +96,7 @@ private:
     AppState& state_;
     InterpreterService& service_;
     InterpreterViewState& view_;
+    TranscriptFollow follow_;
     Clock& clock_;
     QScrollArea* area_;
     QWidget* content_;
@@ -122,8 +110,6 @@ private:
     KitText* draft_ = nullptr;
     std::map<std::int64_t, TranscriptRow*> rows_;  // by the id of the line's first sentence
     std::vector<std::string> lastTranslations_;    // of the last four sentences: a change there is animated
-    std::optional<std::int64_t> readLineId_;
-    bool autoScroll_ = true;
     Task<void> endRetry_;
 };
 

@@ -59,7 +59,7 @@ TEST_F(InterpreterViewTest, ASkinSwappedTwiceLeavesOneFormAndTheReadLine) {
         sentences[i].done = true;
     }
     service->setSentences(sentences);
-    const auto readLine = view.transcript()->readLineId();
+    const auto readLine = view.transcript()->follow().readLine();
     ASSERT_TRUE(readLine);
 
     setSkin(Skin::graphite);
@@ -71,7 +71,7 @@ TEST_F(InterpreterViewTest, ASkinSwappedTwiceLeavesOneFormAndTheReadLine) {
     EXPECT_EQ(count<InterpreterControls>(), 1);
     EXPECT_EQ(count<TranscriptView>(), 1);
     EXPECT_EQ(count<InterpreterFooter>(), 1);
-    EXPECT_EQ(view.transcript()->readLineId(), readLine);
+    EXPECT_EQ(view.transcript()->follow().readLine(), readLine);
 }
 
 TEST_F(InterpreterViewTest, TheBannerComesAndGoesWithTheNotice) {

@@ -109,7 +109,7 @@ TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {
     service->setSentences(
         {sentence(1, "One.", "Eins."), sentence(2, "Two.", "Zwei."), sentence(3, "Three", "Drei", false)});
     build().show();
-    ASSERT_EQ(transcript->readLineId(), 2);
+    ASSERT_EQ(transcript->follow().readLine(), 2);
     const auto lines = transcript->lines();
     ASSERT_EQ(lines.size(), 3u);
     struct Expect {
@@ -211,7 +211,7 @@ TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
 TEST_F(LiveTranscriptTest, NoClosedLineAndNotFollowingMeansNoCurrentLine) {
     service->setSentences(numbered(3, false));
     build();
-    EXPECT_EQ(transcript->readLineId(), std::nullopt);
+    EXPECT_EQ(transcript->follow().readLine(), std::nullopt);
     for (const auto* line : transcript->lines()) EXPECT_FALSE(line->current());
 }
 
@@ -248,7 +248,7 @@ TEST_F(LiveScrolling, FirstShownTheEndIsAtTheBottomAtOnce) {
 TEST_F(LiveScrolling, ANewReadLineIsCentredInFourTenthsOfASecond) {
     set({{"interpreterTtsEnabled", true}});
     speak(10);
-    EXPECT_EQ(transcript->readLineId(), 10);
+    EXPECT_EQ(transcript->follow().readLine(), 10);
     ASSERT_NE(view.scroller->timer(), nullptr);
     EXPECT_FALSE(centred(10));
     time.advance(200ms);
@@ -289,7 +289,7 @@ TEST_F(LiveScrolling, TheReadLineHoldsBetweenTwoSpokenSentences) {
     speak(std::nullopt);
     ASSERT_TRUE(service->speechBehind());
     EXPECT_EQ(view.spokenLastId, 10);
-    EXPECT_EQ(transcript->readLineId(), 10);
+    EXPECT_EQ(transcript->follow().readLine(), 10);
     EXPECT_TRUE(transcript->line(10)->current());
     EXPECT_EQ(view.scroller->timer(), nullptr);
     EXPECT_EQ(bar().value(), offset);

@@ -236,35 +236,6 @@ TEST_F(Transcript, LinesAndSourcesAreSelectedByDragging) {
     }
 }
 
-TEST(TranscriptReadLine, FollowsTheVoiceElseTheNewestFinishedLine) {
-    using Lines = std::vector<Sentences>;
-    const Lines lines{{sentence(1, "A.")}, {sentence(2, "B."), sentence(3, "c.")}, {sentence(4, "D.", "", false)}};
-    struct Case {
-        const char* name;
-        Lines lines;
-        bool following;
-        std::optional<std::int64_t> speaking, spokenLast, expected;
-    };
-    const std::vector<Case> cases{
-        {"the sentence being spoken, not its line's first", lines, true, 3, 1, 3},
-        {"between sentences, the last one spoken", lines, true, std::nullopt, 1, 1},
-        {"the spoken sentence has left the transcript", lines, true, 9, 1, 2},
-        {"the last spoken one has left the transcript", lines, true, std::nullopt, 9, 2},
-        {"not following", lines, false, 3, 1, 2},
-        {"nothing spoken yet", lines, true, std::nullopt, std::nullopt, 2},
-        {"no finished line", {{sentence(4, "D.", "", false)}}, false, std::nullopt, std::nullopt, std::nullopt},
-        {"a line without sentences ends the walk",
-         {{sentence(1, "A.")}, {}},
-         false,
-         std::nullopt,
-         std::nullopt,
-         std::nullopt},
-        {"no lines", {}, true, 1, 1, std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TranscriptView::readLine(c.lines, c.following, c.speaking, c.spokenLast), c.expected) << c.name;
-}
-
 TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
     set({{"interpreterTtsEnabled", true}});
     service->setSentences(numbered(3));
@@ -274,7 +245,7 @@ TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
     EXPECT_FALSE(transcript->row(1)->spoken());
     EXPECT_FALSE(transcript->row(3)->spoken());
     EXPECT_EQ(transcript->row(2)->spoken()->tokens()[transcript->row(2)->spoken()->index()], "Sentence");
-    EXPECT_EQ(transcript->readLineId(), 2);
+    EXPECT_EQ(transcript->follow().readLine(), 2);
 
     set({{"interpreterHighlightWord", false}});
     EXPECT_FALSE(transcript->row(2)->spoken());
@@ -283,7 +254,7 @@ TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
     set({{"interpreterHighlightWord", true}});
     speak(9);  // no longer in the transcript
     for (const TranscriptRow* row : transcript->rows()) EXPECT_FALSE(row->spoken()) << row->objectName().toStdString();
-    EXPECT_EQ(transcript->readLineId(), 3);
+    EXPECT_EQ(transcript->follow().readLine(), 3);
 }
 
 // The spoken word's row is painted again at each step of the light; the other rows are left alone.
@@ -357,7 +328,7 @@ protected:
 
 TEST_F(TranscriptScrolling, ShownItHoldsTheReadLineAtOnce) {
     EXPECT_EQ(view.transcriptHeight, 500);
-    EXPECT_EQ(transcript->readLineId(), 40);
+    EXPECT_EQ(transcript->follow().readLine(), 40);
     EXPECT_TRUE(atReadingPlace(40));
     EXPECT_EQ(view.scroller->timer(), nullptr);
     EXPECT_EQ(transcript->spacer().height(), 275);
@@ -366,7 +337,7 @@ TEST_F(TranscriptScrolling, ShownItHoldsTheReadLineAtOnce) {
 
 TEST_F(TranscriptScrolling, ANewReadLineIsScrolledToWithAnimation) {
     speak(10);
-    EXPECT_EQ(transcript->readLineId(), 10);
+    EXPECT_EQ(transcript->follow().readLine(), 10);
     main->drain();
     ASSERT_NE(view.scroller->timer(), nullptr);
     EXPECT_FALSE(atReadingPlace(10));
@@ -377,7 +348,7 @@ TEST_F(TranscriptScrolling, ANewReadLineIsScrolledToWithAnimation) {
 // The scroll comes in the same turn as the new lines, before Qt would lay them out: it lays them out first.
 TEST_F(TranscriptScrolling, LinesAddedJustBeforeTheScrollAreLaidOutForIt) {
     service->setSentences(numbered(60));
-    EXPECT_EQ(transcript->readLineId(), 60);
+    EXPECT_EQ(transcript->follow().readLine(), 60);
     main->drain();
     finishScroll();
     EXPECT_NEAR(laidOutTop(*transcript->row(60)), TranscriptView::readAt * visible(), 1);
@@ -446,7 +417,7 @@ protected:
 };
 
 TEST_F(TranscriptEnd, TheEndIsShownAtOnceAndAgainLater) {
-    EXPECT_EQ(transcript->readLineId(), std::nullopt);
+    EXPECT_EQ(transcript->follow().readLine(), std::nullopt);
     EXPECT_TRUE(endAtBottom());
     bar().setValue(0);
     ASSERT_TRUE(transcript->endRetryPending());

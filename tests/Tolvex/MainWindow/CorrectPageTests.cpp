@@ -13,6 +13,8 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/HowItLooks.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -27,6 +29,7 @@
 #include "PageKit/TrustWatch.hpp"
 #include "RoundButtonChecks.hpp"
 #include "TextEngine/Translator.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScriptedModelClient.hpp"
 #include "support/qt/KitFixture.hpp"
@@ -345,6 +348,7 @@ TEST_F(CorrectPageTest, DictatingAfterACheckSwitchesTheCardToTheCorrectedText) {
     EXPECT_EQ(card().editor()->toPlainText(), "She went to school yesterday and ate lunch today");
 }
 
+// The card and the panel paint their kit grounds over the window's, seen where nothing of their content lies.
 TEST_F(CorrectPageTest, ThePageLooksRightOffscreen) {
     if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
     show({1200, 720});
@@ -354,6 +358,34 @@ TEST_F(CorrectPageTest, ThePageLooksRightOffscreen) {
     const QImage shot = page->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     if (const char* dir = std::getenv("TOLVEX_SHOT_DIR")) shot.save(QString(dir) + "/correct-page.png");
+
+    const QColor window = kit::resolve(A::bg, page.get());
+    const QImage seen = paintedOver(*page, window);
+    const QWidget* panel = page->panel();
+    ASSERT_TRUE(panel);
+    const QColor panelGround = over(kit::resolve(A::panelBg, panel), window);
+    struct Sample {
+        const char* name;
+        const QWidget* part;
+        QPoint at;  // in the part
+        QColor expected;
+    };
+    const std::vector<Sample> samples{
+        {"the card beside its text",
+         &card(),
+         {8, card().height() / 2},
+         over(kit::resolve(A::surface, &card()), window)},
+        {"the card above its text", &card(), {card().width() / 2, 6}, over(kit::resolve(A::surface, &card()), window)},
+        {"the panel's ground", panel, {8, panel->height() / 2}, panelGround},
+        {"the panel's edge", panel, {0, panel->height() / 2}, over(kit::resolve(A::line, panel), panelGround)},
+    };
+    for (const auto& [name, part, at, expected] : samples) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(page->isAncestorOf(part) && part->isVisible());
+        const QColor colour = seen.pixelColor(part->mapTo(page.get(), at));
+        EXPECT_TRUE(near(colour, expected, 3))
+            << colour.name().toStdString() << ", not " << expected.name().toStdString();
+    }
 }
 
 // The style note wraps to as many lines as it needs: the panel gives it the whole height of those lines.

@@ -12,6 +12,8 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KeysText.hpp"
@@ -25,6 +27,7 @@
 #include "OtherApps/TextSystem.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -350,11 +353,37 @@ TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
     EXPECT_EQ(calls, (std::vector<std::string>{"openMain", "openSettings", "close"}));
 }
 
-// The panel with a correction and with a held text, in two skins and both appearances; the pictures go next to the
+// The panel with a correction and with a held text, in two skins and both appearances: its ground and the line above
+// its footer in the appearance's colours, the correction's Replace in the skin's accent. The pictures go next to the
 // test programs' folder for a person to look at.
 TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
     const std::filesystem::path folder = looksDir();
     build();
+    // Seen over black, as the panel's clear pixels show without a compositor.
+    const auto expectPainted = [&](bool replaceShown) {
+        const QImage seen = paintedOver(*view, Qt::black);
+        QColor fill = kit::resolve(A::pop, view.get());
+        fill.setAlphaF(fill.alphaF() * 0.95);  // the panel's opacity when none is set
+        const QColor ground = over(fill, Qt::black);
+        const QWidget& footer = *view->replaceButton().parentWidget();
+        struct Sample {
+            const char* name;
+            QPoint at;
+            QColor expected;
+        };
+        std::vector<Sample> samples{
+            {"the ground beside the result", view->result().mapTo(view.get(), QPoint(-9, 4)), ground},
+            {"the line above the footer", QPoint(footer.width() / 2, footer.y() - 1),
+             over(kit::resolve(A::line, view.get()), ground)}};
+        const AButton& replace = view->replaceButton();
+        if (replaceShown)
+            samples.push_back({"the Replace button", replace.mapTo(view.get(), QPoint(replace.width() / 2, 3)),
+                               over(kit::resolve(A::accent, &replace), ground)});
+        for (const auto& [name, at, expected] : samples)
+            EXPECT_TRUE(near(seen.pixelColor(at), expected, 3))
+                << name << ": " << seen.pixelColor(at).name().toStdString() << ", not "
+                << expected.name().toStdString();
+    };
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             Skins::setCurrent(skin);
@@ -363,14 +392,17 @@ TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
             show("Ich gehe gestern nach Hause gegangen.", HUDMode::grammar);
             const std::string name = std::string("quick-panel-") + std::string(rawValue(skin)) + "-" +
                                      (appearance == Appearance::dark ? "dark" : "light");
+            SCOPED_TRACE(name);
             QApplication::processEvents();
             EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+            expectPainted(true);
             model->setMode(HUDMode::translate);
             model->setShown({std::string(120000, 'a'), false});
             model->showing();
             model->run(false);
             QApplication::processEvents();
             EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (name + "-held.png")).string())));
+            expectPainted(false);
         }
     }
     ThemeHub::shared().setAppearance(std::nullopt);

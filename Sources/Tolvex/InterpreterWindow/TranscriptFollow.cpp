@@ -1,0 +1,78 @@
+#include "InterpreterWindow/TranscriptFollow.hpp"
+
+#include <algorithm>
+
+#include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterWindow/InterpreterViewState.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+std::optional<std::int64_t> TranscriptFollow::readLine(const std::vector<std::vector<InterpretedSentence>>& lines,
+                                                       bool following, std::optional<std::int64_t> speaking,
+                                                       std::optional<std::int64_t> spokenLast) {
+    if (const auto target = following ? (speaking ? speaking : spokenLast) : std::nullopt) {
+        for (const auto& line : lines)
+            for (const auto& sentence : line)
+                if (sentence.id == *target) return target;
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->empty()) return std::nullopt;
+        if (std::all_of(line->begin(), line->end(), [](const auto& s) { return s.done; })) return line->front().id;
+    }
+    return std::nullopt;
+}
+
+TranscriptFollow::TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
+                                   QObject* parent)
+    : QObject(parent), state_(state), service_(service), view_(view) {
+    for (const auto signal : {&InterpreterService::sentencesChanged, &InterpreterService::draftChanged,
+                              &InterpreterService::resumeOfferChanged})
+        connect(&service_, signal, this, &TranscriptFollow::hear);
+    connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
+    connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
+    connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptFollow::hear);
+    view_.heard(service_.speech().speakingId());
+    last_ = values();
+}
+
+void TranscriptFollow::hear() {
+    view_.heard(service_.speech().speakingId());
+    Q_EMIT changed();
+}
+
+bool TranscriptFollow::autoScrollOn() const {
+    return InterpreterActions::flag(state_.settings(), "interpreterAutoScroll", true);
+}
+
+bool TranscriptFollow::followsVoice() const {
+    const SettingsStore& settings = state_.settings();
+    return autoScrollOn() && InterpreterActions::flag(settings, "interpreterTtsEnabled", false) &&
+           InterpreterActions::flag(settings, "interpreterHighlightWord", true);
+}
+
+std::optional<std::int64_t> TranscriptFollow::readLine() const {
+    return readLine(Interpreter::lines(service_.sentences()), followsVoice() && service_.speechBehind(),
+                    service_.speech().speakingId(), view_.spokenLastId);
+}
+
+TranscriptFollow::Look TranscriptFollow::values() const {
+    Look now;
+    now.readLine = readLine();
+    now.sentences = service_.sentences().size();
+    now.autoScroll = autoScrollOn();
+    return now;
+}
+
+TranscriptFollow::Look TranscriptFollow::look() {
+    Look now = values();
+    now.sentencesChanged = now.sentences != last_.sentences;
+    now.readLineMoved = now.readLine != last_.readLine;
+    now.autoScrollTurnedOn = now.autoScroll && !last_.autoScroll;
+    last_ = now;
+    return now;
+}
+
+}  // namespace tolvex
