@@ -37,7 +37,7 @@ protected:
         text += "; " + service->message().value_or("-");
         text += pill ? "; pill" : "; no pill";
         text += escape ? "; escape" : "; no escape";
-        text += "; run " + std::to_string(service->run());
+        text += "; run " + std::to_string(service->context().run());
         for (const auto& step : steps) text += "; " + step;
         return text;
     }
@@ -155,7 +155,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
         {"cancel in idle does nothing",
          [&] {
              service->cancel();
-             EXPECT_EQ(service->session(), 0);
+             EXPECT_EQ(service->context().session(), 0);
          },
          "idle; -; no pill; no escape; run 0"},
         {"cancel in error clears it at once",
@@ -305,7 +305,7 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         std::optional<bool> intoMainWindow;
         bool mainWindowFocused;
         std::optional<std::int32_t> frontmost;
-        DictationService::Target target;
+        DictationInsertion::Target target;
         std::optional<std::int32_t> fieldOf;  // whose focused field is read
     };
     const std::vector<Case> cases = {
@@ -329,8 +329,8 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         service->mainWindowFocused = [&] { return test.mainWindowFocused; };
         service->toggle(test.intoMainWindow);
         ASSERT_TRUE(recording());
-        EXPECT_EQ(service->target(), test.target);
-        const auto field = service->historyField().wait({});
+        EXPECT_EQ(service->insertion().target(), test.target);
+        const auto field = service->insertion().historyField().wait({});
         EXPECT_EQ(field.has_value(), test.fieldOf.has_value());
         EXPECT_EQ(askedPid, test.fieldOf);
         EXPECT_EQ(TextSystem::lastTargetPid, test.target.mainWindow ? 777 : test.target.pid);
