@@ -213,6 +213,56 @@ TEST_F(DictationServiceTest, PhaseMachine) {
     }
 }
 
+// The update offer waits while the dictation is not idle: a recording, a transcription and a shown error are not;
+// the phase before the first press, after an error's time and after a cancel is.
+TEST_F(DictationServiceTest, OnlyTheIdlePhaseIsIdle) {
+    struct Case {
+        std::string name;
+        std::function<void()> reach;
+        Phase phase;
+        bool idle;
+    };
+    const auto fail = [&] {
+        recorder->failure = ModelError("broken");
+        press();
+        ASSERT_TRUE(phaseIs(Phase::error));
+    };
+    const std::vector<Case> cases = {
+        {"before the first press", [] {}, Phase::idle, true},
+        {"recording", [&] { EXPECT_TRUE((press(), recording())); }, Phase::recording, false},
+        {"transcribing",
+         [&] {
+             press();
+             ASSERT_TRUE(recording());
+             press();
+         },
+         Phase::transcribing, false},
+        {"an error shown", fail, Phase::error, false},
+        {"the error's time over",
+         [&] {
+             fail();
+             clock.waitForSleepers(1);
+             clock.advance(3500ms);
+             ASSERT_TRUE(phaseIs(Phase::idle));
+         },
+         Phase::idle, true},
+        {"a recording cancelled",
+         [&] {
+             press();
+             ASSERT_TRUE(recording());
+             service->cancel();
+         },
+         Phase::idle, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fresh();
+        test.reach();
+        EXPECT_EQ(service->phase(), test.phase);
+        EXPECT_EQ(service->isIdle(), test.idle);
+    }
+}
+
 // The tail after the second press, in virtual time: how long the microphone stays open.
 TEST_F(DictationServiceTest, TheTailEndsOnQuietOrAfterItsLimit) {
     struct Tail {
