@@ -37,9 +37,8 @@ struct CleanupAhead::Request {
 
 bool CleanupAhead::cleansUp() const {
     const SettingsStore& settings = context_.state.settings();
-    const auto cleanup = settings["dictationCleanup"];
-    return settings.string("dictationMode") == "proofread" &&
-           !(cleanup && cleanup->is_boolean() && !cleanup->get<bool>());
+    // The switch is off only when set off (false or 0): missing, it counts as on.
+    return settings.string("dictationMode") == "proofread" && settings.number("dictationCleanup") != 0.0;
 }
 
 CleanupAhead::Request CleanupAhead::request() const {

@@ -147,8 +147,8 @@ void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, con
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
-        const auto keep = state.settings()["historyDictations"];
-        if (!keep || !keep->is_boolean() || keep->get<bool>()) {
+        // Kept out only when set off (false or 0): missing, the switch counts as on.
+        if (state.settings().number("historyDictations") != 0.0) {
             state.remember(entry);
             key = "voice.notPasted";
         } else {

@@ -62,12 +62,6 @@ Recognised logged(Recognised recognised, std::size_t samples, std::string_view b
     return recognised;
 }
 
-// A setting that is exactly the Boolean true.
-bool isOn(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 std::set<std::string> supportedLanguages() {
     std::set<std::string> codes;
     for (const auto& [code, name] : WhisperLanguages::names()) codes.insert(code);
@@ -115,9 +109,7 @@ int DictationRecognition::activeProcessors() {
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
     const SettingsStore& settings = context_.state.settings();
     const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
-    if (settings.string("dictationMode") != "proofread") return terms();
-    const auto cleanup = settings["dictationCleanup"];
-    if (cleanup && cleanup->is_boolean() && !cleanup->get<bool>()) return terms();
+    if (!cleansUp()) return terms();
     Translator& translator = context_.state.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
     return {};
@@ -290,7 +282,7 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
 // (whisper-cli then recognises each piece).
 bool DictationRecognition::choose(const Languages& spoken) {
     AppState& state = context_.state;
-    const bool wantsPreview = isOn(state.settings(), "dictationLivePreview");
+    const bool wantsPreview = state.settings().boolean("dictationLivePreview");
     const WhisperModelManager& models = state.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
     if (makeRecognizer) {

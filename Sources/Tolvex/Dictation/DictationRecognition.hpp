@@ -46,8 +46,10 @@ public:
 
     // The recogniser of every session when set (the self-checks install one); it may give none.
     std::function<std::shared_ptr<SpeechRecognizer>()> makeRecognizer;
-    // Set by the service: the live preview's state, and what a session does when its server cannot start.
+    // Set by the service: the live preview's state, whether the clean-up takes the dictation terms, and what a
+    // session does when its server cannot start.
     std::function<Draft()> draft = [] { return Draft{}; };
+    std::function<bool()> cleansUp = [] { return false; };
     std::function<void()> serverFailed = [] {};
 
     // Main thread, at a session's start: its recogniser, and whether the session shows a live preview.

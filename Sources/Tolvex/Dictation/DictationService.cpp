@@ -78,6 +78,7 @@ DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCa
 // The parts reach the service and one another only through what is set here.
 void DictationService::wireParts() {
     recognition_.draft = [this] { return preview_.draft(); };
+    recognition_.cleansUp = [this] { return cleanup_.cleansUp(); };
     recognition_.serverFailed = [this] {
         preview_.stop();
         recognition_.release();
@@ -108,8 +109,7 @@ bool DictationService::isAvailable() const { return !missing(); }
 
 std::optional<DictationService::Missing> DictationService::missing() const {
     const AppState& state = context_.state;
-    const auto enabled = state.settings()["dictationEnabled"];
-    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return Missing::switchedOff;
+    if (!state.settings().boolean("dictationEnabled")) return Missing::switchedOff;
     const WhisperModelManager& models = state.whisperModels();
     if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);

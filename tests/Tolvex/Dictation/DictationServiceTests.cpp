@@ -213,6 +213,19 @@ TEST_F(DictationServiceTest, PhaseMachine) {
     }
 }
 
+// The dictation switch reads as the settings store reads a switch: on for true and 1 only.
+TEST_F(DictationServiceTest, OnlyASwitchedOnDictationIsAvailable) {
+    const std::vector<std::pair<nlohmann::json, bool>> cases = {
+        {true, true}, {1, true}, {false, false}, {0, false}, {"yes", false}, {nullptr, false},
+    };
+    for (const auto& [value, available] : cases) {
+        SCOPED_TRACE(value.dump());
+        state->settings().save({{"dictationEnabled", value}});
+        EXPECT_EQ(service->isAvailable(), available);
+        EXPECT_EQ(service->missing() == DictationService::Missing::switchedOff, !available);
+    }
+}
+
 // The update offer waits while the dictation is not idle: a recording, a transcription and a shown error are not;
 // the phase before the first press, after an error's time and after a cancel is.
 TEST_F(DictationServiceTest, OnlyTheIdlePhaseIsIdle) {
