@@ -23,6 +23,7 @@ namespace tolvex {
 // goes on only while its run is still the current one.
 class FinalPass {
 public:
+    // The parts whose work of the recording it takes over.
     struct Parts {
         const DictationRecognition& recognition;
         DictationPieces& cutting;
