@@ -4,7 +4,6 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationService.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/AssistEngine.hpp"
@@ -15,7 +14,7 @@
 namespace tolvex {
 
 // What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
-// belongs to the app state, which outlives the service and so every worker of it.
+// belongs to the app state, which outlives the dictation and so every worker of it.
 struct CleanupAhead::Request {
     AssistEngine* engine;
     std::string prompt;
@@ -37,14 +36,13 @@ struct CleanupAhead::Request {
 };
 
 bool CleanupAhead::cleansUp() const {
-    const SettingsStore& settings = service_.state_.settings();
-    const auto cleanup = settings["dictationCleanup"];
-    return settings.string("dictationMode") == "proofread" &&
-           !(cleanup && cleanup->is_boolean() && !cleanup->get<bool>());
+    const SettingsStore& settings = context_.state.settings();
+    // The switch is off only when set off (false or 0): missing, it counts as on.
+    return settings.string("dictationMode") == "proofread" && settings.number("dictationCleanup") != 0.0;
 }
 
 CleanupAhead::Request CleanupAhead::request() const {
-    AppState& state = service_.state_;
+    AppState& state = context_.state;
     const auto setting = [&](std::string_view key) { return state.settings().string(key).value_or(""); };
     return {&state.assist(), PromptSettings::dictation(state.translator().dictationProvider(), state.shared()),
             DictationTerms::list(setting("dictationTerms")), DictationWishes::clean(setting("dictationWishes"))};
@@ -53,25 +51,25 @@ CleanupAhead::Request CleanupAhead::request() const {
 // One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead
 // only when it runs on the GPU, so that it does not slow the recognition down.
 void CleanupAhead::step() {
-    AppState& state = service_.state_;
-    if (service_.phase_ != DictationService::Phase::recording || task_ || failed_ || !cleansUp() ||
-        service_.cutting_.pieces().empty())
+    AppState& state = context_.state;
+    if (context_.phase() != DictationContext::Phase::recording || task_ || failed_ || !cleansUp() ||
+        cutting_.pieces().empty())
         return;
-    if (state.translator().dictationProvider().starts_with("local") && !service_.makeRecognizer &&
+    if (state.translator().dictationProvider().starts_with("local") && !recognition_.installed() &&
         !state.translationOnGpu())
         return;
-    const DictationPieces::SoFar soFar = service_.cutting_.textSoFar();
+    const DictationPieces::SoFar soFar = cutting_.textSoFar();
     auto part = ahead_.next(soFar.text, soFar.language, DictationAhead::part);
     if (!part) return;
-    service_.assign(part_, part);
+    context_.assign(part_, part);
     Promise<void> settled;
-    auto work = Task<void>::spawn([life = service_.weakLife_, request = request(), part = *part,
-                                   language = soFar.language, settled, generation = generation_](std::stop_token stop) {
+    auto work = Task<void>::spawn([life = life_, request = request(), part = *part, language = soFar.language, settled,
+                                   generation = generation_](std::stop_token stop) {
         try {
             const auto cleaned = request.clean(part, language, stop);
-            onMain(life, stop, [part, cleaned, language, generation](DictationService& service) {
-                if (service.cleanup_.generation_ != generation) return false;
-                service.cleanup_.settlePart(part, cleaned, language);
+            onMain(life, stop, [part, cleaned, language, generation](CleanupAhead& cleanup) {
+                if (cleanup.generation_ != generation) return false;
+                cleanup.settlePart(part, cleaned, language);
                 return true;
             });
         } catch (const CancellationError&) {
@@ -79,7 +77,7 @@ void CleanupAhead::step() {
         settled.resolve();
     });
     task_ = PartTask{std::move(work), settled};
-    service_.changed();
+    context_.changed();
 }
 
 // The part's worker calls this as its last step, so its handle joins the other workers without being cancelled.
@@ -91,15 +89,15 @@ void CleanupAhead::settlePart(const std::string& part, const AssistEngine::Clean
     } else {
         failed_ = true;  // the end cleans the part again
     }
-    service_.workers_.push_back(std::move(task_->work));
+    context_.keep(std::move(task_->work));
     task_.reset();
     part_.reset();
-    service_.changed();
+    context_.changed();
 }
 
 void CleanupAhead::drop() {
     if (task_) {
-        service_.retire(task_->work);
+        context_.retire(task_->work);
         task_->settled.resolve();
         task_.reset();
     }
@@ -108,7 +106,7 @@ void CleanupAhead::drop() {
     ahead_ = {};
     failed_ = false;
     cutOff_ = false;
-    service_.changed();
+    context_.changed();
 }
 
 // With a part in flight at the stop, the rest is cleaned at the same time on the bet that the part succeeds; the
@@ -126,8 +124,7 @@ AssistEngine::CleanedDictation CleanupAhead::cleanedWhole(const std::string& tex
         std::optional<std::string> part;
         std::optional<Promise<void>> settled;
     };
-    const auto view = onMain(service_.weakLife_, stop, [](DictationService& service) {
-        const CleanupAhead& cleanup = service.cleanup_;
+    const auto view = onMain(life_, stop, [](CleanupAhead& cleanup) {
         const bool inFlight = cleanup.task_ && cleanup.part_;
         return View{cleanup.request(),
                     {cleanup.ahead_, cleanup.cutOff_},
@@ -146,8 +143,8 @@ AssistEngine::CleanedDictation CleanupAhead::cleanedWhole(const std::string& tex
             return guess.empty() ? AssistEngine::CleanedDictation{} : request.clean(guess, language, own);
         });
         view->settled->wait(stop);
-        ahead = onMain(service_.weakLife_, stop, [](DictationService& service) {
-                    return Ahead{service.cleanup_.ahead_, service.cleanup_.cutOff_};
+        ahead = onMain(life_, stop, [](CleanupAhead& cleanup) {
+                    return Ahead{cleanup.ahead_, cleanup.cutOff_};
                 }).value_or(Ahead{});
         const auto cleanedGuess = cleaning.get();
         if (!guess.empty() && text::trimmed(ahead.taken.rest(text, language).value_or("")) == guess)

@@ -7,18 +7,20 @@
 
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
+#include "Dictation/DictationContext.hpp"
+#include "Dictation/DictationPieces.hpp"
+#include "Dictation/DictationRecognition.hpp"
 #include "Recognition/DictationAhead.hpp"
 #include "TextEngine/AssistEngine.hpp"
 
 namespace tolvex {
 
-class DictationService;
-
 // The clean-up of dictated text by a language model: finished sentences are cleaned one part at a time while the
-// user still speaks, and at the end only the text after those parts is sent. Main-thread state of its service.
+// user still speaks, and at the end only the text after those parts is sent. Main-thread state of the dictation.
 class CleanupAhead {
 public:
-    explicit CleanupAhead(DictationService& service) : service_(service) {}
+    CleanupAhead(DictationContext& context, const DictationRecognition& recognition, const DictationPieces& cutting)
+        : context_(context), recognition_(recognition), cutting_(cutting), life_(context.lifeOf(*this)) {}
     CleanupAhead(const CleanupAhead&) = delete;
     CleanupAhead& operator=(const CleanupAhead&) = delete;
 
@@ -42,7 +44,10 @@ private:
     void settlePart(const std::string& part, const AssistEngine::CleanedDictation& cleaned,
                     const std::optional<std::string>& language);
 
-    DictationService& service_;
+    DictationContext& context_;
+    const DictationRecognition& recognition_;
+    const DictationPieces& cutting_;
+    const std::weak_ptr<CleanupAhead> life_;
     DictationAhead ahead_;
     struct PartTask {
         Task<void> work;

@@ -136,7 +136,7 @@ void DictationChecks::dictate(const std::filesystem::path& file) {
     if (compareEngines(sound, service_.recognition().languages())) dictateWhole(std::move(sound));
 }
 
-void DictationChecks::failed(const std::exception& error) { say("failed: " + DictationService::messageOf(error)); }
+void DictationChecks::failed(const std::exception& error) { say("failed: " + DictationContext::messageOf(error)); }
 
 // whisper-cli on the whole sound, then the pool's whisper-server when its program is there. False, after the
 // failed line, when one of them fails.
@@ -153,8 +153,9 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
     }
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return true;
-    const WhisperModelManager& models = service_.state_.whisperModels();
-    WhisperServerPool& pool = service_.state_.whisperPool();
+    AppState& state = service_.context().state;
+    const WhisperModelManager& models = state.whisperModels();
+    WhisperServerPool& pool = state.whisperPool();
     const int threads = DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors());
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
                                      (models.dir() / models.vad().name).string(), threads);
@@ -201,12 +202,9 @@ void DictationChecks::timeServer(WhisperServer& server, const std::vector<float>
 // preview run, then stopped and transcribed as a dictation is.
 void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     const std::size_t step = realtime ? realtimeStep : quickStep;
-    MicrophoneCapture& capture = *service_.recorder_;
-    service_.assign(service_.target_, DictationService::Target{0, true});
+    MicrophoneCapture& capture = *service_.context().recorder;
     capture.clearSamples();
-    service_.startSession();
-    service_.setPhase(Phase::recording);
-    service_.cutting().start();
+    service_.beginByHand(Phase::recording);
     const auto recording = Stopwatch::now();
 
     std::size_t fed = 0;
@@ -231,30 +229,27 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     say("recorded " + std::to_string(sound.size() / Dictation::sampleRate) + " s, " + std::to_string(pieces.size()) +
         " pieces cut, " + std::to_string(recognised) + " recognised before stop");
 
-    service_.clearRecordingGuards();
-    service_.preview_.stop();
-    service_.setPhase(Phase::transcribing);
+    service_.stopRecordingByHand();
     const auto stopped = Stopwatch::now();
     finish(capture.recordedSamples());
-    say("inserted " + msSince(stopped) + " ms after stop: " + service_.state_.dictated().text);
+    say("inserted " + msSince(stopped) + " ms after stop: " + service_.context().state.dictated().text);
 }
 
 // The whole sound through the final transcription into the main window, with the pill written beforehand.
 void DictationChecks::dictateWhole(std::vector<float> sound) {
-    service_.assign(service_.target_, DictationService::Target{0, true});
-    service_.startSession();
-    service_.setPhase(Phase::transcribing);
+    service_.beginByHand(Phase::transcribing);
     if (const auto folder = DebugEnvironment::value("TOLVEX_SNAPSHOT"))
         overlay_.snapshot(std::filesystem::path(*folder) / "overlay.png");
     const auto start = Stopwatch::now();
     finish(std::move(sound));
-    const std::string mode = service_.state_.settings().string("dictationMode").value_or("raw");
-    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + service_.state_.dictated().text);
+    const AppState& state = service_.context().state;
+    const std::string mode = state.settings().string("dictationMode").value_or("raw");
+    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + state.dictated().text);
 }
 
 // The service's final transcription of the current run, on a worker, until it has inserted the text or given up.
 void DictationChecks::finish(std::vector<float> sound) {
-    onWorker<void>([this, sound = std::move(sound), run = service_.run()](std::stop_token stop) mutable {
+    onWorker<void>([this, sound = std::move(sound), run = service_.context().run()](std::stop_token stop) mutable {
         try {
             service_.finish(std::move(sound), run, stop);
         } catch (const CancellationError&) {

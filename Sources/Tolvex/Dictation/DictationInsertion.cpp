@@ -4,7 +4,6 @@
 
 #include "App/DebugLog.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationService.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
@@ -13,7 +12,7 @@ namespace tolvex {
 
 namespace {
 
-using Service = DictationService;
+using Phase = DictationContext::Phase;
 
 constexpr double noticeSeconds = 6;
 
@@ -45,6 +44,23 @@ std::string keptOrNot(std::optional<HistoryStore::Added> added) {
 
 }  // namespace
 
+void DictationInsertion::aim(bool mainWindow) {
+    pid_t pid = 0;
+    if (!mainWindow) {
+        const auto front = TextSystem::system.frontmostPid();
+        pid = front && *front > 0 ? *front : TextSystem::lastTargetPid.load();
+        TextSystem::lastTargetPid = pid;
+    }
+    context_.assign(target_, Target{pid, mainWindow});
+    historyField_.cancel();
+    historyField_ =
+        mainWindow
+            ? SharedTask<TextSystem::HistoryField>()
+            : SharedTask<TextSystem::HistoryField>::spawn([pid, record = TextSystem::system](std::stop_token stop) {
+                  return TextSystem::startingHistoryField(record, pid, stop);
+              });
+}
+
 void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
     struct Begin {
         std::int64_t run = 0;
@@ -53,27 +69,28 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         SharedTask<TextSystem::HistoryField> field;
         Clock::Date date;
     };
-    const auto begin = onMain(service_.weakLife_, stop, [text](Service& service) -> std::optional<Begin> {
+    const auto begin = onMain(life_, stop, [text](DictationInsertion& insertion) -> std::optional<Begin> {
+        DictationContext& context = insertion.context_;
         // An Escape or a new run that came after the caller's last check still keeps the text out.
-        if (service.phase_ != Service::Phase::transcribing) return std::nullopt;
-        if (service.target_.mainWindow) {
-            service.insertIntoMainWindow(text);
+        if (context.phase() != Phase::transcribing) return std::nullopt;
+        if (insertion.target_.mainWindow) {
+            insertion.intoMainWindow(text);
             const auto added =
-                service.state_.remember(dictationEntry(text, service.lastLanguage_, "Tolvex", service.clock_.date()));
+                context.state.remember(dictationEntry(text, context.lastLanguage(), "Tolvex", context.clock.date()));
             debugLog("dictation", [added] { return "history entry for the main window: " + keptOrNot(added); });
             return std::nullopt;
         }
-        service.assign(service.insertion_.underWay_, true);
-        service.insertion_.notice_.reset();
-        return Begin{service.run_, service.target_.pid, service.lastLanguage_, service.historyField_,
-                     service.clock_.date()};
+        context.assign(insertion.underWay_, true);
+        insertion.notice_.reset();
+        return Begin{context.run(), insertion.target_.pid, context.lastLanguage(), insertion.historyField_,
+                     context.clock.date()};
     });
     if (!begin || !*begin) return;
     const Begin& run = **begin;
     // Also after a stop: the flag never outlives the insertion.
-    const auto finished = [life = service_.weakLife_] {
-        onMain(life, {}, [](DictationService& service) {
-            service.assign(service.insertion_.underWay_, false);
+    const auto finished = [life = life_] {
+        onMain(life, {}, [](DictationInsertion& insertion) {
+            insertion.context_.assign(insertion.underWay_, false);
             return true;
         });
     };
@@ -85,23 +102,23 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         // noted at the start, which gets the focus again, tells what the text joins.
         const auto before = TextSystem::textBeforeCaret(run.pid, field ? field->element : nullptr);
         const std::string pasted = Dictation::glue(before, text) + text;
-        const auto current = onMain(service_.weakLife_, stop,
-                                    [run = run.run](DictationService& service) { return service.run_ == run; });
+        const auto current = onMain(
+            life_, stop, [run = run.run](DictationInsertion& insertion) { return insertion.context_.run() == run; });
         if (!current || !*current) {
             finished();
             return;
         }
         // Both callbacks come on the main thread, perhaps long after this run: they act only while it is current.
-        const auto whileCurrent = [life = service_.weakLife_, run = run.run](auto action) {
+        const auto whileCurrent = [life = life_, run = run.run](auto action) {
             return [life, run, action](auto... reason) {
                 const auto alive = life.lock();
-                if (alive && alive->run_ == run) action(*alive, reason...);
+                if (alive && alive->context_.run() == run) action(*alive, reason...);
             };
         };
         std::optional<TextSystem::PasteHistory> history;
         if (field) {
-            const auto remember = [entry](DictationService& service) {
-                const auto added = service.state_.remember(entry);
+            const auto remember = [entry](DictationInsertion& insertion) {
+                const auto added = insertion.context_.state.remember(entry);
                 debugLog("dictation",
                          [&] { return "history entry for " + entry.place.value_or("?") + ": " + keptOrNot(added); });
             };
@@ -109,11 +126,12 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         } else {
             debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
-        TextSystem::paste(pasted, run.pid, false, text, std::move(history),
-                          whileCurrent([entry, keys](DictationService& service, TextSystem::LeftOnClipboard reason) {
-                              service.insertion_.leftOnClipboard(reason, entry, keys);
-                          }),
-                          stop);
+        TextSystem::paste(
+            pasted, run.pid, false, text, std::move(history),
+            whileCurrent([entry, keys](DictationInsertion& insertion, TextSystem::LeftOnClipboard reason) {
+                insertion.leftOnClipboard(reason, entry, keys);
+            }),
+            stop);
     } catch (const CancellationError&) {
         finished();
         throw;
@@ -123,14 +141,14 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
 
 void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry,
                                          const WindowKeys& keys) {
-    AppState& state = service_.state_;
+    AppState& state = context_.state;
     using Left = TextSystem::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
-        const auto keep = state.settings()["historyDictations"];
-        if (!keep || !keep->is_boolean() || keep->get<bool>()) {
+        // Kept out only when set off (false or 0): missing, the switch counts as on.
+        if (state.settings().number("historyDictations") != 0.0) {
             state.remember(entry);
             key = "voice.notPasted";
         } else {
@@ -143,8 +161,8 @@ void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, con
         notice_ = message;
         return;
     }
-    const Service::Phase phase = service_.phase_;
-    if (phase == Service::Phase::idle || phase == Service::Phase::error) service_.showError(message, noticeSeconds);
+    const Phase phase = context_.phase();
+    if (phase == Phase::idle || phase == Phase::error) showNotice(message, noticeSeconds);
 }
 
 std::optional<std::string> DictationInsertion::takeNotice() { return std::exchange(notice_, std::nullopt); }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +9,10 @@
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
+#include "Dictation/LevelBars.hpp"
+#include "Dictation/PillBadge.hpp"
+#include "Dictation/PillCancelButton.hpp"
+#include "Dictation/PillText.hpp"
 #include "Kit/Style/DynColor.hpp"
 
 class QHBoxLayout;
@@ -18,110 +20,6 @@ class QHBoxLayout;
 namespace tolvex {
 
 class AppState;
-
-// The level bars: one 3-pixel capsule per level, 3 apart, each max(4, min(26, level × 26)) high and centred in a
-// row 26 high. A change of levels glides over 0.08 s.
-class LevelBars : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr std::size_t shownCount = 14;  // the newest levels
-    static constexpr double barWidth = 3;
-    static constexpr double gap = 3;
-    static constexpr double rowHeight = 26;
-    static constexpr double minBar = 4;
-
-    explicit LevelBars(QWidget* parent = nullptr);
-
-    // Keeps the last `shownCount` levels.
-    void setLevels(const std::vector<float>& levels);
-    // The bars as painted now, in the widget's coordinates.
-    std::vector<QRectF> bars() const;
-    static double barHeight(float level);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::vector<double> shown_;  // the heights painted now
-    QPointer<QVariantAnimation> glide_;
-};
-
-// Caller text in one colour, never read as markup. One line elides at the head (the newest words stay); more lines
-// wrap at words up to `maxLines`, the last one eliding at the tail. The lines are vertically centred.
-class PillText : public QWidget {
-    Q_OBJECT
-
-public:
-    PillText(std::string text, double size, DynColor colour, int maxLines, QWidget* parent = nullptr);
-
-    const std::string& text() const { return text_; }
-    void setText(std::string text);
-    void setColour(DynColor colour);
-    // The lines as they are painted at the current width.
-    QStringList lines() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string text_;
-    QString shown_;
-    DynColor colour_;
-    int maxLines_;
-};
-
-// A round 44-pixel badge: a filled circle with a widget or a system symbol in its middle, after `leading` pixels.
-class PillBadge : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr double side = 44;
-
-    PillBadge(DynColor fill, double leading, QWidget* parent = nullptr);
-    // Draws a system symbol of `size` in `colour` in the middle.
-    void setSymbol(std::string name, double size, double weight, DynColor colour);
-    // Puts `content` in the middle.
-    void setContent(QWidget* content);
-    // The circle, in the widget's coordinates.
-    QRectF circle() const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    DynColor fill_;
-    double leading_;
-    QWidget* content_ = nullptr;
-    std::string symbol_;
-    double symbolSize_ = 0;
-    double symbolWeight_ = 0;
-    DynColor symbolColour_;
-};
-
-// The round 36-pixel cancel button: a "close" icon on soft2; only the circle takes clicks.
-class PillCancelButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    static constexpr double side = 36;
-
-    explicit PillCancelButton(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    bool hitButton(const QPoint& position) const override;
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // What the pill shows: the dictation's phase and what it heard. Always dark. A row of the phase's parts on a dark
 // card 64 high with 8 pixels around it:

@@ -6,7 +6,6 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationService.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
@@ -21,32 +20,33 @@ using Recognised = SpeechRecognizer::DetectedText;
 
 void DictationPieces::start() {
     keepCloudWarm();
-    aheadLoop_ = repeatWhileRecording(aheadEvery, [](DictationService& service) { service.cutting_.recogniseAhead(); });
-    pieceLoop_ = repeatWhileRecording(pieceEvery, [](DictationService& service) {
-        service.cutting_.cutPiece();
-        service.cleanup_.step();
-        service.cutting_.keepCloudWarm();
+    aheadLoop_ = repeatWhileRecording(aheadEvery, [](DictationPieces& cutting) { cutting.recogniseAhead(); });
+    pieceLoop_ = repeatWhileRecording(pieceEvery, [](DictationPieces& cutting) {
+        cutting.cutPiece();
+        cutting.eachSecond();
+        cutting.keepCloudWarm();
     });
 }
 
 void DictationPieces::stopLoops() {
-    service_.retire(pieceLoop_);
-    service_.retire(aheadLoop_);
+    context_.retire(pieceLoop_);
+    context_.retire(aheadLoop_);
 }
 
 // Runs `tick` on the main thread every `period` while the session it began in records, until cancelled. A sleep
 // cut short by the cancel still lets the loop look once more; the tick then sees the stop.
-Task<void> DictationPieces::repeatWhileRecording(Clock::Duration period, std::function<void(DictationService&)> tick) {
-    return Task<void>::spawn([life = service_.weakLife_, session = service_.session_, &clock = service_.clock_, period,
+Task<void> DictationPieces::repeatWhileRecording(Clock::Duration period, std::function<void(DictationPieces&)> tick) {
+    return Task<void>::spawn([life = life_, session = context_.session(), &clock = context_.clock, period,
                               tick = std::move(tick)](std::stop_token stop) {
         try {
             for (;;) {
                 clock.waitUntil(clock.now() + period, stop);
-                const auto ticked = onMain(life, stop, [session, tick, stop](DictationService& service) {
-                    if (stop.stop_requested() || service.session_ != session ||
-                        service.phase_ != DictationService::Phase::recording)
+                const auto ticked = onMain(life, stop, [session, tick, stop](DictationPieces& cutting) {
+                    const DictationContext& context = cutting.context_;
+                    if (stop.stop_requested() || context.session() != session ||
+                        context.phase() != DictationContext::Phase::recording)
                         return false;
-                    tick(service);
+                    tick(cutting);
                     return true;
                 });
                 if (!ticked || !*ticked || stop.stop_requested()) return;
@@ -60,41 +60,41 @@ Task<void> DictationPieces::repeatWhileRecording(Clock::Duration period, std::fu
 // is recognised at a time, so a stretch that grew meanwhile is cut again 28 s at a time.
 void DictationPieces::cutPiece() {
     if (pieceTask_) return;
-    MicrophoneCapture& recorder = *service_.recorder_;
+    MicrophoneCapture& recorder = *context_.recorder;
     const auto count = std::int64_t(recorder.recordedCount());
     if (count - cutAt_ < pieceSamples) return;
     std::vector<float> window = recorder.recordedRange(std::size_t(cutAt_), std::size_t(cutAt_ + pieceSamples));
     const auto cut = std::max(
         std::int64_t(Dictation::quietCut(window, Dictation::pieceSearchSeconds, Dictation::sampleRate)), shortestPiece);
     const std::int64_t from = cutAt_;
-    service_.assign(cutAt_, from + cut);
+    context_.assign(cutAt_, from + cut);
     dropAhead();
     pieces_.push_back(Piece{{from, from + cut}, std::nullopt, std::nullopt});
     window.resize(std::size_t(cut));
     const std::size_t index = pieces_.size() - 1;
-    pieceTask_ = SharedTask<bool>::spawn([life = service_.weakLife_, samples = std::move(window),
-                                          session = service_.session_, index](std::stop_token stop) {
-        recognisePiece(life, samples, session, index, stop);
+    pieceTask_ = SharedTask<bool>::spawn([life = life_, recognition = recognition_.life(), samples = std::move(window),
+                                          session = context_.session(), index](std::stop_token stop) {
+        recognisePiece(life, recognition, samples, session, index, stop);
         return true;
     });
 }
 
 // The piece's text and language are written only in the session it was cut in; a failure leaves them absent for
 // the final transcription to try again.
-void DictationPieces::recognisePiece(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
-                                     std::int64_t session, std::size_t index, std::stop_token stop) {
+void DictationPieces::recognisePiece(const Life& life, const DictationRecognition::Life& recognition,
+                                     std::vector<float> samples, std::int64_t session, std::size_t index,
+                                     std::stop_token stop) {
     std::optional<Recognised> result;
     try {
         result = DictationRecognition::recognise(
-            life, std::move(samples),
-            [session](const DictationService& service) { return service.session_ == session; }, stop);
+            recognition, std::move(samples),
+            [session](const DictationContext& context) { return context.session() == session; }, stop);
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception&) {
     }
-    onMain(life, stop, [result = std::move(result), session, index](DictationService& service) {
-        if (service.session_ != session) return false;
-        DictationPieces& cutting = service.cutting_;
+    onMain(life, stop, [result = std::move(result), session, index](DictationPieces& cutting) {
+        if (cutting.context_.session() != session) return false;
         if (result && index < cutting.pieces_.size()) {
             cutting.pieces_[index].text = result->first;
             cutting.pieces_[index].language = result->second;
@@ -106,17 +106,17 @@ void DictationPieces::recognisePiece(const std::weak_ptr<DictationService>& life
 
 // Speculation pays only where recognition is fast: a local recogniser on the GPU, or one the checks installed.
 bool DictationPieces::speculates() {
-    const auto& server = service_.recognition_.server();
-    if (service_.phase_ != DictationService::Phase::recording || !server || server->isCloud()) return false;
-    if (service_.makeRecognizer) return true;
-    const WhisperModelManager& models = service_.state_.whisperModels();
-    return service_.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
+    const auto& server = recognition_.server();
+    if (context_.phase() != DictationContext::Phase::recording || !server || server->isCloud()) return false;
+    if (recognition_.installed()) return true;
+    const WhisperModelManager& models = context_.state.whisperModels();
+    return context_.state.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
 }
 
 // While the speaker pauses, the uncut tail is recognised ahead; speech after it drops that result.
 void DictationPieces::recogniseAhead() {
     if (!speculates() || pieceTask_) return;
-    MicrophoneCapture& recorder = *service_.recorder_;
+    MicrophoneCapture& recorder = *context_.recorder;
     const auto count = std::int64_t(recorder.recordedCount());
     if (count - cutAt_ < shortestPiece) return;
     if (ahead_) {
@@ -134,12 +134,12 @@ void DictationPieces::recogniseAhead() {
     auto samples = recorder.recordedRange(std::size_t(cutAt_), std::size_t(count));
     if (Dictation::isSilent(samples)) return;
     ahead_ = Ahead{{cutAt_, count},
-                   SharedTask<Recognised>::spawn([life = service_.weakLife_, samples = std::move(samples),
-                                                  session = service_.session_](std::stop_token stop) {
+                   SharedTask<Recognised>::spawn([life = recognition_.life(), samples = std::move(samples),
+                                                  session = context_.session()](std::stop_token stop) {
                        return DictationRecognition::recognise(
                            life, samples,
-                           [session, stop](const DictationService& service) {
-                               return service.session_ == session && !stop.stop_requested();
+                           [session, stop](const DictationContext& context) {
+                               return context.session() == session && !stop.stop_requested();
                            },
                            stop);
                    })};
@@ -155,8 +155,8 @@ std::optional<Recognised> DictationPieces::takeAhead(const std::vector<float>& s
         std::optional<Ahead> ahead;
         std::int64_t cutAt = 0;
     };
-    const auto held = onMain(service_.weakLife_, stop, [](DictationService& service) {
-        return Held{std::exchange(service.cutting_.ahead_, std::nullopt), service.cutting_.cutAt_};
+    const auto held = onMain(life_, stop, [](DictationPieces& cutting) {
+        return Held{std::exchange(cutting.ahead_, std::nullopt), cutting.cutAt_};
     });
     if (!held || !held->ahead) return std::nullopt;
     const Ahead& ahead = *held->ahead;
@@ -172,22 +172,22 @@ std::optional<Recognised> DictationPieces::takeAhead(const std::vector<float>& s
 
 // At the start of recording and then at most every 20 s, while recognition or the clean-up goes to the cloud.
 void DictationPieces::keepCloudWarm() {
-    AppState& state = service_.state_;
-    const auto& server = service_.recognition_.server();
+    AppState& state = context_.state;
+    const auto& server = recognition_.server();
     const bool cleanupInCloud = state.settings().string("dictationMode") == "proofread" &&
                                 state.translator().dictationProvider().starts_with("cloud");
-    if (service_.makeRecognizer ? !server || !server->isCloud()
-                                : state.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
+    if (recognition_.installed() ? !server || !server->isCloud()
+                                 : state.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
         return;
     const std::chrono::duration<double> every{CloudSpeech::warmEvery};
-    const Clock::Instant now = service_.clock_.now();
+    const Clock::Instant now = context_.clock.now();
     if (warmedAt_ && now - *warmedAt_ < every) return;
     warmedAt_ = now;
-    service_.warmCloud();
+    warmCloud();
 }
 
 void DictationPieces::startCloudWarmUp() {
-    service_.spawn([](std::weak_ptr<DictationService>, std::stop_token stop) { CloudSpeech::warm(stop); });
+    context_.spawn([](std::stop_token stop) { CloudSpeech::warm(stop); });
 }
 
 void DictationPieces::dropAhead() {
@@ -200,7 +200,7 @@ void DictationPieces::drop() {
     pieceTask_.reset();
     dropAhead();
     pieces_.clear();
-    service_.assign(cutAt_, std::int64_t{0});
+    context_.assign(cutAt_, std::int64_t{0});
     warmedAt_.reset();
 }
 

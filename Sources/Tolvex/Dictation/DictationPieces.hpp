@@ -12,20 +12,16 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Concurrency/Task.hpp"
+#include "Dictation/DictationContext.hpp"
+#include "Dictation/DictationRecognition.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
 
-class DictationService;
-
-namespace test {
-struct FinishSeams;
-}
-
 // While the user speaks: long recordings are cut into pieces at quiet points and recognised at once, a pause is
-// recognised ahead on a fast local recogniser, and the cloud connection is kept open. Main-thread state of its
-// service's session.
+// recognised ahead on a fast local recogniser, and the cloud connection is kept open. Main-thread state of the
+// dictation's session.
 class DictationPieces {
 public:
     // A stretch of the recording cut while recording, and its text once recognised.
@@ -46,9 +42,15 @@ public:
         std::optional<std::string> language;
     };
 
-    explicit DictationPieces(DictationService& service) : service_(service) {}
+    DictationPieces(DictationContext& context, const DictationRecognition& recognition)
+        : context_(context), recognition_(recognition), life_(context.lifeOf(*this)) {}
     DictationPieces(const DictationPieces&) = delete;
     DictationPieces& operator=(const DictationPieces&) = delete;
+
+    // Told on the main thread once a second while recording, after a piece may have been cut.
+    std::function<void()> eachSecond = [] {};
+    // Opens the cloud connection ahead of a recognition, in the background.
+    std::function<void()> warmCloud = [this] { startCloudWarmUp(); };
 
     // Main thread: starts cutting pieces and speculating for the current session.
     void start();
@@ -72,8 +74,11 @@ public:
     std::optional<SpeechRecognizer::DetectedText> takeAhead(const std::vector<float>& samples, std::stop_token stop);
     // Main thread: cancels and forgets the held speculation.
     void dropAhead();
-    // Tests give the pieces' texts here instead of recognising audio.
+    // Tests give the pieces' texts here instead of recognising audio, and set what the recording left.
     std::vector<Piece>& piecesForTesting() { return pieces_; }
+    void setCutForTesting(std::int64_t cutAt) { cutAt_ = cutAt; }
+    void setPieceUnderWayForTesting(SharedTask<bool> task) { pieceTask_ = std::move(task); }
+    void setAheadForTesting(Ahead ahead) { ahead_ = std::move(ahead); }
 
 private:
     static constexpr std::int64_t pieceSamples = std::int64_t{Dictation::maxPieceSeconds} * Dictation::sampleRate;
@@ -82,15 +87,19 @@ private:
     static constexpr std::chrono::seconds pieceEvery{1};
     static constexpr std::chrono::milliseconds aheadEvery{150};
 
-    Task<void> repeatWhileRecording(Clock::Duration period, std::function<void(DictationService&)> tick);
+    using Life = std::weak_ptr<DictationPieces>;
+    Task<void> repeatWhileRecording(Clock::Duration period, std::function<void(DictationPieces&)> tick);
     void cutPiece();
     void recogniseAhead();
     bool speculates();
     void keepCloudWarm();
-    static void recognisePiece(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
-                               std::int64_t session, std::size_t index, std::stop_token stop);
+    static void recognisePiece(const Life& life, const DictationRecognition::Life& recognition,
+                               std::vector<float> samples, std::int64_t session, std::size_t index,
+                               std::stop_token stop);
 
-    DictationService& service_;
+    DictationContext& context_;
+    const DictationRecognition& recognition_;
+    const Life life_;
     std::vector<Piece> pieces_;
     std::int64_t cutAt_ = 0;
     std::optional<SharedTask<bool>> pieceTask_;  // the newest piece's recognition while it runs
@@ -98,7 +107,6 @@ private:
     Task<void> pieceLoop_;
     Task<void> aheadLoop_;
     std::optional<Clock::Instant> warmedAt_;  // the session's last cloud warm-up
-    friend struct test::FinishSeams;
 };
 
 }  // namespace tolvex

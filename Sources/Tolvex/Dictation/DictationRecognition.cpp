@@ -11,7 +11,6 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/TaskContext.hpp"
-#include "Dictation/DictationService.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "Localization/ModelError.hpp"
 #include "Localization/UILanguage.hpp"
@@ -39,7 +38,7 @@ WhisperOptions standard(const std::string& language) { return WhisperOptions{lan
 struct NotWanted {};
 struct LocalFailed {};
 
-// What the recognition reads of the service before its first pass.
+// What the recognition reads of the dictation before its first pass.
 struct Before {
     std::shared_ptr<SpeechRecognizer> server;
     DictationRecognition::Languages spoken;
@@ -63,12 +62,6 @@ Recognised logged(Recognised recognised, std::size_t samples, std::string_view b
     return recognised;
 }
 
-// A setting that is exactly the Boolean true.
-bool isOn(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 std::set<std::string> supportedLanguages() {
     std::set<std::string> codes;
     for (const auto& [code, name] : WhisperLanguages::names()) codes.insert(code);
@@ -78,10 +71,10 @@ std::set<std::string> supportedLanguages() {
 }  // namespace
 
 DictationRecognition::Languages DictationRecognition::languages() const {
-    const auto main = service_.state_.settings().string("dictationLanguage");
+    const auto main = context_.state.settings().string("dictationLanguage");
     if (!main || main->empty() || *main == "auto") return {"auto", {}};
     Languages result{*main, {}};
-    const auto extras = service_.state_.settings()["dictationExtraLanguages"];
+    const auto extras = context_.state.settings()["dictationExtraLanguages"];
     if (extras && extras->is_array())
         for (const auto& extra : *extras)
             if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != *main)
@@ -91,12 +84,12 @@ DictationRecognition::Languages DictationRecognition::languages() const {
 
 DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() const {
     std::vector<std::string> supported;
-    for (const auto& language : service_.state_.languages()) supported.push_back(language.code);
+    for (const auto& language : context_.state.languages()) supported.push_back(language.code);
     const auto [systemMain, systemMore] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
-    KnownLanguages result{{}, service_.lastLanguage_.value_or(systemMain)};
+    KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    const auto extras = service_.state_.settings()["dictationExtraLanguages"];
+    const auto extras = context_.state.settings()["dictationExtraLanguages"];
     if (extras && extras->is_array())
         for (const auto& extra : *extras)
             if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
@@ -114,20 +107,18 @@ int DictationRecognition::activeProcessors() {
 }
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
-    const SettingsStore& settings = service_.state_.settings();
+    const SettingsStore& settings = context_.state.settings();
     const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
-    if (settings.string("dictationMode") != "proofread") return terms();
-    const auto cleanup = settings["dictationCleanup"];
-    if (cleanup && cleanup->is_boolean() && !cleanup->get<bool>()) return terms();
-    Translator& translator = service_.state_.translator();
+    if (!cleansUp()) return terms();
+    Translator& translator = context_.state.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
     return {};
 }
 
-Recognised DictationRecognition::recognise(const std::weak_ptr<DictationService>& life, std::vector<float> samples,
-                                           StillWanted stillWanted, std::stop_token stop) {
+Recognised DictationRecognition::recognise(const Life& life, std::vector<float> samples, StillWanted stillWanted,
+                                           std::stop_token stop) {
     const auto terms =
-        onMain(life, stop, [](DictationService& service) { return service.recognition_.termsForWhisper(); });
+        onMain(life, stop, [](DictationRecognition& recognition) { return recognition.termsForWhisper(); });
     if (!terms) throw CancellationError();
     TaskContext context = TaskContext::current();
     context.dictationTerms = *terms;
@@ -138,27 +129,26 @@ Recognised DictationRecognition::recognise(const std::weak_ptr<DictationService>
 
 Recognised DictationRecognition::recogniseOnce(std::vector<float> samples, StillWanted stillWanted,
                                                std::stop_token stop) {
-    return recogniseOnceFor(service_.weakLife_, std::move(samples), std::move(stillWanted), std::move(stop));
+    return recogniseOnceFor(life_, std::move(samples), std::move(stillWanted), std::move(stop));
 }
 
-// Reaches the service only through `life`, so a recognition may outlive it.
-Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationService>& life,
-                                                  std::vector<float> samples, StillWanted stillWanted,
+// Reaches the recognition only through `life`, so a recognition may outlive the dictation.
+Recognised DictationRecognition::recogniseOnceFor(const Life& life, std::vector<float> samples, StillWanted stillWanted,
                                                   std::stop_token stop) {
-    const auto before = onMain(life, stop, [](DictationService& service) {
-        return Before{service.recognition_.server_, service.recognition_.languages(), service.preview_.passUnderWay()};
+    const auto before = onMain(life, stop, [](DictationRecognition& recognition) {
+        return Before{recognition.server_, recognition.languages(), recognition.draft().pass};
     });
     if (!before) throw CancellationError();
     const std::shared_ptr<SpeechRecognizer>& server = before->server;
     const Languages& spoken = before->spoken;
     const auto wanted = [&] {
-        const auto answer =
-            onMain(life, stop, [stillWanted](DictationService& service) { return stillWanted(service); });
+        const auto answer = onMain(
+            life, stop, [stillWanted](DictationRecognition& recognition) { return stillWanted(recognition.context_); });
         return answer && *answer;
     };
     const auto remember = [&](const std::string& language) {
-        onMain(life, stop, [language](DictationService& service) {
-            service.assign(service.lastLanguage_, std::optional<std::string>(language));
+        onMain(life, stop, [language](DictationRecognition& recognition) {
+            recognition.context_.setLastLanguage(language);
             return true;
         });
     };
@@ -184,11 +174,13 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
     const bool silent = Dictation::isSilent(samples);
     const auto recognise = [&]() -> Recognised {
         before->preview.wait(stop);
-        const auto settled = onMain(life, stop, [size = std::int64_t(samples.size())](DictationService& service) {
-            const auto count = service.recorder_ ? std::int64_t(service.recorder_->recordedCount()) : 0;
-            return Settled{std::max(count, size), service.preview_.language(), service.preview_.detectedAt(),
-                           service.recognition_.knownLanguages()};
-        });
+        const auto settled =
+            onMain(life, stop, [size = std::int64_t(samples.size())](DictationRecognition& recognition) {
+                const auto& recorder = recognition.context_.recorder;
+                const auto count = recorder ? std::int64_t(recorder->recordedCount()) : 0;
+                const Draft draft = recognition.draft();
+                return Settled{std::max(count, size), draft.language, draft.detectedAt, recognition.knownLanguages()};
+            });
         if (!settled) throw CancellationError();
         const std::optional<std::string>& previewLanguage = settled->previewLanguage;
         const KnownLanguages& known = settled->known;
@@ -246,9 +238,10 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
     }
     // whisper-cli, unless nobody waits or the user chose the cloud.
     if (!wanted()) return {};
-    const auto fallback = onMain(life, stop, [main = spoken.main](DictationService& service) {
-        if (service.state_.speechSource("dictationAsrProvider") == SpeechSource::cloud) return std::string();
-        return main == "auto" ? main : service.preview_.language().value_or(main);
+    const auto fallback = onMain(life, stop, [main = spoken.main](DictationRecognition& recognition) {
+        if (recognition.context_.state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
+            return std::string();
+        return main == "auto" ? main : recognition.draft().language.value_or(main);
     });
     if (!fallback) throw CancellationError();
     if (fallback->empty()) throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
@@ -260,24 +253,23 @@ Recognised DictationRecognition::recogniseOnceFor(const std::weak_ptr<DictationS
 
 std::string DictationRecognition::transcribeOnce(std::vector<float> samples, const std::string& language,
                                                  std::stop_token stop) {
-    return transcribeOnceFor(service_.weakLife_, std::move(samples), language, std::move(stop));
+    return transcribeOnceFor(life_, std::move(samples), language, std::move(stop));
 }
 
-std::string DictationRecognition::transcribeOnceFor(const std::weak_ptr<DictationService>& life,
-                                                    std::vector<float> samples, const std::string& language,
-                                                    std::stop_token stop) {
+std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vector<float> samples,
+                                                    const std::string& language, std::stop_token stop) {
     struct Run {
         std::optional<std::filesystem::path> cli;
         std::string model;
         std::string vad;
         bool gpu = false;
     };
-    const auto run = onMain(life, stop, [](DictationService& service) {
-        const WhisperModelManager& models = service.state_.whisperModels();
-        return Run{
-            HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
-            (models.dir() / models.vad().name).string(),
-            service.state_.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
+    const auto run = onMain(life, stop, [](DictationRecognition& recognition) {
+        AppState& state = recognition.context_.state;
+        const WhisperModelManager& models = state.whisperModels();
+        return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
+                   (models.dir() / models.vad().name).string(),
+                   state.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
@@ -288,64 +280,60 @@ std::string DictationRecognition::transcribeOnceFor(const std::weak_ptr<Dictatio
 
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
 // (whisper-cli then recognises each piece).
-void DictationRecognition::choose(const Languages& spoken) {
-    AppState& state = service_.state_;
-    LivePreview& preview = service_.preview_;
-    const bool wantsPreview = isOn(state.settings(), "dictationLivePreview");
+bool DictationRecognition::choose(const Languages& spoken) {
+    AppState& state = context_.state;
+    const bool wantsPreview = state.settings().boolean("dictationLivePreview");
     const WhisperModelManager& models = state.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (service_.makeRecognizer) {
-        server_ = service_.makeRecognizer();
-        preview.setEnabled(server_ && wantsPreview);
-        return;
+    if (makeRecognizer) {
+        server_ = makeRecognizer();
+        return server_ && wantsPreview;
     }
     if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) {
-        preview.setEnabled(wantsPreview);
         server_ = std::make_shared<CloudSpeechRecognizer>(ModelFeature::dictation, HelperBinaries::path("vadscan"),
                                                           vadPath, [](const std::string&) {});
-        return;
+        return wantsPreview;
     }
     const auto program = HelperBinaries::path("whisper-server");
-    preview.setEnabled(program && wantsPreview);
-    if (!program) return;
+    const bool preview = program && wantsPreview;
+    if (!program) return preview;
     WhisperServerPool& pool = state.whisperPool();
-    if (!preview.enabled() && spoken.extras.empty() && !pool.keepsLoaded()) return;
+    if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
                                      recognitionThreads(activeProcessors()));
     server_ = server;
     startServerEarly(server);
+    return preview;
 }
 
 // The server starts while the user speaks. When it cannot, the session goes on without it and without a preview,
 // silently. A start that outlived its session leaves the next one alone, even when the pool gave that one the same
 // server.
 void DictationRecognition::startServerEarly(const std::shared_ptr<WhisperServer>& server) {
-    service_.spawn([server, session = service_.session_, ended = service_.sessionStop_.get_token()](
-                       std::weak_ptr<DictationService> life, std::stop_token stop) {
-        // A start that has not begun when its session ends would start a process for nobody.
-        std::stop_source either;
-        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
-        const std::stop_callback sessionEnded(ended, [&] { either.request_stop(); });
-        try {
-            server->start(either.get_token());
-        } catch (const CancellationError&) {
-            throw;
-        } catch (const std::exception&) {
-            onMain(life, stop, [server, session](DictationService& service) {
-                if (service.session_ != session || service.recognition_.server_ != server) return false;
-                service.preview_.stop();
-                service.recognition_.release();
-                service.preview_.setEnabled(false);
-                return true;
-            });
-        }
-    });
+    context_.spawn(
+        [life = life_, server, session = context_.session(), ended = context_.sessionEnded()](std::stop_token stop) {
+            // A start that has not begun when its session ends would start a process for nobody.
+            std::stop_source either;
+            const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
+            const std::stop_callback sessionEnded(ended, [&] { either.request_stop(); });
+            try {
+                server->start(either.get_token());
+            } catch (const CancellationError&) {
+                throw;
+            } catch (const std::exception&) {
+                onMain(life, stop, [server, session](DictationRecognition& recognition) {
+                    if (recognition.context_.session() != session || recognition.server_ != server) return false;
+                    recognition.serverFailed();
+                    return true;
+                });
+            }
+        });
 }
 
 // A local server goes back to the pool; a cloud recogniser is simply dropped.
 void DictationRecognition::release() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_))
-        service_.state_.whisperPool().release(local);
+        context_.state.whisperPool().release(local);
     server_.reset();
 }
 

@@ -13,7 +13,6 @@
 #include "Concurrency/OnMain.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
-#include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
 #include "State/AppState.hpp"
@@ -40,7 +39,7 @@ void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& 
     for (;;) {
         if (clock.now() - begin >= limit) return;
         clock.waitUntil(clock.now() + DictationService::tailTick, stop);
-        const auto current = onMain(life, stop, [run](Service& service) { return service.run() == run; });
+        const auto current = onMain(life, stop, [run](Service& service) { return service.context().run() == run; });
         if (!current || !*current) return;
         recorder.flush();
         if (recorder.recordedCount() > before &&
@@ -51,83 +50,83 @@ void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& 
 
 }  // namespace
 
-std::string DictationService::messageOf(const std::exception& error) {
-    if (const auto* model = dynamic_cast<const ModelError*>(&error)) return model->message();
-    return error.what();
-}
-
 DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state_(state),
-      recorder_(std::move(recorder)),
-      clock_(clock),
-      life_(this, [](DictationService*) {}),
-      weakLife_(life_) {
-    const std::weak_ptr<DictationService> life = life_;
+    : context_(state, std::move(recorder), clock), life_(context_.lifeOf(*this)) {
+    const Life life = life_;
+    context_.changed = [this] { changed(); };
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
     unbindEscape = [] { HotkeyCenter::shared().unbindEscape(); };
     // Called on the service's own workers, which it joins when it goes.
     finish = [this](std::vector<float> samples, std::int64_t run, std::stop_token stop) {
         finalPass_.run(std::move(samples), run, stop);
     };
-    if (recorder_) {
-        recorder_->setOnLevel([life](float level) {
+    if (const auto& recorder = context_.recorder) {
+        recorder->setOnLevel([life](float level) {
             const auto alive = life.lock();
             if (!alive) return;
             std::shift_left(alive->levels_.begin(), alive->levels_.end(), 1);
             alive->levels_.back() = level;
             alive->changed();
         });
-        recorder_->setOnInterrupted([life] {
+        recorder->setOnInterrupted([life] {
             if (const auto alive = life.lock()) alive->inputWatch_.inputChanged();
         });
     }
+    wireParts();
+}
+
+// The parts reach the service and one another only through what is set here.
+void DictationService::wireParts() {
+    recognition_.draft = [this] { return preview_.draft(); };
+    recognition_.cleansUp = [this] { return cleanup_.cleansUp(); };
+    recognition_.serverFailed = [this] {
+        preview_.stop();
+        recognition_.release();
+        preview_.setEnabled(false);
+    };
+    cutting_.eachSecond = [this] { cleanup_.step(); };
+    insertion_.intoMainWindow = [this](const std::string& text) { insertIntoMainWindow(text); };
+    insertion_.showNotice = [this](const std::string& message, double seconds) { showError(message, seconds); };
+    inputWatch_.stopRun = [this] { stop(); };
+    finalPass_.endSession = [this] { endSession(); };
+    finalPass_.backToIdle = [this] { setPhase(Phase::idle); };
+    finalPass_.fail = [this](const std::string& message) { fail(message); };
+    finalPass_.showError = [this](const std::string& message, double seconds) { showError(message, seconds); };
 }
 
 DictationService::~DictationService() {
-    life_.reset();
+    context_.end();
     preview_.stop();
     recognition_.release();
-    for (auto& worker : workers_) worker.cancel();
-    workers_.clear();
+    context_.joinWorkers();
 }
 
-void DictationService::spawn(std::function<void(std::weak_ptr<DictationService> life, std::stop_token stop)> work) {
-    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
-    workers_.push_back(Task<void>::spawn([life = std::weak_ptr(life_), work = std::move(work)](std::stop_token stop) {
-        try {
-            work(life, stop);
-        } catch (const CancellationError&) {
-        }
-    }));
-}
-
-void DictationService::retire(Task<void>& task) {
-    task.cancel();
-    if (!task.done()) workers_.push_back(std::move(task));
-    task = {};
+void DictationService::spawn(std::function<void(Life life, std::stop_token stop)> work) {
+    context_.spawn([life = life_, work = std::move(work)](std::stop_token stop) { work(life, stop); });
 }
 
 bool DictationService::isAvailable() const { return !missing(); }
 
 std::optional<DictationService::Missing> DictationService::missing() const {
-    const auto enabled = state_.settings()["dictationEnabled"];
-    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return Missing::switchedOff;
-    const WhisperModelManager& models = state_.whisperModels();
-    if (state_.speechSource("dictationAsrProvider") == SpeechSource::cloud)
+    const AppState& state = context_.state;
+    if (!state.settings().boolean("dictationEnabled")) return Missing::switchedOff;
+    const WhisperModelManager& models = state.whisperModels();
+    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap : Hotkey::keycaps(state_.settings().string("dictationHotkey").value_or(""))) label += cap;
+    for (const auto& cap : Hotkey::keycaps(context_.state.settings().string("dictationHotkey").value_or("")))
+        label += cap;
     return label;
 }
 
 // --- Phases ---
 
 void DictationService::toggle(std::optional<bool> intoMainWindow) {
-    switch (phase_) {
+    switch (context_.phase()) {
         case Phase::recording:
             stop();
             return;
@@ -138,27 +137,26 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
             break;
     }
     if (starting_) return;  // dropped, not queued
-    assign(starting_, true);
-    spawn([intoMainWindow](std::weak_ptr<DictationService> life, std::stop_token stop) {
+    context_.assign(starting_, true);
+    spawn([intoMainWindow](Life life, std::stop_token stop) {
         try {
             start(life, intoMainWindow, stop);
         } catch (const CancellationError&) {
         }
         onMain(life, stop, [](Service& service) {
-            service.assign(service.starting_, false);
+            service.context_.assign(service.starting_, false);
             return true;
         });
     });
 }
 
-void DictationService::start(const std::weak_ptr<DictationService>& life, std::optional<bool> intoMainWindow,
-                             std::stop_token stop) {
+void DictationService::start(const Life& life, std::optional<bool> intoMainWindow, std::stop_token stop) {
     struct Begin {
         std::shared_ptr<MicrophoneCapture> recorder;
         MicrophonePermission permission;
     };
     const auto begin = onMain(life, stop, [](Service& service) -> std::optional<Begin> {
-        if (service.isAvailable()) return Begin{service.recorder_, service.microphonePermission};
+        if (service.isAvailable()) return Begin{service.context_.recorder, service.microphonePermission};
         service.openVoiceSettings();
         return std::nullopt;
     });
@@ -166,21 +164,21 @@ void DictationService::start(const std::weak_ptr<DictationService>& life, std::o
     const Begin& ready = **begin;
     if (!ready.permission.authorized() && !ready.permission.request()) {
         onMain(life, stop, [](Service& service) {
-            service.fail(service.state_.t()("voice.noMicrophone"));
+            service.fail(service.context_.state.t()("voice.noMicrophone"));
             return true;
         });
         return;
     }
     const auto run = onMain(life, stop, [intoMainWindow](Service& service) {
         service.prepareStart(intoMainWindow);
-        return service.run_;
+        return service.context_.run();
     });
     if (!run) return;
     try {
         ready.recorder->start(std::nullopt, false);
     } catch (const std::exception& error) {
-        onMain(life, stop, [message = messageOf(error), run = *run](Service& service) {
-            if (service.run_ == run) service.fail(message);
+        onMain(life, stop, [message = DictationContext::messageOf(error), run = *run](Service& service) {
+            if (service.context_.run() == run) service.fail(message);
             return true;
         });
         return;
@@ -188,16 +186,17 @@ void DictationService::start(const std::weak_ptr<DictationService>& life, std::o
     // A cancel while the recorder started leaves it to this run to let the recorder go: no recording without a
     // running microphone, and none that the cancel already ended.
     onMain(life, stop, [run = *run](Service& service) {
-        if (service.run_ != run || !service.recorder_->running()) {
-            service.recorder_->stop();
+        MicrophoneCapture& recorder = *service.context_.recorder;
+        if (service.context_.run() != run || !recorder.running()) {
+            recorder.stop();
             return false;
         }
         service.startSession();
         service.setPhase(Phase::recording);
         debugLog("dictation", [&service] {
-            const Target& target = service.target_;
+            const DictationInsertion::Target target = service.insertion_.target();
             const auto& server = service.recognition_.server();
-            return "run " + std::to_string(service.run_) + " started into " +
+            return "run " + std::to_string(service.context_.run()) + " started into " +
                    (target.mainWindow ? std::string("the main window") : "process " + std::to_string(target.pid)) +
                    ", recognised by " +
                    (!server             ? "whisper-cli"
@@ -211,29 +210,15 @@ void DictationService::start(const std::weak_ptr<DictationService>& life, std::o
 }
 
 void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
-    const bool mainWindow = intoMainWindow ? *intoMainWindow : mainWindowFocused();
-    pid_t pid = 0;
-    if (!mainWindow) {
-        const auto front = TextSystem::system.frontmostPid();
-        pid = front && *front > 0 ? *front : TextSystem::lastTargetPid.load();
-        TextSystem::lastTargetPid = pid;
-    }
-    assign(target_, Target{pid, mainWindow});
-    historyField_.cancel();
-    historyField_ =
-        mainWindow
-            ? SharedTask<TextSystem::HistoryField>()
-            : SharedTask<TextSystem::HistoryField>::spawn([pid, record = TextSystem::system](std::stop_token stop) {
-                  return TextSystem::startingHistoryField(record, pid, stop);
-              });
+    insertion_.aim(intoMainWindow ? *intoMainWindow : mainWindowFocused());
     inputWatch_.reset();
-    assign(levels_, {});
+    context_.assign(levels_, {});
 }
 
 void DictationService::setPhase(Phase phase, std::optional<std::string> message) {
-    const Phase previous = phase_;
-    assign(phase_, phase);
-    assign(message_, std::move(message));
+    const Phase previous = context_.phase();
+    context_.setPhase(phase);
+    context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
     if (phase == Phase::idle || phase == Phase::error)
         unbindEscape();
@@ -242,14 +227,14 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
 }
 
 void DictationService::stop() {
-    if (phase_ != Phase::recording) return;
+    if (context_.phase() != Phase::recording) return;
     preview_.stop();
     clearRecordingGuards();
     setPhase(Phase::transcribing);
-    assign(run_, run_ + 1);
+    context_.nextRun();
     runStop_ = std::stop_source();
-    spawn([run = run_, recorder = recorder_, &clock = clock_, abandoned = runStop_.get_token()](
-              std::weak_ptr<DictationService> life, std::stop_token serviceGone) {
+    spawn([run = context_.run(), recorder = context_.recorder, &clock = context_.clock,
+           abandoned = runStop_.get_token()](Life life, std::stop_token serviceGone) {
         // A cancel ends the recognition's children at once, rather than letting them run for nobody.
         std::stop_source either;
         const std::stop_callback onServiceGone(serviceGone, [&] { either.request_stop(); });
@@ -261,8 +246,8 @@ void DictationService::stop() {
             std::function<void(std::vector<float>, std::int64_t, std::stop_token)> finish;
         };
         auto stopped = onMain(life, stop, [run](Service& service) -> std::optional<Stopped> {
-            if (service.run_ != run || service.phase_ != Phase::transcribing) return std::nullopt;
-            return Stopped{service.recorder_->stop(), service.finish};
+            if (service.context_.run() != run || service.phase() != Phase::transcribing) return std::nullopt;
+            return Stopped{service.context_.recorder->stop(), service.finish};
         });
         if (stopped && *stopped) (*stopped)->finish(std::move((*stopped)->samples), run, stop);
     });
@@ -275,21 +260,21 @@ void DictationService::clearRecordingGuards() {
 }
 
 void DictationService::cancel() {
-    if (phase_ == Phase::idle) return;
+    if (context_.phase() == Phase::idle) return;
     abandonRun();
     setPhase(Phase::idle);
 }
 
 void DictationService::fail(const std::string& message) {
     abandonRun();
-    showError(message, errorSeconds);
+    showError(message, DictationContext::errorSeconds);
 }
 
 // What a cancel and a failure share: the recorder stops and whatever works for this run drops its result.
 void DictationService::abandonRun() {
     clearRecordingGuards();
-    if (recorder_) recorder_->stop();
-    assign(run_, run_ + 1);
+    if (context_.recorder) context_.recorder->stop();
+    context_.nextRun();
     runStop_.request_stop();
     endSession();
     cleanup_.drop();
@@ -297,12 +282,12 @@ void DictationService::abandonRun() {
 
 void DictationService::showError(const std::string& message, double seconds) {
     setPhase(Phase::error, message);
-    assign(errorsShown_, errorsShown_ + 1);
-    spawn([shown = errorsShown_, seconds, &clock = clock_](std::weak_ptr<DictationService> life, std::stop_token stop) {
+    context_.assign(errorsShown_, errorsShown_ + 1);
+    spawn([shown = errorsShown_, seconds, &clock = context_.clock](Life life, std::stop_token stop) {
         clock.waitUntil(
             clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)), stop);
         onMain(life, stop, [shown](Service& service) {
-            if (service.phase_ != Phase::error || service.errorsShown_ != shown) return false;
+            if (service.phase() != Phase::error || service.errorsShown_ != shown) return false;
             service.setPhase(Phase::idle);
             return true;
         });
@@ -310,7 +295,7 @@ void DictationService::showError(const std::string& message, double seconds) {
 }
 
 std::function<void()> DictationService::cancelAction() {
-    return [life = std::weak_ptr(life_)] {
+    return [life = life_] {
         if (const auto alive = life.lock()) alive->cancel();
     };
 }
@@ -318,18 +303,16 @@ std::function<void()> DictationService::cancelAction() {
 // --- Sessions ---
 
 void DictationService::startSession() {
-    assign(session_, session_ + 1);
+    context_.beginSession();
     cleanup_.drop();
     cutting_.drop();
     preview_.beginSession();
-    recognition_.choose(recognition_.languages());
+    preview_.setEnabled(recognition_.choose(recognition_.languages()));
     if (preview_.enabled()) preview_.start();
 }
 
 void DictationService::endSession() {
-    assign(session_, session_ + 1);
-    sessionStop_.request_stop();
-    sessionStop_ = std::stop_source();
+    context_.endSession();
     preview_.stop();
     inputWatch_.drop();
     recognition_.release();
@@ -341,19 +324,20 @@ void DictationService::endSession() {
 // --- Warm-up ---
 
 void DictationService::warmUp() {
-    const bool allowed = phase_ == Phase::idle && isAvailable() &&
-                         state_.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
-                         state_.whisperModels().isInstalled() && !warmedUp_;
+    const AppState& state = context_.state;
+    const bool allowed = context_.phase() == Phase::idle && isAvailable() &&
+                         state.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
+                         state.whisperModels().isInstalled() && !warmedUp_;
     if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");
     if (!program) return;  // a later call may try again
-    assign(warmedUp_, true);
+    context_.assign(warmedUp_, true);
 
     std::mt19937 random{std::random_device{}()};
     std::uniform_real_distribution<float> noise(-0.001f, std::nextafter(0.001f, 1.0f));
     std::vector<float> samples(Dictation::sampleRate);
     for (float& sample : samples) sample = noise(random);
-    const WhisperModelManager& models = state_.whisperModels();
+    const WhisperModelManager& models = state.whisperModels();
     const auto command = Subprocess::disclaimed(
         *program, {"-m", (models.dir() / models.model().name).string(), "-f", "-", "-l", "en", "-t", "4", "-nt"});
     warmUpRun_ =
@@ -366,6 +350,21 @@ void DictationService::warmUp() {
         });
 }
 
-bool DictationService::isIdle() const { return phase_ == Phase::idle; }
+bool DictationService::isIdle() const { return context_.phase() == Phase::idle; }
+
+// --- Sessions by hand ---
+
+void DictationService::beginByHand(Phase phase) {
+    insertion_.aim(true);
+    startSession();
+    setPhase(phase);
+    if (phase == Phase::recording) cutting_.start();
+}
+
+void DictationService::stopRecordingByHand() {
+    clearRecordingGuards();
+    preview_.stop();
+    setPhase(Phase::transcribing);
+}
 
 }  // namespace tolvex

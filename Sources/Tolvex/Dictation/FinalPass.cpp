@@ -7,7 +7,6 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Dictation/DictationChecks.hpp"
-#include "Dictation/DictationService.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
@@ -20,7 +19,7 @@ namespace tolvex {
 
 namespace {
 
-using Phase = DictationService::Phase;
+using Phase = DictationContext::Phase;
 
 // Under TOLVEX_DICTATE_LIVE: one line per collected text, so a developer sees what each piece gave.
 void printPieces(const std::vector<std::string>& texts, std::size_t shown) {
@@ -44,19 +43,19 @@ std::string FinalPass::describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
-        return DictationService::messageOf(failure);
+        return DictationContext::messageOf(failure);
     } catch (...) {
         return "?";
     }
 }
 
 void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_token stop) {
-    const std::weak_ptr<DictationService>& life = service_.weakLife_;
+    const std::weak_ptr<FinalPass>& life = life_;
     if (samples.size() < shortestRecording) {
-        onMain(life, stop, [run](DictationService& service) {
-            if (service.run_ != run) return false;
-            service.endSession();
-            service.setPhase(Phase::idle);
+        onMain(life, stop, [run](FinalPass& pass) {
+            if (pass.context_.run() != run) return false;
+            pass.endSession();
+            pass.backToIdle();
             return true;
         });
         return;
@@ -67,41 +66,41 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
     } catch (const CancellationError&) {
         throw;
     } catch (...) {
-        onMain(life, stop, [run, error = std::current_exception()](DictationService& service) {
-            if (service.run_ != run || service.phase_ != Phase::transcribing) return false;
-            service.fail(describe(error));
+        onMain(life, stop, [run, error = std::current_exception()](FinalPass& pass) {
+            if (pass.context_.run() != run || pass.context_.phase() != Phase::transcribing) return false;
+            pass.fail(describe(error));
             return true;
         });
         return;
     }
     // The session ends as soon as the text is back: nothing more of this dictation is recognised.
-    const auto proceed = onMain(life, stop, [run, empty = transcript.text.empty()](DictationService& service) {
-        if (service.run_ != run) return false;
-        service.endSession();
-        if (service.phase_ != Phase::transcribing) return false;
+    const auto proceed = onMain(life, stop, [run, empty = transcript.text.empty()](FinalPass& pass) {
+        if (pass.context_.run() != run) return false;
+        pass.endSession();
+        if (pass.context_.phase() != Phase::transcribing) return false;
         if (empty) {
-            service.showError(service.state_.t()("voice.failed"), DictationService::errorSeconds);
+            pass.showError(pass.context_.state.t()("voice.failed"), DictationContext::errorSeconds);
             return false;
         }
         return true;
     });
     if (!proceed || !*proceed) return;
     const Cleaned cleaned = cleanedUp(transcript, stop);
-    const auto inserting = onMain(life, stop, [run](DictationService& service) {
-        return service.run_ == run && service.phase_ == Phase::transcribing;
+    const auto inserting = onMain(life, stop, [run](FinalPass& pass) {
+        return pass.context_.run() == run && pass.context_.phase() == Phase::transcribing;
     });
     if (!inserting || !*inserting) return;
-    service_.insertion_.insert(cleaned.text, stop);
-    onMain(life, stop, [run, failure = transcript.failure, cutOff = cleaned.cutOff](DictationService& service) {
-        if (service.run_ != run) return false;
-        if (auto notice = service.insertion_.takeNotice())
-            service.showError(*notice, noticeSeconds);
+    parts_.insertion.insert(cleaned.text, stop);
+    onMain(life, stop, [run, failure = transcript.failure, cutOff = cleaned.cutOff](FinalPass& pass) {
+        if (pass.context_.run() != run) return false;
+        if (auto notice = pass.parts_.insertion.takeNotice())
+            pass.showError(*notice, noticeSeconds);
         else if (failure)
-            service.showError(describe(failure), DictationService::errorSeconds);
+            pass.showError(describe(failure), DictationContext::errorSeconds);
         else if (cutOff)
-            service.showError(service.state_.t()("voice.cleanupCutOff"), noticeSeconds);
+            pass.showError(pass.context_.state.t()("voice.cleanupCutOff"), noticeSeconds);
         else
-            service.setPhase(Phase::idle);
+            pass.backToIdle();
         return true;
     });
 }
@@ -109,14 +108,11 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
 // The transcript's text after the clean-up the settings ask for; the recognised text when the clean-up gives
 // nothing usable or fails.
 FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_token stop) {
-    const std::weak_ptr<DictationService>& life = service_.weakLife_;
-    const auto cleanup = onMain(life, stop, [](DictationService& service) {
-        const SettingsStore& settings = service.state_.settings();
-        if (settings.string("dictationMode") != "proofread") return Cleanup{};
-        const auto whole = settings["dictationCleanup"];
-        if (whole && whole->is_boolean() && !whole->get<bool>())
-            return Cleanup{Cleanup::Kind::proofread, service.state_.translator().dictationProvider(),
-                           &service.state_.assist()};
+    const auto cleanup = onMain(life_, stop, [](FinalPass& pass) {
+        AppState& state = pass.context_.state;
+        if (state.settings().string("dictationMode") != "proofread") return Cleanup{};
+        if (!pass.parts_.cleanup.cleansUp())
+            return Cleanup{Cleanup::Kind::proofread, state.translator().dictationProvider(), &state.assist()};
         return Cleanup{Cleanup::Kind::dictation, {}, nullptr};
     });
     if (!cleanup) throw CancellationError();
@@ -135,7 +131,7 @@ FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_
             }
             break;
         case Cleanup::Kind::dictation: {
-            auto whole = service_.cleanup_.cleanedWhole(transcript.text, transcript.language, stop);
+            auto whole = parts_.cleanup.cleanedWhole(transcript.text, transcript.language, stop);
             answer = std::move(whole.text);
             cutOff = whole.cutOff;
             break;
@@ -155,21 +151,21 @@ FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_
 // one after another in recording order. A failed recognition leaves a gap and is held; it is thrown only when no
 // text came at all.
 FinalPass::Transcript FinalPass::transcribeAll(const std::vector<float>& samples, std::stop_token stop) {
-    const std::weak_ptr<DictationService>& life = service_.weakLife_;
+    const std::weak_ptr<FinalPass>& life = life_;
     struct Start {
         std::int64_t session = 0;
         SharedTask<bool> pieceTask;
     };
-    const auto start = onMain(life, stop, [](DictationService& service) {
-        return Start{service.session_, service.cutting_.pieceUnderWay()};
+    const auto start = onMain(life, stop, [](FinalPass& pass) {
+        return Start{pass.context_.session(), pass.parts_.cutting.pieceUnderWay()};
     });
     if (!start) throw CancellationError();
     start->pieceTask.wait(stop);
-    const auto pieces = onMain(life, stop, [](DictationService& service) { return service.cutting_.pieces(); });
+    const auto pieces = onMain(life, stop, [](FinalPass& pass) { return pass.parts_.cutting.pieces(); });
     if (!pieces) throw CancellationError();
 
-    const DictationRecognition::StillWanted stillWanted = [session = start->session](const DictationService& service) {
-        return service.session_ == session && service.phase_ == Phase::transcribing;
+    const DictationRecognition::StillWanted stillWanted = [session = start->session](const DictationContext& context) {
+        return context.session() == session && context.phase() == Phase::transcribing;
     };
     const auto recorded = std::int64_t(samples.size());
     std::vector<std::string> texts;
@@ -178,7 +174,8 @@ FinalPass::Transcript FinalPass::transcribeAll(const std::vector<float>& samples
     const auto recogniseRange = [&](Dictation::Piece range) {
         try {
             auto [text, language] = DictationRecognition::recognise(
-                life, {samples.begin() + range.lower, samples.begin() + range.upper}, stillWanted, stop);
+                parts_.recognition.life(), {samples.begin() + range.lower, samples.begin() + range.upper}, stillWanted,
+                stop);
             texts.push_back(std::move(text));
             languages.push_back(std::move(language));
         } catch (const CancellationError&) {
@@ -198,20 +195,20 @@ FinalPass::Transcript FinalPass::transcribeAll(const std::vector<float>& samples
     }
 
     // The rest after the last cut, read now: a piece cut meanwhile has moved it on.
-    const auto cutAt = onMain(life, stop, [](DictationService& service) { return service.cutting_.cutAt(); });
+    const auto cutAt = onMain(life, stop, [](FinalPass& pass) { return pass.parts_.cutting.cutAt(); });
     if (!cutAt) throw CancellationError();
     std::vector<Dictation::Piece> tail;
     if (*cutAt < recorded)
         tail = Dictation::pieces(std::span(samples).subspan(std::size_t(*cutAt)), *cutAt, Dictation::sampleRate);
     if (tail.size() == 1) {
-        if (auto ahead = service_.cutting_.takeAhead(samples, stop)) {
+        if (auto ahead = parts_.cutting.takeAhead(samples, stop)) {
             texts.push_back(std::move(ahead->first));
             languages.push_back(std::move(ahead->second));
             tail.clear();
         }
     }
-    onMain(life, stop, [](DictationService& service) {
-        service.cutting_.dropAhead();
+    onMain(life, stop, [](FinalPass& pass) {
+        pass.parts_.cutting.dropAhead();
         return true;
     });
     for (const Dictation::Piece& range : tail)

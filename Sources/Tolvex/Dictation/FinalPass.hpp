@@ -2,24 +2,46 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-namespace tolvex {
+#include "Dictation/CleanupAhead.hpp"
+#include "Dictation/DictationContext.hpp"
+#include "Dictation/DictationInsertion.hpp"
+#include "Dictation/DictationPieces.hpp"
+#include "Dictation/DictationRecognition.hpp"
 
-class DictationService;
+namespace tolvex {
 
 // The end of a dictation after the stop: what was not recognised while recording is recognised now, the texts are
 // joined, cleaned up when the user asked for it and handed to the insertion, and the pill shows how it went. Runs
-// on a worker of the service; it reads and changes the service only in main-queue jobs, and after each wait it
+// on a worker of the dictation; it reads and changes the dictation only in main-queue jobs, and after each wait it
 // goes on only while its run is still the current one.
 class FinalPass {
 public:
-    explicit FinalPass(DictationService& service) : service_(service) {}
+    // The parts whose work of the recording it takes over.
+    struct Parts {
+        const DictationRecognition& recognition;
+        DictationPieces& cutting;
+        CleanupAhead& cleanup;
+        DictationInsertion& insertion;
+    };
+
+    FinalPass(DictationContext& context, Parts parts)
+        : context_(context), parts_(parts), life_(context.lifeOf(*this)) {}
     FinalPass(const FinalPass&) = delete;
     FinalPass& operator=(const FinalPass&) = delete;
+
+    // Set by the service: the session ends, the phase goes back to idle, the run fails with a message, a message
+    // is shown for some seconds.
+    std::function<void()> endSession = [] {};
+    std::function<void()> backToIdle = [] {};
+    std::function<void(const std::string& message)> fail = [](const std::string&) {};
+    std::function<void(const std::string& message, double seconds)> showError = [](const std::string&, double) {};
 
     // On a worker: ends the run `run` over its recorded samples.
     void run(std::vector<float> samples, std::int64_t run, std::stop_token stop);
@@ -42,7 +64,9 @@ private:
     Cleaned cleanedUp(const Transcript& transcript, std::stop_token stop);
     static std::string describe(const std::exception_ptr& error);
 
-    DictationService& service_;
+    DictationContext& context_;
+    const Parts parts_;
+    const std::weak_ptr<FinalPass> life_;
 };
 
 }  // namespace tolvex

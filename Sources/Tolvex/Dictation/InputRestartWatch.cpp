@@ -4,17 +4,16 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationService.hpp"
 
 namespace tolvex {
 
 // A change waits for the input to settle; a newer change within that time replaces it, so a burst of changes gives
 // one restart.
 void InputRestartWatch::inputChanged() {
-    if (service_.phase_ != DictationService::Phase::recording) return;
+    if (context_.phase() != DictationContext::Phase::recording) return;
     drop();
-    pending_ = Task<void>::spawn([life = service_.weakLife_, session = service_.session_, recorder = service_.recorder_,
-                                  &clock = service_.clock_](std::stop_token stop) {
+    pending_ = Task<void>::spawn([life = life_, session = context_.session(), recorder = context_.recorder,
+                                  &clock = context_.clock](std::stop_token stop) {
         try {
             restartInput(life, session, *recorder, clock, stop);
         } catch (const CancellationError&) {
@@ -24,31 +23,31 @@ void InputRestartWatch::inputChanged() {
 
 // An input that keeps changing, or one that does not start, ends the run as a second press does: what was
 // recorded is still transcribed, and no notice is shown.
-void InputRestartWatch::restartInput(const std::weak_ptr<DictationService>& life, std::int64_t session,
+void InputRestartWatch::restartInput(const std::weak_ptr<InputRestartWatch>& life, std::int64_t session,
                                      MicrophoneCapture& recorder, Clock& clock, std::stop_token stop) {
     if (!clock.waitUntil(clock.now() + std::chrono::milliseconds(InputRestarts::settleMs), stop)) return;
-    const auto allowed = onMain(life, stop, [session, stop](DictationService& service) {
-        if (stop.stop_requested() || service.session_ != session ||
-            service.phase_ != DictationService::Phase::recording)
+    const auto allowed = onMain(life, stop, [session, stop](InputRestartWatch& watch) {
+        DictationContext& context = watch.context_;
+        if (stop.stop_requested() || context.session() != session ||
+            context.phase() != DictationContext::Phase::recording)
             return false;
         // From here on the restart is under way: a newer change no longer cancels it.
-        InputRestartWatch& watch = service.inputWatch_;
-        service.workers_.push_back(std::exchange(watch.pending_, {}));
-        if (watch.restarts_.allow(service.clock_.now())) return true;
-        service.stop();
+        context.keep(std::exchange(watch.pending_, {}));
+        if (watch.restarts_.allow(context.clock.now())) return true;
+        watch.stopRun();
         return false;
     });
     if (!allowed || !*allowed) return;
     try {
         recorder.start(std::nullopt, true);
     } catch (const std::exception&) {
-        onMain(life, stop, [session](DictationService& service) {
-            if (service.session_ == session) service.stop();
+        onMain(life, stop, [session](InputRestartWatch& watch) {
+            if (watch.context_.session() == session) watch.stopRun();
             return true;
         });
     }
 }
 
-void InputRestartWatch::drop() { service_.retire(pending_); }
+void InputRestartWatch::drop() { context_.retire(pending_); }
 
 }  // namespace tolvex

@@ -10,14 +10,15 @@
 
 #include "Concurrency/SharedTask.hpp"
 #include "Concurrency/Task.hpp"
+#include "Dictation/DictationContext.hpp"
+#include "Dictation/DictationPieces.hpp"
+#include "Dictation/DictationRecognition.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
 
-class DictationService;
-
 // The live preview: while the user speaks, a draft of the latest audio, which also settles the language the
-// session's pieces are recognised in. Main-thread state of its service's session.
+// session's pieces are recognised in. Main-thread state of the dictation's session.
 class LivePreview {
 public:
     static constexpr std::chrono::milliseconds every{250};
@@ -25,7 +26,8 @@ public:
     static constexpr std::size_t cloudWindow = 192'000;  // and the last 12 s to the cloud
     static constexpr std::int64_t cloudNeeds = 48'000;   // new samples before the next cloud draft
 
-    explicit LivePreview(DictationService& service) : service_(service) {}
+    LivePreview(DictationContext& context, const DictationRecognition& recognition, const DictationPieces& cutting)
+        : context_(context), recognition_(recognition), cutting_(cutting), life_(context.lifeOf(*this)) {}
     LivePreview(const LivePreview&) = delete;
     LivePreview& operator=(const LivePreview&) = delete;
 
@@ -35,7 +37,7 @@ public:
     void setEnabled(bool enabled);
     // Starts drafting for the current session.
     void start();
-    // Ends the loop and the pass under way. The loop is joined with the service's other workers, never here.
+    // Ends the loop and the pass under way. The loop is joined with the dictation's other workers, never here.
     void stop();
     // Main thread: the draft shown goes.
     void clearText();
@@ -48,13 +50,19 @@ public:
     std::int64_t recognisedUpTo() const { return recognisedUpTo_; }
     // The draft pass under way, else an empty task.
     SharedTask<bool> passUnderWay() const { return passTask_.value_or(SharedTask<bool>()); }
+    // What the recognition of a piece takes from the draft.
+    DictationRecognition::Draft draft() const { return {passUnderWay(), language_, detectedAt_}; }
 
 private:
-    static void tick(const std::weak_ptr<DictationService>& life, std::stop_token stop);
-    static void draftPass(const std::weak_ptr<DictationService>& life, std::shared_ptr<SpeechRecognizer> server,
-                          std::vector<float> window, std::int64_t count, std::int64_t session, std::stop_token stop);
+    using Life = std::weak_ptr<LivePreview>;
+    static void tick(const Life& life, std::stop_token stop);
+    static void draftPass(const Life& life, std::shared_ptr<SpeechRecognizer> server, std::vector<float> window,
+                          std::int64_t count, std::int64_t session, std::stop_token stop);
 
-    DictationService& service_;
+    DictationContext& context_;
+    const DictationRecognition& recognition_;
+    const DictationPieces& cutting_;
+    const Life life_;
     bool enabled_ = false;
     std::string text_;
     std::optional<std::string> language_;

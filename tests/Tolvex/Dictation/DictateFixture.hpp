@@ -84,7 +84,7 @@ protected:
     std::size_t loops() const { return service->preview().enabled() ? 3 : 2; }
 
     void useRecognizer(std::shared_ptr<SpeechRecognizer> recognizer) {
-        service->makeRecognizer = [recognizer] { return recognizer; };
+        service->recognition().makeRecognizer = [recognizer] { return recognizer; };
     }
 
     // A loud tone of `seconds` as a WAV file at 16 kHz.

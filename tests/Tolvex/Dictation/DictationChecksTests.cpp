@@ -36,7 +36,7 @@ protected:
         overlay->pointer = [] { return QPointF(1, 1); };
         service->finish = [this](std::vector<float>, std::int64_t run, std::stop_token) {
             MainQueue::shared()->post([this, run] {
-                if (service->run() == run) service->setPhase(Phase::idle);
+                if (service->context().run() == run) service->setPhase(Phase::idle);
             });
         };
         checks = std::make_unique<DictationChecks>(*service, *overlay);
@@ -265,7 +265,7 @@ TEST_F(DictateFileCheck, WhisperCliAloneThenTheWholeSoundIsDictated) {
         EXPECT_EQ(cliArgument("-l"), "de");
         EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{24'000});
         EXPECT_EQ(state->dictated().text, test.final);
-        EXPECT_EQ(service->target(), (DictationService::Target{0, true}));
+        EXPECT_EQ(service->insertion().target(), (DictationInsertion::Target{0, true}));
         EXPECT_EQ(service->phase(), test.final.empty() ? Phase::error : Phase::idle);
         EXPECT_TRUE(pauses.empty());
     }

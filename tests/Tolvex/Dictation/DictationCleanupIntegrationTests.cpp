@@ -185,7 +185,7 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
          [&] {
              CloudAccess::set("", std::nullopt);
              state->settings().save({{"dictationProvider", "local"}});
-             service->makeRecognizer = [] { return nullptr; };
+             service->recognition().makeRecognizer = [] { return nullptr; };
          },
          true},
     };

@@ -27,6 +27,8 @@ TEST_F(DictationCleanupSettings, CleansUpWhenProofreadingUnlessTheCleanupIsSwitc
         {"proofread, switched on", "proofread", true, true},
         {"proofread, switched off", "proofread", false, false},
         {"proofread, the switch not a Boolean", "proofread", "no", true},
+        {"proofread, switched on as the number 1", "proofread", 1, true},
+        {"proofread, switched off as the number 0", "proofread", 0, false},
         {"another mode", "raw", true, false},
         {"the mode unset", nullptr, true, false},
         {"the mode not a text", 1, true, false},

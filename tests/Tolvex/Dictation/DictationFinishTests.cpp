@@ -201,8 +201,8 @@ TEST_F(FinalTranscription, WhatIsRecognisedAndInserted) {
         cloud->script(test.answers);
         record(cloud, speech(test.recorded));
         FinishSeams::recognised(*service, test.pieces, test.cutAt);
-        const auto runBefore = service->run();
-        const auto sessionBefore = service->session();
+        const auto runBefore = service->context().run();
+        const auto sessionBefore = service->context().session();
         ASSERT_TRUE(stop());
         EXPECT_EQ(recognitions(), test.recognitions);
         EXPECT_EQ(inserted, test.inserted ? std::vector<std::string>{*test.inserted} : std::vector<std::string>{});
@@ -210,8 +210,8 @@ TEST_F(FinalTranscription, WhatIsRecognisedAndInserted) {
         EXPECT_EQ(service->message(), test.message);
         // A failure with nothing to insert ends the run as a failure; everything else keeps the stop's run.
         const bool failedRun = !test.inserted && test.message && *test.message != failed;
-        EXPECT_EQ(service->run(), runBefore + (failedRun ? 2 : 1));
-        EXPECT_GT(service->session(), sessionBefore);
+        EXPECT_EQ(service->context().run(), runBefore + (failedRun ? 2 : 1));
+        EXPECT_GT(service->context().session(), sessionBefore);
     }
 }
 
@@ -325,13 +325,13 @@ TEST_F(FinalTranscription, EscapeDuringTheTail) {
             service->toggle(std::nullopt);
             ASSERT_TRUE(recording());
         }
-        const auto session = service->session();
+        const auto session = service->context().session();
         cloud->release();
         ASSERT_TRUE(runUntil([&] { return cloud->waiting() == 0; }));
         settle();
         EXPECT_TRUE(inserted.empty());
         EXPECT_EQ(service->phase(), test.startsAgain ? Phase::recording : Phase::idle);
-        EXPECT_EQ(service->session(), session);
+        EXPECT_EQ(service->context().session(), session);
         EXPECT_EQ(service->message(), std::nullopt);
         EXPECT_EQ(service->errorsShown(), shown);
     }

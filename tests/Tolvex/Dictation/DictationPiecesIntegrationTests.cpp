@@ -65,7 +65,7 @@ TEST_F(PiecesOnWhisperServer, TermsReachThePromptOnlyWhenThereAreAny) {
         const auto before = sent().size();
         service->toggle(std::nullopt);
         ASSERT_TRUE(recording());
-        ASSERT_TRUE(service->server());
+        ASSERT_TRUE(service->recognition().server());
         recorder->appendSamples(loud(30 * 16'000));
         ASSERT_TRUE(runUntil([&] { return !service->cutting().pieces().empty(); }, 1s, 2));
         ASSERT_TRUE(runUntil([&] { return service->cutting().pieces()[0].text.has_value(); }));

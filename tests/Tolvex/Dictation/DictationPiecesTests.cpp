@@ -329,7 +329,7 @@ TEST_F(Pieces, OnlyAFastLocalRecogniserSpeculates) {
             state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en"}}});
             service->toggle(std::nullopt);
             ASSERT_TRUE(recording());
-            ASSERT_TRUE(service->server());
+            ASSERT_TRUE(service->recognition().server());
         }
         tone(2);
         quiet(0.5);
@@ -390,7 +390,7 @@ TEST_F(Pieces, CloudWarmUps) {
         CloudAccess::set("http://127.0.0.1:9", test.pass ? std::optional<std::string>("pass") : std::nullopt);
         std::vector<int> warmed;
         const auto begin = clock.now();
-        service->warmCloud = [&] {
+        service->cutting().warmCloud = [&] {
             warmed.push_back(int(std::chrono::duration_cast<std::chrono::seconds>(clock.now() - begin).count()));
         };
         state->settings().save(test.settings);

@@ -118,7 +118,7 @@ TEST_F(LivePreview, TheLanguageSettles) {
     speak(16'000);
     tick();  // 2 s: taken
     EXPECT_EQ(service->preview().language(), "de");
-    EXPECT_EQ(service->lastLanguage(), "de");
+    EXPECT_EQ(service->context().lastLanguage(), "de");
     EXPECT_EQ(service->preview().detectedAt(), 32'000);
     EXPECT_TRUE(service->preview().languageSettled());
     speak(15'999);

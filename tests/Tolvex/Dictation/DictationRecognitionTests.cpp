@@ -171,7 +171,7 @@ TEST_F(RecogniseOnce, LanguageModesOnEachRecogniser) {
         const Recognised result = recognise(test.samples);
         EXPECT_EQ(result, test.result);
         EXPECT_EQ(passes(*scripted), test.passes);
-        EXPECT_EQ(service->lastLanguage(), test.lastLanguage);
+        EXPECT_EQ(service->context().lastLanguage(), test.lastLanguage);
         for (const auto& call : scripted->calls()) {
             EXPECT_EQ(call.samples, test.samples.size());
             EXPECT_FALSE(call.options.fast);
@@ -230,7 +230,7 @@ TEST_F(RecogniseOnce, Failures) {
         auto scripted = std::make_shared<ScriptedRecognizer>(test.cloud);
         scripted->script({Answer::failure()});
         startSession(scripted, test.settings);
-        const auto wanted = [wanted = test.wanted](const DictationService&) { return wanted; };
+        const auto wanted = [wanted = test.wanted](const DictationContext&) { return wanted; };
         if (test.result) {
             EXPECT_EQ(recognise(loud(32'000), wanted), *test.result);
         } else {
@@ -242,7 +242,7 @@ TEST_F(RecogniseOnce, Failures) {
             }
         }
         EXPECT_EQ(cliArgument("-l"), test.cliLanguage);
-        EXPECT_EQ(service->lastLanguage(), std::nullopt);
+        EXPECT_EQ(service->context().lastLanguage(), std::nullopt);
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(RecogniseOnce, WithoutARecogniser) {
     EXPECT_NE(arguments.find("\n-ng\n"), std::string::npos);  // no GPU here
 
     // Silence in a fixed language still reaches whisper-cli; the unwanted result does not.
-    EXPECT_EQ(recognise(silent(16'000), [](const DictationService&) { return false; }), Recognised());
+    EXPECT_EQ(recognise(silent(16'000), [](const DictationContext&) { return false; }), Recognised());
 }
 
 // Whether the terms go to the recogniser or wait for the clean-up.

@@ -37,7 +37,7 @@ protected:
         text += "; " + service->message().value_or("-");
         text += pill ? "; pill" : "; no pill";
         text += escape ? "; escape" : "; no escape";
-        text += "; run " + std::to_string(service->run());
+        text += "; run " + std::to_string(service->context().run());
         for (const auto& step : steps) text += "; " + step;
         return text;
     }
@@ -155,7 +155,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
         {"cancel in idle does nothing",
          [&] {
              service->cancel();
-             EXPECT_EQ(service->session(), 0);
+             EXPECT_EQ(service->context().session(), 0);
          },
          "idle; -; no pill; no escape; run 0"},
         {"cancel in error clears it at once",
@@ -210,6 +210,69 @@ TEST_F(DictationServiceTest, PhaseMachine) {
         fresh();
         row.script();
         EXPECT_EQ(describe(), row.expected);
+    }
+}
+
+// The dictation switch reads as the settings store reads a switch: on for true and 1 only.
+TEST_F(DictationServiceTest, OnlyASwitchedOnDictationIsAvailable) {
+    const std::vector<std::pair<nlohmann::json, bool>> cases = {
+        {true, true}, {1, true}, {false, false}, {0, false}, {"yes", false}, {nullptr, false},
+    };
+    for (const auto& [value, available] : cases) {
+        SCOPED_TRACE(value.dump());
+        state->settings().save({{"dictationEnabled", value}});
+        EXPECT_EQ(service->isAvailable(), available);
+        EXPECT_EQ(service->missing() == DictationService::Missing::switchedOff, !available);
+    }
+}
+
+// The update offer waits while the dictation is not idle: a recording, a transcription and a shown error are not;
+// the phase before the first press, after an error's time and after a cancel is.
+TEST_F(DictationServiceTest, OnlyTheIdlePhaseIsIdle) {
+    struct Case {
+        std::string name;
+        std::function<void()> reach;
+        Phase phase;
+        bool idle;
+    };
+    const auto fail = [&] {
+        recorder->failure = ModelError("broken");
+        press();
+        ASSERT_TRUE(phaseIs(Phase::error));
+    };
+    const std::vector<Case> cases = {
+        {"before the first press", [] {}, Phase::idle, true},
+        {"recording", [&] { EXPECT_TRUE((press(), recording())); }, Phase::recording, false},
+        {"transcribing",
+         [&] {
+             press();
+             ASSERT_TRUE(recording());
+             press();
+         },
+         Phase::transcribing, false},
+        {"an error shown", fail, Phase::error, false},
+        {"the error's time over",
+         [&] {
+             fail();
+             clock.waitForSleepers(1);
+             clock.advance(3500ms);
+             ASSERT_TRUE(phaseIs(Phase::idle));
+         },
+         Phase::idle, true},
+        {"a recording cancelled",
+         [&] {
+             press();
+             ASSERT_TRUE(recording());
+             service->cancel();
+         },
+         Phase::idle, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fresh();
+        test.reach();
+        EXPECT_EQ(service->phase(), test.phase);
+        EXPECT_EQ(service->isIdle(), test.idle);
     }
 }
 
@@ -305,7 +368,7 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         std::optional<bool> intoMainWindow;
         bool mainWindowFocused;
         std::optional<std::int32_t> frontmost;
-        DictationService::Target target;
+        DictationInsertion::Target target;
         std::optional<std::int32_t> fieldOf;  // whose focused field is read
     };
     const std::vector<Case> cases = {
@@ -329,8 +392,8 @@ TEST_F(DictationServiceTest, TheTargetIsChosenAtStart) {
         service->mainWindowFocused = [&] { return test.mainWindowFocused; };
         service->toggle(test.intoMainWindow);
         ASSERT_TRUE(recording());
-        EXPECT_EQ(service->target(), test.target);
-        const auto field = service->historyField().wait({});
+        EXPECT_EQ(service->insertion().target(), test.target);
+        const auto field = service->insertion().historyField().wait({});
         EXPECT_EQ(field.has_value(), test.fieldOf.has_value());
         EXPECT_EQ(askedPid, test.fieldOf);
         EXPECT_EQ(TextSystem::lastTargetPid, test.target.mainWindow ? 777 : test.target.pid);

@@ -26,7 +26,7 @@ TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndRelea
     state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     service->toggle(std::nullopt);
     ASSERT_TRUE(recording());
-    ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->server()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->recognition().server()));
     EXPECT_TRUE(waitFor([&] { return !runningChildren().empty(); }));
     EXPECT_TRUE(state->whisperPool().inUse());
     service->cancel();

@@ -125,7 +125,7 @@ TEST_F(SessionStart, RecogniserChoice) {
     const auto factory = [&](bool gives) {
         return [&, gives] {
             recognizer = std::make_shared<ScriptedRecognizer>(false);
-            service->makeRecognizer = [this, gives]() -> std::shared_ptr<SpeechRecognizer> {
+            service->recognition().makeRecognizer = [this, gives]() -> std::shared_ptr<SpeechRecognizer> {
                 return gives ? recognizer : nullptr;
             };
         };
@@ -171,7 +171,7 @@ TEST_F(SessionStart, RecogniserChoice) {
         if (!test.settings.is_null()) state->settings().save(test.settings);
         test.setUp();
         press();
-        const auto& server = service->server();
+        const auto& server = service->recognition().server();
         switch (test.server) {
             case Server::none:
                 EXPECT_FALSE(server);
@@ -191,7 +191,7 @@ TEST_F(SessionStart, RecogniserChoice) {
 
         // The session's end hands a local server back.
         service->cancel();
-        EXPECT_FALSE(service->server());
+        EXPECT_FALSE(service->recognition().server());
         EXPECT_FALSE(state->whisperPool().inUse());
     }
 }
@@ -208,7 +208,7 @@ TEST_F(SessionStart, AServerThatExitsAtOnce) {
     standInServer(true);
     state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     press();
-    ASSERT_TRUE(runUntil([&] { return !service->server(); }));
+    ASSERT_TRUE(runUntil([&] { return !service->recognition().server(); }));
     EXPECT_FALSE(service->preview().enabled());
     EXPECT_FALSE(state->whisperPool().inUse());
     EXPECT_EQ(service->phase(), DictationService::Phase::recording);
@@ -220,16 +220,16 @@ TEST_F(SessionStart, AStaleEarlyStartLeavesTheNextSessionAlone) {
     standInServer(false);
     state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     press();
-    const auto first = std::dynamic_pointer_cast<WhisperServer>(service->server());
+    const auto first = std::dynamic_pointer_cast<WhisperServer>(service->recognition().server());
     ASSERT_TRUE(first);
     service->cancel();  // the pool stops the first server at once, so its start fails
     press();
-    const auto second = service->server();
+    const auto second = service->recognition().server();
     ASSERT_TRUE(second);
     ASSERT_NE(second, first);
     ASSERT_TRUE(runUntil([&] { return first.use_count() == 1; }));  // the first start has ended
     settle();
-    EXPECT_EQ(service->server(), second);
+    EXPECT_EQ(service->recognition().server(), second);
     EXPECT_TRUE(service->preview().enabled());
     EXPECT_TRUE(state->whisperPool().inUse());
 }

@@ -14,21 +14,21 @@ namespace tolvex::test {
 // under way, the speculation) and the notice an insertion leaves, set directly. Main thread.
 struct FinishSeams {
     static void recognised(DictationService& service, std::vector<DictationPieces::Piece> pieces, std::int64_t cutAt) {
-        service.cutting().pieces_ = std::move(pieces);
-        service.cutting().cutAt_ = cutAt;
+        service.cutting().piecesForTesting() = std::move(pieces);
+        service.cutting().setCutForTesting(cutAt);
     }
     static void pieceText(DictationService& service, std::size_t index, std::string text) {
-        service.cutting().pieces_.at(index).text = std::move(text);
+        service.cutting().piecesForTesting().at(index).text = std::move(text);
     }
     static void pieceTask(DictationService& service, SharedTask<bool> task) {
-        service.cutting().pieceTask_ = std::move(task);
+        service.cutting().setPieceUnderWayForTesting(std::move(task));
     }
     static void ahead(DictationService& service, DictationPieces::Ahead ahead) {
-        service.cutting().ahead_ = std::move(ahead);
+        service.cutting().setAheadForTesting(std::move(ahead));
     }
-    static bool hasAhead(DictationService& service) { return service.cutting().ahead_.has_value(); }
+    static bool hasAhead(DictationService& service) { return service.cutting().aheadRange().has_value(); }
     static void insertNotice(DictationService& service, std::string notice) {
-        service.insertion().notice_ = std::move(notice);
+        service.insertion().setNoticeForTesting(std::move(notice));
     }
 };
 
@@ -57,7 +57,7 @@ protected:
         service->mainWindowFocused = [] { return true; };
         service->insertIntoMainWindow = [this](const std::string& text) { inserted.push_back(text); };
         recognizer = std::move(with);
-        service->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
+        service->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
         service->toggle(std::nullopt);
         ASSERT_TRUE(recording());
         recorder->appendSamples(samples);

@@ -42,14 +42,14 @@ protected:
     void startSession(std::shared_ptr<ScriptedRecognizer> with, const nlohmann::json& settings = {}) {
         recognizer = std::move(with);
         if (!settings.is_null()) state->settings().save(settings);
-        service->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
+        service->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
         service->toggle(std::nullopt);
         ASSERT_TRUE(recording());
     }
 
     // recogniseOnce on a worker, the main queue drained meanwhile; rethrows what it threw.
     Recognised recognise(std::vector<float> samples, DictationRecognition::StillWanted stillWanted = {}) {
-        if (!stillWanted) stillWanted = [](const DictationService&) { return true; };
+        if (!stillWanted) stillWanted = [](const DictationContext&) { return true; };
         auto result = std::async(std::launch::async, [&, samples = std::move(samples)]() mutable {
             return service->recognition().recogniseOnce(std::move(samples), stillWanted, {});
         });

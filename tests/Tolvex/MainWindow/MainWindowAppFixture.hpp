@@ -40,7 +40,9 @@ protected:
         if (realDictation)
             launch.makeDictation = [this](AppState& state) {
                 auto made = std::make_unique<DictationService>(state, recorder);
-                made->makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
+                made->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> {
+                    return recognizer;
+                };
                 return made;
             };
         if (makeInterpreter)

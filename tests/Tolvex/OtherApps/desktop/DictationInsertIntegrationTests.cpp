@@ -192,8 +192,8 @@ TEST_F(DictationInsertDesktop, TextDictatedIntoAWindowLeftBeforeTheStopIsGluedTo
     ASSERT_TRUE(inFront(target.process()));
     const auto entries = history().size();
     dictate("window note.", [&] {
-        ASSERT_TRUE(runUntil([&] { return service->historyField().done(); }));
-        ASSERT_TRUE(service->historyField().wait({})) << "the field noted at the start";
+        ASSERT_TRUE(runUntil([&] { return service->insertion().historyField().done(); }));
+        ASSERT_TRUE(service->insertion().historyField().wait({})) << "the field noted at the start";
         ASSERT_TRUE(inFront(other.process()));
     });
     EXPECT_TRUE(target.waitForText("line", "Switched window note.")) << target.log();
