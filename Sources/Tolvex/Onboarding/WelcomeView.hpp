@@ -18,6 +18,7 @@
 #include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "Onboarding/WelcomeDownloads.hpp"
 #include "Onboarding/WelcomeMode.hpp"
 #include "State/SettingsSection.hpp"
 
@@ -28,25 +29,6 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
-
-// The model downloads the welcome flow starts. They outlive its window: the owner keeps them until the app ends,
-// when the managers' downloads are cancelled and the tasks waited for.
-class WelcomeDownloads {
-public:
-    explicit WelcomeDownloads(AppState& state) : state_(state) {}
-    ~WelcomeDownloads();
-    WelcomeDownloads(const WelcomeDownloads&) = delete;
-    WelcomeDownloads& operator=(const WelcomeDownloads&) = delete;
-
-    // Runs `work` on a thread of its own.
-    void start(std::function<void()> work);
-    // Whether a started download has not ended yet.
-    bool running() const;
-
-private:
-    AppState& state_;
-    std::vector<Task<void>> tasks_;
-};
 
 // The content of the welcome window: the steps bar, the current step and the footer, over the kit's background.
 // It reads everything it shows from the app state, and shows it again whenever a setting, a model's status or a
