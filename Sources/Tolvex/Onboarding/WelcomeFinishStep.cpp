@@ -93,7 +93,7 @@ QWidget* WelcomeView::finishStep() {
 QWidget* WelcomeView::keyCard(const std::string& icon, const std::string& title, const std::string& description,
                               const std::string& hotkey) {
     const auto accelerator = state_.settings().string(hotkey).value_or("");
-    auto* card = new Card(A::surface, 14);
+    auto* card = new WelcomeCard(A::surface, 14);
     card->setFocusPolicy(Qt::NoFocus);
     auto* stack = bare(new QVBoxLayout(card), 10);
     stack->setContentsMargins(16, 16, 16, 16);

@@ -52,7 +52,7 @@ QWidget* WelcomeView::footer() {
     if (note) row->addWidget(uiAnchor(label(t(note), 12, FontWeight::regular, A::subtle), "welcome.note"));
     row->addStretch(1);
     if (step_ == WelcomeStep::models) {
-        auto* skipButton = new PlainButton(t("welcome.skip"), 14, A::muted);
+        auto* skipButton = new WelcomePlainButton(t("welcome.skip"), 14, A::muted);
         connect(skipButton, &QAbstractButton::clicked, this, [this] { skip(); });
         row->addWidget(uiAnchor(skipButton, "welcome.skip"));
         row->addSpacing(14);

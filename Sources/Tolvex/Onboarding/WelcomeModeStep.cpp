@@ -58,7 +58,7 @@ QWidget* WelcomeView::modeStep() {
 QWidget* WelcomeView::modeCard(WelcomeMode mode) {
     const auto& t = state_.t();
     const std::string key = "welcome.mode." + std::string(rawValue(mode));
-    auto* card = new Card(A::surface, 14);
+    auto* card = new WelcomeCard(A::surface, 14);
     card->select(mode_ == mode, A::sel);
     card->setAccessibleName(QString::fromStdString(t(key)));
     auto* stack = bare(new QVBoxLayout(card), 8);

@@ -1,42 +1,16 @@
 #pragma once
 
-#include <QPainter>
 #include <QWidget>
-
-#include "Kit/A/AIcon.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
 
 namespace tolvex {
 
 // A round mark of the steps bar: a check for a step done, else the step's number.
-class StepDot : public QWidget {
+class WelcomeStepDot : public QWidget {
 public:
-    StepDot(int number, bool done, bool current) : number_(number), done_(done), current_(current) {
-        setFixedSize(22, 22);
-        if (done) {
-            auto* check = new AIcon("check", 13, 2.2, this);
-            check->setGeometry(
-                QRect(QPoint(0, 0), check->sizeHint())
-                    .translated((22 - check->sizeHint().width()) / 2, (22 - check->sizeHint().height()) / 2));
-            kit::setForeground(check, A::onAccent);
-        }
-        kit::followTheme(this);
-    }
+    WelcomeStepDot(int number, bool done, bool current);
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::resolve(done_ || current_ ? A::accent : A::soft2, this));
-        painter.drawEllipse(QRectF(rect()));
-        if (done_) return;
-        painter.setFont(kit::font(12, kit::FontWeight::semibold));
-        painter.setPen(kit::resolve(current_ ? A::onAccent : A::muted, this));
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
-    }
+    void paintEvent(QPaintEvent*) override;
 
 private:
     int number_;

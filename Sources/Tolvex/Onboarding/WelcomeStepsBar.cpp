@@ -51,7 +51,7 @@ QWidget* WelcomeView::stepsBar() {
         const bool current = step == step_;
         auto* item = new QWidget;
         auto* line = bare(new QHBoxLayout(item), 8);
-        line->addWidget(new StepDot(index + 1, index < static_cast<int>(step_), current));
+        line->addWidget(new WelcomeStepDot(index + 1, index < static_cast<int>(step_), current));
         line->addWidget(
             label(t("welcome.step." + std::to_string(index)), 13, FontWeight::regular, current ? A::fg : A::muted));
         row->addWidget(uiAnchor(item, "welcome.stepsBar." + std::to_string(index)));
