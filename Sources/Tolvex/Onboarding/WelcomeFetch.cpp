@@ -1,55 +1,31 @@
-#include <QAbstractButton>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include "Onboarding/WelcomeFetch.hpp"
 
-#include <algorithm>
+#include <QPointer>
+
 #include <chrono>
 
 #include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
-#include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
-#include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Onboarding/WelcomeDownloads.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-namespace {
+WelcomeFetch::WelcomeFetch(AppState& state, WelcomeDownloads& downloads, const WelcomeChoice& choice,
+                           std::function<void(const Keys&)> saved)
+    : state_(state), downloads_(downloads), choice_(choice), saved_(std::move(saved)) {}
 
-using namespace WelcomeParts;
+bool WelcomeFetch::snapshot() { return DebugEnvironment::value("TOLVEX_SNAPSHOT").has_value(); }
 
-}  // namespace
-
-WelcomeView::Pending WelcomeView::pending() const {
-    Pending pending;
+WelcomePending WelcomeFetch::pending() const {
+    WelcomePending pending;
     const auto& whisper = state_.whisperStatus();
     const auto& voice = state_.supertonicStatus();
-    pending.whisper = wantWhisper_ && !whisper.installed && !whisper.downloading;
-    pending.voice = wantVoice_ && !voice.installed && !voice.downloading;
-    if (!mode_ || *mode_ == WelcomeMode::online) return pending;
+    pending.whisper = choice_.wantWhisper && !whisper.installed && !whisper.downloading;
+    pending.voice = choice_.wantVoice && !voice.installed && !voice.downloading;
+    if (!choice_.runsLocally()) return pending;
     for (const auto& model : state_.localModels().catalog().models) {
-        if (!wantLocal_.contains(model.id)) continue;
+        if (!choice_.wantLocal.contains(model.id)) continue;
         const auto status = state_.localStatus().find(model.id);
         const bool missing =
             status == state_.localStatus().end() || (!status->second.installed && !status->second.downloading);
@@ -58,19 +34,19 @@ WelcomeView::Pending WelcomeView::pending() const {
     return pending;
 }
 
-WelcomeView::Keys WelcomeView::markChosenModel() {
+WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
     // A snapshot run pictures the flow and leaves the settings as they are.
-    if (!mode_ || *mode_ == WelcomeMode::online || snapshot()) return {};
+    if (!choice_.runsLocally() || snapshot()) return {};
     const auto& models = state_.localModels().catalog().models;
     for (auto model = models.rbegin(); model != models.rend(); ++model) {
-        if (!wantLocal_.contains(model->id)) continue;
+        if (!choice_.wantLocal.contains(model->id)) continue;
         state_.save({{"localLlmModel", model->id}});
         return {"localLlmModel"};
     }
     return {};
 }
 
-void WelcomeView::download() {
+void WelcomeFetch::download() {
     // A snapshot run downloads nothing.
     if (snapshot()) return;
     const auto work = pending();
@@ -78,10 +54,10 @@ void WelcomeView::download() {
     if (work.whisper) startWhisper();
     if (work.voice) startVoice();
     if (!work.local.empty()) startLocal(work.local);
-    if (mode_ != WelcomeMode::online && mode_) measureAfterDownloads();
+    if (choice_.runsLocally()) measureAfterDownloads();
 }
 
-void WelcomeView::retryDownload(ModelEngine engine) {
+void WelcomeFetch::retryDownload(ModelEngine engine) {
     if (snapshot()) return;
     const auto work = pending();
     switch (engine) {
@@ -97,15 +73,15 @@ void WelcomeView::retryDownload(ModelEngine engine) {
             startLocal(work.local);
             break;
     }
-    if (mode_ != WelcomeMode::online && mode_) measureAfterDownloads();
+    if (choice_.runsLocally()) measureAfterDownloads();
 }
 
-void WelcomeView::retryMeasurement(ModelEngine engine) {
+void WelcomeFetch::retryMeasurement(ModelEngine engine) {
     auto& diagnostics = state_.diagnostics();
     diagnostics.measure(diagnostics.targets(diagnostics.downloaded(engine)));
 }
 
-void WelcomeView::startWhisper() {
+void WelcomeFetch::startWhisper() {
     downloads_.start([state = &state_, main = MainQueue::shared(), alive = QPointer(&state_)] {
         state->whisperModels().download(false);
         main->post([alive] {
@@ -116,11 +92,11 @@ void WelcomeView::startWhisper() {
     });
 }
 
-void WelcomeView::startVoice() {
+void WelcomeFetch::startVoice() {
     downloads_.start([state = &state_] { state->supertonicModels().download(false); });
 }
 
-void WelcomeView::startLocal(std::vector<std::string> ids) {
+void WelcomeFetch::startLocal(std::vector<std::string> ids) {
     localWanted_ = std::make_shared<std::atomic_bool>(true);
     downloads_.start([state = &state_, ids = std::move(ids), wanted = localWanted_] {
         for (const auto& id : ids) {
@@ -130,16 +106,22 @@ void WelcomeView::startLocal(std::vector<std::string> ids) {
     });
 }
 
-void WelcomeView::pauseLocalDownloads() {
+void WelcomeFetch::pauseLocalDownloads() {
     *localWanted_ = false;
     state_.whisperModels().pause();
-    for (const auto& id : wantLocal_) state_.localModels().pause(id);
+    for (const auto& id : choice_.wantLocal) state_.localModels().pause(id);
 }
 
-void WelcomeView::measureAfterDownloads() {
+void WelcomeFetch::measureAfterDownloads() {
     // A snapshot run measures nothing.
     if (snapshot()) return;
     state_.diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
+}
+
+void WelcomeFetch::downloadMissingVoice() {
+    if (!state_.supertonicModels().isInstalled() && !state_.supertonicStatus().downloading && !snapshot()) {
+        downloads_.start([models = &state_.supertonicModels()] { models->download(false); });
+    }
 }
 
 }  // namespace tolvex

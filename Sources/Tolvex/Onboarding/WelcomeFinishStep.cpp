@@ -1,52 +1,32 @@
+#include "Onboarding/WelcomeFinishStep.hpp"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <chrono>
+#include <array>
 
-#include "App/DebugEnvironment.hpp"
 #include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
 #include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Onboarding/WelcomeCard.hpp"
+#include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
-#include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-namespace {
-
-using namespace WelcomeParts;
-
-}  // namespace
-
-QWidget* WelcomeView::finishStep() {
-    auto* page = new QWidget;
-    auto* stack = bare(new QVBoxLayout(page), 0);
+WelcomeFinishStep::WelcomeFinishStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+    using namespace WelcomeParts;
+    auto* stack = bare(new QVBoxLayout(this), 0);
     const auto& t = state_.t();
-    shownNotes_ = waitingNotes();
+    shownNotes_ = flow_.statuses().waitingNotes();
     // "All set" only when every model the mode needs is there; else what waits for which download.
     stack->addWidget(
         heading(t(shownNotes_.empty() ? "welcome.doneTitleA" : "welcome.doneTitleWaiting"), t("welcome.doneSubA")));
@@ -77,21 +57,24 @@ QWidget* WelcomeView::finishStep() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     stack->addWidget(cards);
-    if (mode_ == WelcomeMode::online || mode_ == WelcomeMode::hybrid) {
+    const auto mode = flow_.choice().mode;
+    if (mode == WelcomeMode::online || mode == WelcomeMode::hybrid) {
         stack->addSpacing(20);
         auto* content = new QWidget;
         auto* line = bare(new QHBoxLayout(content), 12);
         line->addWidget(label(t("welcome.cloudNote"), 13, FontWeight::regular, std::nullopt, true), 1);
         auto* signInButton = new AButton(t("welcome.signIn"), {Kind::secondary, Size::s, false});
-        connect(signInButton, &QAbstractButton::clicked, this, [this] { signIn(); });
+        connect(signInButton, &QAbstractButton::clicked, &flow_, [flow = &flow_] { flow->signIn(); });
         line->addWidget(uiAnchor(signInButton, "welcome.signIn"), 0, Qt::AlignVCenter);
         stack->addWidget(uiAnchor(new AStrip(AStrip::Kind::info, "cloud", content), "welcome.cloudStrip"));
     }
-    return page;
 }
 
-QWidget* WelcomeView::keyCard(const std::string& icon, const std::string& title, const std::string& description,
-                              const std::string& hotkey) {
+bool WelcomeFinishStep::refresh() { return flow_.statuses().waitingNotes() == shownNotes_; }
+
+QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& title, const std::string& description,
+                                    const std::string& hotkey) {
+    using namespace WelcomeParts;
     const auto accelerator = state_.settings().string(hotkey).value_or("");
     auto* card = new WelcomeCard(A::surface, 14);
     card->setFocusPolicy(Qt::NoFocus);

@@ -1,90 +1,50 @@
-#include <QAbstractButton>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include "Onboarding/WelcomeFlow.hpp"
 
-#include <algorithm>
-#include <chrono>
-
-#include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
-#include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
-#include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
-#include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-namespace {
-
-using namespace WelcomeParts;
-
-}  // namespace
-
-bool WelcomeView::snapshot() const { return DebugEnvironment::value("TOLVEX_SNAPSHOT").has_value(); }
-
-std::optional<std::string> WelcomeView::defaultLocalModel(const LocalLlmCatalog& catalog) {
-    const auto& models = catalog.models;
-    if (models.empty()) return std::nullopt;
-    for (const auto& model : models) {
-        const bool fit =
-            std::ranges::all_of(std::array{"grammar", "style", "completion", "translation"}, [&](auto task) {
-                const auto quality = model.quality.find(task);
-                return quality != model.quality.end() && quality->second != "none";
-            });
-        if (fit) return model.id;
-    }
-    return models.back().id;
+WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
+                         std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
+                         WelcomeDownloads& downloads)
+    : state_(state),
+      finish_(std::move(finish)),
+      step_(step),
+      choice_(mode, state.localModels().catalog()),
+      languages_(state),
+      statuses_(state, choice_),
+      fetch_(state, downloads, choice_, std::move(saved)) {
+    openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {
+        state.workspace().openSettings(section, panel);
+    };
 }
 
-void WelcomeView::choose(WelcomeMode mode) {
-    mode_ = mode;
-    wantWhisper_ = mode != WelcomeMode::online;
-    wantVoice_ = true;
+void WelcomeFlow::choose(WelcomeMode mode) {
+    choice_.choose(mode);
     // The cloud needs no local model: what was downloading for another mode stops, its partial files kept for
     // when the user comes back to it.
-    if (mode == WelcomeMode::online) pauseLocalDownloads();
-    rebuild();
+    if (mode == WelcomeMode::online) fetch_.pauseLocalDownloads();
+    Q_EMIT changed();
 }
 
-void WelcomeView::setStep(WelcomeStep step) {
+void WelcomeFlow::setStep(WelcomeStep step) {
     step_ = step;
-    rebuild();
+    Q_EMIT changed();
     stepShown();
 }
 
-void WelcomeView::stepShown() {
-    if (step_ == WelcomeStep::languages && pending().any()) download();
-    if (step_ == WelcomeStep::models) measureAfterDownloads();
+void WelcomeFlow::stepShown() {
+    if (step_ == WelcomeStep::languages && fetch_.pending().any()) fetch_.download();
+    if (step_ == WelcomeStep::models) fetch_.measureAfterDownloads();
 }
 
-void WelcomeView::goOn() {
+void WelcomeFlow::goOn() {
     switch (step_) {
         case WelcomeStep::mode:
-            if (mode_) setStep(WelcomeStep::languages);
+            if (choice_.mode) setStep(WelcomeStep::languages);
             return;
         case WelcomeStep::languages:
-            if (pending().any()) download();
+            if (fetch_.pending().any()) fetch_.download();
             setStep(WelcomeStep::models);
             return;
         case WelcomeStep::models:
@@ -96,40 +56,39 @@ void WelcomeView::goOn() {
     }
 }
 
-void WelcomeView::back() {
+void WelcomeFlow::back() {
     if (step_ == WelcomeStep::mode) return;
     setStep(static_cast<WelcomeStep>(static_cast<int>(step_) - 1));
 }
 
-void WelcomeView::skip() {
+void WelcomeFlow::skip() {
     state_.diagnostics().cancel();
     setStep(WelcomeStep::finish);
 }
 
-WelcomeView::Keys WelcomeView::applyChoice() {
-    if (!mode_) return {};
+WelcomeFlow::Keys WelcomeFlow::applyChoice() {
+    if (!choice_.mode) return {};
     Keys changed{"welcomeDone"};
     state_.save({{"welcomeDone", true}});
-    const auto patch = WelcomeModes::speechSettings(*mode_, wantWhisper_, state_.whisperModels().isInstalled());
+    const auto patch =
+        WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.whisperModels().isInstalled());
     if (!patch.empty()) {
         state_.save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);
     }
-    if (!state_.supertonicModels().isInstalled() && !state_.supertonicStatus().downloading && !snapshot()) {
-        downloads_.start([models = &state_.supertonicModels()] { models->download(false); });
-    }
-    if (*mode_ != WelcomeMode::online) measureAfterDownloads();
-    changed.merge(markChosenModel());
+    fetch_.downloadMissingVoice();
+    if (choice_.runsLocally()) fetch_.measureAfterDownloads();
+    changed.merge(fetch_.markChosenModel());
     return changed;
 }
 
-void WelcomeView::openApp() {
+void WelcomeFlow::openApp() {
     AppState& state = state_;
     finish_(applyChoice());
     state.mainWindowOpener();
 }
 
-void WelcomeView::signIn() {
+void WelcomeFlow::signIn() {
     AppState& state = state_;
     const auto open = openSettings;
     finish_(applyChoice());

@@ -1,49 +1,17 @@
-#include <QAbstractButton>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QVBoxLayout>
+#include "Onboarding/WelcomeLanguages.hpp"
 
-#include <algorithm>
-#include <chrono>
+#include <set>
 
-#include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
-#include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
-#include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
-#include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-namespace {
+std::string WelcomeLanguages::mainLanguage() const {
+    return state_.settings().string("dictationLanguage").value_or("auto");
+}
 
-using namespace WelcomeParts;
-
-}  // namespace
-
-std::string WelcomeView::mainLanguage() const { return state_.settings().string("dictationLanguage").value_or("auto"); }
-
-std::vector<std::string> WelcomeView::extraLanguages() const {
+std::vector<std::string> WelcomeLanguages::extraLanguages() const {
     const auto all = state_.settings().all();
     const auto stored = all.find("dictationExtraLanguages");
     std::vector<std::string> extras;
@@ -55,16 +23,16 @@ std::vector<std::string> WelcomeView::extraLanguages() const {
     return extras;
 }
 
-std::vector<std::string> WelcomeView::spoken() const {
+std::vector<std::string> WelcomeLanguages::spoken() const {
     auto extras = extraLanguages();
     const auto main = mainLanguage();
     if (main != "auto") extras.insert(extras.begin(), main);
     return extras;
 }
 
-std::string WelcomeView::target() const { return state_.targetLanguage(); }
+std::string WelcomeLanguages::target() const { return state_.targetLanguage(); }
 
-void WelcomeView::addSpoken(const std::string& code) {
+void WelcomeLanguages::addSpoken(const std::string& code) {
     if (mainLanguage() == "auto") {
         state_.save({{"dictationLanguage", code}});
         return;
@@ -74,8 +42,8 @@ void WelcomeView::addSpoken(const std::string& code) {
     state_.save({{"dictationExtraLanguages", extras}});
 }
 
-void WelcomeView::removeSpoken(const std::string& code, const std::string& main,
-                               const std::vector<std::string>& extras) {
+void WelcomeLanguages::removeSpoken(const std::string& code, const std::string& main,
+                                    const std::vector<std::string>& extras) {
     if (code != main) {
         auto kept = extras;
         std::erase(kept, code);
@@ -87,7 +55,7 @@ void WelcomeView::removeSpoken(const std::string& code, const std::string& main,
     state_.save({{"dictationLanguage", next}, {"dictationExtraLanguages", rest}});
 }
 
-std::vector<AMenuEntry> WelcomeView::addMenuEntries() {
+std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
     const auto languages = spoken();
     const std::set<std::string> taken(languages.begin(), languages.end());
     std::vector<AMenuEntry> entries;
@@ -103,6 +71,6 @@ std::vector<AMenuEntry> WelcomeView::addMenuEntries() {
     return entries;
 }
 
-void WelcomeView::setTarget(const std::string& code) { state_.save({{"targetLanguage", code}}); }
+void WelcomeLanguages::setTarget(const std::string& code) { state_.save({{"targetLanguage", code}}); }
 
 }  // namespace tolvex

@@ -1,72 +1,50 @@
+#include "Onboarding/WelcomeLanguagesStep.hpp"
+
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <chrono>
-
-#include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
-#include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
+#include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
 #include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-namespace {
-
-using namespace WelcomeParts;
-
-}  // namespace
-
-QWidget* WelcomeView::languagesStep() {
-    auto* page = new QWidget;
-    auto* stack = bare(new QVBoxLayout(page), 0);
+WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+    using namespace WelcomeParts;
+    auto* stack = bare(new QVBoxLayout(this), 0);
     const auto& t = state_.t();
     stack->addWidget(heading(t("welcome.langTitleA"), t("welcome.langSubA")));
     stack->addSpacing(22);
     stack->addWidget(new ACap(t("welcome.youSpeakA")));
     stack->addSpacing(10);
 
-    const auto main = mainLanguage();
-    const auto extras = extraLanguages();
-    const auto languages = spoken();
+    auto& languages = flow_.languages();
+    const auto main = languages.mainLanguage();
+    const auto extras = languages.extraLanguages();
     auto* chips = new QWidget;
-    auto* flow = new FlowLayout(8, 8, chips);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const auto& code : languages) {
+    auto* chipFlow = new FlowLayout(8, 8, chips);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    for (const auto& code : languages.spoken()) {
         auto* chip = new AChip({"check", LanguageNames::inInterface(code, state_)}, Size::l, true, false);
         chip->setToolTip(QString::fromStdString(t("welcome.removeLang")));
-        connect(chip, &QAbstractButton::clicked, this,
-                [this, code, main, extras] { removeSpoken(code, main, extras); });
-        flow->addWidget(uiAnchor(chip, "welcome.chip." + code));
+        connect(chip, &QAbstractButton::clicked, &flow_,
+                [&languages, code, main, extras] { languages.removeSpoken(code, main, extras); });
+        chipFlow->addWidget(uiAnchor(chip, "welcome.chip." + code));
     }
     auto* addLabel = label("+ " + t("welcome.addLang"), 14, FontWeight::semibold, A::accent);
     addLabel->setFixedHeight(34);
-    auto* add = new AMenu([this] { return addMenuEntries(); }, addLabel, 220);
-    flow->addWidget(uiAnchor(add, "welcome.youSpeak"));
+    auto* add = new AMenu([&languages] { return languages.addMenuEntries(); }, addLabel, 220);
+    chipFlow->addWidget(uiAnchor(add, "welcome.youSpeak"));
     stack->addWidget(chips);
     stack->addSpacing(18);
 
@@ -74,7 +52,8 @@ QWidget* WelcomeView::languagesStep() {
     auto* row = bare(new QHBoxLayout(targetRow), 12);
     row->addWidget(new ACap(t("welcome.translateToA")), 0, Qt::AlignVCenter);
     auto* dropdown =
-        new ADropdown<std::string>({[this] { return target(); }, [this](const std::string& code) { setTarget(code); }},
+        new ADropdown<std::string>({[&languages] { return languages.target(); },
+                                    [&languages](const std::string& code) { languages.setTarget(code); }},
                                    languageOptions(state_, std::nullopt, {}), std::nullopt, t("welcome.translateToA"));
     // The dropdown names itself after its choice; the holder keeps the step's name for it.
     auto* holder = new QWidget;
@@ -85,24 +64,37 @@ QWidget* WelcomeView::languagesStep() {
     stack->addSpacing(26);
     stack->addWidget(new ACap(t("welcome.downloads")));
     stack->addSpacing(10);
-    live_ = new QWidget;
-    liveLayout_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(live_), 0));
-    fillLive();
-    stack->addWidget(live_);
-    return page;
+    auto* rows = new QWidget;
+    rows_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(rows), 0));
+    fill();
+    stack->addWidget(rows);
 }
 
-QWidget* WelcomeView::downloadRow(ModelEngine engine) {
+bool WelcomeLanguagesStep::refresh() {
+    WelcomeParts::clear(rows_);
+    fill();
+    return true;
+}
+
+void WelcomeLanguagesStep::fill() {
+    auto* group = new AGroup;
+    for (const auto engine : flow_.statuses().downloadEngines()) group->addRow(downloadRow(engine));
+    rows_->addWidget(group);
+}
+
+QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
+    using namespace WelcomeParts;
     const auto& t = state_.t();
-    const auto status = rowStatus(engine);
+    const auto status = flow_.statuses().rowStatus(engine);
     auto* row = new QWidget;
     auto* stack = bare(new QVBoxLayout(row), 10);
     stack->setContentsMargins(16, 13, 16, 13);
     auto* line = bare(new QHBoxLayout, 14);
     auto* names = bare(new QVBoxLayout, 2);
-    names->addWidget(label(t("s.mo.name." + name(engine)), 14));
-    names->addWidget(label(t("welcome.for." + name(engine), {{"size", SModelLine::gb(state_, status.total)}}), 12,
-                           FontWeight::regular, A::subtle));
+    names->addWidget(label(t("s.mo.name." + welcomeEngineName(engine)), 14));
+    names->addWidget(
+        label(t("welcome.for." + welcomeEngineName(engine), {{"size", SModelLine::gb(state_, status.total)}}), 12,
+              FontWeight::regular, A::subtle));
     line->addLayout(names);
     line->addStretch(1);
     QWidget* shown = nullptr;
@@ -118,16 +110,16 @@ QWidget* WelcomeView::downloadRow(ModelEngine engine) {
     }
     line->addWidget(uiAnchor(shown, "welcome.download.state"));
     if (!status.installed && !status.downloading && status.error)
-        line->addWidget(retryButton([this, engine] { retryDownload(engine); }));
+        line->addWidget(retryButton(t, &flow_, [fetch = &flow_.fetch(), engine] { fetch->retryDownload(engine); }));
     stack->addLayout(line);
     if (status.downloading) {
         const double total = status.total < 1 ? 1 : static_cast<double>(status.total);
         stack->addWidget(new ABar({{static_cast<double>(status.received) / total, A::accent}}, 6));
     }
-    return uiAnchor(row, "welcome.download." + name(engine));
+    return uiAnchor(row, "welcome.download." + welcomeEngineName(engine));
 }
 
-std::string WelcomeView::downloadingText(const RowStatus& status) const {
+std::string WelcomeLanguagesStep::downloadingText(const WelcomeRowStatus& status) const {
     const auto& t = state_.t();
     if (status.phase == DownloadPhase::connecting) return t("download.connecting");
     if (status.phase == DownloadPhase::retrying) {

@@ -1,93 +1,111 @@
-#include <QAbstractButton>
-#include <QGridLayout>
+#include "Onboarding/WelcomeModelsStep.hpp"
+
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 
-#include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
-#include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
+#include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "Onboarding/WelcomeView.hpp"
-#include "SettingsWindow/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
 namespace {
 
-using namespace WelcomeParts;
+APill::Kind pillKind(WelcomeSpeedStatus::Kind kind) {
+    switch (kind) {
+        case WelcomeSpeedStatus::Kind::ok:
+            return APill::Kind::ok;
+        case WelcomeSpeedStatus::Kind::warn:
+            return APill::Kind::warn;
+        case WelcomeSpeedStatus::Kind::bad:
+            return APill::Kind::bad;
+        case WelcomeSpeedStatus::Kind::neutral:
+            return APill::Kind::neu;
+    }
+    return APill::Kind::neu;
+}
 
 }  // namespace
 
-QWidget* WelcomeView::speedStep() {
-    auto* page = new QWidget;
-    auto* stack = bare(new QVBoxLayout(page), 0);
+WelcomeModelsStep::WelcomeModelsStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+    using namespace WelcomeParts;
+    auto* stack = bare(new QVBoxLayout(this), 0);
     const auto& t = state_.t();
     stack->addWidget(heading(t("welcome.speedTitle"), t("welcome.speedSub")));
     stack->addSpacing(22);
-    live_ = new QWidget;
-    liveLayout_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(live_), 0));
-    fillLive();
-    stack->addWidget(live_);
+    auto* rows = new QWidget;
+    rows_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(rows), 0));
+    fill();
+    stack->addWidget(rows);
     stack->addSpacing(20);
     stack->addWidget(new AStrip(AStrip::Kind::neu, "info", t("welcome.permissionsLater")));
-    return uiAnchor(page, "welcome.diagnostics");
+    uiAnchor(this, "welcome.diagnostics");
 }
 
-QWidget* WelcomeView::speedRow(ModelEngine engine) {
+bool WelcomeModelsStep::refresh() {
+    WelcomeParts::clear(rows_);
+    fill();
+    return true;
+}
+
+void WelcomeModelsStep::fill() {
+    using namespace WelcomeParts;
+    auto* group = new AGroup;
+    for (const auto engine : flow_.statuses().speedEngines()) group->addRow(speedRow(engine));
+    rows_->addWidget(group);
+    const auto hint = flow_.statuses().slowHint();
+    if (!hint || state_.diagnostics().afterDownloads() != ModelDiagnostics::AfterDownloads::done) return;
+    rows_->addSpacing(12);
+    auto* slow = new QWidget;
+    auto* line = bare(new QHBoxLayout(slow), 10);
+    line->addWidget(label(*hint, 13, FontWeight::regular, std::nullopt, true), 1);
+    line->addStretch(0);
+    rows_->addWidget(uiAnchor(slow, "welcome.diagSlow"));
+}
+
+QWidget* WelcomeModelsStep::speedRow(ModelEngine engine) {
+    using namespace WelcomeParts;
+    const auto& statuses = flow_.statuses();
     auto* row = new QWidget;
     row->setMinimumHeight(50);
     auto* line = bare(new QHBoxLayout(row), 14);
     line->setContentsMargins(16, 8, 16, 8);
     auto* names = bare(new QVBoxLayout, 2);
-    names->addWidget(label(state_.t()("s.mo.name." + name(engine)), 14));
+    names->addWidget(label(state_.t()("s.mo.name." + welcomeEngineName(engine)), 14));
     // A model that will not come is said in words: what waits for it.
-    if (need(engine) == Need::failed) {
-        names->addWidget(
-            uiAnchor(label(*needNote(engine), 12, FontWeight::regular, A::subtle, true), "welcome.speed.needs"));
+    if (statuses.need(engine) == WelcomeNeed::failed) {
+        names->addWidget(uiAnchor(label(*statuses.needNote(engine), 12, FontWeight::regular, A::subtle, true),
+                                  "welcome.speed.needs"));
     }
     line->addLayout(names, 1);
     line->addWidget(speedStatusView(engine));
-    return uiAnchor(row, "welcome.speed." + name(engine));
+    return uiAnchor(row, "welcome.speed." + welcomeEngineName(engine));
 }
 
-QWidget* WelcomeView::speedStatusView(ModelEngine engine) {
-    const auto status = speedStatus(engine);
-    if (status.form != SpeedStatus::Form::measuring) {
-        auto* pill = uiAnchor(new APill(status.kind, status.text), "welcome.speed.pill");
-        const bool failedDownload = status.form == SpeedStatus::Form::unmeasured && need(engine) == Need::failed;
-        if (status.form != SpeedStatus::Form::failed && !failedDownload) return pill;
+QWidget* WelcomeModelsStep::speedStatusView(ModelEngine engine) {
+    using namespace WelcomeParts;
+    using Form = WelcomeSpeedStatus::Form;
+    const auto status = flow_.statuses().speedStatus(engine);
+    if (status.form != Form::measuring) {
+        auto* pill = uiAnchor(new APill(pillKind(status.kind), status.text), "welcome.speed.pill");
+        const bool failedDownload =
+            status.form == Form::unmeasured && flow_.statuses().need(engine) == WelcomeNeed::failed;
+        if (status.form != Form::failed && !failedDownload) return pill;
         auto* box = new QWidget;
         auto* line = bare(new QHBoxLayout(box), 10);
         line->addWidget(pill, 0, Qt::AlignVCenter);
-        line->addWidget(retryButton([this, engine, failedDownload] {
-                            if (failedDownload)
-                                retryDownload(engine);
-                            else
-                                retryMeasurement(engine);
-                        }),
+        line->addWidget(retryButton(state_.t(), &flow_,
+                                    [fetch = &flow_.fetch(), engine, failedDownload] {
+                                        if (failedDownload)
+                                            fetch->retryDownload(engine);
+                                        else
+                                            fetch->retryMeasurement(engine);
+                                    }),
                         0, Qt::AlignVCenter);
         return box;
     }

@@ -1,41 +1,17 @@
 #include "Onboarding/WelcomeParts.hpp"
 
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <chrono>
-
-#include "App/DebugEnvironment.hpp"
-#include "Desktop/Hotkey.hpp"
-#include "Kit/A/ABackground.hpp"
-#include "Kit/A/AButton.hpp"
-#include "Kit/A/AChip.hpp"
-#include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIcon.hpp"
-#include "Kit/A/AKeys.hpp"
-#include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "Kit/Text/LanguageNames.hpp"
-#include "ModelFiles/DeviceNames.hpp"
-#include "ModelFiles/ModelDevicePolicy.hpp"
-#include "SettingsWindow/SModelLine.hpp"
-#include "State/AppState.hpp"
+#include "Localization/Localizer.hpp"
 
 namespace tolvex::WelcomeParts {
-
-std::string name(ModelEngine engine) { return std::string(rawValue(engine)); }
 
 KitLabel* label(const std::string& text, double points, FontWeight weight, std::optional<DynColor> colour,
                 bool wrapping) {
@@ -58,7 +34,6 @@ QBoxLayout* bare(QBoxLayout* layout, int spacing) {
     return layout;
 }
 
-// Removes every item of the layout; its widgets go at the next turn of the event loop, out of sight at once.
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -70,7 +45,19 @@ void clear(QLayout* layout) {
     }
 }
 
-// An icon centred on a 36-point tile in soft.
+QWidget* heading(const std::string& title, const std::string& subtitle) {
+    auto* box = new QWidget;
+    auto* stack = bare(new QVBoxLayout(box), 8);
+    auto* titleLabel = label(title, 30, FontWeight::bold, std::nullopt, true);
+    auto font = titleLabel->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    titleLabel->setFont(font);
+    titleLabel->setHeading(true);
+    stack->addWidget(uiAnchor(titleLabel, "welcome.heading"));
+    stack->addWidget(label(subtitle, 15, FontWeight::regular, A::muted, true));
+    return box;
+}
+
 QWidget* iconTile(const std::string& icon, DynColor colour) {
     auto* tile = new QWidget;
     tile->setFixedSize(36, 36);
@@ -80,6 +67,12 @@ QWidget* iconTile(const std::string& icon, DynColor colour) {
     kit::setForeground(glyph, colour);
     layout->addWidget(glyph, 0, Qt::AlignCenter);
     return tile;
+}
+
+QWidget* retryButton(const Localizer& t, QObject* context, const std::function<void()>& retry) {
+    auto* button = new AButton(t("welcome.retry"), {Kind::secondary, Size::s, false});
+    QObject::connect(button, &QAbstractButton::clicked, context, retry);
+    return uiAnchor(button, "welcome.retry");
 }
 
 }  // namespace tolvex::WelcomeParts
