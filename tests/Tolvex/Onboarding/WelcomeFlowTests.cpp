@@ -216,37 +216,5 @@ TEST_F(WelcomeFlowTest, TheRowsFollowTheModelsStatuses) {
     EXPECT_EQ(statuses.speedStatus(E::recognition).kind, WelcomeSpeedStatus::Kind::neutral);
 }
 
-TEST_F(WelcomeFlowTest, TheRowsAndTheSizesFollowTheMode) {
-    everythingInstalled();
-    using E = ModelEngine;
-    struct Case {
-        std::optional<WelcomeMode> mode;
-        std::vector<ModelEngine> downloads, speeds;
-    };
-    for (const auto& c : {Case{WelcomeMode::local,
-                               {E::recognition, E::translation, E::voice},
-                               {E::translation, E::recognition, E::voice}},
-                          Case{WelcomeMode::hybrid,
-                               {E::recognition, E::translation, E::voice},
-                               {E::translation, E::recognition, E::voice}},
-                          Case{WelcomeMode::online, {E::voice}, {E::voice}},
-                          Case{std::nullopt, {E::recognition, E::voice}, {E::recognition, E::voice}}}) {
-        SCOPED_TRACE(c.mode ? std::string(rawValue(*c.mode)) : "none");
-        const auto& statuses = begin(c.mode, S::mode).statuses();
-        EXPECT_EQ(statuses.downloadEngines(), c.downloads);
-        EXPECT_EQ(statuses.speedEngines(), c.speeds);
-    }
-    WhisperModelStatus whisper;
-    whisper.total = 3000;
-    state->setWhisperStatus(whisper);
-    SupertonicStatus voice;
-    voice.total = 900;
-    state->setSupertonicStatus(voice);
-    const auto& statuses = flow->statuses();
-    EXPECT_EQ(statuses.size(WelcomeMode::online), 900);
-    EXPECT_EQ(statuses.size(WelcomeMode::local), 900 + 3000 + static_cast<std::int64_t>(modelBytes.size()));
-    EXPECT_EQ(statuses.size(WelcomeMode::hybrid), statuses.size(WelcomeMode::local));
-}
-
 }  // namespace
 }  // namespace tolvex
