@@ -9,18 +9,16 @@ namespace tolvex {
 
 namespace {
 
-using Kind = WelcomeSpeedStatus::Kind;
-
-Kind kindOf(SpeedRating rating) {
+WelcomeSpeedStatus::Kind speedKind(SpeedRating rating) {
     switch (rating) {
         case SpeedRating::fast:
-            return Kind::ok;
+            return WelcomeSpeedStatus::Kind::ok;
         case SpeedRating::fine:
-            return Kind::warn;
+            return WelcomeSpeedStatus::Kind::warn;
         case SpeedRating::slow:
-            return Kind::bad;
+            return WelcomeSpeedStatus::Kind::bad;
     }
-    return Kind::bad;
+    return WelcomeSpeedStatus::Kind::bad;
 }
 
 }  // namespace
@@ -58,24 +56,26 @@ WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
 }
 
 WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
+    using Form = WelcomeSpeedStatus::Form;
+    using Kind = WelcomeSpeedStatus::Kind;
     const auto model = SModelLine::model(state_, engine);
     const auto& diagnostics = state_.diagnostics();
     if (diagnostics.measuring(engine, model.id)) {
         double fraction = 0;
         const auto& progress = diagnostics.progress();
         if (diagnostics.currentDevice(engine, model.id) && progress) fraction = progress->share();
-        return {WelcomeSpeedStatus::Form::measuring, fraction, Kind::neutral, ""};
+        return {Form::measuring, fraction, Kind::neutral, ""};
     }
     const auto& t = state_.t();
     const auto speed = SModelLine::speed(state_, engine);
-    if (speed && speed->failed) return {WelcomeSpeedStatus::Form::failed, 0, Kind::bad, t("welcome.measureFailed")};
+    if (speed && speed->failed) return {Form::failed, 0, Kind::bad, t("welcome.measureFailed")};
     if (!speed) {
         // "Waiting" only for what comes: a download on its way, or a measurement queued after the downloads.
         const auto status = need(engine);
         const bool measured = diagnostics.afterDownloads() == ModelDiagnostics::AfterDownloads::done;
         if (status == WelcomeNeed::failed || (status == WelcomeNeed::ready && measured))
-            return {WelcomeSpeedStatus::Form::unmeasured, 0, Kind::neutral, t("welcome.notMeasured")};
-        return {WelcomeSpeedStatus::Form::waiting, 0, Kind::neutral, t("welcome.waits")};
+            return {Form::unmeasured, 0, Kind::neutral, t("welcome.notMeasured")};
+        return {Form::waiting, 0, Kind::neutral, t("welcome.waits")};
     }
     // The model line without its size: what remains is the speed.
     const std::string separator = " · ";
@@ -83,7 +83,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     const auto size = meta.find(separator);
     std::string text = t(speed->device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
     if (size != std::string::npos) text += separator + meta.substr(size + separator.size());
-    return {WelcomeSpeedStatus::Form::rated, 0, kindOf(SpeedRatings::of(engine, speed->figure)), text};
+    return {Form::rated, 0, speedKind(SpeedRatings::of(engine, speed->figure)), text};
 }
 
 WelcomeNeed WelcomeStatuses::need(ModelEngine engine) const {
