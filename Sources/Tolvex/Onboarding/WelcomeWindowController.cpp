@@ -10,6 +10,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
+#include "Onboarding/WelcomeDownloads.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "State/AppState.hpp"
 

@@ -67,12 +67,12 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     EXPECT_EQ(rowState(ModelEngine::translation), *state->localStatus().at(modelId).error);
     EXPECT_TRUE(settingsSaved.empty());
     EXPECT_FALSE(config().contains("dictationEnabled"));
-    EXPECT_EQ(view().pending(), (WelcomeView::Pending{true, false, {modelId}}));  // the voice came
+    EXPECT_EQ(flow().fetch().pending(), (WelcomePending{true, false, {modelId}}));  // the voice came
 
     server.serve(whisperPath, whisperBytes);
     server.serve(modelPath, modelBytes);
     ASSERT_TRUE(click("welcome.continue"));
-    EXPECT_EQ(view().step(), WelcomeStep::models);
+    EXPECT_EQ(flow().step(), WelcomeStep::models);
     ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
     EXPECT_FALSE(state->whisperStatus().error);
 }
@@ -205,7 +205,7 @@ TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowAndASecondStartDoesNot) {
     ASSERT_NE(welcome->window(), nullptr);
     EXPECT_TRUE(welcome->window()->isVisible());
     ASSERT_NE(welcome->view(), nullptr);
-    EXPECT_EQ(welcome->view()->step(), WelcomeStep::mode);
+    EXPECT_EQ(welcome->view()->flow().step(), WelcomeStep::mode);
     welcome->window()->close();
     main->drain();
     EXPECT_EQ(config()["welcomeDone"], true);

@@ -5,100 +5,31 @@
 #include <QTest>
 #include <QWidget>
 
-#include <chrono>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Concurrency/ManualClock.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
-#include "Tolvex/State/AppStateFixture.hpp"
-#include "support/ModelFileFixtures.hpp"
-#include "support/RangeFileServer.hpp"
+#include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 
 namespace tolvex::test {
 
-using Keys = std::set<std::string>;
-
-// A welcome window over a state whose model files come from a local file server: the shipped local model's id and
-// qualities, and small files of their own sizes and digests for it, for the recogniser and for the voice. Measurements
-// wait on a manual clock. What the window hands over is recorded.
-class WelcomeFixture : public AppStateFixture {
+// A welcome window over the flow fixture's state. What the window hands over is recorded.
+class WelcomeFixture : public WelcomeFlowFixture {
 protected:
-    const std::string whisperBytes = bytesOf(3000, 'w');
-    const std::string vadBytes = bytesOf(700, 'v');
-    const std::string modelBytes = bytesOf(5000, 'm');
-    const std::string voiceBytes = bytesOf(900, 's');
-
-    WelcomeFixture() {
-        kit::setAnimationsEnabled(false);
-        sharedRoot();  // names the model's path and id
-    }
+    WelcomeFixture() { kit::setAnimationsEnabled(false); }
     ~WelcomeFixture() override {
         controller.reset();
         state.reset();
     }
 
-    // The shipped shared data with the test's model files.
-    nlohmann::json sharedRoot() {
-        std::ifstream file(SharedData::resourceFile());
-        auto root = nlohmann::json::parse(file);
-        root["dictation"]["WHISPER_FILES"] = {{"model",
-                                               {{"name", "ggml-test.bin"},
-                                                {"url", server.url(whisperPath)},
-                                                {"size", whisperBytes.size()},
-                                                {"sha256", digestOf(whisperBytes)}}},
-                                              {"vad",
-                                               {{"name", "ggml-vad.bin"},
-                                                {"url", server.url(vadPath)},
-                                                {"size", vadBytes.size()},
-                                                {"sha256", digestOf(vadBytes)}}}};
-        auto& models = root["localLlm"]["LOCAL_LLM_MODELS"];
-        auto model = models.at(0);
-        model["files"] = {{{"name", "model.gguf"}, {"bytes", modelBytes.size()}, {"sha256", digestOf(modelBytes)}}};
-        model["approxBytes"] = modelBytes.size();
-        models = nlohmann::json::array({model});
-        modelPath =
-            "/" + model["repo"].get<std::string>() + "/resolve/" + model["revision"].get<std::string>() + "/model.gguf";
-        modelId = model["id"].get<std::string>();
-        return root;
-    }
-
-    AppEnvironment welcomeEnvironment() {
-        auto environment = this->environment();
-        environment.shared = sharedOf(sharedRoot());
-        environment.modelHub = server.url("/");
-        environment.voiceFiles = {{"onnx/voice.onnx", static_cast<std::int64_t>(voiceBytes.size()),
-                                   digestOf(voiceBytes), std::string(Supertonic::repo),
-                                   std::string(Supertonic::revision)}};
-        environment.clock = &clock;
-        return environment;
-    }
-
-    // Serves the three files, each answering `script` first.
-    void serveAll(std::vector<FileReply> whisperScript = {}, std::vector<FileReply> modelScript = {}) {
-        server.serve(whisperPath, whisperBytes, std::move(whisperScript));
-        server.serve(vadPath, vadBytes);
-        server.serve(modelPath, modelBytes, std::move(modelScript));
-        server.serve(voicePath, voiceBytes);
-    }
-
     void start() {
-        if (!state) state = make(welcomeEnvironment());
-        state->onSettingsSaved = [this](const Keys& keys) {
-            settingsSaved.push_back(keys);
-            order.push_back("settingsSaved");
-        };
-        state->mainWindowOpener = [this] { order.push_back("mainWindow"); };
+        makeState();
         controller = std::make_unique<WelcomeWindowController>(*state);
         controller->onClosed = [this](const Keys& keys) {
             closedWith.push_back(keys);
@@ -113,24 +44,7 @@ protected:
     }
 
     WelcomeView& view() { return *controller->view(); }
-
-    // Runs the main queue and Qt's events once, so that statuses arrive and new widgets are laid out.
-    void settle() {
-        main->drain();
-        QApplication::processEvents();
-        main->drain();
-    }
-
-    // Settles until `done` holds; false after 20 s.
-    bool pump(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limit) {
-            settle();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
+    WelcomeFlow& flow() { return view().flow(); }
 
     template <class W = QWidget>
     W* find(const std::string& name, QWidget* in = nullptr) {
@@ -155,19 +69,8 @@ protected:
         return "";
     }
 
-    RangeFileServer server;
-    ManualClock clock;
-    std::unique_ptr<CountingState> state;
     std::unique_ptr<WelcomeWindowController> controller;
     std::vector<Keys> closedWith;
-    std::vector<Keys> settingsSaved;
-    std::vector<std::string> order;
-    std::string modelPath;
-    std::string modelId;
-    const std::string whisperPath = "/whisper/ggml-test.bin";
-    const std::string vadPath = "/whisper/ggml-vad.bin";
-    const std::string voicePath =
-        "/" + std::string(Supertonic::repo) + "/resolve/" + std::string(Supertonic::revision) + "/onnx/voice.onnx";
 };
 
 }  // namespace tolvex::test

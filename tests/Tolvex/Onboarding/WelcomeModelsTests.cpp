@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
-    using Kind = APill::Kind;
+    using Kind = WelcomeSpeedStatus::Kind;
     open(WelcomeMode::local, WelcomeStep::finish);
     struct Case {
         ModelEngine engine;
@@ -80,8 +80,8 @@ TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
         SCOPED_TRACE(std::string(rawValue(c.engine)) + " " + c.figure);
         units[c.engine] = c.unit;
         measure({c.engine});
-        const auto status = view().speedStatus(c.engine);
-        EXPECT_EQ(status.form, WelcomeView::SpeedStatus::Form::rated);
+        const auto status = flow().statuses().speedStatus(c.engine);
+        EXPECT_EQ(status.form, WelcomeSpeedStatus::Form::rated);
         EXPECT_EQ(status.kind, c.kind);
         const auto speed = state->t()("s.mo.speed." + std::string(rawValue(c.engine)), {{"sec", c.figure}});
         EXPECT_EQ(status.text, state->t()("device.processor") + " · " + speed);
@@ -90,7 +90,7 @@ TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
 
 TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
     open(WelcomeMode::local, WelcomeStep::mode);
-    EXPECT_FALSE(view().slowHint());
+    EXPECT_FALSE(flow().statuses().slowHint());
     EXPECT_EQ(find("welcome.slowHint"), nullptr);
     struct Case {
         ModelEngine engine;
@@ -107,7 +107,7 @@ TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
         const auto speed = t("device.speed." + std::string(rawValue(c.engine)),
                              {{"sec", c.figure}, {"device", t("device.processor")}});
         const auto hint = t("welcome.slowHint", {{"model", model.name}, {"speed", speed}});
-        EXPECT_EQ(view().slowHint(), hint);
+        EXPECT_EQ(flow().statuses().slowHint(), hint);
         // The online card warns with it.
         EXPECT_EQ(shown("welcome.slowHint"), hint);
     }
@@ -123,7 +123,7 @@ TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows
     ASSERT_NE(find("welcome.diagnostics"), nullptr);
     EXPECT_EQ(state->diagnostics().afterDownloads(), After::waiting);
     ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
-    EXPECT_EQ(view().speedStatus(ModelEngine::translation).form, WelcomeView::SpeedStatus::Form::waiting);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).form, WelcomeSpeedStatus::Form::waiting);
     EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.translation")), state->t()("welcome.waits"));
 
     // One poll later the recogniser still downloads: nothing is measured.
@@ -135,14 +135,14 @@ TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows
     state->setWhisperStatus({});
     clock.advance(2s);
     ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
-    EXPECT_EQ(view().speedStatus(ModelEngine::translation).kind, APill::Kind::bad);
-    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).kind, APill::Kind::ok);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).kind, WelcomeSpeedStatus::Kind::bad);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).kind, WelcomeSpeedStatus::Kind::ok);
     EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.recognition")),
-              view().speedStatus(ModelEngine::recognition).text);
+              flow().statuses().speedStatus(ModelEngine::recognition).text);
     // The slow translation model shows in the slow row once the measurement is done.
     auto* slow = find("welcome.diagSlow");
     ASSERT_NE(slow, nullptr);
-    EXPECT_EQ(slow->findChild<KitLabel*>()->text(), *view().slowHint());
+    EXPECT_EQ(slow->findChild<KitLabel*>()->text(), *flow().statuses().slowHint());
 }
 
 TEST_F(WelcomeModels, ModelsMeasuredNowOrQueuedShowABarAndAPercentage) {
@@ -151,15 +151,15 @@ TEST_F(WelcomeModels, ModelsMeasuredNowOrQueuedShowABarAndAPercentage) {
     bool ended = false;
     state->diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
                                  [&](bool) { ended = true; });
-    const auto translation = view().speedStatus(ModelEngine::translation);
-    EXPECT_EQ(translation.form, WelcomeView::SpeedStatus::Form::measuring);
+    const auto translation = flow().statuses().speedStatus(ModelEngine::translation);
+    EXPECT_EQ(translation.form, WelcomeSpeedStatus::Form::measuring);
     EXPECT_EQ(translation.fraction, 0);
-    const auto queued = view().speedStatus(ModelEngine::recognition);
-    EXPECT_EQ(queued.form, WelcomeView::SpeedStatus::Form::measuring);
+    const auto queued = flow().statuses().speedStatus(ModelEngine::recognition);
+    EXPECT_EQ(queued.form, WelcomeSpeedStatus::Form::measuring);
     EXPECT_EQ(queued.fraction, 0);
-    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, WelcomeView::SpeedStatus::Form::waiting);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::voice).form, WelcomeSpeedStatus::Form::waiting);
     ASSERT_TRUE(pump([&] { return ended; }));
-    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, WelcomeView::SpeedStatus::Form::rated);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).form, WelcomeSpeedStatus::Form::rated);
 }
 
 TEST_F(WelcomeModels, SkipStopsTheMeasurementAndMovesToTheLastStep) {
@@ -175,20 +175,20 @@ TEST_F(WelcomeModels, SkipStopsTheMeasurementAndMovesToTheLastStep) {
     EXPECT_EQ(shown("welcome.speed.percent", find("welcome.speed.recognition")), "0 %");
     EXPECT_TRUE(state->diagnostics().busy());
     ASSERT_TRUE(click("welcome.skip"));
-    EXPECT_EQ(view().step(), WelcomeStep::finish);
+    EXPECT_EQ(flow().step(), WelcomeStep::finish);
     EXPECT_TRUE(pump([&] { return !state->diagnostics().busy(); }));
     EXPECT_FALSE(measured);
     EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
 }
 
 TEST_F(WelcomeModels, AFailedMeasurementSaysSoAndItsRetryMeasuresAgain) {
-    using Form = WelcomeView::SpeedStatus::Form;
+    using Form = WelcomeSpeedStatus::Form;
     units = {{ModelEngine::translation, 1s}};
     failing = {ModelEngine::translation};
     open(WelcomeMode::local, WelcomeStep::models);
     measure({ModelEngine::translation});
     settle();
-    EXPECT_EQ(view().speedStatus(ModelEngine::translation).form, Form::failed);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).form, Form::failed);
     auto* row = find("welcome.speed.translation");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(shown("welcome.speed.pill", row), state->t()("welcome.measureFailed"));
@@ -197,11 +197,11 @@ TEST_F(WelcomeModels, AFailedMeasurementSaysSoAndItsRetryMeasuresAgain) {
     auto* retry = find<QAbstractButton>("welcome.retry", row);
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-    ASSERT_TRUE(pump([&] { return view().speedStatus(ModelEngine::translation).form == Form::rated; }));
+    ASSERT_TRUE(pump([&] { return flow().statuses().speedStatus(ModelEngine::translation).form == Form::rated; }));
 }
 
 TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) {
-    using Form = WelcomeView::SpeedStatus::Form;
+    using Form = WelcomeSpeedStatus::Form;
     using After = ModelDiagnostics::AfterDownloads;
     units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
     const auto& t = state->t();
@@ -214,8 +214,8 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     open(WelcomeMode::local, WelcomeStep::models);
     const auto row = [&](ModelEngine engine) { return find("welcome.speed." + std::string(rawValue(engine))); };
     // A download on its way, and a model measured once the downloads are done, wait.
-    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, Form::waiting);
-    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, Form::waiting);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).form, Form::waiting);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::voice).form, Form::waiting);
     EXPECT_EQ(find("welcome.speed.needs", row(ModelEngine::recognition)), nullptr);
 
     // A failed download will not be measured, and the row says what waits for it.
@@ -223,7 +223,7 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     whisper.error = "The server answered with an error (HTTP 404).";
     state->setWhisperStatus(whisper);
     settle();
-    EXPECT_EQ(view().speedStatus(ModelEngine::recognition).form, Form::unmeasured);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).form, Form::unmeasured);
     EXPECT_EQ(shown("welcome.speed.pill", row(ModelEngine::recognition)), t("welcome.notMeasured"));
     EXPECT_EQ(shown("welcome.speed.needs", row(ModelEngine::recognition)), t("welcome.needs.recognition"));
     EXPECT_NE(find<QAbstractButton>("welcome.retry", row(ModelEngine::recognition)), nullptr);
@@ -231,7 +231,7 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     // Once the measurement after the downloads is done, a model it could not measure is not measured.
     clock.advance(2s);
     ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
-    EXPECT_EQ(view().speedStatus(ModelEngine::voice).form, Form::unmeasured);
+    EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::voice).form, Form::unmeasured);
     EXPECT_EQ(find("welcome.speed.needs", row(ModelEngine::voice)), nullptr);
 }
 

@@ -16,24 +16,9 @@ using test::Keys;
 
 class WelcomeSteps : public test::WelcomeFixture {
 protected:
-    // Nothing left to download: every status says installed.
-    void everythingInstalled() {
-        if (!state) state = make(welcomeEnvironment());
-        WhisperModelStatus whisper;
-        whisper.installed = true;
-        state->setWhisperStatus(whisper);
-        SupertonicStatus voice;
-        voice.installed = true;
-        state->setSupertonicStatus(voice);
-        LocalLlmStatus local;
-        local.modelId = modelId;
-        local.installed = true;
-        state->setLocalStatus({{modelId, local}});
-    }
-
     std::vector<std::string> chips() {
         std::vector<std::string> codes;
-        for (const auto& code : view().spoken()) {
+        for (const auto& code : flow().languages().spoken()) {
             if (find(("welcome.chip." + code))) codes.push_back(code);
         }
         return codes;
@@ -75,24 +60,24 @@ TEST_F(WelcomeSteps, ContinueWaitsForAModeAndReturnDoesNothingMeanwhile) {
     EXPECT_FALSE(next->isEnabled());
     QTest::keyClick(&view(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    EXPECT_EQ(flow().step(), WelcomeStep::mode);
     ASSERT_TRUE(click("welcome.continue"));
-    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    EXPECT_EQ(flow().step(), WelcomeStep::mode);
 
     ASSERT_TRUE(click("welcome.mode.online"));
-    EXPECT_EQ(view().mode(), WelcomeMode::online);
-    EXPECT_FALSE(view().wantWhisper());
-    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    EXPECT_EQ(flow().choice().mode, WelcomeMode::online);
+    EXPECT_FALSE(flow().choice().wantWhisper);
+    EXPECT_EQ(flow().step(), WelcomeStep::mode);
     auto* online = find<QAbstractButton>("welcome.mode.online");
     ASSERT_NE(online, nullptr);
     EXPECT_TRUE(online->isChecked());
     EXPECT_FALSE(find<QAbstractButton>("welcome.mode.local")->isChecked());
     ASSERT_TRUE(click("welcome.mode.local"));
-    EXPECT_TRUE(view().wantWhisper());
+    EXPECT_TRUE(flow().choice().wantWhisper);
     EXPECT_TRUE(find<QAbstractButton>("welcome.continue")->isEnabled());
     QTest::keyClick(&view(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    EXPECT_EQ(flow().step(), WelcomeStep::languages);
 }
 
 // Keys go where a person's keys go: to the focused widget of the active window, or the window itself.
@@ -108,15 +93,15 @@ TEST_F(WelcomeSteps, ReturnGoesOnAndEscapeGoesBackFromTheWindowsFocus) {
     };
     ASSERT_TRUE(click("welcome.mode.local"));
     press(Qt::Key_Return);
-    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    EXPECT_EQ(flow().step(), WelcomeStep::languages);
     press(Qt::Key_Return);
-    EXPECT_EQ(view().step(), WelcomeStep::models);
+    EXPECT_EQ(flow().step(), WelcomeStep::models);
     press(Qt::Key_Escape);
-    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    EXPECT_EQ(flow().step(), WelcomeStep::languages);
     press(Qt::Key_Escape);
-    EXPECT_EQ(view().step(), WelcomeStep::mode);
+    EXPECT_EQ(flow().step(), WelcomeStep::mode);
     press(Qt::Key_Escape);
-    EXPECT_EQ(view().step(), WelcomeStep::mode) << "the first step has nothing before it";
+    EXPECT_EQ(flow().step(), WelcomeStep::mode) << "the first step has nothing before it";
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -128,21 +113,21 @@ TEST_F(WelcomeSteps, BackAndContinueMoveOneStepInEveryModeAndUndoNothing) {
     for (const auto* button : {"welcome.continue", "welcome.continue", "welcome.continue", "welcome.back",
                                "welcome.back", "welcome.back", "welcome.continue"}) {
         ASSERT_TRUE(click(button)) << button;
-        visited.push_back(view().step());
+        visited.push_back(flow().step());
     }
     using S = WelcomeStep;
     EXPECT_EQ(visited,
               (std::vector{S::languages, S::models, S::finish, S::models, S::languages, S::mode, S::languages}));
-    EXPECT_EQ(view().mode(), WelcomeMode::online);
+    EXPECT_EQ(flow().choice().mode, WelcomeMode::online);
 }
 
 TEST_F(WelcomeSteps, ContinueWithNothingMissingStartsNothingAndStillMovesOn) {
     everythingInstalled();
     open(WelcomeMode::local, WelcomeStep::languages);
-    EXPECT_FALSE(view().pending().any());
+    EXPECT_FALSE(flow().fetch().pending().any());
     EXPECT_FALSE(state->diagnostics().afterDownloads());
     ASSERT_TRUE(click("welcome.continue"));
-    EXPECT_EQ(view().step(), WelcomeStep::models);
+    EXPECT_EQ(flow().step(), WelcomeStep::models);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(config().contains("localLlmModel"));
     // The models step asks for the measurement each time it comes on screen.
@@ -174,9 +159,10 @@ TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
     open(std::nullopt, WelcomeStep::mode, false);
     const auto& whisper = state->whisperStatus();
     const auto voice = state->supertonicStatus().total;
-    EXPECT_EQ(view().size(WelcomeMode::online), voice);
-    EXPECT_EQ(view().size(WelcomeMode::local), voice + whisper.total + static_cast<std::int64_t>(modelBytes.size()));
-    EXPECT_EQ(view().size(WelcomeMode::hybrid), view().size(WelcomeMode::local));
+    EXPECT_EQ(flow().statuses().size(WelcomeMode::online), voice);
+    EXPECT_EQ(flow().statuses().size(WelcomeMode::local),
+              voice + whisper.total + static_cast<std::int64_t>(modelBytes.size()));
+    EXPECT_EQ(flow().statuses().size(WelcomeMode::hybrid), flow().statuses().size(WelcomeMode::local));
     auto* card = find("welcome.mode.online");
     ASSERT_NE(card, nullptr);
     const auto size = state->t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(*state, voice)}});
@@ -202,13 +188,13 @@ TEST_F(WelcomeSteps, TheRowsFollowTheMode) {
         SCOPED_TRACE(c.mode ? std::string(rawValue(*c.mode)) : "none");
         everythingInstalled();
         open(c.mode, WelcomeStep::languages);
-        EXPECT_EQ(view().downloadEngines(), c.downloads);
+        EXPECT_EQ(flow().statuses().downloadEngines(), c.downloads);
         for (const auto engine : {E::translation, E::recognition, E::voice}) {
             const bool listed = std::ranges::find(c.downloads, engine) != c.downloads.end();
             EXPECT_EQ(find("welcome.download." + std::string(rawValue(engine))) != nullptr, listed);
         }
         ASSERT_TRUE(click("welcome.continue"));
-        EXPECT_EQ(view().speedEngines(), c.speeds);
+        EXPECT_EQ(flow().statuses().speedEngines(), c.speeds);
         for (const auto engine : {E::translation, E::recognition, E::voice}) {
             const bool listed = std::ranges::find(c.speeds, engine) != c.speeds.end();
             EXPECT_EQ(find("welcome.speed." + std::string(rawValue(engine))) != nullptr, listed);
@@ -279,16 +265,16 @@ TEST_F(WelcomeSteps, ChipsAddAndRemoveSpokenLanguages) {
     writeConfig({{"dictationLanguage", "auto"}, {"dictationExtraLanguages", nlohmann::json::array()}});
     everythingInstalled();
     open(WelcomeMode::local, WelcomeStep::languages);
-    EXPECT_TRUE(view().spoken().empty());
-    view().addSpoken("de");
+    EXPECT_TRUE(flow().languages().spoken().empty());
+    flow().languages().addSpoken("de");
     settle();
     EXPECT_EQ(config()["dictationLanguage"], "de");
-    view().addSpoken("fr");
+    flow().languages().addSpoken("fr");
     settle();
     EXPECT_EQ(config()["dictationExtraLanguages"], nlohmann::json::array({"fr"}));
     EXPECT_EQ(chips(), (std::vector<std::string>{"de", "fr"}));
     // The menu offers neither again; picking an entry adds its language.
-    auto entries = view().addMenuEntries();
+    auto entries = flow().languages().addMenuEntries();
     for (const auto& entry : entries) {
         EXPECT_NE(entry.title, LanguageNames::inInterface("de", *state));
         EXPECT_NE(entry.title, LanguageNames::inInterface("fr", *state));
@@ -335,7 +321,7 @@ TEST_F(WelcomeSteps, TheTargetDropdownShowsRussianUntilAPick) {
     ASSERT_NE(dropdown, nullptr);
     EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ru", *state));
     EXPECT_FALSE(config().contains("targetLanguage"));
-    view().setTarget("ja");
+    flow().languages().setTarget("ja");
     settle();
     EXPECT_EQ(config()["targetLanguage"], "ja");
     dropdown = find("welcome.translateTo")->findChild<ADropdownBase*>();
@@ -423,7 +409,7 @@ TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMain
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_TRUE(click("welcome.continue"));
-    ASSERT_EQ(view().step(), WelcomeStep::finish);
+    ASSERT_EQ(flow().step(), WelcomeStep::finish);
     ASSERT_NE(find("welcome.cloudStrip"), nullptr);
     ASSERT_TRUE(click("welcome.openApp"));
     EXPECT_EQ(controller->window(), nullptr);
@@ -443,7 +429,7 @@ TEST_F(WelcomeSteps, SignInClosesTheWindowThenOpensTheAccountSectionThenTheMainW
     everythingInstalled();
     open(WelcomeMode::hybrid, WelcomeStep::finish);
     const auto providerBefore = config().value("interpreterProvider", nlohmann::json());
-    view().openSettings = [&](SettingsSection section, const std::optional<std::string>& panel) {
+    flow().openSettings = [&](SettingsSection section, const std::optional<std::string>& panel) {
         order.push_back(std::string("openSettings ") + (section == SettingsSection::account ? "account" : "other") +
                         (panel ? " panel" : "") + (controller->window() ? " while open" : ""));
     };

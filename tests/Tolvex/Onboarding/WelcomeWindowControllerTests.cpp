@@ -50,10 +50,10 @@ TEST_F(WelcomeController, TheWindowOpensAtTheStepItIsAskedFor) {
         start();
         controller->show(c.mode, c.step, c.firstStepToo);
         ASSERT_NE(controller->view(), nullptr);
-        EXPECT_EQ(view().step(), c.shown);
-        EXPECT_EQ(view().mode(), c.mode);
-        EXPECT_EQ(view().wantWhisper(), c.wantWhisper);
-        EXPECT_TRUE(view().wantVoice());
+        EXPECT_EQ(flow().step(), c.shown);
+        EXPECT_EQ(flow().choice().mode, c.mode);
+        EXPECT_EQ(flow().choice().wantWhisper, c.wantWhisper);
+        EXPECT_TRUE(flow().choice().wantVoice);
         EXPECT_EQ(controller->window()->windowTitle(), "Tolvex");
         controller->window()->close();
         settle();
@@ -67,8 +67,8 @@ TEST_F(WelcomeController, ASecondShowKeepsTheFirstWindowItsModeAndStep) {
     controller->show(WelcomeMode::online, WelcomeStep::finish, true);
     EXPECT_EQ(controller->window(), first);
     EXPECT_EQ(controller->view(), firstView);
-    EXPECT_EQ(view().mode(), WelcomeMode::hybrid);
-    EXPECT_EQ(view().step(), WelcomeStep::languages);
+    EXPECT_EQ(flow().choice().mode, WelcomeMode::hybrid);
+    EXPECT_EQ(flow().step(), WelcomeStep::languages);
     EXPECT_TRUE(first->isVisible());
 }
 
@@ -86,7 +86,7 @@ TEST_F(WelcomeController, ClosingAtTheFirstStepEndsTheFlowAndHandsOverNothingOne
     // Shown again, it is a fresh window at its first step.
     controller->show(std::nullopt, WelcomeStep::mode, false);
     ASSERT_NE(controller->view(), nullptr);
-    EXPECT_FALSE(view().mode());
+    EXPECT_FALSE(flow().choice().mode);
 }
 
 TEST_F(WelcomeController, KeysSavedOnTheWayAreHandedOverAtCloseAndThenForgotten) {
@@ -163,13 +163,13 @@ TEST_F(WelcomeController, TheDefaultLocalModelIsTheFirstFitForEveryTask) {
                           Case{"first fit", {model("a", noStyle), model("b", all), model("c", all)}, "b"},
                           Case{"none fits", {model("a", noStyle), model("b", missingTask)}, "b"}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WelcomeView::defaultLocalModel(LocalLlmCatalog(c.models)), c.chosen);
+        EXPECT_EQ(WelcomeChoice::defaultLocalModel(LocalLlmCatalog(c.models)), c.chosen);
     }
 }
 
 TEST_F(WelcomeController, TheShippedCatalogueGivesItsModelAndAnEmptyOneNothing) {
     open(WelcomeMode::local, WelcomeStep::mode);
-    EXPECT_EQ(view().wantLocal(), std::set<std::string>{modelId});
+    EXPECT_EQ(flow().choice().wantLocal, std::set<std::string>{modelId});
     controller->window()->close();
     settle();
 
@@ -180,21 +180,21 @@ TEST_F(WelcomeController, TheShippedCatalogueGivesItsModelAndAnEmptyOneNothing) 
     controller.reset();
     state = make(std::move(environment));
     open(WelcomeMode::local, WelcomeStep::mode);
-    EXPECT_TRUE(view().wantLocal().empty());
-    EXPECT_TRUE(view().pending().local.empty());
+    EXPECT_TRUE(flow().choice().wantLocal.empty());
+    EXPECT_TRUE(flow().fetch().pending().local.empty());
     // The translation row has nothing to show but a size of zero.
-    EXPECT_EQ(view().rowStatus(ModelEngine::translation), WelcomeView::RowStatus{});
+    EXPECT_EQ(flow().statuses().rowStatus(ModelEngine::translation), WelcomeRowStatus{});
 }
 
 TEST_F(WelcomeController, ANewSkinBuildsTheViewAgainFromItsFirstValues) {
     open(std::nullopt, WelcomeStep::mode, false);
     ASSERT_TRUE(click("welcome.mode.hybrid"));
     ASSERT_TRUE(click("welcome.continue"));
-    ASSERT_EQ(view().step(), WelcomeStep::languages);
+    ASSERT_EQ(flow().step(), WelcomeStep::languages);
     state->setSkin(Skin::graphite);
     settle();
-    EXPECT_EQ(view().step(), WelcomeStep::mode);
-    EXPECT_FALSE(view().mode());
+    EXPECT_EQ(flow().step(), WelcomeStep::mode);
+    EXPECT_FALSE(flow().choice().mode);
 }
 
 TEST_F(WelcomeController, TheWindowFitsSmallScreensAndKeepsItsSizeWhereItFits) {

@@ -86,7 +86,7 @@ TEST_F(WelcomeOnTheDesktop, EveryStepsMainButtonIsOnTheScreenAndReturnTakesIt) {
             EXPECT_EQ(order, (std::vector<std::string>{"mainWindow", "closed"}));
         } else {
             const auto next = static_cast<WelcomeStep>(static_cast<int>(step) + 1);
-            EXPECT_TRUE(pump([&] { return view().step() == next; })) << rawValue(view().step());
+            EXPECT_TRUE(pump([&] { return flow().step() == next; })) << rawValue(flow().step());
             controller->window()->close();
             settle();
         }

@@ -1,0 +1,127 @@
+#include "Onboarding/WelcomeFetch.hpp"
+
+#include <QPointer>
+
+#include <chrono>
+
+#include "App/DebugEnvironment.hpp"
+#include "Concurrency/MainQueue.hpp"
+#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+WelcomeFetch::WelcomeFetch(AppState& state, WelcomeDownloads& downloads, const WelcomeChoice& choice,
+                           std::function<void(const Keys&)> saved)
+    : state_(state), downloads_(downloads), choice_(choice), saved_(std::move(saved)) {}
+
+bool WelcomeFetch::snapshot() { return DebugEnvironment::value("TOLVEX_SNAPSHOT").has_value(); }
+
+WelcomePending WelcomeFetch::pending() const {
+    WelcomePending pending;
+    const auto& whisper = state_.whisperStatus();
+    const auto& voice = state_.supertonicStatus();
+    pending.whisper = choice_.wantWhisper && !whisper.installed && !whisper.downloading;
+    pending.voice = choice_.wantVoice && !voice.installed && !voice.downloading;
+    if (!choice_.runsLocally()) return pending;
+    for (const auto& model : state_.localModels().catalog().models) {
+        if (!choice_.wantLocal.contains(model.id)) continue;
+        const auto status = state_.localStatus().find(model.id);
+        const bool missing =
+            status == state_.localStatus().end() || (!status->second.installed && !status->second.downloading);
+        if (missing) pending.local.push_back(model.id);
+    }
+    return pending;
+}
+
+WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
+    // A snapshot run pictures the flow and leaves the settings as they are.
+    if (!choice_.runsLocally() || snapshot()) return {};
+    const auto& models = state_.localModels().catalog().models;
+    for (auto model = models.rbegin(); model != models.rend(); ++model) {
+        if (!choice_.wantLocal.contains(model->id)) continue;
+        state_.save({{"localLlmModel", model->id}});
+        return {"localLlmModel"};
+    }
+    return {};
+}
+
+void WelcomeFetch::download() {
+    // A snapshot run downloads nothing.
+    if (snapshot()) return;
+    const auto work = pending();
+    if (!work.local.empty()) saved_(markChosenModel());
+    if (work.whisper) startWhisper();
+    if (work.voice) startVoice();
+    if (!work.local.empty()) startLocal(work.local);
+    if (choice_.runsLocally()) measureAfterDownloads();
+}
+
+void WelcomeFetch::retryDownload(ModelEngine engine) {
+    if (snapshot()) return;
+    const auto work = pending();
+    switch (engine) {
+        case ModelEngine::recognition:
+            if (work.whisper) startWhisper();
+            break;
+        case ModelEngine::voice:
+            if (work.voice) startVoice();
+            break;
+        case ModelEngine::translation:
+            if (work.local.empty()) break;
+            saved_(markChosenModel());
+            startLocal(work.local);
+            break;
+    }
+    if (choice_.runsLocally()) measureAfterDownloads();
+}
+
+void WelcomeFetch::retryMeasurement(ModelEngine engine) {
+    auto& diagnostics = state_.diagnostics();
+    diagnostics.measure(diagnostics.targets(diagnostics.downloaded(engine)));
+}
+
+void WelcomeFetch::startWhisper() {
+    downloads_.start([state = &state_, main = MainQueue::shared(), alive = QPointer(&state_)] {
+        state->whisperModels().download(false);
+        main->post([alive] {
+            if (!alive || !alive->whisperModels().isInstalled()) return;
+            alive->save({{"dictationEnabled", true}});
+            alive->onSettingsSaved({"dictationEnabled"});
+        });
+    });
+}
+
+void WelcomeFetch::startVoice() {
+    downloads_.start([state = &state_] { state->supertonicModels().download(false); });
+}
+
+void WelcomeFetch::startLocal(std::vector<std::string> ids) {
+    localWanted_ = std::make_shared<std::atomic_bool>(true);
+    downloads_.start([state = &state_, ids = std::move(ids), wanted = localWanted_] {
+        for (const auto& id : ids) {
+            if (!*wanted) return;
+            state->localModels().download(id);
+        }
+    });
+}
+
+void WelcomeFetch::pauseLocalDownloads() {
+    *localWanted_ = false;
+    state_.whisperModels().pause();
+    for (const auto& id : choice_.wantLocal) state_.localModels().pause(id);
+}
+
+void WelcomeFetch::measureAfterDownloads() {
+    // A snapshot run measures nothing.
+    if (snapshot()) return;
+    state_.diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
+}
+
+void WelcomeFetch::downloadMissingVoice() {
+    if (!state_.supertonicModels().isInstalled() && !state_.supertonicStatus().downloading && !snapshot()) {
+        downloads_.start([models = &state_.supertonicModels()] { models->download(false); });
+    }
+}
+
+}  // namespace tolvex
