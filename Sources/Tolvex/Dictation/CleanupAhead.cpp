@@ -37,8 +37,8 @@ struct CleanupAhead::Request {
 
 bool CleanupAhead::cleansUp() const {
     const SettingsStore& settings = context_.state.settings();
-    // The switch is off only when set off (false or 0): missing, it counts as on.
-    return settings.string("dictationMode") == "proofread" && settings.number("dictationCleanup") != 0.0;
+    // The switch is off only when set to false: missing or of another kind, it counts as on.
+    return settings.string("dictationMode") == "proofread" && settings.flag("dictationCleanup", true);
 }
 
 CleanupAhead::Request CleanupAhead::request() const {

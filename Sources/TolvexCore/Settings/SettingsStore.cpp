@@ -170,6 +170,11 @@ bool SettingsStore::boolean(std::string_view key) const {
     return value->is_number() && value->get<double>() == 1.0;
 }
 
+bool SettingsStore::flag(std::string_view key, bool fallback) const {
+    const auto value = (*this)[key];
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
 std::optional<double> SettingsStore::number(std::string_view key) const {
     auto value = (*this)[key];
     if (!value) return std::nullopt;

@@ -73,6 +73,7 @@ public:
 
     std::optional<std::string> string(std::string_view key) const;  // when a text
     bool boolean(std::string_view key) const;                       // true for true and for the number 1
+    bool flag(std::string_view key, bool fallback = false) const;   // a JSON boolean as it is, anything else fallback
     std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
     std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
 

@@ -213,10 +213,10 @@ TEST_F(DictationServiceTest, PhaseMachine) {
     }
 }
 
-// The dictation switch reads as the settings store reads a switch: on for true and 1 only.
+// The dictation switch is on only when it holds the boolean true: a number, a text or nothing counts as off.
 TEST_F(DictationServiceTest, OnlyASwitchedOnDictationIsAvailable) {
     const std::vector<std::pair<nlohmann::json, bool>> cases = {
-        {true, true}, {1, true}, {false, false}, {0, false}, {"yes", false}, {nullptr, false},
+        {true, true}, {1, false}, {false, false}, {0, false}, {"yes", false}, {nullptr, false},
     };
     for (const auto& [value, available] : cases) {
         SCOPED_TRACE(value.dump());

@@ -277,6 +277,7 @@ struct ReaderCase {
     const char* what;
     json value;
     bool boolean;
+    std::optional<bool> flag;  // none: not a JSON boolean, so the fallback
     std::optional<double> number;
     std::optional<std::string> text;
     std::int64_t integer;  // fallback 3, range -10 ... 10
@@ -289,27 +290,32 @@ TEST_P(SettingsStoreReaders, ReadTheEffectiveValue) {
     writeConfigJSON(json{{"k", c.value}});
     auto store = open();
     EXPECT_EQ(store->boolean("k"), c.boolean) << c.what;
+    EXPECT_EQ(store->flag("k"), c.flag.value_or(false)) << c.what;
+    EXPECT_EQ(store->flag("k", true), c.flag.value_or(true)) << c.what;
     EXPECT_EQ(store->number("k"), c.number) << c.what;
     EXPECT_EQ(store->string("k"), c.text) << c.what;
     EXPECT_EQ(store->integer("k", 3, {-10, 10}), c.integer) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
-                         testing::Values(ReaderCase{"true", json(true), true, 1.0, std::nullopt, 3},
-                                         ReaderCase{"false", json(false), false, 0.0, std::nullopt, 3},
-                                         ReaderCase{"number 1", json(1), true, 1.0, std::nullopt, 1},
-                                         ReaderCase{"number 1.0", json(1.0), true, 1.0, std::nullopt, 1},
-                                         ReaderCase{"number 2", json(2), false, 2.0, std::nullopt, 2},
-                                         ReaderCase{"7.5", json(7.5), false, 7.5, std::nullopt, 8},
-                                         ReaderCase{"-7.5", json(-7.5), false, -7.5, std::nullopt, -8},
-                                         ReaderCase{"1e300", json(1e300), false, 1e300, std::nullopt, 10},
-                                         ReaderCase{"text", json("1"), false, std::nullopt, "1", 3},
-                                         ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt, 3}));
+                         testing::Values(ReaderCase{"true", json(true), true, true, 1.0, std::nullopt, 3},
+                                         ReaderCase{"false", json(false), false, false, 0.0, std::nullopt, 3},
+                                         ReaderCase{"number 1", json(1), true, std::nullopt, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 1.0", json(1.0), true, std::nullopt, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 2", json(2), false, std::nullopt, 2.0, std::nullopt, 2},
+                                         ReaderCase{"7.5", json(7.5), false, std::nullopt, 7.5, std::nullopt, 8},
+                                         ReaderCase{"-7.5", json(-7.5), false, std::nullopt, -7.5, std::nullopt, -8},
+                                         ReaderCase{"1e300", json(1e300), false, std::nullopt, 1e300, std::nullopt, 10},
+                                         ReaderCase{"text", json("1"), false, std::nullopt, std::nullopt, "1", 3},
+                                         ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt,
+                                                    std::nullopt, 3}));
 
 TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
     auto store = open();
     EXPECT_EQ(store->operator[]("never"), std::nullopt);
     EXPECT_FALSE(store->boolean("never"));
+    EXPECT_FALSE(store->flag("never"));
+    EXPECT_TRUE(store->flag("never", true));
     EXPECT_EQ(store->integer("never", 4, SettingsNumber::idleMinutes), 4);
 }
 
