@@ -152,7 +152,7 @@ void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, con
             state.remember(entry);
             key = "voice.notPasted";
         } else {
-            TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), entry.result, keys);
+            TextSystem::leaveOnClipboard(TextSystem::system.clipboard(), entry.result, keys);
         }
     }
     // The notice names the key that pastes in the target's window.

@@ -196,9 +196,9 @@ void InterpreterActions::togglePin(bool drawnOnTop) {
 }
 
 void InterpreterActions::copyTranslation() {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", service_.wholeTranslation()}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", service_.wholeTranslation()}}});
 }
 
 void InterpreterActions::copyWithMark(QObject* owner, std::function<void(bool copied)> mark) {

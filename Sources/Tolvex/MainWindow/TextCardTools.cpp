@@ -96,9 +96,9 @@ CopyMark::CopyMark(QObject* owner, std::function<void(bool copied)> show) : owne
 CopyMark::~CopyMark() { timers_.clear(); }
 
 void CopyMark::copy(const std::string& text, Clock& clock) {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", text}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", text}}});
     set(true);
     std::erase_if(timers_, [](const Task<void>& timer) { return timer.done(); });
     const Clock::Instant end = clock.now() + shownFor;

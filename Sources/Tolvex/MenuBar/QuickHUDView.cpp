@@ -245,9 +245,9 @@ QWidget* QuickHUDView::makeFooter() {
 }
 
 void QuickHUDView::copyResult() {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", model_.session().result()}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", model_.session().result()}}});
     setCopied(true);
     std::erase_if(copyTimers_, [](const Task<void>& timer) { return timer.done(); });
     const Clock::Instant end =

@@ -1,10 +1,10 @@
-#include "OtherApps/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryClipboard.hpp"
 
 namespace tolvex {
 
-Pasteboard& TextSystemCalls::memoryPasteboard() {
-    static MemoryPasteboard pasteboard;
-    return pasteboard;
+Clipboard& TextSystemCalls::memoryClipboard() {
+    static MemoryClipboard clipboard;
+    return clipboard;
 }
 
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* offeredType = "text/plain";
 
 }  // namespace
 
-std::vector<std::vector<std::string>> MemoryPasteboard::types() {
+std::vector<std::vector<std::string>> MemoryClipboard::types() {
     std::vector<std::vector<std::string>> types;
     for (const ClipboardItem& item : items_) {
         auto& names = types.emplace_back();
@@ -24,7 +24,7 @@ std::vector<std::vector<std::string>> MemoryPasteboard::types() {
     return types;
 }
 
-std::optional<std::string> MemoryPasteboard::data(std::size_t item, const std::string& type) {
+std::optional<std::string> MemoryClipboard::data(std::size_t item, const std::string& type) {
     if (source_ && item == 0 && type == offeredType) return source_->provide(std::nullopt);
     if (item >= items_.size()) return std::nullopt;
     for (const ClipboardEntry& entry : items_[item]) {
@@ -33,45 +33,45 @@ std::optional<std::string> MemoryPasteboard::data(std::size_t item, const std::s
     return std::nullopt;
 }
 
-void MemoryPasteboard::clear() {
+void MemoryClipboard::clear() {
     items_.clear();
     source_.reset();
     ++count_;
 }
 
-bool MemoryPasteboard::write(const std::vector<ClipboardItem>& items) {
+bool MemoryClipboard::write(const std::vector<ClipboardItem>& items) {
     items_ = items;
     source_.reset();
     ++count_;
     return true;
 }
 
-bool MemoryPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
+bool MemoryClipboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
     items_ = {beside};
     source_ = std::move(source);
     ++count_;
     return true;
 }
 
-std::optional<std::string> MemoryPasteboard::selectionText() {
+std::optional<std::string> MemoryClipboard::selectionText() {
     if (selectionSource_) return selectionSource_->provide(std::nullopt);
     return selection_;
 }
 
-void MemoryPasteboard::offerSelection(std::shared_ptr<PasteSource> source) {
+void MemoryClipboard::offerSelection(std::shared_ptr<PasteSource> source) {
     selectionSource_ = std::move(source);
     selection_.reset();
     selectionOurs_ = true;
 }
 
-void MemoryPasteboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
+void MemoryClipboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
     if (onlyWhileOurs && !selectionOurs_) return;
     selectionSource_.reset();
     selection_ = text;
     selectionOurs_ = true;
 }
 
-void MemoryPasteboard::selectElsewhere(std::optional<std::string> text) {
+void MemoryClipboard::selectElsewhere(std::optional<std::string> text) {
     selectionSource_.reset();
     selection_ = std::move(text);
     selectionOurs_ = false;

@@ -5,7 +5,7 @@
 // A clipboard inside the process, for a text system that reaches no desktop.
 namespace tolvex {
 
-class MemoryPasteboard final : public Pasteboard {
+class MemoryClipboard final : public Clipboard {
 public:
     std::int64_t changeCount() override { return count_; }
     std::vector<std::vector<std::string>> types() override;

@@ -1,4 +1,4 @@
-#include "OtherApps/QtPasteboard.hpp"
+#include "OtherApps/QtClipboard.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,7 +70,7 @@ QMimeData* plainText(const std::string& text) {
 
 }  // namespace
 
-QtPasteboard::QtPasteboard() {
+QtClipboard::QtClipboard() {
     // While we own the clipboard, a change is one of our writes, which count themselves.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         if (!writing_ && !owns(QClipboard::Clipboard)) ++count_;
@@ -78,11 +78,11 @@ QtPasteboard::QtPasteboard() {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-QtPasteboard::~QtPasteboard() {
+QtClipboard::~QtClipboard() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-std::vector<std::vector<std::string>> QtPasteboard::types() {
+std::vector<std::vector<std::string>> QtClipboard::types() {
     // Qt asks the owner with the last server time it has seen, and an owner that took the clipboard after that
     // moment refuses to answer.
     if (!owns(QClipboard::Clipboard)) catchUpWithServerTime();
@@ -93,7 +93,7 @@ std::vector<std::vector<std::string>> QtPasteboard::types() {
     return {types};
 }
 
-std::optional<std::string> QtPasteboard::data(std::size_t item, const std::string& type) {
+std::optional<std::string> QtClipboard::data(std::size_t item, const std::string& type) {
     const QMimeData* data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (item != 0 || !data) return std::nullopt;
     const QString format = QString::fromStdString(type);
@@ -102,14 +102,14 @@ std::optional<std::string> QtPasteboard::data(std::size_t item, const std::strin
     return bytes.toStdString();
 }
 
-void QtPasteboard::clear() {
+void QtClipboard::clear() {
     writing_ = true;
     QApplication::clipboard()->clear(QClipboard::Clipboard);
     writing_ = false;
     ++count_;
 }
 
-bool QtPasteboard::write(const std::vector<ClipboardItem>& items) {
+bool QtClipboard::write(const std::vector<ClipboardItem>& items) {
     // One clipboard item per selection: the first item is written.
     return own(QClipboard::Clipboard, [&items] {
         auto* data = new QMimeData;
@@ -121,7 +121,7 @@ bool QtPasteboard::write(const std::vector<ClipboardItem>& items) {
     });
 }
 
-bool QtPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
+bool QtClipboard::offer(std::shared_ptr<PasteSource> source, const ClipboardItem& beside) {
     return own(QClipboard::Clipboard, [&] {
         auto* data = new OfferedText(source, [this] { return asking_; });
         for (const ClipboardEntry& entry : beside)
@@ -130,7 +130,7 @@ bool QtPasteboard::offer(std::shared_ptr<PasteSource> source, const ClipboardIte
     });
 }
 
-bool QtPasteboard::own(QClipboard::Mode mode, const std::function<QMimeData*()>& make) {
+bool QtClipboard::own(QClipboard::Mode mode, const std::function<QMimeData*()>& make) {
     writing_ = true;
     QApplication::clipboard()->setMimeData(make(), mode);
     bool owned = owns(mode);
@@ -150,7 +150,7 @@ bool QtPasteboard::own(QClipboard::Mode mode, const std::function<QMimeData*()>&
     return owned;
 }
 
-bool QtPasteboard::owns(QClipboard::Mode mode) const {
+bool QtClipboard::owns(QClipboard::Mode mode) const {
     xcb_connection_t* x11 = connection();
     QClipboard* clipboard = QApplication::clipboard();
     if (!x11) return mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
@@ -158,7 +158,7 @@ bool QtPasteboard::owns(QClipboard::Mode mode) const {
     return ownerOf(mode) == xcb_get_setup(x11)->resource_id_base;
 }
 
-std::optional<std::uint32_t> QtPasteboard::ownerOf(QClipboard::Mode mode) const {
+std::optional<std::uint32_t> QtClipboard::ownerOf(QClipboard::Mode mode) const {
     xcb_connection_t* x11 = connection();
     if (!x11) return std::nullopt;
     static const xcb_atom_t clipboardAtom = atomNamed(x11, "CLIPBOARD");
@@ -169,7 +169,7 @@ std::optional<std::uint32_t> QtPasteboard::ownerOf(QClipboard::Mode mode) const 
     return clientOf(reply->owner);
 }
 
-void QtPasteboard::catchUpWithServerTime() {
+void QtClipboard::catchUpWithServerTime() {
     xcb_connection_t* x11 = connection();
     if (!x11) return;
     // An empty change of a property on the root window, which Qt watches: its notification carries the server's
@@ -184,17 +184,17 @@ void QtPasteboard::catchUpWithServerTime() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
-std::optional<std::string> QtPasteboard::selectionText() {
+std::optional<std::string> QtClipboard::selectionText() {
     const QString text = QApplication::clipboard()->text(QClipboard::Selection);
     if (text.isEmpty()) return std::nullopt;
     return text.toStdString();
 }
 
-void QtPasteboard::offerSelection(std::shared_ptr<PasteSource> source) {
+void QtClipboard::offerSelection(std::shared_ptr<PasteSource> source) {
     own(QClipboard::Selection, [&] { return new OfferedText(source, [this] { return asking_; }); });
 }
 
-void QtPasteboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
+void QtClipboard::setSelection(const std::optional<std::string>& text, bool onlyWhileOurs) {
     QClipboard* clipboard = QApplication::clipboard();
     if (onlyWhileOurs && !owns(QClipboard::Selection)) return;
     if (text) {
@@ -204,7 +204,7 @@ void QtPasteboard::setSelection(const std::optional<std::string>& text, bool onl
     }
 }
 
-std::optional<std::uint32_t> QtPasteboard::frontClient() {
+std::optional<std::uint32_t> QtClipboard::frontClient() {
     // Left open at exit: closing it after the display went would end the process.
     static auto* desktop = new platform::X11Desktop;
     const auto window = desktop->frontWindow();
@@ -212,16 +212,16 @@ std::optional<std::uint32_t> QtPasteboard::frontClient() {
     return clientOf(static_cast<std::uint32_t>(*window));
 }
 
-std::optional<std::uint32_t> QtPasteboard::selectionOwner() { return ownerOf(QClipboard::Selection); }
+std::optional<std::uint32_t> QtClipboard::selectionOwner() { return ownerOf(QClipboard::Selection); }
 
-std::optional<std::uint32_t> QtPasteboard::clientOf(std::uint32_t window) const {
+std::optional<std::uint32_t> QtClipboard::clientOf(std::uint32_t window) const {
     xcb_connection_t* x11 = connection();
     if (!x11) return std::nullopt;
     // Every resource of a client lies within its base: the bits outside the server's resource mask.
     return window & ~xcb_get_setup(x11)->resource_id_mask;
 }
 
-bool QtPasteboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool QtClipboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // Qt serves a selection request right after this filter, before the next event.

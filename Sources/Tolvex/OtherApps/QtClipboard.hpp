@@ -16,12 +16,12 @@ namespace tolvex {
 // clipboard (QClipboard::dataChanged) and when we write, and our own write counts once. It watches the selection
 // requests that reach Qt, so that an offered text knows which X client asked for it. Each write checks with the X
 // server that the selection became ours. Main thread.
-class QtPasteboard final : public QObject, public Pasteboard, public QAbstractNativeEventFilter {
+class QtClipboard final : public QObject, public Clipboard, public QAbstractNativeEventFilter {
 public:
-    QtPasteboard();
-    ~QtPasteboard() override;
-    QtPasteboard(const QtPasteboard&) = delete;
-    QtPasteboard& operator=(const QtPasteboard&) = delete;
+    QtClipboard();
+    ~QtClipboard() override;
+    QtClipboard(const QtClipboard&) = delete;
+    QtClipboard& operator=(const QtClipboard&) = delete;
 
     std::int64_t changeCount() override { return count_; }
     std::vector<std::vector<std::string>> types() override;

@@ -62,7 +62,7 @@ void noteFrontmost() {
 bool isTextType(const std::string& type) { return type == "text/plain;charset=utf-8" || type == "text/plain"; }
 
 // The secrecy markers of each item: the concealed types, and the password managers' hint with its data.
-std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<std::vector<std::string>>& itemTypes) {
+std::vector<ClipboardItem> markersOf(Clipboard& clipboard, const std::vector<std::vector<std::string>>& itemTypes) {
     std::vector<ClipboardItem> markers;
     for (std::size_t item = 0; item < itemTypes.size(); ++item) {
         auto& found = markers.emplace_back();
@@ -70,7 +70,7 @@ std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<s
             const auto& concealed = ClipboardPrivacy::concealedTypes;
             if (std::find(concealed.begin(), concealed.end(), type) != concealed.end()) found.push_back({type, ""});
             if (type == ClipboardPrivacy::passwordManagerHint)
-                found.push_back({type, pasteboard.data(item, type).value_or("")});
+                found.push_back({type, clipboard.data(item, type).value_or("")});
         }
     }
     return markers;
@@ -81,11 +81,11 @@ std::vector<ClipboardItem> markersOf(Pasteboard& pasteboard, const std::vector<s
 // selection as long as no other window takes it: only a selection owned by the client of the window in front is
 // that window's. None without a selected text. Main thread.
 std::optional<std::string> copiedBySelecting(const TextSystem::SavedClipboard& saved, bool pending) {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    if (pending) saved.putBack(pasteboard, pasteboard.changeCount());
-    const auto owner = pasteboard.selectionOwner();
-    if (!owner || owner != pasteboard.frontClient()) return std::nullopt;
-    auto selected = pasteboard.selectionText();
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    if (pending) saved.putBack(clipboard, clipboard.changeCount());
+    const auto owner = clipboard.selectionOwner();
+    if (!owner || owner != clipboard.frontClient()) return std::nullopt;
+    auto selected = clipboard.selectionText();
     if (!selected || text::isBlank(*selected)) return std::nullopt;
     return selected;
 }
@@ -173,9 +173,9 @@ OneAtATime TextSystem::clipboardWork;
 
 // Clipboard
 
-TextSystem::SavedClipboard TextSystem::SavedClipboard::of(Pasteboard& pasteboard) {
-    const auto itemTypes = pasteboard.types();
-    SavedClipboard snapshot{markersOf(pasteboard, itemTypes), {}, true};
+TextSystem::SavedClipboard TextSystem::SavedClipboard::of(Clipboard& clipboard) {
+    const auto itemTypes = clipboard.types();
+    SavedClipboard snapshot{markersOf(clipboard, itemTypes), {}, true};
     for (const auto& types : itemTypes) snapshot.types.insert(snapshot.types.end(), types.begin(), types.end());
     // Secret content is read no further than its markers: it is cleared, never put back.
     if (snapshot.concealed()) return snapshot;
@@ -184,7 +184,7 @@ TextSystem::SavedClipboard TextSystem::SavedClipboard::of(Pasteboard& pasteboard
         itemTypes, ClipboardBudget::cap, [&](std::size_t item, const std::string& type) -> std::optional<std::string> {
             if (stalled) return std::nullopt;
             const auto start = Clock::real().now();
-            auto data = pasteboard.data(item, type);
+            auto data = clipboard.data(item, type);
             stalled = (!data || data->empty()) && Clock::real().now() - start >= stalledRead;
             return data;
         });
@@ -219,10 +219,10 @@ std::optional<std::string> TextSystem::SavedClipboard::text() const {
     return std::nullopt;
 }
 
-void TextSystem::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ours) const {
-    if (pasteboard.changeCount() != ours) return;
+void TextSystem::SavedClipboard::putBack(Clipboard& clipboard, std::int64_t ours) const {
+    if (clipboard.changeCount() != ours) return;
     if (concealed()) {
-        pasteboard.clear();
+        clipboard.clear();
         return;
     }
     if (!restorable) return;
@@ -230,30 +230,30 @@ void TextSystem::SavedClipboard::putBack(Pasteboard& pasteboard, std::int64_t ou
     std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
                  [](const ClipboardItem& item) { return !item.empty(); });
     if (kept.empty()) {
-        pasteboard.clear();
+        clipboard.clear();
     } else {
-        pasteboard.write(kept);
+        clipboard.write(kept);
     }
 }
 
-std::pair<TextSystem::SavedClipboard, bool> TextSystem::savedBeforeUs(Pasteboard& pasteboard) {
+std::pair<TextSystem::SavedClipboard, bool> TextSystem::savedBeforeUs(Clipboard& clipboard) {
     auto pending = std::exchange(restoring, std::nullopt);
     if (pending && pending->cancel) pending->cancel();
     if (pending && pending->putBackSelection) pending->putBackSelection();
-    if (pending && pending->ours == pasteboard.changeCount()) return {std::move(pending->saved), true};
-    return {SavedClipboard::of(pasteboard), false};
+    if (pending && pending->ours == clipboard.changeCount()) return {std::move(pending->saved), true};
+    return {SavedClipboard::of(clipboard), false};
 }
 
 std::optional<std::string> TextSystem::clipboardText() {
     return onMain(
         []() -> std::optional<std::string> {
-            Pasteboard& pasteboard = system.pasteboard();
-            const auto itemTypes = pasteboard.types();
+            Clipboard& clipboard = system.clipboard();
+            const auto itemTypes = clipboard.types();
             if (itemTypes.empty()) return std::nullopt;
-            const SavedClipboard markers{markersOf(pasteboard, itemTypes), itemTypes.front(), true};
+            const SavedClipboard markers{markersOf(clipboard, itemTypes), itemTypes.front(), true};
             if (markers.concealed()) return std::nullopt;
             for (const std::string& type : itemTypes.front()) {
-                if (isTextType(type)) return pasteboard.data(0, type);
+                if (isTextType(type)) return clipboard.data(0, type);
             }
             return std::nullopt;
         },
@@ -278,10 +278,10 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
     const bool secure = focused && isSecure(focused);
     const Start start = onMain(
         [secure] {
-            Pasteboard& pasteboard = system.pasteboard();
-            auto [saved, pending] = savedBeforeUs(pasteboard);
-            if (secure && pending) saved.putBack(pasteboard, pasteboard.changeCount());
-            return Start{std::move(saved), pending, pasteboard.changeCount()};
+            Clipboard& clipboard = system.clipboard();
+            auto [saved, pending] = savedBeforeUs(clipboard);
+            if (secure && pending) saved.putBack(clipboard, clipboard.changeCount());
+            return Start{std::move(saved), pending, clipboard.changeCount()};
         },
         stop, QtMainQueue::isMainThread());
     const std::string users = start.saved.text().value_or("");
@@ -295,7 +295,7 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
         system.clock().sleepFor(pollInterval, stop);
         copied = onMain(
             [&]() -> std::optional<std::string> {
-                if (system.pasteboard().changeCount() == start.count) return std::nullopt;
+                if (system.clipboard().changeCount() == start.count) return std::nullopt;
                 auto text = clipboardText();
                 if (!text || text::isBlank(*text)) return std::nullopt;
                 return text;
@@ -304,9 +304,9 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
     }
     onMain(
         [&] {
-            Pasteboard& pasteboard = system.pasteboard();
-            if (pasteboard.changeCount() != start.count || start.pending)
-                start.saved.putBack(pasteboard, pasteboard.changeCount());
+            Clipboard& clipboard = system.clipboard();
+            if (clipboard.changeCount() != start.count || start.pending)
+                start.saved.putBack(clipboard, clipboard.changeCount());
         },
         stop, QtMainQueue::isMainThread());
     return copied.value_or(users);
@@ -320,9 +320,9 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
     };
     const Start start = onMain(
         [] {
-            Pasteboard& pasteboard = system.pasteboard();
-            auto [saved, pending] = savedBeforeUs(pasteboard);
-            return Start{std::move(saved), pending, pasteboard.changeCount()};
+            Clipboard& clipboard = system.clipboard();
+            auto [saved, pending] = savedBeforeUs(clipboard);
+            return Start{std::move(saved), pending, clipboard.changeCount()};
         },
         stop, QtMainQueue::isMainThread());
     if (copiesBySelecting())
@@ -333,14 +333,14 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
     for (int poll = 0; poll < copyPolls && !changed; ++poll) {
         system.clock().sleepFor(pollInterval, stop);
         changed =
-            onMain([&] { return system.pasteboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
+            onMain([&] { return system.clipboard().changeCount() != start.count; }, stop, QtMainQueue::isMainThread());
         if (changed) copied = clipboardText();
     }
     onMain(
         [&] {
-            Pasteboard& pasteboard = system.pasteboard();
-            if (pasteboard.changeCount() != start.count || start.pending)
-                start.saved.putBack(pasteboard, pasteboard.changeCount());
+            Clipboard& clipboard = system.clipboard();
+            if (clipboard.changeCount() != start.count || start.pending)
+                start.saved.putBack(clipboard, clipboard.changeCount());
         },
         stop, QtMainQueue::isMainThread());
     if (!copied || text::isBlank(*copied)) return std::nullopt;

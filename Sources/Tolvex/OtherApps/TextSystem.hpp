@@ -56,9 +56,9 @@ private:
 
 // The clipboard as the text system borrows it: one item of data under MIME types, and a count that rises with each
 // change of its content. Main thread only.
-class Pasteboard {
+class Clipboard {
 public:
-    virtual ~Pasteboard() = default;
+    virtual ~Clipboard() = default;
 
     virtual std::int64_t changeCount() = 0;
     // The types of each item (none or one item).
@@ -123,12 +123,12 @@ public:
         std::vector<std::string> types;
         bool restorable = false;
 
-        // A snapshot of the pasteboard, within the clipboard budget. Main thread.
-        static SavedClipboard of(Pasteboard& pasteboard);
+        // A snapshot of the clipboard, within the clipboard budget. Main thread.
+        static SavedClipboard of(Clipboard& clipboard);
         // Its plain text; none when concealed or not UTF-8.
         std::optional<std::string> text() const;
-        // Writes it back while the pasteboard's change count is still `ours`; concealed content is cleared instead.
-        void putBack(Pasteboard& pasteboard, std::int64_t ours) const;
+        // Writes it back while the clipboard's change count is still `ours`; concealed content is cleared instead.
+        void putBack(Clipboard& clipboard, std::int64_t ours) const;
         bool concealed() const;
     };
 
@@ -193,10 +193,10 @@ public:
     static std::optional<std::string> clipboardText();
     // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one. The
     // user's PRIMARY that paste saved comes back at once, so that a new snapshot of it reads theirs.
-    static std::pair<SavedClipboard, bool> savedBeforeUs(Pasteboard& pasteboard);
+    static std::pair<SavedClipboard, bool> savedBeforeUs(Clipboard& clipboard);
     // Main thread: the text alone on the clipboard, for the user to paste by hand with `keys`' paste key (in
     // PRIMARY too, for a window that pastes it); a later snapshot keeps it.
-    static void leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys = {});
+    static void leaveOnClipboard(Clipboard& clipboard, const std::string& text, const WindowKeys& keys = {});
 
     // Accessibility reads, bounded by their time-outs. Any thread.
     static std::string selectedTextViaAccessibility();
@@ -226,10 +226,10 @@ public:
 
 // The replaceable system calls of the text system. `live()` is the desktop's; a record made without it reaches
 // nothing: its clipboard is the process's own, it types nothing and reads none, and it counts as trusted, so that
-// nothing asks for access. `pasteboard` is main-thread only; the others may be called from any thread and block at
+// nothing asks for access. `clipboard` is main-thread only; the others may be called from any thread and block at
 // most for their time-outs.
 struct TextSystemCalls {
-    std::function<Pasteboard&()> pasteboard = memoryPasteboard;
+    std::function<Clipboard&()> clipboard = memoryClipboard;
     // Types the front window's binding (WindowKeys) of the key code's job (0 select all, 8 copy, 9 paste), once
     // Shift, Alt and Super are up.
     std::function<void(std::uint16_t keyCode)> postKey = [](std::uint16_t) {};
@@ -259,7 +259,7 @@ struct TextSystemCalls {
 
     static TextSystemCalls live();
     // A clipboard of the process's own.
-    static Pasteboard& memoryPasteboard();
+    static Clipboard& memoryClipboard();
 };
 
 }  // namespace tolvex

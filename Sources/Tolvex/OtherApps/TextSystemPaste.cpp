@@ -69,7 +69,7 @@ struct Paste {
     }
     // Main thread: the user's PRIMARY back, unless someone selected something since.
     void putBackSelection() const {
-        if (keys.pastesSelection()) TextSystem::system.pasteboard().setSelection(savedSelection, true);
+        if (keys.pastesSelection()) TextSystem::system.clipboard().setSelection(savedSelection, true);
     }
 };
 
@@ -84,9 +84,9 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
                std::to_string(paste.moment.app) + " (" + std::string(paste.keys.pasteKeyName()) + ")";
     });
     paste.dropRestoring();
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
+    Clipboard& clipboard = TextSystem::system.clipboard();
     if (verdict == Verdict::taken) {
-        paste.saved.putBack(pasteboard, paste.ours);
+        paste.saved.putBack(clipboard, paste.ours);
         paste.putBackSelection();
         bool verified = false;
         {
@@ -97,8 +97,8 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
         return;
     }
     // Someone who wrote the clipboard since keeps their content.
-    if (pasteboard.changeCount() != paste.ours) return;
-    TextSystem::leaveOnClipboard(pasteboard, paste.left, paste.keys);
+    if (clipboard.changeCount() != paste.ours) return;
+    TextSystem::leaveOnClipboard(clipboard, paste.left, paste.keys);
     paste.tell(LeftOnClipboard::notPasted);
 }
 
@@ -185,7 +185,7 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
             if (form == Abandon::clipboardChanged) {
                 paste->putBackSelection();
             } else {
-                TextSystem::leaveOnClipboard(TextSystem::system.pasteboard(), paste->left, paste->keys);
+                TextSystem::leaveOnClipboard(TextSystem::system.clipboard(), paste->left, paste->keys);
             }
             if (form != Abandon::targetLeft) TextSystem::system.beep();
             paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
@@ -205,14 +205,14 @@ void withdraw(const std::shared_ptr<Paste>& paste) {
             if (!paste->restoringIsOurs()) return;
             if (TextSystem::restoring->cancel) TextSystem::restoring->cancel();
             TextSystem::restoring.reset();
-            paste->saved.putBack(TextSystem::system.pasteboard(), paste->ours);
+            paste->saved.putBack(TextSystem::system.clipboard(), paste->ours);
             paste->putBackSelection();
         },
         {}, QtMainQueue::isMainThread());
 }
 
 bool stillOurs(const std::shared_ptr<Paste>& paste, std::stop_token stop) {
-    return onMain([paste] { return TextSystem::system.pasteboard().changeCount() == paste->ours; }, stop,
+    return onMain([paste] { return TextSystem::system.clipboard().changeCount() == paste->ours; }, stop,
                   QtMainQueue::isMainThread());
 }
 
@@ -225,20 +225,20 @@ ClipboardItem besideThePaste() {
 // Puts the text on the clipboard, notes the snapshot before it and starts the confirmation. False when another
 // client kept the clipboard. Main thread.
 bool writeThePaste(const std::shared_ptr<Paste>& paste, const std::string& text) {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    paste->saved = TextSystem::savedBeforeUs(pasteboard).first;
-    if (paste->keys.pastesSelection()) paste->savedSelection = pasteboard.selectionText();
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    paste->saved = TextSystem::savedBeforeUs(clipboard).first;
+    if (paste->keys.pastesSelection()) paste->savedSelection = clipboard.selectionText();
     bool written = false;
     if (paste->ownProcess) {
         auto item = besideThePaste();
         item.insert(item.begin(), {"text/plain", text});
-        written = pasteboard.write({item});
+        written = clipboard.write({item});
     } else {
-        written = pasteboard.offer(paste->source, besideThePaste());
+        written = clipboard.offer(paste->source, besideThePaste());
     }
     if (!written) return false;
-    if (paste->keys.pastesSelection()) pasteboard.offerSelection(paste->source);
-    paste->ours = pasteboard.changeCount();
+    if (paste->keys.pastesSelection()) clipboard.offerSelection(paste->source);
+    paste->ours = clipboard.changeCount();
     const auto confirmation = startConfirmation(paste);
     std::function<void()> putBackSelection;
     if (paste->keys.pastesSelection()) putBackSelection = [paste] { paste->putBackSelection(); };
@@ -311,9 +311,9 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
     // The clipboard is checked and the moment noted together, on the main thread, where other clients' writes land.
     const bool posted = onMain(
         [paste] {
-            Pasteboard& pasteboard = TextSystem::system.pasteboard();
-            if (pasteboard.changeCount() != paste->ours) return false;
-            paste->source->setTarget(pasteboard.frontClient());
+            Clipboard& clipboard = TextSystem::system.clipboard();
+            if (clipboard.changeCount() != paste->ours) return false;
+            paste->source->setTarget(clipboard.frontClient());
             const std::lock_guard lock(paste->moment.lock);
             paste->moment.posted = clock().now();
             return true;
@@ -369,9 +369,9 @@ std::vector<Clock::Instant> PasteSource::times() const {
     return times;
 }
 
-void TextSystem::leaveOnClipboard(Pasteboard& pasteboard, const std::string& text, const WindowKeys& keys) {
-    pasteboard.write({{{"text/plain", text}}});
-    if (keys.pastesSelection()) pasteboard.setSelection(text, false);
+void TextSystem::leaveOnClipboard(Clipboard& clipboard, const std::string& text, const WindowKeys& keys) {
+    clipboard.write({{{"text/plain", text}}});
+    if (keys.pastesSelection()) clipboard.setSelection(text, false);
 }
 
 bool TextSystem::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,

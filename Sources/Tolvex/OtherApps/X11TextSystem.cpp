@@ -12,7 +12,7 @@
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
 #include "OtherApps/OwnWindows.hpp"
-#include "OtherApps/QtPasteboard.hpp"
+#include "OtherApps/QtClipboard.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/Trust.hpp"
@@ -148,9 +148,9 @@ std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
 
 TextSystemCalls TextSystemCalls::live() {
     TextSystemCalls live;
-    live.pasteboard = []() -> Pasteboard& {
-        static QtPasteboard pasteboard;
-        return pasteboard;
+    live.clipboard = []() -> Clipboard& {
+        static QtClipboard clipboard;
+        return clipboard;
     };
     live.postKey = typeClipboardKey;
     live.windowKeys = [](pid_t pid) { return X11::shared().keysOf(pid); };

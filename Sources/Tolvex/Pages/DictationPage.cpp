@@ -384,9 +384,9 @@ void DictationPage::dictated() {
 }
 
 void DictationPage::copy(const std::string& text) {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", text}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", text}}});
 }
 
 }  // namespace tolvex

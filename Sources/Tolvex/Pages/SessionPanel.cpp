@@ -405,9 +405,9 @@ void SessionPage::finishTranslation(const std::string&, std::optional<Interprete
 
 void SessionPage::copyShown() {
     if (!session_) return;
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", text(*session_, shownLang(), false)}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", text(*session_, shownLang(), false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
     Clock& clock = state_.clock();

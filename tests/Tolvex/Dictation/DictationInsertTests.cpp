@@ -6,7 +6,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugLog.hpp"
 #include "DictationFixture.hpp"
-#include "OtherApps/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryClipboard.hpp"
 #include "ScriptedDesktop.hpp"
 #include "State/AppState.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
@@ -23,8 +23,8 @@ class DictationInsert : public DictationFixture {
 protected:
     DictationInsert() {
         clock.setDate(std::chrono::system_clock::now());  // the history keeps the last days only
-        TextSystem::system = desktop.record(pasteboard);
-        pasteboard.write({{{"text/plain", "user's"}}});
+        TextSystem::system = desktop.record(clipboard);
+        clipboard.write({{{"text/plain", "user's"}}});
     }
     ~DictationInsert() override {
         TextSystem::restoring.reset();
@@ -67,10 +67,10 @@ protected:
     }
 
     std::vector<HistoryEntry> history() { return state->history().entries(30); }
-    std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
+    std::optional<std::string> clipboardText() { return clipboard.data(0, "text/plain"); }
     std::string text(const char* key, const char* pasteKey = "Ctrl+V") { return state->t()(key, {{"key", pasteKey}}); }
 
-    MemoryPasteboard pasteboard;
+    MemoryClipboard clipboard;
     ScriptedDesktop desktop;
 };
 
@@ -78,7 +78,7 @@ TEST_F(DictationInsert, MainWindowGetsTheTextUnchangedAndTheEntryAtOnce) {
     std::vector<std::string> inserted;
     service->insertIntoMainWindow = [&](const std::string& text) { inserted.push_back(text); };
     stopped(true);
-    const auto count = pasteboard.changeCount();
+    const auto count = clipboard.changeCount();
     EXPECT_FALSE(insert("привет, мир 🌍"));
     EXPECT_EQ(inserted, std::vector<std::string>{"привет, мир 🌍"});
     const auto entries = history();
@@ -88,14 +88,14 @@ TEST_F(DictationInsert, MainWindowGetsTheTextUnchangedAndTheEntryAtOnce) {
     EXPECT_EQ(entries[0].kind, HistoryEntry::Kind::dictation);
     EXPECT_EQ(entries[0].place, "Tolvex");
     EXPECT_EQ(entries[0].id.size(), 36u);
-    EXPECT_EQ(pasteboard.changeCount(), count) << "the clipboard is not touched";
+    EXPECT_EQ(clipboard.changeCount(), count) << "the clipboard is not touched";
 }
 
 TEST_F(DictationInsert, TakenPasteIntoTheCapturedFieldMakesTheEntry) {
     stopped();
     EXPECT_TRUE(insert("漢字のテキスト"));
     ASSERT_TRUE(confirmed());
-    EXPECT_EQ(clipboard(), "user's");
+    EXPECT_EQ(clipboardText(), "user's");
     const auto entries = history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].result, "漢字のテキスト");
@@ -128,7 +128,7 @@ TEST_F(DictationInsert, CancelWhileTheFieldIsAwaitedPastesNothing) {
     done.get();
     main->drain();
     EXPECT_FALSE(service->insertion().underWay());
-    EXPECT_EQ(clipboard(), "user's");
+    EXPECT_EQ(clipboardText(), "user's");
     EXPECT_TRUE(desktop.noted().empty()) << "no key, no beep";
     EXPECT_EQ(service->insertion().takeNotice(), std::nullopt);
     EXPECT_EQ(service->phase(), Phase::idle);
@@ -150,7 +150,7 @@ TEST_F(DictationInsert, PasteGivenUpBeforeItsKeyLeavesANoticeForTheFinalTranscri
         desktop.trusted = test.trusted;
         EXPECT_TRUE(insert("left here"));
         EXPECT_EQ(service->insertion().takeNotice(), text(test.notice));
-        EXPECT_EQ(clipboard(), "left here");
+        EXPECT_EQ(clipboardText(), "left here");
         EXPECT_EQ(service->phase(), Phase::transcribing) << "the final transcription shows the notice";
         EXPECT_TRUE(history().empty());
         service->setPhase(Phase::idle);
@@ -169,14 +169,14 @@ TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
                                               {{"mousepad", "Mousepad"}, "Ctrl+V", "user's primary"}}) {
         SCOPED_TRACE(test.pasteKey);
         stopped();
-        pasteboard.selectElsewhere("user's primary");
+        clipboard.selectElsewhere("user's primary");
         desktop.keys = WindowKeys::of(test.windowClass);
         desktop.front = otherPid;
         desktop.comesToFront = false;
         insert("left here");
         EXPECT_EQ(service->insertion().takeNotice(), text("voice.onClipboard", test.pasteKey));
-        EXPECT_EQ(clipboard(), "left here");
-        EXPECT_EQ(pasteboard.selectionText(), test.selection) << "where the paste key takes the text from";
+        EXPECT_EQ(clipboardText(), "left here");
+        EXPECT_EQ(clipboard.selectionText(), test.selection) << "where the paste key takes the text from";
         service->setPhase(Phase::idle);
     }
 }
@@ -242,7 +242,7 @@ TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
         }
         const auto shown = service->errorsShown();
         ASSERT_TRUE(confirmed());
-        EXPECT_EQ(clipboard(), "not taken");
+        EXPECT_EQ(clipboardText(), "not taken");
         if (newer) {
             EXPECT_EQ(service->phase(), Phase::recording);
             EXPECT_EQ(service->errorsShown(), shown);
@@ -266,18 +266,18 @@ TEST_F(DictationInsert, ClipboardChangedUnderThePasteKeepsTheirContentAndTheDict
         desktop.front = otherPid;
         TextSystem::system.activate = [this](pid_t pid) {
             MainQueue::shared()->post([this, pid] {
-                pasteboard.write({{{"text/plain", "theirs"}}});
+                clipboard.write({{{"text/plain", "theirs"}}});
                 desktop.front = pid;
             });
         };
         insert("mine");
         if (historyDictations) {
-            EXPECT_EQ(clipboard(), "theirs");
+            EXPECT_EQ(clipboardText(), "theirs");
             ASSERT_EQ(history().size(), kept + 1);
             EXPECT_EQ(history()[0].result, "mine");
             EXPECT_EQ(service->insertion().takeNotice(), text("voice.notPasted"));
         } else {
-            EXPECT_EQ(clipboard(), "mine") << "a dictation is never lost";
+            EXPECT_EQ(clipboardText(), "mine") << "a dictation is never lost";
             EXPECT_EQ(history().size(), kept);
             EXPECT_EQ(service->insertion().takeNotice(), text("voice.onClipboard"));
         }

@@ -43,9 +43,9 @@ struct ScriptedDesktop {
         return steps;
     }
 
-    TextSystemCalls record(Pasteboard& pasteboard) {
+    TextSystemCalls record(Clipboard& clipboard) {
         TextSystemCalls system;
-        system.pasteboard = [&pasteboard]() -> Pasteboard& { return pasteboard; };
+        system.clipboard = [&clipboard]() -> Clipboard& { return clipboard; };
         system.frontmostPid = [this] { return std::optional<pid_t>(front.load()); };
         system.isTrusted = [this] { return trusted.load(); };
         system.activate = [this](pid_t pid) {
@@ -64,7 +64,7 @@ struct ScriptedDesktop {
         };
         system.pasteCommandEnabled = [this](pid_t) { return pasteEnabled; };
         system.windowKeys = [this](pid_t) { return keys.load(); };
-        system.postKey = [this, &pasteboard](std::uint16_t key) {
+        system.postKey = [this, &clipboard](std::uint16_t key) {
             note(key == 9 ? "paste key" : key == 0 ? "select all key" : "key");
             if (key != 9) return;
             if (take == Take::typesIntoField) {
@@ -73,9 +73,9 @@ struct ScriptedDesktop {
             }
             // Like xterm, a window whose paste key takes PRIMARY reads that selection.
             if (take == Take::asksForText)
-                MainQueue::shared()->post([this, &pasteboard] {
+                MainQueue::shared()->post([this, &clipboard] {
                     received =
-                        keys.load().pastesSelection() ? pasteboard.selectionText() : pasteboard.data(0, "text/plain");
+                        keys.load().pastesSelection() ? clipboard.selectionText() : clipboard.data(0, "text/plain");
                 });
         };
         return system;

@@ -15,7 +15,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
-#include "OtherApps/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryClipboard.hpp"
 #include "Text/Utf16.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
@@ -63,11 +63,11 @@ protected:
     // and reads what is pasted.
     void useDesktop(const std::string& selection) {
         desktop.take = test::ScriptedDesktop::Take::asksForText;
-        TextSystem::system = desktop.record(pasteboard);
+        TextSystem::system = desktop.record(clipboard);
         TextSystem::system.postKey = [this, selection, paste = TextSystem::system.postKey](std::uint16_t key) {
             constexpr std::uint16_t copyKey = 8;
             if (key == copyKey)
-                MainQueue::shared()->post([this, selection] { pasteboard.write({{{"text/plain", selection}}}); });
+                MainQueue::shared()->post([this, selection] { clipboard.write({{{"text/plain", selection}}}); });
             paste(key);
         };
     }
@@ -128,7 +128,7 @@ protected:
         return [this, open] { open ? openGate() : closeGate(); };
     }
 
-    MemoryPasteboard pasteboard;
+    MemoryClipboard clipboard;
     test::ScriptedDesktop desktop;
 };
 

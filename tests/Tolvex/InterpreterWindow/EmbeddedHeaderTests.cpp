@@ -244,10 +244,10 @@ TEST_F(EmbeddedHeaderTest, TheMenuCopiesStartsANewSessionAndOpensAllSessions) {
     }
 
     // With an empty transcript the copy leaves empty text, replacing what was there.
-    TextSystem::system.pasteboard().clear();
-    TextSystem::system.pasteboard().write({{{"text/plain", "before"}}});
+    TextSystem::system.clipboard().clear();
+    TextSystem::system.clipboard().write({{{"text/plain", "before"}}});
     pick(text("interp.copy"));
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "");
     pick(text("interp.newSession"));
     EXPECT_EQ(service->calls, std::vector<std::string>{"clear"});
     pick(text("ws.allSessions"));

@@ -258,7 +258,7 @@ TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimer
     const std::string whole = service->wholeTranslation();
     EXPECT_NE(whole.find("Доброе утро."), std::string::npos);
     EXPECT_NE(whole.find("Как дела?"), std::string::npos);
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), whole);
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), whole);
     EXPECT_EQ(marks, std::vector<bool>{true});
     sleepers(1);
 

@@ -90,7 +90,7 @@ TEST_F(CorrectEndToEnd, TwoChangesAcceptedAndSkippedGiveTheMixedTextAndOneEntry)
     settle();
     EXPECT_EQ(card().correctedText()->document().toPlainText(), "I have a apple.");
     card().copyButton()->click();
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "I have a apple.");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "I have a apple.");
 
     const auto entries = history();
     ASSERT_EQ(entries.size(), 1u);

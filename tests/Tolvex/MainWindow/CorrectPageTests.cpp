@@ -67,7 +67,7 @@ std::vector<std::string> linksOf(const KitText& text) {
     return links;
 }
 
-std::optional<std::string> clipboardText() { return TextSystem::system.pasteboard().data(0, "text/plain"); }
+std::optional<std::string> clipboardText() { return TextSystem::system.clipboard().data(0, "text/plain"); }
 
 // The correct page over a real app state whose translator answers from a scripted client, on a manual clock and
 // main queue, with a stand-in accessibility trust.
@@ -164,9 +164,9 @@ TEST_F(CorrectPageTest, TheCardMovesBetweenItsFaces) {
     EXPECT_EQ(card().counts()->text(), "8 words · checked in 0.0 s");
 
     // Paste over the result: the editor with the pasted text, as one being edited.
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({{{"text/plain", "Привет мир"}}});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({{{"text/plain", "Привет мир"}}});
     card().tools()->pasteButton()->click();
     settle();
     EXPECT_EQ(card().face(), Face::editor);

@@ -26,12 +26,12 @@ using namespace std::chrono_literals;
 
 // Puts one item on the process's clipboard (the text system's default record is the process's own).
 void putOnClipboard(const ClipboardItem& item) {
-    Pasteboard& pasteboard = TextSystem::system.pasteboard();
-    pasteboard.clear();
-    pasteboard.write({item});
+    Clipboard& clipboard = TextSystem::system.clipboard();
+    clipboard.clear();
+    clipboard.write({item});
 }
 
-std::optional<std::string> clipboardPlainText() { return TextSystem::system.pasteboard().data(0, "text/plain"); }
+std::optional<std::string> clipboardPlainText() { return TextSystem::system.clipboard().data(0, "text/plain"); }
 
 class TranslatePageTest : public TranslatePageFixture {
 protected:

@@ -268,7 +268,7 @@ TEST_F(QuickHUDViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAH
     view->copyResult();
     EXPECT_TRUE(view->copied());
     EXPECT_EQ(view->copyButton().label().title, text("common.copied"));
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "Hello there");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "Hello there");
     manual.advance(std::chrono::milliseconds(1400));
     main->drain();
     EXPECT_TRUE(view->copied());

@@ -14,7 +14,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
-#include "OtherApps/MemoryPasteboard.hpp"
+#include "OtherApps/MemoryClipboard.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "support/VirtualTime.hpp"
@@ -30,7 +30,7 @@ protected:
     TextSystemPaste() {
         MainQueue::install(main);
         TextSystem::system = calls();
-        pasteboard.write({{{"text/plain", "user's clip 📋"}}});
+        clipboard.write({{{"text/plain", "user's clip 📋"}}});
     }
     ~TextSystemPaste() override {
         if (TextSystem::restoring && TextSystem::restoring->cancel) TextSystem::restoring->cancel();
@@ -42,7 +42,7 @@ protected:
 
     // The scripted desktop's calls, with the text system's pauses on the test's clock.
     TextSystemCalls calls() {
-        TextSystemCalls system = desktop.record(pasteboard);
+        TextSystemCalls system = desktop.record(clipboard);
         system.clock = [this]() -> Clock& { return clock; };
         return system;
     }
@@ -98,9 +98,9 @@ protected:
         return false;
     }
 
-    std::optional<std::string> clipboard() { return pasteboard.data(0, "text/plain"); }
+    std::optional<std::string> clipboardText() { return clipboard.data(0, "text/plain"); }
     std::vector<std::string> clipboardTypes() {
-        const auto types = pasteboard.types();
+        const auto types = clipboard.types();
         return types.empty() ? std::vector<std::string>{} : types.front();
     }
 
@@ -111,7 +111,7 @@ protected:
         return *clock;
     }
     ManualClock& clock = programClock();
-    MemoryPasteboard pasteboard;
+    MemoryClipboard clipboard;
     ScriptedDesktop desktop;
     std::shared_ptr<Result> last;
 };
@@ -127,7 +127,7 @@ TEST_F(TextSystemPaste, TargetIsActivatedOnlyWhenNotInFront) {
     ASSERT_TRUE(confirmed());
     const std::vector<std::string> steps{"paste key", "activate " + std::to_string(targetPid), "paste key"};
     EXPECT_EQ(desktop.noted(), steps);
-    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_EQ(clipboardText(), "user's clip 📋");
     EXPECT_TRUE(last->left.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(TextSystemPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
     EXPECT_TRUE(paste("no target", 0).posted);
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
-    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_EQ(clipboardText(), "user's clip 📋");
 }
 
 TEST_F(TextSystemPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
@@ -153,11 +153,11 @@ TEST_F(TextSystemPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
         desktop.front = otherPid;
         desktop.comesToFront = test.comesToFront;
         desktop.trusted = test.trusted;
-        pasteboard.write({{{"text/plain", "user's"}}});
+        clipboard.write({{{"text/plain", "user's"}}});
         const auto result = paste(" Hello\x01 world", targetPid, true, false, "Hello world");
         EXPECT_FALSE(result.posted) << test.name;
         EXPECT_EQ(result.left, std::vector<Left>{test.reason}) << test.name;
-        EXPECT_EQ(clipboard(), "Hello world") << test.name;
+        EXPECT_EQ(clipboardText(), "Hello world") << test.name;
         EXPECT_EQ(clipboardTypes(), std::vector<std::string>{"text/plain"}) << test.name << ": without the hint";
         EXPECT_FALSE(TextSystem::restoring) << test.name;
         const auto steps = desktop.noted();
@@ -194,13 +194,13 @@ TEST_F(TextSystemPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackL
         desktop.take = test.take;
         desktop.keys = WindowKeys::of(test.windowClass);
         desktop.received.reset();
-        pasteboard.write({{{"text/plain", "user's clip 📋"}}});
-        pasteboard.selectElsewhere("user's primary");
+        clipboard.write({{{"text/plain", "user's clip 📋"}}});
+        clipboard.selectElsewhere("user's primary");
         EXPECT_TRUE(paste("dictated", targetPid).posted);
         ASSERT_TRUE(confirmed());
         EXPECT_EQ(desktop.received, test.received);
-        EXPECT_EQ(clipboard(), test.clipboard);
-        EXPECT_EQ(pasteboard.selectionText(), test.selection);
+        EXPECT_EQ(clipboardText(), test.clipboard);
+        EXPECT_EQ(clipboard.selectionText(), test.selection);
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(TextSystemPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManager
     TextSystem::system.postKey = [&](std::uint16_t) {
         MainQueue::shared()->post([&] {
             types = clipboardTypes();
-            hint = pasteboard.data(0, std::string(ClipboardPrivacy::passwordManagerHint));
-            pasteboard.data(0, "text/plain");
+            hint = clipboard.data(0, std::string(ClipboardPrivacy::passwordManagerHint));
+            clipboard.data(0, "text/plain");
         });
     };
     EXPECT_TRUE(paste("typed", targetPid).posted);
@@ -244,11 +244,11 @@ TEST_F(TextSystemPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) 
         desktop.take = test.take;
         desktop.hasField = test.hasField;
         desktop.pasteEnabled = test.pasteEnabled;
-        pasteboard.write({{{"text/plain", "user's"}}});
+        clipboard.write({{{"text/plain", "user's"}}});
         const auto result = paste("Привет 👋", targetPid, true);
         EXPECT_TRUE(result.posted) << test.name;
         ASSERT_TRUE(confirmed()) << test.name;
-        EXPECT_EQ(clipboard(), test.taken ? "user's" : "Привет 👋") << test.name;
+        EXPECT_EQ(clipboardText(), test.taken ? "user's" : "Привет 👋") << test.name;
         EXPECT_EQ(last->confirmed, test.taken ? 1 : 0) << test.name;
         EXPECT_EQ(last->left, test.taken ? std::vector<Left>{} : std::vector<Left>{Left::notPasted}) << test.name;
     }
@@ -267,7 +267,7 @@ TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     EXPECT_TRUE(posted.get());
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(*result, 0);
-    EXPECT_EQ(clipboard(), "user's clip 📋") << "taken all the same";
+    EXPECT_EQ(clipboardText(), "user's clip 📋") << "taken all the same";
 }
 
 TEST_F(TextSystemPaste, SelectAllComesBeforeThePasteKey) {
@@ -333,9 +333,9 @@ TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     desktop.take = ScriptedDesktop::Take::typesIntoField;
     EXPECT_TRUE(paste("second", targetPid).posted);
     ASSERT_TRUE(confirmed());
-    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_EQ(clipboardText(), "user's clip 📋");
     passInSteps(clock, 2500ms, 5ms, [this] { main->drain(); });  // past the first one's own time limit
-    EXPECT_EQ(clipboard(), "user's clip 📋") << "the first one's late end leaves the user's clipboard alone";
+    EXPECT_EQ(clipboardText(), "user's clip 📋") << "the first one's late end leaves the user's clipboard alone";
 }
 
 TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
@@ -343,14 +343,14 @@ TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirCont
     desktop.comesToFront = false;
     TextSystem::system.activate = [this](pid_t pid) {
         MainQueue::shared()->post([this, pid] {
-            pasteboard.write({{{"text/plain", "theirs ✂"}}});
+            clipboard.write({{{"text/plain", "theirs ✂"}}});
             desktop.front = pid;
         });
     };
     const auto result = paste("ours", targetPid, true);
     EXPECT_FALSE(result.posted);
     EXPECT_EQ(result.left, std::vector<Left>{Left::clipboardChanged});
-    EXPECT_EQ(clipboard(), "theirs ✂");
+    EXPECT_EQ(clipboardText(), "theirs ✂");
     EXPECT_FALSE(TextSystem::restoring);
     const auto steps = desktop.noted();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "paste key"), 0);
@@ -361,7 +361,7 @@ TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWitho
     desktop.front = getpid();
     desktop.hasField = false;
     std::optional<std::string> seen;
-    TextSystem::system.postKey = [&](std::uint16_t) { MainQueue::shared()->post([&] { seen = clipboard(); }); };
+    TextSystem::system.postKey = [&](std::uint16_t) { MainQueue::shared()->post([&] { seen = clipboardText(); }); };
     TextSystem::system.fieldMark = [](pid_t) -> std::optional<TextSystem::FieldMark> {
         ADD_FAILURE() << "no mark is read for our own window";
         return std::nullopt;
@@ -369,7 +369,7 @@ TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWitho
     EXPECT_TRUE(paste("own ✓", 0).posted);
     ASSERT_TRUE(confirmed(2s));
     EXPECT_EQ(seen, "own ✓");
-    EXPECT_EQ(clipboard(), "user's clip 📋");
+    EXPECT_EQ(clipboardText(), "user's clip 📋");
 }
 
 TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterThePasteKey) {

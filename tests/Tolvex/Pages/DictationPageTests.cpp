@@ -294,7 +294,7 @@ TEST_F(DictationPageTest, TheDraftCardCopiesTranslatesAndClears) {
         if (button->isVisibleTo(page.get()) && button->label().title == t("common.copy")) buttons.push_back(button);
     ASSERT_EQ(buttons.size(), 1u);  // the draft's own: no recent dictation is shown
     buttons[0]->click();
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "<b>x</b><img src=x> ß");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "<b>x</b><img src=x> ß");
 
     for (auto* button : page->findChildren<AButton*>())
         if (button->isVisibleTo(page.get()) && button->label().title == t("ws.translateIt")) button->click();
@@ -360,7 +360,7 @@ TEST_F(DictationPageTest, RecentDictationsListTheNewestThirtyOfTheirKind) {
 
     visible(*rowOf("d3"), "dictation.copy")->click();
     settle();
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "Dictation 3");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "Dictation 3");
     EXPECT_EQ(page->copiedId(), "d3");
     QTest::mouseClick(rowOf("d5"), Qt::LeftButton, {}, QPoint(5, 5));
     settle();

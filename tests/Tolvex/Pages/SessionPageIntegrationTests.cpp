@@ -171,7 +171,7 @@ TEST_F(SessionPageOverTheService, AFailedTranslationSaysWhyAndKeepsTheLanguage) 
     EXPECT_FALSE(control<AChip>("session.lang.ru")->isSelected());
     EXPECT_TRUE(transcript().content().rows.empty());
     control<QAbstractButton>("session.copy")->click();
-    EXPECT_EQ(TextSystem::system.pasteboard().data(0, "text/plain"), "");
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "");
 
     // The Again row retries the same language.
     answer = Answer::text({"Nochmal."});

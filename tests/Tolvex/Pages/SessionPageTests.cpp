@@ -595,7 +595,7 @@ TEST_F(SessionPageTest, CopyPutsTheShownTranslationOnTheClipboardAndMarksItForAS
     session.translations = std::map<std::string, SessionTranslation>{{"de", {"Hallo\nTschüss", "", 3}}};
     store().save(session);
     open(session.id);
-    const auto clipboard = [] { return TextSystem::system.pasteboard().data(0, "text/plain").value_or("-"); };
+    const auto clipboard = [] { return TextSystem::system.clipboard().data(0, "text/plain").value_or("-"); };
     auto* copy = control<QAbstractButton>("session.copy");
     EXPECT_EQ(copy->text().toStdString(), text("s.se.copyAll"));
     copy->click();

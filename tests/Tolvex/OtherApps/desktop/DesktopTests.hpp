@@ -48,7 +48,7 @@ bool servedUntil(F condition, std::chrono::milliseconds limit = std::chrono::sec
     return true;
 }
 
-inline Pasteboard& pasteboard() { return TextSystem::system.pasteboard(); }
+inline Clipboard& clipboard() { return TextSystem::system.clipboard(); }
 
 // The clipboard's text once our process has seen `text` arrive there.
 inline bool clipboardShows(const std::string& text) {
@@ -61,11 +61,11 @@ inline std::unique_ptr<TextApp> otherOwner(const std::vector<std::string>& types
     for (std::size_t at = 0; at + 1 < typesAndData.size(); at += 2) {
         arguments.insert(arguments.end(), {"--clipboard", typesAndData[at], typesAndData[at + 1]});
     }
-    const auto before = pasteboard().changeCount();
+    const auto before = clipboard().changeCount();
     auto owner = std::make_unique<TextApp>(desktop(), arguments);
     // Its ownership reaches our change count through the event loop, possibly after its data is readable: wait for
     // it, so that a test's own count starts after it.
-    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; })) << owner->log();
+    EXPECT_TRUE(servedUntil([&] { return clipboard().changeCount() > before; })) << owner->log();
     return owner;
 }
 

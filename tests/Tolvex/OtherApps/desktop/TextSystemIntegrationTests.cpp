@@ -161,12 +161,12 @@ TEST_F(TextSystemDesktop, SnapshotComesBackAsThePartSays) {
             std::vector<std::string> arguments{"--background"};
             arguments.insert(arguments.end(), test.owner.begin(), test.owner.end());
             owner = std::make_unique<TextApp>(desktop(), arguments);
-            ASSERT_TRUE(servedUntil([] { return !pasteboard().types().empty(); })) << test.name;
+            ASSERT_TRUE(servedUntil([] { return !clipboard().types().empty(); })) << test.name;
         } else {
-            pasteboard().clear();
+            clipboard().clear();
         }
         testing::internal::CaptureStdout();
-        const auto saved = TextSystem::SavedClipboard::of(pasteboard());
+        const auto saved = TextSystem::SavedClipboard::of(clipboard());
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(saved.text(), test.text) << test.name;
         if (test.line) EXPECT_NE(printed.find(test.line), std::string::npos) << test.name << ": " << printed;
@@ -175,12 +175,12 @@ TEST_F(TextSystemDesktop, SnapshotComesBackAsThePartSays) {
                 for (const auto& entry : item) EXPECT_NE(entry.type, "text/plain") << "read beyond its marker";
             }
         }
-        pasteboard().write({{{"text/plain", "pasted"}}});
-        saved.putBack(pasteboard(), pasteboard().changeCount());
+        clipboard().write({{{"text/plain", "pasted"}}});
+        saved.putBack(clipboard(), clipboard().changeCount());
         serveFor(100ms);
         EXPECT_EQ(TextSystem::clipboardText(), test.after) << test.name;
         std::vector<std::string> types;
-        for (const auto& item : pasteboard().types()) {
+        for (const auto& item : clipboard().types()) {
             for (const auto& type : item) {
                 if (type != "text/plain;charset=utf-8" && type.rfind("application/x-qt", 0) != 0) types.push_back(type);
             }
@@ -192,23 +192,23 @@ TEST_F(TextSystemDesktop, SnapshotComesBackAsThePartSays) {
 TEST_F(TextSystemDesktop, SnapshotStandsBackWhenAnotherClientWroteAfterUs) {
     auto user = otherOwner({"text/plain", "user's"});
     ASSERT_TRUE(clipboardShows("user's"));
-    const auto saved = TextSystem::SavedClipboard::of(pasteboard());
-    pasteboard().write({{{"text/plain", "pasted"}}});
-    const auto ours = pasteboard().changeCount();
+    const auto saved = TextSystem::SavedClipboard::of(clipboard());
+    clipboard().write({{{"text/plain", "pasted"}}});
+    const auto ours = clipboard().changeCount();
     auto later = otherOwner({"text/plain", "later ✓"});
     ASSERT_TRUE(clipboardShows("later ✓"));
-    saved.putBack(pasteboard(), ours);
+    saved.putBack(clipboard(), ours);
     serveFor(200ms);
     EXPECT_EQ(TextSystem::clipboardText(), "later ✓");
 }
 
 TEST_F(TextSystemDesktop, ChangeCountCountsOurWriteOnceAndOthersWritesToo) {
-    pasteboard().write({{{"text/plain", "ours"}}});
-    const auto ours = pasteboard().changeCount();
+    clipboard().write({{{"text/plain", "ours"}}});
+    const auto ours = clipboard().changeCount();
     serveFor(300ms);
-    EXPECT_EQ(pasteboard().changeCount(), ours);
+    EXPECT_EQ(clipboard().changeCount(), ours);
     auto other = otherOwner({"text/plain", "theirs"});
-    EXPECT_TRUE(servedUntil([&] { return pasteboard().changeCount() > ours; }));
+    EXPECT_TRUE(servedUntil([&] { return clipboard().changeCount() > ours; }));
 }
 
 // Copies
@@ -227,9 +227,9 @@ TEST_F(TextSystemDesktop, CopyWithoutASelectionGivesNoneAndLeavesTheClipboardAlo
     auto user = otherOwner({"text/plain", "user's"});
     ASSERT_TRUE(clipboardShows("user's"));
     TextApp app(desktop(), {"--field", "line", "--text", "abc", "--cursor", "1"});
-    const auto count = pasteboard().changeCount();
+    const auto count = clipboard().changeCount();
     EXPECT_EQ(served([] { return TextSystem::copySelection(); }), std::nullopt);
-    EXPECT_EQ(pasteboard().changeCount(), count);
+    EXPECT_EQ(clipboard().changeCount(), count);
     EXPECT_FALSE(QApplication::clipboard()->ownsClipboard());
     EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's")
         << "the clipboard's text instead";
@@ -241,9 +241,9 @@ TEST_F(TextSystemDesktop, PasswordFieldGetsNoCopyAndAPendingRestoreIsPutBack) {
     TextApp app(desktop(), {"--field", "password", "--text", "hunter2", "--select", "0", "7"});
     // An earlier paste wrote its text and has not put the user's clipboard back yet.
     TextSystem::restoring =
-        TextSystem::PendingRestore{TextSystem::SavedClipboard::of(pasteboard()), 0, nullptr, nullptr, nullptr};
-    pasteboard().write({{{"text/plain", "pasted"}}});
-    TextSystem::restoring->ours = pasteboard().changeCount();
+        TextSystem::PendingRestore{TextSystem::SavedClipboard::of(clipboard()), 0, nullptr, nullptr, nullptr};
+    clipboard().write({{{"text/plain", "pasted"}}});
+    TextSystem::restoring->ours = clipboard().changeCount();
     EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "user's");
     EXPECT_FALSE(TextSystem::restoring);
     EXPECT_TRUE(clipboardShows("user's"));
@@ -312,7 +312,7 @@ TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
             const HeldKey control(XK_Control_L);
             view.type(XK_a);
         }
-        return servedUntil([] { return pasteboard().selectionText() == "mousepad words"; }, 1s);
+        return servedUntil([] { return clipboard().selectionText() == "mousepad words"; }, 1s);
     }));
 
     ChildProcess xterm("xterm", {"-e", "sh", "-c", "printf 'xtermword more'; exec cat > /dev/null"});
@@ -327,8 +327,8 @@ TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
     const QPoint word = view.origin(*window) + QPoint(12, 8);
     ASSERT_TRUE(servedUntil([&] {
         for (int click = 0; click < 2; ++click) view.click(word);
-        return servedUntil([] { return pasteboard().selectionText() == "xtermword"; }, 1s);
-    })) << pasteboard().selectionText().value_or("(none)");
+        return servedUntil([] { return clipboard().selectionText() == "xtermword"; }, 1s);
+    })) << clipboard().selectionText().value_or("(none)");
     EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "xtermword");
     EXPECT_EQ(served([] { return TextSystem::captureSelectedText(false); }), "xtermword");
 }
@@ -352,12 +352,12 @@ TEST_F(TextSystemDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadSe
 }
 
 TEST_F(TextSystemDesktop, StoppedClipboardOwnerCostsOneWait) {
-    const auto before = pasteboard().changeCount();
+    const auto before = clipboard().changeCount();
     auto owner = otherOwner({"text/plain", "frozen", "text/html", "<b>frozen</b>", "text/rtf", "{frozen}"});
-    ASSERT_TRUE(servedUntil([&] { return pasteboard().changeCount() > before; }));
+    ASSERT_TRUE(servedUntil([&] { return clipboard().changeCount() > before; }));
     ::kill(owner->pid(), SIGSTOP);
     const auto start = std::chrono::steady_clock::now();
-    const auto saved = TextSystem::SavedClipboard::of(pasteboard());
+    const auto saved = TextSystem::SavedClipboard::of(clipboard());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 9s) << "one of Qt's 5-second waits at most";
     EXPECT_EQ(saved.text(), std::nullopt);

@@ -61,12 +61,12 @@ TEST_F(TextSystemPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClip
 // The desktop's clipboard, which a clipboard manager takes again at a moment our process has not heard of, within
 // the paste's job on the main thread: before it reads the user's clipboard, or before it writes its own text. Qt asks
 // and claims with the last server time it has seen, which such an owner and the X server refuse.
-class TakenBefore final : public Pasteboard {
+class TakenBefore final : public Clipboard {
 public:
     enum class Moment { snapshot, write };
 
     // `take`: how many times the manager will have taken the clipboard again.
-    TakenBefore(Pasteboard& live, const TextApp& manager, Moment moment, int take)
+    TakenBefore(Clipboard& live, const TextApp& manager, Moment moment, int take)
         : live_(live), manager_(manager), moment_(moment), take_(take) {}
 
     std::int64_t changeCount() override { return live_.changeCount(); }
@@ -101,7 +101,7 @@ private:
         EXPECT_TRUE(manager_.waitForLine("manager retook " + std::to_string(take_))) << manager_.log();
     }
 
-    Pasteboard& live_;
+    Clipboard& live_;
     const TextApp& manager_;
     const Moment moment_;
     const int take_;
@@ -125,8 +125,8 @@ TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomen
         ASSERT_TRUE(servedUntil([&] { return managerHolds(take + 1); })) << manager.log();
         ASSERT_TRUE(clipboardShows("user's clip"));
         TextApp app(desktop(), {"--field", "line", "--text", "Hello", "--cursor", "5"});
-        TakenBefore taken(TextSystem::system.pasteboard(), manager, moment, ++take);
-        TextSystem::system.pasteboard = [&taken]() -> Pasteboard& { return taken; };
+        TakenBefore taken(TextSystem::system.clipboard(), manager, moment, ++take);
+        TextSystem::system.clipboard = [&taken]() -> Clipboard& { return taken; };
         EXPECT_TRUE(paste(" мир", app.pid()));
         EXPECT_TRUE(app.waitForText("line", "Hello мир")) << app.log();
         EXPECT_TRUE(reasons->empty());
