@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterBanner.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

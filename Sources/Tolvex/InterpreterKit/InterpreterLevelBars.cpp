@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterLevelBars.hpp"
+#include "InterpreterKit/InterpreterLevelBars.hpp"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "InterpreterWindow/TranscriptScroller.hpp"
+#include "InterpreterKit/TranscriptScroller.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/ResumeCard.hpp"
+#include "InterpreterKit/ResumeCard.hpp"
 
 #include <QPainter>
 #include <QPointer>

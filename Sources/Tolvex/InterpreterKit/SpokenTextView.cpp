@@ -1,4 +1,4 @@
-#include "InterpreterWindow/SpokenTextView.hpp"
+#include "InterpreterKit/SpokenTextView.hpp"
 
 #include "SpeechOutput/SpeechTextShownWords.hpp"
 #include "Text/CJK.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "InterpreterKit/SpokenWords.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
-#include "InterpreterWindow/SpokenWords.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/SpokenWords.hpp"
+#include "InterpreterKit/SpokenWords.hpp"
 
 #include <QDynamicPropertyChangeEvent>
 #include <QFontMetricsF>

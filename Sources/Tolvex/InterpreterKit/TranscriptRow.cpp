@@ -1,11 +1,11 @@
-#include "InterpreterWindow/TranscriptRow.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
 
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "Interpreter/TranscriptLines.hpp"
-#include "InterpreterWindow/SpokenTextView.hpp"
+#include "InterpreterKit/SpokenTextView.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"

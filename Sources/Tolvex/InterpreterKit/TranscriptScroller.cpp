@@ -1,4 +1,4 @@
-#include "InterpreterWindow/TranscriptScroller.hpp"
+#include "InterpreterKit/TranscriptScroller.hpp"
 
 #include <QScrollBar>
 

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/EmbeddedHeader.hpp"
+#include "InterpreterPage/EmbeddedHeader.hpp"
 
 #include <QHBoxLayout>
 

@@ -1,14 +1,14 @@
-#include "InterpreterWindow/InterpreterControlBar.hpp"
+#include "InterpreterPage/InterpreterControlBar.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
 
+#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterPage/StopButtonStyle.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterViews.hpp"
-#include "InterpreterWindow/StopButtonStyle.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ASeg.hpp"

@@ -1,9 +1,9 @@
-#include "InterpreterWindow/InterpreterLanguageChips.hpp"
+#include "InterpreterPage/InterpreterLanguageChips.hpp"
 
 #include <QBoxLayout>
 
+#include "InterpreterPage/InterpreterSources.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterSources.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"

@@ -1,15 +1,15 @@
-#include "MainWindow/InterpreterPage.hpp"
+#include "InterpreterPage/InterpreterPage.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "InterpreterPage/EmbeddedHeader.hpp"
+#include "InterpreterPage/InterpreterPanel.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
+#include "InterpreterPage/StartScreen.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/EmbeddedHeader.hpp"
-#include "InterpreterWindow/InterpreterPanel.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "InterpreterWindow/StartScreen.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterPanel.hpp"
+#include "InterpreterPage/InterpreterPanel.hpp"
 
 #include <QVBoxLayout>
 

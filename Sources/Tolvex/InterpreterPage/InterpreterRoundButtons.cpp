@@ -1,10 +1,10 @@
-#include "InterpreterWindow/InterpreterRoundButtons.hpp"
+#include "InterpreterPage/InterpreterRoundButtons.hpp"
 
 #include <QPainter>
 
+#include "InterpreterPage/InterpreterViews.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterViews.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterSources.hpp"
+#include "InterpreterPage/InterpreterSources.hpp"
 
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/Text/LanguageNames.hpp"

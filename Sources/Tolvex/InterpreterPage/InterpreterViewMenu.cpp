@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterViewMenu.hpp"
+#include "InterpreterPage/InterpreterViewMenu.hpp"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "InterpreterWindow/InterpreterViews.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
 #include "Kit/Popups/MenuAnchor.hpp"
 
 namespace tolvex {

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterViews.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,16 +1,16 @@
-#include "InterpreterWindow/LiveScreen.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterPage/InterpreterControlBar.hpp"
+#include "InterpreterPage/InterpreterLanguageChips.hpp"
+#include "InterpreterPage/InterpreterSources.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterBanner.hpp"
-#include "InterpreterWindow/InterpreterControlBar.hpp"
-#include "InterpreterWindow/InterpreterLanguageChips.hpp"
-#include "InterpreterWindow/InterpreterLevelBars.hpp"
-#include "InterpreterWindow/InterpreterSources.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/LiveTranscript.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Style/A.hpp"

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/LiveTranscript.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,10 +13,10 @@
 #include <cmath>
 
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterKit/ResumeCard.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/ResumeCard.hpp"
-#include "InterpreterWindow/TranscriptRow.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterWindow/TranscriptFollow.hpp"
 
 class QScrollArea;

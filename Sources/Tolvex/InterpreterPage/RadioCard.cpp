@@ -1,4 +1,4 @@
-#include "InterpreterWindow/RadioCard.hpp"
+#include "InterpreterPage/RadioCard.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/StartScreen.hpp"
+#include "InterpreterPage/StartScreen.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "Desktop/Hotkey.hpp"
+#include "InterpreterPage/InterpreterLanguageChips.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterPage/RadioCard.hpp"
+#include "InterpreterPage/ViewPreview.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterLanguageChips.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/InterpreterViews.hpp"
-#include "InterpreterWindow/RadioCard.hpp"
-#include "InterpreterWindow/ViewPreview.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"

@@ -1,4 +1,4 @@
-#include "InterpreterWindow/StopButtonStyle.hpp"
+#include "InterpreterPage/StopButtonStyle.hpp"
 
 #include <QPainter>
 

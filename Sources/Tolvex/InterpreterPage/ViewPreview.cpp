@@ -1,4 +1,4 @@
-#include "InterpreterWindow/ViewPreview.hpp"
+#include "InterpreterPage/ViewPreview.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>

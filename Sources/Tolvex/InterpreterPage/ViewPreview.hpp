@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "InterpreterWindow/InterpreterViews.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
 
 namespace tolvex {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterBanner.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/SpokenTextView.hpp"
+#include "InterpreterKit/SpokenTextView.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/TranscriptScroller.hpp"
+#include "InterpreterKit/TranscriptScroller.hpp"
 #include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {

@@ -4,15 +4,15 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "InterpreterPage/EmbeddedHeader.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
-#include "InterpreterWindow/EmbeddedHeader.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

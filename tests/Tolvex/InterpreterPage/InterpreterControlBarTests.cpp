@@ -3,11 +3,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "InterpreterPage/InterpreterControlBar.hpp"
+#include "InterpreterPage/InterpreterSources.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterPage/StopButtonStyle.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterControlBar.hpp"
-#include "InterpreterWindow/InterpreterSources.hpp"
-#include "InterpreterWindow/InterpreterViews.hpp"
-#include "InterpreterWindow/StopButtonStyle.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ASeg.hpp"
@@ -15,7 +15,7 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "RecordingTeleprompter.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/EmbeddedHeader.hpp"
-#include "InterpreterWindow/InterpreterPanel.hpp"
+#include "InterpreterPage/EmbeddedHeader.hpp"
+#include "InterpreterPage/InterpreterPage.hpp"
+#include "InterpreterPage/InterpreterPanel.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
+#include "InterpreterPage/StartScreen.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "InterpreterWindow/StartScreen.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/AlertDriver.hpp"
 
 namespace tolvex::test {

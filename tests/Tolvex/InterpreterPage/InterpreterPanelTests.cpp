@@ -3,8 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "InterpreterPage/InterpreterPanel.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterPanel.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
@@ -15,8 +15,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
-#include "ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

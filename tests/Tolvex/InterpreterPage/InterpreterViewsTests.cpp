@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "InterpreterPage/InterpreterRoundButtons.hpp"
+#include "InterpreterPage/InterpreterViewMenu.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterRoundButtons.hpp"
-#include "InterpreterWindow/InterpreterViewMenu.hpp"
-#include "InterpreterWindow/InterpreterViews.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Style/A.hpp"
@@ -15,7 +15,7 @@
 #include "LiveLook.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
 #include "RecordingTeleprompter.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "InterpreterWindow/InterpreterControlBar.hpp"
-#include "InterpreterWindow/InterpreterLevelBars.hpp"
+#include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterPage/InterpreterControlBar.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "InterpreterWindow/LiveTranscript.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Popups/APopupListView.hpp"
@@ -19,7 +19,7 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "LiveLook.hpp"
 #include "PopupEntries.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

@@ -8,16 +8,16 @@
 #include <chrono>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/LiveTranscript.hpp"
-#include "InterpreterWindow/ResumeCard.hpp"
-#include "InterpreterWindow/SpokenTextView.hpp"
-#include "InterpreterWindow/TranscriptRow.hpp"
+#include "InterpreterKit/ResumeCard.hpp"
+#include "InterpreterKit/SpokenTextView.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "LiveLook.hpp"
-#include "TranscriptSamples.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

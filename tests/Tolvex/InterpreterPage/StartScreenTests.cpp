@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "Desktop/Hotkey.hpp"
+#include "InterpreterPage/RadioCard.hpp"
+#include "InterpreterPage/StartScreen.hpp"
+#include "InterpreterPage/ViewPreview.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/RadioCard.hpp"
-#include "InterpreterWindow/StartScreen.hpp"
-#include "InterpreterWindow/ViewPreview.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIcon.hpp"
@@ -27,7 +27,7 @@
 #include "Pages/RecentSessionsList.hpp"
 #include "PopupEntries.hpp"
 #include "RecordingTeleprompter.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex::test {

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "InterpreterWindow/InterpreterPanel.hpp"
+#include "InterpreterPage/InterpreterPanel.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "Tolvex/InterpreterWindow/LiveLook.hpp"
-#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
+#include "Tolvex/InterpreterPage/LiveLook.hpp"
+#include "Tolvex/InterpreterPage/desktop/PageDesktop.hpp"
 
 namespace tolvex::test {
 

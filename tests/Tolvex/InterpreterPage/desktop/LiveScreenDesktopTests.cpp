@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "InterpreterWindow/LiveTranscript.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
-#include "Tolvex/InterpreterWindow/LiveLook.hpp"
-#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
+#include "Tolvex/InterpreterPage/LiveLook.hpp"
+#include "Tolvex/InterpreterPage/desktop/PageDesktop.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
 
 namespace tolvex::test {

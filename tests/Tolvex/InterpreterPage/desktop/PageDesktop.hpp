@@ -16,7 +16,7 @@
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/Style/Look.hpp"
 #include "State/QtMainQueue.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/TestPaths.hpp"
 

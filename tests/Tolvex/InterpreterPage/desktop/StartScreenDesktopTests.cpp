@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "InterpreterWindow/RadioCard.hpp"
-#include "InterpreterWindow/StartScreen.hpp"
+#include "InterpreterPage/RadioCard.hpp"
+#include "InterpreterPage/StartScreen.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
-#include "Tolvex/InterpreterWindow/LiveLook.hpp"
-#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
+#include "Tolvex/InterpreterPage/LiveLook.hpp"
+#include "Tolvex/InterpreterPage/desktop/PageDesktop.hpp"
 
 namespace tolvex::test {
 

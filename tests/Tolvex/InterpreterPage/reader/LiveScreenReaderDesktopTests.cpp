@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterPage/InterpreterControlBar.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterControlBar.hpp"
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "Tolvex/InterpreterWindow/page/PageDesktop.hpp"
+#include "Tolvex/InterpreterPage/desktop/PageDesktop.hpp"
 #include "support/OwnAccessibleTree.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 
