@@ -14,8 +14,8 @@
 
 #include "BenchAppState.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "InterpreterKit/SpokenTextView.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/SpokenTextView.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "OffscreenApp.hpp"
 #include "State/AppState.hpp"

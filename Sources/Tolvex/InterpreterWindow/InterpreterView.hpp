@@ -12,7 +12,7 @@
 
 #include "Audio/AudioDevices.hpp"
 #include "Concurrency/Task.hpp"
-#include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterKit/InterpreterViewState.hpp"
 #include "State/SettingsTab.hpp"
 
 class QVBoxLayout;

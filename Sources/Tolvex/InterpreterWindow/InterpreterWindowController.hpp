@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "InterpreterWindow/InterpreterViews.hpp"
+#include "InterpreterPage/InterpreterViews.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "State/SettingsTab.hpp"
 

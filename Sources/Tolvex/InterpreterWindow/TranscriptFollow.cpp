@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterViewState.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -11,9 +11,9 @@
 
 #include "Concurrency/Task.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
-#include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterKit/InterpreterViewState.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterWindow/TranscriptFollow.hpp"
-#include "InterpreterWindow/TranscriptRow.hpp"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
+#include "InterpreterPage/InterpreterPage.hpp"
 #include "Kit/A/ABackground.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -14,7 +15,6 @@
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/HistoryPalette.hpp"
-#include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "Interpreter/InterpreterTurns.hpp"
-#include "InterpreterWindow/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterPage/StartScreen.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/StartScreen.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/InterpreterService/SessionFixture.hpp"
 #include "support/SmallDisk.hpp"

@@ -9,7 +9,7 @@
 #include "Concurrency/ManualClock.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/VirtualTime.hpp"
 
 namespace tolvex::test {

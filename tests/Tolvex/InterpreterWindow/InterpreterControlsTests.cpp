@@ -7,7 +7,7 @@
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSIconButton.hpp"
 #include "Kit/DS/DSSelect.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterPage/StopButtonStyle.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
-#include "InterpreterWindow/InterpreterLevelBars.hpp"
-#include "InterpreterWindow/StopButtonStyle.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

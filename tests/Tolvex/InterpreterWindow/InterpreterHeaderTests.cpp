@@ -15,7 +15,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

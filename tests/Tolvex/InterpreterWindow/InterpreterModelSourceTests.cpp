@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/EmbeddedHeader.hpp"
+#include "InterpreterPage/EmbeddedHeader.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Net/HTTP.hpp"
 #include "TextEngine/Translator.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/FreePort.hpp"
 
 namespace tolvex::test {

@@ -8,14 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "InterpreterPage/InterpreterPage.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
-#include "InterpreterWindow/LiveScreen.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Popups/APopupListView.hpp"
-#include "MainWindow/InterpreterPage.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/PulseAudioFixture.hpp"
 
 namespace tolvex::test {

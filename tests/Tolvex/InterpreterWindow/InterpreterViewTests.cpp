@@ -1,14 +1,14 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterBanner.hpp"
 #include "InterpreterWindow/Hairline.hpp"
-#include "InterpreterWindow/InterpreterBanner.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/DS/DSSymbol.hpp"
 #include "Net/HTTP.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/VirtualTime.hpp"

@@ -5,7 +5,7 @@
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/DS/DSSymbol.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/InterpreterViewState.hpp"
+#include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterWindow/TranscriptFollow.hpp"
-#include "TranscriptSamples.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

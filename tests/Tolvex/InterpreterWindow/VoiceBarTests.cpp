@@ -7,7 +7,7 @@
 #include "Kit/DS/DSSwitch.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {
 namespace {

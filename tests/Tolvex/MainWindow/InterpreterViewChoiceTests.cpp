@@ -4,10 +4,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/LiveScreen.hpp"
-#include "InterpreterWindow/RadioCard.hpp"
+#include "InterpreterPage/InterpreterPage.hpp"
+#include "InterpreterPage/LiveScreen.hpp"
+#include "InterpreterPage/RadioCard.hpp"
 #include "Kit/A/AButton.hpp"
-#include "MainWindow/InterpreterPage.hpp"
 #include "MainWindowAppFixture.hpp"
 
 namespace tolvex::test {

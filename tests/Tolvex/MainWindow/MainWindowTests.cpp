@@ -7,12 +7,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "InterpreterPage/InterpreterPage.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/AppWindow.hpp"
 #include "MainWindow/HistoryPalette.hpp"
-#include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"

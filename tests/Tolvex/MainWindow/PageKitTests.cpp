@@ -4,8 +4,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "InterpreterPage/InterpreterPage.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/InterpreterPage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RecentItems.hpp"

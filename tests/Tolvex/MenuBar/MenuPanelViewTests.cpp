@@ -21,7 +21,7 @@
 #include "PageKit/DictationWatch.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
 namespace tolvex::test {

@@ -15,7 +15,7 @@
 #include "MenuBar/UpdateMenuRow.hpp"
 #include "MenuBar/UsageTexts.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ProcessWatch.hpp"
 

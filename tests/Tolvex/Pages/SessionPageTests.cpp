@@ -34,7 +34,7 @@
 #include "Pages/SessionsPage.hpp"
 #include "Pages/Waveform.hpp"
 #include "Text/Trim.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/Pages/SessionPageFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AlertDriver.hpp"

@@ -14,7 +14,7 @@
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "Tolvex/InterpreterWindow/LiveLook.hpp"
+#include "Tolvex/InterpreterPage/LiveLook.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"

@@ -12,7 +12,7 @@
 #include "Dictation/X11PanelWindow.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "State/QtMainQueue.hpp"
-#include "Tolvex/InterpreterWindow/ViewFixture.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"

@@ -1,0 +1,66 @@
+#include "InterpreterKit/InterpreterBanner.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSSymbol.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+DynColor tint(bool danger) { return danger ? SkinColors::current().dangerText : SkinColors::current().warning; }
+
+}  // namespace
+
+std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppState& state,
+                                                                     const InterpreterService& service) {
+    std::string text;
+    if (service.message())
+        text = *service.message();
+    else if (service.silentOutsound())
+        text = state.t()("interp.silentSystem");
+    else
+        return std::nullopt;
+    const Button button = service.modelMissing()     ? Button::openModels
+                          : service.silentOutsound() ? Button::openPrivacy
+                                                     : Button::none;
+    return Content{text, button, service.status() == InterpreterService::Status::error};
+}
+
+InterpreterBanner::InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
+                                     QWidget* parent)
+    : QWidget(parent), danger_(content.danger) {
+    kit::followTheme(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(new DSSymbol("exclamationmark.circle", 13, 2, tint(danger_)), 0, Qt::AlignTop);
+    auto* text = uiAnchor(new KitLabel(content.text), "interp.banner");
+    text->setFont(kit::font(12));
+    text->setWrapping(true);
+    text->setColour(SkinField::fg);
+    row->addWidget(text, 1);
+    if (content.button == Button::openModels) {
+        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open"));
+        connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
+        row->addWidget(uiAnchor(open, "interp.openModels"), 0, Qt::AlignTop);
+    }
+}
+
+void InterpreterBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const DynColor colour = tint(danger_);
+    painter.fillRect(rect(), kit::resolve(colour.opacity(0.1), this));
+    painter.fillRect(QRect(0, 0, width(), 1), kit::resolve(colour.opacity(0.3), this));
+}
+
+}  // namespace tolvex

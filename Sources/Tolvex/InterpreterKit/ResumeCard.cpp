@@ -1,0 +1,106 @@
+#include "InterpreterKit/ResumeCard.hpp"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "Localization/DateText.hpp"
+#include "State/AppState.hpp"
+#include "Text/InternetDate.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double padding = 18;
+constexpr double spacing = 10;
+constexpr double buttonSpacing = 8;
+
+// A line of the card: the caller's plain text, centred, wrapped onto as many lines as it needs.
+KitText* centred(const std::string& text, const QFont& font, DynColor colour, QWidget* parent) {
+    auto* label = new KitText(parent);
+    label->setTextFont(font);
+    label->setPlainText(text, colour);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+}  // namespace
+
+ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
+                       QWidget* parent)
+    : QWidget(parent), service_(service), offer_(offer) {
+    uiAnchor(this, "interp.resumeCard");
+    setMaximumWidth(int(maxWidth));
+    const Localizer& t = state.t();
+    const SkinColors& skin = SkinColors::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+    column->addWidget(centred(t("interp.resumeTitle"), kit::font(13, kit::FontWeight::semibold), skin.fg, this));
+    title_ = centred(offer.title.empty() ? t("sessions.untitled") : offer.title, kit::font(13), skin.fg, this);
+    column->addWidget(title_);
+    const TextParams params{{"count", std::to_string(offer.count)},
+                            {"date", formatDate(offer.updatedAt, state.localeTag())}};
+    info_ = centred(t("interp.resumeInfo", params), kit::font(12), skin.muted, this);
+    column->addWidget(info_);
+
+    auto* buttons = new QWidget(this);
+    auto* flow = new FlowLayout(buttonSpacing, 0, buttons);
+    continue_ = new DSButton({DSVariant::primary, DSSize::sm, false}, t("interp.resumeContinue"), "play.fill");
+    newSession_ = new DSButton({DSVariant::secondary, DSSize::sm, false}, t("interp.newSession"), "doc.badge.plus");
+    flow->addWidget(continue_);
+    flow->addWidget(newSession_);
+    column->addWidget(buttons, 0, Qt::AlignHCenter);
+    connect(continue_, &DSButton::clicked, this, [this] { service_.resume(true); });
+    connect(newSession_, &DSButton::clicked, this, &ResumeCard::startNew);
+    kit::followTheme(this);
+}
+
+// As continuing does for the offered session: the offer goes, the session is new and empty, and listening starts
+// in a later job with the service's own source and languages.
+void ResumeCard::startNew() {
+    service_.setResumeOffer(std::nullopt);
+    service_.newSession();
+    MainQueue::shared()->post([service = QPointer(&service_)] {
+        if (service) service->start();
+    });
+}
+
+std::string ResumeCard::formatDate(std::string_view iso, std::string_view localeTag) {
+    auto date = InternetDate::parse(iso, true);
+    if (!date) date = InternetDate::parse(iso, false);
+    if (!date) return std::string(iso);
+    std::string shown = DateText::dayMonthTime(*date, localeTag);
+    return shown.empty() ? std::string(iso) : shown;
+}
+
+double ResumeCard::radius(Skin skin) {
+    switch (skin) {
+        case Skin::aurora:
+            return 16;
+        case Skin::indigo:
+            return 14;
+        case Skin::graphite:
+            return 8;
+    }
+    return 16;
+}
+
+void ResumeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const SkinColors& skin = SkinColors::current();
+    RoundedGround::paint(painter, QRectF(rect()), kit::resolve(skin.surface, this), kit::resolve(skin.line, this),
+                         radius(Skins::current()), 1);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,199 @@
+#include "InterpreterPage/EmbeddedHeader.hpp"
+
+#include <QHBoxLayout>
+
+#include <cstdio>
+
+#include "InterpreterService/InterpreterModelSource.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/BareRow.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/AMenu.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "PageKit/PageHeader.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Status = InterpreterService::Status;
+
+constexpr AIconButtonStyle plainIcon{30, false, false};
+
+// An icon button of the header, named for screen readers and tooltips by `help`.
+AIconButton* iconButton(const std::string& icon, double size, AIconButtonStyle style, const std::string& help,
+                        const char* anchor) {
+    auto* button = uiAnchor(new AIconButton(icon, size, style), anchor);
+    kit::setToolTip(button, help);
+    button->setAccessibleName(QString::fromStdString(help));
+    return button;
+}
+
+}  // namespace
+
+EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
+                               std::function<void()> rename, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      service_(service),
+      view_(view),
+      live_(live),
+      rename_(std::move(rename)),
+      row_(kit::bareRow(this, 0)) {
+    setObjectName("interp.embeddedHeader");
+    setFixedHeight(height);
+    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::recordChanged})
+        connect(&service, changed, this, &EmbeddedHeader::rebuild);
+    connect(&state, &AppState::settingsVersionChanged, this, &EmbeddedHeader::rebuild);
+    connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
+    connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
+    connect(&service, &InterpreterService::inputMutedChanged, this, &EmbeddedHeader::refreshPill);
+    // The source chip names where the translations really go: a forced provider, the account and the local models
+    // move that too.
+    connect(&service, &InterpreterService::debugProviderChanged, this, &EmbeddedHeader::rebuild);
+    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
+        connect(&state, changed, this, &EmbeddedHeader::followSource);
+    rebuild();
+}
+
+std::string EmbeddedHeader::elapsed(std::optional<std::chrono::system_clock::time_point> since,
+                                    std::chrono::system_clock::time_point clock) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock - since.value_or(clock)).count();
+    const long long shown = std::max<long long>(seconds, 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", shown / 60, shown % 60);
+    return text;
+}
+
+void EmbeddedHeader::followSource() {
+    if (InterpreterModelSource::inCloud(state_, &service_) != cloud_) rebuild();
+}
+
+void EmbeddedHeader::rebuild() {
+    // The old row may be running the click that changed what it shows: it goes at the next turn.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* row = kit::bareRow(content_, 10);
+    row->setContentsMargins(24, 0, 16, 0);
+    const auto& t = state_.t();
+    const Status status = service_.status();
+    const auto session = service_.sessionOnScreen();
+    InterpreterService& service = service_;
+
+    if (live_ && (status == Status::idle || status == Status::error))
+        row->addWidget(makeBackButton(
+            state_, "interp.back", [&service] { service.clear(); }, content_));
+
+    auto* title = uiAnchor(new KitLabel(live_ && session ? session->title : t("ws.page.interpreter")), "interp.title");
+    QFont font = kit::font(22, kit::FontWeight::bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    title->setFont(font);
+    title->setHeading(true);
+    row->addWidget(title);
+
+    if (live_ && session) {
+        auto* rename = iconButton("pencil", 14, {30, true, false}, t("ws.renameSession"), "interp.rename");
+        connect(rename, &QAbstractButton::clicked, this, [this] {
+            const auto shown = service_.sessionOnScreen();
+            view_.newTitle = shown ? shown->title : std::string();
+            view_.renaming = true;
+            rename_();
+        });
+        row->addWidget(rename);
+    }
+
+    pillSlot_ = new QWidget(content_);
+    kit::bareRow(pillSlot_, 0);
+    row->addWidget(pillSlot_);
+    refreshPill();
+    row->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    auto* trailing = new QWidget(content_);
+    auto* group = kit::bareRow(trailing, 8);
+    trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cloud_ = InterpreterModelSource::inCloud(state_, &service_);
+    group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
+    if (live_) {
+        const bool onTop = InterpreterActions::flag(state_.settings(), "interpreterAlwaysOnTop", false);
+        auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");
+        connect(pin, &QAbstractButton::clicked, this, &EmbeddedHeader::togglePin);
+        group->addWidget(pin);
+
+        auto* label = new AIconButton("more", 16, plainIcon);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setFocusPolicy(Qt::NoFocus);
+        AppState& state = state_;
+        InterpreterActions& actions = view_.actions();
+        auto* more = uiAnchor(new AMenu(
+                                  [&state, &service, &actions] {
+                                      const auto& t = state.t();
+                                      return std::vector<AMenuEntry>{
+                                          {.id = 0,
+                                           .title = t("interp.copy"),
+                                           .icon = "doc.on.doc",
+                                           .action = [&actions] { actions.copyTranslation(); }},
+                                          {.id = 1,
+                                           .title = t("interp.newSession"),
+                                           .icon = "plus",
+                                           .action = [&service] { service.clear(); }},
+                                          {.id = 2, .kind = AMenuEntry::Kind::separator},
+                                          {.id = 3,
+                                           .title = t("ws.allSessions"),
+                                           .icon = "list.bullet",
+                                           .action = [&state] { state.workspace().go(WorkspacePage::sessions); }},
+                                      };
+                                  },
+                                  label, menuWidth),
+                              "interp.more");
+        more->setAccessibleName(QString::fromStdString(t("ws.more")));
+        kit::setToolTip(more, t("ws.more"));
+        more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        group->addWidget(more);
+    }
+    const bool panelShown = state_.workspace().panelShown(WorkspacePage::interpreter);
+    auto* toggle =
+        iconButton("panel", 16, plainIcon, t(panelShown ? "ws.hidePanel" : "ws.showPanel"), "ws.panelToggle");
+    connect(toggle, &QAbstractButton::clicked, this,
+            [&state = state_] { state.workspace().togglePanel(WorkspacePage::interpreter); });
+    group->addWidget(toggle);
+    row->addWidget(trailing);
+    row_->addWidget(content_);
+}
+
+void EmbeddedHeader::refreshPill() {
+    if (!pillSlot_) return;
+    for (QWidget* old : pillSlot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    const Status status = service_.status();
+    const bool shown = status == Status::listening || status == Status::finishing;
+    pillSlot_->setVisible(shown);
+    if (!shown) return;
+    const auto& t = state_.t();
+    const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
+    // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
+    auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
+                 : service_.inputMuted()     ? new APill(APill::Kind::neu, t("ws.notListening") + time)
+                                             : new APill(APill::Kind::live, t("ws.listening") + time);
+    pillSlot_->layout()->addWidget(pill);
+}
+
+// The page's pin lifts the main window alone; an absent setting counts as off here.
+void EmbeddedHeader::togglePin() {
+    const bool floating = !InterpreterActions::flag(state_.settings(), "interpreterAlwaysOnTop", false);
+    state_.save({{"interpreterAlwaysOnTop", floating}});
+    state_.mainWindowLevel(floating);
+}
+
+}  // namespace tolvex

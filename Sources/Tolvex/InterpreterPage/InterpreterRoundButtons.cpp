@@ -1,0 +1,128 @@
+#include "InterpreterPage/InterpreterRoundButtons.hpp"
+
+#include <QPainter>
+
+#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Metrics.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double buttonSize = 30;
+constexpr double roundIconSize = 16;
+
+bool steerable(const InterpreterService& service) {
+    using Status = InterpreterService::Status;
+    return service.status() == Status::starting || service.status() == Status::listening;
+}
+
+// The tooltip and the name a screen reader reads.
+void describe(QWidget* button, const std::string& tip, const std::string& name) {
+    kit::setToolTip(button, tip);
+    button->setAccessibleName(QString::fromStdString(name));
+}
+
+}  // namespace
+
+// --- Mute ---
+
+InterpreterMuteRound::InterpreterMuteRound(AppState& state, InterpreterService& service, const std::string& anchorName,
+                                           QWidget* parent)
+    : AIconButton(service.inputMuted() ? "micoff" : "mic", roundIconSize, {buttonSize, false, service.inputMuted()},
+                  parent),
+      state_(state),
+      service_(service) {
+    uiAnchor(this, anchorName);
+    connect(this, &QAbstractButton::clicked, this, [this] { service_.setInputMuted(!service_.inputMuted()); });
+    connect(&service, &InterpreterService::inputMutedChanged, this, &InterpreterMuteRound::refresh);
+    connect(&service, &InterpreterService::statusChanged, this, &InterpreterMuteRound::refresh);
+    connect(&state, &AppState::tChanged, this, &InterpreterMuteRound::refresh);
+    refresh();
+}
+
+void InterpreterMuteRound::refresh() {
+    const bool muted = service_.inputMuted();
+    setIconName(muted ? "micoff" : "mic");
+    setButtonStyle({buttonSize, false, muted});
+    const std::string text = state_.t()(muted ? "ws.listenAgain" : "ws.dontListen");
+    describe(this, text, text);
+    setEnabled(steerable(service_));
+}
+
+// --- Voice ---
+
+InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, InterpreterService& service,
+                                             const std::string& anchorName, QWidget* parent)
+    : AIconButton("speakeroff", roundIconSize, {buttonSize, false, false}, parent),
+      state_(state),
+      actions_(std::make_unique<InterpreterActions>(state, service)) {
+    uiAnchor(this, anchorName);
+    connect(this, &QAbstractButton::clicked, this, [this] { actions_->setSpeaksAloud(!on()); });
+    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterVoiceRound::refresh);
+    connect(&state, &AppState::tChanged, this, &InterpreterVoiceRound::refresh);
+    refresh();
+}
+
+InterpreterVoiceRound::~InterpreterVoiceRound() = default;
+
+bool InterpreterVoiceRound::on() const {
+    return InterpreterActions::flag(state_.settings(), "interpreterTtsEnabled", false);
+}
+
+void InterpreterVoiceRound::refresh() {
+    const bool now = on();
+    setIconName(now ? "speaker" : "speakeroff");
+    setButtonStyle({buttonSize, false, now});
+    describe(this, state_.t()("tp.voiceHelp"), state_.t()(now ? "tp.voiceOn" : "tp.voiceOff"));
+    setAccessibleDescription(now ? "1" : "0");
+}
+
+// --- Stop ---
+
+InterpreterStopRound::InterpreterStopRound(AppState& state, InterpreterService& service, const std::string& anchorName,
+                                           QWidget* parent)
+    : QAbstractButton(parent), state_(state), service_(service) {
+    uiAnchor(this, anchorName);
+    setCursor(Qt::PointingHandCursor);
+    kit::takeKeyboardFocus(this);
+    kit::followTheme(this);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        service_.finishAndStop();
+        InterpreterViews::show(InterpreterViews::Kind::window, state_);
+    });
+    connect(&service, &InterpreterService::statusChanged, this, &InterpreterStopRound::refresh);
+    connect(&state, &AppState::tChanged, this, &InterpreterStopRound::refresh);
+    refresh();
+}
+
+void InterpreterStopRound::refresh() {
+    const std::string text = state_.t()("ws.stop");
+    describe(this, text, text);
+    setEnabled(steerable(service_));
+}
+
+bool InterpreterStopRound::hitButton(const QPoint& position) const {
+    return kit::roundedPath(rect(), kit::metrics::capsule).contains(position);
+}
+
+void InterpreterStopRound::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(0.4);
+    kit::fillRounded(painter, rect(), kit::metrics::capsule, kit::resolve(A::danger, this));
+    const QRectF mark(QRectF(rect()).center() - QPointF(square / 2, square / 2), QSizeF(square, square));
+    kit::strokeRounded(painter, mark, squareRadius, Qt::white, squareLine);
+    kit::paintFocusRing(painter, this, rect(), kit::metrics::capsule);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,34 @@
+#include "InterpreterPage/InterpreterSources.hpp"
+
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex::InterpreterSources {
+
+std::vector<DSOption<std::string>> options(const AppState& state, const std::vector<AudioDevices::Input>& devices) {
+    std::vector<DSOption<std::string>> options{DSOption<std::string>::item("system", state.t()("ws.macSound")),
+                                               DSOption<std::string>::item("mic:default", state.t()("ws.macMic"))};
+    if (!devices.empty()) options.push_back(DSOption<std::string>::separator());
+    for (const auto& device : devices) options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
+    return options;
+}
+
+std::string sourceLabel(const AppState& state, const InterpreterService& service,
+                        const std::vector<AudioDevices::Input>& devices) {
+    const std::string& source = service.source();
+    if (source == "system") return state.t()("ws.macSound");
+    if (source == "mic:default") return state.t()("ws.macMic");
+    for (const auto& device : devices)
+        if ("mic:" + device.uid == source) return device.name;
+    return state.t()("ws.otherDevice");
+}
+
+std::string heardLabel(const AppState& state, const InterpreterService& service) {
+    if (service.sourceLang() != "auto") return LanguageNames::inInterface(service.sourceLang(), state);
+    if (const auto& detected = service.detectedLang())
+        return state.t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state)}});
+    return state.t()("ws.autoDetect");
+}
+
+}  // namespace tolvex::InterpreterSources

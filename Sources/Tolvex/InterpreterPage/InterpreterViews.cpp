@@ -1,0 +1,45 @@
+#include "InterpreterPage/InterpreterViews.hpp"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "MainWindow/TaskbarEntry.hpp"
+#include "State/AppState.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
+
+namespace tolvex::InterpreterViews {
+
+std::string rawValue(Kind kind) { return kind == Kind::window ? "window" : "teleprompter"; }
+
+std::string titleKey(Kind kind) { return "ws.view." + rawValue(kind); }
+
+std::string menuIcon(Kind kind) { return kind == Kind::window ? "macwindow" : "pip"; }
+
+Kind current(const AppState& state) {
+    const auto stored = state.settings().string("interpreterView");
+    return stored == "subtitles" || stored == "teleprompter" ? Kind::teleprompter : Kind::window;
+}
+
+void show(Kind kind, AppState& state) {
+    state.save({{"interpreterView", rawValue(kind)}});
+    // The choice is kept either way; without a teleprompter that can take over, the main window goes on showing
+    // the interpreter rather than leaving nothing on the screen.
+    if (kind == Kind::teleprompter && state.teleprompter && state.teleprompter->showsPanel()) {
+        state.teleprompter->show();
+        hideMainWindow();
+        return;
+    }
+    if (state.teleprompter) state.teleprompter->discardPanel();
+    state.workspace().go(WorkspacePage::interpreter);
+    state.mainWindowOpener();
+}
+
+void hideMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != "MainWindow" || !window->isVisible()) continue;
+        window->hide();
+        TaskbarEntry::updateTaskbar(window);
+    }
+}
+
+}  // namespace tolvex::InterpreterViews

@@ -1,0 +1,188 @@
+#include "InterpreterPage/LiveScreen.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterPage/InterpreterControlBar.hpp"
+#include "InterpreterPage/InterpreterLanguageChips.hpp"
+#include "InterpreterPage/InterpreterSources.hpp"
+#include "InterpreterPage/LiveTranscript.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterView.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using Status = InterpreterService::Status;
+
+constexpr int columnSpacing = 14;
+constexpr int sides = 6;
+constexpr int top = 4;
+constexpr int bottom = 24;
+constexpr int inset = 18;
+constexpr int chipSpacing = 8;
+constexpr int footerSpacing = 10;
+constexpr double footerFontSize = 12;
+
+// A row padded `inset` at both sides.
+QHBoxLayout* insetRow(QWidget* owner, int spacing) {
+    auto* row = new QHBoxLayout(owner);
+    row->setContentsMargins(inset, 0, inset, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+KitLabel* footerText() {
+    auto* label = new KitLabel;
+    label->setFont(kit::font(footerFontSize));
+    label->setColour(A::subtle);
+    return label;
+}
+
+}  // namespace
+
+LiveScreen::LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view,
+                       std::function<void()> openModels, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      service_(service),
+      view_(view),
+      openModels_(std::move(openModels)),
+      column_(new QVBoxLayout(this)),
+      transcript_(new LiveTranscript(state, service, view.viewState)),
+      bar_(new InterpreterControlBar(state, service)) {
+    column_->setContentsMargins(sides, top, sides, bottom);
+    column_->setSpacing(columnSpacing);
+    auto* offer = new QWidget;
+    insetRow(offer, 0)->addWidget(new CapacityOfferStrip(state));
+    column_->addWidget(offer);
+    column_->addWidget(transcript_, 1);
+    column_->addWidget(footer());
+    column_->addWidget(bar_);
+    refreshChips();
+    refreshStrip();
+    refreshFooter();
+
+    for (const auto changed : {&InterpreterService::sourceChanged, &InterpreterService::sourceLangChanged,
+                               &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged})
+        connect(&service, changed, this, &LiveScreen::refreshChips);
+    connect(&view, &InterpreterView::devicesChanged, this, &LiveScreen::refreshChips);
+    for (const auto changed : {&InterpreterService::messageChanged, &InterpreterService::silentOutsoundChanged,
+                               &InterpreterService::modelMissingChanged, &InterpreterService::statusChanged})
+        connect(&service, changed, this, &LiveScreen::refreshStrip);
+    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
+                               &InterpreterService::levelsChanged, &InterpreterService::lagChanged})
+        connect(&service, changed, this, &LiveScreen::refreshFooter);
+    connect(&state, &AppState::tChanged, this, [this] {
+        refreshChips();
+        refreshStrip();
+        refreshFooter();
+    });
+}
+
+// The own window's banner says the same; the page offers only the models' button.
+std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterService& service) {
+    const auto content = InterpreterBanner::content(state, service);
+    if (!content) return std::nullopt;
+    return Strip{.text = content->text,
+                 .kind = content->danger ? AStrip::Kind::bad : AStrip::Kind::warn,
+                 .modelsButton = service.modelMissing()};
+}
+
+std::string LiveScreen::stateText(const AppState& state, const InterpreterService& service) {
+    if (service.inputMuted()) return state.t()("ws.notListening");
+    return state.t()(service.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+}
+
+bool LiveScreen::barsLive(const InterpreterService& service) {
+    return service.status() == Status::listening && !service.inputMuted();
+}
+
+std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterService& service) {
+    if (!service.lag()) return std::nullopt;
+    return state.t()("ws.lag", {{"s", state.decimal(*service.lag(), 1, 1)}});
+}
+
+// The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.
+void LiveScreen::refreshChips() {
+    if (chips_) {
+        chips_->hide();
+        chips_->deleteLater();
+    }
+    chips_ = new QWidget;
+    auto* row = insetRow(chips_, chipSpacing);
+    InterpreterService& service = service_;
+    const auto size = AButtonStyle::Size::m;
+
+    const std::string& source = service.source();
+    row->addWidget(new AChipMenu<std::string>(
+        {[&service] { return service.source(); }, [&service](const std::string& id) { service.setSource(id); }},
+        InterpreterSources::options(state_, view_.devices),
+        InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
+        source == "system" ? "speaker" : "mic", "interp.source"));
+    addLanguageChips(*row, state_, service, size);
+    row->addStretch(1);
+    column_->insertWidget(0, chips_);
+}
+
+void LiveScreen::refreshStrip() {
+    // With the padded row around it; the button may be sending the click that changed the service.
+    if (strip_) {
+        strip_->parentWidget()->hide();
+        strip_->parentWidget()->deleteLater();
+        strip_ = nullptr;
+    }
+    const auto content = strip(state_, service_);
+    if (!content) return;
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(AStrip::text(content->text), 1);
+    if (content->modelsButton) {
+        auto* open = new AButton(state_.t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        open->setObjectName("models.open");
+        connect(open, &QAbstractButton::clicked, this, [this] { openModels_(); });
+        row->addWidget(open, 0, Qt::AlignVCenter);
+    }
+    strip_ = new AStrip(content->kind, "warn", body);
+    auto* padded = new QWidget;
+    insetRow(padded, 0)->addWidget(strip_);
+    // After the chips.
+    column_->insertWidget(1, padded);
+}
+
+QWidget* LiveScreen::footer() {
+    auto* footer = new QWidget;
+    auto* row = insetRow(footer, footerSpacing);
+    bars_ = new InterpreterLevelBars({}, false);
+    stateLabel_ = footerText();
+    lagLabel_ = footerText();
+    lagLabel_->setObjectName("interp.lag");
+    row->addWidget(bars_, 0, Qt::AlignVCenter);
+    row->addWidget(stateLabel_);
+    row->addStretch(1);
+    row->addWidget(lagLabel_);
+    return footer;
+}
+
+void LiveScreen::refreshFooter() {
+    const auto& levels = service_.levels();
+    bars_->setLevels({levels.begin(), levels.end()}, barsLive(service_));
+    bars_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
+    stateLabel_->setText(stateText(state_, service_));
+    const auto lag = lagText(state_, service_);
+    lagLabel_->setText(lag.value_or(""));
+    lagLabel_->setVisible(lag.has_value());
+}
+
+}  // namespace tolvex

@@ -1,0 +1,308 @@
+#include "InterpreterPage/LiveTranscript.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterKit/ResumeCard.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/InterpreterActions.hpp"
+#include "Kit/A/AGroundFade.hpp"
+#include "Kit/Base/LayoutWidgets.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double emptyFontSize = 14;
+constexpr double sourceFontSize = 13;
+constexpr double currentGrowth = 3;
+constexpr int currentSpacing = 4;
+constexpr int otherSpacing = 3;
+constexpr double currentLineSpacing = 4;
+constexpr double otherLineSpacing = 5;
+constexpr int draftSides = 18;
+
+// `content` in a box of its own with room around it (kit text keeps no margins itself).
+QWidget* padded(QWidget* content, QMargins margins) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+// --- One line ---
+
+LiveTranscriptLine::LiveTranscriptLine(const Clock& clock, QWidget* parent)
+    : QWidget(parent), row_(new TranscriptRow(clock)) {
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(sides, 0, sides, 0);
+    frame->addWidget(row_);
+    kit::followTheme(this);
+}
+
+void LiveTranscriptLine::setCurrent(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    const int vertical = current ? currentPadding : 0;
+    layout()->setContentsMargins(sides, vertical, sides, vertical);
+    update();
+}
+
+void LiveTranscriptLine::paintEvent(QPaintEvent*) {
+    if (!current_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    kit::fillRounded(painter, rect(), radius, kit::resolve(A::soft, this));
+}
+
+// --- The transcript ---
+
+LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, InterpreterViewState& view,
+                               QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      service_(service),
+      view_(view),
+      follow_(state, service, view),
+      area_(new QScrollArea(this)),
+      content_(new QWidget),
+      column_(new QVBoxLayout(content_)),
+      end_(new QWidget(content_)),
+      fade_(new AGroundFade(this)) {
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area_);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidgetResizable(true);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setMinimumWidth(0);
+    kit::followTokenPalette(area_);
+    area_->viewport()->setAutoFillBackground(false);
+
+    // Bottom-aligned: the stretch above takes what the lines leave.
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(rowGap);
+    column_->addStretch(1);
+    end_->setObjectName("end");
+    end_->setFixedHeight(1);
+    column_->addWidget(end_);
+    area_->setWidget(content_);
+    // The page's ground shows through: the scroll area would fill its content.
+    content_->setAutoFillBackground(false);
+
+    // Over the scroll area, so that the lines fade out as they scroll up under it.
+    fade_->raise();
+
+    view_.scroller->scrollView = area_;
+    TranscriptScroller::setCurrent(view_.scroller);
+
+    // What it holds when built is scrolled to once it is shown, not as a change.
+    connect(&follow_, &TranscriptFollow::changed, this, &LiveTranscript::refresh);
+    refresh();
+}
+
+LiveTranscript::~LiveTranscript() = default;
+
+double LiveTranscript::baseSize(const SettingsStore& settings) {
+    const auto stored = settings.number("interpreterFontSize");
+    if (!stored || std::isnan(*stored)) return 19;
+    if (*stored <= 13) return 14;
+    return std::min(*stored, 34.0) + 1;
+}
+
+std::vector<LiveTranscriptLine*> LiveTranscript::lines() const { return kit::widgetsIn<LiveTranscriptLine>(*column_); }
+
+LiveTranscriptLine* LiveTranscript::line(std::int64_t firstId) const {
+    const auto found = lines_.find(firstId);
+    return found == lines_.end() ? nullptr : found->second;
+}
+
+// --- Content ---
+
+void LiveTranscript::refresh() {
+    if (service_.resumeOffer()) {
+        showCard();
+    } else if (card_) {
+        cardRow_->hide();
+        cardRow_->deleteLater();  // it may be sending the click that took the offer away
+        cardRow_ = nullptr;
+        card_ = nullptr;
+    }
+    const bool empty = !service_.resumeOffer() && service_.sentences().empty() && service_.draft().empty();
+    if (empty) {
+        showEmpty();
+    } else if (empty_) {
+        delete empty_->parentWidget();
+        empty_ = nullptr;
+    }
+    showLines();
+    showDraft();
+
+    // Before the list is first shown, changes only move what the first scroll starts from.
+    const TranscriptFollow::Look look = follow_.look();
+    if (!shownOnce_ || !look.autoScroll) return;
+    if (look.sentencesChanged) scrollToEnd(scrollSeconds);
+    if (look.readLineMoved && look.readLine) centre(*look.readLine, scrollSeconds);
+}
+
+void LiveTranscript::showCard() {
+    const auto& offer = *service_.resumeOffer();
+    if (card_ && card_->offer() == offer) return;
+    if (cardRow_) {
+        cardRow_->hide();
+        cardRow_->deleteLater();
+    }
+    cardRow_ = new QWidget(content_);
+    auto* row = new QHBoxLayout(cardRow_);
+    row->setContentsMargins(0, cardTop, 0, 0);
+    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    row->addStretch();
+    row->addWidget(card_);
+    row->addStretch();
+    column_->insertWidget(1, cardRow_);
+    cardRow_->show();
+}
+
+void LiveTranscript::showEmpty() {
+    if (empty_) return;
+    empty_ = new KitText;
+    empty_->setTextFont(kit::font(emptyFontSize));
+    empty_->setPlainText(state_.t()("interp.empty"), A::subtle);
+    empty_->setAlignment(Qt::AlignHCenter);
+    QWidget* box = padded(empty_, QMargins(0, emptyTop, 0, 0));
+    box->setParent(content_);
+    column_->insertWidget(1, box);
+    box->show();
+}
+
+// Lines are kept by their first sentence's id, so that a line that grows or closes is written anew in place.
+void LiveTranscript::showLines() {
+    const SettingsStore& settings = state_.settings();
+    const double size = baseSize(settings);
+    const bool showSource = InterpreterActions::flag(settings, "interpreterShowSource", true);
+    const bool highlight = InterpreterActions::flag(settings, "interpreterHighlightWord", true);
+    const auto& speaking = service_.speech().speakingSentence();
+    const auto readLine = follow_.readLine();
+    std::map<std::int64_t, LiveTranscriptLine*> kept;
+    int index = column_->indexOf(end_) - int(lines_.size()) - (draft_ ? 1 : 0);
+    for (const auto& sentences : Interpreter::lines(service_.sentences())) {
+        const std::int64_t first = sentences.front().id;
+        LiveTranscriptLine* line = nullptr;
+        if (const auto found = lines_.find(first); found != lines_.end()) {
+            line = found->second;
+            lines_.erase(found);
+        } else {
+            line = new LiveTranscriptLine(service_.clock(), content_);
+            line->setObjectName(QString::number(first));
+        }
+        const bool current = readLine && std::any_of(sentences.begin(), sentences.end(),
+                                                     [&](const auto& s) { return s.id == *readLine; });
+        const bool heard = highlight && speaking && std::any_of(sentences.begin(), sentences.end(), [&](const auto& s) {
+                               return s.id == speaking->id;
+                           });
+        line->setCurrent(current);
+        line->row().setContent({.line = sentences,
+                                .fonts = {.text = current ? size + currentGrowth : size, .source = sourceFontSize},
+                                .showSource = showSource,
+                                .speaking = heard ? speaking : std::nullopt,
+                                .lostNote = TranscriptRow::lostNote(state_.t(), sentences),
+                                .look = {.semibold = current,
+                                         .closedColour = current ? A::fg : A::muted,
+                                         .openColour = current ? A::fg : A::subtle,
+                                         .lineSpacing = current ? currentLineSpacing : otherLineSpacing,
+                                         .partSpacing = current ? currentSpacing : otherSpacing}});
+        if (column_->indexOf(line) != index) {
+            column_->removeWidget(line);
+            column_->insertWidget(index, line);
+        }
+        line->show();
+        kept[first] = line;
+        ++index;
+    }
+    for (const auto& [id, line] : lines_) delete line;  // lines no longer in the transcript
+    lines_ = std::move(kept);
+}
+
+void LiveTranscript::showDraft() {
+    const std::string& text = service_.draft();
+    if (text.empty()) {
+        if (draft_) delete draft_->parentWidget();
+        draft_ = nullptr;
+        return;
+    }
+    if (!draft_) {
+        draft_ = new KitText;
+        draft_->setObjectName("draft");
+        draft_->setSelectable(true);
+        QWidget* box = padded(draft_, QMargins(draftSides, 0, draftSides, 0));
+        box->setParent(content_);
+        column_->insertWidget(column_->indexOf(end_), box);
+        box->show();
+    }
+    QFont font = kit::font(baseSize(state_.settings()));
+    font.setItalic(true);
+    draft_->setTextFont(font);
+    draft_->setPlainText(text, A::subtle);
+}
+
+QWidget& LiveTranscript::topFade() const { return *fade_; }
+
+void LiveTranscript::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fade_->setGeometry(0, 0, width(), int(std::lround(fadeTo * height())));
+}
+
+// --- Scrolling ---
+
+void LiveTranscript::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    scrollToEnd(0);
+}
+
+void LiveTranscript::settle() {
+    column_->activate();
+    // The scroll area sizes its content on a layout request of its own, which Qt may not have delivered yet.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area_, &request);
+    view_.scroller->rowY.clear();
+    // Only a line's first sentence names it: a read line moving within a line finds no row and stays.
+    for (const auto& [id, line] : lines_) view_.scroller->rowY[id] = line->y();
+    view_.scroller->endY = end_->y();
+}
+
+void LiveTranscript::scrollToEnd(double seconds) {
+    settle();
+    view_.scroller->scroll(TranscriptScroller::End{}, seconds);
+}
+
+void LiveTranscript::centre(std::int64_t id, double seconds) {
+    settle();
+    const auto* line = this->line(id);
+    const double visible = area_->viewport()->height();
+    if (!line || visible <= 0) return;
+    view_.scroller->scroll(TranscriptScroller::Row{id, 0.5 - line->height() / (2 * visible)}, seconds);
+}
+
+}  // namespace tolvex
