@@ -22,7 +22,7 @@ namespace tolvex {
 namespace {
 
 constexpr double padding = 18;
-constexpr double spacing = 10;
+constexpr double cardSpacing = 10;
 constexpr double buttonSpacing = 8;
 
 // A line of the card: the caller's plain text, centred, wrapped onto as many lines as it needs.
@@ -45,7 +45,7 @@ ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const Inter
     const SkinColors& skin = SkinColors::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    column->setSpacing(cardSpacing);
     column->addWidget(centred(t("interp.resumeTitle"), kit::font(13, kit::FontWeight::semibold), skin.fg, this));
     title_ = centred(offer.title.empty() ? t("sessions.untitled") : offer.title, kit::font(13), skin.fg, this);
     column->addWidget(title_);

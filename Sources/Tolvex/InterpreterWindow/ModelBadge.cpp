@@ -28,8 +28,8 @@ namespace {
 
 constexpr double symbolSize = 12;
 constexpr double warningSize = 11;
-constexpr double spinnerSize = 10;
-constexpr double fontSize = 12.5;
+constexpr double badgeSpinnerSize = 10;
+constexpr double badgeFontSize = 12.5;
 constexpr double fillOpacity = 0.13;
 constexpr double borderOpacity = 0.35;
 constexpr double graphiteRadius = 6;
@@ -53,7 +53,7 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     : QAbstractButton(parent), state_(state), service_(service), view_(view) {
     kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFont(kit::font(fontSize));
+    setFont(kit::font(badgeFontSize));
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(int(padding), 0, int(padding), 0);
     row_->setSpacing(int(spacing));
@@ -126,14 +126,14 @@ void ModelBadge::rebuild() {
     };
     add(new DSSymbol(now.symbol, symbolSize, kit::metrics::dsSymbolWeight));
     auto* name = new KitLabel(now.name);
-    name->setFont(kit::font(fontSize, kit::FontWeight::semibold));
+    name->setFont(kit::font(badgeFontSize, kit::FontWeight::semibold));
     name->setMinimumWidth(name->sizeHint().width());
     add(name);
     if (now.warning)
         add(new DSSymbol("exclamationmark.triangle.fill", warningSize, kit::metrics::dsSymbolWeight,
                          SkinField::dangerText));
     if (spinning()) {
-        auto* spinner = new Spinner(spinnerSize, SkinField::accent);
+        auto* spinner = new Spinner(badgeSpinnerSize, SkinField::accent);
         kit::setToolTip(spinner, state_.t()("interp.working"));
         spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
         row_->addWidget(spinner, 0, Qt::AlignVCenter);
