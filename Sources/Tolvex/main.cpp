@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         session.release();
     };
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, commitData);
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&delegate, &AppDelegate::startUp, Qt::QueuedConnection);
     TolvexApplication::exec();
-    delegate.applicationWillTerminate();
+    delegate.shutDown();
     return 0;
 }

@@ -391,7 +391,7 @@ void TextSystem::pasteIntoPreviousApp(const std::string& text, bool replaceAll, 
     struct GiveBack {
         bool hidden;
         ~GiveBack() {
-            if (hidden) system.unhideApp();
+            if (hidden) system.giveBackWindows();
         }
     } const giveBack{hidden};
     paste(text, lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);

@@ -166,7 +166,7 @@ TextSystemCalls TextSystemCalls::live() {
     live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
     live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     live.hideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().putAside(); }); };
-    live.unhideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().giveBack(); }); };
+    live.giveBackWindows = [] { MainQueue::shared()->post([] { OwnWindows::shared().giveBack(); }); };
     return live;
 }
 

@@ -89,7 +89,7 @@ AppDelegate::~AppDelegate() {
     trayIcon_.reset();
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::startUp() {
     const QPointer self(this);
     const auto weakly = [self](auto member) {
         return [self, member](auto&&... arguments) {
@@ -293,7 +293,7 @@ void AppDelegate::open(const std::vector<QUrl>& links) {
     for (const auto& link : links) openLink(link);
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::shutDown() {
     if (interpreter_) interpreter_->stop();
     if (inlineAssist_) inlineAssist_->stop();
     launch_.terminateHelpers();
@@ -486,7 +486,7 @@ void AppDelegate::openLink(const QUrl& link) {
 
 void AppDelegate::reopen() {
     if (!state_) return;
-    launch_.unhideApp();
+    launch_.showHiddenApp();
     std::vector<QWidget*> windows;
     for (QWidget* window :
          {welcomeWindow_->window(), mainWindow_->window(), interpreterWindow_->window(), settingsWindow_->window()}) {
@@ -505,16 +505,16 @@ bool AppDelegate::settingsUnsaved() {
 
 void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {
     launch_.activate();
-    launch_.makeKeyAndOrderFront(settingsWindow_->window());
+    launch_.raiseAndFocus(settingsWindow_->window());
     launch_.askToCloseSettings(*settingsWindow_, std::move(then));
 }
 
-AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+AppDelegate::QuitReply AppDelegate::askToQuit() {
     if (!settingsUnsaved() || launch_.snapshotDir() || launch_.quitAskedByAnotherProgram()) {
-        return TerminateReply::now;
+        return QuitReply::now;
     }
-    askToCloseSettings(launch_.replyToTerminate);
-    return TerminateReply::later;
+    askToCloseSettings(launch_.replyToQuit);
+    return QuitReply::later;
 }
 
 bool AppDelegate::sessionMayEnd(bool mayAsk) {
@@ -529,12 +529,12 @@ bool AppDelegate::sessionMayEnd(bool mayAsk) {
         if (!answer->has_value()) loop->exec();
         if (answer->has_value() && !**answer) return false;
     }
-    launch_.replyToTerminate(true);
+    launch_.replyToQuit(true);
     return true;
 }
 
 void AppDelegate::quit() {
-    if (applicationShouldTerminate() == TerminateReply::now) launch_.replyToTerminate(true);
+    if (askToQuit() == QuitReply::now) launch_.replyToQuit(true);
 }
 
 AppDelegate::AccessGap AppDelegate::accessGap() {

@@ -42,20 +42,20 @@ public:
     ~AppDelegate() override;
 
     // The start-up sequence; runs once.
-    void applicationDidFinishLaunching();
+    void startUp();
     // Links the app was asked to open: kept until the state exists, then each goes to openLink().
     void open(const std::vector<QUrl>& links);
-    enum class TerminateReply { now, later };
-    // A quit request: now, or later through the launch record's replyToTerminate once unsaved settings edits are
+    enum class QuitReply { now, later };
+    // A quit request: now, or later through the launch record's replyToQuit once unsaved settings edits are
     // saved or discarded.
-    TerminateReply applicationShouldTerminate();
+    QuitReply askToQuit();
     // A quit from the app's own menus: ends the app unless the request waits for an answer.
     void quit();
     // The session manager's quit at log-out: asks about unsaved settings edits only when the session allows it
     // (`mayAsk`), and answers false to cancel the log-out; otherwise the app quits.
     bool sessionMayEnd(bool mayAsk);
     // The end of the process: the interpreter and the inline assistant stop, every helper is ended.
-    void applicationWillTerminate();
+    void shutDown();
 
     const AppLaunch& launch() const { return launch_; }
     AppState* state() const { return state_.get(); }

@@ -158,11 +158,11 @@ void AppLaunch::liveBringBack(const std::vector<QWidget*>& windows) {
         else if (!window->isVisible())
             window->show();
     }
-    if (!windows.empty()) liveMakeKeyAndOrderFront(windows.front());
+    if (!windows.empty()) liveRaiseAndFocus(windows.front());
     liveActivate();
 }
 
-void AppLaunch::liveMakeKeyAndOrderFront(QWidget* window) {
+void AppLaunch::liveRaiseAndFocus(QWidget* window) {
     window->raise();
     window->activateWindow();
 }
@@ -171,7 +171,7 @@ void AppLaunch::liveAskToCloseSettings(SettingsWindowController& settings, std::
     settings.requestClose(std::move(then));
 }
 
-void AppLaunch::liveReplyToTerminate(bool quit) {
+void AppLaunch::liveReplyToQuit(bool quit) {
     if (quit) QCoreApplication::quit();
 }
 

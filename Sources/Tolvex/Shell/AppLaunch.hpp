@@ -92,14 +92,14 @@ struct AppLaunch {
     std::function<void(double seconds, Action action)> after = liveAfter;
     Action activate = liveActivate;
     // A desktop of X11 has no hidden application to show again.
-    Action unhideApp = [] {};
+    Action showHiddenApp = [] {};
     // Shows each window again (restored when minimised, else shown when hidden), then raises the first one.
     std::function<void(const std::vector<QWidget*>& windows)> bringBack = liveBringBack;
-    std::function<void(QWidget* window)> makeKeyAndOrderFront = liveMakeKeyAndOrderFront;
+    std::function<void(QWidget* window)> raiseAndFocus = liveRaiseAndFocus;
     std::function<void(SettingsWindowController& settings, std::function<void(bool mayClose)> then)>
         askToCloseSettings = liveAskToCloseSettings;
     // Answers a quit that waited: true quits now, false keeps running.
-    std::function<void(bool quit)> replyToTerminate = liveReplyToTerminate;
+    std::function<void(bool quit)> replyToQuit = liveReplyToQuit;
     std::function<bool()> quitAskedByAnotherProgram = liveQuitAskedByAnotherProgram;
     // Ends every tracked child process.
     Action terminateHelpers = liveTerminateHelpers;
@@ -130,9 +130,9 @@ struct AppLaunch {
     static void liveAfter(double seconds, Action action);
     static void liveActivate();
     static void liveBringBack(const std::vector<QWidget*>& windows);
-    static void liveMakeKeyAndOrderFront(QWidget* window);
+    static void liveRaiseAndFocus(QWidget* window);
     static void liveAskToCloseSettings(SettingsWindowController& settings, std::function<void(bool)> then);
-    static void liveReplyToTerminate(bool quit);
+    static void liveReplyToQuit(bool quit);
     static bool liveQuitAskedByAnotherProgram();
     static void liveTerminateHelpers();
 };

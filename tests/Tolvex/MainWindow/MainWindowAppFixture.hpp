@@ -58,7 +58,7 @@ protected:
             return made;
         };
         delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         CloudAccess::set(chat.rootUrl(), "pass");
         settle();
     }

@@ -192,7 +192,7 @@ protected:
         auto launch = fakeLaunch();
         launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
         delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         main->drain();
         QCoreApplication::processEvents();
         main->drain();

@@ -377,7 +377,7 @@ TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterT
     TextSystem::lastTargetPid = targetPid;
     TextSystem::system.appIsActive = [] { return true; };
     TextSystem::system.hideApp = [this] { desktop.note("hide"); };
-    TextSystem::system.unhideApp = [this] { desktop.note("give back"); };
+    TextSystem::system.giveBackWindows = [this] { desktop.note("give back"); };
     auto done = std::async(std::launch::async, [] { TextSystem::pasteIntoPreviousApp("back", true); });
     serveUntilReady(done);
     done.get();

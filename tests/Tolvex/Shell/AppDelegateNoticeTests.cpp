@@ -35,7 +35,7 @@ protected:
             return Alert::firstButton;
         };
         delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         // The history is first read on a worker; the views are told to reload once it is read.
         ASSERT_TRUE(test::waitFor([this] {
             main->drain();

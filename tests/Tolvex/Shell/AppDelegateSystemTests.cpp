@@ -18,7 +18,7 @@ TEST_F(AppDelegateSystemTest, ASignInLinkFromAColdStartIsHandledOnceAfterStartUp
     const QUrl signIn("tolvex://account?code=Ключ");
     delegate = std::make_unique<test::ShellDelegate>(fakeLaunch(), steps);
     delegate->open({signIn, QUrl("tolvex://elsewhere?x=1")});
-    delegate->applicationDidFinishLaunching();
+    delegate->startUp();
     steps.clear();
     main->drain();
     main->drain();
@@ -36,10 +36,10 @@ TEST_F(AppDelegateSystemTest, ReopenBringsBackTheWindowsThatExistElseOpensTheMai
     };
     launch();
     for (const auto& c : {
-             Case{{}, {"unhideApp", "show main"}},
-             Case{{"settings", "main"}, {"unhideApp", "bringBack main settings"}},
+             Case{{}, {"showHiddenApp", "show main"}},
+             Case{{"settings", "main"}, {"showHiddenApp", "bringBack main settings"}},
              Case{{"settings", "interpreter", "main", "welcome"},
-                  {"unhideApp", "bringBack welcome main interpreter settings"}},
+                  {"showHiddenApp", "bringBack welcome main interpreter settings"}},
          }) {
         steps.clear();
         windows.made = c.made;

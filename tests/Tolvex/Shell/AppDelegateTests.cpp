@@ -113,7 +113,7 @@ protected:
     void launch() {
         delegate = std::make_unique<RecordingDelegate>(recordingLaunch(), steps);
         delegate->open({QUrl("tolvex://account?code=1")});
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
     }
     // Runs the main queue's jobs and the launch task.
     void settle() {
@@ -230,7 +230,7 @@ TEST_F(AppDelegateTest, TheEndOfTheProcessEndsTheHelpers) {
     int ended = 0;
     launch.terminateHelpers = [&] { ++ended; };
     AppDelegate before(launch);
-    before.applicationWillTerminate();
+    before.shutDown();
     EXPECT_EQ(ended, 1);
 }
 

@@ -164,7 +164,7 @@ TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnThe
         auto launchRecord = fakeLaunch();
         launchRecord.text = text.capture();
         delegate = std::make_unique<test::ShellDelegate>(std::move(launchRecord), steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         delegate->runTextActions = true;
         steps.clear();
         c.grammar ? delegate->grammar() : delegate->quickTranslate();

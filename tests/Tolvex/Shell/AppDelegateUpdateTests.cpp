@@ -69,7 +69,7 @@ protected:
             return answers.empty() ? Alert::firstButton + 1 : std::exchange(answers, {})[0];
         };
         delegate = std::make_unique<test::ShellDelegate>(record, steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         main->drain();
         QCoreApplication::processEvents();
         steps.clear();

@@ -252,21 +252,21 @@ protected:
         launch.makeInterpreterWindow = [this](AppState& state, InterpreterService& interpreter) {
             return std::make_unique<FakeInterpreterWindow>(state, interpreter, windows);
         };
-        launch.unhideApp = [this] { steps.push_back("unhideApp"); };
+        launch.showHiddenApp = [this] { steps.push_back("showHiddenApp"); };
         launch.activate = [this] { steps.push_back("activate"); };
         launch.bringBack = [this](const std::vector<QWidget*>& shown) {
             std::string names;
             for (QWidget* window : shown) names += " " + window->objectName().toStdString();
             steps.push_back("bringBack" + names);
         };
-        launch.makeKeyAndOrderFront = [this](QWidget* window) {
+        launch.raiseAndFocus = [this](QWidget* window) {
             steps.push_back("front " + window->objectName().toStdString());
         };
         launch.askToCloseSettings = [this](SettingsWindowController&, std::function<void(bool)> then) {
             steps.push_back("askToCloseSettings");
             answerSettings = std::move(then);
         };
-        launch.replyToTerminate = [this](bool quit) { steps.push_back(quit ? "quit" : "keep running"); };
+        launch.replyToQuit = [this](bool quit) { steps.push_back(quit ? "quit" : "keep running"); };
         launch.quitAskedByAnotherProgram = [this] { return quitByAnotherProgram; };
         launch.removeOrphanRecordings = [](InterpreterSessionStore&) {};
         launch.hotkeys = [this]() -> HotkeyCenter& { return hotkeys; };
@@ -292,7 +292,7 @@ protected:
     // Launches the delegate, runs its start-up work and forgets the steps it took.
     void launch() {
         delegate = std::make_unique<ShellDelegate>(fakeLaunch(), steps);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         main->drain();
         QCoreApplication::processEvents();
         steps.clear();

@@ -79,10 +79,10 @@ protected:
                 [this](double, std::function<void()> tick) { this->tick = std::move(tick); });
         };
         delegate = std::make_unique<AppDelegate>(std::move(launch));
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
     }
     ~TrayPanelOnDesktop() override {
-        if (delegate) delegate->applicationWillTerminate();
+        if (delegate) delegate->shutDown();
         delegate.reset();
         serveFor(100ms);
     }
