@@ -15,8 +15,8 @@ namespace tolvex::test {
 class ChildProcess {
 public:
     struct Options {
-        std::map<std::string, std::string> environment;  // set on top of the test's own environment
-        std::filesystem::path output;                    // receives stdout and stderr; /dev/null when empty
+        std::map<std::string, std::string> environment{};  // set on top of the test's own environment
+        std::filesystem::path output{};                    // receives stdout and stderr; /dev/null when empty
     };
 
     // A program without a slash is looked up on PATH. Throws std::system_error when it cannot start.

@@ -54,7 +54,11 @@ public:
 
     // As wait(), but throws TimeoutError when `clock` reaches `deadline` first.
     T waitUntil(Clock& clock, Clock::Instant deadline, std::stop_token stop) const {
+        // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         std::stop_source wake;
+#pragma GCC diagnostic pop
         std::stop_callback onStop(stop, [&wake] { wake.request_stop(); });
         std::stop_callback onCompleted(state_->completion.get_token(), [&wake] { wake.request_stop(); });
         clock.waitUntil(deadline, wake.get_token());

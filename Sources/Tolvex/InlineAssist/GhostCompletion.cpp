@@ -82,8 +82,8 @@ bool InlineAssistService::isCurrent(const WatcherContext& context) const {
 void InlineAssistService::showSuggestion(const GhostSuggestion& suggestion, const WatcherContext& context) {
     assistActivity([pid = context.pid, length = text::utf16Length(suggestion.display),
                     correction = suggestion.kind == GhostKind::correction] {
-        return std::string(correction ? "correction" : "completion") + " shown for pid " + std::to_string(pid) + ": " +
-               std::to_string(length) + " characters";
+        const std::string kind = correction ? "correction" : "completion";
+        return kind + " shown for pid " + std::to_string(pid) + ": " + std::to_string(length) + " characters";
     });
     ghost_ = Ghost{suggestion, context.text, context.cursor};
     surface.showGhost(suggestion.display, suggestion.kind == GhostKind::correction, context.caret);

@@ -49,14 +49,14 @@ public:
     };
 
     struct Content {
-        std::vector<InterpretedSentence> line;
-        TranscriptFonts fonts;
+        std::vector<InterpretedSentence> line{};
+        TranscriptFonts fonts{};
         bool showSource = true;
         // The sentence being spoken, given only when the highlight is on and the line holds it.
-        std::optional<InterpreterSpeech::SpeakingSentence> speaking;
-        std::string provisional;  // the tooltip of an open line
-        std::string lostNote;     // what a lost phrase's line says of it (lostNote())
-        Look look;
+        std::optional<InterpreterSpeech::SpeakingSentence> speaking{};
+        std::string provisional{};  // the tooltip of an open line
+        std::string lostNote{};     // what a lost phrase's line says of it (lostNote())
+        Look look{};
         bool operator==(const Content&) const = default;
     };
 

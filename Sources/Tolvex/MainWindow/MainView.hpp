@@ -35,9 +35,9 @@ public:
     static constexpr QSize minimumViewSize{900, 600};
 
     struct Opening {
-        std::string initialText;
-        std::optional<std::string> targetOverride;
-        std::string initialGrammar;
+        std::string initialText{};
+        std::optional<std::string> targetOverride{};
+        std::string initialGrammar{};
     };
 
     // `requestTrust` asks the desktop for access to other applications (the banners' grant button).

@@ -25,12 +25,12 @@ class SidebarItem : public QAbstractButton {
 
 public:
     struct Look {
-        std::string icon;
-        std::string title;
+        std::string icon{};
+        std::string title{};
         bool selected = false;
         bool live = false;
         bool rail = false;
-        std::string liveText;    // "ws.listening", or "ws.notListening" while muted, in the column
+        std::string liveText{};  // "ws.listening", or "ws.notListening" while muted, in the column
         bool search = false;     // the search entry: soft fill, muted, the key caps at its end
         bool liveMuted = false;  // the live mark in the muted tone: the run goes on without hearing
     };

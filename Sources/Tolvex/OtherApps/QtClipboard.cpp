@@ -55,7 +55,7 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 xcb_atom_t atomNamed(xcb_connection_t* x11, std::string_view name) {
     const Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, name.size(), name.data()), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 xcb_window_t rootWindow(xcb_connection_t* x11) { return xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root; }

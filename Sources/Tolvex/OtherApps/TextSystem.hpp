@@ -104,8 +104,8 @@ public:
     // The focused plain text field of the target application, noted when a dictation starts. An application without
     // an accessibility tree (xterm) has its window in front instead.
     struct HistoryField {
-        Element element;
-        std::optional<unsigned long> window;
+        Element element{};
+        std::optional<unsigned long> window{};
         friend bool operator==(const HistoryField& a, const HistoryField& b);
     };
 

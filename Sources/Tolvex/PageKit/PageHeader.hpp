@@ -29,12 +29,12 @@ class PageHeader : public QWidget {
 
 public:
     struct Fields {
-        std::string title;
-        std::string subtitle;                       // empty: none
-        std::optional<bool> cloud;                  // none: no source chip
-        std::optional<WorkspacePage> panelPage;     // none: no panel toggle
-        std::optional<std::function<void()>> back;  // none: no back button
-        std::vector<QWidget*> actions;              // taken over by the header
+        std::string title{};
+        std::string subtitle{};                       // empty: none
+        std::optional<bool> cloud{};                  // none: no source chip
+        std::optional<WorkspacePage> panelPage{};     // none: no panel toggle
+        std::optional<std::function<void()>> back{};  // none: no back button
+        std::vector<QWidget*> actions{};              // taken over by the header
     };
 
     static constexpr int headerHeight = 52;

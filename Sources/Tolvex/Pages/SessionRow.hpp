@@ -22,12 +22,12 @@ class SessionRow : public QAbstractButton {
 
 public:
     struct Fields {
-        InterpreterSessionSummary summary;
+        InterpreterSessionSummary summary{};
         bool recorded = false;  // the callers show it in their trailing controls
         bool filled = false;
-        std::string anchorName;
-        std::function<void()> open;
-        std::vector<QWidget*> trailing;  // taken over by the row
+        std::string anchorName{};
+        std::function<void()> open{};
+        std::vector<QWidget*> trailing{};  // taken over by the row
     };
 
     SessionRow(AppState& state, Fields fields, QWidget* parent = nullptr);

@@ -21,14 +21,14 @@ namespace tolvex {
 // those are never offered here. The Linux release has entries of its own in `downloads`: "linux-x86_64" and
 // "linux-aarch64", each the address of the download page on our site to open in the browser.
 struct UpdateFeed {
-    std::string version;
-    std::string url;                                              // the macOS package for Apple silicon
-    std::optional<std::map<std::string, std::string>> downloads;  // by key: "linux-x86_64", "linux-aarch64", …
-    std::optional<bool> security;                                 // a security release
-    std::optional<std::map<std::string, std::string>> notes;      // by two-letter UI language; "en" the fallback
+    std::string version{};
+    std::string url{};                                              // the macOS package for Apple silicon
+    std::optional<std::map<std::string, std::string>> downloads{};  // by key: "linux-x86_64", "linux-aarch64", …
+    std::optional<bool> security{};                                 // a security release
+    std::optional<std::map<std::string, std::string>> notes{};      // by two-letter UI language; "en" the fallback
     // The oldest system the release runs on. On Linux it counts only in the form "<distribution> <version>" (the
     // os-release ID and VERSION_ID, for example "ubuntu 24.04"), and only on that distribution.
-    std::optional<std::string> minimumSystem;
+    std::optional<std::string> minimumSystem{};
 
     // The notes for `language`, else the English ones; none without notes.
     std::optional<std::string> notesFor(std::string_view language) const;

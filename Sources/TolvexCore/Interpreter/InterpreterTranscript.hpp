@@ -13,13 +13,13 @@ namespace tolvex {
 // One sentence of a live interpreter transcript with its translation.
 struct InterpretedSentence {
     std::int64_t id = 0;  // from the transcript's nextId when first added; kept when a later turn revises it
-    std::string source;
-    std::string translation;
+    std::string source{};
+    std::string translation{};
     std::int64_t rev = 0;  // how often the translation changed since the sentence was added
     bool done = false;     // the speaker finished it
     // True when it carries on the last final sentence, which the speaker's pause cut in two. A turn only ever sets
     // true; a stored false means absent everywhere but in equality.
-    std::optional<bool> joins;
+    std::optional<bool> joins{};
     std::optional<PhraseLoss> lost = std::nullopt;  // set on a final line that stands for a phrase the run lost
 
     friend bool operator==(const InterpretedSentence&, const InterpretedSentence&) = default;

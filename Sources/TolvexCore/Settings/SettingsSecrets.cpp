@@ -11,7 +11,7 @@ using nlohmann::json;
 constexpr std::string_view providerConfigs = "providerConfigs";
 
 std::string providerSecretName(const std::string& provider) {
-    return std::string(providerConfigs) + "." + provider + ".apiKey";
+    return std::string(providerConfigs) + '.' + provider + ".apiKey";
 }
 
 std::vector<std::string> nonEmptyPieces(const std::string& name) {

@@ -22,14 +22,14 @@ struct HistoryEntry {
     enum class Kind { translation, correction, dictation };
     static constexpr std::array<Kind, 3> allCases{Kind::translation, Kind::correction, Kind::dictation};
 
-    std::string id;  // the text form of a fresh random UUID
+    std::string id{};  // the text form of a fresh random UUID
     Kind kind = Kind::dictation;
-    Clock::Date date;
-    std::string source;  // the input text; empty for a dictation
-    std::string result;  // the translation, the correction or the dictated text
-    std::optional<std::string> sourceLang;
-    std::optional<std::string> targetLang;
-    std::optional<std::string> place;  // "main", "quick", or the application that received a dictation
+    Clock::Date date{};
+    std::string source{};  // the input text; empty for a dictation
+    std::string result{};  // the translation, the correction or the dictated text
+    std::optional<std::string> sourceLang{};
+    std::optional<std::string> targetLang{};
+    std::optional<std::string> place{};  // "main", "quick", or the application that received a dictation
 
     // The result (the source when the result is empty) on one line with single spaces, cut to 80
     // characters followed by "…".

@@ -43,17 +43,17 @@ struct SessionTranslation {
 
 // One saved interpreter run, stored as <id>.json. Time texts stay texts; only parseISODate reads them.
 struct InterpreterSession {
-    std::string id;
-    std::string title;                // empty until one is made
-    std::optional<bool> titleEdited;  // true when the user gave the title
-    std::string createdAt;
-    std::string updatedAt;
-    std::string sourceLang;
-    std::string targetLang;
-    std::vector<SessionSentence> sentences;
-    std::optional<std::map<std::string, SessionTranslation>> translations;  // by language code
-    std::optional<std::string> kind;                                        // kept as read; nothing sets it
-    std::optional<std::string> quality;                                     // kept as read; nothing sets it
+    std::string id{};
+    std::string title{};                // empty until one is made
+    std::optional<bool> titleEdited{};  // true when the user gave the title
+    std::string createdAt{};
+    std::string updatedAt{};
+    std::string sourceLang{};
+    std::string targetLang{};
+    std::vector<SessionSentence> sentences{};
+    std::optional<std::map<std::string, SessionTranslation>> translations{};  // by language code
+    std::optional<std::string> kind{};                                        // kept as read; nothing sets it
+    std::optional<std::string> quality{};                                     // kept as read; nothing sets it
 
     bool operator==(const InterpreterSession&) const = default;
 };

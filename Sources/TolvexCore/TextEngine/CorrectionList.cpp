@@ -119,9 +119,9 @@ std::vector<Segment> groups(const std::vector<DiffOp>& runs) {
     const auto flush = [&] {
         if (removed.empty() && added.empty()) return;
         if (!text::isBlank(removed) || !text::isBlank(added))
-            found.push_back(Change{nextId++, removed, added});
+            found.emplace_back(Change{nextId++, removed, added});
         else
-            found.push_back(Same{added});
+            found.emplace_back(Same{added});
         removed.clear();
         added.clear();
     };

@@ -16,12 +16,12 @@ namespace tolvex {
 struct Correction {
     enum class Kind { spelling, punctuation, added, removed, wording };
 
-    int id = 0;          // the ordinal among the corrections of one diff, from 0 in text order
-    std::string before;  // the original text of the change, untrimmed; may be empty
-    std::string after;   // the corrected text of the change, untrimmed; may be empty
+    int id = 0;            // the ordinal among the corrections of one diff, from 0 in text order
+    std::string before{};  // the original text of the change, untrimmed; may be empty
+    std::string after{};   // the corrected text of the change, untrimmed; may be empty
     Kind kind = Kind::spelling;
-    std::string context;  // the original word glued directly in front of the change, or empty
-    std::string next;     // up to two original words after the change, joined by one space, or empty
+    std::string context{};  // the original word glued directly in front of the change, or empty
+    std::string next{};     // up to two original words after the change, joined by one space, or empty
 
     friend bool operator==(const Correction&, const Correction&) = default;
 };

@@ -30,11 +30,11 @@ std::optional<TranslationStyle> fromRawValue(std::string_view raw);
 
 // One translation job as every translating caller hands it to a model client.
 struct TranslationRequest {
-    std::string text;
-    std::string targetLang;                 // a language code such as "ru"; longer tags are tolerated
-    std::optional<std::string> sourceLang;  // none or "auto": not known
+    std::string text{};
+    std::string targetLang{};                 // a language code such as "ru"; longer tags are tolerated
+    std::optional<std::string> sourceLang{};  // none or "auto": not known
     TranslationStyle style = TranslationStyle::direct;
-    std::optional<std::string> systemPrompt;  // the caller's own, in place of the style's
+    std::optional<std::string> systemPrompt{};  // the caller's own, in place of the style's
 
     friend bool operator==(const TranslationRequest&, const TranslationRequest&) = default;
 };

@@ -102,7 +102,11 @@ protected:
 };
 
 TEST_P(ClockCancellation, StopBeforeSleepingThrowsAtOnce) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source source;
+#pragma GCC diagnostic pop
     source.request_stop();
     EXPECT_THROW(clock().sleepFor(1h, source.get_token()), CancellationError);
     EXPECT_THROW(clock().sleepUntil(clock().now() - 1s, source.get_token()), CancellationError);

@@ -49,7 +49,11 @@ TEST_F(OnMainTest, WhatTheJobThrowsReachesTheWaiter) {
 }
 
 TEST_F(OnMainTest, StopEndsTheWaitAndLeavesTheJobQueued) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source stop;
+#pragma GCC diagnostic pop
     stop.request_stop();
     auto ran = std::make_shared<bool>(false);
     EXPECT_THROW(onMain([ran] { *ran = true; }, stop.get_token()), CancellationError);

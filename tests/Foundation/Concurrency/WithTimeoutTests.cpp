@@ -74,7 +74,11 @@ TEST_F(WithTimeout, CallerCancellationStopsTheChild) {
 }
 
 TEST_F(WithTimeout, AlreadyCancelledCallerRunsNothing) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source source;
+#pragma GCC diagnostic pop
     source.request_stop();
     bool ran = false;
     EXPECT_THROW(withTimeout(

@@ -67,7 +67,11 @@ protected:
     // Runs the main queue until the pill hides, for at most `realTime`; whether it hid. A bound against a hang
     // for an expected hide, and the time a stale hide that was woken has to arrive for one that must not come.
     bool hiddenWithin(std::chrono::milliseconds realTime) {
+        // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         std::stop_source timeUp;
+#pragma GCC diagnostic pop
         std::jthread alarm([timeUp, realTime](std::stop_token cancelled) mutable {
             if (Clock::real().waitUntil(Clock::real().now() + realTime, cancelled)) timeUp.request_stop();
         });

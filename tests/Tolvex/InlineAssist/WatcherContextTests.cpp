@@ -19,9 +19,9 @@ struct Expected {
     long cursor = 0;
     long selLength = 0;
     double caretH = 20;
-    std::optional<double> fontSize;
+    std::optional<double> fontSize{};
     pid_t pid = 0;
-    std::optional<std::string> request;
+    std::optional<std::string> request{};
     long base = 0;
     bool secure = false;
 };

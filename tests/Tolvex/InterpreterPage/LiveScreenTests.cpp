@@ -154,7 +154,9 @@ TEST_F(LiveScreenTest, TheLagHasOneDecimalInTheInterfaceLanguage) {
         const auto expected = row.digits ? std::optional(text("ws.lag", TextParams{{"s", *row.digits}})) : std::nullopt;
         EXPECT_EQ(LiveScreen::lagText(*state, *service), expected) << row.language.value_or("en");
         EXPECT_EQ(screen->lagLabel().isVisibleTo(screen.get()), row.lag.has_value());
-        if (row.lag) EXPECT_EQ(screen->lagLabel().text(), *expected);
+        if (row.lag) {
+            EXPECT_EQ(screen->lagLabel().text(), *expected);
+        }
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhil
         EXPECT_EQ(state->settingsVersion(), version + 1);
         EXPECT_EQ(speech.calls, row.calls) << row.on << row.running;
         EXPECT_EQ(service->message(), row.message) << row.on << row.running;
-        if (row.running) EXPECT_EQ(service->notice(), row.message == earlier ? std::nullopt : row.message);
+        if (row.running) {
+            EXPECT_EQ(service->notice(), row.message == earlier ? std::nullopt : row.message);
+        }
     }
     EXPECT_TRUE(actions.speaksAloud(true).get());
     EXPECT_FALSE(actions.speaksAloud(false).get());
@@ -109,7 +111,9 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
         EXPECT_EQ(speech.adaptiveTempo(), row.adaptive) << row.value;
         EXPECT_EQ(state->settings().number("interpreterTtsRate"), row.rate) << row.value;
         EXPECT_EQ(state->settingsVersion(), version + 1) << "even an empty save is told";
-        if (row.adaptive) EXPECT_EQ(config(), before) << row.value;
+        if (row.adaptive) {
+            EXPECT_EQ(config(), before) << row.value;
+        }
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
         EXPECT_DOUBLE_EQ(actions.tempo().get(), row.shown) << row.value;
     }

@@ -45,7 +45,9 @@ TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {
         service->setStatus(row.status);
         const auto* start = find<DSButton>("interp.start");
         EXPECT_EQ(start != nullptr, row.start) << int(row.status);
-        if (start) EXPECT_EQ(start->isEnabled(), row.startEnabled) << int(row.status);
+        if (start) {
+            EXPECT_EQ(start->isEnabled(), row.startEnabled) << int(row.status);
+        }
         EXPECT_EQ(find<DSButton>("interp.stop") != nullptr, row.stopAndMute) << int(row.status);
         EXPECT_EQ(find<DSIconButton>("interp.mute") != nullptr, row.stopAndMute) << int(row.status);
     }

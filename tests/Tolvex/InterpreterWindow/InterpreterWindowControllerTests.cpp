@@ -106,14 +106,18 @@ TEST_F(InterpreterWindowTest, WithAnOpenerShowingRunsItAndBeginsOnlyWhenIdleWith
                                            {Status::finishing, false, false}}) {
         service->calls.clear();
         service->setStatus(row.status);
-        service->setResumeOffer(row.offer ? std::optional(InterpreterService::ResumeOffer{.id = "s1"}) : std::nullopt);
+        service->setResumeOffer(
+            row.offer ? std::optional(InterpreterService::ResumeOffer{.id = "s1", .title = "", .updatedAt = ""})
+                      : std::nullopt);
         const int before = opened;
         controller.show();
         controller.toggle();  // the same with the opener: nothing is hidden
         EXPECT_EQ(opened, before + 2);
         EXPECT_EQ(service->calls.size(), row.begins ? 2u : 0u) << int(row.status) << row.offer;
         EXPECT_EQ(controller.window(), nullptr);
-        if (row.offer) EXPECT_TRUE(service->resumeOffer());
+        if (row.offer) {
+            EXPECT_TRUE(service->resumeOffer());
+        }
     }
 }
 

@@ -137,7 +137,9 @@ TEST_F(DSPieces, TheProgressBarFillsTheClampedFraction) {
         EXPECT_EQ(bar.sizeHint().height(), 4);
         const auto image = painted(bar);
         const auto accent = field(F::accent);
-        if (entry.lastFilled >= 0) EXPECT_TRUE(near(image.pixelColor(entry.lastFilled - 2, 2), accent)) << entry.value;
+        if (entry.lastFilled >= 0) {
+            EXPECT_TRUE(near(image.pixelColor(entry.lastFilled - 2, 2), accent)) << entry.value;
+        }
         if (entry.lastFilled < 197) {
             EXPECT_TRUE(near(image.pixelColor(entry.lastFilled + 3, 2), field(DynColor(F::line).opacity(0.7))))
                 << entry.value;

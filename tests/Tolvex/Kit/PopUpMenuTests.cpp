@@ -49,7 +49,9 @@ TEST(PopUpMenu, OptionsBecomeRowsIdentifiedByPosition) {
         EXPECT_EQ(entry.enabled, expected[i].enabled) << i;
         EXPECT_FALSE(entry.destructive);
         EXPECT_EQ(bool(entry.action), entry.kind == Kind::item) << i;
-        if (entry.kind != Kind::item) EXPECT_FALSE(entry.icon || entry.detail || entry.flag) << i;
+        if (entry.kind != Kind::item) {
+            EXPECT_FALSE(entry.icon || entry.detail || entry.flag) << i;
+        }
     }
     EXPECT_EQ(entries[1].icon, "globe");
     EXPECT_EQ(entries[1].detail, "Detail");

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,8 +25,6 @@ namespace tolvex::test {
 namespace {
 
 using Page = WorkspacePage;
-
-QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 // An app state over a temporary folder whose window states go to a defaults file of its own.
 class MainWindowTest : public AppStateFixture {

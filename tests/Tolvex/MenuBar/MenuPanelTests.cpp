@@ -73,7 +73,9 @@ TEST_F(MenuPanelTest, APressInEitherCardClosesNothingAndAPressOutsideBothClosesT
         QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(at));
         EXPECT_EQ(!panel.isShown(), row.closes) << row.where;
         EXPECT_EQ(closed, row.closes ? 1 : 0) << row.where;
-        if (row.closes) EXPECT_FALSE(panel.details()) << row.where;
+        if (row.closes) {
+            EXPECT_FALSE(panel.details()) << row.where;
+        }
         panel.close();
     }
 }

@@ -50,7 +50,9 @@ TEST(ElementChain, SecureWithinThreeAncestorsNotFour) {
         EXPECT_EQ(ElementChain::isSecure(chain.chain()), secure) << roles.size() << " elements";
         EXPECT_LE(chain.deepest, 4u);
         // A history field is never a secure one.
-        if (secure) EXPECT_FALSE(ElementChain::isHistoryField(chain.chain()));
+        if (secure) {
+            EXPECT_FALSE(ElementChain::isHistoryField(chain.chain()));
+        }
     }
 }
 

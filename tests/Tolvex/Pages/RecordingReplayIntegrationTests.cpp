@@ -46,7 +46,11 @@ protected:
 
     // Runs the main queue until `done`, at most `limit`.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         std::stop_source timeout;
+#pragma GCC diagnostic pop
         std::jthread timer([&, end = std::chrono::steady_clock::now() + limit](std::stop_token stop) {
             while (!stop.stop_requested() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
             timeout.request_stop();

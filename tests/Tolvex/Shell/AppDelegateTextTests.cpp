@@ -16,15 +16,15 @@ using test::Steps;
 
 // What the other application holds, and the calls made to read it.
 struct ScriptedText {
-    std::string accessibility;
+    std::string accessibility{};
     bool web = false;
-    std::optional<std::string> copied;
-    std::string captured;
-    std::optional<std::string> clipboard;
-    TextSystem::InputContext field;
+    std::optional<std::string> copied{};
+    std::string captured{};
+    std::optional<std::string> clipboard{};
+    TextSystem::InputContext field{};
 
-    std::mutex lock;
-    Steps calls;
+    std::mutex lock{};
+    Steps calls{};
 
     void note(const std::string& call) {
         std::lock_guard guard(lock);

@@ -29,8 +29,8 @@ struct ClScriptedFailure : std::exception {
 // What one scripted function does when called: answer, fail, or stay open until its call is stopped (then fail
 // with a CancellationError, as the cloud recogniser does).
 struct ClReply {
-    std::optional<CloudTranscription> transcription;
-    std::optional<CloudLanguageDecision> decision;
+    std::optional<CloudTranscription> transcription{};
+    std::optional<CloudLanguageDecision> decision{};
     bool fails = false;
     bool heldUntilStopped = false;
     bool cancels = false;  // fails with a CancellationError of its own, no stop asked
@@ -147,7 +147,11 @@ enum class ClEnding { result, failure, cancellation };
 // it ended.
 template <class Resolution>
 ClEnding clRunResolution(ClScriptedCalls& calls, std::size_t stopWhenRunning, Resolution&& resolution) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source caller;
+#pragma GCC diagnostic pop
     std::jthread stopper;
     if (stopWhenRunning > 0)
         stopper = std::jthread([&] {
@@ -633,7 +637,9 @@ TEST(ConversationLanguageResolutions, ResolveTurn) {
                                      row.classify ? scripted.decide("classify") : CL::Decide{}, stop);
         });
         EXPECT_EQ(ending, row.ending) << row.label;
-        if (row.ending == ClEnding::result && result) EXPECT_EQ(*result, row.expected) << row.label;
+        if (row.ending == ClEnding::result && result) {
+            EXPECT_EQ(*result, row.expected) << row.label;
+        }
         clExpectCalls(scripted, row.calls, row.together, row.stopped, row.label);
     }
 }
@@ -801,7 +807,9 @@ TEST(ConversationLanguageResolutions, ResolveManualTurn) {
                                            row.classify ? scripted.decide("classify") : CL::Decide{}, stop);
         });
         EXPECT_EQ(ending, row.ending) << row.label;
-        if (row.ending == ClEnding::result && result) EXPECT_EQ(*result, row.expected) << row.label;
+        if (row.ending == ClEnding::result && result) {
+            EXPECT_EQ(*result, row.expected) << row.label;
+        }
         clExpectCalls(scripted, row.calls, row.together, row.stopped, row.label);
     }
 }

@@ -439,7 +439,11 @@ TEST_F(VirtualStandInTest, ServerThatKeepsLoadingTimesOut) {
 // A start whose first caller stopped waiting, and which then fails while its process still runs (a model that
 // loads past the deadline): the failure reaches the next caller once, and the call after it starts again.
 TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source leaving;
+#pragma GCC diagnostic pop
     auto left = Task<void>::spawn(
         [&] { server_->ensureRunning(modelWith(false), "/models/loading.gguf", leaving.get_token()); });
     EXPECT_TRUE(pidOf("loading"));
@@ -462,7 +466,11 @@ TEST_F(VirtualStandInTest, AFailedStartIsReportedOnceAndNeverSticks) {
 // A start that fails while nobody waits for it (its only caller left) ends its process, and the next request
 // starts afresh instead of meeting that old failure; the one after reuses the new server.
 TEST_F(VirtualStandInTest, ARequestAfterAFailedStartThatNobodyAwaitedStartsAfresh) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source leaving;
+#pragma GCC diagnostic pop
     auto left =
         Task<void>::spawn([&] { server_->ensureRunning(modelWith(false), "/models/flaky.gguf", leaving.get_token()); });
     const auto first = pidOf("flaky");

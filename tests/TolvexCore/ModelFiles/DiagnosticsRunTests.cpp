@@ -253,7 +253,11 @@ TEST_F(DiagnosticsRunTest, CancellationEndsTheCheckButKeepsFinishedRecords) {
 }
 
 TEST_F(DiagnosticsRunTest, StopIsNoticedAtTheStartOfEachTarget) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source stop;
+#pragma GCC diagnostic pop
     stop.request_stop();
     EXPECT_THROW(check({recognitionCpu}, stop.get_token()), CancellationError);
     EXPECT_TRUE(progress.empty());

@@ -198,7 +198,11 @@ TEST(Subprocess, ThroughSoloexecTheProgramsResultComesThrough) {
 }
 
 TEST(Subprocess, CancelledBeforeTheLaunchNothingStarts) {
+    // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::stop_source stop;
+#pragma GCC diagnostic pop
     stop.request_stop();
     // Were it launched, the missing program would fail with a launch error instead.
     EXPECT_THROW(Subprocess::run("/nonexistent/program", {}, longTimeout, std::nullopt, stop.get_token()),

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "Settings/SharedData.hpp"
@@ -119,13 +120,15 @@ TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
 TEST(SharedDataResource, ShippedFileNamesEachKeyOnceInEachObject) {
     std::vector<std::set<std::string>> open;
     std::vector<std::string> twice;
-    json::parse(test::readFile(SharedData::resourceFile()), [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start) open.emplace_back();
-        if (event == json::parse_event_t::object_end) open.pop_back();
-        if (event == json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second)
-            twice.push_back(parsed.get<std::string>());
-        return true;
-    });
+    // Only the callback's walk counts; the parsed document is dropped.
+    std::ignore =
+        json::parse(test::readFile(SharedData::resourceFile()), [&](int, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::object_start) open.emplace_back();
+            if (event == json::parse_event_t::object_end) open.pop_back();
+            if (event == json::parse_event_t::key && !open.back().insert(parsed.get<std::string>()).second)
+                twice.push_back(parsed.get<std::string>());
+            return true;
+        });
     EXPECT_EQ(twice, std::vector<std::string>{});
 }
 

@@ -86,8 +86,8 @@ private:
 template <class T>
 struct ASegItem {
     T value;
-    std::string title;
-    std::optional<std::string> icon;
+    std::string title{};
+    std::optional<std::string> icon{};
 };
 
 // A capsule segmented control that picks one value of a short list; each segment is as wide as its label.

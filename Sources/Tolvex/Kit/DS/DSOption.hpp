@@ -15,16 +15,16 @@ struct DSOption {
     using Kind = DSOptionKind;
 
     Kind kind = Kind::item;
-    std::optional<T> value;
+    std::optional<T> value{};
     // Already in the interface language.
-    std::string title;
+    std::string title{};
     bool enabled = true;
     // A system symbol shown on the row.
-    std::optional<std::string> icon;
+    std::optional<std::string> icon{};
     // A second, smaller line under the title.
-    std::optional<std::string> detail;
+    std::optional<std::string> detail{};
     // A short glyph text before the title (a language's flag).
-    std::optional<std::string> flag;
+    std::optional<std::string> flag{};
 
     static DSOption item(T value, std::string title, bool enabled = true, std::optional<std::string> icon = {},
                          std::optional<std::string> detail = {}, std::optional<std::string> flag = {}) {

@@ -19,10 +19,10 @@ namespace tolvex {
 // One choice of a segmented control; its value is its identity. No icon or help: empty.
 template <class Value>
 struct DSSegment {
-    Value value;
-    std::string title;
-    std::string icon;
-    std::string help;
+    Value value{};
+    std::string title{};
+    std::string icon{};
+    std::string help{};
 };
 
 // The row of a DS segmented control without its value type: segments named "segment:" + title on a sunken ground,

@@ -138,8 +138,8 @@ public:
     // (another list, the app going inactive).
     enum class Why { clickedIn, done, elsewhere };
     struct Reason {
-        Why why;
-        QPointer<QWidget> window;
+        Why why{};
+        QPointer<QWidget> window{};
     };
 
     // `anchor` is the widget the list drops from, in the window `owner`.

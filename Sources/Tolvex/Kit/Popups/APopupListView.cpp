@@ -83,10 +83,10 @@ QStringList wrapped(const QString& text, const QFont& font, double width) {
 // One row as laid out at a width: its rectangle in the list's content, and an item's text column.
 struct RowBox {
     const AMenuEntry* entry = nullptr;
-    QRectF rect;
+    QRectF rect{};
     double textLeft = 0;
-    QStringList title;
-    QStringList detail;
+    QStringList title{};
+    QStringList detail{};
 };
 
 double textHeight(const RowBox& box) {

@@ -222,7 +222,9 @@ TEST_F(GalleryReader, OnTheDesignSystemPageEveryControlIsNamedAndTabReachesEvery
     const GalleryPage page("ds", "Buttons");
     std::set<std::string> toggles;
     for (const auto& node : page.nodes()) {
-        if (isControl(node)) EXPECT_NE(node.name, "") << "a " << node.role << " without a name";
+        if (isControl(node)) {
+            EXPECT_NE(node.name, "") << "a " << node.role << " without a name";
+        }
         if (node.role == "check box" && node.has(enabled)) toggles.insert(node.name);
     }
     // Three bare switches, a switch row, two check boxes; the disabled row is no stop of the keyboard.

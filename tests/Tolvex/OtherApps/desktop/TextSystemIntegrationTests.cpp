@@ -169,7 +169,9 @@ TEST_F(TextSystemDesktop, SnapshotComesBackAsThePartSays) {
         const auto saved = TextSystem::SavedClipboard::of(clipboard());
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(saved.text(), test.text) << test.name;
-        if (test.line) EXPECT_NE(printed.find(test.line), std::string::npos) << test.name << ": " << printed;
+        if (test.line) {
+            EXPECT_NE(printed.find(test.line), std::string::npos) << test.name << ": " << printed;
+        }
         if (std::string(test.name) == "concealed") {
             for (const auto& item : saved.items) {
                 for (const auto& entry : item) EXPECT_NE(entry.type, "text/plain") << "read beyond its marker";
@@ -277,7 +279,9 @@ TEST_F(TextSystemDesktop, ReadActiveInputContextReadsTheFieldElseCopies) {
         EXPECT_EQ(context.selected, expected.selected) << arguments[1];
         EXPECT_EQ(context.found, expected.found) << arguments[1];
         EXPECT_EQ(context.whole, expected.whole) << arguments[1];
-        if (!copied) EXPECT_FALSE(app.said("key ctrl+c")) << arguments[1];
+        if (!copied) {
+            EXPECT_FALSE(app.said("key ctrl+c")) << arguments[1];
+        }
     }
 }
 
