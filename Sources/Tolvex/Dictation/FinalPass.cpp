@@ -139,8 +139,8 @@ FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_
     }
     const bool used = answer && !text::isBlank(*answer);
     debugLog("dictation", [&] {
-        return std::string("clean-up ") + (cleanup->kind == Cleanup::Kind::proofread ? "proofread" : "dictation") +
-               (used ? ": its text is used" : ": nothing usable, the recognised text stays") +
+        const std::string kind = cleanup->kind == Cleanup::Kind::proofread ? "proofread" : "dictation";
+        return "clean-up " + kind + (used ? ": its text is used" : ": nothing usable, the recognised text stays") +
                (cutOff ? ", cut off" : "");
     });
     if (!used) return {transcript.text, cutOff};

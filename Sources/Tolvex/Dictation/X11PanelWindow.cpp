@@ -31,7 +31,7 @@ xcb_connection_t* connection() {
 xcb_atom_t atom(xcb_connection_t* x, std::string_view name) {
     const Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, name.size(), name.data()), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 // The first CARDINAL of a property; none when it is not set.

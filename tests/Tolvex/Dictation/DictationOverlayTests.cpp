@@ -111,7 +111,9 @@ TEST_F(DictationOverlayTest, WhileRecordingThePillIsWidestWithTheLivePreviewAndF
         EXPECT_EQ(frame, QRect(640 - width / 2, 40, width, 80)) << what;
         // The hotkey hint keeps its whole text, whatever the preview takes.
         for (PillText* text : shown<PillText>()) {
-            if (text != view().text()) EXPECT_EQ(text->lines(), QStringList{"to insert"}) << what;
+            if (text != view().text()) {
+                EXPECT_EQ(text->lines(), QStringList{"to insert"}) << what;
+            }
         }
         if (fitted) {
             EXPECT_GT(view().sizeHint().width(), 300) << what;
@@ -161,11 +163,19 @@ TEST_F(DictationOverlayTest, AnErrorIs520WideAtMostTheScreenLess20WithUpToThreeL
         EXPECT_EQ(overlay->panel()->geometry(), frame) << what;
         const QStringList shownLines = view().text()->lines();
         ASSERT_EQ(shownLines.size(), qsizetype(lines)) << what;
-        if (lines == 3) EXPECT_TRUE(shownLines.back().endsWith("…")) << what;
-        if (!message) EXPECT_EQ(shownLines.front(), "Dictation failed.");
-        if (message && lines == 1) EXPECT_EQ(shownLines.front().toStdString(), *message) << what;
+        if (lines == 3) {
+            EXPECT_TRUE(shownLines.back().endsWith("…")) << what;
+        }
+        if (!message) {
+            EXPECT_EQ(shownLines.front(), "Dictation failed.");
+        }
+        if (message && lines == 1) {
+            EXPECT_EQ(shownLines.front().toStdString(), *message) << what;
+        }
         // A screen reader reads the whole message, also where the pill cuts it short.
-        if (message) EXPECT_EQ(view().text()->accessibleName().toStdString(), *message) << what;
+        if (message) {
+            EXPECT_EQ(view().text()->accessibleName().toStdString(), *message) << what;
+        }
         EXPECT_EQ(cancelButton(), nullptr) << what;
         EXPECT_TRUE(shown<Spinner>().empty()) << what;
         service->cancel();

@@ -60,7 +60,11 @@ protected:
 
     // Runs the main queue's jobs on this thread until `done` holds or `limit` has passed; answers `done()`.
     bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        // A false alarm of GCC 12 at -Og inside std::stop_source's constructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         std::stop_source expired;
+#pragma GCC diagnostic pop
         std::jthread timer([&expired, limit](std::stop_token finished) {
             std::mutex mutex;
             std::condition_variable_any never;
