@@ -11,11 +11,6 @@ namespace tolvex {
 
 namespace {
 
-bool grammarFixOn(AppState& state) {
-    const auto value = state.settings()["enableGrammarFix"];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 // Whether the card still belongs to the field: its fragment unchanged and, for an automatic card, the caret still
 // at the fragment's end.
 bool cardStillFits(const GrammarIssue& issue, const WatcherContext& context) {
@@ -56,7 +51,7 @@ void InlineAssistService::onContext(const WatcherContext& context) {
         typedSinceContext_ = false;
         if (completionOn()) runCompletion(context);
     }
-    if (grammarFixOn(state_)) scheduleGrammar(context);
+    if (state_.settings().flag("enableGrammarFix")) scheduleGrammar(context);
 }
 
 void InlineAssistService::runCompletion(const WatcherContext& context) {

@@ -166,16 +166,12 @@ void InlineAssistService::syncNativeState() {
 }
 
 bool InlineAssistService::completionOn() const {
-    const auto value = state_.settings()["enableNextWordPrediction"];
-    return value && value->is_boolean() && value->get<bool>() && state_.assist().canComplete();
+    return state_.settings().flag("enableNextWordPrediction") && state_.assist().canComplete();
 }
 
 bool InlineAssistService::automatic() const {
-    for (const char* key : {"enableNextWordPrediction", "enableGrammarFix"}) {
-        const auto value = state_.settings()[key];
-        if (value && value->is_boolean() && value->get<bool>()) return true;
-    }
-    return false;
+    const SettingsStore& settings = state_.settings();
+    return settings.flag("enableNextWordPrediction") || settings.flag("enableGrammarFix");
 }
 
 void InlineAssistService::syncAutomatic() {

@@ -49,16 +49,14 @@ PanelRow* panelSwitchRow(const std::string& title, const char* key, Binding<bool
     return new PanelRow(title, toggle);
 }
 
-// A switch over a Boolean setting that nothing else acts on.
+// A switch over a Boolean setting that nothing else acts on. One on when missing stays on unless stored off; the
+// others read as the service reads its switches.
 PanelRow* panelSettingRow(AppState& state, const std::string& title, const char* key, bool fallback,
                           bool enabled = true) {
-    return panelSwitchRow(
-        title, key,
-        {[&state, key, fallback] { return InterpreterActions::flag(state.settings(), key, fallback); },
-         [&state, key](const bool& on) {
-             state.save({{key, on}});
-         }},
-        enabled);
+    const auto read = [&state, key, fallback] {
+        return fallback ? state.settings().flag(key, true) : state.settings().boolean(key);
+    };
+    return panelSwitchRow(title, key, {read, [&state, key](const bool& on) { state.save({{key, on}}); }}, enabled);
 }
 
 // A round button of the icon-button look that shows a short text in place of a symbol.
@@ -154,7 +152,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.voice")));
     if (!live_) {
         auto* mode =
-            new ASeg<bool>(actions.speaksAloud(InterpreterActions::flag(settings, "interpreterTtsEnabled", false)),
+            new ASeg<bool>(actions.speaksAloud(settings.boolean("interpreterTtsEnabled")),
                            {{true, t("ws.speakIt"), std::nullopt}, {false, t("ws.textOnly"), std::nullopt}}, "seg");
         rows->addWidget(new PanelRow("", mode));
     }
@@ -177,9 +175,8 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
 
     const double level =
         InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterActions::duckVolume(settings));
-    auto* duck = new ADropdown<double>(
-        actions.duckLevel(InterpreterActions::flag(settings, "interpreterDuckOriginal", true), level),
-        duckOptions(state_), std::nullopt, t("ws.quieter"));
+    auto* duck = new ADropdown<double>(actions.duckLevel(settings.flag("interpreterDuckOriginal", true), level),
+                                       duckOptions(state_), std::nullopt, t("ws.quieter"));
     rows->addWidget(new PanelRow(t("ws.quieter"), duck));
 }
 
@@ -236,7 +233,7 @@ void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.session")));
     if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), "interpreterSaveSessions", false));
     // Speech is recorded only into a saved session.
-    const bool saves = InterpreterActions::flag(state_.settings(), "interpreterSaveSessions", false);
+    const bool saves = state_.settings().boolean("interpreterSaveSessions");
     rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), "interpreterRecordAudio", false, saves));
     if (!live_) return;
     auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");

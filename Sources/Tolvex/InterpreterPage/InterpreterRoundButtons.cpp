@@ -75,9 +75,7 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, InterpreterService
 
 InterpreterVoiceRound::~InterpreterVoiceRound() = default;
 
-bool InterpreterVoiceRound::on() const {
-    return InterpreterActions::flag(state_.settings(), "interpreterTtsEnabled", false);
-}
+bool InterpreterVoiceRound::on() const { return state_.settings().boolean("interpreterTtsEnabled"); }
 
 void InterpreterVoiceRound::refresh() {
     const bool now = on();

@@ -123,12 +123,7 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
 
 LiveTranscript::~LiveTranscript() = default;
 
-double LiveTranscript::baseSize(const SettingsStore& settings) {
-    const auto stored = settings.number("interpreterFontSize");
-    if (!stored || std::isnan(*stored)) return 19;
-    if (*stored <= 13) return 14;
-    return std::min(*stored, 34.0) + 1;
-}
+double LiveTranscript::baseSize(const SettingsStore& settings) { return InterpreterActions::fontSize(settings) + 1; }
 
 std::vector<LiveTranscriptLine*> LiveTranscript::lines() const { return kit::widgetsIn<LiveTranscriptLine>(*column_); }
 
@@ -199,8 +194,8 @@ void LiveTranscript::showEmpty() {
 void LiveTranscript::showLines() {
     const SettingsStore& settings = state_.settings();
     const double size = baseSize(settings);
-    const bool showSource = InterpreterActions::flag(settings, "interpreterShowSource", true);
-    const bool highlight = InterpreterActions::flag(settings, "interpreterHighlightWord", true);
+    const bool showSource = settings.flag("interpreterShowSource", true);
+    const bool highlight = settings.flag("interpreterHighlightWord", true);
     const auto& speaking = service_.speech().speakingSentence();
     const auto readLine = follow_.readLine();
     std::map<std::int64_t, LiveTranscriptLine*> kept;

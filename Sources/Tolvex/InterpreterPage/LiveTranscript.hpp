@@ -65,7 +65,7 @@ public:
     LiveTranscript(AppState& state, InterpreterService& service, InterpreterViewState& view, QWidget* parent = nullptr);
     ~LiveTranscript() override;
 
-    // F: "interpreterFontSize" above 13 and up to 34, plus one; 14 at or under 13; 19 without a number.
+    // F: InterpreterActions::fontSize plus one (14 ... 35; 19 without a number).
     static double baseSize(const SettingsStore& settings);
 
     // The read line and what moved of it, which the scrolls follow.

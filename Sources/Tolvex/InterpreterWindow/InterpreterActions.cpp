@@ -11,6 +11,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"
@@ -18,13 +19,6 @@
 namespace tolvex {
 
 namespace {
-
-// A stored number; a Boolean or another type is none.
-std::optional<double> storedNumber(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    if (!value || !value->is_number() || !std::isfinite(value->get<double>())) return std::nullopt;
-    return value->get<double>();
-}
 
 std::vector<double> tenths(double first, int count) {
     std::vector<double> made;
@@ -43,25 +37,20 @@ InterpreterActions::InterpreterActions(AppState& state, InterpreterService& serv
 // The timers end with the actions: a cancelled wait clears nothing, since its owner goes too.
 InterpreterActions::~InterpreterActions() = default;
 
-bool InterpreterActions::flag(const SettingsStore& settings, std::string_view key, bool fallback) {
-    const auto value = settings[key];
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
 void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes); }
 
 // --- Values and choices ---
 
 double InterpreterActions::duckVolume(const SettingsStore& settings) {
-    return std::clamp(storedNumber(settings, "interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
+    return SettingsNumber::real(settings.number("interpreterDuckVolume"), 0.2, {0.0, 1.0});
 }
 
 double InterpreterActions::gapMs(const SettingsStore& settings) {
-    return storedNumber(settings, "interpreterTtsGapMs").value_or(InterpreterSpeech::defaultGapMs);
+    return settings.number("interpreterTtsGapMs").value_or(InterpreterSpeech::defaultGapMs);
 }
 
 double InterpreterActions::fontSize(const SettingsStore& settings) {
-    return std::clamp(storedNumber(settings, "interpreterFontSize").value_or(18), fontMin, fontMax);
+    return SettingsNumber::real(settings.number("interpreterFontSize"), 18, {fontMin, fontMax});
 }
 
 const std::vector<double>& InterpreterActions::fixedRates() {
@@ -114,8 +103,8 @@ Binding<double> InterpreterActions::tempo() {
 
 double InterpreterActions::shownTempo() const {
     if (speech_.adaptiveTempo()) return 0;
-    const auto stored = state_.settings()["interpreterTtsRate"];
-    const double rate = stored && stored->is_number() && stored->get<double>() > 0 ? stored->get<double>() : 1.0;
+    const double stored = state_.settings().number("interpreterTtsRate").value_or(1.0);
+    const double rate = stored > 0 ? stored : 1.0;
     return std::round(rate * 10) / 10;
 }
 
@@ -152,14 +141,14 @@ Binding<double> InterpreterActions::duckLevel(bool duckOn, double nearestLevel) 
 }
 
 Binding<bool> InterpreterActions::highlightWord() {
-    return {[this] { return flag(state_.settings(), "interpreterHighlightWord", true); },
+    return {[this] { return state_.settings().flag("interpreterHighlightWord", true); },
             [this](const bool& on) {
                 save({{"interpreterHighlightWord", on}});
             }};
 }
 
 Binding<bool> InterpreterActions::autoScroll() {
-    return {[this] { return flag(state_.settings(), "interpreterAutoScroll", true); },
+    return {[this] { return state_.settings().flag("interpreterAutoScroll", true); },
             [this](const bool& on) {
                 save({{"interpreterAutoScroll", on}});
             }};

@@ -37,13 +37,11 @@ public:
     InterpreterActions(const InterpreterActions&) = delete;
     InterpreterActions& operator=(const InterpreterActions&) = delete;
 
-    // A setting read as a Boolean; another type counts as missing.
-    static bool flag(const SettingsStore& settings, std::string_view key, bool fallback);
     // The chosen voice's name as the settings show it (the cloud's stand-in with the extra quality); empty when no
     // local voice has the chosen id.
     static std::string voiceLabel(const AppState& state);
 
-    // --- The stored values as the controls show them, and their choices ---
+    // --- The stored values as the controls show them (as SettingsStore::number reads them), and their choices ---
     // "interpreterDuckVolume" held to 0 ... 1; 0.2 when it is no number.
     static double duckVolume(const SettingsStore& settings);
     // "interpreterTtsGapMs"; 250 when it is no number.

@@ -43,14 +43,12 @@ void TranscriptFollow::hear() {
     Q_EMIT changed();
 }
 
-bool TranscriptFollow::autoScrollOn() const {
-    return InterpreterActions::flag(state_.settings(), "interpreterAutoScroll", true);
-}
+bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag("interpreterAutoScroll", true); }
 
 bool TranscriptFollow::followsVoice() const {
     const SettingsStore& settings = state_.settings();
-    return autoScrollOn() && InterpreterActions::flag(settings, "interpreterTtsEnabled", false) &&
-           InterpreterActions::flag(settings, "interpreterHighlightWord", true);
+    return autoScrollOn() && settings.boolean("interpreterTtsEnabled") &&
+           settings.flag("interpreterHighlightWord", true);
 }
 
 std::optional<std::int64_t> TranscriptFollow::readLine() const {

@@ -99,8 +99,8 @@ TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
 TranscriptView::Settings TranscriptView::settings() const {
     const SettingsStore& store = state_.settings();
     return {.fonts = fonts(store),
-            .showSource = InterpreterActions::flag(store, "interpreterShowSource", true),
-            .highlight = InterpreterActions::flag(store, "interpreterHighlightWord", true)};
+            .showSource = store.flag("interpreterShowSource", true),
+            .highlight = store.flag("interpreterHighlightWord", true)};
 }
 
 std::vector<TranscriptRow*> TranscriptView::rows() const { return kit::widgetsIn<TranscriptRow>(*listLayout_); }

@@ -44,7 +44,7 @@ public:
     TranscriptView(AppState& state, InterpreterService& service, InterpreterViewState& view, QWidget* parent = nullptr);
     ~TranscriptView() override;
 
-    // "interpreterFontSize" held to 13…34 (18 when missing or not a number), and the sizes made from it.
+    // InterpreterActions::fontSize, and the sizes made from it.
     static TranscriptFonts fonts(const SettingsStore& settings);
 
     // The read line and what moved of it, which the scrolls follow.

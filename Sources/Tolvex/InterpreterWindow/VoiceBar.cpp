@@ -44,9 +44,9 @@ std::string joined(const Localizer& t, const char* first, const char* second) { 
 VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bool sentenceSpoken,
                                 const std::string& adaptiveCaption) {
     Values values;
-    values.voiceOn = InterpreterActions::flag(settings, "interpreterTtsEnabled", false);
+    values.voiceOn = settings.boolean("interpreterTtsEnabled");
     values.speaking = values.voiceOn && sentenceSpoken;
-    values.duckOn = InterpreterActions::flag(settings, "interpreterDuckOriginal", true);
+    values.duckOn = settings.flag("interpreterDuckOriginal", true);
     values.duckVolume = InterpreterActions::duckVolume(settings);
     const double rate = settings.number("interpreterTtsRate").value_or(1.0);
     values.rate = rate > 0 ? rate : 1.0;

@@ -23,11 +23,6 @@ namespace tolvex {
 
 namespace {
 
-bool isTrue(const SettingsStore& settings, const std::string& key) {
-    const auto value = settings[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 // The id of an accept link: scheme "tolvex-fix", host "accept", a last path component of decimal digits.
 std::optional<int> acceptedId(const std::string& address) {
     const QUrl url(QString::fromStdString(address));
@@ -263,8 +258,8 @@ void CorrectDesk::jobEnded() {
 }
 
 std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
-    const bool check = isTrue(settings, "enableGrammarFix");
-    const bool words = isTrue(settings, "enableNextWordPrediction");
+    const bool check = settings.flag("enableGrammarFix");
+    const bool words = settings.flag("enableNextWordPrediction");
     return check && words ? "ws.assistHintBoth"
            : check        ? "ws.assistHintCheck"
            : words        ? "ws.assistHintWords"
@@ -272,8 +267,7 @@ std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
 }
 
 std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings) {
-    const auto stored = settings["inlineCheckHotkey"];
-    return Hotkey::keycaps(stored && stored->is_string() ? stored->get<std::string>() : std::string());
+    return Hotkey::keycaps(settings.string("inlineCheckHotkey").value_or(""));
 }
 
 std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {

@@ -56,8 +56,7 @@ KitText* selectableText(const std::string& text, double size, double lineSpacing
 }  // namespace
 
 std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings) {
-    const auto stored = settings["hotkey"];
-    return Hotkey::keycaps(stored && stored->is_string() ? stored->get<std::string>() : std::string());
+    return Hotkey::keycaps(settings.string("hotkey").value_or(""));
 }
 
 AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent) {

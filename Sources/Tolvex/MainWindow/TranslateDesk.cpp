@@ -94,15 +94,10 @@ void TranslateDesk::swapLanguages() {
 }
 
 std::vector<std::string> TranslateDesk::recentTargets() const {
-    const auto enabled = state_.settings()["recentLanguages"];
-    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return {};
-    const auto stored = state_.settings()["recentTargets"];
+    if (!state_.settings().flag("recentLanguages")) return {};
     std::vector<std::string> codes;
-    if (stored && stored->is_array())
-        for (const nlohmann::json& code : *stored) {
-            if (!code.is_string()) return {};
-            if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
-        }
+    for (const std::string& code : state_.settings().texts("recentTargets").value_or(std::vector<std::string>{}))
+        if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
     return codes;
 }
 

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 #include "Dictation/X11PanelWindow.hpp"
 #include "InlineAssist/CardEdgeResize.hpp"
@@ -14,6 +13,7 @@
 #include "MenuBar/HUDModel.hpp"
 #include "MenuBar/HUDPanel.hpp"
 #include "MenuBar/QuickHUDView.hpp"
+#include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 
@@ -26,9 +26,7 @@ constexpr int screenMargin = 10;
 constexpr double mostSide = 8000;
 
 int storedSide(const SettingsStore& settings, std::string_view key, int fallback, int least) {
-    const auto stored = settings.number(key);
-    if (!stored || std::isnan(*stored)) return fallback;
-    return int(std::clamp(*stored, double(least), mostSide));
+    return int(SettingsNumber::real(settings.number(key), fallback, {double(least), mostSide}));
 }
 
 }  // namespace

@@ -29,15 +29,7 @@ std::string mainLanguage(const AppState& state) {
 }
 
 std::vector<std::string> extraLanguages(const AppState& state) {
-    const SettingsMap all = state.settings().all();
-    const auto found = all.find("dictationExtraLanguages");
-    std::vector<std::string> codes;
-    if (found == all.end() || !found->second.is_array()) return codes;
-    for (const auto& code : found->second) {
-        if (!code.is_string()) return {};
-        codes.push_back(code.get<std::string>());
-    }
-    return codes;
+    return state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{});
 }
 
 // The ghost chip that leads to the words' settings: its label in the accent colour.
@@ -50,13 +42,8 @@ protected:
     DynColor labelTint() const override { return A::accent; }
 };
 
-bool switchedOn(const AppState& state, const char* key) {
-    const auto value = state.settings()[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 AToggleSwitch* settingSwitch(AppState& state, const char* key, const std::string& name, QWidget* parent) {
-    auto* toggle = new AToggleSwitch({[&state, key] { return switchedOn(state, key); },
+    auto* toggle = new AToggleSwitch({[&state, key] { return state.settings().flag(key); },
                                       [&state, key](bool on) {
                                           state.save({{key, on}});
                                       }},

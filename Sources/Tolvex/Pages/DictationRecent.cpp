@@ -139,8 +139,7 @@ void DictationPage::refreshRecent() {
 
     QWidget* list = rows_->parentWidget();
     if (shown_.empty()) {
-        const auto kept = state_.settings()["historyDictations"];
-        const bool off = kept && kept->is_boolean() && !kept->get<bool>();
+        const bool off = !state_.settings().flag("historyDictations", true);
         auto* empty = recentText(state_.t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
         empty->setContentsMargins(0, 8, 0, 8);
         rows_->addWidget(empty);

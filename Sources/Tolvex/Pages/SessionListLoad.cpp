@@ -16,8 +16,7 @@ SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loade
 }
 
 const char* SessionListLoad::emptyTextKey(const AppState& state) {
-    const auto saving = state.settings()["interpreterSaveSessions"];
-    return saving && saving->is_boolean() && saving->get<bool>() ? "sessions.empty" : "s.se.off";
+    return state.settings().boolean("interpreterSaveSessions") ? "sessions.empty" : "s.se.off";
 }
 
 void SessionListLoad::start() {

@@ -34,8 +34,8 @@ public:
     SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr,
                     std::size_t newest = std::numeric_limits<std::size_t>::max());
 
-    // What a loaded list without sessions says: that none are saved yet while "interpreterSaveSessions" is the
-    // boolean true, else that saving is off.
+    // What a loaded list without sessions says: that none are saved yet while "interpreterSaveSessions" is on,
+    // else that saving is off.
     static const char* emptyTextKey(const AppState& state);
 
     // None until the first read landed.

@@ -281,8 +281,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
         if (!recordings_.empty() && !(player_->current() == recordings_.front().url && player_->isPlaying()))
             player_->toggle(recordings_.front());
     }
-    const auto original = state_.settings()["interpreterShowSource"];
-    showOriginal_ = original && original->is_boolean() ? original->get<bool>() : true;
+    showOriginal_ = state_.settings().flag("interpreterShowSource", true);
     refresh();
 }
 

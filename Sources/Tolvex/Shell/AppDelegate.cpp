@@ -442,19 +442,15 @@ void AppDelegate::startBackgroundUpdate() {
 void AppDelegate::offerFoundUpdate() {
     AppState& state = *state_;
     if (!state.update()) return;
-    const auto welcomeDone = state.settings()["welcomeDone"];
-    if (!welcomeDone || *welcomeDone != true) return;
+    if (!state.settings().flag("welcomeDone")) return;
     // An offer never interrupts a dictation or an interpretation, nor one that ended in an error.
     if ((interpreter_ && !interpreter_->isIdle()) || (dictation_ && !dictation_->isIdle())) return;
     const auto release = *state.update();
     const double now = std::chrono::duration<double>(launch_.now().time_since_epoch()).count();
     if (offeredThisLaunch_) {
         const auto offered = state.settings().string("updateOffered");
-        const auto offeredAt = state.settings()["updateOfferedAt"];
-        if (offered == release.version && offeredAt && offeredAt->is_number() &&
-            now - offeredAt->get<double>() < offerAgainSeconds) {
-            return;
-        }
+        const auto offeredAt = state.settings().number("updateOfferedAt");
+        if (offered == release.version && offeredAt && now - *offeredAt < offerAgainSeconds) return;
     }
     offeredThisLaunch_ = true;
     state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});

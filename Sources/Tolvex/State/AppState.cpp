@@ -45,12 +45,6 @@ constexpr std::string_view debugAccountSession = "debug-account-session";
 
 bool set(std::string_view name) { return DebugEnvironment::value(name).has_value(); }
 
-std::optional<std::string> textSetting(const SettingsMap& settings, const std::string& key) {
-    const auto found = settings.find(key);
-    if (found == settings.end() || !found->second.is_string()) return std::nullopt;
-    return found->second.get<std::string>();
-}
-
 std::vector<Language> languagesOf(const SharedData& shared) {
     const auto presets = shared.presets();
     const auto list = presets.find("SUPPORTED_LANGUAGES");
@@ -225,8 +219,7 @@ AppState::~AppState() { droppedTasks::waitForAll(std::chrono::seconds(5)); }
 // --- Update checks ---
 
 void AppState::checkForUpdates(bool manual, std::function<void()> then) {
-    const auto enabled = (*settings_)["updateCheck"];
-    if (!manual && !(enabled && enabled->is_boolean() && enabled->get<bool>())) {
+    if (!manual && !settings_->flag("updateCheck")) {
         if (then) then();
         return;
     }
@@ -502,18 +495,13 @@ void AppState::mainWindowLevel(bool floating) {
 }
 
 std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
-    const auto switchOf = [&](const char* key) -> std::optional<bool> {
-        const auto value = settings()[key];
-        if (!value || !value->is_boolean()) return std::nullopt;
-        return value->get<bool>();
-    };
     bool stored = false;
     if (entry.kind == HistoryEntry::Kind::dictation)
-        stored = switchOf("historyDictations") != false;
+        stored = settings().flag("historyDictations", true);
     else if (entry.place == "main")
-        stored = switchOf("historyEnabled") == true;
+        stored = settings().flag("historyEnabled");
     else
-        stored = switchOf("historyOtherApps") == true;
+        stored = settings().flag("historyOtherApps");
     if (!stored) return std::nullopt;
     const auto added = history_->add(std::move(entry), historyDays());
     setHistoryVersion(historyVersion_ + 1);
@@ -549,12 +537,10 @@ void AppState::dropRemovedLanguages() {
         if (value && (*value == "auto" || supported.contains(*value))) continue;
         patch[key] = "auto";
     }
-    if (const auto extra = (*settings_)["dictationExtraLanguages"];
-        extra && extra->is_array() &&
-        std::all_of(extra->begin(), extra->end(), [](const auto& e) { return e.is_string(); })) {
-        nlohmann::json kept = nlohmann::json::array();
+    if (const auto extra = settings_->texts("dictationExtraLanguages")) {
+        std::vector<std::string> kept;
         for (const auto& entry : *extra)
-            if (supported.contains(entry.get<std::string>())) kept.push_back(entry);
+            if (supported.contains(entry)) kept.push_back(entry);
         if (kept.size() != extra->size()) patch["dictationExtraLanguages"] = kept;
     }
     if (patch.empty()) return;
@@ -566,17 +552,16 @@ void AppState::dropRemovedLanguages() {
 }
 
 void AppState::dropLlmApi() {
-    const auto all = settings_->all();
     SettingsMap patch;
-    const auto provider = textSetting(all, "apiProvider");
-    const bool ownCloud = provider == "cloud" && textSetting(all, "activeCloudPreset").value_or("tolvex") == "tolvex";
+    const auto provider = settings_->string("apiProvider");
+    const bool ownCloud = provider == "cloud" && settings_->string("activeCloudPreset").value_or("tolvex") == "tolvex";
     if (provider != "local" && !ownCloud) {
         patch["apiProvider"] = "local";
         patch["activeCloudPreset"] = "tolvex";
     }
     const std::string ownPreset = std::string(cloudPresetPrefix) + "tolvex";
     for (const char* key : {"assistProvider", "dictationProvider", "interpreterProvider"}) {
-        const auto value = textSetting(all, key).value_or("");
+        const auto value = settings_->string(key).value_or("");
         if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset) continue;
         patch[key] = "default";
     }
@@ -592,9 +577,7 @@ void AppState::extraVoiceOffOnce(bool downloads) {
     if (settings_->boolean("interpreterExtraVoiceOffApplied")) return;
     const bool wasCloud = settings_->string("interpreterTtsProvider") == "cloud";
     save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
-    const auto welcomeDone = (*settings_)["welcomeDone"];
-    const bool welcomed = welcomeDone && welcomeDone->is_boolean() && welcomeDone->get<bool>();
-    if (downloads && wasCloud && welcomed && !supertonicModels_->isInstalled())
+    if (downloads && wasCloud && settings_->flag("welcomeDone") && !supertonicModels_->isInstalled())
         voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });
 }
 

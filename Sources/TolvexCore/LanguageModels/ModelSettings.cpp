@@ -23,11 +23,6 @@ std::optional<std::string> textAt(const json& object, std::string_view key) {
     return found->get<std::string>();
 }
 
-std::string storedText(const SettingsMap& settings, const std::string& key) {
-    const auto found = settings.find(key);
-    return found != settings.end() && found->second.is_string() ? found->second.get<std::string>() : std::string();
-}
-
 // The first preset whose "id" is `preset`; null when there is none.
 json presetEntry(std::string_view preset, const json& cloudPresets) {
     if (!cloudPresets.is_array()) return nullptr;
@@ -50,13 +45,10 @@ CloudPresetConfig cloudPresetConfig(std::string_view preset, const json& cloudPr
 ModelSettings::ModelSettings(const SettingsStore& store) : ModelSettings(store, json::array()) {}
 
 ModelSettings::ModelSettings(const SettingsStore& store, const json& cloudPresets) {
-    const auto settings = store.all();
-    apiProvider = storedText(settings, "apiProvider");
-    localLlmModel = storedText(settings, "localLlmModel");
-    const auto idle = settings.find("localLlmIdleMinutes");
-    localLlmIdleMinutes = static_cast<int>(
-        SettingsNumber::integer(idle != settings.end() ? std::optional<json>(idle->second) : std::nullopt,
-                                defaultIdleMinutes, SettingsNumber::idleMinutes));
+    apiProvider = store.string("apiProvider").value_or("");
+    localLlmModel = store.string("localLlmModel").value_or("");
+    localLlmIdleMinutes =
+        static_cast<int>(store.integer("localLlmIdleMinutes", defaultIdleMinutes, SettingsNumber::idleMinutes));
     auto cloud = cloudPresetConfig(CloudAccess::presetId, cloudPresets);
     cloudUrl = std::move(cloud.url);
     cloudModel = std::move(cloud.model);

@@ -1,6 +1,7 @@
 #include "LanguageModels/ProviderChoice.hpp"
 
 #include "Cloud/CloudAccess.hpp"
+#include "Settings/SettingsStore.hpp"
 
 namespace tolvex {
 
@@ -8,20 +9,14 @@ namespace {
 
 constexpr std::string_view makerPreset = "tolvex";
 
-std::optional<std::string> stringSetting(const SettingsMap& settings, const char* key) {
-    const auto found = settings.find(key);
-    if (found == settings.end() || !found->second.is_string()) return std::nullopt;
-    return found->second.get<std::string>();
-}
-
 std::string activePreset(const SettingsMap& settings) {
-    return stringSetting(settings, "activeCloudPreset").value_or(std::string(makerPreset));
+    return SettingsStore::string(settings, "activeCloudPreset").value_or(std::string(makerPreset));
 }
 
 }  // namespace
 
 bool makerCloudSelected(const SettingsMap& settings) {
-    return stringSetting(settings, "apiProvider") == "cloud" && activePreset(settings) == makerPreset;
+    return SettingsStore::string(settings, "apiProvider") == "cloud" && activePreset(settings) == makerPreset;
 }
 
 bool hasCloudKey(const SettingsMap& settings, const std::optional<std::string>& preset) {

@@ -5,6 +5,7 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Settings/SettingsFile.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/RawValue.hpp"
@@ -89,10 +90,7 @@ void applyToSystem(const std::optional<std::string>& stored) {
 void applyToSystemFromConfig(const std::filesystem::path& configFile) {
     const auto config = SettingsFile::read(configFile);
     if (config.state != SettingsFile::State::read) return;
-    std::optional<std::string> stored;
-    auto member = config.settings.find("uiLanguage");
-    if (member != config.settings.end() && member->second.is_string()) stored = member->second.get<std::string>();
-    applyToSystem(stored);
+    applyToSystem(SettingsStore::string(config.settings, "uiLanguage"));
 }
 
 void applyToSystemAtStart() { applyToSystemFromConfig(AppPaths::support() / "config.json"); }

@@ -54,6 +54,15 @@ std::optional<json> valueOf(const SettingsMap& map, std::string_view key) {
     return found->second;
 }
 
+std::optional<std::string> textOf(const std::optional<json>& value) {
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+bool flagOf(const std::optional<json>& value, bool fallback) {
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
 }  // namespace
 
 SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
@@ -157,10 +166,10 @@ std::optional<json> SettingsStore::operator[](std::string_view key) const {
     return valueOf(defaults_, key);
 }
 
-std::optional<std::string> SettingsStore::string(std::string_view key) const {
-    auto value = (*this)[key];
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
+std::optional<std::string> SettingsStore::string(std::string_view key) const { return textOf((*this)[key]); }
+
+std::optional<std::string> SettingsStore::string(const SettingsMap& snapshot, std::string_view key) {
+    return textOf(valueOf(snapshot, key));
 }
 
 bool SettingsStore::boolean(std::string_view key) const {
@@ -170,9 +179,10 @@ bool SettingsStore::boolean(std::string_view key) const {
     return value->is_number() && value->get<double>() == 1.0;
 }
 
-bool SettingsStore::flag(std::string_view key, bool fallback) const {
-    const auto value = (*this)[key];
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
+bool SettingsStore::flag(std::string_view key, bool fallback) const { return flagOf((*this)[key], fallback); }
+
+bool SettingsStore::flag(const SettingsMap& snapshot, std::string_view key, bool fallback) {
+    return flagOf(valueOf(snapshot, key), fallback);
 }
 
 std::optional<double> SettingsStore::number(std::string_view key) const {
@@ -186,6 +196,13 @@ std::optional<double> SettingsStore::number(std::string_view key) const {
 std::int64_t SettingsStore::integer(std::string_view key, std::int64_t fallback,
                                     SettingsNumber::Range<std::int64_t> range) const {
     return SettingsNumber::integer((*this)[key], fallback, range);
+}
+
+std::optional<std::vector<std::string>> SettingsStore::texts(std::string_view key) const {
+    auto value = (*this)[key];
+    if (!value || !value->is_array()) return std::nullopt;
+    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return std::nullopt;
+    return value->get<std::vector<std::string>>();
 }
 
 bool SettingsStore::isStored(std::string_view key) const {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SettingsNumber.hpp"
@@ -36,8 +37,7 @@ public:
     public:
         explicit KeysKept(std::set<std::string> names);
         const std::set<std::string>& names() const { return names_; }
-        // The names in order, separated by commas.
-        std::string listed() const;
+        std::string listed() const;  // the names in order, separated by commas
 
     private:
         std::set<std::string> names_;
@@ -68,17 +68,19 @@ public:
     // Never holds "settingsSeals".
     SettingsMap all() const;
 
-    // The effective value of one key.
-    std::optional<nlohmann::json> operator[](std::string_view key) const;
+    std::optional<nlohmann::json> operator[](std::string_view key) const;  // the effective value of one key
 
     std::optional<std::string> string(std::string_view key) const;  // when a text
     bool boolean(std::string_view key) const;                       // true for true and for the number 1
     bool flag(std::string_view key, bool fallback = false) const;   // a JSON boolean as it is, anything else fallback
     std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
     std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
+    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
+    // The same readings of a copy of all().
+    static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
+    static bool flag(const SettingsMap& snapshot, std::string_view key, bool fallback = false);
 
-    // Whether the user has a stored value for the key that is honoured.
-    bool isStored(std::string_view key) const;
+    bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured
 
     // Replaces the debugging overrides. While any is in force nothing writes the file.
     void overrideForDebugging(SettingsMap overrides);

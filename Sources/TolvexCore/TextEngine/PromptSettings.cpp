@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Settings/SettingsStore.hpp"
 #include "Settings/SharedData.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -29,12 +30,6 @@ json stylePreset(TranslationStyle style, const SharedData& shared) {
     return preset != styles->end() ? *preset : json(nullptr);
 }
 
-// The stored text of a setting; empty when missing or of another kind.
-std::string storedText(const SettingsMap& settings, const std::string& key) {
-    const auto found = settings.find(key);
-    return found != settings.end() && found->second.is_string() ? found->second.get<std::string>() : std::string();
-}
-
 std::string stored(EditablePrompt prompt, const SettingsMap& settings) {
     switch (prompt.kind) {
         case Kind::style: {
@@ -42,9 +37,9 @@ std::string stored(EditablePrompt prompt, const SettingsMap& settings) {
             return styles != settings.end() ? textAt(styles->second, rawValue(prompt.style)) : std::string();
         }
         case Kind::grammar:
-            return storedText(settings, "grammarSystemPrompt");
+            return SettingsStore::string(settings, "grammarSystemPrompt").value_or("");
         case Kind::interpreter:
-            return storedText(settings, "interpreterSystemPrompt");
+            return SettingsStore::string(settings, "interpreterSystemPrompt").value_or("");
         case Kind::dictation:
             return {};
     }

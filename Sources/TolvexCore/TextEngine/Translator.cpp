@@ -15,12 +15,6 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view localId = "local";
 
-std::optional<std::string> textSetting(const SettingsMap& settings, const char* key) {
-    const auto found = settings.find(key);
-    if (found == settings.end() || !found->second.is_string()) return std::nullopt;
-    return found->second.get<std::string>();
-}
-
 std::optional<std::string> textAt(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string()) return std::nullopt;
@@ -57,17 +51,15 @@ std::string Translator::resolve(const std::optional<std::string>& provider, bool
     return resolveProvider(provider, settings_.all(), installed, usable, true);
 }
 
-std::string Translator::assistProvider() const { return resolve(textSetting(settings_.all(), "assistProvider"), true); }
+std::string Translator::assistProvider() const { return resolve(settings_.string("assistProvider"), true); }
 
 std::string Translator::dictationProvider() const {
-    const auto own = textSetting(settings_.all(), "dictationProvider").value_or("");
+    const auto own = settings_.string("dictationProvider").value_or("");
     if (own.empty() || own == "default") return assistProvider();
     return resolve(own, true);
 }
 
-std::string Translator::interpreterProvider() const {
-    return resolve(textSetting(settings_.all(), "interpreterProvider"), false);
-}
+std::string Translator::interpreterProvider() const { return resolve(settings_.string("interpreterProvider"), false); }
 
 std::string Translator::mainProvider() const { return resolve("default", false); }
 

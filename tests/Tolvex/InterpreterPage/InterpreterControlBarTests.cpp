@@ -205,10 +205,10 @@ TEST_F(ControlBarTest, MuteAndVoiceAct) {
 
     auto* voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_TRUE(InterpreterActions::flag(state->settings(), "interpreterTtsEnabled", false));
+    EXPECT_TRUE(state->settings().flag("interpreterTtsEnabled"));
     voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_FALSE(InterpreterActions::flag(state->settings(), "interpreterTtsEnabled", true));
+    EXPECT_FALSE(state->settings().flag("interpreterTtsEnabled", true));
 }
 
 TEST_F(ControlBarTest, TheViewSwitchAlwaysShowsTheWindow) {

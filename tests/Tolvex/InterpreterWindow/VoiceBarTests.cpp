@@ -98,7 +98,9 @@ TEST_F(VoiceBarTest, TheValuesTakeTheirDefaultsAndLimits) {
              {"voice as a text", {{"interpreterTtsEnabled", "yes"}}, false, true, none},
              {"duck 1.5", {{"interpreterDuckVolume", 1.5}}, false, false, with([](auto& v) { v.duckVolume = 1; })},
              {"duck -0.3", {{"interpreterDuckVolume", -0.3}}, false, false, with([](auto& v) { v.duckVolume = 0; })},
-             {"duck as a Boolean", {{"interpreterDuckVolume", true}}, false, false, none},
+             {"duck as a Boolean", {{"interpreterDuckVolume", true}}, false, false, with([](auto& v) {
+                  v.duckVolume = 1;
+              })},
              {"duck off", {{"interpreterDuckOriginal", false}}, false, false, with([](auto& v) { v.duckOn = false; })},
              {"rate 0", {{"interpreterTtsRate", 0}}, false, false, none},
              {"rate -1", {{"interpreterTtsRate", -1}}, false, false, none},

@@ -295,6 +295,11 @@ TEST_P(SettingsStoreReaders, ReadTheEffectiveValue) {
     EXPECT_EQ(store->number("k"), c.number) << c.what;
     EXPECT_EQ(store->string("k"), c.text) << c.what;
     EXPECT_EQ(store->integer("k", 3, {-10, 10}), c.integer) << c.what;
+    // A copy of all() reads alike.
+    const SettingsMap snapshot = store->all();
+    EXPECT_EQ(SettingsStore::flag(snapshot, "k"), c.flag.value_or(false)) << c.what;
+    EXPECT_EQ(SettingsStore::flag(snapshot, "k", true), c.flag.value_or(true)) << c.what;
+    EXPECT_EQ(SettingsStore::string(snapshot, "k"), c.text) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
@@ -310,12 +315,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
                                          ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt,
                                                     std::nullopt, 3}));
 
+TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
+    using Texts = std::vector<std::string>;
+    const std::vector<std::pair<json, std::optional<Texts>>> cases{{json{"fr", "de"}, Texts{"fr", "de"}},
+                                                                   {json::array(), Texts{}},
+                                                                   {json{"fr", 1}, std::nullopt},
+                                                                   {json("fr"), std::nullopt},
+                                                                   {json(nullptr), std::nullopt}};
+    for (const auto& [value, texts] : cases) {
+        writeConfigJSON(json{{"k", value}});
+        EXPECT_EQ(open()->texts("k"), texts) << value.dump();
+    }
+    EXPECT_EQ(open()->texts("never"), std::nullopt);
+}
+
 TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
     auto store = open();
     EXPECT_EQ(store->operator[]("never"), std::nullopt);
     EXPECT_FALSE(store->boolean("never"));
     EXPECT_FALSE(store->flag("never"));
     EXPECT_TRUE(store->flag("never", true));
+    EXPECT_TRUE(SettingsStore::flag(store->all(), "never", true));
+    EXPECT_EQ(SettingsStore::string(store->all(), "never"), std::nullopt);
     EXPECT_EQ(store->integer("never", 4, SettingsNumber::idleMinutes), 4);
 }
 
