@@ -152,7 +152,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.voice")));
     if (!live_) {
         auto* mode =
-            new ASeg<bool>(actions.speaksAloud(settings.boolean("interpreterTtsEnabled")),
+            new ASeg<bool>(actions.speaksAloud(settings.flag("interpreterTtsEnabled")),
                            {{true, t("ws.speakIt"), std::nullopt}, {false, t("ws.textOnly"), std::nullopt}}, "seg");
         rows->addWidget(new PanelRow("", mode));
     }
@@ -233,7 +233,7 @@ void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.session")));
     if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), "interpreterSaveSessions", false));
     // Speech is recorded only into a saved session.
-    const bool saves = state_.settings().boolean("interpreterSaveSessions");
+    const bool saves = state_.settings().flag("interpreterSaveSessions");
     rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), "interpreterRecordAudio", false, saves));
     if (!live_) return;
     auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");

@@ -47,8 +47,7 @@ bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag("int
 
 bool TranscriptFollow::followsVoice() const {
     const SettingsStore& settings = state_.settings();
-    return autoScrollOn() && settings.boolean("interpreterTtsEnabled") &&
-           settings.flag("interpreterHighlightWord", true);
+    return autoScrollOn() && settings.flag("interpreterTtsEnabled") && settings.flag("interpreterHighlightWord", true);
 }
 
 std::optional<std::int64_t> TranscriptFollow::readLine() const {

@@ -44,7 +44,7 @@ std::string joined(const Localizer& t, const char* first, const char* second) { 
 VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bool sentenceSpoken,
                                 const std::string& adaptiveCaption) {
     Values values;
-    values.voiceOn = settings.boolean("interpreterTtsEnabled");
+    values.voiceOn = settings.flag("interpreterTtsEnabled");
     values.speaking = values.voiceOn && sentenceSpoken;
     values.duckOn = settings.flag("interpreterDuckOriginal", true);
     values.duckVolume = InterpreterActions::duckVolume(settings);

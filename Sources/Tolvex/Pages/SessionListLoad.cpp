@@ -16,7 +16,7 @@ SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loade
 }
 
 const char* SessionListLoad::emptyTextKey(const AppState& state) {
-    return state.settings().boolean("interpreterSaveSessions") ? "sessions.empty" : "s.se.off";
+    return state.settings().flag("interpreterSaveSessions") ? "sessions.empty" : "s.se.off";
 }
 
 void SessionListLoad::start() {

@@ -177,13 +177,13 @@ TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     EXPECT_EQ(second->rows()->findChildren<ASegBase*>().size(), 1);
 }
 
-TEST_F(InterpreterPanelTest, RecordingIsOfferedOnlyWhileSavingIsOn) {
+TEST_F(InterpreterPanelTest, RecordingIsOfferedOnlyWhileSavingIsTheBooleanTrue) {
     struct Row {
         std::optional<nlohmann::json> saving;
         bool usable;
     };
     for (const Row& row :
-         std::vector<Row>{{std::nullopt, false}, {false, false}, {"true", false}, {1, true}, {true, true}}) {
+         std::vector<Row>{{std::nullopt, false}, {false, false}, {"true", false}, {1, false}, {true, true}}) {
         const std::string what = row.saving ? row.saving->dump() : "absent";
         state->save({{"interpreterSaveSessions", row.saving.value_or(nullptr)}, {"interpreterRecordAudio", true}});
         for (const bool live : {false, true}) {

@@ -33,8 +33,8 @@ protected:
     InterpreterViewState view{time};
 };
 
-// Whatever config.json holds, every view that shows the voice takes it as the service does: on for true and 1, off
-// for a text and when missing.
+// Whatever config.json holds, every view that shows the voice takes it as the service does: on for the boolean true
+// only, off for a number, a text and when missing.
 TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
     struct Row {
         const char* what;
@@ -42,7 +42,7 @@ TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
         bool on;
     };
     for (const Row& row : std::vector<Row>{{"true", true, true},
-                                           {"the number 1", 1, true},
+                                           {"the number 1", 1, false},
                                            {"a text", "yes", false},
                                            {"missing", std::nullopt, false}}) {
         SCOPED_TRACE(row.what);
