@@ -18,8 +18,6 @@
 #include "Localization/UILanguage.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/TaskbarEntry.hpp"
-#include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/TrayIconController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -36,6 +34,8 @@
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
+#include "Tray/QuickHUDController.hpp"
+#include "Tray/TrayIconController.hpp"
 
 namespace tolvex {
 

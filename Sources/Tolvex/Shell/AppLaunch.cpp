@@ -21,7 +21,6 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
@@ -32,6 +31,7 @@
 #include "Shell/QuitSignals.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Tray/TrayIconController.hpp"
 #include "records/AccessibilityRecords.hpp"
 #include "records/ProcessRecordFiles.hpp"
 

@@ -12,13 +12,13 @@
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "Localization/Localizer.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/Alert.hpp"
 #include "Shell/AppMenu.hpp"
+#include "Tray/QuickHUDController.hpp"
+#include "Tray/TrayIconController.hpp"
 
 class QWidget;
 

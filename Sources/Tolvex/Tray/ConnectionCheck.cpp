@@ -1,4 +1,4 @@
-#include "MenuBar/ConnectionCheck.hpp"
+#include "Tray/ConnectionCheck.hpp"
 
 #include "TextEngine/Translator.hpp"
 

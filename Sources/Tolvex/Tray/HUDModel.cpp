@@ -1,4 +1,4 @@
-#include "MenuBar/HUDModel.hpp"
+#include "Tray/HUDModel.hpp"
 
 #include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"

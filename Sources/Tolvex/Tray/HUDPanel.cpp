@@ -1,4 +1,4 @@
-#include "MenuBar/HUDPanel.hpp"
+#include "Tray/HUDPanel.hpp"
 
 #include <QEvent>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "MenuBar/MenuPanel.hpp"
+#include "Tray/MenuPanel.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,7 +18,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MenuBar/MenuPanelPlacement.hpp"
+#include "Tray/MenuPanelPlacement.hpp"
 
 namespace tolvex {
 

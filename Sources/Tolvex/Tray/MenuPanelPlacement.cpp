@@ -1,4 +1,4 @@
-#include "MenuBar/MenuPanelPlacement.hpp"
+#include "Tray/MenuPanelPlacement.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MenuBar/MenuPanelView.hpp"
+#include "Tray/MenuPanelView.hpp"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -31,11 +31,11 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "MenuBar/MenuPanel.hpp"
-#include "MenuBar/UsageTexts.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "State/AppState.hpp"
+#include "Tray/MenuPanel.hpp"
+#include "Tray/UsageTexts.hpp"
 
 namespace tolvex {
 

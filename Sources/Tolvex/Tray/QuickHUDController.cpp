@@ -1,4 +1,4 @@
-#include "MenuBar/QuickHUDController.hpp"
+#include "Tray/QuickHUDController.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,12 +10,12 @@
 #include "Dictation/X11PanelWindow.hpp"
 #include "InlineAssist/CardEdgeResize.hpp"
 #include "Kit/Base/WindowDrag.hpp"
-#include "MenuBar/HUDModel.hpp"
-#include "MenuBar/HUDPanel.hpp"
-#include "MenuBar/QuickHUDView.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
+#include "Tray/HUDModel.hpp"
+#include "Tray/HUDPanel.hpp"
+#include "Tray/QuickHUDView.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "MenuBar/QuickHUDResult.hpp"
+#include "Tray/QuickHUDResult.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -17,10 +17,10 @@
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/NumberFormatter.hpp"
-#include "MenuBar/HUDModel.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LargeText.hpp"
+#include "Tray/HUDModel.hpp"
 
 namespace tolvex {
 

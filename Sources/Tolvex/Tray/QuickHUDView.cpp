@@ -1,4 +1,4 @@
-#include "MenuBar/QuickHUDView.hpp"
+#include "Tray/QuickHUDView.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -24,8 +24,6 @@
 #include "LanguageModels/ProviderChoice.hpp"
 #include "MainWindow/DetectedSource.hpp"
 #include "MainWindow/JobStopButton.hpp"
-#include "MenuBar/HUDModel.hpp"
-#include "MenuBar/QuickHUDResult.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "State/AppState.hpp"
@@ -34,6 +32,8 @@
 #include "TextEngine/ReplaceEdges.hpp"
 #include "TextEngine/StyleOrder.hpp"
 #include "TextEngine/Translator.hpp"
+#include "Tray/HUDModel.hpp"
+#include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {
 

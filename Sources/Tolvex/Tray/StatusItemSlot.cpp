@@ -1,4 +1,4 @@
-#include "MenuBar/StatusItemSlot.hpp"
+#include "Tray/StatusItemSlot.hpp"
 
 #include <QMenu>
 

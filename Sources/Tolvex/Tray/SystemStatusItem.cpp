@@ -1,4 +1,4 @@
-#include "MenuBar/SystemStatusItem.hpp"
+#include "Tray/SystemStatusItem.hpp"
 
 #include <QCursor>
 #include <QSystemTrayIcon>

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MenuBar/StatusItemSlot.hpp"
+#include "Tray/StatusItemSlot.hpp"
 
 class QSystemTrayIcon;
 

@@ -1,4 +1,4 @@
-#include "MenuBar/TrayIconController.hpp"
+#include "Tray/TrayIconController.hpp"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -8,12 +8,12 @@
 #include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "MenuBar/MenuPanelView.hpp"
-#include "MenuBar/UpdateMenuRow.hpp"
-#include "MenuBar/UsageTexts.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "Settings/SharedData.hpp"
 #include "State/AppState.hpp"
+#include "Tray/MenuPanelView.hpp"
+#include "Tray/UpdateMenuRow.hpp"
+#include "Tray/UsageTexts.hpp"
 
 namespace tolvex {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Concurrency/SerialQueue.hpp"
-#include "MenuBar/MenuPanel.hpp"
-#include "MenuBar/SystemStatusItem.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
+#include "Tray/MenuPanel.hpp"
+#include "Tray/SystemStatusItem.hpp"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "MenuBar/UpdateMenuRow.hpp"
+#include "Tray/UpdateMenuRow.hpp"
 
 #include <QApplication>
 #include <QMenu>

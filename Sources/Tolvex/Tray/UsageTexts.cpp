@@ -1,4 +1,4 @@
-#include "MenuBar/UsageTexts.hpp"
+#include "Tray/UsageTexts.hpp"
 
 #include "Localization/UILanguage.hpp"
 #include "State/AppState.hpp"

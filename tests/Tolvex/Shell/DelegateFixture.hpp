@@ -16,14 +16,14 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
-#include "MenuBar/QuickHUDController.hpp"
-#include "MenuBar/TrayIconController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "Tray/QuickHUDController.hpp"
+#include "Tray/TrayIconController.hpp"
 
 namespace tolvex::test {
 

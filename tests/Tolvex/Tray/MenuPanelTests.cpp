@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kit/Text/KitLabel.hpp"
-#include "MenuBar/MenuPanel.hpp"
+#include "Tray/MenuPanel.hpp"
 #include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {

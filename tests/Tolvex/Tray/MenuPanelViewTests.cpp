@@ -15,14 +15,14 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "MenuBar/MenuPanel.hpp"
-#include "MenuBar/MenuPanelView.hpp"
-#include "MenuBar/UsageTexts.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "Tray/MenuPanel.hpp"
+#include "Tray/MenuPanelView.hpp"
+#include "Tray/UsageTexts.hpp"
 
 namespace tolvex::test {
 namespace {

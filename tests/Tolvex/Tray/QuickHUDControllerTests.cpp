@@ -3,11 +3,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "MenuBar/HUDModel.hpp"
-#include "MenuBar/HUDPanel.hpp"
-#include "MenuBar/QuickHUDController.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "Tray/HUDModel.hpp"
+#include "Tray/HUDPanel.hpp"
+#include "Tray/QuickHUDController.hpp"
 
 namespace tolvex::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/ManualClock.hpp"
-#include "MenuBar/HUDModel.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "Tray/HUDModel.hpp"
 #include "support/ScriptedModelClient.hpp"
 
 namespace tolvex::test {

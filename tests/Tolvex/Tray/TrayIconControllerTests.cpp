@@ -11,12 +11,12 @@
 
 #include "Dictation/DictationService.hpp"
 #include "Kit/Style/ThemeHub.hpp"
-#include "MenuBar/TrayIconController.hpp"
-#include "MenuBar/UpdateMenuRow.hpp"
-#include "MenuBar/UsageTexts.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "Tray/TrayIconController.hpp"
+#include "Tray/UpdateMenuRow.hpp"
+#include "Tray/UsageTexts.hpp"
 #include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {

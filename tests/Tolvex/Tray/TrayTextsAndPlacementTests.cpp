@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MenuBar/MenuPanelPlacement.hpp"
-#include "MenuBar/UsageTexts.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "Tray/MenuPanelPlacement.hpp"
+#include "Tray/UsageTexts.hpp"
 
 namespace tolvex::test {
 namespace {
