@@ -48,11 +48,6 @@ std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::stri
     return value;
 }
 
-bool isTrue(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 }  // namespace
 
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
@@ -283,13 +278,13 @@ std::string InterpreterService::usedProvider() const {
 
 ModelFeature InterpreterService::usageFeature() const {
     const SettingsStore& settings = state_.settings();
-    return isTrue(settings, "interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
+    return settings.boolean("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
                ? ModelFeature::interpreterExtra
                : ModelFeature::interpreter;
 }
 
 bool InterpreterService::savesSessionsNow() const {
-    return isTrue(state_.settings(), "interpreterSaveSessions") ||
+    return state_.settings().boolean("interpreterSaveSessions") ||
            DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
 }
 
@@ -301,7 +296,7 @@ double InterpreterService::pauseMs() const {
 bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
 
 bool InterpreterService::recordsSpeech(bool saves) const {
-    return saves && (isTrue(state_.settings(), "interpreterRecordAudio") ||
+    return saves && (state_.settings().boolean("interpreterRecordAudio") ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 
@@ -323,7 +318,7 @@ double InterpreterService::transcribeTimeoutOf(const std::optional<std::string>&
 }
 
 std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
-    if (isTrue(state_.settings(), "interpreterTtsEnabled") && !state_.voiceReady())
+    if (state_.settings().boolean("interpreterTtsEnabled") && !state_.voiceReady())
         return text("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
@@ -630,7 +625,7 @@ void InterpreterService::warmUpTranslation() {
 }
 
 void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running_ || !isTrue(state_.settings(), "interpreterTtsEnabled")) return;
+    if (!running_ || !state_.settings().boolean("interpreterTtsEnabled")) return;
     setNotice(text("interp.voiceOutputFailed", {{"error", error}}));
     setMessage(notice_);
 }
@@ -654,7 +649,7 @@ void InterpreterService::onTick() {
     logAudioSources();
     setSilentOutsound(source_ == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
-    if (isTrue(state_.settings(), "interpreterShowDraft")) spawn([this](std::stop_token stop) { updateDraft(stop); });
+    if (state_.settings().boolean("interpreterShowDraft")) spawn([this](std::stop_token stop) { updateDraft(stop); });
     const auto& open = transcript_.open;
     const bool unfinished = !open.empty() && !open.back().done;
     if (!unfinished && localPending_.empty()) return;
@@ -704,7 +699,7 @@ void InterpreterService::stop() {
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (isTrue(state_.settings(), "interpreterTtsEnabled")) {
+    if (state_.settings().boolean("interpreterTtsEnabled")) {
         if (running_) speech_->warmUp(targetLang_);
     } else {
         speech_->stop();
@@ -1021,7 +1016,7 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         ModelFeature feature = ModelFeature::interpreter;
     };
     const auto draft = onMain(weakLife_, stop, [](Service& service) -> std::optional<Draft> {
-        if (!isTrue(service.state_.settings(), "interpreterShowDraft")) return std::nullopt;
+        if (!service.state_.settings().boolean("interpreterShowDraft")) return std::nullopt;
         if (!service.server_ || !service.language_) return std::nullopt;
         const bool cloud = service.server_->isCloud();
         if (cloud ? service.cloudDraftBusy_ : service.asrBusy_) return std::nullopt;

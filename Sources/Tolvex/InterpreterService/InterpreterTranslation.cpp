@@ -24,11 +24,6 @@ namespace {
 
 using Service = InterpreterService;
 
-bool voiceOn(const AppState& state) {
-    const auto value = state.settings()["interpreterTtsEnabled"];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 }  // namespace
 
 // What a turn took and asked, fixed when it starts; the model calls use only these copies.
@@ -263,7 +258,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (service.source_ == "system" || voiceOn(service.state_))
+        if (service.source_ == "system" || service.state_.settings().boolean("interpreterTtsEnabled"))
             transcript = Interpreter::freezeFinished(transcript);
         service.setMessage(service.notice_);
     } else if (!answer.text) {

@@ -142,6 +142,26 @@ TEST_F(LagWatch, TheFirstAnswerThatFinishesASentenceMeasuresTheLag) {
     }
 }
 
+// Whether the voice speaks the translations is one answer on both sides: the speech queue takes a sentence when it
+// does, and the lag watch measures the lag at the answer only when it does not (the voice measures it when it speaks).
+TEST_F(LagWatch, TheSpeechQueueAndTheLagWatchReadTheVoiceSettingAlike) {
+    struct Case {
+        std::optional<nlohmann::json> stored;  // none: not in the settings
+        bool voice;
+    };
+    for (const auto& [stored, voice] :
+         {Case{1, true}, Case{true, true}, Case{"yes", false}, Case{std::nullopt, false}}) {
+        SCOPED_TRACE(stored ? stored->dump() : "absent");
+        SettingsMap settings{{"interpreterSaveSessions", true}};
+        if (stored) settings["interpreterTtsEnabled"] = *stored;
+        build(settings);
+        service->speech().enqueue(1, "Hello there.", "en");
+        EXPECT_EQ(service->speech().queue().size(), voice ? 1u : 0u) << "the speech queue";
+        answered({5}, 1s);
+        EXPECT_EQ(service->lag().has_value(), !voice) << "the lag watch";
+    }
+}
+
 TEST_F(LagWatch, OnlyTheNewestHeardTimesAreKept) {
     std::vector<std::int64_t> ids;
     for (std::int64_t id = 1; id <= 401; ++id) ids.push_back(id);
