@@ -142,8 +142,18 @@ TEST_F(InterpreterIntake, AMicrophoneThatCannotRestartEndsTheRun) {
 
 TEST_F(InterpreterIntake, AnInterruptionOfAnotherSourceOrAfterTheRunDoesNothing) {
     startRun("system");
+    hear(toneOf(32000));
+    hear(silenceOf(16000));
+    hear(toneOf(8000));
+    const auto queued = service->asrQueue();
+    const auto heard = service->segmenter().current();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(heard);
     mic->onInterrupted();
     pass(1s);
+    EXPECT_EQ(service->asrQueue(), queued) << "the system run keeps its waiting phrase";
+    EXPECT_EQ(service->segmenter().current(), heard) << "and the phrase it is hearing";
+    EXPECT_EQ(service->status(), Service::Status::listening);
     startRun("mic:default");
     service->stop();
     mic->onInterrupted();
