@@ -81,7 +81,7 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
                                   const std::string& provider, std::stop_token stop) {
     const auto values = DebugEnvironment::values();
     const bool realtime = values.contains("TOLVEX_INTERPRET_REALTIME");
-    const auto runStart = onMain(weakLife_, stop, [values, realtime, provider](Service& service) {
+    const auto runStart = run_.onMain(stop, [values, realtime, provider, &service = *this]() {
         service.setDebugNoCapture(true);
         service.setDebugProvider(provider == "local" ? "local" : "cloud");
         service.setDebugLatency(realtime);
@@ -95,9 +95,9 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     if (!runStart) return;
     const auto source = values.find("TOLVEX_INTERPRET_SOURCE");
     startSession("system", source == values.end() ? "auto" : source->second, target, stop);
-    const auto failure = onMain(weakLife_, stop, [](Service& service) -> std::optional<std::string> {
-        if (service.status_ == Status::listening) return std::nullopt;
-        return service.message_.value_or("");
+    const auto failure = run_.onMain(stop, [&service = *this]() -> std::optional<std::string> {
+        if (service.status() == Status::listening) return std::nullopt;
+        return service.message().value_or("");
     });
     if (!failure) return;
     if (*failure) {
@@ -110,14 +110,14 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     } catch (const std::exception&) {
         return;
     }
-    const auto demoRun = onMain(weakLife_, stop, [](Service& service) { return service.demo != nullptr; });
+    const auto demoRun = run_.onMain(stop, [&service = *this]() { return service.demo != nullptr; });
     if (!demoRun) return;
     if (*demoRun) debugWarmUp(samples, target, stop);
     const auto stopAt = decimal(values, "TOLVEX_INTERPRET_STOP_AT");
     const auto feedStart = clock_.now();
     std::int64_t fed = 0;
     const auto feed = [&](std::vector<float> block) {
-        onMain(weakLife_, stop, [block = std::move(block)](Service& service) {
+        run_.onMain(stop, [block = std::move(block), &service = *this]() {
             service.onAudio(block);
             return true;
         });
@@ -147,8 +147,8 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
 // sentence instead of the speaker.
 void InterpreterService::debugWarmUp(const std::vector<float>& samples, const std::string& target,
                                      std::stop_token stop) {
-    const auto recognition = onMain(weakLife_, stop, [](Service& service) {
-        return std::pair{service.server_, service.sourceLang_ == "auto" ? std::string("en") : service.sourceLang_};
+    const auto recognition = run_.onMain(stop, [&service = *this]() {
+        return std::pair{service.server(), service.sourceLang() == "auto" ? std::string("en") : service.sourceLang()};
     });
     if (!recognition) return;
     if (const auto& [server, language] = *recognition; server) {
@@ -164,7 +164,7 @@ void InterpreterService::debugWarmUp(const std::vector<float>& samples, const st
                             std::nullopt, std::nullopt, stop);
     } catch (const std::exception&) {
     }
-    onMain(weakLife_, stop, [](Service& service) {
+    run_.onMain(stop, [&service = *this]() {
         service.speech_->demoPlay = [demo = service.demo](const std::vector<float>& played, int id, double durationMs) {
             if (demo) demo->speech(played, id, durationMs);
         };
@@ -174,7 +174,7 @@ void InterpreterService::debugWarmUp(const std::vector<float>& samples, const st
 }
 
 void InterpreterService::debugMark(const std::string& event, std::stop_token stop) {
-    onMain(weakLife_, stop, [event](Service& service) {
+    run_.onMain(stop, [event, &service = *this]() {
         if (service.demo) service.demo->mark(event, nlohmann::json::object());
         return true;
     });
@@ -185,9 +185,9 @@ void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::st
     int idle = 0;
     while (clock_.now() < limit) {
         clock_.waitUntil(clock_.now() + drainPoll, stop);
-        const auto busy = onMain(weakLife_, stop, [realtime](Service& service) {
+        const auto busy = run_.onMain(stop, [realtime, &service = *this]() {
             if (realtime) service.audioSamples_ += drainPollSamples;
-            return service.asrBusy_ || service.llmBusy_ || !service.asrQueue_.empty() ||
+            return service.asrBusy() || service.llmBusy() || !service.asrQueue_.empty() ||
                    !service.speechQueue_.empty() || (service.demo && service.speechBehind());
         });
         if (!busy) return;
@@ -202,14 +202,14 @@ void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::st
 void InterpreterService::debugReport(const std::string& provider, const std::string& target, Clock::Instant runStart,
                                      const DebugEnvironment::Values& values, std::stop_token stop) {
     // The voice is timed on the first sentence, except in a demo recording, which has heard it already.
-    const auto timed = onMain(weakLife_, stop, [provider, runStart](Service& service) -> std::optional<std::string> {
-        std::cout << "[interpreter] " << provider << ": language " << service.detectedLang_.value_or("?") << " in "
-                  << msSince(service.clock_, runStart) << " ms, message: " << service.message_.value_or("none")
+    const auto timed = run_.onMain(stop, [provider, runStart, &service = *this]() -> std::optional<std::string> {
+        std::cout << "[interpreter] " << provider << ": language " << service.detectedLang().value_or("?") << " in "
+                  << msSince(service.clock_, runStart) << " ms, message: " << service.message().value_or("none")
                   << std::endl;
-        sentenceLines(service.sentences_);
+        sentenceLines(service.sentences());
         service.speech_->demoPlay = nullptr;
-        if (service.demo || service.sentences_.empty()) return std::nullopt;
-        return service.sentences_.front().translation;
+        if (service.demo || service.sentences().empty()) return std::nullopt;
+        return service.sentences().front().translation;
     });
     if (!timed) return;
     if (*timed) {
@@ -227,14 +227,14 @@ void InterpreterService::debugReport(const std::string& provider, const std::str
                 SpeechWav::write(*spoken, out->second);
             }
         } else {
-            const bool installed = onMain(weakLife_, stop, [](Service& service) {
-                                       return service.state_.supertonicStatus().installed;
-                                   }).value_or(false);
+            const bool installed =
+                run_.onMain(stop, [&service = *this]() { return service.state_.supertonicStatus().installed; })
+                    .value_or(false);
             std::cout << "[interpreter] no speech (Supertonic " << (installed ? "failed" : "not downloaded") << ")"
                       << std::endl;
         }
     }
-    onMain(weakLife_, stop, [](Service& service) {
+    run_.onMain(stop, [&service = *this]() {
         service.stop();
         std::ostringstream list;
         list << "[";
@@ -251,7 +251,7 @@ void InterpreterService::debugReport(const std::string& provider, const std::str
 
 void InterpreterService::debugStopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop) {
     const auto stopTime = clock_.now();
-    onMain(weakLife_, stop, [now](Service& service) {
+    run_.onMain(stop, [now, &service = *this]() {
         if (now)
             service.stop();
         else
@@ -260,15 +260,15 @@ void InterpreterService::debugStopEarly(const std::string& provider, double stop
     });
     for (;;) {
         const auto finishing =
-            onMain(weakLife_, stop, [](Service& service) { return service.status_ == Status::finishing; });
+            run_.onMain(stop, [&service = *this]() { return service.status() == Status::finishing; });
         if (!finishing) return;
         if (!*finishing) break;
         clock_.waitUntil(clock_.now() + milliseconds(100), stop);
     }
-    onMain(weakLife_, stop, [provider, stopAt, ms = msSince(clock_, stopTime)](Service& service) {
+    run_.onMain(stop, [provider, stopAt, ms = msSince(clock_, stopTime), &service = *this]() {
         std::cout << "[interpreter] " << provider << ": stopped at " << doubleText(stopAt) << " s, done in " << ms
                   << " ms" << std::endl;
-        sentenceLines(service.sentences_);
+        sentenceLines(service.sentences());
         service.restoreDebugFields();
         return true;
     });
@@ -285,8 +285,8 @@ void InterpreterService::restoreDebugFields() {
 void InterpreterService::debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done) {
     if (sentence) {
         std::int64_t id = 0;
-        for (const auto& shown : sentences_) id = std::max(id, shown.id);
-        auto sentences = sentences_;
+        for (const auto& shown : sentences()) id = std::max(id, shown.id);
+        auto sentences = this->sentences();
         sentences.push_back({id + 1, "", *sentence, 0, done, std::nullopt});
         setSentences(std::move(sentences));
     }
@@ -294,8 +294,8 @@ void InterpreterService::debugAppend(const std::optional<std::string>& sentence,
 }
 
 void InterpreterService::debugRevise(const std::string& text, bool done) {
-    if (sentences_.empty()) return;
-    auto sentences = sentences_;
+    if (sentences().empty()) return;
+    auto sentences = this->sentences();
     auto& last = sentences.back();
     last.translation = text;
     ++last.rev;

@@ -24,9 +24,9 @@ constexpr std::chrono::seconds caughtUpTime{2};
 }  // namespace
 
 void InterpreterService::finishAndStop() {
-    if (!running_ || status_ != Status::listening) return stop();
+    if (!running() || status() != Status::listening) return stop();
     stopCapture();
-    cancel(tick_);
+    InterpreterRun::cancel(tick_);
     if (auto phrase = segmenter_.closeCurrent(shortestKeptPhrase)) {
         asrQueue_.push_back(std::move(*phrase));
         phraseEnds_.push_back(clock_.date());
@@ -34,10 +34,10 @@ void InterpreterService::finishAndStop() {
     segmenter_ = SpeechSegmenter(segmenterOptions());
     speech_->stop();
     setStatus(Status::finishing);
-    const std::int64_t token = session_;
+    const std::int64_t token = session();
     kickAsr();
-    cancel(finishing_);
-    finishing_ = launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
+    InterpreterRun::cancel(finishing_);
+    finishing_ = run_.launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
 }
 
 // Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or
@@ -47,11 +47,11 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
     const Clock::Date deadline = clock_.date() + finishLimit;
     bool asked = false;
     for (;;) {
-        const auto next = onMain(weakLife_, stop, [token, deadline, asked](Service& service) {
-            if (service.session_ != token || service.clock_.date() >= deadline) return Next::end;
-            if (service.asrBusy_ || !service.asrQueue_.empty() || service.llmBusy_) return Next::wait;
+        const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
+            if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
+            if (service.asrBusy() || !service.asrQueue_.empty() || service.llmBusy()) return Next::wait;
             if (asked) return Next::end;
-            const auto& open = service.transcript_.open;
+            const auto& open = service.transcript().open;
             const bool unfinished = !open.empty() && !open.back().done;
             if (service.speechQueue_.empty() && service.localPending_.empty() && !unfinished) return Next::end;
             return Next::ask;
@@ -65,8 +65,8 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
         pumpLlm(true, stop);
         asked = true;
     }
-    onMain(weakLife_, stop, [token](Service& service) {
-        if (service.session_ == token) service.stop();
+    run_.onMain(stop, [token, &service = *this]() {
+        if (service.session() == token) service.stop();
         return true;
     });
 }
@@ -74,7 +74,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
 void InterpreterService::noteHeard(std::optional<Clock::Date> at) {
     if (!at) return;
     bool noted = false;
-    for (const auto& sentence : sentences_)
+    for (const auto& sentence : sentences())
         if (sentence.done && sentenceHeardAt_.try_emplace(sentence.id, *at).second) noted = true;
     if (sentenceHeardAt_.size() > heardTimesKept) {
         const std::int64_t newest = sentenceHeardAt_.rbegin()->first;
@@ -86,24 +86,24 @@ void InterpreterService::noteHeard(std::optional<Clock::Date> at) {
     setLag(std::max(seconds, 0.0));
     watchLagEnd();
     if (usedProvider() == "local" || state_.speechSource("interpreterAsrProvider") == SpeechSource::local)
-        LocalCapacity::shared().recordInterpreterLag(*lag_);
+        LocalCapacity::shared().recordInterpreterLag(*lag());
 }
 
 bool InterpreterService::caughtUp() const {
-    return asrQueue_.empty() && !asrBusy_ && speechQueue_.empty() && !llmBusy_ && localPending_.empty() &&
+    return asrQueue_.empty() && !asrBusy() && speechQueue_.empty() && !llmBusy() && localPending_.empty() &&
            !speech_->working() && !speech_->speaking();
 }
 
 void InterpreterService::watchLagEnd() {
     if (lagWatch_) return;
-    lagWatch_ = launch([this](std::stop_token stop) {
+    lagWatch_ = run_.launch([this](std::stop_token stop) {
         // Shared with the main-queue jobs, which may outlive a cancelled wait.
         const auto caughtUpSince = std::make_shared<std::optional<Clock::Instant>>();
         bool ended = false;
         while (!ended && !stop.stop_requested()) {
             if (!clock_.waitUntil(clock_.now() + lagWatchPeriod, stop)) break;
-            const auto over = onMain(weakLife_, stop, [caughtUpSince](Service& service) {
-                if (!service.lag_) return true;
+            const auto over = run_.onMain(stop, [caughtUpSince, &service = *this]() {
+                if (!service.lag()) return true;
                 if (!service.caughtUp()) {
                     caughtUpSince->reset();
                     return false;
@@ -117,7 +117,7 @@ void InterpreterService::watchLagEnd() {
         }
         // A cancelled watch was cleared by its canceller, which may have started the next one.
         if (stop.stop_requested()) return;
-        onMain(weakLife_, stop, [](Service& service) {
+        run_.onMain(stop, [&service = *this]() {
             service.lagWatch_.reset();
             return true;
         });

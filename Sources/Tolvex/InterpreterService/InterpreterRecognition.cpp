@@ -70,12 +70,12 @@ struct InterpreterRecognition::Phrase {
 std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
                                               std::stop_token stop) {
     const ModelFeature feature =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usageFeature(); });
+        service_.run_.onMainOrCancel(stop, [&service = service_]() { return service.usageFeature(); });
     const ModelFeatures::Scope tagged(feature);
     std::string text = recognizeAsCounted(recognizer, samples, stop);
     if (recognizer.isCloud()) return text;
     const bool local =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usedProvider() == "local"; });
+        service_.run_.onMainOrCancel(stop, [&service = service_]() { return service.usedProvider() == "local"; });
     return local ? withMarks(std::move(text), recognizer, samples, stop) : text;
 }
 
@@ -86,8 +86,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         std::optional<std::string> language;
         bool latency = false;
     };
-    const Talk talk = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return Talk{service.sourceLang_, service.language_, service.debugLatency_};
+    const Talk talk = service_.run_.onMainOrCancel(stop, [&service = service_]() {
+        return Talk{service.sourceLang(), service.language(), service.debugLatency()};
     });
     const WhisperOptions options = phraseOptions(talk.language.value_or(talk.sourceLang));
     if (talk.sourceLang != "auto") return recognizer.transcribe(samples, options, callTimeout(), stop);
@@ -105,8 +105,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         bool foundOffered = false;
         bool russianOffered = false;
     };
-    const Now now = onMainOrCancel(service_.weakLife_, stop, [found = found](Service& service) {
-        return Now{service.sourceLang_ == "auto", service.language_, offered(service.state_, found),
+    const Now now = service_.run_.onMainOrCancel(stop, [found = found, &service = service_]() {
+        return Now{service.sourceLang() == "auto", service.language(), offered(service.state_, found),
                    offered(service.state_, "ru")};
     });
     if (!now.detecting) return text;
@@ -129,8 +129,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
 
     // A local recogniser's detection may flicker on a phrase; the talk keeps its language unless a second opinion in
     // that language says clearly that it moved.
-    const auto [last, lastOffered] = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return std::pair(service.language_, offered(service.state_, service.language_));
+    const auto [last, lastOffered] = service_.run_.onMainOrCancel(stop, [&service = service_]() {
+        return std::pair(service.language(), offered(service.state_, service.language()));
     });
     if (!last || *last == heard || recognizer.isCloud() || !lastOffered) {
         accept(heard, stop);
@@ -157,7 +157,7 @@ std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const
                                                                            std::stop_token stop) {
     if (hasRussianOnlyLetters(text)) return text;
     const bool talkIsRussian =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.language_ == "ru"; });
+        service_.run_.onMainOrCancel(stop, [&service = service_]() { return service.language() == "ru"; });
     if (!talkIsRussian) return std::nullopt;
     try {
         if (recognizer.isCloud()) return recognizer.transcribe(samples, phraseOptions("ru"), callTimeout(), stop);
@@ -172,13 +172,13 @@ std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const
 
 std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer& recognizer,
                                               const std::vector<float>& samples, std::stop_token stop) {
-    const auto language = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return service.sourceLang_ == "auto" ? service.language_ : std::optional(service.sourceLang_);
+    const auto language = service_.run_.onMainOrCancel(stop, [&service = service_]() {
+        return service.sourceLang() == "auto" ? service.language() : std::optional(service.sourceLang());
     });
     if (!language) return text;
     if (!Interpreter::lacksAllMarks(text)) {
         if (auto example = Interpreter::markedExample(text)) {
-            onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+            service_.run_.onMainOrCancel(stop, [&, &service = service_]() {
                 service.marked_ = std::pair(std::move(*example), *language);
                 return true;
             });
@@ -187,7 +187,7 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
     }
     // An earlier punctuated phrase of the same language shows the recogniser how to punctuate; only when no other
     // phrase waits, since it costs a second recognition.
-    const auto example = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) -> std::optional<std::string> {
+    const auto example = service_.run_.onMainOrCancel(stop, [&, &service = service_]() -> std::optional<std::string> {
         if (!service.marked_ || service.marked_->second != *language || !service.asrQueue_.empty()) return std::nullopt;
         return service.marked_->first;
     });
@@ -202,7 +202,7 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
 }
 
 void InterpreterRecognition::accept(const std::string& language, std::stop_token stop) {
-    onMainOrCancel(service_.weakLife_, stop, [language](Service& service) {
+    service_.run_.onMainOrCancel(stop, [language, &service = service_]() {
         service.setLanguage(language);
         service.setDetectedLang(language);
         return true;
@@ -213,11 +213,11 @@ void InterpreterRecognition::accept(const std::string& language, std::stop_token
 
 void InterpreterRecognition::pump(std::stop_token stop) {
     using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
-    const auto begun = onMainOrCancel(service_.weakLife_, stop, [](Service& service) -> std::optional<Begun> {
-        if (service.asrBusy_ || service.asrQueue_.empty() || !service.server_) return std::nullopt;
+    const auto begun = service_.run_.onMainOrCancel(stop, [&service = service_]() -> std::optional<Begun> {
+        if (service.asrBusy() || service.asrQueue_.empty() || !service.server()) return std::nullopt;
         service.setAsrBusy(true);
         service.setWorking(true);
-        return Begun(service.server_, service.session_);
+        return Begun(service.server(), service.session());
     });
     if (!begun) return;
     const std::shared_ptr<SpeechRecognizer> recognizer = begun->first;
@@ -233,24 +233,24 @@ void InterpreterRecognition::pump(std::stop_token stop) {
         if (next == Next::end) break;
     }
     // A pump of an earlier run leaves the flags to the run that replaced it.
-    onMainOrCancel(service_.weakLife_, stop, [session](Service& service) {
-        if (service.session_ != session) return false;
+    service_.run_.onMainOrCancel(stop, [session, &service = service_]() {
+        if (service.session() != session) return false;
         service.setAsrBusy(false);
-        service.setWorking(service.llmBusy_);
+        service.setWorking(service.llmBusy());
         return true;
     });
 }
 
 std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
-    return onMainOrCancel(service_.weakLife_, stop, [session](Service& service) -> std::optional<Phrase> {
-        if (service.session_ != session || service.asrQueue_.empty()) return std::nullopt;
+    return service_.run_.onMainOrCancel(stop, [session, &service = service_]() -> std::optional<Phrase> {
+        if (service.session() != session || service.asrQueue_.empty()) return std::nullopt;
         Phrase phrase{std::move(service.asrQueue_.front()), service.clock_.date(), std::nullopt};
         service.asrQueue_.erase(service.asrQueue_.begin());
         if (!service.phraseEnds_.empty()) {
             phrase.end = service.phraseEnds_.front();
             service.phraseEnds_.erase(service.phraseEnds_.begin());
         }
-        if (service.debugLatency_ && !service.debugPhraseTimes_.empty()) {
+        if (service.debugLatency() && !service.debugPhraseTimes_.empty()) {
             phrase.times = service.debugPhraseTimes_.front();
             service.debugPhraseTimes_.erase(service.debugPhraseTimes_.begin());
         }
@@ -260,16 +260,16 @@ std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::
 
 InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phrase, std::string text,
                                                               std::int64_t session, std::stop_token stop) {
-    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+    return service_.run_.onMainOrCancel(stop, [&, &service = service_]() {
         service.asrFailures_ = service.asrTimeouts_ = service.cloudRetries_ = 0;
         const auto lostMessage = service.lost_.countAgain();
-        if (service.message_ &&
-            (*service.message_ == service.text("interp.cloudRetrying") || service.message_ == lostMessage))
-            service.setMessage(service.notice_);
-        if (service.session_ != session) return Next::end;
+        if (service.message() &&
+            (*service.message() == service.text("interp.cloudRetrying") || service.message() == lostMessage))
+            service.setMessage(service.notice());
+        if (service.session() != session) return Next::end;
         service.setDraft(service.localPending_);
         if (text.empty() || Interpreter::isLikelyHallucination(text)) return Next::goOn;
-        if (service.debugLatency_ && phrase.times)
+        if (service.debugLatency() && phrase.times)
             std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
                       << text::shortestDecimal(phrase.times->second) << " "
                       << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate) << " "
@@ -278,7 +278,7 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
         service.lost_.heard();
         service.speechQueueEnd_ = phrase.end;
         // Translation runs beside the next recognition.
-        service.spawn([&service](std::stop_token turnStop) { service.pumpLlm(false, turnStop); });
+        service.run_.spawn([&service](std::stop_token turnStop) { service.pumpLlm(false, turnStop); });
         return Next::goOn;
     });
 }
@@ -289,8 +289,8 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
     const std::string description = error.what();
     const std::size_t samples = phrase.samples.size();
     if (recognizer.isCloud() && CloudSpeech::retries(error)) {
-        const Next next = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-            if (service.session_ != session) return Next::end;
+        const Next next = service_.run_.onMainOrCancel(stop, [&, &service = service_]() {
+            if (service.session() != session) return Next::end;
             service.setMessage(service.text("interp.cloudRetrying"));
             if (++service.cloudRetries_ >= cloudTriesPerPhrase) {
                 service.cloudRetries_ = 0;
@@ -308,12 +308,12 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         return next;
     }
     if (timedOut(error)) {
-        const bool restart = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+        const bool restart = service_.run_.onMainOrCancel(stop, [&, &service = service_]() {
             ++service.asrTimeouts_;
             logDropped(samples, "recognition timed out");
-            if (service.session_ == session) {
+            if (service.session() == session) {
                 service.setMessage(service.text("interp.asrTooSlow"));
-                lost(*service.message_);
+                lost(*service.message());
             }
             if (service.asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
             service.asrTimeouts_ = 0;
@@ -323,12 +323,12 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         if (restart) recognizer.stop();
         return Next::goOn;
     }
-    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
+    return service_.run_.onMainOrCancel(stop, [&, &service = service_]() {
         ++service.asrFailures_;
         logDropped(samples, description);
-        if (service.session_ == session) lost(description);
-        if (service.asrFailures_ < failuresThatEndTheRun && service.session_ == session) return Next::goOn;
-        if (service.session_ == session) {
+        if (service.session() == session) lost(description);
+        if (service.asrFailures_ < failuresThatEndTheRun && service.session() == session) return Next::goOn;
+        if (service.session() == session) {
             service.stop();
             service.setStatus(Service::Status::error);
             service.setMessage(description);
@@ -341,7 +341,7 @@ void InterpreterRecognition::lost(const std::string& why) const {
     Service& service = service_;
     const int inRow = service.lost_.unrecognised();
     // With no turn under way, no text recognised before the phrase is still to come.
-    if (!service.llmBusy_ && service.speechQueue_.empty()) service.placeLost(service.lost_.heardCount());
+    if (!service.llmBusy() && service.speechQueue_.empty()) service.placeLost(service.lost_.heardCount());
     if (inRow < lossesWorthAMessage) return;
     const std::string message = service.text("interp.phrasesUnrecognised", {{"error", why}});
     service.lost_.showing(message);

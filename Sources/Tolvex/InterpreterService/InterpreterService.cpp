@@ -51,18 +51,17 @@ std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::stri
 }  // namespace
 
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
-    : state_(state),
+    : InterpreterObserved(clock),
+      state_(state),
       microphone_(std::move(microphone)),
       clock_(clock),
-      life_(this, [](InterpreterService*) {}),
-      weakLife_(life_),
-      transcript_(Interpreter::emptyTranscript()),
+      run_(clock, [this] { return session(); }),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)) {
     const SettingsStore& settings = state.settings();
-    source_ = nonEmptyText(settings, "interpreterSource").value_or("system");
-    sourceLang_ = nonEmptyText(settings, "interpreterSourceLang").value_or("auto");
-    targetLang_ =
-        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru"));
+    setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
+    setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
+    setTargetLang(
+        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
     outsoundBinary = [] { return HelperBinaries::path("outsound"); };
     makeOutsound = [](const std::filesystem::path& binary, bool capture, auto onAudio, auto onEvent) {
         return std::make_shared<OutsoundTap>(binary, capture, DebugEnvironment::values(), std::move(onAudio),
@@ -77,190 +76,45 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
 void InterpreterService::wireMicrophone() {
     if (!microphone_) return;
     microphone_->setKeep(false);
-    microphone_->setOnSamples([life = weakLife_](std::span<const float> chunk) {
-        MainQueue::shared()->post([life, samples = std::vector<float>(chunk.begin(), chunk.end())] {
-            if (const auto service = life.lock()) service->micBlock(samples);
-        });
+    microphone_->setOnSamples([this, life = run_.life()](std::span<const float> chunk) {
+        InterpreterRun::post(life,
+                             [this, samples = std::vector<float>(chunk.begin(), chunk.end())] { micBlock(samples); });
     });
-    microphone_->setOnInterrupted([life = weakLife_] {
-        if (const auto service = life.lock()) service->inputChanged();
+    microphone_->setOnInterrupted([this, life = run_.life()] {
+        if (!life.expired()) inputChanged();
     });
 }
 
+// The speech queue calls these on the main thread; none does anything once the service is going.
 void InterpreterService::wireSpeech() {
-    const auto life = weakLife_;
-    speech_->tap = [life] {
-        const auto service = life.lock();
-        return service ? service->tap_ : nullptr;
+    const auto life = run_.life();
+    speech_->tap = [this, life] { return life.expired() ? nullptr : tap(); };
+    speech_->isLive = [this, life] { return !life.expired() && running(); };
+    speech_->isMicSource = [this, life] { return !life.expired() && isMicSource(); };
+    speech_->didStart = [this, life](int id) {
+        if (!life.expired()) noteSpoken(id);
     };
-    speech_->isLive = [life] {
-        const auto service = life.lock();
-        return service && service->running_;
+    speech_->willSpeak = [this, life] {
+        if (life.expired()) return;
+        translationSounds_ = true;
+        dropHeardAudio(true, true);
     };
-    speech_->isMicSource = [life] {
-        const auto service = life.lock();
-        return service && service->isMicSource();
+    speech_->onPlayed = [this, life](const std::vector<float>& samples) {
+        if (!life.expired() && recorder_) recorder_->voice(samples);
     };
-    speech_->didStart = [life](int id) {
-        if (const auto service = life.lock()) service->noteSpoken(id);
-    };
-    speech_->willSpeak = [life] {
-        if (const auto service = life.lock()) {
-            service->translationSounds_ = true;
-            service->dropHeardAudio(true, true);
-        }
-    };
-    speech_->onPlayed = [life](const std::vector<float>& samples) {
-        const auto service = life.lock();
-        if (service && service->recorder_) service->recorder_->voice(samples);
-    };
-    speech_->onPlaybackInterrupted = [life] {
-        const auto service = life.lock();
-        if (service && service->recorder_) service->recorder_->interruptVoice();
+    speech_->onPlaybackInterrupted = [this, life] {
+        if (!life.expired() && recorder_) recorder_->interruptVoice();
     };
 }
 
-InterpreterService::~InterpreterService() {
-    life_.reset();
-    for (auto& worker : workers_) worker.cancel();
-    workers_.clear();
-}
-
-void InterpreterService::spawn(std::function<void(std::stop_token stop)> work) {
-    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
-    workers_.push_back(Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
-        try {
-            work(stop);
-        } catch (const CancellationError&) {
-        }
-    }));
-}
-
-std::size_t InterpreterService::activeWorkers() const {
-    return std::ranges::count_if(workers_, [](const Task<void>& worker) { return !worker.done(); });
-}
-
-// --- Observed members ---
-
-template <class T>
-void InterpreterService::assign(T& member, T value, void (InterpreterService::*changed)()) {
-    const bool same = member == value;
-    member = std::move(value);
-    if (!same) Q_EMIT(this->*changed)();
-}
-
-void InterpreterService::setStatus(Status status) {
-    if (status == Status::idle) listeningSince_.reset();
-    if (status == Status::listening && !listeningSince_) listeningSince_ = clock_.date();
-    assign(status_, status, &Service::statusChanged);
-}
-void InterpreterService::setSourceValue(std::string source) {
-    assign(source_, std::move(source), &Service::sourceChanged);
-}
-void InterpreterService::setSourceLang(std::string lang) {
-    assign(sourceLang_, std::move(lang), &Service::sourceLangChanged);
-}
-void InterpreterService::setTargetLang(std::string lang) {
-    assign(targetLang_, std::move(lang), &Service::targetLangChanged);
-}
-void InterpreterService::setDetectedLang(std::optional<std::string> lang) {
-    assign(detectedLang_, std::move(lang), &Service::detectedLangChanged);
-}
-void InterpreterService::setSentences(std::vector<InterpretedSentence> sentences) {
-    assign(sentences_, std::move(sentences), &Service::sentencesChanged);
-}
-void InterpreterService::setDraft(std::string draft) { assign(draft_, std::move(draft), &Service::draftChanged); }
-void InterpreterService::setWorking(bool working) { assign(working_, working, &Service::workingChanged); }
-void InterpreterService::setMessage(std::optional<std::string> message) {
-    assign(message_, std::move(message), &Service::messageChanged);
-}
-// While a failed save is told, any other standing notice waits behind it.
-void InterpreterService::setNotice(std::optional<std::string> notice) {
-    if (lastSave_ == LastSave::failed)
-        noticeAfterSave_ = std::move(notice);
-    else
-        assign(notice_, std::move(notice), &Service::noticeChanged);
-}
-
-void InterpreterService::saveFailed(const std::exception_ptr& error) {
-    if (lastSave_ != LastSave::failed) noticeAfterSave_ = notice_;
-    lastSave_ = LastSave::failed;
-    assign(notice_, std::optional(text("interp.saveFailed", {{"error", FileFailures::reason(error, state_.t())}})),
-           &Service::noticeChanged);
-    setMessage(notice_);
-}
-
-// The notice that waited comes back, and takes the banner when the failure was shown there.
-void InterpreterService::saveEnded(LastSave outcome) {
-    if (std::exchange(lastSave_, outcome) != LastSave::failed) return;
-    const bool shown = message_ == notice_;
-    assign(notice_, std::exchange(noticeAfterSave_, std::nullopt), &Service::noticeChanged);
-    if (shown) setMessage(notice_);
-}
-void InterpreterService::setModelMissing(bool missing) {
-    assign(modelMissing_, missing, &Service::modelMissingChanged);
-}
-void InterpreterService::setSilentOutsound(bool silent) {
-    assign(silentOutsound_, silent, &Service::silentOutsoundChanged);
-}
-void InterpreterService::setResumeOffer(std::optional<ResumeOffer> offer) {
-    assign(resumeOffer_, std::move(offer), &Service::resumeOfferChanged);
-}
-void InterpreterService::setInputMutedValue(bool muted) { assign(inputMuted_, muted, &Service::inputMutedChanged); }
-void InterpreterService::advanceSession() {
-    ++session_;
-    Q_EMIT sessionChanged();
-}
-void InterpreterService::setRunning(bool running) { assign(running_, running, &Service::runningChanged); }
-void InterpreterService::setTranscript(InterpreterTranscript transcript) {
-    assign(transcript_, std::move(transcript), &Service::transcriptChanged);
-}
-void InterpreterService::setServer(std::shared_ptr<SpeechRecognizer> server) {
-    server_ = std::move(server);
-    Q_EMIT serverChanged();
-}
-void InterpreterService::setTap(std::shared_ptr<OutsoundHelper> tap) {
-    tap_ = std::move(tap);
-    Q_EMIT tapChanged();
-}
-void InterpreterService::setMicRunning(bool running) { assign(micRunning_, running, &Service::micRunningChanged); }
-void InterpreterService::setLanguage(std::optional<std::string> language) {
-    assign(language_, std::move(language), &Service::languageChanged);
-}
-void InterpreterService::setAsrBusy(bool busy) { assign(asrBusy_, busy, &Service::asrBusyChanged); }
-void InterpreterService::setLlmBusy(bool busy) { assign(llmBusy_, busy, &Service::llmBusyChanged); }
-void InterpreterService::setRecord(std::optional<InterpreterSession> record) {
-    assign(record_, std::move(record), &Service::recordChanged);
-}
-void InterpreterService::editRecord(const std::function<void(InterpreterSession& record)>& edit) {
-    if (!record_) return;
-    edit(*record_);
-    Q_EMIT recordChanged();
-}
-void InterpreterService::setRecordingSpeech(bool recording) {
-    assign(recordingSpeech_, recording, &Service::recordingSpeechChanged);
-}
-void InterpreterService::setDebugNoCapture(bool noCapture) {
-    assign(debugNoCapture_, noCapture, &Service::debugNoCaptureChanged);
-}
-void InterpreterService::setDebugProvider(std::optional<std::string> provider) {
-    assign(debugProvider_, std::move(provider), &Service::debugProviderChanged);
-}
-void InterpreterService::setDebugLatency(bool latency) {
-    assign(debugLatency_, latency, &Service::debugLatencyChanged);
-}
-void InterpreterService::setLag(std::optional<double> lag) { assign(lag_, lag, &Service::lagChanged); }
-void InterpreterService::setLevels(Levels levels) {
-    levels_ = levels;
-    Q_EMIT levelsChanged();
-}
+InterpreterService::~InterpreterService() { run_.end(); }
 
 void InterpreterService::noteLevel(std::span<const float> samples) {
     levelPeak_ = std::max(levelPeak_, Dictation::rmsLevel(samples));
     levelSamples_ += samples.size();
     if (levelSamples_ < levelSamplesPerBar) return;
     Levels next{};
-    std::copy(levels_.begin() + 1, levels_.end(), next.begin());
+    std::copy(levels().begin() + 1, levels().end(), next.begin());
     next.back() = levelPeak_;
     levelPeak_ = 0;
     levelSamples_ = 0;
@@ -272,7 +126,7 @@ void InterpreterService::noteLevel(std::span<const float> samples) {
 bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
 
 std::string InterpreterService::usedProvider() const {
-    if (debugProvider_) return *debugProvider_ == "local" ? "local" : "cloud";
+    if (debugProvider()) return *debugProvider() == "local" ? "local" : "cloud";
     return state_.translator().interpreterProvider();
 }
 
@@ -325,7 +179,7 @@ std::optional<std::string> InterpreterService::voiceNotice(const std::string&) c
 
 std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
     // A provider forced for a development run is no choice of the user's that could be missing its model.
-    const bool cloudInstead = !debugProvider_ && !InterpreterModels::isCloud(state_.settings().all()) &&
+    const bool cloudInstead = !debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
                               !state_.translator().local().isReady() && usedProvider() != "local";
     std::vector<std::string> notices;
     if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
@@ -334,10 +188,7 @@ std::optional<std::string> InterpreterService::runNotice(const std::string& targ
     return text::joined(notices, " ");
 }
 
-void InterpreterService::showVoiceNotice() {
-    setNotice(runNotice(targetLang_));
-    setMessage(notice_);
-}
+void InterpreterService::showVoiceNotice() { showNotice(runNotice(targetLang())); }
 
 bool InterpreterService::switchesLanguage(const std::string& to, const std::string& from,
                                           const SpeechRecognizer::LanguageScores& scores) {
@@ -353,24 +204,6 @@ bool InterpreterService::switchesLanguage(const std::string& to, const std::stri
 }
 
 // --- Helpers ---
-
-std::stop_source InterpreterService::launch(std::function<void(std::stop_token stop)> work) {
-    std::stop_source own;
-    spawn([work = std::move(work), mine = own.get_token()](std::stop_token stop) {
-        std::stop_source either;
-        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
-        const std::stop_callback cancelled(mine, [&] { either.request_stop(); });
-        work(either.get_token());
-    });
-    return own;
-}
-
-void InterpreterService::cancel(std::optional<std::stop_source>& task) {
-    if (task) task->request_stop();
-    task.reset();
-}
-
-bool InterpreterService::isMicSource() const { return source_.starts_with("mic:"); }
 
 std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
     return state_.t()(key, params);
@@ -395,10 +228,10 @@ struct InterpreterService::Starting {
 
 void InterpreterService::start(std::optional<std::string> source, std::optional<std::string> sourceLang,
                                std::optional<std::string> targetLang) {
-    spawn([this, life = weakLife_, source, sourceLang, targetLang](std::stop_token stop) {
-        const auto values = onMain(life, stop, [&](Service& service) {
-            return std::tuple(source.value_or(service.source_), sourceLang.value_or(service.sourceLang_),
-                              targetLang.value_or(service.targetLang_));
+    run_.spawn([this, source, sourceLang, targetLang](std::stop_token stop) {
+        const auto values = run_.onMain(stop, [&, &service = *this]() {
+            return std::tuple(source.value_or(service.source()), sourceLang.value_or(service.sourceLang()),
+                              targetLang.value_or(service.targetLang()));
         });
         if (values) std::apply([&](auto... value) { startSession(value..., stop); }, *values);
     });
@@ -407,7 +240,7 @@ void InterpreterService::start(std::optional<std::string> source, std::optional<
 void InterpreterService::startSession(std::string source, std::string sourceLang, std::string targetLang,
                                       std::stop_token stop) {
     const auto starting =
-        onMain(weakLife_, stop, [&](Service& service) { return service.prepareStart(source, sourceLang, targetLang); });
+        run_.onMain(stop, [&, &service = *this]() { return service.prepareStart(source, sourceLang, targetLang); });
     if (!starting || !*starting) return;
     const auto [token, server, microphone, askPermission] = **starting;
     if (microphone && !listenToMicrophone(token, *microphone, askPermission, stop)) return;
@@ -419,8 +252,8 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    onMain(weakLife_, stop, [token, failure](Service& service) {
-        if (service.session_ != token) return false;
+    run_.onMain(stop, [token, failure, &service = *this]() {
+        if (service.session() != token) return false;
         if (failure) {
             service.failRun(*failure);
             return false;
@@ -434,30 +267,30 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
 std::optional<InterpreterService::Starting> InterpreterService::prepareStart(const std::string& source,
                                                                              const std::string& sourceLang,
                                                                              const std::string& targetLang) {
-    if (!running_) sessionSaves_ = savesSessionsNow();
-    if (!debugNoCapture_)
+    if (!running()) sessionSaves_ = savesSessionsNow();
+    if (!debugNoCapture())
         state_.save({{"interpreterSource", source},
                      {"interpreterSourceLang", sourceLang},
                      {"interpreterTargetLang", targetLang}});
     stopCapture();
-    if (resumeOffer_) loadSession(resumeOffer_->id);
+    if (resumeOffer()) loadSession(resumeOffer()->id);
     setResumeOffer(std::nullopt);
-    if (!record_) setRecord(state_.sessions().create(sourceLang, targetLang));
+    if (!record()) setRecord(state_.sessions().create(sourceLang, targetLang));
     advanceSession();
-    const std::int64_t token = session_;
+    const std::int64_t token = session();
     inputRestarts_.reset();
     tapRestarts_.reset();
     asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
     lost_.countAgain();
     cloudDraftBusy_ = false;
     releaseServer();
-    cancel(tick_);
+    InterpreterRun::cancel(tick_);
     setAsrBusy(false);
     setLlmBusy(false);
     speech_->stop();
     setRunning(true);
     spokenIds_.clear();
-    for (const auto& sentence : Interpreter::allSentences(transcript_))
+    for (const auto& sentence : Interpreter::allSentences(transcript()))
         if (sentence.done) spokenIds_.insert(sentence.id);
     setStatus(Status::starting);
     setMessage(std::nullopt);
@@ -479,8 +312,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     finishSent_ = true;
     audioPeak_ = 0;
     audioSamples_ = 0;
-    setNotice(runNotice(targetLang));
-    setMessage(notice_);
+    showNotice(runNotice(targetLang));
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
@@ -499,7 +331,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     }
     setServer(server);
     Starting starting{token, server};
-    if (debugNoCapture_) return starting;
+    if (debugNoCapture()) return starting;
     if (source == "system") {
         try {
             startSystemTap(token, true);
@@ -536,8 +368,8 @@ std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
 bool InterpreterService::listenToMicrophone(std::int64_t token, const std::string& id,
                                             const std::function<bool()>& askPermission, std::stop_token stop) {
     const bool granted = !askPermission || askPermission();
-    const auto attempt = onMain(weakLife_, stop, [&](Service& service) -> std::optional<std::int64_t> {
-        if (service.session_ != token || service.source_ != id) return std::nullopt;
+    const auto attempt = run_.onMain(stop, [&, &service = *this]() -> std::optional<std::int64_t> {
+        if (service.session() != token || service.source() != id) return std::nullopt;
         if (!granted) {
             service.failRun(service.text("voice.noMicrophone"));
             return std::nullopt;
@@ -554,10 +386,10 @@ bool InterpreterService::listenToMicrophone(std::int64_t token, const std::strin
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    const auto listening = onMain(weakLife_, stop, [&](Service& service) {
+    const auto listening = run_.onMain(stop, [&, &service = *this]() {
         const bool current = service.micAttempt_ == **attempt;
         if (current) service.micStarting_ = false;
-        if (service.session_ != token || service.source_ != id) return false;
+        if (service.session() != token || service.source() != id) return false;
         if (failure) {
             if (current) service.failRun(service.text("interp.micError", {{"error", *failure}}));
             return false;
@@ -575,7 +407,7 @@ bool InterpreterService::listenToMicrophone(std::int64_t token, const std::strin
 }
 
 void InterpreterService::releaseServer() {
-    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_)) state_.whisperPool().release(local);
+    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server())) state_.whisperPool().release(local);
     setServer(nullptr);
 }
 
@@ -583,16 +415,14 @@ void InterpreterService::startSystemTap(std::int64_t token, bool capture) {
     const auto binary = outsoundBinary();
     if (!binary) throw ModelError::keyed("err.helperMissing", {{"name", "outsound"}});
     const int generation = ++tapGeneration_;
-    auto onAudio = [life = weakLife_, token](std::vector<float> samples) {
-        MainQueue::shared()->post([life, token, samples = std::move(samples)] {
-            const auto service = life.lock();
-            if (service && service->session_ == token) service->onAudio(samples);
+    auto onAudio = [this, life = run_.life(), token](std::vector<float> samples) {
+        InterpreterRun::post(life, [this, token, samples = std::move(samples)] {
+            if (session() == token) this->onAudio(samples);
         });
     };
-    auto onEvent = [life = weakLife_, generation, token, capture](const OutsoundTap::Event& event) {
-        MainQueue::shared()->post([life, generation, token, capture, event] {
-            const auto service = life.lock();
-            if (service && service->tapGeneration_ == generation) service->tapEvent(event, token, capture);
+    auto onEvent = [this, life = run_.life(), generation, token, capture](const OutsoundTap::Event& event) {
+        InterpreterRun::post(life, [this, generation, token, capture, event] {
+            if (tapGeneration_ == generation) tapEvent(event, token, capture);
         });
     };
     setTap(makeOutsound(*binary, capture, std::move(onAudio), std::move(onEvent)));
@@ -601,22 +431,22 @@ void InterpreterService::startSystemTap(std::int64_t token, bool capture) {
 
 // Also ends a microphone start that has not returned yet: AudioRecorder::stop ends a start under way.
 void InterpreterService::stopCapture() {
-    cancel(inputRestart_);
-    cancel(tapRestart_);
-    if (tap_) {
-        tap_->stop();
+    InterpreterRun::cancel(inputRestart_);
+    InterpreterRun::cancel(tapRestart_);
+    if (tap()) {
+        tap()->stop();
         setTap(nullptr);
     }
     speech_->helperGone();
     ++micAttempt_;
-    if (microphone_ && (micRunning_ || micStarting_)) microphone_->stop();
+    if (microphone_ && (micRunning() || micStarting_)) microphone_->stop();
     micStarting_ = false;
     setMicRunning(false);
 }
 
 void InterpreterService::warmUpTranslation() {
     if (usedProvider() != "local" || interpretForTesting) return;
-    spawn([&local = state_.translator().local(), target = targetLang_](std::stop_token stop) {
+    run_.spawn([&local = state_.translator().local(), target = targetLang()](std::stop_token stop) {
         try {
             local.warmUp(target, stop);
         } catch (const std::exception&) {
@@ -625,17 +455,16 @@ void InterpreterService::warmUpTranslation() {
 }
 
 void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running_ || !state_.settings().boolean("interpreterTtsEnabled")) return;
-    setNotice(text("interp.voiceOutputFailed", {{"error", error}}));
-    setMessage(notice_);
+    if (!running() || !state_.settings().boolean("interpreterTtsEnabled")) return;
+    showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 
 void InterpreterService::startTick(std::int64_t token) {
-    cancel(tick_);
-    tick_ = launch([this, token](std::stop_token stop) {
+    InterpreterRun::cancel(tick_);
+    tick_ = run_.launch([this, token](std::stop_token stop) {
         while (clock_.waitUntil(clock_.now() + tickPeriod, stop)) {
-            const auto ticked = onMain(weakLife_, stop, [token](Service& service) {
-                if (service.session_ != token) return false;
+            const auto ticked = run_.onMain(stop, [token, &service = *this]() {
+                if (service.session() != token) return false;
                 service.onTick();
                 return true;
             });
@@ -645,21 +474,20 @@ void InterpreterService::startTick(std::int64_t token) {
 }
 
 void InterpreterService::onTick() {
-    if (!running_) return;
+    if (!running()) return;
     logAudioSources();
-    setSilentOutsound(source_ == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
+    setSilentOutsound(source() == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
-    if (state_.settings().boolean("interpreterShowDraft")) spawn([this](std::stop_token stop) { updateDraft(stop); });
-    const auto& open = transcript_.open;
+    if (state_.settings().boolean("interpreterShowDraft"))
+        run_.spawn([this](std::stop_token stop) { updateDraft(stop); });
+    const auto& open = transcript().open;
     const bool unfinished = !open.empty() && !open.back().done;
     if (!unfinished && localPending_.empty()) return;
-    if (finishSent_ || asrBusy_ || llmBusy_ || !asrQueue_.empty() || !speechQueue_.empty()) return;
+    if (finishSent_ || asrBusy() || llmBusy() || !asrQueue_.empty() || !speechQueue_.empty()) return;
     if (segmenter_.msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
     finishSent_ = true;
-    spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
+    run_.spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
 }
-
-bool InterpreterService::inputMuted() const { return inputMuted_; }
 
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);
@@ -669,18 +497,18 @@ void InterpreterService::setInputMuted(bool muted) {
 }
 
 void InterpreterService::stop() {
-    cancel(finishing_);
+    InterpreterRun::cancel(finishing_);
     advanceSession();
     setRunning(false);
     speech_->stop();
     closeRecorder();
     stopCapture();
-    cancel(tick_);
+    InterpreterRun::cancel(tick_);
     releaseServer();
     asrQueue_.clear();
     phraseEnds_.clear();
     // What no turn translated stays in the transcript as it was heard.
-    InterpreterTranscript transcript = Interpreter::freezeTranscript(transcript_);
+    InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
     std::vector<std::string> waiting{std::move(localPending_)};
     waiting.insert(waiting.end(), speechQueue_.begin(), speechQueue_.end());
     lost_.giveUp(transcript, waiting);
@@ -693,21 +521,21 @@ void InterpreterService::stop() {
     setStatus(Status::idle);
     setDraft("");
     setWorking(false);
-    setSentences(Interpreter::allSentences(transcript_));
+    setSentences(Interpreter::allSentences(this->transcript()));
     flushSession();
 }
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
     if (state_.settings().boolean("interpreterTtsEnabled")) {
-        if (running_) speech_->warmUp(targetLang_);
+        if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();
     }
     if (!recordsSpeech()) closeRecorder();
 }
 
-bool InterpreterService::isIdle() const { return status_ == Status::idle; }
+bool InterpreterService::isIdle() const { return status() == Status::idle; }
 
 void InterpreterService::setLanguages(std::optional<std::string> source, std::optional<std::string> target) {
     if (source) {
@@ -720,13 +548,12 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         setTargetLang(*target);
         state_.save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
-        setTranscript(Interpreter::freezeTranscript(transcript_));
+        setTranscript(Interpreter::freezeTranscript(transcript()));
         ++languageGeneration_;
-        if (running_) speech_->warmUp(*target);
+        if (running()) speech_->warmUp(*target);
     }
-    if (running_) {
-        setNotice(voiceNotice(targetLang_));
-        setMessage(notice_);
+    if (running()) {
+        showNotice(voiceNotice(targetLang()));
     }
 }
 
@@ -735,36 +562,36 @@ void InterpreterService::clear() {
     speech_->stop();
     newSession();
     setResumeOffer(std::nullopt);
-    if (running_) setRecord(state_.sessions().create(sourceLang_, targetLang_));
+    if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
 }
 
 void InterpreterService::placeLost(std::int64_t upTo) {
-    InterpreterTranscript transcript = transcript_;
+    InterpreterTranscript transcript = this->transcript();
     if (!lost_.place(transcript, upTo)) return;
     Interpreter::keepRecentFinal(transcript);
     setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(transcript_));
+    setSentences(Interpreter::allSentences(this->transcript()));
     saveSessionSoon();
 }
 
 void InterpreterService::speakNewSentences() {
-    if (status_ == Status::finishing) return;
-    for (const auto& sentence : sentences_) {
+    if (status() == Status::finishing) return;
+    for (const auto& sentence : sentences()) {
         if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
         if (!spokenIds_.insert(sentence.id).second) continue;
-        if (debugLatency_)
+        if (debugLatency())
             std::cout << "[latency] spoken " << text::shortestDecimal(static_cast<double>(audioSamples_) / sampleRate)
                       << " " << sentence.source << std::endl;
-        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang_);
+        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
     }
 }
 
 // --- Sources and the system-audio tap ---
 
 void InterpreterService::setSource(const std::string& id) {
-    if (status_ == Status::listening && running_ && !debugNoCapture_ && id != source_) {
-        spawn([this, id](std::stop_token stop) { switchSource(id, stop); });
-    } else if (status_ == Status::listening || status_ == Status::starting) {
+    if (status() == Status::listening && running() && !debugNoCapture() && id != source()) {
+        run_.spawn([this, id](std::stop_token stop) { switchSource(id, stop); });
+    } else if (status() == Status::listening || status() == Status::starting) {
         start(id);
     } else {
         setSourceValue(id);
@@ -773,8 +600,8 @@ void InterpreterService::setSource(const std::string& id) {
 }
 
 void InterpreterService::switchSource(const std::string& id, std::stop_token stop) {
-    const auto next = onMain(weakLife_, stop, [&](Service& service) -> std::optional<Starting> {
-        const std::int64_t token = service.session_;
+    const auto next = run_.onMain(stop, [&, &service = *this]() -> std::optional<Starting> {
+        const std::int64_t token = service.session();
         service.state_.save({{"interpreterSource", id}});
         service.dropHeardAudio(true, false);
         service.stopCapture();
@@ -807,7 +634,7 @@ void InterpreterService::tapFailed(bool capture, const std::string& error) {
 }
 
 void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture) {
-    if (token != session_) return;
+    if (token != session()) return;
     if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event)) {
         speech_->helperSpeaking(speaking->active);
         if (isMicSource()) dropHeardAudio(translationSounds_, true);
@@ -819,7 +646,7 @@ void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t 
         speech_->helperGone();
         const auto& end = exited->termination;
         const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
-        if (!running_ || (!killed && end.status == 0)) return;
+        if (!running() || (!killed && end.status == 0)) return;
         if (killed)
             replaceKilledTap(capture, end.description());
         else if (end.status == 3)
@@ -832,28 +659,28 @@ void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t 
 // A killed helper left the other programs lowered and the voice without a player: its successor starts at once,
 // gives back what the record of the killed one holds and takes over the ducking and the voice.
 void InterpreterService::replaceKilledTap(bool capture, const std::string& death) {
-    cancel(tapRestart_);
+    InterpreterRun::cancel(tapRestart_);
     if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, death);
     try {
-        startSystemTap(session_, capture);
+        startSystemTap(session(), capture);
     } catch (const std::exception& error) {
         tapFailed(capture, error.what());
     }
 }
 
 void InterpreterService::restartSystemTap(bool capture) {
-    const std::int64_t token = session_;
-    if (tap_) tap_->stop();
+    const std::int64_t token = session();
+    if (tap()) tap()->stop();
     setTap(nullptr);
     speech_->helperGone();
     if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, text("err.inputKeepsChanging"));
-    cancel(tapRestart_);
-    tapRestart_ = launch([this, token, capture](std::stop_token stop) {
+    InterpreterRun::cancel(tapRestart_);
+    tapRestart_ = run_.launch([this, token, capture](std::stop_token stop) {
         clock_.waitUntil(clock_.now() + settleTime, stop);
         if (stop.stop_requested()) return;
-        onMain(weakLife_, stop, [token, capture](Service& service) {
-            if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
-                service.tap_ || (service.source_ == "system") != capture)
+        run_.onMain(stop, [token, capture, &service = *this]() {
+            if (service.session() != token || !service.running() || service.status() != Status::listening ||
+                service.tap() || (service.source() == "system") != capture)
                 return false;
             service.tapRestart_.reset();
             try {
@@ -871,11 +698,11 @@ void InterpreterService::restartSystemTap(bool capture) {
 // A microphone block counts only while this service's microphone is the run's source: blocks still on their way
 // from a microphone that was stopped for another source stay out of the intake.
 void InterpreterService::micBlock(std::span<const float> samples) {
-    if (micRunning_ && isMicSource()) onAudio(samples);
+    if (micRunning() && isMicSource()) onAudio(samples);
 }
 
 void InterpreterService::onAudio(std::span<const float> samples) {
-    if (!running_ || samples.empty() || inputMuted_) return;
+    if (!running() || samples.empty() || inputMuted()) return;
     if (isMicSource()) {
         const bool occupied = speech_->occupiesMic();
         recordSpeech(samples, occupied);
@@ -909,7 +736,7 @@ void InterpreterService::onAudio(std::span<const float> samples) {
 }
 
 void InterpreterService::queuePhrase(std::vector<float> phrase) {
-    if (debugLatency_) {
+    if (debugLatency()) {
         const double end = static_cast<double>(audioSamples_) / sampleRate;
         debugPhraseTimes_.emplace_back(end - static_cast<double>(phrase.size()) / sampleRate, end);
     }
@@ -919,7 +746,7 @@ void InterpreterService::queuePhrase(std::vector<float> phrase) {
 }
 
 void InterpreterService::kickAsr() {
-    spawn([this](std::stop_token stop) { pumpAsr(stop); });
+    run_.spawn([this](std::stop_token stop) { pumpAsr(stop); });
 }
 
 void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
@@ -945,11 +772,11 @@ void InterpreterService::noteSpoken(int id) {
 }
 
 void InterpreterService::inputChanged() {
-    if (!running_ || !isMicSource() || !micRunning_) return;
-    const std::int64_t token = session_;
+    if (!running() || !isMicSource() || !micRunning()) return;
+    const std::int64_t token = session();
     dropHeardAudio(true, false);
-    cancel(inputRestart_);
-    inputRestart_ = launch([this, token](std::stop_token stop) { restartMicrophone(token, stop); });
+    InterpreterRun::cancel(inputRestart_);
+    inputRestart_ = run_.launch([this, token](std::stop_token stop) { restartMicrophone(token, stop); });
 }
 
 void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token stop) {
@@ -957,9 +784,9 @@ void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token s
     if (stop.stop_requested()) return;
     // The device to restart, none when refused, or nothing at all when the restart is no longer wanted.
     using Device = std::optional<std::optional<std::string>>;
-    const auto device = onMain(weakLife_, stop, [token](Service& service) -> std::optional<Device> {
-        if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
-            !service.micRunning_ || !service.isMicSource())
+    const auto device = run_.onMain(stop, [token, &service = *this]() -> std::optional<Device> {
+        if (service.session() != token || !service.running() || service.status() != Status::listening ||
+            !service.micRunning() || !service.isMicSource())
             return std::nullopt;
         service.inputRestart_.reset();
         if (!service.inputRestarts_.allow(service.clock_.now())) {
@@ -967,15 +794,15 @@ void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token s
                 service.text("interp.micError", {{"error", ModelError::keyed("err.inputKeepsChanging").message()}}));
             return Device();
         }
-        const std::string uid = service.source_.substr(4);
+        const std::string uid = service.source().substr(4);
         return Device(uid.empty() || uid == "default" ? std::nullopt : std::optional(uid));
     });
     if (!device || !*device || !**device) return;
     try {
         microphone_->start(***device, false);
     } catch (const std::exception& error) {
-        onMain(weakLife_, stop, [token, failure = std::string(error.what())](Service& service) {
-            if (service.session_ != token || !service.running_) return false;
+        run_.onMain(stop, [token, failure = std::string(error.what()), &service = *this]() {
+            if (service.session() != token || !service.running()) return false;
             service.setMicRunning(false);
             service.failRun(service.text("interp.micError", {{"error", failure}}));
             return true;
@@ -997,7 +824,7 @@ void InterpreterService::logAudioSources() {
     audioLog_ = AudioLog{now, audioSamples_, 0};
     char figures[64];
     std::snprintf(figures, sizeof figures, ": heard %.1f s, peak %.4f | ", heard, static_cast<double>(peak));
-    const std::string line = InternetDate::format(now, false) + " source " + source_ + figures +
+    const std::string line = InternetDate::format(now, false) + " source " + source() + figures +
                              AudioProcesses::describe(AudioProcesses::active()) + "\n";
     if (path->starts_with("~")) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path->substr(1);
     std::ofstream file(*path, std::ios::app);
@@ -1015,11 +842,11 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         WhisperOptions options;
         ModelFeature feature = ModelFeature::interpreter;
     };
-    const auto draft = onMain(weakLife_, stop, [](Service& service) -> std::optional<Draft> {
+    const auto draft = run_.onMain(stop, [&service = *this]() -> std::optional<Draft> {
         if (!service.state_.settings().boolean("interpreterShowDraft")) return std::nullopt;
-        if (!service.server_ || !service.language_) return std::nullopt;
-        const bool cloud = service.server_->isCloud();
-        if (cloud ? service.cloudDraftBusy_ : service.asrBusy_) return std::nullopt;
+        if (!service.server() || !service.language()) return std::nullopt;
+        const bool cloud = service.server()->isCloud();
+        if (cloud ? service.cloudDraftBusy_ : service.asrBusy()) return std::nullopt;
         if (cloud && !service.asrQueue_.empty()) return std::nullopt;
         auto phrase = service.segmenter_.current();
         if (!phrase) {
@@ -1035,9 +862,10 @@ void InterpreterService::updateDraft(std::stop_token stop) {
             service.setAsrBusy(true);
         service.draftAt_ = phrase->size();
         if (phrase->size() > draftLimit) phrase->erase(phrase->begin(), phrase->end() - draftLimit);
-        WhisperOptions options{.language = *service.language_, .fast = true, .vad = true, .greedy = false};
-        return Draft{service.session_,      cloud,           service.phraseCount_,
-                     std::move(*phrase),    service.server_, std::move(options),
+        WhisperOptions options{.language = *service.language(), .fast = true, .vad = true, .greedy = false};
+        return Draft{service.session(),     cloud,
+                     service.phraseCount_,  std::move(*phrase),
+                     service.server(),      std::move(options),
                      service.usageFeature()};
     });
     if (!draft || !*draft) return;
@@ -1051,21 +879,21 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         throw;
     } catch (const std::exception&) {
     }
-    onMain(weakLife_, stop,
-           [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard](Service& service) {
-               const bool current = service.session_ == token;
-               if (heard && current && service.segmenter_.current() && service.phraseCount_ == phrases &&
-                   !Interpreter::isLikelyHallucination(*heard))
-                   service.setDraft(CJK::join({service.localPending_, *heard}));
-               if (!current) return false;
-               if (cloud)
-                   service.cloudDraftBusy_ = false;
-               else
-                   service.setAsrBusy(false);
-               return true;
-           });
+    run_.onMain(stop,
+                [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard, &service = *this]() {
+                    const bool current = service.session() == token;
+                    if (heard && current && service.segmenter_.current() && service.phraseCount_ == phrases &&
+                        !Interpreter::isLikelyHallucination(*heard))
+                        service.setDraft(CJK::join({service.localPending_, *heard}));
+                    if (!current) return false;
+                    if (cloud)
+                        service.cloudDraftBusy_ = false;
+                    else
+                        service.setAsrBusy(false);
+                    return true;
+                });
     if (!asked.cloud) pumpAsr(stop);
-    onMain(weakLife_, stop, [](Service& service) {
+    run_.onMain(stop, [&service = *this]() {
         if (!service.segmenter_.current()) service.draftAt_ = 0;
         return true;
     });

@@ -27,6 +27,8 @@
 #include "Interpreter/LostPhrases.hpp"
 #include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterService/SessionRecorder.hpp"
 #include "Localization/Localizer.hpp"
@@ -44,26 +46,16 @@ class AppState;
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
 // object lives and the run (`session`) they began under still holds. Every observed value tells its signal when it
 // changes; the public operations are virtual so that views can be tested against a service that runs nothing.
-class InterpreterService : public QObject {
+class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    enum class Status { idle, starting, listening, finishing, error };
-    // The offer to continue the last saved session.
-    struct ResumeOffer {
-        std::string id;
-        std::string title;
-        std::int64_t count = 0;
-        std::string updatedAt;
-        bool operator==(const ResumeOffer&) const = default;
-    };
     // The window's title of the live session.
     struct SessionOnScreen {
         std::string id;
         std::string title;
         bool operator==(const SessionOnScreen&) const = default;
     };
-    using Levels = std::array<float, 16>;
     using MakeOutsound = std::function<std::shared_ptr<OutsoundHelper>(
         const std::filesystem::path& binary, bool capture, std::function<void(std::vector<float> samples)> onAudio,
         std::function<void(const OutsoundTap::Event& event)> onEvent)>;
@@ -89,43 +81,7 @@ public:
     // The clock of the service's waits, which also stamps when a spoken sentence started.
     Clock& clock() const { return clock_; }
 
-    // --- Observed members ---
-    Status status() const { return status_; }
-    // When the run's listening began: the first listening after idle sets it, idle clears it, and starting,
-    // finishing and errors in between keep it, so a view opened at any time reads the same time listened.
-    const std::optional<Clock::Date>& listeningSince() const { return listeningSince_; }
-    const std::string& source() const { return source_; }
-    const std::string& sourceLang() const { return sourceLang_; }
-    const std::string& targetLang() const { return targetLang_; }
-    const std::optional<std::string>& detectedLang() const { return detectedLang_; }
-    const std::vector<InterpretedSentence>& sentences() const { return sentences_; }
-    const std::string& draft() const { return draft_; }
-    bool working() const { return working_; }
-    const std::optional<std::string>& message() const { return message_; }
-    // The standing notice; while the live session cannot be written, that failure holds it.
-    const std::optional<std::string>& notice() const { return notice_; }
-    bool modelMissing() const { return modelMissing_; }
-    bool silentOutsound() const { return silentOutsound_; }
-    const std::optional<ResumeOffer>& resumeOffer() const { return resumeOffer_; }
-    // The resume card clears the offer itself when the user starts a new session.
-    void setResumeOffer(std::optional<ResumeOffer> offer);
-    virtual bool inputMuted() const;
-    std::int64_t session() const { return session_; }
-    bool running() const { return running_; }
-    const InterpreterTranscript& transcript() const { return transcript_; }
-    const std::shared_ptr<SpeechRecognizer>& server() const { return server_; }
-    const std::shared_ptr<OutsoundHelper>& tap() const { return tap_; }
-    bool micRunning() const { return micRunning_; }
-    const std::optional<std::string>& language() const { return language_; }
-    bool asrBusy() const { return asrBusy_; }
-    bool llmBusy() const { return llmBusy_; }
-    const std::optional<InterpreterSession>& record() const { return record_; }
-    bool recordingSpeech() const { return recordingSpeech_; }
-    bool debugNoCapture() const { return debugNoCapture_; }
-    const std::optional<std::string>& debugProvider() const { return debugProvider_; }
-    bool debugLatency() const { return debugLatency_; }
-    const std::optional<double>& lag() const { return lag_; }
-    const Levels& levels() const { return levels_; }
+    using InterpreterObserved::session;
 
     // --- Derived values and settings readers ---
     virtual bool speechBehind() const;
@@ -239,8 +195,8 @@ public:
     const InputRestarts& inputRestarts() const { return inputRestarts_; }
     std::int64_t transcriptGeneration() const { return transcriptGeneration_; }
     std::int64_t languageGeneration() const { return languageGeneration_; }
-    // The service's workers that have not ended yet.
-    std::size_t activeWorkers() const;
+    // The service's workers.
+    const InterpreterRun& run() const { return run_; }
 
     // --- Seams, set right after construction (main thread) ---
     MicrophonePermission microphonePermission;
@@ -254,75 +210,8 @@ public:
     // The demo recording a development run writes into; none outside demo runs.
     std::shared_ptr<DemoTimeline> demo;
 
-Q_SIGNALS:
-    void statusChanged();
-    void sourceChanged();
-    void sourceLangChanged();
-    void targetLangChanged();
-    void detectedLangChanged();
-    void sentencesChanged();
-    void draftChanged();
-    void workingChanged();
-    void messageChanged();
-    void noticeChanged();
-    void modelMissingChanged();
-    void silentOutsoundChanged();
-    void resumeOfferChanged();
-    void inputMutedChanged();
-    void sessionChanged();
-    void runningChanged();
-    void transcriptChanged();
-    void serverChanged();
-    void tapChanged();
-    void micRunningChanged();
-    void languageChanged();
-    void asrBusyChanged();
-    void llmBusyChanged();
-    void recordChanged();
-    void recordingSpeechChanged();
-    void debugNoCaptureChanged();
-    void debugProviderChanged();
-    void debugLatencyChanged();
-    void lagChanged();
-    void levelsChanged();
-
 protected:
-    // The setters of the observed values: an equal value is stored silently, a different one is told. `server`
-    // and `tap` are told at every assignment; `advanceSession`, `editRecord` and `noteLevel` always tell.
-    void setStatus(Status status);
-    void setSourceValue(std::string source);
-    void setSourceLang(std::string lang);
-    void setTargetLang(std::string lang);
-    void setDetectedLang(std::optional<std::string> lang);
-    void setSentences(std::vector<InterpretedSentence> sentences);
-    void setDraft(std::string draft);
-    void setWorking(bool working);
-    void setMessage(std::optional<std::string> message);
-    void setNotice(std::optional<std::string> notice);
-    void setModelMissing(bool missing);
-    void setSilentOutsound(bool silent);
-    void setInputMutedValue(bool muted);
-    void advanceSession();
-    void setRunning(bool running);
-    void setTranscript(InterpreterTranscript transcript);
-    void setServer(std::shared_ptr<SpeechRecognizer> server);
-    void setTap(std::shared_ptr<OutsoundHelper> tap);
-    void setMicRunning(bool running);
-    void setLanguage(std::optional<std::string> language);
-    void setAsrBusy(bool busy);
-    void setLlmBusy(bool busy);
-    void setRecord(std::optional<InterpreterSession> record);
-    void editRecord(const std::function<void(InterpreterSession& record)>& edit);
-    void setRecordingSpeech(bool recording);
-    void setDebugNoCapture(bool noCapture);
-    void setDebugProvider(std::optional<std::string> provider);
-    void setDebugLatency(bool latency);
-    void setLag(std::optional<double> lag);
-    void setLevels(Levels levels);
     void noteLevel(std::span<const float> samples);
-
-    // Starts `work` on a worker of the service; it is cancelled and joined when the service goes.
-    void spawn(std::function<void(std::stop_token stop)> work);
 
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> microphone_;
@@ -333,12 +222,6 @@ private:
     friend class InterpreterTranslation;
     struct Starting;
 
-    template <class T>
-    void assign(T& member, T value, void (InterpreterService::*changed)());
-    // Runs `work` on a worker that also stops when the returned source is asked to.
-    std::stop_source launch(std::function<void(std::stop_token stop)> work);
-    static void cancel(std::optional<std::stop_source>& task);
-    bool isMicSource() const;
     void wireMicrophone();
     void wireSpeech();
     std::string text(std::string_view key, const TextParams& params = {}) const;
@@ -363,12 +246,6 @@ private:
     void loadSession(const std::string& id);
     std::optional<InterpreterSession> lastSession();
     void recordingFailed(const std::string& id, const std::exception_ptr& error);
-    // The store's last write of a live session.
-    enum class LastSave { none, succeeded, failed };
-    // Tells why the live session could not be written, in the standing notice's place until `saveEnded`: a write
-    // went through, or nothing is written any more.
-    void saveFailed(const std::exception_ptr& error);
-    void saveEnded(LastSave outcome);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     // Shows the lines of the unrecognised phrases that came after at most `upTo` queued texts.
@@ -399,41 +276,7 @@ private:
     void restartMicrophone(std::int64_t token, std::stop_token stop);
     void logAudioSources();
 
-    std::shared_ptr<InterpreterService> life_;  // owns nothing: its weak handles tell workers whether it lives
-    const std::weak_ptr<InterpreterService> weakLife_;
-
-    // Observed.
-    Status status_ = Status::idle;
-    std::optional<Clock::Date> listeningSince_;
-    std::string source_;
-    std::string sourceLang_;
-    std::string targetLang_;
-    std::optional<std::string> detectedLang_;
-    std::vector<InterpretedSentence> sentences_;
-    std::string draft_;
-    bool working_ = false;
-    std::optional<std::string> message_;
-    std::optional<std::string> notice_;
-    bool modelMissing_ = false;
-    bool silentOutsound_ = false;
-    std::optional<ResumeOffer> resumeOffer_;
-    bool inputMuted_ = false;
-    std::int64_t session_ = 0;
-    bool running_ = false;
-    InterpreterTranscript transcript_;
-    std::shared_ptr<SpeechRecognizer> server_;
-    std::shared_ptr<OutsoundHelper> tap_;
-    bool micRunning_ = false;
-    std::optional<std::string> language_;
-    bool asrBusy_ = false;
-    bool llmBusy_ = false;
-    std::optional<InterpreterSession> record_;
-    bool recordingSpeech_ = false;
-    bool debugNoCapture_ = false;
-    std::optional<std::string> debugProvider_;
-    bool debugLatency_ = false;
-    std::optional<double> lag_;
-    Levels levels_{};
+    InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
 
     // Plain.
     std::unique_ptr<InterpreterSpeech> speech_;
@@ -482,8 +325,6 @@ private:
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
-    LastSave lastSave_ = LastSave::none;
-    std::optional<std::string> noticeAfterSave_;  // the standing notice that waits while a failed save is told
     std::optional<std::stop_source> saveTask_;
     bool micStarting_ = false;     // a microphone start has not returned yet
     std::int64_t micAttempt_ = 0;  // every microphone start and capture stop takes a new number
@@ -492,7 +333,6 @@ private:
     std::optional<std::stop_source> inputRestart_;
     std::optional<std::stop_source> tapRestart_;
     std::optional<std::stop_source> lagWatch_;
-    std::vector<Task<void>> workers_;  // cancelled and joined when the service goes
 };
 
 }  // namespace tolvex

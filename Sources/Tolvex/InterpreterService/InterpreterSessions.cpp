@@ -40,7 +40,7 @@ std::string titleOf(const InterpreterSession& session) {
 }  // namespace
 
 void InterpreterService::begin() {
-    if (status_ == Status::listening || status_ == Status::starting || resumeOffer_) return;
+    if (status() == Status::listening || status() == Status::starting || resumeOffer()) return;
     const auto last = lastSession();
     if (!last || last->sentences.empty()) return start();
     const auto summary = Sessions::summarizeSession(*last);
@@ -49,9 +49,9 @@ void InterpreterService::begin() {
 }
 
 std::optional<InterpreterSession> InterpreterService::lastSession() {
-    if (record_) {
+    if (record()) {
         auto flushed = flushSession();
-        return flushed ? flushed : record_;
+        return flushed ? flushed : record();
     }
     if (!sessionSaves_.value_or(savesSessionsNow())) return std::nullopt;
     const auto id = state_.settings().string("interpreterLastSessionId");
@@ -60,7 +60,7 @@ std::optional<InterpreterSession> InterpreterService::lastSession() {
 }
 
 void InterpreterService::resume(bool continueLast) {
-    const auto offer = resumeOffer_;
+    const auto offer = resumeOffer();
     setResumeOffer(std::nullopt);
     if (continueLast && offer)
         loadSession(offer->id);
@@ -87,7 +87,7 @@ void InterpreterService::forgetPending() {
 }
 
 void InterpreterService::loadSession(const std::string& id) {
-    if (record_ && record_->id == id) return;
+    if (record() && record()->id == id) return;
     closeRecorder();
     flushSession();
     auto session = state_.sessions().get(id);
@@ -106,7 +106,7 @@ void InterpreterService::loadSession(const std::string& id) {
     spokenIds_.clear();
     for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
     setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(transcript_));
+    setSentences(Interpreter::allSentences(this->transcript()));
     setDraft("");
 }
 
@@ -124,48 +124,48 @@ void InterpreterService::newSession() {
     speechQueueEnd_.reset();
     lastHeardEnd_.reset();
     setLag(std::nullopt);
-    cancel(lagWatch_);
+    InterpreterRun::cancel(lagWatch_);
 }
 
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
 std::optional<InterpreterSession> InterpreterService::flushSession() {
-    cancel(saveTask_);
-    if (!record_) return std::nullopt;
-    auto merged = Sessions::mergeSentences(record_->sentences, storedAll(Interpreter::allSentences(transcript_)));
-    if (merged.empty()) return record_;
-    if (merged == record_->sentences && !record_->title.empty() && !recordUnsaved_) return record_;
+    InterpreterRun::cancel(saveTask_);
+    if (!record()) return std::nullopt;
+    auto merged = Sessions::mergeSentences(record()->sentences, storedAll(Interpreter::allSentences(transcript())));
+    if (merged.empty()) return record();
+    if (merged == record()->sentences && !record()->title.empty() && !recordUnsaved_) return record();
     editRecord([&](InterpreterSession& record) {
         if (!record.titleEdited.value_or(false)) record.title = Sessions::autoTitle(merged);
         record.updatedAt = InterpreterSessionStore::now(clock_);
-        record.sourceLang = sourceLang_;
-        record.targetLang = targetLang_;
+        record.sourceLang = sourceLang();
+        record.targetLang = targetLang();
         record.sentences = std::move(merged);
     });
     recordUnsaved_ = false;
     if (!sessionSaves_.value_or(savesSessionsNow())) {
         saveEnded(LastSave::none);
-        return record_;
+        return record();
     }
     try {
-        state_.sessions().save(*record_);
+        state_.sessions().save(*record());
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
-        saveFailed(std::current_exception());
-        return record_;
+        saveFailed(text("interp.saveFailed", {{"error", FileFailures::reason(std::current_exception(), state_.t())}}));
+        return record();
     }
     saveEnded(LastSave::succeeded);
-    if (state_.settings().string("interpreterLastSessionId") != record_->id && !debugNoCapture_)
-        state_.save({{"interpreterLastSessionId", record_->id}});
+    if (state_.settings().string("interpreterLastSessionId") != record()->id && !debugNoCapture())
+        state_.save({{"interpreterLastSessionId", record()->id}});
     bumpSessionsVersion();
-    return record_;
+    return record();
 }
 
 void InterpreterService::saveSessionSoon() {
-    cancel(saveTask_);
-    saveTask_ = launch([this](std::stop_token stop) {
+    InterpreterRun::cancel(saveTask_);
+    saveTask_ = run_.launch([this](std::stop_token stop) {
         if (!clock_.waitUntil(clock_.now() + std::chrono::seconds(1), stop)) return;
-        onMain(weakLife_, stop, [](Service& service) {
+        run_.onMain(stop, [&service = *this]() {
             service.flushSession();
             return true;
         });
@@ -181,15 +181,15 @@ void InterpreterService::closeRecorder() {
 }
 
 void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) {
-    if (!recordsSpeech() || !record_) return closeRecorder();
-    if (!recorder_ || recorder_->sessionId() != record_->id) {
+    if (!recordsSpeech() || !record()) return closeRecorder();
+    if (!recorder_ || recorder_->sessionId() != record()->id) {
         closeRecorder();
-        const std::string id = record_->id;
+        const std::string id = record()->id;
         if (recordingFailedFor_ == id) return;
         try {
             const auto url = state_.sessions().newRecordingURL(id, clock_.date());
-            auto onFailed = [life = weakLife_, id](const std::exception_ptr& error) {
-                if (const auto service = life.lock()) service->recordingFailed(id, error);
+            auto onFailed = [this, life = run_.life(), id](const std::exception_ptr& error) {
+                if (!life.expired()) recordingFailed(id, error);
             };
             recorder_ = std::make_unique<SessionRecorder>(id, url, isMicSource(), onFailed, recordingPartSeconds);
         } catch (const std::exception& error) {
@@ -208,36 +208,35 @@ void InterpreterService::recordingFailed(const std::string& id, const std::excep
     if (recordingFailedFor_ == id) return;
     recordingFailedFor_ = id;
     if (recorder_ && recorder_->sessionId() == id) closeRecorder();
-    if (!running_ || !record_ || record_->id != id) return;
+    if (!running() || !record() || record()->id != id) return;
     // Only the store's last write tells whether the session is still saved.
-    const char* key = lastSave_ == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
-    setNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
-    setMessage(notice_);
+    const char* key = lastSave() == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
+    showNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
 }
 
 void InterpreterService::bumpSessionsVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
 
 std::string InterpreterService::wholeTranslation() {
     const auto flushed = flushSession();
-    const auto sentences = flushed ? flushed->sentences : storedAll(sentences_);
+    const auto sentences = flushed ? flushed->sentences : storedAll(this->sentences());
     return Sessions::sessionText(sentences, Sessions::Side::translation);
 }
 
 std::optional<InterpreterSession> InterpreterService::session(const std::string& id) {
-    if (record_ && record_->id == id)
+    if (record() && record()->id == id)
         if (auto flushed = flushSession()) return flushed;
     return state_.sessions().get(id);
 }
 
 std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
-    if (!record_) return std::nullopt;
-    return SessionOnScreen{record_->id, titleOf(*record_)};
+    if (!record()) return std::nullopt;
+    return SessionOnScreen{record()->id, titleOf(*record())};
 }
 
 void InterpreterService::renameSession(const std::string& id, const std::string& title) {
     flushSession();
     const auto renamed = state_.sessions().rename(id, title);
-    if (renamed && record_ && record_->id == id)
+    if (renamed && record() && record()->id == id)
         editRecord([&](InterpreterSession& record) {
             record.title = renamed->title;
             record.titleEdited = renamed->titleEdited;
@@ -248,8 +247,8 @@ void InterpreterService::renameSession(const std::string& id, const std::string&
 void InterpreterService::deleteSession(const std::string& id) {
     if (recorder_ && recorder_->sessionId() == id) closeRecorder();
     state_.sessions().remove(id);
-    if (record_ && record_->id == id) {
-        cancel(saveTask_);
+    if (record() && record()->id == id) {
+        InterpreterRun::cancel(saveTask_);
         recordUnsaved_ = false;
         setRecord(std::nullopt);
         setResumeOffer(std::nullopt);
@@ -259,7 +258,7 @@ void InterpreterService::deleteSession(const std::string& id) {
         spokenIds_.clear();
         setSentences({});
         setDraft("");
-        if (running_) setRecord(state_.sessions().create(sourceLang_, targetLang_));
+        if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
     }
     if (state_.settings().string("interpreterLastSessionId") == id) state_.save({{"interpreterLastSessionId", ""}});
     bumpSessionsVersion();
@@ -268,7 +267,7 @@ void InterpreterService::deleteSession(const std::string& id) {
 InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
                                                         std::function<void(double percent)> onProgress,
                                                         std::stop_token stop) {
-    const auto asked = onMain(weakLife_, stop, [id](Service& service) { return service.session(id); });
+    const auto asked = run_.onMain(stop, [id, &service = *this]() { return service.session(id); });
     if (!asked || !*asked) throw ModelError::keyed("err.sessionNotFound");
     const InterpreterSession& original = **asked;
     if (onProgress) onProgress(0);
@@ -289,22 +288,21 @@ InterpreterSession InterpreterService::translateSession(const std::string& id, c
             },
             {}, stop);
     }
-    const auto updated =
-        onMain(weakLife_, stop, [id, target, answer, count = original.sentences.size()](Service& service) {
-            auto current =
-                service.record_ && service.record_->id == id ? service.record_ : service.state_.sessions().get(id);
-            if (!current) throw ModelError::keyed("err.sessionDeleted");
-            auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
-            translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(service.clock_),
-                                    static_cast<std::int64_t>(count)};
-            current->translations = std::move(translations);
-            if (service.record_ && service.record_->id == id) service.setRecord(current);
-            // A live session kept only in memory stays there.
-            if (service.sessionSaves_.value_or(service.savesSessionsNow()) || service.state_.sessions().get(id))
-                service.state_.sessions().save(*current);
-            service.bumpSessionsVersion();
-            return *current;
-        });
+    const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), &service = *this]() {
+        auto current =
+            service.record() && service.record()->id == id ? service.record() : service.state_.sessions().get(id);
+        if (!current) throw ModelError::keyed("err.sessionDeleted");
+        auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
+        translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(service.clock_),
+                                static_cast<std::int64_t>(count)};
+        current->translations = std::move(translations);
+        if (service.record() && service.record()->id == id) service.setRecord(current);
+        // A live session kept only in memory stays there.
+        if (service.sessionSaves_.value_or(service.savesSessionsNow()) || service.state_.sessions().get(id))
+            service.state_.sessions().save(*current);
+        service.bumpSessionsVersion();
+        return *current;
+    });
     if (!updated) throw CancellationError();
     return *updated;
 }

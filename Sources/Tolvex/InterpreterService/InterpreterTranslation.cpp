@@ -60,16 +60,15 @@ struct InterpreterTranslation::Answer {
 };
 
 void InterpreterTranslation::turn(bool finish, std::stop_token stop) {
-    auto begun = onMainOrCancel(service_.weakLife_, stop, [this, finish](Service&) { return begin(finish); });
+    auto begun = service_.run_.onMainOrCancel(stop, [this, finish]() { return begin(finish); });
     if (!begun) return;
     Turn& turn = *begun;
     const ModelFeatures::Scope tagged(turn.feature);
     const Answer answer = turn.local ? askLocal(turn, stop) : ask(turn, turn.request, stop);
-    const Outcome outcome =
-        onMainOrCancel(service_.weakLife_, stop, [this, &turn, &answer](Service&) { return read(turn, answer); });
+    const Outcome outcome = service_.run_.onMainOrCancel(stop, [this, &turn, &answer]() { return read(turn, answer); });
     if (outcome != Outcome::askAgain) return;
     const Answer second = ask(turn, turn.secondRequest, stop);
-    onMainOrCancel(service_.weakLife_, stop, [this, &turn, &answer, &second](Service&) {
+    service_.run_.onMainOrCancel(stop, [this, &turn, &answer, &second]() {
         if (stale(turn)) return false;
         readAgain(turn, second);
         end(turn, answer);
@@ -122,10 +121,10 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
 
 std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool finish) const {
     Service& service = service_;
-    if (service.llmBusy_ || (!textWaits() && !finish)) return std::nullopt;
+    if (service.llmBusy() || (!textWaits() && !finish)) return std::nullopt;
     Turn turn;
     turn.finish = finish;
-    turn.session = service.session_;
+    turn.session = service.session();
     turn.transcriptGeneration = service.transcriptGeneration_;
     turn.languageGeneration = service.languageGeneration_;
     service.setLlmBusy(true);
@@ -148,7 +147,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
         service.setDraft(split.rest);
         if (split.ready.empty()) {
             service.setLlmBusy(false);
-            service.setWorking(service.asrBusy_);
+            service.setWorking(service.asrBusy());
             return std::nullopt;
         }
         turn.phrase = split.ready;
@@ -162,20 +161,20 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
 
     AppState& state = service.state_;
     const std::string source =
-        service.sourceLang_ == "auto" ? "detect" : Interpreter::languageNameEn(service.sourceLang_);
-    turn.target = service.targetLang_;
+        service.sourceLang() == "auto" ? "detect" : Interpreter::languageNameEn(service.sourceLang());
+    turn.target = service.targetLang();
     turn.prompts = &state.translator().prompts();
     turn.request = Interpreter::buildInterpreterRequest(source, Interpreter::languageNameEn(turn.target),
-                                                        service.transcript_, turn.phrase, finish) +
+                                                        service.transcript(), turn.phrase, finish) +
                    "\n" + turn.prompts->targetLanguageRules(turn.target);
     turn.systemPrompt = PromptSettings::effective(EditablePrompt{EditablePrompt::Kind::interpreter},
                                                   state.settings().all(), state.shared());
-    if (service.debugLatency_ && turn.request.find("The speech runs on") != std::string::npos)
+    if (service.debugLatency() && turn.request.find("The speech runs on") != std::string::npos)
         std::cout << "[latency] asked to split "
                   << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate)
                   << std::endl;
     turn.feature = service.usageFeature();
-    turn.context = Interpreter::localContext(service.transcript_);
+    turn.context = Interpreter::localContext(service.transcript());
     turn.seam = service.interpretForTesting;
     turn.localClient = &state.translator().local();
     turn.assist = &state.assist();
@@ -190,17 +189,17 @@ bool InterpreterTranslation::textWaits() const {
 
 bool InterpreterTranslation::stale(const Turn& turn) const {
     Service& service = service_;
-    if (service.session_ != turn.session) return true;  // the run that asked has ended: nothing of it stays
+    if (service.session() != turn.session) return true;  // the run that asked has ended: nothing of it stays
     if (service.transcriptGeneration_ != turn.transcriptGeneration) {
         close(turn);
         return true;
     }
     if (service.languageGeneration_ != turn.languageGeneration) {
-        InterpreterTranscript transcript = service.transcript_;
+        InterpreterTranscript transcript = service.transcript();
         putBack(turn, transcript);  // translated again into the new language
-        if (transcript != service.transcript_) {
+        if (transcript != service.transcript()) {
             service.setTranscript(std::move(transcript));
-            service.setSentences(Interpreter::allSentences(service.transcript_));
+            service.setSentences(Interpreter::allSentences(service.transcript()));
         }
         close(turn);
         return true;
@@ -229,7 +228,7 @@ InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const A
     }
     if (!turn.local) {
         // Latin words may be names the next phrase explains; asking again for them waits until nothing else does.
-        const bool idle = service.speechQueue_.empty() && service.asrQueue_.empty() && !service.asrBusy_;
+        const bool idle = service.speechQueue_.empty() && service.asrQueue_.empty() && !service.asrBusy();
         const auto issues = Interpreter::untranslatedIssues(turn.reply, turn.target);
         for (const UntranslatedIssue issue : issues) {
             if (issue != UntranslatedIssue::wrongLanguage && !idle) continue;
@@ -253,14 +252,14 @@ void InterpreterTranslation::readAgain(Turn& turn, const Answer& answer) const {
 
 void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     Service& service = service_;
-    InterpreterTranscript transcript = service.transcript_;
+    InterpreterTranscript transcript = service.transcript();
     bool waits = false;  // the phrase went back to wait for another turn
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (service.source_ == "system" || service.state_.settings().boolean("interpreterTtsEnabled"))
+        if (service.source() == "system" || service.state_.settings().boolean("interpreterTtsEnabled"))
             transcript = Interpreter::freezeFinished(transcript);
-        service.setMessage(service.notice_);
+        service.setMessage(service.notice());
     } else if (!answer.text) {
         putBack(turn, transcript);
         waits = true;
@@ -283,7 +282,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
                 Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
             }
         } else if (turn.reply && nothing) {
-            service.setMessage(service.notice_);
+            service.setMessage(service.notice());
         }
     } else {
         // The local model gave no text for it.
@@ -292,7 +291,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
     if (!waits) service.lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
     service.setTranscript(std::move(transcript));
-    service.setSentences(Interpreter::allSentences(service.transcript_));
+    service.setSentences(Interpreter::allSentences(service.transcript()));
     service.noteHeard(turn.heardEnd);
     service.speakNewSentences();
     service.saveSessionSoon();
@@ -315,20 +314,20 @@ void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& tr
 
 void InterpreterTranslation::close(const Turn& turn) const {
     Service& service = service_;
-    if (service.session_ != turn.session) return;
+    if (service.session() != turn.session) return;
     service.lost_.settle();
     service.setLlmBusy(false);
-    service.setWorking(service.asrBusy_);
+    service.setWorking(service.asrBusy());
     if (!textWaits()) return;
-    if (service.message_ == service.notice_) {
-        service.spawn([&service](std::stop_token stop) { service.pumpLlm(false, stop); });
+    if (service.message() == service.notice()) {
+        service.run_.spawn([&service](std::stop_token stop) { service.pumpLlm(false, stop); });
         return;
     }
     // A failure shows: the next turn waits, and not at all when the run ends meanwhile.
-    service.spawn([&service, session = turn.session](std::stop_token stop) {
+    service.run_.spawn([&service, session = turn.session](std::stop_token stop) {
         service.clock_.waitUntil(service.clock_.now() + failurePause, stop);
         const bool current =
-            onMainOrCancel(service.weakLife_, stop, [session](Service& alive) { return alive.session_ == session; });
+            service.run_.onMainOrCancel(stop, [session, &alive = service]() { return alive.session() == session; });
         if (current) service.pumpLlm(false, stop);
     });
 }

@@ -189,7 +189,7 @@ TEST_F(LagWatch, TheLagGoesTwoSecondsAfterTheServiceCaughtUp) {
     EXPECT_EQ(service->lag(), 3.0) << "the two seconds start again";
     pass(500ms);
     EXPECT_FALSE(service->lag());
-    EXPECT_EQ(service->activeWorkers(), 0u) << "one watch, ended";
+    EXPECT_EQ(service->run().activeWorkers(), 0u) << "one watch, ended";
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ protected:
     // Runs main-queue jobs until every worker of the service and of its speech queue has ended or sleeps.
     void settle() {
         settleWorkers(*main, time, [this] {
-            return service->activeWorkers() + service->speech().activeWorkers() + busyElsewhere();
+            return service->run().activeWorkers() + service->speech().activeWorkers() + busyElsewhere();
         });
     }
 

@@ -47,7 +47,8 @@ protected:
         });
         while (!task.done()) {
             main->drain();
-            if (time.sleeperCount() > service->activeWorkers() + service->speech().activeWorkers()) time.advance(100ms);
+            if (time.sleeperCount() > service->run().activeWorkers() + service->speech().activeWorkers())
+                time.advance(100ms);
             std::this_thread::sleep_for(200us);
         }
         main->drain();
