@@ -85,9 +85,7 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
         service.setDebugNoCapture(true);
         service.setDebugProvider(provider == "local" ? "local" : "cloud");
         service.setDebugLatency(realtime);
-        service.debugPhraseTimes_.clear();
-        service.phraseEnds_.clear();
-        if (const auto seconds = decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS")) service.maxPhraseSeconds_ = *seconds;
+        service.intake_.setMaxPhraseSeconds(decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS"));
         if (const auto ms = decimal(values, "TOLVEX_INTERPRET_FINISH_MS")) service.finishAfterMs_ = *ms;
         service.newSession();
         return service.clock_.now();
@@ -125,7 +123,7 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     };
     for (std::size_t next = 0;; next += debugBlock) {
         const bool ended = next >= samples.size();
-        if ((stopAt && static_cast<double>(next) / sampleRate >= *stopAt) || (stopAt && ended))
+        if ((stopAt && static_cast<double>(next) / InterpreterIntake::sampleRate >= *stopAt) || (stopAt && ended))
             return debugStopEarly(provider, *stopAt, values.contains("TOLVEX_INTERPRET_STOP_NOW"), stop);
         if (ended) {
             if (*demoRun) debugMark("audio_end", stop);
@@ -136,8 +134,8 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     }
     for (int block = 0; block < silenceBlocks; ++block) feed(std::vector<float>(debugBlock, 0.0f));
     debugDrain(*runStart + drainLimit +
-                   (realtime ? std::chrono::duration_cast<Clock::Duration>(
-                                   std::chrono::duration<double>(static_cast<double>(samples.size()) / sampleRate))
+                   (realtime ? std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
+                                   static_cast<double>(samples.size()) / InterpreterIntake::sampleRate))
                              : Clock::Duration{}),
                realtime, stop);
     debugReport(provider, target, *runStart, values, stop);
@@ -186,8 +184,8 @@ void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::st
     while (clock_.now() < limit) {
         clock_.waitUntil(clock_.now() + drainPoll, stop);
         const auto busy = run_.onMain(stop, [realtime, &service = *this]() {
-            if (realtime) service.audioSamples_ += drainPollSamples;
-            return service.asrBusy() || service.llmBusy() || !service.asrQueue_.empty() ||
+            if (realtime) service.intake_.countSilence(drainPollSamples);
+            return service.asrBusy() || service.llmBusy() || !service.intake_.queue().empty() ||
                    !service.speechQueue_.empty() || (service.demo && service.speechBehind());
         });
         if (!busy) return;
@@ -279,7 +277,7 @@ void InterpreterService::restoreDebugFields() {
     setDebugProvider(std::nullopt);
     setDebugLatency(false);
     finishAfterMs_ = finishAfterMsDefault;
-    maxPhraseSeconds_ = SegmenterOptions{}.maxSeconds;
+    intake_.setMaxPhraseSeconds(std::nullopt);
 }
 
 void InterpreterService::debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done) {

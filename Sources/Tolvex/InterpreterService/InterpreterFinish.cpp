@@ -27,11 +27,7 @@ void InterpreterService::finishAndStop() {
     if (!running() || status() != Status::listening) return stop();
     stopCapture();
     InterpreterRun::cancel(tick_);
-    if (auto phrase = segmenter_.closeCurrent(shortestKeptPhrase)) {
-        asrQueue_.push_back(std::move(*phrase));
-        phraseEnds_.push_back(clock_.date());
-    }
-    segmenter_ = SpeechSegmenter(segmenterOptions());
+    intake_.finish();
     speech_->stop();
     setStatus(Status::finishing);
     const std::int64_t token = session();
@@ -49,7 +45,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
     for (;;) {
         const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
             if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
-            if (service.asrBusy() || !service.asrQueue_.empty() || service.llmBusy()) return Next::wait;
+            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
             if (asked) return Next::end;
             const auto& open = service.transcript().open;
             const bool unfinished = !open.empty() && !open.back().done;
@@ -90,7 +86,7 @@ void InterpreterService::noteHeard(std::optional<Clock::Date> at) {
 }
 
 bool InterpreterService::caughtUp() const {
-    return asrQueue_.empty() && !asrBusy() && speechQueue_.empty() && !llmBusy() && localPending_.empty() &&
+    return intake_.queue().empty() && !asrBusy() && speechQueue_.empty() && !llmBusy() && localPending_.empty() &&
            !speech_->working() && !speech_->speaking();
 }
 

@@ -48,7 +48,7 @@ bool timedOut(const std::exception& error) {
     return failure && failure->urlError() == UrlError::timedOut;
 }
 
-std::string seconds(std::size_t samples) { return std::to_string(samples / Service::sampleRate); }
+std::string seconds(std::size_t samples) { return std::to_string(samples / InterpreterIntake::sampleRate); }
 
 void logDropped(std::size_t samples, std::string why) {
     // Written as an error line, so that a shipped build keeps it too.
@@ -58,12 +58,6 @@ void logDropped(std::size_t samples, std::string why) {
 }
 
 }  // namespace
-
-struct InterpreterRecognition::Phrase {
-    std::vector<float> samples;
-    Clock::Date end;
-    std::optional<std::pair<double, double>> times;  // start and end in the heard audio, for the latency lines
-};
 
 // --- One phrase ---
 
@@ -95,8 +89,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
     auto [text, found] = recognizer.transcribeDetecting(samples, options, callTimeout(), stop);
     if (talk.latency)
         std::cout << "[latency] language " << found.value_or("none") << " "
-                  << text::shortestDecimal(static_cast<double>(samples.size()) / Service::sampleRate) << " s: " << text
-                  << std::endl;
+                  << text::shortestDecimal(static_cast<double>(samples.size()) / InterpreterIntake::sampleRate)
+                  << " s: " << text << std::endl;
 
     // The user may have fixed the language meanwhile, and the talk's language may have moved.
     struct Now {
@@ -188,7 +182,8 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
     // An earlier punctuated phrase of the same language shows the recogniser how to punctuate; only when no other
     // phrase waits, since it costs a second recognition.
     const auto example = service_.run_.onMainOrCancel(stop, [&, &service = service_]() -> std::optional<std::string> {
-        if (!service.marked_ || service.marked_->second != *language || !service.asrQueue_.empty()) return std::nullopt;
+        if (!service.marked_ || service.marked_->second != *language || !service.intake_.queue().empty())
+            return std::nullopt;
         return service.marked_->first;
     });
     if (!example) return text;
@@ -214,7 +209,7 @@ void InterpreterRecognition::accept(const std::string& language, std::stop_token
 void InterpreterRecognition::pump(std::stop_token stop) {
     using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
     const auto begun = service_.run_.onMainOrCancel(stop, [&service = service_]() -> std::optional<Begun> {
-        if (service.asrBusy() || service.asrQueue_.empty() || !service.server()) return std::nullopt;
+        if (service.asrBusy() || service.intake_.queue().empty() || !service.server()) return std::nullopt;
         service.setAsrBusy(true);
         service.setWorking(true);
         return Begun(service.server(), service.session());
@@ -243,18 +238,8 @@ void InterpreterRecognition::pump(std::stop_token stop) {
 
 std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
     return service_.run_.onMainOrCancel(stop, [session, &service = service_]() -> std::optional<Phrase> {
-        if (service.session() != session || service.asrQueue_.empty()) return std::nullopt;
-        Phrase phrase{std::move(service.asrQueue_.front()), service.clock_.date(), std::nullopt};
-        service.asrQueue_.erase(service.asrQueue_.begin());
-        if (!service.phraseEnds_.empty()) {
-            phrase.end = service.phraseEnds_.front();
-            service.phraseEnds_.erase(service.phraseEnds_.begin());
-        }
-        if (service.debugLatency() && !service.debugPhraseTimes_.empty()) {
-            phrase.times = service.debugPhraseTimes_.front();
-            service.debugPhraseTimes_.erase(service.debugPhraseTimes_.begin());
-        }
-        return phrase;
+        if (service.session() != session) return std::nullopt;
+        return service.intake_.take();
     });
 }
 
@@ -272,8 +257,9 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
         if (service.debugLatency() && phrase.times)
             std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
                       << text::shortestDecimal(phrase.times->second) << " "
-                      << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate) << " "
-                      << text << std::endl;
+                      << text::shortestDecimal(static_cast<double>(service.intake_.samples()) /
+                                               InterpreterIntake::sampleRate)
+                      << " " << text << std::endl;
         service.speechQueue_.push_back(std::move(text));
         service.lost_.heard();
         service.speechQueueEnd_ = phrase.end;
@@ -299,9 +285,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
                 lost(description);
                 return Next::goOn;
             }
-            service.asrQueue_.insert(service.asrQueue_.begin(), phrase.samples);
-            service.phraseEnds_.insert(service.phraseEnds_.begin(), phrase.end);
-            if (phrase.times) service.debugPhraseTimes_.insert(service.debugPhraseTimes_.begin(), *phrase.times);
+            service.intake_.putBack(phrase);
             return Next::goOn;
         });
         if (next == Next::goOn) service_.clock_.waitUntil(service_.clock_.now() + cloudRetryPause, stop);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterService/InterpreterIntake.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
@@ -33,7 +34,7 @@ public:
     void pump(std::stop_token stop);
 
 private:
-    struct Phrase;
+    using Phrase = InterpreterIntake::Phrase;
     enum class Next { goOn, end };
 
     std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,

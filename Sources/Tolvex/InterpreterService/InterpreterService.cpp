@@ -56,7 +56,8 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       microphone_(std::move(microphone)),
       clock_(clock),
       run_(clock, [this] { return session(); }),
-      speech_(std::make_unique<InterpreterSpeech>(state, clock)) {
+      speech_(std::make_unique<InterpreterSpeech>(state, clock)),
+      intake_(clock, state.settings(), *this) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -109,18 +110,6 @@ void InterpreterService::wireSpeech() {
 
 InterpreterService::~InterpreterService() { run_.end(); }
 
-void InterpreterService::noteLevel(std::span<const float> samples) {
-    levelPeak_ = std::max(levelPeak_, Dictation::rmsLevel(samples));
-    levelSamples_ += samples.size();
-    if (levelSamples_ < levelSamplesPerBar) return;
-    Levels next{};
-    std::copy(levels().begin() + 1, levels().end(), next.begin());
-    next.back() = levelPeak_;
-    levelPeak_ = 0;
-    levelSamples_ = 0;
-    setLevels(next);
-}
-
 // --- Derived values and settings readers ---
 
 bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
@@ -142,20 +131,11 @@ bool InterpreterService::savesSessionsNow() const {
            DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
 }
 
-double InterpreterService::pauseMs() const {
-    const auto value = state_.settings().number("interpreterPauseMs");
-    return value && *value > 0 ? *value : 600;
-}
-
 bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
 
 bool InterpreterService::recordsSpeech(bool saves) const {
     return saves && (state_.settings().boolean("interpreterRecordAudio") ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
-}
-
-SegmenterOptions InterpreterService::segmenterOptions() const {
-    return {.pauseMs = pauseMs(), .maxSeconds = maxPhraseSeconds_, .minSpeechMs = 250, .maxNoiseFloor = 0.05};
 }
 
 double InterpreterService::transcribeTimeout() {
@@ -310,8 +290,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     speechQueue_.clear();
     localPending_.clear();
     finishSent_ = true;
-    audioPeak_ = 0;
-    audioSamples_ = 0;
+    intake_.restartCounts();
     showNotice(runNotice(targetLang));
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
@@ -475,16 +454,16 @@ void InterpreterService::startTick(std::int64_t token) {
 
 void InterpreterService::onTick() {
     if (!running()) return;
-    logAudioSources();
-    setSilentOutsound(source() == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
+    intake_.logSources(source());
+    setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
     if (state_.settings().boolean("interpreterShowDraft"))
         run_.spawn([this](std::stop_token stop) { updateDraft(stop); });
     const auto& open = transcript().open;
     const bool unfinished = !open.empty() && !open.back().done;
     if (!unfinished && localPending_.empty()) return;
-    if (finishSent_ || asrBusy() || llmBusy() || !asrQueue_.empty() || !speechQueue_.empty()) return;
-    if (segmenter_.msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
+    if (finishSent_ || asrBusy() || llmBusy() || !intake_.queue().empty() || !speechQueue_.empty()) return;
+    if (intake_.segmenter().msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
     finishSent_ = true;
     run_.spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
 }
@@ -492,7 +471,7 @@ void InterpreterService::onTick() {
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);
     if (!muted) return;
-    segmenter_ = segmenter_.keepingNoise(segmenterOptions());
+    intake_.keepNoise();
     setDraft("");
 }
 
@@ -505,8 +484,7 @@ void InterpreterService::stop() {
     stopCapture();
     InterpreterRun::cancel(tick_);
     releaseServer();
-    asrQueue_.clear();
-    phraseEnds_.clear();
+    intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
     std::vector<std::string> waiting{std::move(localPending_)};
@@ -580,7 +558,8 @@ void InterpreterService::speakNewSentences() {
         if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
         if (!spokenIds_.insert(sentence.id).second) continue;
         if (debugLatency())
-            std::cout << "[latency] spoken " << text::shortestDecimal(static_cast<double>(audioSamples_) / sampleRate)
+            std::cout << "[latency] spoken "
+                      << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
                       << " " << sentence.source << std::endl;
         speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
     }
@@ -607,7 +586,7 @@ void InterpreterService::switchSource(const std::string& id, std::stop_token sto
         service.stopCapture();
         service.setSourceValue(id);
         service.setSilentOutsound(false);
-        service.audioPeak_ = 0;
+        service.intake_.restartPeak();
         service.inputRestarts_.reset();
         service.tapRestarts_.reset();
         if (id == "system") {
@@ -710,39 +689,11 @@ void InterpreterService::onAudio(std::span<const float> samples) {
     } else {
         recordSpeech(samples, false);
     }
-    audioSamples_ += samples.size();
-    noteLevel(samples);
-    float peak = 0;
-    for (const float sample : samples) peak = std::max(peak, std::abs(sample));
-    audioPeak_ = std::max(audioPeak_, peak);
-    if (audioLog_) recentPeak_ = std::max(recentPeak_, peak);
-    auto phrases = segmenter_.push(samples);
-    if (phrases.empty()) return;
-    for (auto& phrase : phrases) {
-        queuePhrase(std::move(phrase));
-        finishRetries_ = 0;
-        draftAt_ = 0;
-        ++phraseCount_;
-    }
-    std::size_t total = 0;
-    for (const auto& phrase : asrQueue_) total += phrase.size();
-    while (asrQueue_.size() >= 2 && total > queueBoundSamples) {
-        total -= asrQueue_.front().size();
-        asrQueue_.erase(asrQueue_.begin());
-        if (!phraseEnds_.empty()) phraseEnds_.erase(phraseEnds_.begin());
-        if (!debugPhraseTimes_.empty()) debugPhraseTimes_.erase(debugPhraseTimes_.begin());
-    }
-    kickAsr();
-}
-
-void InterpreterService::queuePhrase(std::vector<float> phrase) {
-    if (debugLatency()) {
-        const double end = static_cast<double>(audioSamples_) / sampleRate;
-        debugPhraseTimes_.emplace_back(end - static_cast<double>(phrase.size()) / sampleRate, end);
-    }
-    asrQueue_.push_back(std::move(phrase));
-    phraseEnds_.push_back(clock_.date());
+    if (intake_.hear(samples) == 0) return;
     finishSent_ = false;
+    finishRetries_ = 0;
+    draftAt_ = 0;
+    kickAsr();
 }
 
 void InterpreterService::kickAsr() {
@@ -750,17 +701,9 @@ void InterpreterService::kickAsr() {
 }
 
 void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
-    if (keepHeard) {
-        if (auto phrase = segmenter_.closeCurrent(shortestKeptPhrase)) {
-            queuePhrase(std::move(*phrase));
-            kickAsr();
-        }
-    } else {
-        asrQueue_.clear();
-        debugPhraseTimes_.clear();
-        phraseEnds_.clear();
-    }
-    segmenter_ = keepNoise ? segmenter_.keepingNoise(segmenterOptions()) : SpeechSegmenter(segmenterOptions());
+    if (!intake_.drop(keepHeard, keepNoise)) return;
+    finishSent_ = false;
+    kickAsr();
 }
 
 void InterpreterService::noteSpoken(int id) {
@@ -810,28 +753,6 @@ void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token s
     }
 }
 
-void InterpreterService::logAudioSources() {
-    auto path = DebugEnvironment::value("TOLVEX_AUDIO_LOG");
-    if (!path) return;
-    const Clock::Date now = clock_.date();
-    if (!audioLog_) {
-        audioLog_ = AudioLog{now, audioSamples_, 0};
-        return;
-    }
-    if (now - audioLog_->at < std::chrono::seconds(2)) return;
-    const double heard = static_cast<double>(audioSamples_ - audioLog_->samples) / sampleRate;
-    const float peak = std::exchange(recentPeak_, 0.0f);
-    audioLog_ = AudioLog{now, audioSamples_, 0};
-    char figures[64];
-    std::snprintf(figures, sizeof figures, ": heard %.1f s, peak %.4f | ", heard, static_cast<double>(peak));
-    const std::string line = InternetDate::format(now, false) + " source " + source() + figures +
-                             AudioProcesses::describe(AudioProcesses::active()) + "\n";
-    if (path->starts_with("~")) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path->substr(1);
-    std::ofstream file(*path, std::ios::app);
-    if (!file) file.open(*path, std::ios::trunc);
-    file << line;
-}
-
 void InterpreterService::updateDraft(std::stop_token stop) {
     struct Draft {
         std::int64_t token = 0;
@@ -847,8 +768,8 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         if (!service.server() || !service.language()) return std::nullopt;
         const bool cloud = service.server()->isCloud();
         if (cloud ? service.cloudDraftBusy_ : service.asrBusy()) return std::nullopt;
-        if (cloud && !service.asrQueue_.empty()) return std::nullopt;
-        auto phrase = service.segmenter_.current();
+        if (cloud && !service.intake_.queue().empty()) return std::nullopt;
+        auto phrase = service.intake_.segmenter().current();
         if (!phrase) {
             service.setDraft(service.localPending_);
             service.draftAt_ = 0;
@@ -863,9 +784,12 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         service.draftAt_ = phrase->size();
         if (phrase->size() > draftLimit) phrase->erase(phrase->begin(), phrase->end() - draftLimit);
         WhisperOptions options{.language = *service.language(), .fast = true, .vad = true, .greedy = false};
-        return Draft{service.session(),     cloud,
-                     service.phraseCount_,  std::move(*phrase),
-                     service.server(),      std::move(options),
+        return Draft{service.session(),
+                     cloud,
+                     service.intake_.phraseCount(),
+                     std::move(*phrase),
+                     service.server(),
+                     std::move(options),
                      service.usageFeature()};
     });
     if (!draft || !*draft) return;
@@ -882,8 +806,8 @@ void InterpreterService::updateDraft(std::stop_token stop) {
     run_.onMain(stop,
                 [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard, &service = *this]() {
                     const bool current = service.session() == token;
-                    if (heard && current && service.segmenter_.current() && service.phraseCount_ == phrases &&
-                        !Interpreter::isLikelyHallucination(*heard))
+                    if (heard && current && service.intake_.segmenter().current() &&
+                        service.intake_.phraseCount() == phrases && !Interpreter::isLikelyHallucination(*heard))
                         service.setDraft(CJK::join({service.localPending_, *heard}));
                     if (!current) return false;
                     if (cloud)
@@ -894,7 +818,7 @@ void InterpreterService::updateDraft(std::stop_token stop) {
                 });
     if (!asked.cloud) pumpAsr(stop);
     run_.onMain(stop, [&service = *this]() {
-        if (!service.segmenter_.current()) service.draftAt_ = 0;
+        if (!service.intake_.segmenter().current()) service.draftAt_ = 0;
         return true;
     });
 }

@@ -27,6 +27,7 @@
 #include "Interpreter/LostPhrases.hpp"
 #include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
+#include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
@@ -63,11 +64,7 @@ public:
     using Interpret =
         std::function<std::optional<std::string>(const std::string& text, bool local, std::stop_token stop)>;
 
-    static constexpr int sampleRate = 16000;
-    static constexpr std::size_t levelSamplesPerBar = 1600;
     static constexpr std::size_t silenceTestSamples = 160000;
-    static constexpr std::size_t queueBoundSamples = 960000;
-    static constexpr std::size_t shortestKeptPhrase = 8000;
     static constexpr std::size_t localDraftGrowth = 12800;
     static constexpr std::size_t cloudDraftGrowth = 32000;
     static constexpr std::size_t draftLimit = 448000;
@@ -88,11 +85,9 @@ public:
     std::string usedProvider() const;
     ModelFeature usageFeature() const;
     bool savesSessionsNow() const;
-    double pauseMs() const;
     bool recordsSpeech() const;
     // Whether a run that saves its session (`saves`) or not records its speech.
     bool recordsSpeech(bool saves) const;
-    SegmenterOptions segmenterOptions() const;
     // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
     static double transcribeTimeout();
     // Reads a time-out text: a number clamped to 5 ... 600, else 30.
@@ -176,12 +171,8 @@ public:
 
     // --- Plain state the tests and the pumps read ---
     InterpreterSpeech& speech() { return *speech_; }
-    const std::vector<std::vector<float>>& asrQueue() const { return asrQueue_; }
-    const std::vector<Clock::Date>& phraseEnds() const { return phraseEnds_; }
-    const SpeechSegmenter& segmenter() const { return segmenter_; }
-    std::size_t audioSamples() const { return audioSamples_; }
-    float audioPeak() const { return audioPeak_; }
-    std::int64_t phraseCount() const { return phraseCount_; }
+    InterpreterIntake& intake() { return intake_; }
+    const InterpreterIntake& intake() const { return intake_; }
     std::size_t draftAt() const { return draftAt_; }
     bool finishSent() const { return finishSent_; }
     const std::string& localPending() const { return localPending_; }
@@ -211,8 +202,6 @@ public:
     std::shared_ptr<DemoTimeline> demo;
 
 protected:
-    void noteLevel(std::span<const float> samples);
-
     AppState& state_;
     const std::shared_ptr<MicrophoneCapture> microphone_;
     Clock& clock_;
@@ -271,31 +260,21 @@ private:
 
     // Intake.
     void micBlock(std::span<const float> samples);
-    void queuePhrase(std::vector<float> phrase);
     void kickAsr();
     void restartMicrophone(std::int64_t token, std::stop_token stop);
-    void logAudioSources();
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
 
     // Plain.
     std::unique_ptr<InterpreterSpeech> speech_;
+    InterpreterIntake intake_;
     std::int64_t transcriptGeneration_ = 0;
     std::int64_t languageGeneration_ = 0;
-    SpeechSegmenter segmenter_;
-    std::vector<std::vector<float>> asrQueue_;
-    std::vector<Clock::Date> phraseEnds_;
-    std::vector<std::pair<double, double>> debugPhraseTimes_;
     std::vector<std::string> speechQueue_;
     std::string localPending_;
     bool finishSent_ = true;
     std::size_t draftAt_ = 0;
     bool cloudDraftBusy_ = false;
-    std::int64_t phraseCount_ = 0;
-    std::size_t audioSamples_ = 0;
-    float audioPeak_ = 0;
-    float levelPeak_ = 0;
-    std::size_t levelSamples_ = 0;
     std::set<std::int64_t> spokenIds_;
     std::optional<bool> sessionSaves_;
     bool translationSounds_ = false;
@@ -303,7 +282,6 @@ private:
     InputRestarts tapRestarts_;
     int tapGeneration_ = 0;
     double finishAfterMs_ = finishAfterMsDefault;
-    double maxPhraseSeconds_ = SegmenterOptions{}.maxSeconds;
     std::map<std::int64_t, Clock::Date> sentenceHeardAt_;
     std::optional<Clock::Date> speechQueueEnd_;
     std::optional<Clock::Date> lastHeardEnd_;
@@ -313,13 +291,6 @@ private:
     int cloudRetries_ = 0;
     int asrFailures_ = 0;
     int asrTimeouts_ = 0;
-    float recentPeak_ = 0;
-    struct AudioLog {
-        Clock::Date at;
-        std::size_t samples = 0;
-        float peak = 0;
-    };
-    std::optional<AudioLog> audioLog_;
     std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language
     Interpreter::LostPhrases lost_;
     std::optional<std::string> recordingFailedFor_;

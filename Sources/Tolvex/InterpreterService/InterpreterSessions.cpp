@@ -77,13 +77,10 @@ void InterpreterService::continueSession(const std::string& id) {
 
 void InterpreterService::forgetPending() {
     ++transcriptGeneration_;
-    asrQueue_.clear();
-    debugPhraseTimes_.clear();
-    phraseEnds_.clear();
+    intake_.clear();
     speechQueue_.clear();
     localPending_.clear();
     lost_.forget();
-    segmenter_ = SpeechSegmenter(segmenterOptions());
 }
 
 void InterpreterService::loadSession(const std::string& id) {

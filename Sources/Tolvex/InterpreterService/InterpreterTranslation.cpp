@@ -171,7 +171,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
                                                   state.settings().all(), state.shared());
     if (service.debugLatency() && turn.request.find("The speech runs on") != std::string::npos)
         std::cout << "[latency] asked to split "
-                  << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate)
+                  << text::shortestDecimal(static_cast<double>(service.intake_.samples()) /
+                                           InterpreterIntake::sampleRate)
                   << std::endl;
     turn.feature = service.usageFeature();
     turn.context = Interpreter::localContext(service.transcript());
@@ -228,7 +229,7 @@ InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const A
     }
     if (!turn.local) {
         // Latin words may be names the next phrase explains; asking again for them waits until nothing else does.
-        const bool idle = service.speechQueue_.empty() && service.asrQueue_.empty() && !service.asrBusy();
+        const bool idle = service.speechQueue_.empty() && service.intake_.queue().empty() && !service.asrBusy();
         const auto issues = Interpreter::untranslatedIssues(turn.reply, turn.target);
         for (const UntranslatedIssue issue : issues) {
             if (issue != UntranslatedIssue::wrongLanguage && !idle) continue;

@@ -55,7 +55,7 @@ TEST_F(DebugRun, AWholeRunReportsItsLanguageTimeMessageAndSavedSessions) {
         << printed;
     EXPECT_NE(printed.find("[interpreter] saved sessions: []\n"), std::string::npos) << printed;
     EXPECT_EQ(service->status(), Status::idle);
-    EXPECT_GE(service->phraseCount(), 1) << "the file was heard";
+    EXPECT_GE(service->intake().phraseCount(), 1) << "the file was heard";
     expectRestored();
 }
 
@@ -73,7 +73,7 @@ TEST_F(DebugRun, AStopPointEndsTheRunEarly) {
             std::regex_search(printed, std::regex(R"(\[interpreter\] local: stopped at 1\.0 s, done in \d+ ms\n)")))
             << printed;
         EXPECT_EQ(printed.find("saved sessions"), std::string::npos);
-        EXPECT_EQ(service->audioSamples(), 16'000u) << "one second handed over";
+        EXPECT_EQ(service->intake().samples(), 16'000u) << "one second handed over";
         expectRestored();
     }
 }

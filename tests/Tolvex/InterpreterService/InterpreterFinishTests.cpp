@@ -78,7 +78,7 @@ TEST_F(InterpreterFinish, AHangingRecogniserStopsTheRunTwelveSecondsAfterTheFini
 
 // The open phrase grows by whole frames: the test finds the block that takes it to half a second or more.
 TEST_F(InterpreterFinish, AnOpenPhraseOfHalfASecondIsStillRecognised) {
-    const auto openSize = [&] { return service->segmenter().current().value_or(std::vector<float>{}).size(); };
+    const auto openSize = [&] { return service->intake().segmenter().current().value_or(std::vector<float>{}).size(); };
     startListening();
     int blocks = 0;
     for (; openSize() < 8'000; ++blocks) service->onAudio(toneOf(160));
@@ -89,17 +89,17 @@ TEST_F(InterpreterFinish, AnOpenPhraseOfHalfASecondIsStillRecognised) {
         for (int block = 0; block < blocks - (longEnough ? 0 : 1); ++block) service->onAudio(toneOf(160));
         const std::size_t open = openSize();
         ASSERT_EQ(open >= 8'000, longEnough) << open;
-        ASSERT_TRUE(service->asrQueue().empty());
+        ASSERT_TRUE(service->intake().queue().empty());
         service->finishAndStop();
         if (longEnough) {
-            ASSERT_EQ(service->asrQueue().size(), 1u);
-            EXPECT_EQ(service->asrQueue().front().size(), open);
-            EXPECT_EQ(service->phraseEnds().size(), 1u);
+            ASSERT_EQ(service->intake().queue().size(), 1u);
+            EXPECT_EQ(service->intake().queue().front().size(), open);
+            EXPECT_EQ(service->intake().phraseEnds().size(), 1u);
         } else {
-            EXPECT_TRUE(service->asrQueue().empty());
-            EXPECT_TRUE(service->phraseEnds().empty());
+            EXPECT_TRUE(service->intake().queue().empty());
+            EXPECT_TRUE(service->intake().phraseEnds().empty());
         }
-        EXPECT_FALSE(service->segmenter().current()) << "a fresh segmenter";
+        EXPECT_FALSE(service->intake().segmenter().current()) << "a fresh segmenter";
     }
 }
 

@@ -184,8 +184,8 @@ TEST_F(InterpreterState, ReadsItsNumbersWithinTheirBounds) {
     for (const auto& [value, ms] : pauses) {
         SCOPED_TRACE(value.dump());
         build({{"interpreterPauseMs", value}});
-        EXPECT_EQ(service->pauseMs(), ms);
-        EXPECT_EQ(service->segmenterOptions().pauseMs, ms);
+        EXPECT_EQ(service->intake().pauseMs(), ms);
+        EXPECT_EQ(service->intake().segmenterOptions().pauseMs, ms);
     }
 }
 

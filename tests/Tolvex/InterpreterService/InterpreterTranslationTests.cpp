@@ -349,12 +349,12 @@ TEST_F(InterpreterTranslation, PhrasesWaitForARecogniser) {
     service->setServer(nullptr);
     answers({{replyOf({{"Hello there.", "Привет.", true}})}});
     say("Hello there.");
-    EXPECT_EQ(service->asrQueue().size(), 1u);
+    EXPECT_EQ(service->intake().queue().size(), 1u);
     EXPECT_TRUE(recognizer->calls().empty());
     service->setServer(recognizer);
     phrase();
     EXPECT_EQ(recognizer->calls().size(), 2u);
-    EXPECT_TRUE(service->asrQueue().empty());
+    EXPECT_TRUE(service->intake().queue().empty());
 }
 
 }  // namespace
