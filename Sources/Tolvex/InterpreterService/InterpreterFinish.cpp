@@ -49,7 +49,8 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
             if (asked) return Next::end;
             const auto& open = service.transcript().open;
             const bool unfinished = !open.empty() && !open.back().done;
-            if (service.speechQueue_.empty() && service.localPending_.empty() && !unfinished) return Next::end;
+            if (service.translation_.queue().empty() && service.translation_.localPending().empty() && !unfinished)
+                return Next::end;
             return Next::ask;
         });
         if (!next) return;
@@ -86,8 +87,8 @@ void InterpreterService::noteHeard(std::optional<Clock::Date> at) {
 }
 
 bool InterpreterService::caughtUp() const {
-    return intake_.queue().empty() && !asrBusy() && speechQueue_.empty() && !llmBusy() && localPending_.empty() &&
-           !speech_->working() && !speech_->speaking();
+    return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
+           translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
 }
 
 void InterpreterService::watchLagEnd() {

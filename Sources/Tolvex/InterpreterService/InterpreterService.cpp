@@ -21,6 +21,7 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -57,7 +58,9 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       clock_(clock),
       run_(clock, [this] { return session(); }),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
-      intake_(clock, state.settings(), *this) {
+      intake_(clock, state.settings(), *this),
+      translation_(run_, *this, state, intake_),
+      recognition_(run_, *this, state, intake_, translation_) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -70,6 +73,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
     };
     wireMicrophone();
     wireSpeech();
+    wireRoads();
 }
 
 // The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a
@@ -108,6 +112,26 @@ void InterpreterService::wireSpeech() {
     };
 }
 
+// The recognition and the translation call back into the service's own steps, which tests look into.
+void InterpreterService::wireRoads() {
+    recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
+        return recognize(recognizer, std::move(samples), stop);
+    };
+    recognition_.feature = [this] { return usageFeature(); };
+    recognition_.provider = [this] { return usedProvider(); };
+    recognition_.stopRun = [this] { stop(); };
+    translation_.pump = [this](bool finish, std::stop_token stop) { pumpLlm(finish, stop); };
+    translation_.provider = [this] { return usedProvider(); };
+    translation_.feature = [this] { return usageFeature(); };
+    translation_.seam = [this] { return interpretForTesting; };
+    translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
+        noteHeard(heardEnd);
+        speakNewSentences();
+        saveSessionSoon();
+    };
+    translation_.saveSoon = [this] { saveSessionSoon(); };
+}
+
 InterpreterService::~InterpreterService() { run_.end(); }
 
 // --- Derived values and settings readers ---
@@ -138,19 +162,6 @@ bool InterpreterService::recordsSpeech(bool saves) const {
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 
-double InterpreterService::transcribeTimeout() {
-    static const double timeout = transcribeTimeoutOf(DebugEnvironment::value("TOLVEX_INTERPRET_ASR_TIMEOUT"));
-    return timeout;
-}
-
-double InterpreterService::transcribeTimeoutOf(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return 30;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    if (end != text->c_str() + text->size() || value != value) return 30;
-    return std::clamp(value, 5.0, 600.0);
-}
-
 std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
     if (state_.settings().boolean("interpreterTtsEnabled") && !state_.voiceReady())
         return text("interp.noDownloadedVoiceNotice");
@@ -169,19 +180,6 @@ std::optional<std::string> InterpreterService::runNotice(const std::string& targ
 }
 
 void InterpreterService::showVoiceNotice() { showNotice(runNotice(targetLang())); }
-
-bool InterpreterService::switchesLanguage(const std::string& to, const std::string& from,
-                                          const SpeechRecognizer::LanguageScores& scores) {
-    const auto probability = [&](const std::string& code) {
-        if (const auto found = scores.find(code); found != scores.end()) return found->second;
-        const auto& names = WhisperLanguages::names();
-        const auto name = names.find(code);
-        const auto byName = scores.find(name == names.end() ? code : name->second);
-        return byName == scores.end() ? 0.0 : byName->second;
-    };
-    const double toProbability = probability(to);
-    return toProbability >= 0.7 && toProbability > probability(from);
-}
 
 // --- Helpers ---
 
@@ -260,8 +258,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     const std::int64_t token = session();
     inputRestarts_.reset();
     tapRestarts_.reset();
-    asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
-    lost_.countAgain();
+    recognition_.restart();
+    translation_.lost().countAgain();
     cloudDraftBusy_ = false;
     releaseServer();
     InterpreterRun::cancel(tick_);
@@ -282,14 +280,11 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     speech_->warmUp(targetLang);
     warmUpTranslation();
     setDetectedLang(std::nullopt);
-    marked_.reset();
     setDraft("");
     setWorking(false);
     setLanguage(sourceLang == "auto" ? std::nullopt : std::optional(sourceLang));
     dropHeardAudio(false, false);
-    speechQueue_.clear();
-    localPending_.clear();
-    finishSent_ = true;
+    translation_.restart();
     intake_.restartCounts();
     showNotice(runNotice(targetLang));
 
@@ -459,13 +454,7 @@ void InterpreterService::onTick() {
     // The draft pass does nothing with the draft off: no worker for it then.
     if (state_.settings().boolean("interpreterShowDraft"))
         run_.spawn([this](std::stop_token stop) { updateDraft(stop); });
-    const auto& open = transcript().open;
-    const bool unfinished = !open.empty() && !open.back().done;
-    if (!unfinished && localPending_.empty()) return;
-    if (finishSent_ || asrBusy() || llmBusy() || !intake_.queue().empty() || !speechQueue_.empty()) return;
-    if (intake_.segmenter().msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
-    finishSent_ = true;
-    run_.spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
+    translation_.tick(intake_.segmenter().msSinceSpeech());
 }
 
 void InterpreterService::setInputMuted(bool muted) {
@@ -487,12 +476,8 @@ void InterpreterService::stop() {
     intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
-    std::vector<std::string> waiting{std::move(localPending_)};
-    waiting.insert(waiting.end(), speechQueue_.begin(), speechQueue_.end());
-    lost_.giveUp(transcript, waiting);
+    translation_.giveUp(transcript);
     Interpreter::keepRecentFinal(transcript);
-    speechQueue_.clear();
-    localPending_.clear();
     setAsrBusy(false);
     setLlmBusy(false);
     setTranscript(std::move(transcript));
@@ -527,7 +512,7 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         state_.save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
         setTranscript(Interpreter::freezeTranscript(transcript()));
-        ++languageGeneration_;
+        translation_.retranslate();
         if (running()) speech_->warmUp(*target);
     }
     if (running()) {
@@ -541,15 +526,6 @@ void InterpreterService::clear() {
     newSession();
     setResumeOffer(std::nullopt);
     if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
-}
-
-void InterpreterService::placeLost(std::int64_t upTo) {
-    InterpreterTranscript transcript = this->transcript();
-    if (!lost_.place(transcript, upTo)) return;
-    Interpreter::keepRecentFinal(transcript);
-    setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(this->transcript()));
-    saveSessionSoon();
 }
 
 void InterpreterService::speakNewSentences() {
@@ -690,8 +666,7 @@ void InterpreterService::onAudio(std::span<const float> samples) {
         recordSpeech(samples, false);
     }
     if (intake_.hear(samples) == 0) return;
-    finishSent_ = false;
-    finishRetries_ = 0;
+    translation_.phraseHeard();
     draftAt_ = 0;
     kickAsr();
 }
@@ -702,7 +677,7 @@ void InterpreterService::kickAsr() {
 
 void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
     if (!intake_.drop(keepHeard, keepNoise)) return;
-    finishSent_ = false;
+    translation_.reopenClosing();
     kickAsr();
 }
 
@@ -771,7 +746,7 @@ void InterpreterService::updateDraft(std::stop_token stop) {
         if (cloud && !service.intake_.queue().empty()) return std::nullopt;
         auto phrase = service.intake_.segmenter().current();
         if (!phrase) {
-            service.setDraft(service.localPending_);
+            service.setDraft(service.translation_.localPending());
             service.draftAt_ = 0;
             return std::nullopt;
         }
@@ -797,8 +772,9 @@ void InterpreterService::updateDraft(std::stop_token stop) {
     std::optional<std::string> heard;
     try {
         ModelFeatures::Scope feature(asked.feature);
-        heard = asked.server->transcribe(asked.samples, asked.options,
-                                         std::chrono::duration<double>(transcribeTimeout()), stop);
+        heard =
+            asked.server->transcribe(asked.samples, asked.options,
+                                     std::chrono::duration<double>(InterpreterRecognition::transcribeTimeout()), stop);
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception&) {
@@ -808,7 +784,7 @@ void InterpreterService::updateDraft(std::stop_token stop) {
                     const bool current = service.session() == token;
                     if (heard && current && service.intake_.segmenter().current() &&
                         service.intake_.phraseCount() == phrases && !Interpreter::isLikelyHallucination(*heard))
-                        service.setDraft(CJK::join({service.localPending_, *heard}));
+                        service.setDraft(CJK::join({service.translation_.localPending(), *heard}));
                     if (!current) return false;
                     if (cloud)
                         service.cloudDraftBusy_ = false;
@@ -823,15 +799,18 @@ void InterpreterService::updateDraft(std::stop_token stop) {
     });
 }
 
+void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
+                                  const std::string& provider, std::stop_token stop) {
+    InterpreterDebugRun(*this, state_).run(file, target, provider, stop);
+}
+
 // --- The pumps ---
 
 std::string InterpreterService::recognize(SpeechRecognizer& recognizer, std::vector<float> samples,
                                           std::stop_token stop) {
-    return InterpreterRecognition(*this).recognize(recognizer, samples, stop);
+    return recognition_.recognize(recognizer, samples, stop);
 }
-void InterpreterService::pumpAsr(std::stop_token stop) { InterpreterRecognition(*this).pump(stop); }
-void InterpreterService::pumpLlm(bool finish, std::stop_token stop) {
-    InterpreterTranslation(*this).turn(finish, stop);
-}
+void InterpreterService::pumpAsr(std::stop_token stop) { recognition_.pump(stop); }
+void InterpreterService::pumpLlm(bool finish, std::stop_token stop) { translation_.turn(finish, stop); }
 
 }  // namespace tolvex

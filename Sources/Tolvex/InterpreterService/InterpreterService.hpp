@@ -29,8 +29,10 @@
 #include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
+#include "InterpreterService/InterpreterTranslation.hpp"
 #include "InterpreterService/SessionRecorder.hpp"
 #include "Localization/Localizer.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
@@ -60,15 +62,12 @@ public:
     using MakeOutsound = std::function<std::shared_ptr<OutsoundHelper>(
         const std::filesystem::path& binary, bool capture, std::function<void(std::vector<float> samples)> onAudio,
         std::function<void(const OutsoundTap::Event& event)> onEvent)>;
-    // Both model calls of the translation pump (text, whether on the local road); none for no answer.
-    using Interpret =
-        std::function<std::optional<std::string>(const std::string& text, bool local, std::stop_token stop)>;
+    using Interpret = InterpreterTranslation::Interpret;
 
     static constexpr std::size_t silenceTestSamples = 160000;
     static constexpr std::size_t localDraftGrowth = 12800;
     static constexpr std::size_t cloudDraftGrowth = 32000;
     static constexpr std::size_t draftLimit = 448000;
-    static constexpr double finishAfterMsDefault = 1500;
     static constexpr std::chrono::milliseconds tickPeriod{250};
     static constexpr std::chrono::milliseconds settleTime{InputRestarts::settleMs};
 
@@ -88,10 +87,6 @@ public:
     bool recordsSpeech() const;
     // Whether a run that saves its session (`saves`) or not records its speech.
     bool recordsSpeech(bool saves) const;
-    // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
-    static double transcribeTimeout();
-    // Reads a time-out text: a number clamped to 5 ... 600, else 30.
-    static double transcribeTimeoutOf(const std::optional<std::string>& text);
     // The standing notice about a missing voice: voice output on without a voice model ready.
     std::optional<std::string> voiceNotice(const std::string& targetLang) const;
     // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
@@ -99,10 +94,6 @@ public:
     std::optional<std::string> runNotice(const std::string& targetLang) const;
     // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
     void showVoiceNotice();
-    // Whether recognised speech has switched from `from` to `to`, judged by the recogniser's probabilities (keyed
-    // by code or by the recogniser's language name).
-    static bool switchesLanguage(const std::string& to, const std::string& from,
-                                 const SpeechRecognizer::LanguageScores& scores);
 
     // --- Runs (main thread) ---
     // Starts a run; an absent value keeps the current one. Returns at once.
@@ -143,12 +134,8 @@ public:
     // Blocking, on a worker: the whole pipeline fed from the file, the report printed on standard output.
     virtual void debugRun(const std::filesystem::path& file, const std::string& target, const std::string& provider,
                           std::stop_token stop);
-    // Writes straight into the shown sentences, for the transcript views' checks.
-    virtual void debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done);
-    virtual void debugRevise(const std::string& text, bool done);
-    // The pause after the development run's `count`-th block: to its due time on the run's clock in real time,
-    // else 20 ms.
-    static void pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start, std::stop_token stop);
+    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
+    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
 
     // --- Audio intake, lag and pumps ---
     // One block of 16 kHz mono samples, on the main thread.
@@ -173,10 +160,9 @@ public:
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterIntake& intake() { return intake_; }
     const InterpreterIntake& intake() const { return intake_; }
+    InterpreterTranslation& translation() { return translation_; }
+    const InterpreterTranslation& translation() const { return translation_; }
     std::size_t draftAt() const { return draftAt_; }
-    bool finishSent() const { return finishSent_; }
-    const std::string& localPending() const { return localPending_; }
-    const std::vector<std::string>& speechQueue() const { return speechQueue_; }
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
     SessionRecorder* recorder() const { return recorder_.get(); }
     const std::map<std::int64_t, Clock::Date>& sentenceHeardAt() const { return sentenceHeardAt_; }
@@ -184,8 +170,6 @@ public:
     int tapGeneration() const { return tapGeneration_; }
     const InputRestarts& tapRestarts() const { return tapRestarts_; }
     const InputRestarts& inputRestarts() const { return inputRestarts_; }
-    std::int64_t transcriptGeneration() const { return transcriptGeneration_; }
-    std::int64_t languageGeneration() const { return languageGeneration_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
 
@@ -207,17 +191,15 @@ protected:
     Clock& clock_;
 
 private:
-    friend class InterpreterRecognition;
-    friend class InterpreterTranslation;
     struct Starting;
 
     void wireMicrophone();
     void wireSpeech();
+    void wireRoads();
     std::string text(std::string_view key, const TextParams& params = {}) const;
     void failRun(const std::string& message);
 
     // Starting and steering.
-    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
     std::shared_ptr<SpeechRecognizer> makeRecognizer();
@@ -237,18 +219,8 @@ private:
     void recordingFailed(const std::string& id, const std::exception_ptr& error);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
-    // Shows the lines of the unrecognised phrases that came after at most `upTo` queued texts.
-    void placeLost(std::int64_t upTo);
     void waitToFinish(std::int64_t token, std::stop_token stop);
 
-    // The development run.
-    void debugWarmUp(const std::vector<float>& samples, const std::string& target, std::stop_token stop);
-    void debugMark(const std::string& event, std::stop_token stop);
-    void debugDrain(Clock::Instant limit, bool realtime, std::stop_token stop);
-    void debugReport(const std::string& provider, const std::string& target, Clock::Instant runStart,
-                     const DebugEnvironment::Values& values, std::stop_token stop);
-    void debugStopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop);
-    void restoreDebugFields();
     void bumpSessionsVersion();
 
     // Sources and the system-audio tap.
@@ -268,11 +240,8 @@ private:
     // Plain.
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
-    std::int64_t transcriptGeneration_ = 0;
-    std::int64_t languageGeneration_ = 0;
-    std::vector<std::string> speechQueue_;
-    std::string localPending_;
-    bool finishSent_ = true;
+    InterpreterTranslation translation_;
+    InterpreterRecognition recognition_;
     std::size_t draftAt_ = 0;
     bool cloudDraftBusy_ = false;
     std::set<std::int64_t> spokenIds_;
@@ -281,18 +250,7 @@ private:
     InputRestarts inputRestarts_;
     InputRestarts tapRestarts_;
     int tapGeneration_ = 0;
-    double finishAfterMs_ = finishAfterMsDefault;
     std::map<std::int64_t, Clock::Date> sentenceHeardAt_;
-    std::optional<Clock::Date> speechQueueEnd_;
-    std::optional<Clock::Date> lastHeardEnd_;
-    std::string retriedSpeech_;
-    Clock::Date finishNotBefore_ = Clock::Date::min();
-    int finishRetries_ = 0;
-    int cloudRetries_ = 0;
-    int asrFailures_ = 0;
-    int asrTimeouts_ = 0;
-    std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language
-    Interpreter::LostPhrases lost_;
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write

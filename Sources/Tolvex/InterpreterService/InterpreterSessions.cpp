@@ -76,11 +76,8 @@ void InterpreterService::continueSession(const std::string& id) {
 }
 
 void InterpreterService::forgetPending() {
-    ++transcriptGeneration_;
     intake_.clear();
-    speechQueue_.clear();
-    localPending_.clear();
-    lost_.forget();
+    translation_.forget();
 }
 
 void InterpreterService::loadSession(const std::string& id) {
@@ -118,8 +115,7 @@ void InterpreterService::newSession() {
     setSentences({});
     setDraft("");
     sentenceHeardAt_.clear();
-    speechQueueEnd_.reset();
-    lastHeardEnd_.reset();
+    translation_.forgetHeardEnds();
     setLag(std::nullopt);
     InterpreterRun::cancel(lagWatch_);
 }

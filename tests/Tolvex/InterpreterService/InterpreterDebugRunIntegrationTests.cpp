@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "Concurrency/Task.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "Tolvex/InterpreterService/DebugRunFixture.hpp"
 
 namespace tolvex::test {
@@ -33,7 +34,7 @@ TEST(DevelopmentRunPacing, RealTimeKeepsToTheDueTimesAndFastRunsPauseBriefly) {
         clock.advance(test.sinceStart);
         std::int64_t count = test.count;
         auto paced = Task<void>::spawn(
-            [&](std::stop_token stop) { InterpreterService::pace(clock, count, test.realtime, start, stop); });
+            [&](std::stop_token stop) { InterpreterDebugRun::pace(clock, count, test.realtime, start, stop); });
         if (test.sleeps > 0ms) {
             clock.waitForSleepers(1);
             clock.advance(test.sleeps - 1ms);
@@ -86,15 +87,15 @@ TEST_F(DebugRun, ARunThatCannotStartSaysWhy) {
 }
 
 TEST_F(DebugRun, TheTranscriptViewsCanBeFedDirectly) {
-    service->debugRevise("nothing", true);
+    InterpreterDebugRun::revise(*service, "nothing", true);
     EXPECT_TRUE(service->sentences().empty());
-    service->debugAppend("One", "dr", false);
-    service->debugAppend(std::nullopt, "draft", false);
-    service->debugRevise("One, two.", true);
+    InterpreterDebugRun::append(*service, "One", "dr", false);
+    InterpreterDebugRun::append(*service, std::nullopt, "draft", false);
+    InterpreterDebugRun::revise(*service, "One, two.", true);
     ASSERT_EQ(service->sentences().size(), 1u);
     EXPECT_EQ(service->sentences()[0], (InterpretedSentence{1, "", "One, two.", 1, true, std::nullopt}));
     EXPECT_EQ(service->draft(), "draft");
-    service->debugAppend("Three", "", false);
+    InterpreterDebugRun::append(*service, "Three", "", false);
     EXPECT_EQ(service->sentences()[1].id, 2);
 }
 

@@ -96,7 +96,7 @@ protected:
     // Nothing waits for or runs a recognition or a translation.
     bool idle() const {
         return service->intake().queue().empty() && !service->asrBusy() && !service->llmBusy() &&
-               service->speechQueue().empty();
+               service->translation().queue().empty();
     }
 
     // Starts a run from the computer's sound and waits until it listens and the local model is warmed up.
@@ -145,7 +145,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
     }
     EXPECT_EQ(translations(), (std::vector<std::string>{"Мы пришли домой.", "И потом мы"}));
     EXPECT_EQ(service->draft(), "");
-    EXPECT_EQ(service->localPending(), "");
+    EXPECT_EQ(service->translation().localPending(), "");
     // The closing request carries the earlier turn as its context.
     const auto bodies = llama.bodies(chatPath);
     const auto closing = std::find_if(bodies.begin(), bodies.end(), [](const nlohmann::json& body) {

@@ -284,7 +284,7 @@ TEST_F(InterpreterStart, TheTickAsksForTheClosingTurnOnceAfterAPauseInAnUnfinish
     hear(silenceOf(9600));
     pass(1s);
     EXPECT_EQ(service->llmPumps(), std::vector<bool>{true});
-    EXPECT_TRUE(service->finishSent());
+    EXPECT_TRUE(service->translation().finishSent());
 }
 
 TEST_F(InterpreterStart, TheAudioLogWritesALineAtMostEveryTwoSecondsAfterTheFirstTick) {
