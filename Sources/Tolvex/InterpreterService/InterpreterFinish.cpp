@@ -25,7 +25,7 @@ constexpr std::chrono::seconds caughtUpTime{2};
 
 void InterpreterService::finishAndStop() {
     if (!running() || status() != Status::listening) return stop();
-    stopCapture();
+    capture_.stop();
     InterpreterRun::cancel(tick_);
     intake_.finish();
     speech_->stop();

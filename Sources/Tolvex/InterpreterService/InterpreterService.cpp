@@ -54,40 +54,20 @@ std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::stri
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
     : InterpreterObserved(clock),
       state_(state),
-      microphone_(std::move(microphone)),
       clock_(clock),
       run_(clock, [this] { return session(); }),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
       translation_(run_, *this, state, intake_),
-      recognition_(run_, *this, state, intake_, translation_) {
+      recognition_(run_, *this, state, intake_, translation_),
+      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
     setTargetLang(
         nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
-    outsoundBinary = [] { return HelperBinaries::path("outsound"); };
-    makeOutsound = [](const std::filesystem::path& binary, bool capture, auto onAudio, auto onEvent) {
-        return std::make_shared<OutsoundTap>(binary, capture, DebugEnvironment::values(), std::move(onAudio),
-                                             std::move(onEvent));
-    };
-    wireMicrophone();
     wireSpeech();
-    wireRoads();
-}
-
-// The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a
-// stand-in of the views' tests) has no microphone to listen to.
-void InterpreterService::wireMicrophone() {
-    if (!microphone_) return;
-    microphone_->setKeep(false);
-    microphone_->setOnSamples([this, life = run_.life()](std::span<const float> chunk) {
-        InterpreterRun::post(life,
-                             [this, samples = std::vector<float>(chunk.begin(), chunk.end())] { micBlock(samples); });
-    });
-    microphone_->setOnInterrupted([this, life = run_.life()] {
-        if (!life.expired()) inputChanged();
-    });
+    wireParts();
 }
 
 // The speech queue calls these on the main thread; none does anything once the service is going.
@@ -101,7 +81,7 @@ void InterpreterService::wireSpeech() {
     };
     speech_->willSpeak = [this, life] {
         if (life.expired()) return;
-        translationSounds_ = true;
+        capture_.voiceStarts();
         dropHeardAudio(true, true);
     };
     speech_->onPlayed = [this, life](const std::vector<float>& samples) {
@@ -112,8 +92,8 @@ void InterpreterService::wireSpeech() {
     };
 }
 
-// The recognition and the translation call back into the service's own steps, which tests look into.
-void InterpreterService::wireRoads() {
+// The parts call back into the service's own steps, which tests look into.
+void InterpreterService::wireParts() {
     recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
         return recognize(recognizer, std::move(samples), stop);
     };
@@ -130,6 +110,10 @@ void InterpreterService::wireRoads() {
         saveSessionSoon();
     };
     translation_.saveSoon = [this] { saveSessionSoon(); };
+    capture_.onAudio = [this](std::span<const float> samples) { onAudio(samples); };
+    capture_.failRun = [this](const std::string& message) { failRun(message); };
+    capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
+    capture_.dropHeard = [this](bool keepHeard, bool keepNoise) { dropHeardAudio(keepHeard, keepNoise); };
 }
 
 InterpreterService::~InterpreterService() { run_.end(); }
@@ -221,7 +205,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
         run_.onMain(stop, [&, &service = *this]() { return service.prepareStart(source, sourceLang, targetLang); });
     if (!starting || !*starting) return;
     const auto [token, server, microphone, askPermission] = **starting;
-    if (microphone && !listenToMicrophone(token, *microphone, askPermission, stop)) return;
+    if (microphone && !capture_.listen(token, *microphone, askPermission, stop)) return;
     std::optional<std::string> failure;
     try {
         server->prepare(stop);
@@ -250,14 +234,13 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         state_.save({{"interpreterSource", source},
                      {"interpreterSourceLang", sourceLang},
                      {"interpreterTargetLang", targetLang}});
-    stopCapture();
+    capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
     setResumeOffer(std::nullopt);
     if (!record()) setRecord(state_.sessions().create(sourceLang, targetLang));
     advanceSession();
     const std::int64_t token = session();
-    inputRestarts_.reset();
-    tapRestarts_.reset();
+    capture_.restart();
     recognition_.restart();
     translation_.lost().countAgain();
     cloudDraftBusy_ = false;
@@ -308,7 +291,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     if (debugNoCapture()) return starting;
     if (source == "system") {
         try {
-            startSystemTap(token, true);
+            capture_.startTap(token, true);
         } catch (const std::exception& error) {
             failRun(error.what());
             return std::nullopt;
@@ -316,7 +299,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         return starting;
     }
     starting.microphone = source;
-    if (!microphonePermission.authorized()) starting.askPermission = microphonePermission.request;
+    if (!capture_.microphonePermission.authorized()) starting.askPermission = capture_.microphonePermission.request;
     return starting;
 }
 
@@ -336,86 +319,9 @@ std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
         DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
 }
 
-// Asks for the microphone when needed and starts it on this worker; true when the run listens to it now. A start
-// goes on only while its run, its source and its own attempt hold and the microphone runs: a capture stop meanwhile
-// has ended it, and its microphone must not feed a source that has moved on.
-bool InterpreterService::listenToMicrophone(std::int64_t token, const std::string& id,
-                                            const std::function<bool()>& askPermission, std::stop_token stop) {
-    const bool granted = !askPermission || askPermission();
-    const auto attempt = run_.onMain(stop, [&, &service = *this]() -> std::optional<std::int64_t> {
-        if (service.session() != token || service.source() != id) return std::nullopt;
-        if (!granted) {
-            service.failRun(service.text("voice.noMicrophone"));
-            return std::nullopt;
-        }
-        service.micStarting_ = true;
-        return ++service.micAttempt_;
-    });
-    if (!attempt || !*attempt) return false;
-    const std::string device = id.substr(4);
-    std::optional<std::string> failure;
-    try {
-        if (!microphone_) throw ModelError::keyed("err.noMicInput");
-        microphone_->start(device.empty() || device == "default" ? std::nullopt : std::optional(device), false);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    const auto listening = run_.onMain(stop, [&, &service = *this]() {
-        const bool current = service.micAttempt_ == **attempt;
-        if (current) service.micStarting_ = false;
-        if (service.session() != token || service.source() != id) return false;
-        if (failure) {
-            if (current) service.failRun(service.text("interp.micError", {{"error", *failure}}));
-            return false;
-        }
-        if (!current || !service.microphone_ || !service.microphone_->running()) return false;
-        service.setMicRunning(true);
-        try {
-            service.startSystemTap(token, false);
-        } catch (const std::exception& error) {
-            service.voiceOutputFailed(error.what());
-        }
-        return true;
-    });
-    return listening && *listening;
-}
-
 void InterpreterService::releaseServer() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server())) state_.whisperPool().release(local);
     setServer(nullptr);
-}
-
-void InterpreterService::startSystemTap(std::int64_t token, bool capture) {
-    const auto binary = outsoundBinary();
-    if (!binary) throw ModelError::keyed("err.helperMissing", {{"name", "outsound"}});
-    const int generation = ++tapGeneration_;
-    auto onAudio = [this, life = run_.life(), token](std::vector<float> samples) {
-        InterpreterRun::post(life, [this, token, samples = std::move(samples)] {
-            if (session() == token) this->onAudio(samples);
-        });
-    };
-    auto onEvent = [this, life = run_.life(), generation, token, capture](const OutsoundTap::Event& event) {
-        InterpreterRun::post(life, [this, generation, token, capture, event] {
-            if (tapGeneration_ == generation) tapEvent(event, token, capture);
-        });
-    };
-    setTap(makeOutsound(*binary, capture, std::move(onAudio), std::move(onEvent)));
-    speech_->syncDuck();
-}
-
-// Also ends a microphone start that has not returned yet: AudioRecorder::stop ends a start under way.
-void InterpreterService::stopCapture() {
-    InterpreterRun::cancel(inputRestart_);
-    InterpreterRun::cancel(tapRestart_);
-    if (tap()) {
-        tap()->stop();
-        setTap(nullptr);
-    }
-    speech_->helperGone();
-    ++micAttempt_;
-    if (microphone_ && (micRunning() || micStarting_)) microphone_->stop();
-    micStarting_ = false;
-    setMicRunning(false);
 }
 
 void InterpreterService::warmUpTranslation() {
@@ -470,7 +376,7 @@ void InterpreterService::stop() {
     setRunning(false);
     speech_->stop();
     closeRecorder();
-    stopCapture();
+    capture_.stop();
     InterpreterRun::cancel(tick_);
     releaseServer();
     intake_.clearQueue();
@@ -545,7 +451,7 @@ void InterpreterService::speakNewSentences() {
 
 void InterpreterService::setSource(const std::string& id) {
     if (status() == Status::listening && running() && !debugNoCapture() && id != source()) {
-        run_.spawn([this, id](std::stop_token stop) { switchSource(id, stop); });
+        run_.spawn([this, id](std::stop_token stop) { capture_.switchTo(id, stop); });
     } else if (status() == Status::listening || status() == Status::starting) {
         start(id);
     } else {
@@ -554,107 +460,7 @@ void InterpreterService::setSource(const std::string& id) {
     }
 }
 
-void InterpreterService::switchSource(const std::string& id, std::stop_token stop) {
-    const auto next = run_.onMain(stop, [&, &service = *this]() -> std::optional<Starting> {
-        const std::int64_t token = service.session();
-        service.state_.save({{"interpreterSource", id}});
-        service.dropHeardAudio(true, false);
-        service.stopCapture();
-        service.setSourceValue(id);
-        service.setSilentOutsound(false);
-        service.intake_.restartPeak();
-        service.inputRestarts_.reset();
-        service.tapRestarts_.reset();
-        if (id == "system") {
-            try {
-                service.startSystemTap(token, true);
-            } catch (const std::exception& error) {
-                service.tapFailed(true, error.what());
-            }
-            return std::nullopt;
-        }
-        Starting starting{token, nullptr, id};
-        if (!service.microphonePermission.authorized()) starting.askPermission = service.microphonePermission.request;
-        return starting;
-    });
-    if (next && *next) listenToMicrophone((*next)->token, id, (*next)->askPermission, stop);
-}
-
-// A capturing helper's trouble ends the run; a play-only helper's only costs the voice.
-void InterpreterService::tapFailed(bool capture, const std::string& error) {
-    if (capture)
-        failRun(text("interp.outsoundFailed", {{"error", error}}));
-    else
-        voiceOutputFailed(error);
-}
-
-void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture) {
-    if (token != session()) return;
-    if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event)) {
-        speech_->helperSpeaking(speaking->active);
-        if (isMicSource()) dropHeardAudio(translationSounds_, true);
-        if (!speaking->active) translationSounds_ = false;
-    } else if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) {
-        tapFailed(capture, error->message);
-    } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
-        setTap(nullptr);
-        speech_->helperGone();
-        const auto& end = exited->termination;
-        const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
-        if (!running() || (!killed && end.status == 0)) return;
-        if (killed)
-            replaceKilledTap(capture, end.description());
-        else if (end.status == 3)
-            restartSystemTap(capture);
-        else
-            tapFailed(capture, end.description());
-    }
-}
-
-// A killed helper left the other programs lowered and the voice without a player: its successor starts at once,
-// gives back what the record of the killed one holds and takes over the ducking and the voice.
-void InterpreterService::replaceKilledTap(bool capture, const std::string& death) {
-    InterpreterRun::cancel(tapRestart_);
-    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, death);
-    try {
-        startSystemTap(session(), capture);
-    } catch (const std::exception& error) {
-        tapFailed(capture, error.what());
-    }
-}
-
-void InterpreterService::restartSystemTap(bool capture) {
-    const std::int64_t token = session();
-    if (tap()) tap()->stop();
-    setTap(nullptr);
-    speech_->helperGone();
-    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, text("err.inputKeepsChanging"));
-    InterpreterRun::cancel(tapRestart_);
-    tapRestart_ = run_.launch([this, token, capture](std::stop_token stop) {
-        clock_.waitUntil(clock_.now() + settleTime, stop);
-        if (stop.stop_requested()) return;
-        run_.onMain(stop, [token, capture, &service = *this]() {
-            if (service.session() != token || !service.running() || service.status() != Status::listening ||
-                service.tap() || (service.source() == "system") != capture)
-                return false;
-            service.tapRestart_.reset();
-            try {
-                service.startSystemTap(token, capture);
-            } catch (const std::exception& error) {
-                service.tapFailed(capture, error.what());
-            }
-            return true;
-        });
-    });
-}
-
 // --- Audio intake ---
-
-// A microphone block counts only while this service's microphone is the run's source: blocks still on their way
-// from a microphone that was stopped for another source stay out of the intake.
-void InterpreterService::micBlock(std::span<const float> samples) {
-    if (micRunning() && isMicSource()) onAudio(samples);
-}
 
 void InterpreterService::onAudio(std::span<const float> samples) {
     if (!running() || samples.empty() || inputMuted()) return;
@@ -687,45 +493,6 @@ void InterpreterService::noteSpoken(int id) {
     const double seconds = std::chrono::duration<double>(clock_.date() - heard->second).count();
     setLag(seconds > 0 ? seconds : 0);
     watchLagEnd();
-}
-
-void InterpreterService::inputChanged() {
-    if (!running() || !isMicSource() || !micRunning()) return;
-    const std::int64_t token = session();
-    dropHeardAudio(true, false);
-    InterpreterRun::cancel(inputRestart_);
-    inputRestart_ = run_.launch([this, token](std::stop_token stop) { restartMicrophone(token, stop); });
-}
-
-void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token stop) {
-    clock_.waitUntil(clock_.now() + settleTime, stop);
-    if (stop.stop_requested()) return;
-    // The device to restart, none when refused, or nothing at all when the restart is no longer wanted.
-    using Device = std::optional<std::optional<std::string>>;
-    const auto device = run_.onMain(stop, [token, &service = *this]() -> std::optional<Device> {
-        if (service.session() != token || !service.running() || service.status() != Status::listening ||
-            !service.micRunning() || !service.isMicSource())
-            return std::nullopt;
-        service.inputRestart_.reset();
-        if (!service.inputRestarts_.allow(service.clock_.now())) {
-            service.failRun(
-                service.text("interp.micError", {{"error", ModelError::keyed("err.inputKeepsChanging").message()}}));
-            return Device();
-        }
-        const std::string uid = service.source().substr(4);
-        return Device(uid.empty() || uid == "default" ? std::nullopt : std::optional(uid));
-    });
-    if (!device || !*device || !**device) return;
-    try {
-        microphone_->start(***device, false);
-    } catch (const std::exception& error) {
-        run_.onMain(stop, [token, failure = std::string(error.what()), &service = *this]() {
-            if (service.session() != token || !service.running()) return false;
-            service.setMicRunning(false);
-            service.failRun(service.text("interp.micError", {{"error", failure}}));
-            return true;
-        });
-    }
 }
 
 void InterpreterService::updateDraft(std::stop_token stop) {

@@ -27,6 +27,7 @@
 #include "Interpreter/LostPhrases.hpp"
 #include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
+#include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
@@ -59,9 +60,6 @@ public:
         std::string title;
         bool operator==(const SessionOnScreen&) const = default;
     };
-    using MakeOutsound = std::function<std::shared_ptr<OutsoundHelper>(
-        const std::filesystem::path& binary, bool capture, std::function<void(std::vector<float> samples)> onAudio,
-        std::function<void(const OutsoundTap::Event& event)> onEvent)>;
     using Interpret = InterpreterTranslation::Interpret;
 
     static constexpr std::size_t silenceTestSamples = 160000;
@@ -69,7 +67,6 @@ public:
     static constexpr std::size_t cloudDraftGrowth = 32000;
     static constexpr std::size_t draftLimit = 448000;
     static constexpr std::chrono::milliseconds tickPeriod{250};
-    static constexpr std::chrono::milliseconds settleTime{InputRestarts::settleMs};
 
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
     ~InterpreterService() override;
@@ -142,7 +139,6 @@ public:
     void onAudio(std::span<const float> samples);
     void dropHeardAudio(bool keepHeard, bool keepNoise);
     void noteSpoken(int id);
-    void inputChanged();
     virtual void noteHeard(std::optional<Clock::Date> at);
     virtual void watchLagEnd();
     // Whether nothing waits and nothing runs anywhere from the heard audio to the voice.
@@ -158,6 +154,7 @@ public:
 
     // --- Plain state the tests and the pumps read ---
     InterpreterSpeech& speech() { return *speech_; }
+    InterpreterCapture& capture() { return capture_; }
     InterpreterIntake& intake() { return intake_; }
     const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
@@ -167,16 +164,10 @@ public:
     SessionRecorder* recorder() const { return recorder_.get(); }
     const std::map<std::int64_t, Clock::Date>& sentenceHeardAt() const { return sentenceHeardAt_; }
     const std::optional<bool>& sessionSaves() const { return sessionSaves_; }
-    int tapGeneration() const { return tapGeneration_; }
-    const InputRestarts& tapRestarts() const { return tapRestarts_; }
-    const InputRestarts& inputRestarts() const { return inputRestarts_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
 
     // --- Seams, set right after construction (main thread) ---
-    MicrophonePermission microphonePermission;
-    std::function<std::optional<std::filesystem::path>()> outsoundBinary;
-    MakeOutsound makeOutsound;
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
     std::shared_ptr<SpeechRecognizer> recognizerForTesting;
     Interpret interpretForTesting;
@@ -187,15 +178,13 @@ public:
 
 protected:
     AppState& state_;
-    const std::shared_ptr<MicrophoneCapture> microphone_;
     Clock& clock_;
 
 private:
     struct Starting;
 
-    void wireMicrophone();
     void wireSpeech();
-    void wireRoads();
+    void wireParts();
     std::string text(std::string_view key, const TextParams& params = {}) const;
     void failRun(const std::string& message);
 
@@ -203,11 +192,7 @@ private:
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
     std::shared_ptr<SpeechRecognizer> makeRecognizer();
-    bool listenToMicrophone(std::int64_t token, const std::string& id, const std::function<bool()>& askPermission,
-                            std::stop_token stop);
     void releaseServer();
-    void startSystemTap(std::int64_t token, bool capture);
-    void stopCapture();
     void warmUpTranslation();
     void voiceOutputFailed(const std::string& text);
     void startTick(std::int64_t token);
@@ -224,16 +209,9 @@ private:
     void bumpSessionsVersion();
 
     // Sources and the system-audio tap.
-    void switchSource(const std::string& id, std::stop_token stop);
-    void tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture);
-    void tapFailed(bool capture, const std::string& error);
-    void restartSystemTap(bool capture);
-    void replaceKilledTap(bool capture, const std::string& death);
 
     // Intake.
-    void micBlock(std::span<const float> samples);
     void kickAsr();
-    void restartMicrophone(std::int64_t token, std::stop_token stop);
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
 
@@ -242,25 +220,18 @@ private:
     InterpreterIntake intake_;
     InterpreterTranslation translation_;
     InterpreterRecognition recognition_;
+    InterpreterCapture capture_;
     std::size_t draftAt_ = 0;
     bool cloudDraftBusy_ = false;
     std::set<std::int64_t> spokenIds_;
     std::optional<bool> sessionSaves_;
-    bool translationSounds_ = false;
-    InputRestarts inputRestarts_;
-    InputRestarts tapRestarts_;
-    int tapGeneration_ = 0;
     std::map<std::int64_t, Clock::Date> sentenceHeardAt_;
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
     std::optional<std::stop_source> saveTask_;
-    bool micStarting_ = false;     // a microphone start has not returned yet
-    std::int64_t micAttempt_ = 0;  // every microphone start and capture stop takes a new number
     std::optional<std::stop_source> tick_;
     std::optional<std::stop_source> finishing_;
-    std::optional<std::stop_source> inputRestart_;
-    std::optional<std::stop_source> tapRestart_;
     std::optional<std::stop_source> lagWatch_;
 };
 

@@ -281,7 +281,7 @@ protected:
                std::to_string(service->intake().phraseCount()) + " (" +
                std::to_string(service->intake().queue().size()) + " waiting, busy " +
                std::to_string(service->asrBusy()) + "), muted " + std::to_string(service->inputMuted()) + ", tap " +
-               std::to_string(service->tapGeneration());
+               std::to_string(service->capture().tapGeneration());
     }
 
     // Ends the run, which then is the saved session with its two tracks.

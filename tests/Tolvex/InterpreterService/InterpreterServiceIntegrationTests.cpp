@@ -120,16 +120,16 @@ TEST_F(InterpreterOnPulseAudio, TheComputersSoundIsCutIntoPhrasesAndCaptureGoesO
     ASSERT_TRUE(service->tap());
     heardInPhrases("one");
 
-    const int generation = service->tapGeneration();
+    const int generation = service->capture().tapGeneration();
     pulse.pactl({"set-default-sink", "two"});
-    ASSERT_TRUE(runUntil([&] { return service->tapGeneration() == generation + 1 && service->tap(); }));
+    ASSERT_TRUE(runUntil([&] { return service->capture().tapGeneration() == generation + 1 && service->tap(); }));
     // The new helper's first sound may come a block of the idle output later: it is heard before speech is played.
     const auto restarted = service->intake().samples();
     ASSERT_TRUE(runUntil([&] { return service->intake().samples() > restarted + 32000; }));
     const auto more = sentence("And here is one more sentence for the new output.");
     playApart({more.first}, "two");
     ASSERT_TRUE(runUntil([&] { return service->intake().queue().size() == 4; }, std::chrono::seconds(5)));
-    EXPECT_EQ(service->tapGeneration(), generation + 1) << "the helper restarted more than once";
+    EXPECT_EQ(service->capture().tapGeneration(), generation + 1) << "the helper restarted more than once";
     EXPECT_EQ(service->status(), Service::Status::listening);
 }
 

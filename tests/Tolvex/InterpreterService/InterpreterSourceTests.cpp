@@ -212,7 +212,7 @@ TEST_F(InterpreterSource, OfTwoQuickSwitchesTheFirstStopsAfterItsPermissionWait)
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
     std::atomic<int> asked = 0;
-    service->microphonePermission.request = [&asked, answered] {
+    service->capture().microphonePermission.request = [&asked, answered] {
         ++asked;
         answered.wait();
         return true;
