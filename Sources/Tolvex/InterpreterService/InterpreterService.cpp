@@ -42,6 +42,9 @@ namespace {
 
 using Service = InterpreterService;
 
+constexpr std::chrono::seconds finishLimit{12};
+constexpr std::chrono::milliseconds finishPoll{100};
+
 // A stored text that counts only when it is a non-empty text.
 std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::string_view key) {
     auto value = settings.string(key);
@@ -60,7 +63,8 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       intake_(clock, state.settings(), *this),
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, intake_, translation_),
-      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)) {
+      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
+      lagWatch_(run_, *this, state) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -77,7 +81,7 @@ void InterpreterService::wireSpeech() {
     speech_->isLive = [this, life] { return !life.expired() && running(); };
     speech_->isMicSource = [this, life] { return !life.expired() && isMicSource(); };
     speech_->didStart = [this, life](int id) {
-        if (!life.expired()) noteSpoken(id);
+        if (!life.expired()) lagWatch_.noteSpoken(id);
     };
     speech_->willSpeak = [this, life] {
         if (life.expired()) return;
@@ -105,7 +109,7 @@ void InterpreterService::wireParts() {
     translation_.feature = [this] { return usageFeature(); };
     translation_.seam = [this] { return interpretForTesting; };
     translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
-        noteHeard(heardEnd);
+        lagWatch_.noteHeard(heardEnd);
         speakNewSentences();
         saveSessionSoon();
     };
@@ -114,6 +118,11 @@ void InterpreterService::wireParts() {
     capture_.failRun = [this](const std::string& message) { failRun(message); };
     capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
     capture_.dropHeard = [this](bool keepHeard, bool keepNoise) { dropHeardAudio(keepHeard, keepNoise); };
+    lagWatch_.caughtUp = [this] {
+        return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
+               translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
+    };
+    lagWatch_.provider = [this] { return usedProvider(); };
 }
 
 InterpreterService::~InterpreterService() { run_.end(); }
@@ -394,6 +403,51 @@ void InterpreterService::stop() {
     flushSession();
 }
 
+void InterpreterService::finishAndStop() {
+    if (!running() || status() != Status::listening) return stop();
+    capture_.stop();
+    InterpreterRun::cancel(tick_);
+    intake_.finish();
+    speech_->stop();
+    setStatus(Status::finishing);
+    const std::int64_t token = session();
+    kickAsr();
+    InterpreterRun::cancel(finishing_);
+    finishing_ = run_.launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
+}
+
+// Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or
+// the time is up; a stop meanwhile leaves another run number behind, which ends the wait.
+void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) {
+    enum class Next { wait, ask, end };
+    const Clock::Date deadline = clock_.date() + finishLimit;
+    bool asked = false;
+    for (;;) {
+        const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
+            if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
+            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
+            if (asked) return Next::end;
+            const auto& open = service.transcript().open;
+            const bool unfinished = !open.empty() && !open.back().done;
+            if (service.translation_.queue().empty() && service.translation_.localPending().empty() && !unfinished)
+                return Next::end;
+            return Next::ask;
+        });
+        if (!next) return;
+        if (*next == Next::end) break;
+        if (*next == Next::wait) {
+            clock_.waitUntil(clock_.now() + finishPoll, stop);
+            continue;
+        }
+        pumpLlm(true, stop);
+        asked = true;
+    }
+    run_.onMain(stop, [token, &service = *this]() {
+        if (service.session() == token) service.stop();
+        return true;
+    });
+}
+
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
     if (state_.settings().boolean("interpreterTtsEnabled")) {
@@ -485,14 +539,6 @@ void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
     if (!intake_.drop(keepHeard, keepNoise)) return;
     translation_.reopenClosing();
     kickAsr();
-}
-
-void InterpreterService::noteSpoken(int id) {
-    const auto heard = sentenceHeardAt_.find(id);
-    if (heard == sentenceHeardAt_.end()) return;
-    const double seconds = std::chrono::duration<double>(clock_.date() - heard->second).count();
-    setLag(seconds > 0 ? seconds : 0);
-    watchLagEnd();
 }
 
 void InterpreterService::updateDraft(std::stop_token stop) {

@@ -29,6 +29,7 @@
 #include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
+#include "InterpreterService/InterpreterLagWatch.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
@@ -138,11 +139,6 @@ public:
     // One block of 16 kHz mono samples, on the main thread.
     void onAudio(std::span<const float> samples);
     void dropHeardAudio(bool keepHeard, bool keepNoise);
-    void noteSpoken(int id);
-    virtual void noteHeard(std::optional<Clock::Date> at);
-    virtual void watchLagEnd();
-    // Whether nothing waits and nothing runs anywhere from the heard audio to the voice.
-    bool caughtUp() const;
     // Blocking, on a worker: the text of one phrase, or the recogniser's error.
     virtual std::string recognize(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop);
     // Blocking, on workers; each touches the service in main-queue jobs.
@@ -155,6 +151,7 @@ public:
     // --- Plain state the tests and the pumps read ---
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterCapture& capture() { return capture_; }
+    InterpreterLagWatch& lagWatch() { return lagWatch_; }
     InterpreterIntake& intake() { return intake_; }
     const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
@@ -162,7 +159,6 @@ public:
     std::size_t draftAt() const { return draftAt_; }
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
     SessionRecorder* recorder() const { return recorder_.get(); }
-    const std::map<std::int64_t, Clock::Date>& sentenceHeardAt() const { return sentenceHeardAt_; }
     const std::optional<bool>& sessionSaves() const { return sessionSaves_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
@@ -221,18 +217,17 @@ private:
     InterpreterTranslation translation_;
     InterpreterRecognition recognition_;
     InterpreterCapture capture_;
+    InterpreterLagWatch lagWatch_;
     std::size_t draftAt_ = 0;
     bool cloudDraftBusy_ = false;
     std::set<std::int64_t> spokenIds_;
     std::optional<bool> sessionSaves_;
-    std::map<std::int64_t, Clock::Date> sentenceHeardAt_;
     std::optional<std::string> recordingFailedFor_;
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
     std::optional<std::stop_source> saveTask_;
     std::optional<std::stop_source> tick_;
     std::optional<std::stop_source> finishing_;
-    std::optional<std::stop_source> lagWatch_;
 };
 
 }  // namespace tolvex

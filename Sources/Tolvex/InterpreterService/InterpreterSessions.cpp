@@ -114,10 +114,8 @@ void InterpreterService::newSession() {
     spokenIds_.clear();
     setSentences({});
     setDraft("");
-    sentenceHeardAt_.clear();
     translation_.forgetHeardEnds();
-    setLag(std::nullopt);
-    InterpreterRun::cancel(lagWatch_);
+    lagWatch_.forget();
 }
 
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.

@@ -110,7 +110,7 @@ protected:
         std::vector<InterpretedSentence> sentences;
         for (const auto id : ids) sentences.push_back(sentenceOf(id, "Hello.", "Привет."));
         service->setSentences(sentences);
-        service->noteHeard(time.date() - ago);
+        service->lagWatch().noteHeard(time.date() - ago);
     }
 };
 
@@ -131,13 +131,13 @@ TEST_F(LagWatch, TheFirstAnswerThatFinishesASentenceMeasuresTheLag) {
         build({{"interpreterTtsEnabled", test.voice}});
         const auto at = time.date() - test.ago;
         answered({5, 6}, test.ago);
-        EXPECT_EQ(service->sentenceHeardAt(), (std::map<std::int64_t, Clock::Date>{{5, at}, {6, at}}));
+        EXPECT_EQ(service->lagWatch().heardAt(), (std::map<std::int64_t, Clock::Date>{{5, at}, {6, at}}));
         EXPECT_EQ(service->lag(), test.lag);
 
         service->setLag(std::nullopt);
         time.advance(1s);
         answered({5, 6}, 0s);
-        EXPECT_EQ(service->sentenceHeardAt().at(6), at) << "a revised sentence keeps its first time";
+        EXPECT_EQ(service->lagWatch().heardAt().at(6), at) << "a revised sentence keeps its first time";
         EXPECT_FALSE(service->lag()) << "nothing newly finished, nothing measured";
     }
 }
@@ -166,9 +166,9 @@ TEST_F(LagWatch, OnlyTheNewestHeardTimesAreKept) {
     std::vector<std::int64_t> ids;
     for (std::int64_t id = 1; id <= 401; ++id) ids.push_back(id);
     answered(ids, 1s);
-    ASSERT_EQ(service->sentenceHeardAt().size(), 200u);
-    EXPECT_EQ(service->sentenceHeardAt().begin()->first, 202);
-    EXPECT_EQ(service->sentenceHeardAt().rbegin()->first, 401);
+    ASSERT_EQ(service->lagWatch().heardAt().size(), 200u);
+    EXPECT_EQ(service->lagWatch().heardAt().begin()->first, 202);
+    EXPECT_EQ(service->lagWatch().heardAt().rbegin()->first, 401);
 }
 
 TEST_F(LagWatch, TheLagGoesTwoSecondsAfterTheServiceCaughtUp) {
