@@ -1,13 +1,15 @@
-// The live session of the interpreter: the offer to continue the last one, loading and starting sessions, writing
-// the live one to the session store, and the operations the session pages use on saved sessions.
+// The live session on its way to the session store, its recording, and the operations the session pages use on
+// saved sessions.
 
-#include <algorithm>
+#include "InterpreterService/InterpreterLiveSession.hpp"
+
 #include <iostream>
 
+#include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
-#include "Concurrency/OnMain.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
 #include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "State/AppState.hpp"
@@ -18,9 +20,7 @@ namespace tolvex {
 
 namespace {
 
-using Service = InterpreterService;
-
-constexpr std::size_t loadedSentences = 300;
+using LastSave = InterpreterObserved::LastSave;
 
 SessionSentence stored(const InterpretedSentence& sentence) {
     return {sentence.id, sentence.source, sentence.translation, sentence.joins, std::nullopt, sentence.lost};
@@ -39,155 +39,115 @@ std::string titleOf(const InterpreterSession& session) {
 
 }  // namespace
 
-void InterpreterService::begin() {
-    if (status() == Status::listening || status() == Status::starting || resumeOffer()) return;
-    const auto last = lastSession();
-    if (!last || last->sentences.empty()) return start();
-    const auto summary = Sessions::summarizeSession(*last);
-    setResumeOffer(ResumeOffer{last->id, summary.title.empty() ? Sessions::autoTitle(last->sentences) : summary.title,
-                               summary.count, summary.updatedAt});
+InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state)
+    : run_(run), shown_(shown), state_(state) {}
+
+std::string InterpreterLiveSession::text(std::string_view key, const TextParams& params) const {
+    return state_.t()(key, params);
 }
 
-std::optional<InterpreterSession> InterpreterService::lastSession() {
-    if (record()) {
-        auto flushed = flushSession();
-        return flushed ? flushed : record();
+bool InterpreterLiveSession::savesNow() const {
+    return state_.settings().boolean("interpreterSaveSessions") ||
+           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
+}
+
+bool InterpreterLiveSession::recordsSpeech(bool saves) const {
+    return saves && (state_.settings().boolean("interpreterRecordAudio") ||
+                     DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
+}
+
+std::optional<InterpreterSession> InterpreterLiveSession::last() {
+    if (shown_.record()) {
+        auto flushed = flush();
+        return flushed ? flushed : shown_.record();
     }
-    if (!sessionSaves_.value_or(savesSessionsNow())) return std::nullopt;
+    if (!saves()) return std::nullopt;
     const auto id = state_.settings().string("interpreterLastSessionId");
     if (!id || id->empty()) return std::nullopt;
     return state_.sessions().get(*id);
 }
 
-void InterpreterService::resume(bool continueLast) {
-    const auto offer = resumeOffer();
-    setResumeOffer(std::nullopt);
-    if (continueLast && offer)
-        loadSession(offer->id);
-    else
-        newSession();
-    start();
-}
-
-void InterpreterService::continueSession(const std::string& id) {
-    setResumeOffer(std::nullopt);
-    loadSession(id);
-    start();
-}
-
-void InterpreterService::forgetPending() {
-    intake_.clear();
-    translation_.forget();
-}
-
-void InterpreterService::loadSession(const std::string& id) {
-    if (record() && record()->id == id) return;
-    closeRecorder();
-    flushSession();
-    auto session = state_.sessions().get(id);
-    if (!session) return newSession();
-    auto continued = Sessions::continuation(session->sentences);
-    session->sentences = continued.sentences;
+void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
     recordUnsaved_ = false;
-    setRecord(std::move(session));
-    forgetPending();
-    InterpreterTranscript transcript{{}, {}, continued.nextId};
-    const std::size_t skipped = continued.sentences.size() - std::min(continued.sentences.size(), loadedSentences);
-    for (auto sentence = continued.sentences.begin() + static_cast<std::ptrdiff_t>(skipped);
-         sentence != continued.sentences.end(); ++sentence)
-        transcript.final.push_back(
-            {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
-    spokenIds_.clear();
-    for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
-    setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(this->transcript()));
-    setDraft("");
+    shown_.setRecord(std::move(record));
 }
 
-void InterpreterService::newSession() {
-    closeRecorder();
-    flushSession();
-    recordUnsaved_ = false;
-    setRecord(std::nullopt);
-    forgetPending();
-    setTranscript(Interpreter::emptyTranscript());
-    spokenIds_.clear();
-    setSentences({});
-    setDraft("");
-    translation_.forgetHeardEnds();
-    lagWatch_.forget();
-}
+void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
 
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
-std::optional<InterpreterSession> InterpreterService::flushSession() {
+std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     InterpreterRun::cancel(saveTask_);
-    if (!record()) return std::nullopt;
-    auto merged = Sessions::mergeSentences(record()->sentences, storedAll(Interpreter::allSentences(transcript())));
-    if (merged.empty()) return record();
-    if (merged == record()->sentences && !record()->title.empty() && !recordUnsaved_) return record();
-    editRecord([&](InterpreterSession& record) {
+    if (!shown_.record()) return std::nullopt;
+    auto merged =
+        Sessions::mergeSentences(shown_.record()->sentences, storedAll(Interpreter::allSentences(shown_.transcript())));
+    if (merged.empty()) return shown_.record();
+    if (merged == shown_.record()->sentences && !shown_.record()->title.empty() && !recordUnsaved_)
+        return shown_.record();
+    shown_.editRecord([&](InterpreterSession& record) {
         if (!record.titleEdited.value_or(false)) record.title = Sessions::autoTitle(merged);
-        record.updatedAt = InterpreterSessionStore::now(clock_);
-        record.sourceLang = sourceLang();
-        record.targetLang = targetLang();
+        record.updatedAt = InterpreterSessionStore::now(run_.clock());
+        record.sourceLang = shown_.sourceLang();
+        record.targetLang = shown_.targetLang();
         record.sentences = std::move(merged);
     });
     recordUnsaved_ = false;
-    if (!sessionSaves_.value_or(savesSessionsNow())) {
-        saveEnded(LastSave::none);
-        return record();
+    if (!saves()) {
+        shown_.saveEnded(LastSave::none);
+        return shown_.record();
     }
     try {
-        state_.sessions().save(*record());
+        state_.sessions().save(*shown_.record());
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
-        saveFailed(text("interp.saveFailed", {{"error", FileFailures::reason(std::current_exception(), state_.t())}}));
-        return record();
+        shown_.saveFailed(
+            text("interp.saveFailed", {{"error", FileFailures::reason(std::current_exception(), state_.t())}}));
+        return shown_.record();
     }
-    saveEnded(LastSave::succeeded);
-    if (state_.settings().string("interpreterLastSessionId") != record()->id && !debugNoCapture())
-        state_.save({{"interpreterLastSessionId", record()->id}});
-    bumpSessionsVersion();
-    return record();
+    shown_.saveEnded(LastSave::succeeded);
+    if (state_.settings().string("interpreterLastSessionId") != shown_.record()->id && !shown_.debugNoCapture())
+        state_.save({{"interpreterLastSessionId", shown_.record()->id}});
+    bumpVersion();
+    return shown_.record();
 }
 
-void InterpreterService::saveSessionSoon() {
+void InterpreterLiveSession::flushSoon() {
     InterpreterRun::cancel(saveTask_);
     saveTask_ = run_.launch([this](std::stop_token stop) {
-        if (!clock_.waitUntil(clock_.now() + std::chrono::seconds(1), stop)) return;
-        run_.onMain(stop, [&service = *this]() {
-            service.flushSession();
+        if (!run_.clock().waitUntil(run_.clock().now() + std::chrono::seconds(1), stop)) return;
+        run_.onMain(stop, [this]() {
+            flush();
             return true;
         });
     });
 }
 
-void InterpreterService::closeRecorder() {
+void InterpreterLiveSession::closeRecorder() {
     if (!recorder_) return;
     const auto recorder = std::move(recorder_);
-    setRecordingSpeech(false);
+    shown_.setRecordingSpeech(false);
     recorder->close();
-    bumpSessionsVersion();
+    bumpVersion();
 }
 
-void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) {
-    if (!recordsSpeech() || !record()) return closeRecorder();
-    if (!recorder_ || recorder_->sessionId() != record()->id) {
+void InterpreterLiveSession::record(std::span<const float> samples, bool gated) {
+    if (!recordsSpeech(saves()) || !shown_.record()) return closeRecorder();
+    if (!recorder_ || recorder_->sessionId() != shown_.record()->id) {
         closeRecorder();
-        const std::string id = record()->id;
+        const std::string id = shown_.record()->id;
         if (recordingFailedFor_ == id) return;
         try {
-            const auto url = state_.sessions().newRecordingURL(id, clock_.date());
+            const auto url = state_.sessions().newRecordingURL(id, run_.clock().date());
             auto onFailed = [this, life = run_.life(), id](const std::exception_ptr& error) {
                 if (!life.expired()) recordingFailed(id, error);
             };
-            recorder_ = std::make_unique<SessionRecorder>(id, url, isMicSource(), onFailed, recordingPartSeconds);
+            recorder_ =
+                std::make_unique<SessionRecorder>(id, url, shown_.isMicSource(), onFailed, recordingPartSeconds);
         } catch (const std::exception& error) {
             std::cout << "[interpreter] could not start recording: " << error.what() << std::endl;
             return recordingFailed(id, std::current_exception());
         }
-        setRecordingSpeech(true);
+        shown_.setRecordingSpeech(true);
     }
     if (gated)
         recorder_->skip(samples.size());
@@ -195,70 +155,50 @@ void InterpreterService::recordSpeech(std::span<const float> samples, bool gated
         recorder_->append(samples);
 }
 
-void InterpreterService::recordingFailed(const std::string& id, const std::exception_ptr& error) {
+void InterpreterLiveSession::recordingFailed(const std::string& id, const std::exception_ptr& error) {
     if (recordingFailedFor_ == id) return;
     recordingFailedFor_ = id;
     if (recorder_ && recorder_->sessionId() == id) closeRecorder();
-    if (!running() || !record() || record()->id != id) return;
+    if (!shown_.running() || !shown_.record() || shown_.record()->id != id) return;
     // Only the store's last write tells whether the session is still saved.
-    const char* key = lastSave() == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
-    showNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
+    const char* key = shown_.lastSave() == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
+    shown_.showNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
 }
 
-void InterpreterService::bumpSessionsVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
+void InterpreterLiveSession::bumpVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
 
-std::string InterpreterService::wholeTranslation() {
-    const auto flushed = flushSession();
-    const auto sentences = flushed ? flushed->sentences : storedAll(this->sentences());
+std::string InterpreterLiveSession::wholeTranslation(const std::vector<InterpretedSentence>& shown) {
+    const auto flushed = flush();
+    const auto sentences = flushed ? flushed->sentences : storedAll(shown);
     return Sessions::sessionText(sentences, Sessions::Side::translation);
 }
 
-std::optional<InterpreterSession> InterpreterService::session(const std::string& id) {
-    if (record() && record()->id == id)
-        if (auto flushed = flushSession()) return flushed;
+std::optional<InterpreterSession> InterpreterLiveSession::get(const std::string& id) {
+    if (shown_.record() && shown_.record()->id == id)
+        if (auto flushed = flush()) return flushed;
     return state_.sessions().get(id);
 }
 
-std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
-    if (!record()) return std::nullopt;
-    return SessionOnScreen{record()->id, titleOf(*record())};
+std::optional<InterpreterLiveSession::OnScreen> InterpreterLiveSession::onScreen() const {
+    if (!shown_.record()) return std::nullopt;
+    return OnScreen{shown_.record()->id, titleOf(*shown_.record())};
 }
 
-void InterpreterService::renameSession(const std::string& id, const std::string& title) {
-    flushSession();
+void InterpreterLiveSession::rename(const std::string& id, const std::string& title) {
+    flush();
     const auto renamed = state_.sessions().rename(id, title);
-    if (renamed && record() && record()->id == id)
-        editRecord([&](InterpreterSession& record) {
+    if (renamed && shown_.record() && shown_.record()->id == id)
+        shown_.editRecord([&](InterpreterSession& record) {
             record.title = renamed->title;
             record.titleEdited = renamed->titleEdited;
         });
-    bumpSessionsVersion();
+    bumpVersion();
 }
 
-void InterpreterService::deleteSession(const std::string& id) {
-    if (recorder_ && recorder_->sessionId() == id) closeRecorder();
-    state_.sessions().remove(id);
-    if (record() && record()->id == id) {
-        InterpreterRun::cancel(saveTask_);
-        recordUnsaved_ = false;
-        setRecord(std::nullopt);
-        setResumeOffer(std::nullopt);
-        forgetPending();
-        speech_->stop();
-        setTranscript(Interpreter::emptyTranscript());
-        spokenIds_.clear();
-        setSentences({});
-        setDraft("");
-        if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
-    }
-    if (state_.settings().string("interpreterLastSessionId") == id) state_.save({{"interpreterLastSessionId", ""}});
-    bumpSessionsVersion();
-}
-
-InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
-                                                        std::function<void(double percent)> onProgress,
-                                                        std::stop_token stop) {
-    const auto asked = run_.onMain(stop, [id, &service = *this]() { return service.session(id); });
+InterpreterSession InterpreterLiveSession::translate(const std::string& id, const std::string& target,
+                                                     std::function<void(double percent)> onProgress,
+                                                     std::stop_token stop) {
+    const auto asked = run_.onMain(stop, [this, id]() { return get(id); });
     if (!asked || !*asked) throw ModelError::keyed("err.sessionNotFound");
     const InterpreterSession& original = **asked;
     if (onProgress) onProgress(0);
@@ -279,19 +219,17 @@ InterpreterSession InterpreterService::translateSession(const std::string& id, c
             },
             {}, stop);
     }
-    const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), &service = *this]() {
-        auto current =
-            service.record() && service.record()->id == id ? service.record() : service.state_.sessions().get(id);
+    const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), this]() {
+        auto current = shown_.record() && shown_.record()->id == id ? shown_.record() : state_.sessions().get(id);
         if (!current) throw ModelError::keyed("err.sessionDeleted");
         auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
-        translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(service.clock_),
+        translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(run_.clock()),
                                 static_cast<std::int64_t>(count)};
         current->translations = std::move(translations);
-        if (service.record() && service.record()->id == id) service.setRecord(current);
+        if (shown_.record() && shown_.record()->id == id) shown_.setRecord(current);
         // A live session kept only in memory stays there.
-        if (service.sessionSaves_.value_or(service.savesSessionsNow()) || service.state_.sessions().get(id))
-            service.state_.sessions().save(*current);
-        service.bumpSessionsVersion();
+        if (saves() || state_.sessions().get(id)) state_.sessions().save(*current);
+        bumpVersion();
         return *current;
     });
     if (!updated) throw CancellationError();

@@ -44,6 +44,7 @@ using Service = InterpreterService;
 
 constexpr std::chrono::seconds finishLimit{12};
 constexpr std::chrono::milliseconds finishPoll{100};
+constexpr std::size_t loadedSentences = 300;
 
 // A stored text that counts only when it is a non-empty text.
 std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::string_view key) {
@@ -64,7 +65,8 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, intake_, translation_),
       capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
-      lagWatch_(run_, *this, state) {
+      lagWatch_(run_, *this, state),
+      live_(run_, *this, state) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -89,10 +91,10 @@ void InterpreterService::wireSpeech() {
         dropHeardAudio(true, true);
     };
     speech_->onPlayed = [this, life](const std::vector<float>& samples) {
-        if (!life.expired() && recorder_) recorder_->voice(samples);
+        if (!life.expired() && live_.recorder()) live_.recorder()->voice(samples);
     };
     speech_->onPlaybackInterrupted = [this, life] {
-        if (!life.expired() && recorder_) recorder_->interruptVoice();
+        if (!life.expired() && live_.recorder()) live_.recorder()->interruptVoice();
     };
 }
 
@@ -143,17 +145,10 @@ ModelFeature InterpreterService::usageFeature() const {
                : ModelFeature::interpreter;
 }
 
-bool InterpreterService::savesSessionsNow() const {
-    return state_.settings().boolean("interpreterSaveSessions") ||
-           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
-}
+bool InterpreterService::savesSessionsNow() const { return live_.savesNow(); }
 
-bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
-
-bool InterpreterService::recordsSpeech(bool saves) const {
-    return saves && (state_.settings().boolean("interpreterRecordAudio") ||
-                     DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
-}
+bool InterpreterService::recordsSpeech() const { return live_.recordsSpeech(live_.saves()); }
+bool InterpreterService::recordsSpeech(bool saves) const { return live_.recordsSpeech(saves); }
 
 std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
     if (state_.settings().boolean("interpreterTtsEnabled") && !state_.voiceReady())
@@ -238,7 +233,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
 std::optional<InterpreterService::Starting> InterpreterService::prepareStart(const std::string& source,
                                                                              const std::string& sourceLang,
                                                                              const std::string& targetLang) {
-    if (!running()) sessionSaves_ = savesSessionsNow();
+    if (!running()) live_.fixSaves(live_.savesNow());
     if (!debugNoCapture())
         state_.save({{"interpreterSource", source},
                      {"interpreterSourceLang", sourceLang},
@@ -481,7 +476,7 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
 }
 
 void InterpreterService::clear() {
-    sessionSaves_.reset();
+    live_.fixSaves(std::nullopt);
     speech_->stop();
     newSession();
     setResumeOffer(std::nullopt);
@@ -499,6 +494,109 @@ void InterpreterService::speakNewSentences() {
                       << " " << sentence.source << std::endl;
         speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
     }
+}
+
+// --- The live session ---
+
+void InterpreterService::begin() {
+    if (status() == Status::listening || status() == Status::starting || resumeOffer()) return;
+    const auto last = live_.last();
+    if (!last || last->sentences.empty()) return start();
+    const auto summary = Sessions::summarizeSession(*last);
+    setResumeOffer(ResumeOffer{last->id, summary.title.empty() ? Sessions::autoTitle(last->sentences) : summary.title,
+                               summary.count, summary.updatedAt});
+}
+
+void InterpreterService::resume(bool continueLast) {
+    const auto offer = resumeOffer();
+    setResumeOffer(std::nullopt);
+    if (continueLast && offer)
+        loadSession(offer->id);
+    else
+        newSession();
+    start();
+}
+
+void InterpreterService::continueSession(const std::string& id) {
+    setResumeOffer(std::nullopt);
+    loadSession(id);
+    start();
+}
+
+void InterpreterService::forgetPending() {
+    intake_.clear();
+    translation_.forget();
+}
+
+void InterpreterService::loadSession(const std::string& id) {
+    if (record() && record()->id == id) return;
+    closeRecorder();
+    flushSession();
+    auto session = state_.sessions().get(id);
+    if (!session) return newSession();
+    auto continued = Sessions::continuation(session->sentences);
+    session->sentences = continued.sentences;
+    live_.take(std::move(session));
+    forgetPending();
+    InterpreterTranscript transcript{{}, {}, continued.nextId};
+    const std::size_t skipped = continued.sentences.size() - std::min(continued.sentences.size(), loadedSentences);
+    for (auto sentence = continued.sentences.begin() + static_cast<std::ptrdiff_t>(skipped);
+         sentence != continued.sentences.end(); ++sentence)
+        transcript.final.push_back(
+            {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
+    spokenIds_.clear();
+    for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
+    setTranscript(std::move(transcript));
+    setSentences(Interpreter::allSentences(this->transcript()));
+    setDraft("");
+}
+
+void InterpreterService::newSession() {
+    closeRecorder();
+    flushSession();
+    live_.take(std::nullopt);
+    forgetPending();
+    setTranscript(Interpreter::emptyTranscript());
+    spokenIds_.clear();
+    setSentences({});
+    setDraft("");
+    translation_.forgetHeardEnds();
+    lagWatch_.forget();
+}
+
+void InterpreterService::deleteSession(const std::string& id) {
+    if (live_.recorder() && live_.recorder()->sessionId() == id) closeRecorder();
+    state_.sessions().remove(id);
+    if (record() && record()->id == id) {
+        live_.cancelSave();
+        live_.take(std::nullopt);
+        setResumeOffer(std::nullopt);
+        forgetPending();
+        speech_->stop();
+        setTranscript(Interpreter::emptyTranscript());
+        spokenIds_.clear();
+        setSentences({});
+        setDraft("");
+        if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
+    }
+    if (state_.settings().string("interpreterLastSessionId") == id) state_.save({{"interpreterLastSessionId", ""}});
+    live_.bumpVersion();
+}
+
+std::optional<InterpreterSession> InterpreterService::flushSession() { return live_.flush(); }
+void InterpreterService::saveSessionSoon() { live_.flushSoon(); }
+void InterpreterService::closeRecorder() { live_.closeRecorder(); }
+void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) { live_.record(samples, gated); }
+std::string InterpreterService::wholeTranslation() { return live_.wholeTranslation(sentences()); }
+std::optional<InterpreterSession> InterpreterService::session(const std::string& id) { return live_.get(id); }
+std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
+    return live_.onScreen();
+}
+void InterpreterService::renameSession(const std::string& id, const std::string& title) { live_.rename(id, title); }
+InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
+                                                        std::function<void(double percent)> onProgress,
+                                                        std::stop_token stop) {
+    return live_.translate(id, target, std::move(onProgress), stop);
 }
 
 // --- Sources and the system-audio tap ---

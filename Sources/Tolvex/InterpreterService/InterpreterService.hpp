@@ -30,6 +30,7 @@
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterLagWatch.hpp"
+#include "InterpreterService/InterpreterLiveSession.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
@@ -55,12 +56,7 @@ class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    // The window's title of the live session.
-    struct SessionOnScreen {
-        std::string id;
-        std::string title;
-        bool operator==(const SessionOnScreen&) const = default;
-    };
+    using SessionOnScreen = InterpreterLiveSession::OnScreen;
     using Interpret = InterpreterTranslation::Interpret;
 
     static constexpr std::size_t silenceTestSamples = 160000;
@@ -152,14 +148,14 @@ public:
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterCapture& capture() { return capture_; }
     InterpreterLagWatch& lagWatch() { return lagWatch_; }
+    InterpreterLiveSession& liveSession() { return live_; }
+    const InterpreterLiveSession& liveSession() const { return live_; }
     InterpreterIntake& intake() { return intake_; }
     const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
     const InterpreterTranslation& translation() const { return translation_; }
     std::size_t draftAt() const { return draftAt_; }
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
-    SessionRecorder* recorder() const { return recorder_.get(); }
-    const std::optional<bool>& sessionSaves() const { return sessionSaves_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
 
@@ -167,8 +163,6 @@ public:
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
     std::shared_ptr<SpeechRecognizer> recognizerForTesting;
     Interpret interpretForTesting;
-    // The length of each recorded part.
-    double recordingPartSeconds = SegmentedAudioWriter::defaultSegmentSeconds;
     // The demo recording a development run writes into; none outside demo runs.
     std::shared_ptr<DemoTimeline> demo;
 
@@ -196,13 +190,9 @@ private:
 
     // The live session.
     void loadSession(const std::string& id);
-    std::optional<InterpreterSession> lastSession();
-    void recordingFailed(const std::string& id, const std::exception_ptr& error);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     void waitToFinish(std::int64_t token, std::stop_token stop);
-
-    void bumpSessionsVersion();
 
     // Sources and the system-audio tap.
 
@@ -218,14 +208,10 @@ private:
     InterpreterRecognition recognition_;
     InterpreterCapture capture_;
     InterpreterLagWatch lagWatch_;
+    InterpreterLiveSession live_;
     std::size_t draftAt_ = 0;
     bool cloudDraftBusy_ = false;
     std::set<std::int64_t> spokenIds_;
-    std::optional<bool> sessionSaves_;
-    std::optional<std::string> recordingFailedFor_;
-    std::unique_ptr<SessionRecorder> recorder_;
-    bool recordUnsaved_ = false;  // the record changed since its last successful write
-    std::optional<std::stop_source> saveTask_;
     std::optional<std::stop_source> tick_;
     std::optional<std::stop_source> finishing_;
 };

@@ -231,7 +231,7 @@ TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {
     service->clear();
     EXPECT_EQ(service->record(), std::nullopt);
     EXPECT_EQ(service->resumeOffer(), std::nullopt);
-    EXPECT_EQ(service->sessionSaves(), std::nullopt);
+    EXPECT_EQ(service->liveSession().sessionSaves(), std::nullopt);
     startRun();
     service->clear();
     EXPECT_TRUE(service->record().has_value());
