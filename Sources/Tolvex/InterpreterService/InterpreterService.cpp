@@ -66,7 +66,8 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       recognition_(run_, *this, state, intake_, translation_),
       capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
-      live_(run_, *this, state) {
+      live_(run_, *this, state),
+      draft_(run_, *this, state, intake_, translation_) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -125,6 +126,8 @@ void InterpreterService::wireParts() {
                translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
     };
     lagWatch_.provider = [this] { return usedProvider(); };
+    draft_.feature = [this] { return usageFeature(); };
+    draft_.pumpAsr = [this](std::stop_token stop) { pumpAsr(stop); };
 }
 
 InterpreterService::~InterpreterService() { run_.end(); }
@@ -247,7 +250,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     capture_.restart();
     recognition_.restart();
     translation_.lost().countAgain();
-    cloudDraftBusy_ = false;
+    draft_.restart();
     releaseServer();
     InterpreterRun::cancel(tick_);
     setAsrBusy(false);
@@ -363,7 +366,7 @@ void InterpreterService::onTick() {
     setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
     if (state_.settings().boolean("interpreterShowDraft"))
-        run_.spawn([this](std::stop_token stop) { updateDraft(stop); });
+        run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
     translation_.tick(intake_.segmenter().msSinceSpeech());
 }
 
@@ -625,7 +628,7 @@ void InterpreterService::onAudio(std::span<const float> samples) {
     }
     if (intake_.hear(samples) == 0) return;
     translation_.phraseHeard();
-    draftAt_ = 0;
+    draft_.phraseEnded();
     kickAsr();
 }
 
@@ -637,77 +640,6 @@ void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
     if (!intake_.drop(keepHeard, keepNoise)) return;
     translation_.reopenClosing();
     kickAsr();
-}
-
-void InterpreterService::updateDraft(std::stop_token stop) {
-    struct Draft {
-        std::int64_t token = 0;
-        bool cloud = false;
-        std::int64_t phraseCount = 0;
-        std::vector<float> samples;
-        std::shared_ptr<SpeechRecognizer> server;
-        WhisperOptions options;
-        ModelFeature feature = ModelFeature::interpreter;
-    };
-    const auto draft = run_.onMain(stop, [&service = *this]() -> std::optional<Draft> {
-        if (!service.state_.settings().boolean("interpreterShowDraft")) return std::nullopt;
-        if (!service.server() || !service.language()) return std::nullopt;
-        const bool cloud = service.server()->isCloud();
-        if (cloud ? service.cloudDraftBusy_ : service.asrBusy()) return std::nullopt;
-        if (cloud && !service.intake_.queue().empty()) return std::nullopt;
-        auto phrase = service.intake_.segmenter().current();
-        if (!phrase) {
-            service.setDraft(service.translation_.localPending());
-            service.draftAt_ = 0;
-            return std::nullopt;
-        }
-        const std::size_t growth = cloud ? cloudDraftGrowth : localDraftGrowth;
-        if (phrase->size() < localDraftGrowth || phrase->size() < service.draftAt_ + growth) return std::nullopt;
-        if (cloud)
-            service.cloudDraftBusy_ = true;
-        else
-            service.setAsrBusy(true);
-        service.draftAt_ = phrase->size();
-        if (phrase->size() > draftLimit) phrase->erase(phrase->begin(), phrase->end() - draftLimit);
-        WhisperOptions options{.language = *service.language(), .fast = true, .vad = true, .greedy = false};
-        return Draft{service.session(),
-                     cloud,
-                     service.intake_.phraseCount(),
-                     std::move(*phrase),
-                     service.server(),
-                     std::move(options),
-                     service.usageFeature()};
-    });
-    if (!draft || !*draft) return;
-    const Draft& asked = **draft;
-    std::optional<std::string> heard;
-    try {
-        ModelFeatures::Scope feature(asked.feature);
-        heard =
-            asked.server->transcribe(asked.samples, asked.options,
-                                     std::chrono::duration<double>(InterpreterRecognition::transcribeTimeout()), stop);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-    run_.onMain(stop,
-                [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard, &service = *this]() {
-                    const bool current = service.session() == token;
-                    if (heard && current && service.intake_.segmenter().current() &&
-                        service.intake_.phraseCount() == phrases && !Interpreter::isLikelyHallucination(*heard))
-                        service.setDraft(CJK::join({service.translation_.localPending(), *heard}));
-                    if (!current) return false;
-                    if (cloud)
-                        service.cloudDraftBusy_ = false;
-                    else
-                        service.setAsrBusy(false);
-                    return true;
-                });
-    if (!asked.cloud) pumpAsr(stop);
-    run_.onMain(stop, [&service = *this]() {
-        if (!service.intake_.segmenter().current()) service.draftAt_ = 0;
-        return true;
-    });
 }
 
 void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,

@@ -28,6 +28,7 @@
 #include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
+#include "InterpreterService/InterpreterDraftPass.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterLagWatch.hpp"
 #include "InterpreterService/InterpreterLiveSession.hpp"
@@ -60,9 +61,6 @@ public:
     using Interpret = InterpreterTranslation::Interpret;
 
     static constexpr std::size_t silenceTestSamples = 160000;
-    static constexpr std::size_t localDraftGrowth = 12800;
-    static constexpr std::size_t cloudDraftGrowth = 32000;
-    static constexpr std::size_t draftLimit = 448000;
     static constexpr std::chrono::milliseconds tickPeriod{250};
 
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
@@ -140,13 +138,13 @@ public:
     // Blocking, on workers; each touches the service in main-queue jobs.
     virtual void pumpAsr(std::stop_token stop);
     virtual void pumpLlm(bool finish, std::stop_token stop);
-    void updateDraft(std::stop_token stop);
     // Hands every finished sentence with a translation that was not spoken yet to the speech queue, once.
     void speakNewSentences();
 
     // --- Plain state the tests and the pumps read ---
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterCapture& capture() { return capture_; }
+    const InterpreterDraftPass& draftPass() const { return draft_; }
     InterpreterLagWatch& lagWatch() { return lagWatch_; }
     InterpreterLiveSession& liveSession() { return live_; }
     const InterpreterLiveSession& liveSession() const { return live_; }
@@ -154,7 +152,6 @@ public:
     const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
     const InterpreterTranslation& translation() const { return translation_; }
-    std::size_t draftAt() const { return draftAt_; }
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
@@ -194,9 +191,6 @@ private:
     void forgetPending();
     void waitToFinish(std::int64_t token, std::stop_token stop);
 
-    // Sources and the system-audio tap.
-
-    // Intake.
     void kickAsr();
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
@@ -209,8 +203,7 @@ private:
     InterpreterCapture capture_;
     InterpreterLagWatch lagWatch_;
     InterpreterLiveSession live_;
-    std::size_t draftAt_ = 0;
-    bool cloudDraftBusy_ = false;
+    InterpreterDraftPass draft_;
     std::set<std::int64_t> spokenIds_;
     std::optional<std::stop_source> tick_;
     std::optional<std::stop_source> finishing_;

@@ -264,7 +264,7 @@ TEST_F(InterpreterDraft, ADraftOfAPhraseThatClosedMeanwhileIsDroppedAndThePumpTa
     settle();
     EXPECT_FALSE(service->asrBusy());
     EXPECT_EQ(service->draft(), "");
-    EXPECT_EQ(service->draftAt(), 0u);
+    EXPECT_EQ(service->draftPass().at(), 0u);
 }
 
 TEST_F(InterpreterDraft, ADraftThatLooksLikeAHallucinationIsDropped) {
