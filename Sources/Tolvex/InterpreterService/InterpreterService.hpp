@@ -2,30 +2,21 @@
 
 #include <QObject>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <stop_token>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
-#include "Audio/AudioSeams.hpp"
 #include "Audio/MicrophoneCapture.hpp"
-#include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Concurrency/Task.hpp"
-#include "Interpreter/InputRestarts.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
-#include "Interpreter/LostPhrases.hpp"
-#include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterDraftPass.hpp"
@@ -37,10 +28,8 @@
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
-#include "InterpreterService/SessionRecorder.hpp"
 #include "Localization/Localizer.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
-#include "SpeechOutput/OutsoundHelper.hpp"
 #include "SpeechOutput/OutsoundTap.hpp"
 #include "Storage/Sessions.hpp"
 
@@ -49,10 +38,13 @@ namespace tolvex {
 class AppState;
 
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
-// audio into phrases, recognises and translates them and speaks the translations.
+// audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
+// ends runs and is the model the views read; its parts own the rest: the capture sources, the intake, the draft pass,
+// the recognition, the translation, the voice, the lag watch and the live session, each told what it needs of the
+// others through callbacks set in wireParts() and wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
-// object lives and the run (`session`) they began under still holds. Every observed value tells its signal when it
-// changes; the public operations are virtual so that views can be tested against a service that runs nothing.
+// object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
+// can be tested against a service that runs nothing.
 class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
@@ -141,7 +133,7 @@ public:
     // Hands every finished sentence with a translation that was not spoken yet to the speech queue, once.
     void speakNewSentences();
 
-    // --- Plain state the tests and the pumps read ---
+    // --- The parts ---
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterCapture& capture() { return capture_; }
     const InterpreterDraftPass& draftPass() const { return draft_; }
@@ -185,7 +177,6 @@ private:
     void startTick(std::int64_t token);
     void onTick();
 
-    // The live session.
     void loadSession(const std::string& id);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
@@ -195,7 +186,6 @@ private:
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
 
-    // Plain.
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
     InterpreterTranslation translation_;
