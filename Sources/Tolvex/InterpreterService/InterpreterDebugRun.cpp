@@ -1,6 +1,8 @@
 // The development run over an audio file: the whole pipeline fed from the file instead of live capture, with a
 // plain report on standard output.
 
+#include "InterpreterService/InterpreterDebugRun.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +68,11 @@ std::string doubleText(double value) {
 
 }  // namespace
 
-void InterpreterService::pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start,
-                              std::stop_token stop) {
+InterpreterDebugRun::InterpreterDebugRun(InterpreterService& service, AppState& state)
+    : service_(service), state_(state), clock_(service.clock()) {}
+
+void InterpreterDebugRun::pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start,
+                               std::stop_token stop) {
     ++count;
     if (!realtime) {
         clock.waitUntil(clock.now() + milliseconds(20), stop);
@@ -77,27 +82,25 @@ void InterpreterService::pace(Clock& clock, std::int64_t& count, bool realtime, 
     if (left > milliseconds(0)) clock.waitUntil(clock.now() + left, stop);
 }
 
-void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
-                                  const std::string& provider, std::stop_token stop) {
+void InterpreterDebugRun::run(const std::filesystem::path& file, const std::string& target, const std::string& provider,
+                              std::stop_token stop) {
     const auto values = DebugEnvironment::values();
     const bool realtime = values.contains("TOLVEX_INTERPRET_REALTIME");
-    const auto runStart = onMain(weakLife_, stop, [values, realtime, provider](Service& service) {
+    const auto runStart = service_.run().onMain(stop, [values, realtime, provider, &service = service_]() {
         service.setDebugNoCapture(true);
         service.setDebugProvider(provider == "local" ? "local" : "cloud");
         service.setDebugLatency(realtime);
-        service.debugPhraseTimes_.clear();
-        service.phraseEnds_.clear();
-        if (const auto seconds = decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS")) service.maxPhraseSeconds_ = *seconds;
-        if (const auto ms = decimal(values, "TOLVEX_INTERPRET_FINISH_MS")) service.finishAfterMs_ = *ms;
+        service.intake().setMaxPhraseSeconds(decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS"));
+        service.translation().setFinishAfterMs(decimal(values, "TOLVEX_INTERPRET_FINISH_MS"));
         service.newSession();
-        return service.clock_.now();
+        return service.clock().now();
     });
     if (!runStart) return;
     const auto source = values.find("TOLVEX_INTERPRET_SOURCE");
-    startSession("system", source == values.end() ? "auto" : source->second, target, stop);
-    const auto failure = onMain(weakLife_, stop, [](Service& service) -> std::optional<std::string> {
-        if (service.status_ == Status::listening) return std::nullopt;
-        return service.message_.value_or("");
+    service_.startSession("system", source == values.end() ? "auto" : source->second, target, stop);
+    const auto failure = service_.run().onMain(stop, [&service = service_]() -> std::optional<std::string> {
+        if (service.status() == InterpreterObserved::Status::listening) return std::nullopt;
+        return service.message().value_or("");
     });
     if (!failure) return;
     if (*failure) {
@@ -110,14 +113,14 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     } catch (const std::exception&) {
         return;
     }
-    const auto demoRun = onMain(weakLife_, stop, [](Service& service) { return service.demo != nullptr; });
+    const auto demoRun = service_.run().onMain(stop, [&service = service_]() { return service.demo != nullptr; });
     if (!demoRun) return;
-    if (*demoRun) debugWarmUp(samples, target, stop);
+    if (*demoRun) warmUp(samples, target, stop);
     const auto stopAt = decimal(values, "TOLVEX_INTERPRET_STOP_AT");
     const auto feedStart = clock_.now();
     std::int64_t fed = 0;
     const auto feed = [&](std::vector<float> block) {
-        onMain(weakLife_, stop, [block = std::move(block)](Service& service) {
+        service_.run().onMain(stop, [block = std::move(block), &service = service_]() {
             service.onAudio(block);
             return true;
         });
@@ -125,30 +128,29 @@ void InterpreterService::debugRun(const std::filesystem::path& file, const std::
     };
     for (std::size_t next = 0;; next += debugBlock) {
         const bool ended = next >= samples.size();
-        if ((stopAt && static_cast<double>(next) / sampleRate >= *stopAt) || (stopAt && ended))
-            return debugStopEarly(provider, *stopAt, values.contains("TOLVEX_INTERPRET_STOP_NOW"), stop);
+        if ((stopAt && static_cast<double>(next) / InterpreterIntake::sampleRate >= *stopAt) || (stopAt && ended))
+            return stopEarly(provider, *stopAt, values.contains("TOLVEX_INTERPRET_STOP_NOW"), stop);
         if (ended) {
-            if (*demoRun) debugMark("audio_end", stop);
+            if (*demoRun) mark("audio_end", stop);
             break;
         }
         const auto end = samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples.size(), next + debugBlock));
         feed({samples.begin() + static_cast<std::ptrdiff_t>(next), end});
     }
     for (int block = 0; block < silenceBlocks; ++block) feed(std::vector<float>(debugBlock, 0.0f));
-    debugDrain(*runStart + drainLimit +
-                   (realtime ? std::chrono::duration_cast<Clock::Duration>(
-                                   std::chrono::duration<double>(static_cast<double>(samples.size()) / sampleRate))
-                             : Clock::Duration{}),
-               realtime, stop);
-    debugReport(provider, target, *runStart, values, stop);
+    drain(*runStart + drainLimit +
+              (realtime ? std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
+                              static_cast<double>(samples.size()) / InterpreterIntake::sampleRate))
+                        : Clock::Duration{}),
+          realtime, stop);
+    report(provider, target, *runStart, values, stop);
 }
 
 // A demo recording starts with the recogniser and the voice past their slow first use, and takes each played
 // sentence instead of the speaker.
-void InterpreterService::debugWarmUp(const std::vector<float>& samples, const std::string& target,
-                                     std::stop_token stop) {
-    const auto recognition = onMain(weakLife_, stop, [](Service& service) {
-        return std::pair{service.server_, service.sourceLang_ == "auto" ? std::string("en") : service.sourceLang_};
+void InterpreterDebugRun::warmUp(const std::vector<float>& samples, const std::string& target, std::stop_token stop) {
+    const auto recognition = service_.run().onMain(stop, [&service = service_]() {
+        return std::pair{service.server(), service.sourceLang() == "auto" ? std::string("en") : service.sourceLang()};
     });
     if (!recognition) return;
     if (const auto& [server, language] = *recognition; server) {
@@ -160,35 +162,35 @@ void InterpreterService::debugWarmUp(const std::vector<float>& samples, const st
         }
     }
     try {
-        speech_->synthesize(InterpreterSpeech::previewSentence(target).value_or("Hello."), target, std::nullopt,
-                            std::nullopt, std::nullopt, stop);
+        service_.speech().synthesize(InterpreterSpeech::previewSentence(target).value_or("Hello."), target,
+                                     std::nullopt, std::nullopt, std::nullopt, stop);
     } catch (const std::exception&) {
     }
-    onMain(weakLife_, stop, [](Service& service) {
-        service.speech_->demoPlay = [demo = service.demo](const std::vector<float>& played, int id, double durationMs) {
+    service_.run().onMain(stop, [&service = service_]() {
+        service.speech().demoPlay = [demo = service.demo](const std::vector<float>& played, int id, double durationMs) {
             if (demo) demo->speech(played, id, durationMs);
         };
         return true;
     });
-    debugMark("audio_start", stop);
+    mark("audio_start", stop);
 }
 
-void InterpreterService::debugMark(const std::string& event, std::stop_token stop) {
-    onMain(weakLife_, stop, [event](Service& service) {
+void InterpreterDebugRun::mark(const std::string& event, std::stop_token stop) {
+    service_.run().onMain(stop, [event, &service = service_]() {
         if (service.demo) service.demo->mark(event, nlohmann::json::object());
         return true;
     });
 }
 
 // Waits until the pipeline has been idle for twelve polls in a row, or the limit has come.
-void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::stop_token stop) {
+void InterpreterDebugRun::drain(Clock::Instant limit, bool realtime, std::stop_token stop) {
     int idle = 0;
     while (clock_.now() < limit) {
         clock_.waitUntil(clock_.now() + drainPoll, stop);
-        const auto busy = onMain(weakLife_, stop, [realtime](Service& service) {
-            if (realtime) service.audioSamples_ += drainPollSamples;
-            return service.asrBusy_ || service.llmBusy_ || !service.asrQueue_.empty() ||
-                   !service.speechQueue_.empty() || (service.demo && service.speechBehind());
+        const auto busy = service_.run().onMain(stop, [realtime, &service = service_]() {
+            if (realtime) service.intake().countSilence(drainPollSamples);
+            return service.asrBusy() || service.llmBusy() || !service.intake().queue().empty() ||
+                   !service.translation().queue().empty() || (service.demo && service.speechBehind());
         });
         if (!busy) return;
         if (*busy) {
@@ -199,26 +201,28 @@ void InterpreterService::debugDrain(Clock::Instant limit, bool realtime, std::st
     }
 }
 
-void InterpreterService::debugReport(const std::string& provider, const std::string& target, Clock::Instant runStart,
-                                     const DebugEnvironment::Values& values, std::stop_token stop) {
+void InterpreterDebugRun::report(const std::string& provider, const std::string& target, Clock::Instant runStart,
+                                 const DebugEnvironment::Values& values, std::stop_token stop) {
     // The voice is timed on the first sentence, except in a demo recording, which has heard it already.
-    const auto timed = onMain(weakLife_, stop, [provider, runStart](Service& service) -> std::optional<std::string> {
-        std::cout << "[interpreter] " << provider << ": language " << service.detectedLang_.value_or("?") << " in "
-                  << msSince(service.clock_, runStart) << " ms, message: " << service.message_.value_or("none")
-                  << std::endl;
-        sentenceLines(service.sentences_);
-        service.speech_->demoPlay = nullptr;
-        if (service.demo || service.sentences_.empty()) return std::nullopt;
-        return service.sentences_.front().translation;
-    });
+    const auto timed =
+        service_.run().onMain(stop, [provider, runStart, &service = service_]() -> std::optional<std::string> {
+            std::cout << "[interpreter] " << provider << ": language " << service.detectedLang().value_or("?") << " in "
+                      << msSince(service.clock(), runStart) << " ms, message: " << service.message().value_or("none")
+                      << std::endl;
+            sentenceLines(service.sentences());
+            service.speech().demoPlay = nullptr;
+            if (service.demo || service.sentences().empty()) return std::nullopt;
+            return service.sentences().front().translation;
+        });
     if (!timed) return;
     if (*timed) {
         const auto speechStart = clock_.now();
-        const auto spoken = speech_->synthesize(**timed, target, std::nullopt, std::nullopt, std::nullopt, stop);
+        const auto spoken =
+            service_.speech().synthesize(**timed, target, std::nullopt, std::nullopt, std::nullopt, stop);
         if (spoken) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.1f", SpeechWav::durationMs(*spoken) / 1000);
-            std::cout << "[interpreter] speech " << speech_->currentVoice()
+            std::cout << "[interpreter] speech " << service_.speech().currentVoice()
                       << " on cpu: " << msSince(clock_, speechStart) << " ms for " << seconds << " s of speech"
                       << std::endl;
             if (const auto out = values.find("TOLVEX_SPEECH_OUT"); out != values.end()) {
@@ -227,31 +231,30 @@ void InterpreterService::debugReport(const std::string& provider, const std::str
                 SpeechWav::write(*spoken, out->second);
             }
         } else {
-            const bool installed = onMain(weakLife_, stop, [](Service& service) {
-                                       return service.state_.supertonicStatus().installed;
-                                   }).value_or(false);
+            const bool installed =
+                service_.run().onMain(stop, [this]() { return state_.supertonicStatus().installed; }).value_or(false);
             std::cout << "[interpreter] no speech (Supertonic " << (installed ? "failed" : "not downloaded") << ")"
                       << std::endl;
         }
     }
-    onMain(weakLife_, stop, [](Service& service) {
+    service_.run().onMain(stop, [this, &service = service_]() {
         service.stop();
         std::ostringstream list;
         list << "[";
         bool first = true;
-        for (const auto& summary : service.state_.sessions().list()) {
+        for (const auto& summary : state_.sessions().list()) {
             list << (first ? "" : ", ") << '"' << summary.title << " (" << summary.count << ")\"";
             first = false;
         }
         std::cout << "[interpreter] saved sessions: " << list.str() << "]" << std::endl;
-        service.restoreDebugFields();
+        restore(service);
         return true;
     });
 }
 
-void InterpreterService::debugStopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop) {
+void InterpreterDebugRun::stopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop) {
     const auto stopTime = clock_.now();
-    onMain(weakLife_, stop, [now](Service& service) {
+    service_.run().onMain(stop, [now, &service = service_]() {
         if (now)
             service.stop();
         else
@@ -259,48 +262,49 @@ void InterpreterService::debugStopEarly(const std::string& provider, double stop
         return true;
     });
     for (;;) {
-        const auto finishing =
-            onMain(weakLife_, stop, [](Service& service) { return service.status_ == Status::finishing; });
+        const auto finishing = service_.run().onMain(
+            stop, [&service = service_]() { return service.status() == InterpreterObserved::Status::finishing; });
         if (!finishing) return;
         if (!*finishing) break;
         clock_.waitUntil(clock_.now() + milliseconds(100), stop);
     }
-    onMain(weakLife_, stop, [provider, stopAt, ms = msSince(clock_, stopTime)](Service& service) {
+    service_.run().onMain(stop, [provider, stopAt, ms = msSince(clock_, stopTime), &service = service_]() {
         std::cout << "[interpreter] " << provider << ": stopped at " << doubleText(stopAt) << " s, done in " << ms
                   << " ms" << std::endl;
-        sentenceLines(service.sentences_);
-        service.restoreDebugFields();
+        sentenceLines(service.sentences());
+        restore(service);
         return true;
     });
 }
 
-void InterpreterService::restoreDebugFields() {
-    setDebugNoCapture(false);
-    setDebugProvider(std::nullopt);
-    setDebugLatency(false);
-    finishAfterMs_ = finishAfterMsDefault;
-    maxPhraseSeconds_ = SegmenterOptions{}.maxSeconds;
+void InterpreterDebugRun::restore(InterpreterService& service) {
+    service.setDebugNoCapture(false);
+    service.setDebugProvider(std::nullopt);
+    service.setDebugLatency(false);
+    service.translation().setFinishAfterMs(std::nullopt);
+    service.intake().setMaxPhraseSeconds(std::nullopt);
 }
 
-void InterpreterService::debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done) {
+void InterpreterDebugRun::append(InterpreterObserved& shown, const std::optional<std::string>& sentence,
+                                 const std::string& draft, bool done) {
     if (sentence) {
         std::int64_t id = 0;
-        for (const auto& shown : sentences_) id = std::max(id, shown.id);
-        auto sentences = sentences_;
+        for (const auto& line : shown.sentences()) id = std::max(id, line.id);
+        auto sentences = shown.sentences();
         sentences.push_back({id + 1, "", *sentence, 0, done, std::nullopt});
-        setSentences(std::move(sentences));
+        shown.setSentences(std::move(sentences));
     }
-    setDraft(draft);
+    shown.setDraft(draft);
 }
 
-void InterpreterService::debugRevise(const std::string& text, bool done) {
-    if (sentences_.empty()) return;
-    auto sentences = sentences_;
+void InterpreterDebugRun::revise(InterpreterObserved& shown, const std::string& text, bool done) {
+    if (shown.sentences().empty()) return;
+    auto sentences = shown.sentences();
     auto& last = sentences.back();
     last.translation = text;
     ++last.rev;
     last.done = done;
-    setSentences(std::move(sentences));
+    shown.setSentences(std::move(sentences));
 }
 
 }  // namespace tolvex

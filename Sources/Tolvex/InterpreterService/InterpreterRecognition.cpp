@@ -1,17 +1,23 @@
 #include "InterpreterService/InterpreterRecognition.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranscriptLines.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
+#include "InterpreterService/InterpreterTranslation.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeech.hpp"
+#include "Recognition/WhisperServer.hpp"
 #include "State/AppState.hpp"
 #include "Text/Decimal.hpp"
 
@@ -19,14 +25,14 @@ namespace tolvex {
 
 namespace {
 
-using Service = InterpreterService;
-
 // Every phrase is recognised in full, with the speech detector and the greedy search.
 WhisperOptions phraseOptions(std::string language, std::optional<std::string> after = std::nullopt) {
     return {.language = std::move(language), .fast = false, .vad = true, .greedy = true, .after = std::move(after)};
 }
 
-SpeechRecognizer::Timeout callTimeout() { return std::chrono::duration<double>(Service::transcribeTimeout()); }
+SpeechRecognizer::Timeout callTimeout() {
+    return std::chrono::duration<double>(InterpreterRecognition::transcribeTimeout());
+}
 
 bool offered(const AppState& state, const std::optional<std::string>& code) {
     if (!code) return false;
@@ -48,7 +54,7 @@ bool timedOut(const std::exception& error) {
     return failure && failure->urlError() == UrlError::timedOut;
 }
 
-std::string seconds(std::size_t samples) { return std::to_string(samples / Service::sampleRate); }
+std::string seconds(std::size_t samples) { return std::to_string(samples / InterpreterIntake::sampleRate); }
 
 void logDropped(std::size_t samples, std::string why) {
     // Written as an error line, so that a shipped build keeps it too.
@@ -59,23 +65,54 @@ void logDropped(std::size_t samples, std::string why) {
 
 }  // namespace
 
-struct InterpreterRecognition::Phrase {
-    std::vector<float> samples;
-    Clock::Date end;
-    std::optional<std::pair<double, double>> times;  // start and end in the heard audio, for the latency lines
-};
+InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
+                                               InterpreterIntake& intake, InterpreterTranslation& translation)
+    : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {}
+
+double InterpreterRecognition::transcribeTimeout() {
+    static const double timeout = transcribeTimeoutOf(DebugEnvironment::value("TOLVEX_INTERPRET_ASR_TIMEOUT"));
+    return timeout;
+}
+
+double InterpreterRecognition::transcribeTimeoutOf(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return 30;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size() || value != value) return 30;
+    return std::clamp(value, 5.0, 600.0);
+}
+
+bool InterpreterRecognition::switchesLanguage(const std::string& to, const std::string& from,
+                                              const SpeechRecognizer::LanguageScores& scores) {
+    const auto probability = [&](const std::string& code) {
+        if (const auto found = scores.find(code); found != scores.end()) return found->second;
+        const auto& names = WhisperLanguages::names();
+        const auto name = names.find(code);
+        const auto byName = scores.find(name == names.end() ? code : name->second);
+        return byName == scores.end() ? 0.0 : byName->second;
+    };
+    const double toProbability = probability(to);
+    return toProbability >= 0.7 && toProbability > probability(from);
+}
+
+void InterpreterRecognition::restart() {
+    asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
+    marked_.reset();
+}
+
+std::string InterpreterRecognition::text(std::string_view key, const TextParams& params) const {
+    return state_.t()(key, params);
+}
 
 // --- One phrase ---
 
 std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
                                               std::stop_token stop) {
-    const ModelFeature feature =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usageFeature(); });
+    const ModelFeature feature = run_.onMainOrCancel(stop, [this]() { return this->feature(); });
     const ModelFeatures::Scope tagged(feature);
     std::string text = recognizeAsCounted(recognizer, samples, stop);
     if (recognizer.isCloud()) return text;
-    const bool local =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.usedProvider() == "local"; });
+    const bool local = run_.onMainOrCancel(stop, [this]() { return provider() == "local"; });
     return local ? withMarks(std::move(text), recognizer, samples, stop) : text;
 }
 
@@ -86,8 +123,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         std::optional<std::string> language;
         bool latency = false;
     };
-    const Talk talk = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return Talk{service.sourceLang_, service.language_, service.debugLatency_};
+    const Talk talk = run_.onMainOrCancel(stop, [this]() {
+        return Talk{shown_.sourceLang(), shown_.language(), shown_.debugLatency()};
     });
     const WhisperOptions options = phraseOptions(talk.language.value_or(talk.sourceLang));
     if (talk.sourceLang != "auto") return recognizer.transcribe(samples, options, callTimeout(), stop);
@@ -95,8 +132,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
     auto [text, found] = recognizer.transcribeDetecting(samples, options, callTimeout(), stop);
     if (talk.latency)
         std::cout << "[latency] language " << found.value_or("none") << " "
-                  << text::shortestDecimal(static_cast<double>(samples.size()) / Service::sampleRate) << " s: " << text
-                  << std::endl;
+                  << text::shortestDecimal(static_cast<double>(samples.size()) / InterpreterIntake::sampleRate)
+                  << " s: " << text << std::endl;
 
     // The user may have fixed the language meanwhile, and the talk's language may have moved.
     struct Now {
@@ -105,9 +142,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         bool foundOffered = false;
         bool russianOffered = false;
     };
-    const Now now = onMainOrCancel(service_.weakLife_, stop, [found = found](Service& service) {
-        return Now{service.sourceLang_ == "auto", service.language_, offered(service.state_, found),
-                   offered(service.state_, "ru")};
+    const Now now = run_.onMainOrCancel(stop, [this, found = found]() {
+        return Now{shown_.sourceLang() == "auto", shown_.language(), offered(state_, found), offered(state_, "ru")};
     });
     if (!now.detecting) return text;
     if (!now.foundOffered) {
@@ -129,9 +165,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
 
     // A local recogniser's detection may flicker on a phrase; the talk keeps its language unless a second opinion in
     // that language says clearly that it moved.
-    const auto [last, lastOffered] = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return std::pair(service.language_, offered(service.state_, service.language_));
-    });
+    const auto [last, lastOffered] = run_.onMainOrCancel(
+        stop, [this]() { return std::pair(shown_.language(), offered(state_, shown_.language())); });
     if (!last || *last == heard || recognizer.isCloud() || !lastOffered) {
         accept(heard, stop);
         return text;
@@ -144,7 +179,7 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         accept(heard, stop);
         return text;
     }
-    if (Service::switchesLanguage(heard, *last, second.second)) {
+    if (switchesLanguage(heard, *last, second.second)) {
         accept(heard, stop);
         return text;
     }
@@ -156,13 +191,12 @@ std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const
                                                                            const std::vector<float>& samples,
                                                                            std::stop_token stop) {
     if (hasRussianOnlyLetters(text)) return text;
-    const bool talkIsRussian =
-        onMainOrCancel(service_.weakLife_, stop, [](Service& service) { return service.language_ == "ru"; });
+    const bool talkIsRussian = run_.onMainOrCancel(stop, [this]() { return shown_.language() == "ru"; });
     if (!talkIsRussian) return std::nullopt;
     try {
         if (recognizer.isCloud()) return recognizer.transcribe(samples, phraseOptions("ru"), callTimeout(), stop);
         auto [russian, scores] = recognizer.transcribeWithLanguages(samples, phraseOptions("ru"), callTimeout(), stop);
-        if (Service::switchesLanguage("bg", "ru", scores)) return std::nullopt;
+        if (switchesLanguage("bg", "ru", scores)) return std::nullopt;
         return russian;
     } catch (const std::exception&) {
         if (stop.stop_requested()) throw;
@@ -172,14 +206,14 @@ std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const
 
 std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer& recognizer,
                                               const std::vector<float>& samples, std::stop_token stop) {
-    const auto language = onMainOrCancel(service_.weakLife_, stop, [](Service& service) {
-        return service.sourceLang_ == "auto" ? service.language_ : std::optional(service.sourceLang_);
+    const auto language = run_.onMainOrCancel(stop, [this]() {
+        return shown_.sourceLang() == "auto" ? shown_.language() : std::optional(shown_.sourceLang());
     });
     if (!language) return text;
     if (!Interpreter::lacksAllMarks(text)) {
         if (auto example = Interpreter::markedExample(text)) {
-            onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-                service.marked_ = std::pair(std::move(*example), *language);
+            run_.onMainOrCancel(stop, [&]() {
+                marked_ = std::pair(std::move(*example), *language);
                 return true;
             });
         }
@@ -187,9 +221,9 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
     }
     // An earlier punctuated phrase of the same language shows the recogniser how to punctuate; only when no other
     // phrase waits, since it costs a second recognition.
-    const auto example = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) -> std::optional<std::string> {
-        if (!service.marked_ || service.marked_->second != *language || !service.asrQueue_.empty()) return std::nullopt;
-        return service.marked_->first;
+    const auto example = run_.onMainOrCancel(stop, [&]() -> std::optional<std::string> {
+        if (!marked_ || marked_->second != *language || !intake_.queue().empty()) return std::nullopt;
+        return marked_->first;
     });
     if (!example) return text;
     try {
@@ -202,9 +236,9 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
 }
 
 void InterpreterRecognition::accept(const std::string& language, std::stop_token stop) {
-    onMainOrCancel(service_.weakLife_, stop, [language](Service& service) {
-        service.setLanguage(language);
-        service.setDetectedLang(language);
+    run_.onMainOrCancel(stop, [this, language]() {
+        shown_.setLanguage(language);
+        shown_.setDetectedLang(language);
         return true;
     });
 }
@@ -213,11 +247,11 @@ void InterpreterRecognition::accept(const std::string& language, std::stop_token
 
 void InterpreterRecognition::pump(std::stop_token stop) {
     using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
-    const auto begun = onMainOrCancel(service_.weakLife_, stop, [](Service& service) -> std::optional<Begun> {
-        if (service.asrBusy_ || service.asrQueue_.empty() || !service.server_) return std::nullopt;
-        service.setAsrBusy(true);
-        service.setWorking(true);
-        return Begun(service.server_, service.session_);
+    const auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
+        if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
+        shown_.setAsrBusy(true);
+        shown_.setWorking(true);
+        return Begun(shown_.server(), shown_.session());
     });
     if (!begun) return;
     const std::shared_ptr<SpeechRecognizer> recognizer = begun->first;
@@ -225,7 +259,7 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     while (const auto phrase = take(session, stop)) {
         Next next = Next::goOn;
         try {
-            next = accepted(*phrase, service_.recognize(*recognizer, phrase->samples, stop), session, stop);
+            next = accepted(*phrase, recognizeOne(*recognizer, phrase->samples, stop), session, stop);
         } catch (const std::exception& error) {
             if (stop.stop_requested()) throw;
             next = failed(*phrase, error, *recognizer, session, stop);
@@ -233,52 +267,38 @@ void InterpreterRecognition::pump(std::stop_token stop) {
         if (next == Next::end) break;
     }
     // A pump of an earlier run leaves the flags to the run that replaced it.
-    onMainOrCancel(service_.weakLife_, stop, [session](Service& service) {
-        if (service.session_ != session) return false;
-        service.setAsrBusy(false);
-        service.setWorking(service.llmBusy_);
+    run_.onMainOrCancel(stop, [this, session]() {
+        if (shown_.session() != session) return false;
+        shown_.setAsrBusy(false);
+        shown_.setWorking(shown_.llmBusy());
         return true;
     });
 }
 
 std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
-    return onMainOrCancel(service_.weakLife_, stop, [session](Service& service) -> std::optional<Phrase> {
-        if (service.session_ != session || service.asrQueue_.empty()) return std::nullopt;
-        Phrase phrase{std::move(service.asrQueue_.front()), service.clock_.date(), std::nullopt};
-        service.asrQueue_.erase(service.asrQueue_.begin());
-        if (!service.phraseEnds_.empty()) {
-            phrase.end = service.phraseEnds_.front();
-            service.phraseEnds_.erase(service.phraseEnds_.begin());
-        }
-        if (service.debugLatency_ && !service.debugPhraseTimes_.empty()) {
-            phrase.times = service.debugPhraseTimes_.front();
-            service.debugPhraseTimes_.erase(service.debugPhraseTimes_.begin());
-        }
-        return phrase;
+    return run_.onMainOrCancel(stop, [this, session]() -> std::optional<Phrase> {
+        if (shown_.session() != session) return std::nullopt;
+        return intake_.take();
     });
 }
 
 InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phrase, std::string text,
                                                               std::int64_t session, std::stop_token stop) {
-    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-        service.asrFailures_ = service.asrTimeouts_ = service.cloudRetries_ = 0;
-        const auto lostMessage = service.lost_.countAgain();
-        if (service.message_ &&
-            (*service.message_ == service.text("interp.cloudRetrying") || service.message_ == lostMessage))
-            service.setMessage(service.notice_);
-        if (service.session_ != session) return Next::end;
-        service.setDraft(service.localPending_);
+    return run_.onMainOrCancel(stop, [&]() {
+        asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
+        const auto lostMessage = translation_.lost().countAgain();
+        if (shown_.message() &&
+            (*shown_.message() == this->text("interp.cloudRetrying") || shown_.message() == lostMessage))
+            shown_.setMessage(shown_.notice());
+        if (shown_.session() != session) return Next::end;
+        shown_.setDraft(translation_.localPending());
         if (text.empty() || Interpreter::isLikelyHallucination(text)) return Next::goOn;
-        if (service.debugLatency_ && phrase.times)
+        if (shown_.debugLatency() && phrase.times)
             std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
                       << text::shortestDecimal(phrase.times->second) << " "
-                      << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate) << " "
-                      << text << std::endl;
-        service.speechQueue_.push_back(std::move(text));
-        service.lost_.heard();
-        service.speechQueueEnd_ = phrase.end;
-        // Translation runs beside the next recognition.
-        service.spawn([&service](std::stop_token turnStop) { service.pumpLlm(false, turnStop); });
+                      << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
+                      << " " << text << std::endl;
+        translation_.hand(std::move(text), phrase.end);
         return Next::goOn;
     });
 }
@@ -289,63 +309,60 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
     const std::string description = error.what();
     const std::size_t samples = phrase.samples.size();
     if (recognizer.isCloud() && CloudSpeech::retries(error)) {
-        const Next next = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-            if (service.session_ != session) return Next::end;
-            service.setMessage(service.text("interp.cloudRetrying"));
-            if (++service.cloudRetries_ >= cloudTriesPerPhrase) {
-                service.cloudRetries_ = 0;
+        const Next next = run_.onMainOrCancel(stop, [&]() {
+            if (shown_.session() != session) return Next::end;
+            shown_.setMessage(text("interp.cloudRetrying"));
+            if (++cloudRetries_ >= cloudTriesPerPhrase) {
+                cloudRetries_ = 0;
                 logDropped(samples, "cloud recognition failed " + std::to_string(cloudTriesPerPhrase) + " times (" +
                                         description + ")");
                 lost(description);
                 return Next::goOn;
             }
-            service.asrQueue_.insert(service.asrQueue_.begin(), phrase.samples);
-            service.phraseEnds_.insert(service.phraseEnds_.begin(), phrase.end);
-            if (phrase.times) service.debugPhraseTimes_.insert(service.debugPhraseTimes_.begin(), *phrase.times);
+            intake_.putBack(phrase);
             return Next::goOn;
         });
-        if (next == Next::goOn) service_.clock_.waitUntil(service_.clock_.now() + cloudRetryPause, stop);
+        if (next == Next::goOn) run_.clock().waitUntil(run_.clock().now() + cloudRetryPause, stop);
         return next;
     }
     if (timedOut(error)) {
-        const bool restart = onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-            ++service.asrTimeouts_;
+        const bool restart = run_.onMainOrCancel(stop, [&]() {
+            ++asrTimeouts_;
             logDropped(samples, "recognition timed out");
-            if (service.session_ == session) {
-                service.setMessage(service.text("interp.asrTooSlow"));
-                lost(*service.message_);
+            if (shown_.session() == session) {
+                shown_.setMessage(text("interp.asrTooSlow"));
+                lost(*shown_.message());
             }
-            if (service.asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
-            service.asrTimeouts_ = 0;
+            if (asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
+            asrTimeouts_ = 0;
             return true;
         });
         // The server starts again with the next phrase.
         if (restart) recognizer.stop();
         return Next::goOn;
     }
-    return onMainOrCancel(service_.weakLife_, stop, [&](Service& service) {
-        ++service.asrFailures_;
+    return run_.onMainOrCancel(stop, [&]() {
+        ++asrFailures_;
         logDropped(samples, description);
-        if (service.session_ == session) lost(description);
-        if (service.asrFailures_ < failuresThatEndTheRun && service.session_ == session) return Next::goOn;
-        if (service.session_ == session) {
-            service.stop();
-            service.setStatus(Service::Status::error);
-            service.setMessage(description);
+        if (shown_.session() == session) lost(description);
+        if (asrFailures_ < failuresThatEndTheRun && shown_.session() == session) return Next::goOn;
+        if (shown_.session() == session) {
+            stopRun();
+            shown_.setStatus(InterpreterObserved::Status::error);
+            shown_.setMessage(description);
         }
         return Next::end;
     });
 }
 
-void InterpreterRecognition::lost(const std::string& why) const {
-    Service& service = service_;
-    const int inRow = service.lost_.unrecognised();
+void InterpreterRecognition::lost(const std::string& why) {
+    const int inRow = translation_.lost().unrecognised();
     // With no turn under way, no text recognised before the phrase is still to come.
-    if (!service.llmBusy_ && service.speechQueue_.empty()) service.placeLost(service.lost_.heardCount());
+    if (!shown_.llmBusy() && translation_.queue().empty()) translation_.placeLost(translation_.lost().heardCount());
     if (inRow < lossesWorthAMessage) return;
-    const std::string message = service.text("interp.phrasesUnrecognised", {{"error", why}});
-    service.lost_.showing(message);
-    service.setMessage(message);
+    const std::string message = text("interp.phrasesUnrecognised", {{"error", why}});
+    translation_.lost().showing(message);
+    shown_.setMessage(message);
 }
 
 }  // namespace tolvex

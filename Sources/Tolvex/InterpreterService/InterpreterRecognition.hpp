@@ -2,21 +2,29 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Cloud/CloudAccess.hpp"
+#include "InterpreterService/InterpreterIntake.hpp"
+#include "Localization/Localizer.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
 namespace tolvex {
 
-class InterpreterService;
+class AppState;
+class InterpreterObserved;
+class InterpreterRun;
+class InterpreterTranslation;
 
 // The recognition side of an interpreter run: a phrase's text in the talk's language, which detection may move only on
 // good evidence, and the pump that recognises the queued phrases one at a time, oldest first, under the run's failure
-// policy. Holds no state of its own: everything lives in the service, and every step runs on a worker that reads and
-// writes the service only in main-queue jobs.
+// policy, handing each text to the translation. Every step runs on a worker that touches this object and the rest of
+// the run only in main-queue jobs.
 class InterpreterRecognition {
 public:
     static constexpr int cloudTriesPerPhrase = 4;    // a retryable cloud error drops the phrase at the 4th in a row
@@ -25,15 +33,36 @@ public:
     static constexpr int lossesWorthAMessage = 2;  // phrases lost in a row before a message says so
     static constexpr std::chrono::seconds cloudRetryPause{2};
 
-    explicit InterpreterRecognition(InterpreterService& service) : service_(service) {}
+    InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
+                           InterpreterIntake& intake, InterpreterTranslation& translation);
+
+    // --- Set by the service right after construction ---
+    // One phrase's text for the pump, on its worker: the service's, which tests look into.
+    std::function<std::string(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop)>
+        recognizeOne;
+    std::function<ModelFeature()> feature;
+    std::function<std::string()> provider;
+    // Ends the run (main thread); the pump then shows why.
+    std::function<void()> stopRun;
+
+    // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
+    static double transcribeTimeout();
+    // Reads a time-out text: a number clamped to 5 ... 600, else 30.
+    static double transcribeTimeoutOf(const std::optional<std::string>& text);
+    // Whether recognised speech has switched from `from` to `to`, judged by the recogniser's probabilities (keyed
+    // by code or by the recogniser's language name).
+    static bool switchesLanguage(const std::string& to, const std::string& from,
+                                 const SpeechRecognizer::LanguageScores& scores);
 
     // The phrase's text, or the error of its first recognition (a failing second opinion never fails it).
     std::string recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples, std::stop_token stop);
     // Recognises the queued phrases until none is left or the run changes; returns at once while another pump runs.
     void pump(std::stop_token stop);
+    // A new run: no failures counted, no punctuated example kept (main thread).
+    void restart();
 
 private:
-    struct Phrase;
+    using Phrase = InterpreterIntake::Phrase;
     enum class Next { goOn, end };
 
     std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
@@ -49,9 +78,18 @@ private:
     Next failed(const Phrase& phrase, const std::exception& error, SpeechRecognizer& recognizer, std::int64_t session,
                 std::stop_token stop);
     // Main thread: the phrase's line, and from the second in a row on a message that says why.
-    void lost(const std::string& why) const;
+    void lost(const std::string& why);
+    std::string text(std::string_view key, const TextParams& params = {}) const;
 
-    InterpreterService& service_;
+    InterpreterRun& run_;
+    InterpreterObserved& shown_;
+    const AppState& state_;
+    InterpreterIntake& intake_;
+    InterpreterTranslation& translation_;
+    std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language
+    int asrFailures_ = 0;
+    int asrTimeouts_ = 0;
+    int cloudRetries_ = 0;
 };
 
 }  // namespace tolvex

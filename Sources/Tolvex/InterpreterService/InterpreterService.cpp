@@ -21,6 +21,7 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -41,6 +42,10 @@ namespace {
 
 using Service = InterpreterService;
 
+constexpr std::chrono::seconds finishLimit{12};
+constexpr std::chrono::milliseconds finishPoll{100};
+constexpr std::size_t loadedSentences = 300;
+
 // A stored text that counts only when it is a non-empty text.
 std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::string_view key) {
     auto value = settings.string(key);
@@ -48,289 +53,115 @@ std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::stri
     return value;
 }
 
-bool isTrue(const SettingsStore& settings, std::string_view key) {
-    const auto value = settings[key];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 }  // namespace
 
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
-    : state_(state),
-      microphone_(std::move(microphone)),
+    : InterpreterObserved(clock),
+      state_(state),
       clock_(clock),
-      life_(this, [](InterpreterService*) {}),
-      weakLife_(life_),
-      transcript_(Interpreter::emptyTranscript()),
-      speech_(std::make_unique<InterpreterSpeech>(state, clock)) {
+      run_(clock, [this] { return session(); }),
+      speech_(std::make_unique<InterpreterSpeech>(state, clock)),
+      intake_(clock, state.settings(), *this),
+      translation_(run_, *this, state, intake_),
+      recognition_(run_, *this, state, intake_, translation_),
+      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
+      lagWatch_(run_, *this, state),
+      live_(run_, *this, state),
+      draft_(run_, *this, state, intake_, translation_) {
     const SettingsStore& settings = state.settings();
-    source_ = nonEmptyText(settings, "interpreterSource").value_or("system");
-    sourceLang_ = nonEmptyText(settings, "interpreterSourceLang").value_or("auto");
-    targetLang_ =
-        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru"));
-    outsoundBinary = [] { return HelperBinaries::path("outsound"); };
-    makeOutsound = [](const std::filesystem::path& binary, bool capture, auto onAudio, auto onEvent) {
-        return std::make_shared<OutsoundTap>(binary, capture, DebugEnvironment::values(), std::move(onAudio),
-                                             std::move(onEvent));
-    };
-    wireMicrophone();
+    setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
+    setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
+    setTargetLang(
+        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
     wireSpeech();
+    wireParts();
 }
 
-// The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a
-// stand-in of the views' tests) has no microphone to listen to.
-void InterpreterService::wireMicrophone() {
-    if (!microphone_) return;
-    microphone_->setKeep(false);
-    microphone_->setOnSamples([life = weakLife_](std::span<const float> chunk) {
-        MainQueue::shared()->post([life, samples = std::vector<float>(chunk.begin(), chunk.end())] {
-            if (const auto service = life.lock()) service->micBlock(samples);
-        });
-    });
-    microphone_->setOnInterrupted([life = weakLife_] {
-        if (const auto service = life.lock()) service->inputChanged();
-    });
-}
-
+// The speech queue calls these on the main thread; none does anything once the service is going.
 void InterpreterService::wireSpeech() {
-    const auto life = weakLife_;
-    speech_->tap = [life] {
-        const auto service = life.lock();
-        return service ? service->tap_ : nullptr;
+    const auto life = run_.life();
+    speech_->tap = [this, life] { return life.expired() ? nullptr : tap(); };
+    speech_->isLive = [this, life] { return !life.expired() && running(); };
+    speech_->isMicSource = [this, life] { return !life.expired() && isMicSource(); };
+    speech_->didStart = [this, life](int id) {
+        if (!life.expired()) lagWatch_.noteSpoken(id);
     };
-    speech_->isLive = [life] {
-        const auto service = life.lock();
-        return service && service->running_;
+    speech_->willSpeak = [this, life] {
+        if (life.expired()) return;
+        capture_.voiceStarts();
+        dropHeardAudio(true, true);
     };
-    speech_->isMicSource = [life] {
-        const auto service = life.lock();
-        return service && service->isMicSource();
+    speech_->onPlayed = [this, life](const std::vector<float>& samples) {
+        if (!life.expired() && live_.recorder()) live_.recorder()->voice(samples);
     };
-    speech_->didStart = [life](int id) {
-        if (const auto service = life.lock()) service->noteSpoken(id);
-    };
-    speech_->willSpeak = [life] {
-        if (const auto service = life.lock()) {
-            service->translationSounds_ = true;
-            service->dropHeardAudio(true, true);
-        }
-    };
-    speech_->onPlayed = [life](const std::vector<float>& samples) {
-        const auto service = life.lock();
-        if (service && service->recorder_) service->recorder_->voice(samples);
-    };
-    speech_->onPlaybackInterrupted = [life] {
-        const auto service = life.lock();
-        if (service && service->recorder_) service->recorder_->interruptVoice();
+    speech_->onPlaybackInterrupted = [this, life] {
+        if (!life.expired() && live_.recorder()) live_.recorder()->interruptVoice();
     };
 }
 
-InterpreterService::~InterpreterService() {
-    life_.reset();
-    for (auto& worker : workers_) worker.cancel();
-    workers_.clear();
+// The parts call back into the service's own steps, which tests look into.
+void InterpreterService::wireParts() {
+    recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
+        return recognize(recognizer, std::move(samples), stop);
+    };
+    recognition_.feature = [this] { return usageFeature(); };
+    recognition_.provider = [this] { return usedProvider(); };
+    recognition_.stopRun = [this] { stop(); };
+    translation_.pump = [this](bool finish, std::stop_token stop) { pumpLlm(finish, stop); };
+    translation_.provider = [this] { return usedProvider(); };
+    translation_.feature = [this] { return usageFeature(); };
+    translation_.seam = [this] { return interpretForTesting; };
+    translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
+        lagWatch_.noteHeard(heardEnd);
+        speakNewSentences();
+        saveSessionSoon();
+    };
+    translation_.saveSoon = [this] { saveSessionSoon(); };
+    capture_.onAudio = [this](std::span<const float> samples) { onAudio(samples); };
+    capture_.failRun = [this](const std::string& message) { failRun(message); };
+    capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
+    capture_.dropHeard = [this](bool keepHeard, bool keepNoise) { dropHeardAudio(keepHeard, keepNoise); };
+    lagWatch_.caughtUp = [this] {
+        return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
+               translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
+    };
+    lagWatch_.provider = [this] { return usedProvider(); };
+    draft_.feature = [this] { return usageFeature(); };
+    draft_.pumpAsr = [this](std::stop_token stop) { pumpAsr(stop); };
 }
 
-void InterpreterService::spawn(std::function<void(std::stop_token stop)> work) {
-    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
-    workers_.push_back(Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
-        try {
-            work(stop);
-        } catch (const CancellationError&) {
-        }
-    }));
-}
-
-std::size_t InterpreterService::activeWorkers() const {
-    return std::ranges::count_if(workers_, [](const Task<void>& worker) { return !worker.done(); });
-}
-
-// --- Observed members ---
-
-template <class T>
-void InterpreterService::assign(T& member, T value, void (InterpreterService::*changed)()) {
-    const bool same = member == value;
-    member = std::move(value);
-    if (!same) Q_EMIT(this->*changed)();
-}
-
-void InterpreterService::setStatus(Status status) {
-    if (status == Status::idle) listeningSince_.reset();
-    if (status == Status::listening && !listeningSince_) listeningSince_ = clock_.date();
-    assign(status_, status, &Service::statusChanged);
-}
-void InterpreterService::setSourceValue(std::string source) {
-    assign(source_, std::move(source), &Service::sourceChanged);
-}
-void InterpreterService::setSourceLang(std::string lang) {
-    assign(sourceLang_, std::move(lang), &Service::sourceLangChanged);
-}
-void InterpreterService::setTargetLang(std::string lang) {
-    assign(targetLang_, std::move(lang), &Service::targetLangChanged);
-}
-void InterpreterService::setDetectedLang(std::optional<std::string> lang) {
-    assign(detectedLang_, std::move(lang), &Service::detectedLangChanged);
-}
-void InterpreterService::setSentences(std::vector<InterpretedSentence> sentences) {
-    assign(sentences_, std::move(sentences), &Service::sentencesChanged);
-}
-void InterpreterService::setDraft(std::string draft) { assign(draft_, std::move(draft), &Service::draftChanged); }
-void InterpreterService::setWorking(bool working) { assign(working_, working, &Service::workingChanged); }
-void InterpreterService::setMessage(std::optional<std::string> message) {
-    assign(message_, std::move(message), &Service::messageChanged);
-}
-// While a failed save is told, any other standing notice waits behind it.
-void InterpreterService::setNotice(std::optional<std::string> notice) {
-    if (lastSave_ == LastSave::failed)
-        noticeAfterSave_ = std::move(notice);
-    else
-        assign(notice_, std::move(notice), &Service::noticeChanged);
-}
-
-void InterpreterService::saveFailed(const std::exception_ptr& error) {
-    if (lastSave_ != LastSave::failed) noticeAfterSave_ = notice_;
-    lastSave_ = LastSave::failed;
-    assign(notice_, std::optional(text("interp.saveFailed", {{"error", FileFailures::reason(error, state_.t())}})),
-           &Service::noticeChanged);
-    setMessage(notice_);
-}
-
-// The notice that waited comes back, and takes the banner when the failure was shown there.
-void InterpreterService::saveEnded(LastSave outcome) {
-    if (std::exchange(lastSave_, outcome) != LastSave::failed) return;
-    const bool shown = message_ == notice_;
-    assign(notice_, std::exchange(noticeAfterSave_, std::nullopt), &Service::noticeChanged);
-    if (shown) setMessage(notice_);
-}
-void InterpreterService::setModelMissing(bool missing) {
-    assign(modelMissing_, missing, &Service::modelMissingChanged);
-}
-void InterpreterService::setSilentOutsound(bool silent) {
-    assign(silentOutsound_, silent, &Service::silentOutsoundChanged);
-}
-void InterpreterService::setResumeOffer(std::optional<ResumeOffer> offer) {
-    assign(resumeOffer_, std::move(offer), &Service::resumeOfferChanged);
-}
-void InterpreterService::setInputMutedValue(bool muted) { assign(inputMuted_, muted, &Service::inputMutedChanged); }
-void InterpreterService::advanceSession() {
-    ++session_;
-    Q_EMIT sessionChanged();
-}
-void InterpreterService::setRunning(bool running) { assign(running_, running, &Service::runningChanged); }
-void InterpreterService::setTranscript(InterpreterTranscript transcript) {
-    assign(transcript_, std::move(transcript), &Service::transcriptChanged);
-}
-void InterpreterService::setServer(std::shared_ptr<SpeechRecognizer> server) {
-    server_ = std::move(server);
-    Q_EMIT serverChanged();
-}
-void InterpreterService::setTap(std::shared_ptr<OutsoundHelper> tap) {
-    tap_ = std::move(tap);
-    Q_EMIT tapChanged();
-}
-void InterpreterService::setMicRunning(bool running) { assign(micRunning_, running, &Service::micRunningChanged); }
-void InterpreterService::setLanguage(std::optional<std::string> language) {
-    assign(language_, std::move(language), &Service::languageChanged);
-}
-void InterpreterService::setAsrBusy(bool busy) { assign(asrBusy_, busy, &Service::asrBusyChanged); }
-void InterpreterService::setLlmBusy(bool busy) { assign(llmBusy_, busy, &Service::llmBusyChanged); }
-void InterpreterService::setRecord(std::optional<InterpreterSession> record) {
-    assign(record_, std::move(record), &Service::recordChanged);
-}
-void InterpreterService::editRecord(const std::function<void(InterpreterSession& record)>& edit) {
-    if (!record_) return;
-    edit(*record_);
-    Q_EMIT recordChanged();
-}
-void InterpreterService::setRecordingSpeech(bool recording) {
-    assign(recordingSpeech_, recording, &Service::recordingSpeechChanged);
-}
-void InterpreterService::setDebugNoCapture(bool noCapture) {
-    assign(debugNoCapture_, noCapture, &Service::debugNoCaptureChanged);
-}
-void InterpreterService::setDebugProvider(std::optional<std::string> provider) {
-    assign(debugProvider_, std::move(provider), &Service::debugProviderChanged);
-}
-void InterpreterService::setDebugLatency(bool latency) {
-    assign(debugLatency_, latency, &Service::debugLatencyChanged);
-}
-void InterpreterService::setLag(std::optional<double> lag) { assign(lag_, lag, &Service::lagChanged); }
-void InterpreterService::setLevels(Levels levels) {
-    levels_ = levels;
-    Q_EMIT levelsChanged();
-}
-
-void InterpreterService::noteLevel(std::span<const float> samples) {
-    levelPeak_ = std::max(levelPeak_, Dictation::rmsLevel(samples));
-    levelSamples_ += samples.size();
-    if (levelSamples_ < levelSamplesPerBar) return;
-    Levels next{};
-    std::copy(levels_.begin() + 1, levels_.end(), next.begin());
-    next.back() = levelPeak_;
-    levelPeak_ = 0;
-    levelSamples_ = 0;
-    setLevels(next);
-}
+InterpreterService::~InterpreterService() { run_.end(); }
 
 // --- Derived values and settings readers ---
 
 bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
 
 std::string InterpreterService::usedProvider() const {
-    if (debugProvider_) return *debugProvider_ == "local" ? "local" : "cloud";
+    if (debugProvider()) return *debugProvider() == "local" ? "local" : "cloud";
     return state_.translator().interpreterProvider();
 }
 
 ModelFeature InterpreterService::usageFeature() const {
     const SettingsStore& settings = state_.settings();
-    return isTrue(settings, "interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
+    return settings.boolean("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
                ? ModelFeature::interpreterExtra
                : ModelFeature::interpreter;
 }
 
-bool InterpreterService::savesSessionsNow() const {
-    return isTrue(state_.settings(), "interpreterSaveSessions") ||
-           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
-}
+bool InterpreterService::savesSessionsNow() const { return live_.savesNow(); }
 
-double InterpreterService::pauseMs() const {
-    const auto value = state_.settings().number("interpreterPauseMs");
-    return value && *value > 0 ? *value : 600;
-}
-
-bool InterpreterService::recordsSpeech() const { return recordsSpeech(sessionSaves_.value_or(savesSessionsNow())); }
-
-bool InterpreterService::recordsSpeech(bool saves) const {
-    return saves && (isTrue(state_.settings(), "interpreterRecordAudio") ||
-                     DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
-}
-
-SegmenterOptions InterpreterService::segmenterOptions() const {
-    return {.pauseMs = pauseMs(), .maxSeconds = maxPhraseSeconds_, .minSpeechMs = 250, .maxNoiseFloor = 0.05};
-}
-
-double InterpreterService::transcribeTimeout() {
-    static const double timeout = transcribeTimeoutOf(DebugEnvironment::value("TOLVEX_INTERPRET_ASR_TIMEOUT"));
-    return timeout;
-}
-
-double InterpreterService::transcribeTimeoutOf(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return 30;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    if (end != text->c_str() + text->size() || value != value) return 30;
-    return std::clamp(value, 5.0, 600.0);
-}
+bool InterpreterService::recordsSpeech() const { return live_.recordsSpeech(live_.saves()); }
+bool InterpreterService::recordsSpeech(bool saves) const { return live_.recordsSpeech(saves); }
 
 std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
-    if (isTrue(state_.settings(), "interpreterTtsEnabled") && !state_.voiceReady())
+    if (state_.settings().boolean("interpreterTtsEnabled") && !state_.voiceReady())
         return text("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
 
 std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
     // A provider forced for a development run is no choice of the user's that could be missing its model.
-    const bool cloudInstead = !debugProvider_ && !InterpreterModels::isCloud(state_.settings().all()) &&
+    const bool cloudInstead = !debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
                               !state_.translator().local().isReady() && usedProvider() != "local";
     std::vector<std::string> notices;
     if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
@@ -339,43 +170,9 @@ std::optional<std::string> InterpreterService::runNotice(const std::string& targ
     return text::joined(notices, " ");
 }
 
-void InterpreterService::showVoiceNotice() {
-    setNotice(runNotice(targetLang_));
-    setMessage(notice_);
-}
-
-bool InterpreterService::switchesLanguage(const std::string& to, const std::string& from,
-                                          const SpeechRecognizer::LanguageScores& scores) {
-    const auto probability = [&](const std::string& code) {
-        if (const auto found = scores.find(code); found != scores.end()) return found->second;
-        const auto& names = WhisperLanguages::names();
-        const auto name = names.find(code);
-        const auto byName = scores.find(name == names.end() ? code : name->second);
-        return byName == scores.end() ? 0.0 : byName->second;
-    };
-    const double toProbability = probability(to);
-    return toProbability >= 0.7 && toProbability > probability(from);
-}
+void InterpreterService::showVoiceNotice() { showNotice(runNotice(targetLang())); }
 
 // --- Helpers ---
-
-std::stop_source InterpreterService::launch(std::function<void(std::stop_token stop)> work) {
-    std::stop_source own;
-    spawn([work = std::move(work), mine = own.get_token()](std::stop_token stop) {
-        std::stop_source either;
-        const std::stop_callback serviceGone(stop, [&] { either.request_stop(); });
-        const std::stop_callback cancelled(mine, [&] { either.request_stop(); });
-        work(either.get_token());
-    });
-    return own;
-}
-
-void InterpreterService::cancel(std::optional<std::stop_source>& task) {
-    if (task) task->request_stop();
-    task.reset();
-}
-
-bool InterpreterService::isMicSource() const { return source_.starts_with("mic:"); }
 
 std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
     return state_.t()(key, params);
@@ -400,10 +197,10 @@ struct InterpreterService::Starting {
 
 void InterpreterService::start(std::optional<std::string> source, std::optional<std::string> sourceLang,
                                std::optional<std::string> targetLang) {
-    spawn([this, life = weakLife_, source, sourceLang, targetLang](std::stop_token stop) {
-        const auto values = onMain(life, stop, [&](Service& service) {
-            return std::tuple(source.value_or(service.source_), sourceLang.value_or(service.sourceLang_),
-                              targetLang.value_or(service.targetLang_));
+    run_.spawn([this, source, sourceLang, targetLang](std::stop_token stop) {
+        const auto values = run_.onMain(stop, [&, &service = *this]() {
+            return std::tuple(source.value_or(service.source()), sourceLang.value_or(service.sourceLang()),
+                              targetLang.value_or(service.targetLang()));
         });
         if (values) std::apply([&](auto... value) { startSession(value..., stop); }, *values);
     });
@@ -412,10 +209,10 @@ void InterpreterService::start(std::optional<std::string> source, std::optional<
 void InterpreterService::startSession(std::string source, std::string sourceLang, std::string targetLang,
                                       std::stop_token stop) {
     const auto starting =
-        onMain(weakLife_, stop, [&](Service& service) { return service.prepareStart(source, sourceLang, targetLang); });
+        run_.onMain(stop, [&, &service = *this]() { return service.prepareStart(source, sourceLang, targetLang); });
     if (!starting || !*starting) return;
     const auto [token, server, microphone, askPermission] = **starting;
-    if (microphone && !listenToMicrophone(token, *microphone, askPermission, stop)) return;
+    if (microphone && !capture_.listen(token, *microphone, askPermission, stop)) return;
     std::optional<std::string> failure;
     try {
         server->prepare(stop);
@@ -424,8 +221,8 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    onMain(weakLife_, stop, [token, failure](Service& service) {
-        if (service.session_ != token) return false;
+    run_.onMain(stop, [token, failure, &service = *this]() {
+        if (service.session() != token) return false;
         if (failure) {
             service.failRun(*failure);
             return false;
@@ -439,30 +236,29 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
 std::optional<InterpreterService::Starting> InterpreterService::prepareStart(const std::string& source,
                                                                              const std::string& sourceLang,
                                                                              const std::string& targetLang) {
-    if (!running_) sessionSaves_ = savesSessionsNow();
-    if (!debugNoCapture_)
+    if (!running()) live_.fixSaves(live_.savesNow());
+    if (!debugNoCapture())
         state_.save({{"interpreterSource", source},
                      {"interpreterSourceLang", sourceLang},
                      {"interpreterTargetLang", targetLang}});
-    stopCapture();
-    if (resumeOffer_) loadSession(resumeOffer_->id);
+    capture_.stop();
+    if (resumeOffer()) loadSession(resumeOffer()->id);
     setResumeOffer(std::nullopt);
-    if (!record_) setRecord(state_.sessions().create(sourceLang, targetLang));
+    if (!record()) setRecord(state_.sessions().create(sourceLang, targetLang));
     advanceSession();
-    const std::int64_t token = session_;
-    inputRestarts_.reset();
-    tapRestarts_.reset();
-    asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
-    lost_.countAgain();
-    cloudDraftBusy_ = false;
+    const std::int64_t token = session();
+    capture_.restart();
+    recognition_.restart();
+    translation_.lost().countAgain();
+    draft_.restart();
     releaseServer();
-    cancel(tick_);
+    InterpreterRun::cancel(tick_);
     setAsrBusy(false);
     setLlmBusy(false);
     speech_->stop();
     setRunning(true);
     spokenIds_.clear();
-    for (const auto& sentence : Interpreter::allSentences(transcript_))
+    for (const auto& sentence : Interpreter::allSentences(transcript()))
         if (sentence.done) spokenIds_.insert(sentence.id);
     setStatus(Status::starting);
     setMessage(std::nullopt);
@@ -474,18 +270,13 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     speech_->warmUp(targetLang);
     warmUpTranslation();
     setDetectedLang(std::nullopt);
-    marked_.reset();
     setDraft("");
     setWorking(false);
     setLanguage(sourceLang == "auto" ? std::nullopt : std::optional(sourceLang));
     dropHeardAudio(false, false);
-    speechQueue_.clear();
-    localPending_.clear();
-    finishSent_ = true;
-    audioPeak_ = 0;
-    audioSamples_ = 0;
-    setNotice(runNotice(targetLang));
-    setMessage(notice_);
+    translation_.restart();
+    intake_.restartCounts();
+    showNotice(runNotice(targetLang));
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
@@ -504,10 +295,10 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     }
     setServer(server);
     Starting starting{token, server};
-    if (debugNoCapture_) return starting;
+    if (debugNoCapture()) return starting;
     if (source == "system") {
         try {
-            startSystemTap(token, true);
+            capture_.startTap(token, true);
         } catch (const std::exception& error) {
             failRun(error.what());
             return std::nullopt;
@@ -515,7 +306,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         return starting;
     }
     starting.microphone = source;
-    if (!microphonePermission.authorized()) starting.askPermission = microphonePermission.request;
+    if (!capture_.microphonePermission.authorized()) starting.askPermission = capture_.microphonePermission.request;
     return starting;
 }
 
@@ -535,93 +326,14 @@ std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
         DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
 }
 
-// Asks for the microphone when needed and starts it on this worker; true when the run listens to it now. A start
-// goes on only while its run, its source and its own attempt hold and the microphone runs: a capture stop meanwhile
-// has ended it, and its microphone must not feed a source that has moved on.
-bool InterpreterService::listenToMicrophone(std::int64_t token, const std::string& id,
-                                            const std::function<bool()>& askPermission, std::stop_token stop) {
-    const bool granted = !askPermission || askPermission();
-    const auto attempt = onMain(weakLife_, stop, [&](Service& service) -> std::optional<std::int64_t> {
-        if (service.session_ != token || service.source_ != id) return std::nullopt;
-        if (!granted) {
-            service.failRun(service.text("voice.noMicrophone"));
-            return std::nullopt;
-        }
-        service.micStarting_ = true;
-        return ++service.micAttempt_;
-    });
-    if (!attempt || !*attempt) return false;
-    const std::string device = id.substr(4);
-    std::optional<std::string> failure;
-    try {
-        if (!microphone_) throw ModelError::keyed("err.noMicInput");
-        microphone_->start(device.empty() || device == "default" ? std::nullopt : std::optional(device), false);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    const auto listening = onMain(weakLife_, stop, [&](Service& service) {
-        const bool current = service.micAttempt_ == **attempt;
-        if (current) service.micStarting_ = false;
-        if (service.session_ != token || service.source_ != id) return false;
-        if (failure) {
-            if (current) service.failRun(service.text("interp.micError", {{"error", *failure}}));
-            return false;
-        }
-        if (!current || !service.microphone_ || !service.microphone_->running()) return false;
-        service.setMicRunning(true);
-        try {
-            service.startSystemTap(token, false);
-        } catch (const std::exception& error) {
-            service.voiceOutputFailed(error.what());
-        }
-        return true;
-    });
-    return listening && *listening;
-}
-
 void InterpreterService::releaseServer() {
-    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_)) state_.whisperPool().release(local);
+    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server())) state_.whisperPool().release(local);
     setServer(nullptr);
-}
-
-void InterpreterService::startSystemTap(std::int64_t token, bool capture) {
-    const auto binary = outsoundBinary();
-    if (!binary) throw ModelError::keyed("err.helperMissing", {{"name", "outsound"}});
-    const int generation = ++tapGeneration_;
-    auto onAudio = [life = weakLife_, token](std::vector<float> samples) {
-        MainQueue::shared()->post([life, token, samples = std::move(samples)] {
-            const auto service = life.lock();
-            if (service && service->session_ == token) service->onAudio(samples);
-        });
-    };
-    auto onEvent = [life = weakLife_, generation, token, capture](const OutsoundTap::Event& event) {
-        MainQueue::shared()->post([life, generation, token, capture, event] {
-            const auto service = life.lock();
-            if (service && service->tapGeneration_ == generation) service->tapEvent(event, token, capture);
-        });
-    };
-    setTap(makeOutsound(*binary, capture, std::move(onAudio), std::move(onEvent)));
-    speech_->syncDuck();
-}
-
-// Also ends a microphone start that has not returned yet: AudioRecorder::stop ends a start under way.
-void InterpreterService::stopCapture() {
-    cancel(inputRestart_);
-    cancel(tapRestart_);
-    if (tap_) {
-        tap_->stop();
-        setTap(nullptr);
-    }
-    speech_->helperGone();
-    ++micAttempt_;
-    if (microphone_ && (micRunning_ || micStarting_)) microphone_->stop();
-    micStarting_ = false;
-    setMicRunning(false);
 }
 
 void InterpreterService::warmUpTranslation() {
     if (usedProvider() != "local" || interpretForTesting) return;
-    spawn([&local = state_.translator().local(), target = targetLang_](std::stop_token stop) {
+    run_.spawn([&local = state_.translator().local(), target = targetLang()](std::stop_token stop) {
         try {
             local.warmUp(target, stop);
         } catch (const std::exception&) {
@@ -630,17 +342,16 @@ void InterpreterService::warmUpTranslation() {
 }
 
 void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running_ || !isTrue(state_.settings(), "interpreterTtsEnabled")) return;
-    setNotice(text("interp.voiceOutputFailed", {{"error", error}}));
-    setMessage(notice_);
+    if (!running() || !state_.settings().boolean("interpreterTtsEnabled")) return;
+    showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 
 void InterpreterService::startTick(std::int64_t token) {
-    cancel(tick_);
-    tick_ = launch([this, token](std::stop_token stop) {
+    InterpreterRun::cancel(tick_);
+    tick_ = run_.launch([this, token](std::stop_token stop) {
         while (clock_.waitUntil(clock_.now() + tickPeriod, stop)) {
-            const auto ticked = onMain(weakLife_, stop, [token](Service& service) {
-                if (service.session_ != token) return false;
+            const auto ticked = run_.onMain(stop, [token, &service = *this]() {
+                if (service.session() != token) return false;
                 service.onTick();
                 return true;
             });
@@ -650,69 +361,102 @@ void InterpreterService::startTick(std::int64_t token) {
 }
 
 void InterpreterService::onTick() {
-    if (!running_) return;
-    logAudioSources();
-    setSilentOutsound(source_ == "system" && audioSamples_ > silenceTestSamples && audioPeak_ == 0);
+    if (!running()) return;
+    intake_.logSources(source());
+    setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
-    if (isTrue(state_.settings(), "interpreterShowDraft")) spawn([this](std::stop_token stop) { updateDraft(stop); });
-    const auto& open = transcript_.open;
-    const bool unfinished = !open.empty() && !open.back().done;
-    if (!unfinished && localPending_.empty()) return;
-    if (finishSent_ || asrBusy_ || llmBusy_ || !asrQueue_.empty() || !speechQueue_.empty()) return;
-    if (segmenter_.msSinceSpeech() <= finishAfterMs_ || clock_.date() < finishNotBefore_) return;
-    finishSent_ = true;
-    spawn([this](std::stop_token stop) { pumpLlm(true, stop); });
+    if (state_.settings().boolean("interpreterShowDraft"))
+        run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
+    translation_.tick(intake_.segmenter().msSinceSpeech());
 }
-
-bool InterpreterService::inputMuted() const { return inputMuted_; }
 
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);
     if (!muted) return;
-    segmenter_ = segmenter_.keepingNoise(segmenterOptions());
+    intake_.keepNoise();
     setDraft("");
 }
 
 void InterpreterService::stop() {
-    cancel(finishing_);
+    InterpreterRun::cancel(finishing_);
     advanceSession();
     setRunning(false);
     speech_->stop();
     closeRecorder();
-    stopCapture();
-    cancel(tick_);
+    capture_.stop();
+    InterpreterRun::cancel(tick_);
     releaseServer();
-    asrQueue_.clear();
-    phraseEnds_.clear();
+    intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
-    InterpreterTranscript transcript = Interpreter::freezeTranscript(transcript_);
-    std::vector<std::string> waiting{std::move(localPending_)};
-    waiting.insert(waiting.end(), speechQueue_.begin(), speechQueue_.end());
-    lost_.giveUp(transcript, waiting);
+    InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
+    translation_.giveUp(transcript);
     Interpreter::keepRecentFinal(transcript);
-    speechQueue_.clear();
-    localPending_.clear();
     setAsrBusy(false);
     setLlmBusy(false);
     setTranscript(std::move(transcript));
     setStatus(Status::idle);
     setDraft("");
     setWorking(false);
-    setSentences(Interpreter::allSentences(transcript_));
+    setSentences(Interpreter::allSentences(this->transcript()));
     flushSession();
+}
+
+void InterpreterService::finishAndStop() {
+    if (!running() || status() != Status::listening) return stop();
+    capture_.stop();
+    InterpreterRun::cancel(tick_);
+    intake_.finish();
+    speech_->stop();
+    setStatus(Status::finishing);
+    const std::int64_t token = session();
+    kickAsr();
+    InterpreterRun::cancel(finishing_);
+    finishing_ = run_.launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
+}
+
+// Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or
+// the time is up; a stop meanwhile leaves another run number behind, which ends the wait.
+void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) {
+    enum class Next { wait, ask, end };
+    const Clock::Date deadline = clock_.date() + finishLimit;
+    bool asked = false;
+    for (;;) {
+        const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
+            if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
+            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
+            if (asked) return Next::end;
+            const auto& open = service.transcript().open;
+            const bool unfinished = !open.empty() && !open.back().done;
+            if (service.translation_.queue().empty() && service.translation_.localPending().empty() && !unfinished)
+                return Next::end;
+            return Next::ask;
+        });
+        if (!next) return;
+        if (*next == Next::end) break;
+        if (*next == Next::wait) {
+            clock_.waitUntil(clock_.now() + finishPoll, stop);
+            continue;
+        }
+        pumpLlm(true, stop);
+        asked = true;
+    }
+    run_.onMain(stop, [token, &service = *this]() {
+        if (service.session() == token) service.stop();
+        return true;
+    });
 }
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (isTrue(state_.settings(), "interpreterTtsEnabled")) {
-        if (running_) speech_->warmUp(targetLang_);
+    if (state_.settings().boolean("interpreterTtsEnabled")) {
+        if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();
     }
     if (!recordsSpeech()) closeRecorder();
 }
 
-bool InterpreterService::isIdle() const { return status_ == Status::idle; }
+bool InterpreterService::isIdle() const { return status() == Status::idle; }
 
 void InterpreterService::setLanguages(std::optional<std::string> source, std::optional<std::string> target) {
     if (source) {
@@ -725,51 +469,145 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         setTargetLang(*target);
         state_.save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
-        setTranscript(Interpreter::freezeTranscript(transcript_));
-        ++languageGeneration_;
-        if (running_) speech_->warmUp(*target);
+        setTranscript(Interpreter::freezeTranscript(transcript()));
+        translation_.retranslate();
+        if (running()) speech_->warmUp(*target);
     }
-    if (running_) {
-        setNotice(voiceNotice(targetLang_));
-        setMessage(notice_);
+    if (running()) {
+        showNotice(voiceNotice(targetLang()));
     }
 }
 
 void InterpreterService::clear() {
-    sessionSaves_.reset();
+    live_.fixSaves(std::nullopt);
     speech_->stop();
     newSession();
     setResumeOffer(std::nullopt);
-    if (running_) setRecord(state_.sessions().create(sourceLang_, targetLang_));
-}
-
-void InterpreterService::placeLost(std::int64_t upTo) {
-    InterpreterTranscript transcript = transcript_;
-    if (!lost_.place(transcript, upTo)) return;
-    Interpreter::keepRecentFinal(transcript);
-    setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(transcript_));
-    saveSessionSoon();
+    if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
 }
 
 void InterpreterService::speakNewSentences() {
-    if (status_ == Status::finishing) return;
-    for (const auto& sentence : sentences_) {
+    if (status() == Status::finishing) return;
+    for (const auto& sentence : sentences()) {
         if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
         if (!spokenIds_.insert(sentence.id).second) continue;
-        if (debugLatency_)
-            std::cout << "[latency] spoken " << text::shortestDecimal(static_cast<double>(audioSamples_) / sampleRate)
+        if (debugLatency())
+            std::cout << "[latency] spoken "
+                      << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
                       << " " << sentence.source << std::endl;
-        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang_);
+        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
     }
+}
+
+// --- The live session ---
+
+void InterpreterService::begin() {
+    if (status() == Status::listening || status() == Status::starting || resumeOffer()) return;
+    const auto last = live_.last();
+    if (!last || last->sentences.empty()) return start();
+    const auto summary = Sessions::summarizeSession(*last);
+    setResumeOffer(ResumeOffer{last->id, summary.title.empty() ? Sessions::autoTitle(last->sentences) : summary.title,
+                               summary.count, summary.updatedAt});
+}
+
+void InterpreterService::resume(bool continueLast) {
+    const auto offer = resumeOffer();
+    setResumeOffer(std::nullopt);
+    if (continueLast && offer)
+        loadSession(offer->id);
+    else
+        newSession();
+    start();
+}
+
+void InterpreterService::continueSession(const std::string& id) {
+    setResumeOffer(std::nullopt);
+    loadSession(id);
+    start();
+}
+
+void InterpreterService::forgetPending() {
+    intake_.clear();
+    translation_.forget();
+}
+
+void InterpreterService::loadSession(const std::string& id) {
+    if (record() && record()->id == id) return;
+    closeRecorder();
+    flushSession();
+    auto session = state_.sessions().get(id);
+    if (!session) return newSession();
+    auto continued = Sessions::continuation(session->sentences);
+    session->sentences = continued.sentences;
+    live_.take(std::move(session));
+    forgetPending();
+    InterpreterTranscript transcript{{}, {}, continued.nextId};
+    const std::size_t skipped = continued.sentences.size() - std::min(continued.sentences.size(), loadedSentences);
+    for (auto sentence = continued.sentences.begin() + static_cast<std::ptrdiff_t>(skipped);
+         sentence != continued.sentences.end(); ++sentence)
+        transcript.final.push_back(
+            {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
+    spokenIds_.clear();
+    for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
+    setTranscript(std::move(transcript));
+    setSentences(Interpreter::allSentences(this->transcript()));
+    setDraft("");
+}
+
+void InterpreterService::newSession() {
+    closeRecorder();
+    flushSession();
+    live_.take(std::nullopt);
+    forgetPending();
+    setTranscript(Interpreter::emptyTranscript());
+    spokenIds_.clear();
+    setSentences({});
+    setDraft("");
+    translation_.forgetHeardEnds();
+    lagWatch_.forget();
+}
+
+void InterpreterService::deleteSession(const std::string& id) {
+    if (live_.recorder() && live_.recorder()->sessionId() == id) closeRecorder();
+    state_.sessions().remove(id);
+    if (record() && record()->id == id) {
+        live_.cancelSave();
+        live_.take(std::nullopt);
+        setResumeOffer(std::nullopt);
+        forgetPending();
+        speech_->stop();
+        setTranscript(Interpreter::emptyTranscript());
+        spokenIds_.clear();
+        setSentences({});
+        setDraft("");
+        if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
+    }
+    if (state_.settings().string("interpreterLastSessionId") == id) state_.save({{"interpreterLastSessionId", ""}});
+    live_.bumpVersion();
+}
+
+std::optional<InterpreterSession> InterpreterService::flushSession() { return live_.flush(); }
+void InterpreterService::saveSessionSoon() { live_.flushSoon(); }
+void InterpreterService::closeRecorder() { live_.closeRecorder(); }
+void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) { live_.record(samples, gated); }
+std::string InterpreterService::wholeTranslation() { return live_.wholeTranslation(sentences()); }
+std::optional<InterpreterSession> InterpreterService::session(const std::string& id) { return live_.get(id); }
+std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
+    return live_.onScreen();
+}
+void InterpreterService::renameSession(const std::string& id, const std::string& title) { live_.rename(id, title); }
+InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
+                                                        std::function<void(double percent)> onProgress,
+                                                        std::stop_token stop) {
+    return live_.translate(id, target, std::move(onProgress), stop);
 }
 
 // --- Sources and the system-audio tap ---
 
 void InterpreterService::setSource(const std::string& id) {
-    if (status_ == Status::listening && running_ && !debugNoCapture_ && id != source_) {
-        spawn([this, id](std::stop_token stop) { switchSource(id, stop); });
-    } else if (status_ == Status::listening || status_ == Status::starting) {
+    if (status() == Status::listening && running() && !debugNoCapture() && id != source()) {
+        run_.spawn([this, id](std::stop_token stop) { capture_.switchTo(id, stop); });
+    } else if (status() == Status::listening || status() == Status::starting) {
         start(id);
     } else {
         setSourceValue(id);
@@ -777,110 +615,10 @@ void InterpreterService::setSource(const std::string& id) {
     }
 }
 
-void InterpreterService::switchSource(const std::string& id, std::stop_token stop) {
-    const auto next = onMain(weakLife_, stop, [&](Service& service) -> std::optional<Starting> {
-        const std::int64_t token = service.session_;
-        service.state_.save({{"interpreterSource", id}});
-        service.dropHeardAudio(true, false);
-        service.stopCapture();
-        service.setSourceValue(id);
-        service.setSilentOutsound(false);
-        service.audioPeak_ = 0;
-        service.inputRestarts_.reset();
-        service.tapRestarts_.reset();
-        if (id == "system") {
-            try {
-                service.startSystemTap(token, true);
-            } catch (const std::exception& error) {
-                service.tapFailed(true, error.what());
-            }
-            return std::nullopt;
-        }
-        Starting starting{token, nullptr, id};
-        if (!service.microphonePermission.authorized()) starting.askPermission = service.microphonePermission.request;
-        return starting;
-    });
-    if (next && *next) listenToMicrophone((*next)->token, id, (*next)->askPermission, stop);
-}
-
-// A capturing helper's trouble ends the run; a play-only helper's only costs the voice.
-void InterpreterService::tapFailed(bool capture, const std::string& error) {
-    if (capture)
-        failRun(text("interp.outsoundFailed", {{"error", error}}));
-    else
-        voiceOutputFailed(error);
-}
-
-void InterpreterService::tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture) {
-    if (token != session_) return;
-    if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event)) {
-        speech_->helperSpeaking(speaking->active);
-        if (isMicSource()) dropHeardAudio(translationSounds_, true);
-        if (!speaking->active) translationSounds_ = false;
-    } else if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) {
-        tapFailed(capture, error->message);
-    } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
-        setTap(nullptr);
-        speech_->helperGone();
-        const auto& end = exited->termination;
-        const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
-        if (!running_ || (!killed && end.status == 0)) return;
-        if (killed)
-            replaceKilledTap(capture, end.description());
-        else if (end.status == 3)
-            restartSystemTap(capture);
-        else
-            tapFailed(capture, end.description());
-    }
-}
-
-// A killed helper left the other programs lowered and the voice without a player: its successor starts at once,
-// gives back what the record of the killed one holds and takes over the ducking and the voice.
-void InterpreterService::replaceKilledTap(bool capture, const std::string& death) {
-    cancel(tapRestart_);
-    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, death);
-    try {
-        startSystemTap(session_, capture);
-    } catch (const std::exception& error) {
-        tapFailed(capture, error.what());
-    }
-}
-
-void InterpreterService::restartSystemTap(bool capture) {
-    const std::int64_t token = session_;
-    if (tap_) tap_->stop();
-    setTap(nullptr);
-    speech_->helperGone();
-    if (!tapRestarts_.allow(clock_.now())) return tapFailed(capture, text("err.inputKeepsChanging"));
-    cancel(tapRestart_);
-    tapRestart_ = launch([this, token, capture](std::stop_token stop) {
-        clock_.waitUntil(clock_.now() + settleTime, stop);
-        if (stop.stop_requested()) return;
-        onMain(weakLife_, stop, [token, capture](Service& service) {
-            if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
-                service.tap_ || (service.source_ == "system") != capture)
-                return false;
-            service.tapRestart_.reset();
-            try {
-                service.startSystemTap(token, capture);
-            } catch (const std::exception& error) {
-                service.tapFailed(capture, error.what());
-            }
-            return true;
-        });
-    });
-}
-
 // --- Audio intake ---
 
-// A microphone block counts only while this service's microphone is the run's source: blocks still on their way
-// from a microphone that was stopped for another source stay out of the intake.
-void InterpreterService::micBlock(std::span<const float> samples) {
-    if (micRunning_ && isMicSource()) onAudio(samples);
-}
-
 void InterpreterService::onAudio(std::span<const float> samples) {
-    if (!running_ || samples.empty() || inputMuted_) return;
+    if (!running() || samples.empty() || inputMuted()) return;
     if (isMicSource()) {
         const bool occupied = speech_->occupiesMic();
         recordSpeech(samples, occupied);
@@ -888,203 +626,34 @@ void InterpreterService::onAudio(std::span<const float> samples) {
     } else {
         recordSpeech(samples, false);
     }
-    audioSamples_ += samples.size();
-    noteLevel(samples);
-    float peak = 0;
-    for (const float sample : samples) peak = std::max(peak, std::abs(sample));
-    audioPeak_ = std::max(audioPeak_, peak);
-    if (audioLog_) recentPeak_ = std::max(recentPeak_, peak);
-    auto phrases = segmenter_.push(samples);
-    if (phrases.empty()) return;
-    for (auto& phrase : phrases) {
-        queuePhrase(std::move(phrase));
-        finishRetries_ = 0;
-        draftAt_ = 0;
-        ++phraseCount_;
-    }
-    std::size_t total = 0;
-    for (const auto& phrase : asrQueue_) total += phrase.size();
-    while (asrQueue_.size() >= 2 && total > queueBoundSamples) {
-        total -= asrQueue_.front().size();
-        asrQueue_.erase(asrQueue_.begin());
-        if (!phraseEnds_.empty()) phraseEnds_.erase(phraseEnds_.begin());
-        if (!debugPhraseTimes_.empty()) debugPhraseTimes_.erase(debugPhraseTimes_.begin());
-    }
+    if (intake_.hear(samples) == 0) return;
+    translation_.phraseHeard();
+    draft_.phraseEnded();
     kickAsr();
 }
 
-void InterpreterService::queuePhrase(std::vector<float> phrase) {
-    if (debugLatency_) {
-        const double end = static_cast<double>(audioSamples_) / sampleRate;
-        debugPhraseTimes_.emplace_back(end - static_cast<double>(phrase.size()) / sampleRate, end);
-    }
-    asrQueue_.push_back(std::move(phrase));
-    phraseEnds_.push_back(clock_.date());
-    finishSent_ = false;
-}
-
 void InterpreterService::kickAsr() {
-    spawn([this](std::stop_token stop) { pumpAsr(stop); });
+    run_.spawn([this](std::stop_token stop) { pumpAsr(stop); });
 }
 
 void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
-    if (keepHeard) {
-        if (auto phrase = segmenter_.closeCurrent(shortestKeptPhrase)) {
-            queuePhrase(std::move(*phrase));
-            kickAsr();
-        }
-    } else {
-        asrQueue_.clear();
-        debugPhraseTimes_.clear();
-        phraseEnds_.clear();
-    }
-    segmenter_ = keepNoise ? segmenter_.keepingNoise(segmenterOptions()) : SpeechSegmenter(segmenterOptions());
+    if (!intake_.drop(keepHeard, keepNoise)) return;
+    translation_.reopenClosing();
+    kickAsr();
 }
 
-void InterpreterService::noteSpoken(int id) {
-    const auto heard = sentenceHeardAt_.find(id);
-    if (heard == sentenceHeardAt_.end()) return;
-    const double seconds = std::chrono::duration<double>(clock_.date() - heard->second).count();
-    setLag(seconds > 0 ? seconds : 0);
-    watchLagEnd();
-}
-
-void InterpreterService::inputChanged() {
-    if (!running_ || !isMicSource() || !micRunning_) return;
-    const std::int64_t token = session_;
-    dropHeardAudio(true, false);
-    cancel(inputRestart_);
-    inputRestart_ = launch([this, token](std::stop_token stop) { restartMicrophone(token, stop); });
-}
-
-void InterpreterService::restartMicrophone(std::int64_t token, std::stop_token stop) {
-    clock_.waitUntil(clock_.now() + settleTime, stop);
-    if (stop.stop_requested()) return;
-    // The device to restart, none when refused, or nothing at all when the restart is no longer wanted.
-    using Device = std::optional<std::optional<std::string>>;
-    const auto device = onMain(weakLife_, stop, [token](Service& service) -> std::optional<Device> {
-        if (service.session_ != token || !service.running_ || service.status_ != Status::listening ||
-            !service.micRunning_ || !service.isMicSource())
-            return std::nullopt;
-        service.inputRestart_.reset();
-        if (!service.inputRestarts_.allow(service.clock_.now())) {
-            service.failRun(
-                service.text("interp.micError", {{"error", ModelError::keyed("err.inputKeepsChanging").message()}}));
-            return Device();
-        }
-        const std::string uid = service.source_.substr(4);
-        return Device(uid.empty() || uid == "default" ? std::nullopt : std::optional(uid));
-    });
-    if (!device || !*device || !**device) return;
-    try {
-        microphone_->start(***device, false);
-    } catch (const std::exception& error) {
-        onMain(weakLife_, stop, [token, failure = std::string(error.what())](Service& service) {
-            if (service.session_ != token || !service.running_) return false;
-            service.setMicRunning(false);
-            service.failRun(service.text("interp.micError", {{"error", failure}}));
-            return true;
-        });
-    }
-}
-
-void InterpreterService::logAudioSources() {
-    auto path = DebugEnvironment::value("TOLVEX_AUDIO_LOG");
-    if (!path) return;
-    const Clock::Date now = clock_.date();
-    if (!audioLog_) {
-        audioLog_ = AudioLog{now, audioSamples_, 0};
-        return;
-    }
-    if (now - audioLog_->at < std::chrono::seconds(2)) return;
-    const double heard = static_cast<double>(audioSamples_ - audioLog_->samples) / sampleRate;
-    const float peak = std::exchange(recentPeak_, 0.0f);
-    audioLog_ = AudioLog{now, audioSamples_, 0};
-    char figures[64];
-    std::snprintf(figures, sizeof figures, ": heard %.1f s, peak %.4f | ", heard, static_cast<double>(peak));
-    const std::string line = InternetDate::format(now, false) + " source " + source_ + figures +
-                             AudioProcesses::describe(AudioProcesses::active()) + "\n";
-    if (path->starts_with("~")) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path->substr(1);
-    std::ofstream file(*path, std::ios::app);
-    if (!file) file.open(*path, std::ios::trunc);
-    file << line;
-}
-
-void InterpreterService::updateDraft(std::stop_token stop) {
-    struct Draft {
-        std::int64_t token = 0;
-        bool cloud = false;
-        std::int64_t phraseCount = 0;
-        std::vector<float> samples;
-        std::shared_ptr<SpeechRecognizer> server;
-        WhisperOptions options;
-        ModelFeature feature = ModelFeature::interpreter;
-    };
-    const auto draft = onMain(weakLife_, stop, [](Service& service) -> std::optional<Draft> {
-        if (!isTrue(service.state_.settings(), "interpreterShowDraft")) return std::nullopt;
-        if (!service.server_ || !service.language_) return std::nullopt;
-        const bool cloud = service.server_->isCloud();
-        if (cloud ? service.cloudDraftBusy_ : service.asrBusy_) return std::nullopt;
-        if (cloud && !service.asrQueue_.empty()) return std::nullopt;
-        auto phrase = service.segmenter_.current();
-        if (!phrase) {
-            service.setDraft(service.localPending_);
-            service.draftAt_ = 0;
-            return std::nullopt;
-        }
-        const std::size_t growth = cloud ? cloudDraftGrowth : localDraftGrowth;
-        if (phrase->size() < localDraftGrowth || phrase->size() < service.draftAt_ + growth) return std::nullopt;
-        if (cloud)
-            service.cloudDraftBusy_ = true;
-        else
-            service.setAsrBusy(true);
-        service.draftAt_ = phrase->size();
-        if (phrase->size() > draftLimit) phrase->erase(phrase->begin(), phrase->end() - draftLimit);
-        WhisperOptions options{.language = *service.language_, .fast = true, .vad = true, .greedy = false};
-        return Draft{service.session_,      cloud,           service.phraseCount_,
-                     std::move(*phrase),    service.server_, std::move(options),
-                     service.usageFeature()};
-    });
-    if (!draft || !*draft) return;
-    const Draft& asked = **draft;
-    std::optional<std::string> heard;
-    try {
-        ModelFeatures::Scope feature(asked.feature);
-        heard = asked.server->transcribe(asked.samples, asked.options,
-                                         std::chrono::duration<double>(transcribeTimeout()), stop);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-    onMain(weakLife_, stop,
-           [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard](Service& service) {
-               const bool current = service.session_ == token;
-               if (heard && current && service.segmenter_.current() && service.phraseCount_ == phrases &&
-                   !Interpreter::isLikelyHallucination(*heard))
-                   service.setDraft(CJK::join({service.localPending_, *heard}));
-               if (!current) return false;
-               if (cloud)
-                   service.cloudDraftBusy_ = false;
-               else
-                   service.setAsrBusy(false);
-               return true;
-           });
-    if (!asked.cloud) pumpAsr(stop);
-    onMain(weakLife_, stop, [](Service& service) {
-        if (!service.segmenter_.current()) service.draftAt_ = 0;
-        return true;
-    });
+void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
+                                  const std::string& provider, std::stop_token stop) {
+    InterpreterDebugRun(*this, state_).run(file, target, provider, stop);
 }
 
 // --- The pumps ---
 
 std::string InterpreterService::recognize(SpeechRecognizer& recognizer, std::vector<float> samples,
                                           std::stop_token stop) {
-    return InterpreterRecognition(*this).recognize(recognizer, samples, stop);
+    return recognition_.recognize(recognizer, samples, stop);
 }
-void InterpreterService::pumpAsr(std::stop_token stop) { InterpreterRecognition(*this).pump(stop); }
-void InterpreterService::pumpLlm(bool finish, std::stop_token stop) {
-    InterpreterTranslation(*this).turn(finish, stop);
-}
+void InterpreterService::pumpAsr(std::stop_token stop) { recognition_.pump(stop); }
+void InterpreterService::pumpLlm(bool finish, std::stop_token stop) { translation_.turn(finish, stop); }
 
 }  // namespace tolvex

@@ -2,36 +2,34 @@
 
 #include <QObject>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <stop_token>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
-#include "Audio/AudioSeams.hpp"
 #include "Audio/MicrophoneCapture.hpp"
-#include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Concurrency/Task.hpp"
-#include "Interpreter/InputRestarts.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
-#include "Interpreter/LostPhrases.hpp"
-#include "Interpreter/SpeechSegmenter.hpp"
 #include "InterpreterService/DemoTimeline.hpp"
+#include "InterpreterService/InterpreterCapture.hpp"
+#include "InterpreterService/InterpreterDraftPass.hpp"
+#include "InterpreterService/InterpreterIntake.hpp"
+#include "InterpreterService/InterpreterLagWatch.hpp"
+#include "InterpreterService/InterpreterLiveSession.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRecognition.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
-#include "InterpreterService/SessionRecorder.hpp"
+#include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/Localizer.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
-#include "SpeechOutput/OutsoundHelper.hpp"
 #include "SpeechOutput/OutsoundTap.hpp"
 #include "Storage/Sessions.hpp"
 
@@ -40,48 +38,22 @@ namespace tolvex {
 class AppState;
 
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
-// audio into phrases, recognises and translates them and speaks the translations.
+// audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
+// ends runs and is the model the views read; its parts own the rest: the capture sources, the intake, the draft pass,
+// the recognition, the translation, the voice, the lag watch and the live session, each told what it needs of the
+// others through callbacks set in wireParts() and wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
-// object lives and the run (`session`) they began under still holds. Every observed value tells its signal when it
-// changes; the public operations are virtual so that views can be tested against a service that runs nothing.
-class InterpreterService : public QObject {
+// object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
+// can be tested against a service that runs nothing.
+class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    enum class Status { idle, starting, listening, finishing, error };
-    // The offer to continue the last saved session.
-    struct ResumeOffer {
-        std::string id;
-        std::string title;
-        std::int64_t count = 0;
-        std::string updatedAt;
-        bool operator==(const ResumeOffer&) const = default;
-    };
-    // The window's title of the live session.
-    struct SessionOnScreen {
-        std::string id;
-        std::string title;
-        bool operator==(const SessionOnScreen&) const = default;
-    };
-    using Levels = std::array<float, 16>;
-    using MakeOutsound = std::function<std::shared_ptr<OutsoundHelper>(
-        const std::filesystem::path& binary, bool capture, std::function<void(std::vector<float> samples)> onAudio,
-        std::function<void(const OutsoundTap::Event& event)> onEvent)>;
-    // Both model calls of the translation pump (text, whether on the local road); none for no answer.
-    using Interpret =
-        std::function<std::optional<std::string>(const std::string& text, bool local, std::stop_token stop)>;
+    using SessionOnScreen = InterpreterLiveSession::OnScreen;
+    using Interpret = InterpreterTranslation::Interpret;
 
-    static constexpr int sampleRate = 16000;
-    static constexpr std::size_t levelSamplesPerBar = 1600;
     static constexpr std::size_t silenceTestSamples = 160000;
-    static constexpr std::size_t queueBoundSamples = 960000;
-    static constexpr std::size_t shortestKeptPhrase = 8000;
-    static constexpr std::size_t localDraftGrowth = 12800;
-    static constexpr std::size_t cloudDraftGrowth = 32000;
-    static constexpr std::size_t draftLimit = 448000;
-    static constexpr double finishAfterMsDefault = 1500;
     static constexpr std::chrono::milliseconds tickPeriod{250};
-    static constexpr std::chrono::milliseconds settleTime{InputRestarts::settleMs};
 
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
     ~InterpreterService() override;
@@ -89,58 +61,16 @@ public:
     // The clock of the service's waits, which also stamps when a spoken sentence started.
     Clock& clock() const { return clock_; }
 
-    // --- Observed members ---
-    Status status() const { return status_; }
-    // When the run's listening began: the first listening after idle sets it, idle clears it, and starting,
-    // finishing and errors in between keep it, so a view opened at any time reads the same time listened.
-    const std::optional<Clock::Date>& listeningSince() const { return listeningSince_; }
-    const std::string& source() const { return source_; }
-    const std::string& sourceLang() const { return sourceLang_; }
-    const std::string& targetLang() const { return targetLang_; }
-    const std::optional<std::string>& detectedLang() const { return detectedLang_; }
-    const std::vector<InterpretedSentence>& sentences() const { return sentences_; }
-    const std::string& draft() const { return draft_; }
-    bool working() const { return working_; }
-    const std::optional<std::string>& message() const { return message_; }
-    // The standing notice; while the live session cannot be written, that failure holds it.
-    const std::optional<std::string>& notice() const { return notice_; }
-    bool modelMissing() const { return modelMissing_; }
-    bool silentOutsound() const { return silentOutsound_; }
-    const std::optional<ResumeOffer>& resumeOffer() const { return resumeOffer_; }
-    // The resume card clears the offer itself when the user starts a new session.
-    void setResumeOffer(std::optional<ResumeOffer> offer);
-    virtual bool inputMuted() const;
-    std::int64_t session() const { return session_; }
-    bool running() const { return running_; }
-    const InterpreterTranscript& transcript() const { return transcript_; }
-    const std::shared_ptr<SpeechRecognizer>& server() const { return server_; }
-    const std::shared_ptr<OutsoundHelper>& tap() const { return tap_; }
-    bool micRunning() const { return micRunning_; }
-    const std::optional<std::string>& language() const { return language_; }
-    bool asrBusy() const { return asrBusy_; }
-    bool llmBusy() const { return llmBusy_; }
-    const std::optional<InterpreterSession>& record() const { return record_; }
-    bool recordingSpeech() const { return recordingSpeech_; }
-    bool debugNoCapture() const { return debugNoCapture_; }
-    const std::optional<std::string>& debugProvider() const { return debugProvider_; }
-    bool debugLatency() const { return debugLatency_; }
-    const std::optional<double>& lag() const { return lag_; }
-    const Levels& levels() const { return levels_; }
+    using InterpreterObserved::session;
 
     // --- Derived values and settings readers ---
     virtual bool speechBehind() const;
     std::string usedProvider() const;
     ModelFeature usageFeature() const;
     bool savesSessionsNow() const;
-    double pauseMs() const;
     bool recordsSpeech() const;
     // Whether a run that saves its session (`saves`) or not records its speech.
     bool recordsSpeech(bool saves) const;
-    SegmenterOptions segmenterOptions() const;
-    // The time limit of each recogniser call, fixed at first use from TOLVEX_INTERPRET_ASR_TIMEOUT.
-    static double transcribeTimeout();
-    // Reads a time-out text: a number clamped to 5 ... 600, else 30.
-    static double transcribeTimeoutOf(const std::optional<std::string>& text);
     // The standing notice about a missing voice: voice output on without a voice model ready.
     std::optional<std::string> voiceNotice(const std::string& targetLang) const;
     // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
@@ -148,10 +78,6 @@ public:
     std::optional<std::string> runNotice(const std::string& targetLang) const;
     // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
     void showVoiceNotice();
-    // Whether recognised speech has switched from `from` to `to`, judged by the recogniser's probabilities (keyed
-    // by code or by the recogniser's language name).
-    static bool switchesLanguage(const std::string& to, const std::string& from,
-                                 const SpeechRecognizer::LanguageScores& scores);
 
     // --- Runs (main thread) ---
     // Starts a run; an absent value keeps the current one. Returns at once.
@@ -192,307 +118,85 @@ public:
     // Blocking, on a worker: the whole pipeline fed from the file, the report printed on standard output.
     virtual void debugRun(const std::filesystem::path& file, const std::string& target, const std::string& provider,
                           std::stop_token stop);
-    // Writes straight into the shown sentences, for the transcript views' checks.
-    virtual void debugAppend(const std::optional<std::string>& sentence, const std::string& draft, bool done);
-    virtual void debugRevise(const std::string& text, bool done);
-    // The pause after the development run's `count`-th block: to its due time on the run's clock in real time,
-    // else 20 ms.
-    static void pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start, std::stop_token stop);
+    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
+    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
 
     // --- Audio intake, lag and pumps ---
     // One block of 16 kHz mono samples, on the main thread.
     void onAudio(std::span<const float> samples);
     void dropHeardAudio(bool keepHeard, bool keepNoise);
-    void noteSpoken(int id);
-    void inputChanged();
-    virtual void noteHeard(std::optional<Clock::Date> at);
-    virtual void watchLagEnd();
-    // Whether nothing waits and nothing runs anywhere from the heard audio to the voice.
-    bool caughtUp() const;
     // Blocking, on a worker: the text of one phrase, or the recogniser's error.
     virtual std::string recognize(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop);
     // Blocking, on workers; each touches the service in main-queue jobs.
     virtual void pumpAsr(std::stop_token stop);
     virtual void pumpLlm(bool finish, std::stop_token stop);
-    void updateDraft(std::stop_token stop);
     // Hands every finished sentence with a translation that was not spoken yet to the speech queue, once.
     void speakNewSentences();
 
-    // --- Plain state the tests and the pumps read ---
+    // --- The parts ---
     InterpreterSpeech& speech() { return *speech_; }
-    const std::vector<std::vector<float>>& asrQueue() const { return asrQueue_; }
-    const std::vector<Clock::Date>& phraseEnds() const { return phraseEnds_; }
-    const SpeechSegmenter& segmenter() const { return segmenter_; }
-    std::size_t audioSamples() const { return audioSamples_; }
-    float audioPeak() const { return audioPeak_; }
-    std::int64_t phraseCount() const { return phraseCount_; }
-    std::size_t draftAt() const { return draftAt_; }
-    bool finishSent() const { return finishSent_; }
-    const std::string& localPending() const { return localPending_; }
-    const std::vector<std::string>& speechQueue() const { return speechQueue_; }
+    InterpreterCapture& capture() { return capture_; }
+    const InterpreterDraftPass& draftPass() const { return draft_; }
+    InterpreterLagWatch& lagWatch() { return lagWatch_; }
+    InterpreterLiveSession& liveSession() { return live_; }
+    const InterpreterLiveSession& liveSession() const { return live_; }
+    InterpreterIntake& intake() { return intake_; }
+    const InterpreterIntake& intake() const { return intake_; }
+    InterpreterTranslation& translation() { return translation_; }
+    const InterpreterTranslation& translation() const { return translation_; }
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
-    SessionRecorder* recorder() const { return recorder_.get(); }
-    const std::map<std::int64_t, Clock::Date>& sentenceHeardAt() const { return sentenceHeardAt_; }
-    const std::optional<bool>& sessionSaves() const { return sessionSaves_; }
-    int tapGeneration() const { return tapGeneration_; }
-    const InputRestarts& tapRestarts() const { return tapRestarts_; }
-    const InputRestarts& inputRestarts() const { return inputRestarts_; }
-    std::int64_t transcriptGeneration() const { return transcriptGeneration_; }
-    std::int64_t languageGeneration() const { return languageGeneration_; }
-    // The service's workers that have not ended yet.
-    std::size_t activeWorkers() const;
+    // The service's workers.
+    const InterpreterRun& run() const { return run_; }
 
     // --- Seams, set right after construction (main thread) ---
-    MicrophonePermission microphonePermission;
-    std::function<std::optional<std::filesystem::path>()> outsoundBinary;
-    MakeOutsound makeOutsound;
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
     std::shared_ptr<SpeechRecognizer> recognizerForTesting;
     Interpret interpretForTesting;
-    // The length of each recorded part.
-    double recordingPartSeconds = SegmentedAudioWriter::defaultSegmentSeconds;
     // The demo recording a development run writes into; none outside demo runs.
     std::shared_ptr<DemoTimeline> demo;
 
-Q_SIGNALS:
-    void statusChanged();
-    void sourceChanged();
-    void sourceLangChanged();
-    void targetLangChanged();
-    void detectedLangChanged();
-    void sentencesChanged();
-    void draftChanged();
-    void workingChanged();
-    void messageChanged();
-    void noticeChanged();
-    void modelMissingChanged();
-    void silentOutsoundChanged();
-    void resumeOfferChanged();
-    void inputMutedChanged();
-    void sessionChanged();
-    void runningChanged();
-    void transcriptChanged();
-    void serverChanged();
-    void tapChanged();
-    void micRunningChanged();
-    void languageChanged();
-    void asrBusyChanged();
-    void llmBusyChanged();
-    void recordChanged();
-    void recordingSpeechChanged();
-    void debugNoCaptureChanged();
-    void debugProviderChanged();
-    void debugLatencyChanged();
-    void lagChanged();
-    void levelsChanged();
-
 protected:
-    // The setters of the observed values: an equal value is stored silently, a different one is told. `server`
-    // and `tap` are told at every assignment; `advanceSession`, `editRecord` and `noteLevel` always tell.
-    void setStatus(Status status);
-    void setSourceValue(std::string source);
-    void setSourceLang(std::string lang);
-    void setTargetLang(std::string lang);
-    void setDetectedLang(std::optional<std::string> lang);
-    void setSentences(std::vector<InterpretedSentence> sentences);
-    void setDraft(std::string draft);
-    void setWorking(bool working);
-    void setMessage(std::optional<std::string> message);
-    void setNotice(std::optional<std::string> notice);
-    void setModelMissing(bool missing);
-    void setSilentOutsound(bool silent);
-    void setInputMutedValue(bool muted);
-    void advanceSession();
-    void setRunning(bool running);
-    void setTranscript(InterpreterTranscript transcript);
-    void setServer(std::shared_ptr<SpeechRecognizer> server);
-    void setTap(std::shared_ptr<OutsoundHelper> tap);
-    void setMicRunning(bool running);
-    void setLanguage(std::optional<std::string> language);
-    void setAsrBusy(bool busy);
-    void setLlmBusy(bool busy);
-    void setRecord(std::optional<InterpreterSession> record);
-    void editRecord(const std::function<void(InterpreterSession& record)>& edit);
-    void setRecordingSpeech(bool recording);
-    void setDebugNoCapture(bool noCapture);
-    void setDebugProvider(std::optional<std::string> provider);
-    void setDebugLatency(bool latency);
-    void setLag(std::optional<double> lag);
-    void setLevels(Levels levels);
-    void noteLevel(std::span<const float> samples);
-
-    // Starts `work` on a worker of the service; it is cancelled and joined when the service goes.
-    void spawn(std::function<void(std::stop_token stop)> work);
-
     AppState& state_;
-    const std::shared_ptr<MicrophoneCapture> microphone_;
     Clock& clock_;
 
 private:
-    friend class InterpreterRecognition;
-    friend class InterpreterTranslation;
     struct Starting;
 
-    template <class T>
-    void assign(T& member, T value, void (InterpreterService::*changed)());
-    // Runs `work` on a worker that also stops when the returned source is asked to.
-    std::stop_source launch(std::function<void(std::stop_token stop)> work);
-    static void cancel(std::optional<std::stop_source>& task);
-    bool isMicSource() const;
-    void wireMicrophone();
     void wireSpeech();
+    void wireParts();
     std::string text(std::string_view key, const TextParams& params = {}) const;
     void failRun(const std::string& message);
 
     // Starting and steering.
-    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
     std::shared_ptr<SpeechRecognizer> makeRecognizer();
-    bool listenToMicrophone(std::int64_t token, const std::string& id, const std::function<bool()>& askPermission,
-                            std::stop_token stop);
     void releaseServer();
-    void startSystemTap(std::int64_t token, bool capture);
-    void stopCapture();
     void warmUpTranslation();
     void voiceOutputFailed(const std::string& text);
     void startTick(std::int64_t token);
     void onTick();
 
-    // The live session.
     void loadSession(const std::string& id);
-    std::optional<InterpreterSession> lastSession();
-    void recordingFailed(const std::string& id, const std::exception_ptr& error);
-    // The store's last write of a live session.
-    enum class LastSave { none, succeeded, failed };
-    // Tells why the live session could not be written, in the standing notice's place until `saveEnded`: a write
-    // went through, or nothing is written any more.
-    void saveFailed(const std::exception_ptr& error);
-    void saveEnded(LastSave outcome);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
-    // Shows the lines of the unrecognised phrases that came after at most `upTo` queued texts.
-    void placeLost(std::int64_t upTo);
     void waitToFinish(std::int64_t token, std::stop_token stop);
 
-    // The development run.
-    void debugWarmUp(const std::vector<float>& samples, const std::string& target, std::stop_token stop);
-    void debugMark(const std::string& event, std::stop_token stop);
-    void debugDrain(Clock::Instant limit, bool realtime, std::stop_token stop);
-    void debugReport(const std::string& provider, const std::string& target, Clock::Instant runStart,
-                     const DebugEnvironment::Values& values, std::stop_token stop);
-    void debugStopEarly(const std::string& provider, double stopAt, bool now, std::stop_token stop);
-    void restoreDebugFields();
-    void bumpSessionsVersion();
-
-    // Sources and the system-audio tap.
-    void switchSource(const std::string& id, std::stop_token stop);
-    void tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture);
-    void tapFailed(bool capture, const std::string& error);
-    void restartSystemTap(bool capture);
-    void replaceKilledTap(bool capture, const std::string& death);
-
-    // Intake.
-    void micBlock(std::span<const float> samples);
-    void queuePhrase(std::vector<float> phrase);
     void kickAsr();
-    void restartMicrophone(std::int64_t token, std::stop_token stop);
-    void logAudioSources();
 
-    std::shared_ptr<InterpreterService> life_;  // owns nothing: its weak handles tell workers whether it lives
-    const std::weak_ptr<InterpreterService> weakLife_;
+    InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
 
-    // Observed.
-    Status status_ = Status::idle;
-    std::optional<Clock::Date> listeningSince_;
-    std::string source_;
-    std::string sourceLang_;
-    std::string targetLang_;
-    std::optional<std::string> detectedLang_;
-    std::vector<InterpretedSentence> sentences_;
-    std::string draft_;
-    bool working_ = false;
-    std::optional<std::string> message_;
-    std::optional<std::string> notice_;
-    bool modelMissing_ = false;
-    bool silentOutsound_ = false;
-    std::optional<ResumeOffer> resumeOffer_;
-    bool inputMuted_ = false;
-    std::int64_t session_ = 0;
-    bool running_ = false;
-    InterpreterTranscript transcript_;
-    std::shared_ptr<SpeechRecognizer> server_;
-    std::shared_ptr<OutsoundHelper> tap_;
-    bool micRunning_ = false;
-    std::optional<std::string> language_;
-    bool asrBusy_ = false;
-    bool llmBusy_ = false;
-    std::optional<InterpreterSession> record_;
-    bool recordingSpeech_ = false;
-    bool debugNoCapture_ = false;
-    std::optional<std::string> debugProvider_;
-    bool debugLatency_ = false;
-    std::optional<double> lag_;
-    Levels levels_{};
-
-    // Plain.
     std::unique_ptr<InterpreterSpeech> speech_;
-    std::int64_t transcriptGeneration_ = 0;
-    std::int64_t languageGeneration_ = 0;
-    SpeechSegmenter segmenter_;
-    std::vector<std::vector<float>> asrQueue_;
-    std::vector<Clock::Date> phraseEnds_;
-    std::vector<std::pair<double, double>> debugPhraseTimes_;
-    std::vector<std::string> speechQueue_;
-    std::string localPending_;
-    bool finishSent_ = true;
-    std::size_t draftAt_ = 0;
-    bool cloudDraftBusy_ = false;
-    std::int64_t phraseCount_ = 0;
-    std::size_t audioSamples_ = 0;
-    float audioPeak_ = 0;
-    float levelPeak_ = 0;
-    std::size_t levelSamples_ = 0;
+    InterpreterIntake intake_;
+    InterpreterTranslation translation_;
+    InterpreterRecognition recognition_;
+    InterpreterCapture capture_;
+    InterpreterLagWatch lagWatch_;
+    InterpreterLiveSession live_;
+    InterpreterDraftPass draft_;
     std::set<std::int64_t> spokenIds_;
-    std::optional<bool> sessionSaves_;
-    bool translationSounds_ = false;
-    InputRestarts inputRestarts_;
-    InputRestarts tapRestarts_;
-    int tapGeneration_ = 0;
-    double finishAfterMs_ = finishAfterMsDefault;
-    double maxPhraseSeconds_ = SegmenterOptions{}.maxSeconds;
-    std::map<std::int64_t, Clock::Date> sentenceHeardAt_;
-    std::optional<Clock::Date> speechQueueEnd_;
-    std::optional<Clock::Date> lastHeardEnd_;
-    std::string retriedSpeech_;
-    Clock::Date finishNotBefore_ = Clock::Date::min();
-    int finishRetries_ = 0;
-    int cloudRetries_ = 0;
-    int asrFailures_ = 0;
-    int asrTimeouts_ = 0;
-    float recentPeak_ = 0;
-    struct AudioLog {
-        Clock::Date at;
-        std::size_t samples = 0;
-        float peak = 0;
-    };
-    std::optional<AudioLog> audioLog_;
-    std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language
-    Interpreter::LostPhrases lost_;
-    std::optional<std::string> recordingFailedFor_;
-    std::unique_ptr<SessionRecorder> recorder_;
-    bool recordUnsaved_ = false;  // the record changed since its last successful write
-    LastSave lastSave_ = LastSave::none;
-    std::optional<std::string> noticeAfterSave_;  // the standing notice that waits while a failed save is told
-    std::optional<std::stop_source> saveTask_;
-    bool micStarting_ = false;     // a microphone start has not returned yet
-    std::int64_t micAttempt_ = 0;  // every microphone start and capture stop takes a new number
     std::optional<std::stop_source> tick_;
     std::optional<std::stop_source> finishing_;
-    std::optional<std::stop_source> inputRestart_;
-    std::optional<std::stop_source> tapRestart_;
-    std::optional<std::stop_source> lagWatch_;
-    std::vector<Task<void>> workers_;  // cancelled and joined when the service goes
 };
 
 }  // namespace tolvex

@@ -257,10 +257,7 @@ void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rat
 
 // --- Settings ---
 
-bool InterpreterSpeech::enabled() const {
-    const auto value = state_.settings()["interpreterTtsEnabled"];
-    return value && value->is_boolean() && value->get<bool>();
-}
+bool InterpreterSpeech::enabled() const { return state_.settings().boolean("interpreterTtsEnabled"); }
 
 bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
 

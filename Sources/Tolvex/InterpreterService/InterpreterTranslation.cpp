@@ -12,24 +12,15 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Interpreter/TranslationTurn.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterIntake.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Decimal.hpp"
 #include "TextEngine/PromptSettings.hpp"
 
 namespace tolvex {
-
-namespace {
-
-using Service = InterpreterService;
-
-bool voiceOn(const AppState& state) {
-    const auto value = state.settings()["interpreterTtsEnabled"];
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-}  // namespace
 
 // What a turn took and asked, fixed when it starts; the model calls use only these copies.
 struct InterpreterTranslation::Turn {
@@ -47,7 +38,7 @@ struct InterpreterTranslation::Turn {
     std::string target;
     ModelFeature feature = ModelFeature::interpreter;
     std::vector<InterpreterTurn> context;
-    Service::Interpret seam;
+    Interpret seam;
     LocalLlmClient* localClient = nullptr;
     AssistEngine* assist = nullptr;
     const Prompts* prompts = nullptr;
@@ -64,17 +55,24 @@ struct InterpreterTranslation::Answer {
     std::string failureText;  // a local model's error
 };
 
+InterpreterTranslation::InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, AppState& state,
+                                               const InterpreterIntake& intake)
+    : run_(run), shown_(shown), state_(state), intake_(intake) {}
+
+std::string InterpreterTranslation::text(std::string_view key, const TextParams& params) const {
+    return state_.t()(key, params);
+}
+
 void InterpreterTranslation::turn(bool finish, std::stop_token stop) {
-    auto begun = onMainOrCancel(service_.weakLife_, stop, [this, finish](Service&) { return begin(finish); });
+    auto begun = run_.onMainOrCancel(stop, [this, finish]() { return begin(finish); });
     if (!begun) return;
     Turn& turn = *begun;
     const ModelFeatures::Scope tagged(turn.feature);
     const Answer answer = turn.local ? askLocal(turn, stop) : ask(turn, turn.request, stop);
-    const Outcome outcome =
-        onMainOrCancel(service_.weakLife_, stop, [this, &turn, &answer](Service&) { return read(turn, answer); });
+    const Outcome outcome = run_.onMainOrCancel(stop, [this, &turn, &answer]() { return read(turn, answer); });
     if (outcome != Outcome::askAgain) return;
     const Answer second = ask(turn, turn.secondRequest, stop);
-    onMainOrCancel(service_.weakLife_, stop, [this, &turn, &answer, &second](Service&) {
+    run_.onMainOrCancel(stop, [this, &turn, &answer, &second]() {
         if (stale(turn)) return false;
         readAgain(turn, second);
         end(turn, answer);
@@ -88,7 +86,7 @@ InterpreterTranslation::Answer InterpreterTranslation::askLocal(const Turn& turn
     Answer answer;
     try {
         answer.text = withTimeout(
-            service_.clock_, localLimit,
+            run_.clock(), localLimit,
             [&turn](std::stop_token race) {
                 if (turn.seam) return turn.seam(turn.phrase, true, race).value_or("");
                 return turn.localClient->interpretPhrase(turn.phrase, turn.target, turn.context, race);
@@ -108,7 +106,7 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
     Answer answer;
     try {
         answer.text = withTimeout(
-            service_.clock_, modelLimit,
+            run_.clock(), modelLimit,
             [&turn, &request](std::stop_token race) {
                 if (turn.seam) return turn.seam(request, false, race);
                 return turn.assist->interpret(turn.systemPrompt, request, turn.provider, turn.feature, race);
@@ -125,87 +123,83 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
 
 // --- The steps on the main thread ---
 
-std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool finish) const {
-    Service& service = service_;
-    if (service.llmBusy_ || (!textWaits() && !finish)) return std::nullopt;
+std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool finish) {
+    if (shown_.llmBusy() || (!textWaits() && !finish)) return std::nullopt;
     Turn turn;
     turn.finish = finish;
-    turn.session = service.session_;
-    turn.transcriptGeneration = service.transcriptGeneration_;
-    turn.languageGeneration = service.languageGeneration_;
-    service.setLlmBusy(true);
-    service.setWorking(true);
+    turn.session = shown_.session();
+    turn.transcriptGeneration = transcriptGeneration_;
+    turn.languageGeneration = languageGeneration_;
+    shown_.setLlmBusy(true);
+    shown_.setWorking(true);
 
-    const std::string waiting = CJK::join(service.speechQueue_);
-    service.speechQueue_.clear();
-    turn.heardEnd = service.speechQueueEnd_ ? service.speechQueueEnd_ : service.lastHeardEnd_;
-    if (service.speechQueueEnd_) service.lastHeardEnd_ = service.speechQueueEnd_;
-    service.speechQueueEnd_.reset();
-    turn.heard = service.lost_.heardCount();
-    turn.provider = service.usedProvider();
+    const std::string waiting = CJK::join(queue_);
+    queue_.clear();
+    turn.heardEnd = queueEnd_ ? queueEnd_ : lastHeardEnd_;
+    if (queueEnd_) lastHeardEnd_ = queueEnd_;
+    queueEnd_.reset();
+    turn.heard = lost_.heardCount();
+    turn.provider = provider();
     turn.local = turn.provider == "local";
 
     if (turn.local) {
         // The local model translates whole sentences only; the unfinished tail waits for more speech.
-        const std::string all = CJK::join({service.localPending_, waiting});
+        const std::string all = CJK::join({localPending_, waiting});
         const auto split = finish ? Interpreter::ReadySpeech{all, ""} : Interpreter::completeSentences(all);
-        service.localPending_ = split.rest;
-        service.setDraft(split.rest);
+        localPending_ = split.rest;
+        shown_.setDraft(split.rest);
         if (split.ready.empty()) {
-            service.setLlmBusy(false);
-            service.setWorking(service.asrBusy_);
+            shown_.setLlmBusy(false);
+            shown_.setWorking(shown_.asrBusy());
             return std::nullopt;
         }
         turn.phrase = split.ready;
     } else {
         // Text that local turns held back before the provider changed goes first.
-        turn.phrase = CJK::join({service.localPending_, waiting});
-        service.localPending_.clear();
+        turn.phrase = CJK::join({localPending_, waiting});
+        localPending_.clear();
     }
 
-    service.lost_.take(turn.phrase);
+    lost_.take(turn.phrase);
 
-    AppState& state = service.state_;
+    AppState& state = state_;
     const std::string source =
-        service.sourceLang_ == "auto" ? "detect" : Interpreter::languageNameEn(service.sourceLang_);
-    turn.target = service.targetLang_;
+        shown_.sourceLang() == "auto" ? "detect" : Interpreter::languageNameEn(shown_.sourceLang());
+    turn.target = shown_.targetLang();
     turn.prompts = &state.translator().prompts();
     turn.request = Interpreter::buildInterpreterRequest(source, Interpreter::languageNameEn(turn.target),
-                                                        service.transcript_, turn.phrase, finish) +
+                                                        shown_.transcript(), turn.phrase, finish) +
                    "\n" + turn.prompts->targetLanguageRules(turn.target);
     turn.systemPrompt = PromptSettings::effective(EditablePrompt{EditablePrompt::Kind::interpreter},
                                                   state.settings().all(), state.shared());
-    if (service.debugLatency_ && turn.request.find("The speech runs on") != std::string::npos)
+    if (shown_.debugLatency() && turn.request.find("The speech runs on") != std::string::npos)
         std::cout << "[latency] asked to split "
-                  << text::shortestDecimal(static_cast<double>(service.audioSamples_) / Service::sampleRate)
+                  << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
                   << std::endl;
-    turn.feature = service.usageFeature();
-    turn.context = Interpreter::localContext(service.transcript_);
-    turn.seam = service.interpretForTesting;
+    turn.feature = feature();
+    turn.context = Interpreter::localContext(shown_.transcript());
+    turn.seam = seam();
     turn.localClient = &state.translator().local();
     turn.assist = &state.assist();
     return turn;
 }
 
 bool InterpreterTranslation::textWaits() const {
-    const Service& service = service_;
-    return !service.speechQueue_.empty() ||
-           (!service.localPending_.empty() && !Interpreter::completeSentences(service.localPending_).ready.empty());
+    return !queue_.empty() || (!localPending_.empty() && !Interpreter::completeSentences(localPending_).ready.empty());
 }
 
-bool InterpreterTranslation::stale(const Turn& turn) const {
-    Service& service = service_;
-    if (service.session_ != turn.session) return true;  // the run that asked has ended: nothing of it stays
-    if (service.transcriptGeneration_ != turn.transcriptGeneration) {
+bool InterpreterTranslation::stale(const Turn& turn) {
+    if (shown_.session() != turn.session) return true;  // the run that asked has ended: nothing of it stays
+    if (transcriptGeneration_ != turn.transcriptGeneration) {
         close(turn);
         return true;
     }
-    if (service.languageGeneration_ != turn.languageGeneration) {
-        InterpreterTranscript transcript = service.transcript_;
+    if (languageGeneration_ != turn.languageGeneration) {
+        InterpreterTranscript transcript = shown_.transcript();
         putBack(turn, transcript);  // translated again into the new language
-        if (transcript != service.transcript_) {
-            service.setTranscript(std::move(transcript));
-            service.setSentences(Interpreter::allSentences(service.transcript_));
+        if (transcript != shown_.transcript()) {
+            shown_.setTranscript(std::move(transcript));
+            shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
         }
         close(turn);
         return true;
@@ -213,8 +207,7 @@ bool InterpreterTranslation::stale(const Turn& turn) const {
     return false;
 }
 
-InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const Answer& answer) const {
-    Service& service = service_;
+InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const Answer& answer) {
     if (stale(turn)) return Outcome::dropped;
     if (answer.text && turn.local) {
         if (!answer.text->empty())
@@ -225,16 +218,16 @@ InterpreterTranslation::Outcome InterpreterTranslation::read(Turn& turn, const A
     if (turn.finish) {
         if (turn.reply && !turn.reply->sentences.empty()) {
             turn.reply->sentences.back().done = true;
-        } else if (service.finishRetries_ < closingRepeats) {
+        } else if (finishRetries_ < closingRepeats) {
             // The tick may ask for the closing turn again, no sooner than after the pause.
-            ++service.finishRetries_;
-            service.finishNotBefore_ = service.clock_.date() + failurePause;
-            service.finishSent_ = false;
+            ++finishRetries_;
+            finishNotBefore_ = run_.clock().date() + failurePause;
+            finishSent_ = false;
         }
     }
     if (!turn.local) {
         // Latin words may be names the next phrase explains; asking again for them waits until nothing else does.
-        const bool idle = service.speechQueue_.empty() && service.asrQueue_.empty() && !service.asrBusy_;
+        const bool idle = queue_.empty() && intake_.queue().empty() && !shown_.asrBusy();
         const auto issues = Interpreter::untranslatedIssues(turn.reply, turn.target);
         for (const UntranslatedIssue issue : issues) {
             if (issue != UntranslatedIssue::wrongLanguage && !idle) continue;
@@ -256,16 +249,15 @@ void InterpreterTranslation::readAgain(Turn& turn, const Answer& answer) const {
     turn.reply = std::move(again);
 }
 
-void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
-    Service& service = service_;
-    InterpreterTranscript transcript = service.transcript_;
+void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
+    InterpreterTranscript transcript = shown_.transcript();
     bool waits = false;  // the phrase went back to wait for another turn
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (service.source_ == "system" || voiceOn(service.state_))
+        if (shown_.source() == "system" || state_.settings().boolean("interpreterTtsEnabled"))
             transcript = Interpreter::freezeFinished(transcript);
-        service.setMessage(service.notice_);
+        shown_.setMessage(shown_.notice());
     } else if (!answer.text) {
         putBack(turn, transcript);
         waits = true;
@@ -273,69 +265,123 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) const {
         const AssistStatus status = turn.assist->status();
         if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value))
             missing.rateLimitedTill = limited->until;
-        const auto shown = Interpreter::missingAnswerText(missing, service.clock_.now());
-        service.setMessage(service.text(shown.key, shown.params));
+        const auto shown = Interpreter::missingAnswerText(missing, run_.clock().now());
+        shown_.setMessage(text(shown.key, shown.params));
     } else if (!turn.local) {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         if ((!turn.reply || !nothing) && !turn.phrase.empty()) {
-            service.setMessage(service.text("interp.modelFailed"));
+            shown_.setMessage(text("interp.modelFailed"));
             // Once more, in case the model stumbled; the same phrase failing twice in a row is let go as it was heard.
-            if (service.retriedSpeech_ != turn.phrase) {
-                service.retriedSpeech_ = turn.phrase;
+            if (retriedSpeech_ != turn.phrase) {
+                retriedSpeech_ = turn.phrase;
                 putBack(turn, transcript);
                 waits = true;
             } else {
                 Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
             }
         } else if (turn.reply && nothing) {
-            service.setMessage(service.notice_);
+            shown_.setMessage(shown_.notice());
         }
     } else {
         // The local model gave no text for it.
         Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
     }
-    if (!waits) service.lost_.place(transcript, turn.heard);
+    if (!waits) lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
-    service.setTranscript(std::move(transcript));
-    service.setSentences(Interpreter::allSentences(service.transcript_));
-    service.noteHeard(turn.heardEnd);
-    service.speakNewSentences();
-    service.saveSessionSoon();
+    shown_.setTranscript(std::move(transcript));
+    shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
+    answered(turn.heardEnd);
     close(turn);
 }
 
-void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& transcript) const {
-    Service& service = service_;
+void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& transcript) {
     if (turn.phrase.empty()) return;
     if (turn.local) {
-        service.localPending_ = Interpreter::heldBack(turn.phrase, service.localPending_);
-        service.setDraft(service.localPending_);
-        service.finishSent_ = false;
+        localPending_ = Interpreter::heldBack(turn.phrase, localPending_);
+        shown_.setDraft(localPending_);
+        finishSent_ = false;
         return;
     }
-    if (!service.speechQueueEnd_) service.speechQueueEnd_ = turn.heardEnd;
-    for (std::string& dropped : Interpreter::requeue(service.speechQueue_, turn.phrase))
+    if (!queueEnd_) queueEnd_ = turn.heardEnd;
+    for (std::string& dropped : Interpreter::requeue(queue_, turn.phrase))
         Interpreter::LostPhrases::untranslated(transcript, std::move(dropped));
 }
 
-void InterpreterTranslation::close(const Turn& turn) const {
-    Service& service = service_;
-    if (service.session_ != turn.session) return;
-    service.lost_.settle();
-    service.setLlmBusy(false);
-    service.setWorking(service.asrBusy_);
+void InterpreterTranslation::close(const Turn& turn) {
+    if (shown_.session() != turn.session) return;
+    lost_.settle();
+    shown_.setLlmBusy(false);
+    shown_.setWorking(shown_.asrBusy());
     if (!textWaits()) return;
-    if (service.message_ == service.notice_) {
-        service.spawn([&service](std::stop_token stop) { service.pumpLlm(false, stop); });
+    if (shown_.message() == shown_.notice()) {
+        run_.spawn([this](std::stop_token stop) { pump(false, stop); });
         return;
     }
     // A failure shows: the next turn waits, and not at all when the run ends meanwhile.
-    service.spawn([&service, session = turn.session](std::stop_token stop) {
-        service.clock_.waitUntil(service.clock_.now() + failurePause, stop);
-        const bool current =
-            onMainOrCancel(service.weakLife_, stop, [session](Service& alive) { return alive.session_ == session; });
-        if (current) service.pumpLlm(false, stop);
+    run_.spawn([this, session = turn.session](std::stop_token stop) {
+        run_.clock().waitUntil(run_.clock().now() + failurePause, stop);
+        const bool current = run_.onMainOrCancel(stop, [this, session]() { return shown_.session() == session; });
+        if (current) pump(false, stop);
     });
+}
+
+// --- What the rest of the run tells ---
+
+void InterpreterTranslation::hand(std::string text, Clock::Date end) {
+    queue_.push_back(std::move(text));
+    lost_.heard();
+    queueEnd_ = end;
+    run_.spawn([this](std::stop_token stop) { pump(false, stop); });
+}
+
+void InterpreterTranslation::phraseHeard() {
+    finishSent_ = false;
+    finishRetries_ = 0;
+}
+
+void InterpreterTranslation::tick(double msSinceSpeech) {
+    const auto& open = shown_.transcript().open;
+    const bool unfinished = !open.empty() && !open.back().done;
+    if (!unfinished && localPending_.empty()) return;
+    if (finishSent_ || shown_.asrBusy() || shown_.llmBusy() || !intake_.queue().empty() || !queue_.empty()) return;
+    if (msSinceSpeech <= finishAfterMs_ || run_.clock().date() < finishNotBefore_) return;
+    finishSent_ = true;
+    run_.spawn([this](std::stop_token stop) { pump(true, stop); });
+}
+
+void InterpreterTranslation::restart() {
+    queue_.clear();
+    localPending_.clear();
+    finishSent_ = true;
+}
+
+void InterpreterTranslation::giveUp(InterpreterTranscript& transcript) {
+    std::vector<std::string> waiting{std::move(localPending_)};
+    waiting.insert(waiting.end(), queue_.begin(), queue_.end());
+    lost_.giveUp(transcript, waiting);
+    queue_.clear();
+    localPending_.clear();
+}
+
+void InterpreterTranslation::forget() {
+    ++transcriptGeneration_;
+    queue_.clear();
+    localPending_.clear();
+    lost_.forget();
+}
+
+void InterpreterTranslation::forgetHeardEnds() {
+    queueEnd_.reset();
+    lastHeardEnd_.reset();
+}
+
+void InterpreterTranslation::placeLost(std::int64_t upTo) {
+    InterpreterTranscript transcript = shown_.transcript();
+    if (!lost_.place(transcript, upTo)) return;
+    Interpreter::keepRecentFinal(transcript);
+    shown_.setTranscript(std::move(transcript));
+    shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
+    saveSoon();
 }
 
 }  // namespace tolvex

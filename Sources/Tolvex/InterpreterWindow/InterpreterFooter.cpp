@@ -181,7 +181,7 @@ void InterpreterFooter::refresh() {
 
     const auto& t = state_.t();
     // The live session's own choice, fixed when it began; the setting while there is none.
-    const bool saving = service_.sessionSaves().value_or(service_.savesSessionsNow());
+    const bool saving = service_.liveSession().saves();
     saved_->setMark("doc.text", saving, A::accent, t(saving ? "interp.sessionSaved" : "interp.sessionNotSaved"));
     const bool recordingNow = service_.recordingSpeech();
     const bool allowed = service_.recordsSpeech();

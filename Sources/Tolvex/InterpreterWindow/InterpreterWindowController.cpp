@@ -164,7 +164,7 @@ void InterpreterWindowController::windowWillClose(AppWindow* closing) {
     }
     interpreter_.stop();
     // A saved session keeps its transcript on screen for the next window.
-    if (!interpreter_.sessionSaves().value_or(interpreter_.savesSessionsNow())) interpreter_.clear();
+    if (!interpreter_.liveSession().saves()) interpreter_.clear();
     if (window_) {
         window_->willClose = [](AppWindow*) {};
         window_->deleteLater();

@@ -249,7 +249,7 @@ void SessionPage::load() {
     const std::uint64_t number = ++loads_;
     std::optional<std::filesystem::path> heardFile, voiceFile;
     if (InterpreterService* service = state_.interpreter())
-        if (SessionRecorder* recorder = service->recorder()) {
+        if (SessionRecorder* recorder = service->liveSession().recorder()) {
             heardFile = recorder->heardFile();
             voiceFile = recorder->voiceFile();
         }

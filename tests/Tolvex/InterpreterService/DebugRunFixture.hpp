@@ -24,7 +24,7 @@ protected:
         while (!worker.done()) {
             main->drain();
             if (modelCalls == 0 &&
-                time.sleeperCount() >= service->activeWorkers() + service->speech().activeWorkers() + 1)
+                time.sleeperCount() >= service->run().activeWorkers() + service->speech().activeWorkers() + 1)
                 time.advance(20ms);
             if (std::chrono::steady_clock::now() > limit) break;
             std::this_thread::sleep_for(50us);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "Concurrency/Task.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "Tolvex/InterpreterService/DebugRunFixture.hpp"
 
 namespace tolvex::test {
@@ -33,7 +34,7 @@ TEST(DevelopmentRunPacing, RealTimeKeepsToTheDueTimesAndFastRunsPauseBriefly) {
         clock.advance(test.sinceStart);
         std::int64_t count = test.count;
         auto paced = Task<void>::spawn(
-            [&](std::stop_token stop) { InterpreterService::pace(clock, count, test.realtime, start, stop); });
+            [&](std::stop_token stop) { InterpreterDebugRun::pace(clock, count, test.realtime, start, stop); });
         if (test.sleeps > 0ms) {
             clock.waitForSleepers(1);
             clock.advance(test.sleeps - 1ms);
@@ -55,7 +56,7 @@ TEST_F(DebugRun, AWholeRunReportsItsLanguageTimeMessageAndSavedSessions) {
         << printed;
     EXPECT_NE(printed.find("[interpreter] saved sessions: []\n"), std::string::npos) << printed;
     EXPECT_EQ(service->status(), Status::idle);
-    EXPECT_GE(service->phraseCount(), 1) << "the file was heard";
+    EXPECT_GE(service->intake().phraseCount(), 1) << "the file was heard";
     expectRestored();
 }
 
@@ -73,7 +74,7 @@ TEST_F(DebugRun, AStopPointEndsTheRunEarly) {
             std::regex_search(printed, std::regex(R"(\[interpreter\] local: stopped at 1\.0 s, done in \d+ ms\n)")))
             << printed;
         EXPECT_EQ(printed.find("saved sessions"), std::string::npos);
-        EXPECT_EQ(service->audioSamples(), 16'000u) << "one second handed over";
+        EXPECT_EQ(service->intake().samples(), 16'000u) << "one second handed over";
         expectRestored();
     }
 }
@@ -86,15 +87,15 @@ TEST_F(DebugRun, ARunThatCannotStartSaysWhy) {
 }
 
 TEST_F(DebugRun, TheTranscriptViewsCanBeFedDirectly) {
-    service->debugRevise("nothing", true);
+    InterpreterDebugRun::revise(*service, "nothing", true);
     EXPECT_TRUE(service->sentences().empty());
-    service->debugAppend("One", "dr", false);
-    service->debugAppend(std::nullopt, "draft", false);
-    service->debugRevise("One, two.", true);
+    InterpreterDebugRun::append(*service, "One", "dr", false);
+    InterpreterDebugRun::append(*service, std::nullopt, "draft", false);
+    InterpreterDebugRun::revise(*service, "One, two.", true);
     ASSERT_EQ(service->sentences().size(), 1u);
     EXPECT_EQ(service->sentences()[0], (InterpretedSentence{1, "", "One, two.", 1, true, std::nullopt}));
     EXPECT_EQ(service->draft(), "draft");
-    service->debugAppend("Three", "", false);
+    InterpreterDebugRun::append(*service, "Three", "", false);
     EXPECT_EQ(service->sentences()[1].id, 2);
 }
 

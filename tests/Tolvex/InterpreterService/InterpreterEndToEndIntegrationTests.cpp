@@ -59,7 +59,7 @@ TEST_F(InterpreterOnTheSystemSound, SpokenSentencesBecomeTranslationsInOrderEach
     service->start("system", "en", "ru");
     ASSERT_TRUE(runUntil([&] { return service->status() == Service::Status::listening && service->tap(); }))
         << service->message().value_or("");
-    ASSERT_TRUE(runUntil([&] { return service->audioSamples() > 16000; })) << "the helper captured nothing";
+    ASSERT_TRUE(runUntil([&] { return service->intake().samples() > 16000; })) << "the helper captured nothing";
     ASSERT_TRUE(playApart(files, "one", 1.5));
 
     ASSERT_TRUE(runUntil([&] { return done().size() == 2 && spokenTexts().size() == 2 && !service->working(); }, 60s))
@@ -258,7 +258,7 @@ protected:
             return service->status() == Service::Status::listening && (service->micRunning() || service->tap());
         })) << service->message().value_or("");
         if (!microphone)
-            ASSERT_TRUE(runUntil([&] { return service->audioSamples() > 16000; })) << "the helper captured nothing";
+            ASSERT_TRUE(runUntil([&] { return service->intake().samples() > 16000; })) << "the helper captured nothing";
     }
 
     // Plays each sentence into `sink` once the translation of the one before has been spoken, 2 s after it.
@@ -275,11 +275,13 @@ protected:
 
     std::string progress() {
         return "done " + std::to_string(done().size()) + ", recognitions " + std::to_string(recognitions()) +
-               ", message " + service->message().value_or("") + ", heard " + std::to_string(service->audioSamples()) +
-               " samples peaking at " + std::to_string(service->audioPeak()) + ", phrases " +
-               std::to_string(service->phraseCount()) + " (" + std::to_string(service->asrQueue().size()) +
-               " waiting, busy " + std::to_string(service->asrBusy()) + "), muted " +
-               std::to_string(service->inputMuted()) + ", tap " + std::to_string(service->tapGeneration());
+               ", message " + service->message().value_or("") + ", heard " +
+               std::to_string(service->intake().samples()) + " samples peaking at " +
+               std::to_string(service->intake().peak()) + ", phrases " +
+               std::to_string(service->intake().phraseCount()) + " (" +
+               std::to_string(service->intake().queue().size()) + " waiting, busy " +
+               std::to_string(service->asrBusy()) + "), muted " + std::to_string(service->inputMuted()) + ", tap " +
+               std::to_string(service->capture().tapGeneration());
     }
 
     // Ends the run, which then is the saved session with its two tracks.

@@ -78,7 +78,7 @@ TEST_F(InterpreterFinish, AHangingRecogniserStopsTheRunTwelveSecondsAfterTheFini
 
 // The open phrase grows by whole frames: the test finds the block that takes it to half a second or more.
 TEST_F(InterpreterFinish, AnOpenPhraseOfHalfASecondIsStillRecognised) {
-    const auto openSize = [&] { return service->segmenter().current().value_or(std::vector<float>{}).size(); };
+    const auto openSize = [&] { return service->intake().segmenter().current().value_or(std::vector<float>{}).size(); };
     startListening();
     int blocks = 0;
     for (; openSize() < 8'000; ++blocks) service->onAudio(toneOf(160));
@@ -89,17 +89,17 @@ TEST_F(InterpreterFinish, AnOpenPhraseOfHalfASecondIsStillRecognised) {
         for (int block = 0; block < blocks - (longEnough ? 0 : 1); ++block) service->onAudio(toneOf(160));
         const std::size_t open = openSize();
         ASSERT_EQ(open >= 8'000, longEnough) << open;
-        ASSERT_TRUE(service->asrQueue().empty());
+        ASSERT_TRUE(service->intake().queue().empty());
         service->finishAndStop();
         if (longEnough) {
-            ASSERT_EQ(service->asrQueue().size(), 1u);
-            EXPECT_EQ(service->asrQueue().front().size(), open);
-            EXPECT_EQ(service->phraseEnds().size(), 1u);
+            ASSERT_EQ(service->intake().queue().size(), 1u);
+            EXPECT_EQ(service->intake().queue().front().size(), open);
+            EXPECT_EQ(service->intake().phraseEnds().size(), 1u);
         } else {
-            EXPECT_TRUE(service->asrQueue().empty());
-            EXPECT_TRUE(service->phraseEnds().empty());
+            EXPECT_TRUE(service->intake().queue().empty());
+            EXPECT_TRUE(service->intake().phraseEnds().empty());
         }
-        EXPECT_FALSE(service->segmenter().current()) << "a fresh segmenter";
+        EXPECT_FALSE(service->intake().segmenter().current()) << "a fresh segmenter";
     }
 }
 
@@ -110,7 +110,7 @@ protected:
         std::vector<InterpretedSentence> sentences;
         for (const auto id : ids) sentences.push_back(sentenceOf(id, "Hello.", "Привет."));
         service->setSentences(sentences);
-        service->noteHeard(time.date() - ago);
+        service->lagWatch().noteHeard(time.date() - ago);
     }
 };
 
@@ -131,14 +131,34 @@ TEST_F(LagWatch, TheFirstAnswerThatFinishesASentenceMeasuresTheLag) {
         build({{"interpreterTtsEnabled", test.voice}});
         const auto at = time.date() - test.ago;
         answered({5, 6}, test.ago);
-        EXPECT_EQ(service->sentenceHeardAt(), (std::map<std::int64_t, Clock::Date>{{5, at}, {6, at}}));
+        EXPECT_EQ(service->lagWatch().heardAt(), (std::map<std::int64_t, Clock::Date>{{5, at}, {6, at}}));
         EXPECT_EQ(service->lag(), test.lag);
 
         service->setLag(std::nullopt);
         time.advance(1s);
         answered({5, 6}, 0s);
-        EXPECT_EQ(service->sentenceHeardAt().at(6), at) << "a revised sentence keeps its first time";
+        EXPECT_EQ(service->lagWatch().heardAt().at(6), at) << "a revised sentence keeps its first time";
         EXPECT_FALSE(service->lag()) << "nothing newly finished, nothing measured";
+    }
+}
+
+// Whether the voice speaks the translations is one answer on both sides: the speech queue takes a sentence when it
+// does, and the lag watch measures the lag at the answer only when it does not (the voice measures it when it speaks).
+TEST_F(LagWatch, TheSpeechQueueAndTheLagWatchReadTheVoiceSettingAlike) {
+    struct Case {
+        std::optional<nlohmann::json> stored;  // none: not in the settings
+        bool voice;
+    };
+    for (const auto& [stored, voice] :
+         {Case{1, true}, Case{true, true}, Case{"yes", false}, Case{std::nullopt, false}}) {
+        SCOPED_TRACE(stored ? stored->dump() : "absent");
+        SettingsMap settings{{"interpreterSaveSessions", true}};
+        if (stored) settings["interpreterTtsEnabled"] = *stored;
+        build(settings);
+        service->speech().enqueue(1, "Hello there.", "en");
+        EXPECT_EQ(service->speech().queue().size(), voice ? 1u : 0u) << "the speech queue";
+        answered({5}, 1s);
+        EXPECT_EQ(service->lag().has_value(), !voice) << "the lag watch";
     }
 }
 
@@ -146,9 +166,9 @@ TEST_F(LagWatch, OnlyTheNewestHeardTimesAreKept) {
     std::vector<std::int64_t> ids;
     for (std::int64_t id = 1; id <= 401; ++id) ids.push_back(id);
     answered(ids, 1s);
-    ASSERT_EQ(service->sentenceHeardAt().size(), 200u);
-    EXPECT_EQ(service->sentenceHeardAt().begin()->first, 202);
-    EXPECT_EQ(service->sentenceHeardAt().rbegin()->first, 401);
+    ASSERT_EQ(service->lagWatch().heardAt().size(), 200u);
+    EXPECT_EQ(service->lagWatch().heardAt().begin()->first, 202);
+    EXPECT_EQ(service->lagWatch().heardAt().rbegin()->first, 401);
 }
 
 TEST_F(LagWatch, TheLagGoesTwoSecondsAfterTheServiceCaughtUp) {
@@ -169,7 +189,7 @@ TEST_F(LagWatch, TheLagGoesTwoSecondsAfterTheServiceCaughtUp) {
     EXPECT_EQ(service->lag(), 3.0) << "the two seconds start again";
     pass(500ms);
     EXPECT_FALSE(service->lag());
-    EXPECT_EQ(service->activeWorkers(), 0u) << "one watch, ended";
+    EXPECT_EQ(service->run().activeWorkers(), 0u) << "one watch, ended";
 }
 
 }  // namespace

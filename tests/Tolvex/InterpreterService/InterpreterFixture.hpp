@@ -193,18 +193,18 @@ protected:
         mic = std::make_shared<StandInRecorder>();
         service = std::make_unique<RecordingService>(*state, mic, time);
         service->recognizerForTesting = recognizer;
-        service->outsoundBinary = [this] { return outsound; };
-        service->makeOutsound = [this](const std::filesystem::path&, bool capture, auto audio, auto events) {
+        service->capture().outsoundBinary = [this] { return outsound; };
+        service->capture().makeOutsound = [this](const std::filesystem::path&, bool capture, auto audio, auto events) {
             if (tapFailure) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
             auto tap = std::make_shared<FakeOutsound>(capture, std::move(audio), std::move(events));
             taps.push_back(tap);
             return tap;
         };
-        service->microphonePermission = {[this] { return allowed; },
-                                         [this] {
-                                             ++permissionRequests;
-                                             return granted;
-                                         }};
+        service->capture().microphonePermission = {[this] { return allowed; },
+                                                   [this] {
+                                                       ++permissionRequests;
+                                                       return granted;
+                                                   }};
     }
 
     // Writes (or removes) the recognition model and the voice-activity model.
@@ -225,7 +225,7 @@ protected:
     // Runs main-queue jobs until every worker of the service and of its speech queue has ended or sleeps.
     void settle() {
         settleWorkers(*main, time, [this] {
-            return service->activeWorkers() + service->speech().activeWorkers() + busyElsewhere();
+            return service->run().activeWorkers() + service->speech().activeWorkers() + busyElsewhere();
         });
     }
 

@@ -38,9 +38,9 @@ TEST_F(InterpreterIntake, MutedListeningAndTheInterpretersOwnVoiceKeepBlocksOutO
         service->recorded.clear();
         hear(toneOf(1600), row.source != "system");
         EXPECT_EQ(service->recorded, row.recorded);
-        EXPECT_EQ(service->audioSamples(), row.counted ? 1600u : 0u);
+        EXPECT_EQ(service->intake().samples(), row.counted ? 1600u : 0u);
         EXPECT_EQ(service->levels().back() > 0, row.counted);
-        EXPECT_EQ(service->segmenter().current().has_value(), row.counted);
+        EXPECT_EQ(service->intake().segmenter().current().has_value(), row.counted);
     }
 }
 
@@ -50,20 +50,21 @@ TEST_F(InterpreterIntake, TheOldestWaitingPhraseGoesOnceMoreThanAMinuteWaits) {
         hear(toneOf(80000, 0.1f + 0.05f * static_cast<float>(phrase)));
         hear(silenceOf(16000));
     }
-    const auto& queue = service->asrQueue();
+    const auto& queue = service->intake().queue();
     ASSERT_EQ(queue.size(), 10u);
     std::size_t total = 0;
     for (const auto& phrase : queue) total += phrase.size();
-    EXPECT_GT(total + queue.front().size(), Service::queueBoundSamples) << "eleven would have been more than 60 s";
-    EXPECT_LE(total, Service::queueBoundSamples);
+    EXPECT_GT(total + queue.front().size(), tolvex::InterpreterIntake::queueBoundSamples)
+        << "eleven would have been more than 60 s";
+    EXPECT_LE(total, tolvex::InterpreterIntake::queueBoundSamples);
     const auto loudest = [](const std::vector<float>& samples) {
         float peak = 0;
         for (const float sample : samples) peak = std::max(peak, std::abs(sample));
         return peak;
     };
     EXPECT_FLOAT_EQ(loudest(queue.front()), 0.2f) << "the first phrase was dropped, the second kept";
-    EXPECT_EQ(service->phraseEnds().size(), 10u);
-    EXPECT_EQ(service->phraseCount(), 11);
+    EXPECT_EQ(service->intake().phraseEnds().size(), 10u);
+    EXPECT_EQ(service->intake().phraseCount(), 11);
     // Each pump runs on a worker of its own and may begin after the intake has settled.
     EXPECT_TRUE(test::waitFor([&] { return service->asrPumps.load() >= 11; }));
 }
@@ -78,17 +79,17 @@ TEST_F(InterpreterIntake, DroppingHeardAudioKeepsAnOpenPhraseOfHalfASecondOrMore
         build();
         startRun();
         hear(toneOf(row.heard));
-        ASSERT_EQ(service->segmenter().current()->size(), row.heard);
+        ASSERT_EQ(service->intake().segmenter().current()->size(), row.heard);
         const auto pumps = service->asrPumps.load();
         service->dropHeardAudio(true, false);
         settle();
-        EXPECT_EQ(service->asrQueue().size(), row.kept ? 1u : 0u);
+        EXPECT_EQ(service->intake().queue().size(), row.kept ? 1u : 0u);
         if (row.kept) {
             EXPECT_TRUE(test::waitFor([&] { return service->asrPumps.load() > pumps; }));
         } else {
             EXPECT_EQ(service->asrPumps.load(), pumps);
         }
-        EXPECT_FALSE(service->segmenter().current());
+        EXPECT_FALSE(service->intake().segmenter().current());
     }
 }
 
@@ -97,14 +98,14 @@ TEST_F(InterpreterIntake, DroppingWithoutKeepingEmptiesTheQueueAndForgetsTheNois
     hear(silenceOf(16000));
     hear(toneOf(16000));
     hear(silenceOf(16000));
-    ASSERT_EQ(service->asrQueue().size(), 1u);
-    const auto noise = service->segmenter().recentLevels();
+    ASSERT_EQ(service->intake().queue().size(), 1u);
+    const auto noise = service->intake().segmenter().recentLevels();
     service->dropHeardAudio(false, true);
-    EXPECT_TRUE(service->asrQueue().empty());
-    EXPECT_TRUE(service->phraseEnds().empty());
-    EXPECT_EQ(service->segmenter().recentLevels(), noise);
+    EXPECT_TRUE(service->intake().queue().empty());
+    EXPECT_TRUE(service->intake().phraseEnds().empty());
+    EXPECT_EQ(service->intake().segmenter().recentLevels(), noise);
     service->dropHeardAudio(false, false);
-    EXPECT_TRUE(service->segmenter().recentLevels().empty());
+    EXPECT_TRUE(service->intake().segmenter().recentLevels().empty());
 }
 
 TEST_F(InterpreterIntake, TheEleventhMicrophoneInterruptionWithinAMinuteEndsTheRun) {
@@ -132,7 +133,7 @@ TEST_F(InterpreterIntake, AMicrophoneThatCannotRestartEndsTheRun) {
     hear(toneOf(9600), true);
     mic->failure = ModelError("the device is gone");
     mic->onInterrupted();
-    EXPECT_EQ(service->asrQueue().size(), 1u) << "the phrase heard so far is kept";
+    EXPECT_EQ(service->intake().queue().size(), 1u) << "the phrase heard so far is kept";
     pass(400ms);
     EXPECT_EQ(mic->devices.back(), "usb-7");
     EXPECT_FALSE(service->micRunning());
@@ -142,8 +143,18 @@ TEST_F(InterpreterIntake, AMicrophoneThatCannotRestartEndsTheRun) {
 
 TEST_F(InterpreterIntake, AnInterruptionOfAnotherSourceOrAfterTheRunDoesNothing) {
     startRun("system");
+    hear(toneOf(32000));
+    hear(silenceOf(16000));
+    hear(toneOf(8000));
+    const auto queued = service->intake().queue();
+    const auto heard = service->intake().segmenter().current();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(heard);
     mic->onInterrupted();
     pass(1s);
+    EXPECT_EQ(service->intake().queue(), queued) << "the system run keeps its waiting phrase";
+    EXPECT_EQ(service->intake().segmenter().current(), heard) << "and the phrase it is hearing";
+    EXPECT_EQ(service->status(), Service::Status::listening);
     startRun("mic:default");
     service->stop();
     mic->onInterrupted();
@@ -247,13 +258,13 @@ TEST_F(InterpreterDraft, ADraftOfAPhraseThatClosedMeanwhileIsDroppedAndThePumpTa
     runUntil([&] { return recognizer->waiting() == 1; });
     EXPECT_TRUE(service->asrBusy());
     for (const auto& block : {silenceOf(8000), silenceOf(8000)}) tap().audio(block);
-    runUntil([&] { return service->asrQueue().size() == 1 && service->asrPumps.load() == 1; });
+    runUntil([&] { return service->intake().queue().size() == 1 && service->asrPumps.load() == 1; });
     recognizer->release();
     runUntil([&] { return service->asrPumps.load() == 2; });
     settle();
     EXPECT_FALSE(service->asrBusy());
     EXPECT_EQ(service->draft(), "");
-    EXPECT_EQ(service->draftAt(), 0u);
+    EXPECT_EQ(service->draftPass().at(), 0u);
 }
 
 TEST_F(InterpreterDraft, ADraftThatLooksLikeAHallucinationIsDropped) {

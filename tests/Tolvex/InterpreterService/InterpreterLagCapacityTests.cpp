@@ -44,7 +44,7 @@ TEST_F(LagCapacity, TheLagIsRecordedWhenTranslationOrRecognitionRunsLocally) {
         for (std::int64_t id = 1; id <= 5; ++id) {
             sentences.push_back(sentenceOf(id, "Hello.", "Привет."));
             service->setSentences(sentences);
-            service->noteHeard(time.date() - 2500ms);
+            service->lagWatch().noteHeard(time.date() - 2500ms);
         }
         const auto medians = LocalCapacity::shared().medians();
         if (test.recorded) {

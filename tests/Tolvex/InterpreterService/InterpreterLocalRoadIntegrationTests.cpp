@@ -95,8 +95,8 @@ protected:
 
     // Nothing waits for or runs a recognition or a translation.
     bool idle() const {
-        return service->asrQueue().empty() && !service->asrBusy() && !service->llmBusy() &&
-               service->speechQueue().empty();
+        return service->intake().queue().empty() && !service->asrBusy() && !service->llmBusy() &&
+               service->translation().queue().empty();
     }
 
     // Starts a run from the computer's sound and waits until it listens and the local model is warmed up.
@@ -131,7 +131,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
     feed(silenceOf(16000));
     feed(toneOf(16000));
     feed(silenceOf(12800));
-    ASSERT_TRUE(waitReal([&] { return service->phraseCount() == 1 && idle() && !translations().empty(); }));
+    ASSERT_TRUE(waitReal([&] { return service->intake().phraseCount() == 1 && idle() && !translations().empty(); }));
     EXPECT_TRUE(wasSent("We came home."));
     EXPECT_FALSE(wasSent("And then we")) << ::testing::PrintToString(sent());
     EXPECT_EQ(service->draft(), "And then we");
@@ -145,7 +145,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
     }
     EXPECT_EQ(translations(), (std::vector<std::string>{"Мы пришли домой.", "И потом мы"}));
     EXPECT_EQ(service->draft(), "");
-    EXPECT_EQ(service->localPending(), "");
+    EXPECT_EQ(service->translation().localPending(), "");
     // The closing request carries the earlier turn as its context.
     const auto bodies = llama.bodies(chatPath);
     const auto closing = std::find_if(bodies.begin(), bodies.end(), [](const nlohmann::json& body) {
@@ -179,7 +179,7 @@ TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoes
         fs::create_directories(folder);
         feed(SpokenAudio::make(folder, words[phrase], 0.2).samples);
         feed(silenceOf(16000));
-        ASSERT_TRUE(waitReal([&] { return service->phraseCount() == static_cast<std::int64_t>(phrase + 1); }))
+        ASSERT_TRUE(waitReal([&] { return service->intake().phraseCount() == static_cast<std::int64_t>(phrase + 1); }))
             << "phrase " << phrase << " was not cut";
     }
     ASSERT_TRUE(waitReal([&] { return service->recognitions().size() == words.size() && idle(); }, 240s))

@@ -27,7 +27,7 @@ protected:
         CloudAccess::set(cloud.base(), cloud.addSession("ada@example.com"));
         const auto voiced = [](Dictation::Samples samples, ModelFeature,
                                std::stop_token) -> std::optional<std::string> {
-            const double seconds = static_cast<double>(samples.size()) / InterpreterService::sampleRate;
+            const double seconds = static_cast<double>(samples.size()) / InterpreterIntake::sampleRate;
             return nlohmann::json{{"segments", {{0, seconds, 1}}}}.dump();
         };
         service->recognizerForTesting = std::make_shared<CloudSpeechRecognizer>(

@@ -188,7 +188,7 @@ TEST_F(LostPhrases, TextThatNoLongerFitsTheWaitAfterAFailureStaysAsItsOriginal) 
     elapse(1s);
     ASSERT_EQ(lines().size(), 1u) << "the older text does not fit beside the newer one";
     EXPECT_EQ(lines()[0], untranslated(older));
-    EXPECT_EQ(service->speechQueue(), std::vector<std::string>{newer});
+    EXPECT_EQ(service->translation().queue(), std::vector<std::string>{newer});
 }
 
 }  // namespace

@@ -119,12 +119,13 @@ TEST_F(InterpreterOutsoundKilled, ItsSuccessorTakesOverTheVoiceAndTheDuckingAndS
     ASSERT_EQ(first.size(), 1u);
     ASSERT_TRUE(std::filesystem::exists(recordOf(first[0])));
 
-    const auto generation = service->tapGeneration();
+    const auto generation = service->capture().tapGeneration();
     ::kill(first[0], SIGKILL);
     ASSERT_TRUE(runUntil(
         [&] {
             const auto now = outsounds();
-            return service->tapGeneration() > generation && service->tap() && now.size() == 1 && now[0] != first[0];
+            return service->capture().tapGeneration() > generation && service->tap() && now.size() == 1 &&
+                   now[0] != first[0];
         },
         2s))
         << "no successor within 2 s: " << service->message().value_or("");

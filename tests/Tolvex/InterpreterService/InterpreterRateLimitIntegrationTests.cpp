@@ -44,7 +44,7 @@ protected:
     }
     void waitFor(const std::vector<std::string>& waiting, int seconds, int requests) {
         runUntil([&] {
-            return service->speechQueue() == waiting && service->message() == secondsLeft(seconds) &&
+            return service->translation().queue() == waiting && service->message() == secondsLeft(seconds) &&
                    !service->llmBusy() && received == requests;
         });
     }

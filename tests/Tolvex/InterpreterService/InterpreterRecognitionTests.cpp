@@ -47,7 +47,8 @@ protected:
         });
         while (!task.done()) {
             main->drain();
-            if (time.sleeperCount() > service->activeWorkers() + service->speech().activeWorkers()) time.advance(100ms);
+            if (time.sleeperCount() > service->run().activeWorkers() + service->speech().activeWorkers())
+                time.advance(100ms);
             std::this_thread::sleep_for(200us);
         }
         main->drain();
@@ -285,7 +286,7 @@ TEST_F(InterpreterRecognition, AnUnpunctuatedPhraseIsAskedAgainWithAPunctuatedEx
             hear(silenceOf(16000));
             hear(toneOf(16000));
             hear(silenceOf(16000));
-            ASSERT_EQ(service->asrQueue().size(), 1u);
+            ASSERT_EQ(service->intake().queue().size(), 1u);
         }
         recognizer->forget();
         recognizer->script({Answer(unmarked), Answer(test.second.value_or("unused"))});

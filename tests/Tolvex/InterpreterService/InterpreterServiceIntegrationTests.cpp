@@ -87,12 +87,12 @@ protected:
         const auto second = sentence("Tomorrow we are going to travel to the mountains with our friends.");
         const auto third = sentence("Bring a warm coat.");
         playApart({first.first, second.first, third.first}, sink);
-        ASSERT_TRUE(runUntil([&] { return service->asrQueue().size() >= 3; }, std::chrono::seconds(5)));
-        const auto& queue = service->asrQueue();
+        ASSERT_TRUE(runUntil([&] { return service->intake().queue().size() >= 3; }, std::chrono::seconds(5)));
+        const auto& queue = service->intake().queue();
         ASSERT_EQ(queue.size(), 3u);
         const std::vector<double> spoken{first.second, second.second, third.second};
         for (std::size_t phrase = 0; phrase < 3; ++phrase) {
-            const double seconds = static_cast<double>(queue[phrase].size()) / Service::sampleRate;
+            const double seconds = static_cast<double>(queue[phrase].size()) / InterpreterIntake::sampleRate;
             EXPECT_NEAR(seconds, spoken[phrase], 0.6) << "phrase " << phrase;
         }
         const auto& levels = service->levels();
@@ -120,16 +120,16 @@ TEST_F(InterpreterOnPulseAudio, TheComputersSoundIsCutIntoPhrasesAndCaptureGoesO
     ASSERT_TRUE(service->tap());
     heardInPhrases("one");
 
-    const int generation = service->tapGeneration();
+    const int generation = service->capture().tapGeneration();
     pulse.pactl({"set-default-sink", "two"});
-    ASSERT_TRUE(runUntil([&] { return service->tapGeneration() == generation + 1 && service->tap(); }));
+    ASSERT_TRUE(runUntil([&] { return service->capture().tapGeneration() == generation + 1 && service->tap(); }));
     // The new helper's first sound may come a block of the idle output later: it is heard before speech is played.
-    const auto restarted = service->audioSamples();
-    ASSERT_TRUE(runUntil([&] { return service->audioSamples() > restarted + 32000; }));
+    const auto restarted = service->intake().samples();
+    ASSERT_TRUE(runUntil([&] { return service->intake().samples() > restarted + 32000; }));
     const auto more = sentence("And here is one more sentence for the new output.");
     playApart({more.first}, "two");
-    ASSERT_TRUE(runUntil([&] { return service->asrQueue().size() == 4; }, std::chrono::seconds(5)));
-    EXPECT_EQ(service->tapGeneration(), generation + 1) << "the helper restarted more than once";
+    ASSERT_TRUE(runUntil([&] { return service->intake().queue().size() == 4; }, std::chrono::seconds(5)));
+    EXPECT_EQ(service->capture().tapGeneration(), generation + 1) << "the helper restarted more than once";
     EXPECT_EQ(service->status(), Service::Status::listening);
 }
 

@@ -208,13 +208,14 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     ASSERT_TRUE(service->flushSession());
     ASSERT_TRUE(state->sessions().get(id));
     service->recordSpeech(toneOf(16'000), false);
-    ASSERT_TRUE(service->recorder());
+    ASSERT_TRUE(service->liveSession().recorder());
 
     ASSERT_TRUE(disk.fill());
     testing::internal::CaptureStdout();
     for (int second = 0; second < 120 && !service->notice(); ++second) {
         service->recordSpeech(toneOf(16'000), false);
-        if (service->recorder()) service->recorder()->heardFile();  // waits for the recorder's writes
+        if (service->liveSession().recorder())
+            service->liveSession().recorder()->heardFile();  // waits for the recorder's writes
         main->drain();
     }
     EXPECT_EQ(service->notice(), text("interp.recordingFailed", {{"error", full}})) << "the last write succeeded";
@@ -267,7 +268,7 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}}));
     EXPECT_EQ(line(), text("ws.savedAsText") + " \u00B7 " + text("ws.speechRecorded"));
     startListening();
-    EXPECT_EQ(service->sessionSaves(), true);
+    EXPECT_EQ(service->liveSession().sessionSaves(), true);
     EXPECT_TRUE(service->recordsSpeech());
 }
 
@@ -292,14 +293,14 @@ TEST_F(InterpreterSessions, ARecordingRunRecordsIntoTheLiveSession) {
     startListening();
     const auto id = service->record()->id;
     service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
-    ASSERT_TRUE(service->recorder());
-    EXPECT_EQ(service->recorder()->sessionId(), id);
+    ASSERT_TRUE(service->liveSession().recorder());
+    EXPECT_EQ(service->liveSession().recorder()->sessionId(), id);
     EXPECT_TRUE(service->recordingSpeech());
     const auto version = state->sessionsVersion();
 
     state->settings().save({{"interpreterRecordAudio", false}});
     service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
-    EXPECT_FALSE(service->recorder()) << "recording switched off closes the recorder";
+    EXPECT_FALSE(service->liveSession().recorder()) << "recording switched off closes the recorder";
     EXPECT_FALSE(service->recordingSpeech());
     EXPECT_EQ(state->sessionsVersion(), version + 1);
     EXPECT_EQ(state->sessions().recordings(id).size(), 1u);
@@ -323,7 +324,7 @@ TEST_F(InterpreterSessions, AFailedRecordingIsToldOnceAndOnlyForTheLiveRun) {
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed.find("[interpreter] could not start recording: "), 0u) << printed;
         EXPECT_EQ(printed.find("could not start", 20), std::string::npos) << "no second attempt for the session";
-        EXPECT_FALSE(service->recorder());
+        EXPECT_FALSE(service->liveSession().recorder());
         if (running) {
             EXPECT_EQ(notices, 1);
             ASSERT_TRUE(service->notice());

@@ -81,22 +81,22 @@ TEST_F(InterpreterSource, ASpeakingEventWithAMicrophoneDropsWhatWasHeardUnlessAT
         hear(toneOf(16000), true);
         hear(silenceOf(16000), true);
         hear(toneOf(16000), true);
-        ASSERT_EQ(service->asrQueue().size(), 1u);
+        ASSERT_EQ(service->intake().queue().size(), 1u);
         // The announcement itself keeps the open phrase and starts its pump, on a worker that may run before or
         // after the event.
         const auto pumps = service->asrPumps.load();
         if (row.announced) service->speech().willSpeak();
         tapEvent(OutsoundTap::Speaking{true});
-        EXPECT_EQ(service->asrQueue().size(), row.queued);
-        EXPECT_FALSE(service->segmenter().current());
+        EXPECT_EQ(service->intake().queue().size(), row.queued);
+        EXPECT_FALSE(service->intake().segmenter().current());
         // The pump runs on a worker of its own: it may begin after the event has settled.
         if (row.announced) EXPECT_TRUE(test::waitFor([&] { return service->asrPumps.load() > pumps; }));
         tapEvent(OutsoundTap::Speaking{false});
         pass(1300ms);  // the room's echo of the voice
         hear(toneOf(16000), true);
-        ASSERT_TRUE(service->segmenter().current());
+        ASSERT_TRUE(service->intake().segmenter().current());
         tapEvent(OutsoundTap::Speaking{true});
-        EXPECT_EQ(service->asrQueue().size(), 0u) << "the end of speaking forgets the announcement";
+        EXPECT_EQ(service->intake().queue().size(), 0u) << "the end of speaking forgets the announcement";
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(InterpreterSource, ChoosingASourceStoresItWhileIdleAndTakesEffectAtOnceWh
     service->setSource("mic:default");
     settle();
     EXPECT_EQ(service->session(), run) << "a switch keeps the run";
-    EXPECT_EQ(service->asrQueue().size(), 1u) << "the phrase heard so far is kept";
+    EXPECT_EQ(service->intake().queue().size(), 1u) << "the phrase heard so far is kept";
     EXPECT_TRUE(service->micRunning());
     EXPECT_FALSE(taps[0]->running);
     EXPECT_FALSE(tap().capture);
@@ -212,7 +212,7 @@ TEST_F(InterpreterSource, OfTwoQuickSwitchesTheFirstStopsAfterItsPermissionWait)
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
     std::atomic<int> asked = 0;
-    service->microphonePermission.request = [&asked, answered] {
+    service->capture().microphonePermission.request = [&asked, answered] {
         ++asked;
         answered.wait();
         return true;
@@ -262,9 +262,9 @@ TEST_F(InterpreterSource, AMicrophoneStartOvertakenByAnotherSourceLeavesTheMicro
         EXPECT_FALSE(mic->running());
         EXPECT_FALSE(service->micRunning());
         EXPECT_TRUE(tap().capture);
-        const auto heard = service->audioSamples();
+        const auto heard = service->intake().samples();
         hear(toneOf(3200), true);
-        EXPECT_EQ(service->audioSamples(), heard) << "a microphone block reached the intake";
+        EXPECT_EQ(service->intake().samples(), heard) << "a microphone block reached the intake";
     }
 }
 

@@ -228,17 +228,17 @@ TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelSaysOnceAtTheStartThatTheClo
 TEST_F(InterpreterStart, MutingDropsThePhraseBeingHeardAndIgnoresWhatComesWhileMuted) {
     startRun();
     hear(toneOf(16000));
-    ASSERT_TRUE(service->segmenter().current());
-    const auto heard = service->audioSamples();
+    ASSERT_TRUE(service->intake().segmenter().current());
+    const auto heard = service->intake().samples();
     service->setInputMuted(true);
-    EXPECT_FALSE(service->segmenter().current());
+    EXPECT_FALSE(service->intake().segmenter().current());
     hear(toneOf(16000));
-    EXPECT_EQ(service->audioSamples(), heard);
-    EXPECT_FALSE(service->segmenter().current());
+    EXPECT_EQ(service->intake().samples(), heard);
+    EXPECT_FALSE(service->intake().segmenter().current());
     service->setInputMuted(false);
     hear(toneOf(3200));
-    ASSERT_TRUE(service->segmenter().current());
-    EXPECT_LE(service->segmenter().current()->size(), 3200u) << "the next phrase starts fresh";
+    ASSERT_TRUE(service->intake().segmenter().current());
+    EXPECT_LE(service->intake().segmenter().current()->size(), 3200u) << "the next phrase starts fresh";
 }
 
 TEST_F(InterpreterStart, TheTickFlagsSilentSystemSoundOnlyAfterTenSecondsOfExactZeros) {
@@ -273,7 +273,7 @@ TEST_F(InterpreterStart, TheTickAsksForTheClosingTurnOnceAfterAPauseInAnUnfinish
     service->setTranscript(transcript);
     hear(toneOf(16000));
     hear(silenceOf(16000));
-    ASSERT_EQ(service->asrQueue().size(), 1u);
+    ASSERT_EQ(service->intake().queue().size(), 1u);
     pass(2s);
     EXPECT_TRUE(service->llmPumps().empty()) << "a phrase still waits for recognition";
     service->dropHeardAudio(false, true);
@@ -284,7 +284,7 @@ TEST_F(InterpreterStart, TheTickAsksForTheClosingTurnOnceAfterAPauseInAnUnfinish
     hear(silenceOf(9600));
     pass(1s);
     EXPECT_EQ(service->llmPumps(), std::vector<bool>{true});
-    EXPECT_TRUE(service->finishSent());
+    EXPECT_TRUE(service->translation().finishSent());
 }
 
 TEST_F(InterpreterStart, TheAudioLogWritesALineAtMostEveryTwoSecondsAfterTheFirstTick) {

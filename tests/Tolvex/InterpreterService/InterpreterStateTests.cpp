@@ -155,19 +155,37 @@ TEST_F(InterpreterState, SettingsReachTheSpeechQueueAsTheyAreSaved) {
     }
 }
 
+// The update offer waits while the service is not idle: only no run and no error of one shown counts as idle.
+TEST_F(InterpreterState, IsIdleOnlyWhileNoRunGoesOnAndNoErrorShows) {
+    EXPECT_TRUE(service->isIdle()) << "before any run";
+    startRun();
+    ASSERT_EQ(service->status(), Service::Status::listening);
+    EXPECT_FALSE(service->isIdle()) << "a listening run";
+    service->stop();
+    EXPECT_TRUE(service->isIdle()) << "after the run";
+    for (const auto& [status, idle] : {std::pair{Service::Status::idle, true},
+                                       {Service::Status::starting, false},
+                                       {Service::Status::listening, false},
+                                       {Service::Status::finishing, false},
+                                       {Service::Status::error, false}}) {
+        service->setStatus(status);
+        EXPECT_EQ(service->isIdle(), idle) << static_cast<int>(status);
+    }
+}
+
 TEST_F(InterpreterState, ReadsItsNumbersWithinTheirBounds) {
     const std::vector<std::pair<std::optional<std::string>, double>> timeouts{
         {"2", 5}, {"1000", 600}, {"45.5", 45.5}, {"soon", 30}, {"30s", 30}, {"", 30}, {std::nullopt, 30}};
     for (const auto& [text, seconds] : timeouts) {
         SCOPED_TRACE(text.value_or("(none)"));
-        EXPECT_EQ(Service::transcribeTimeoutOf(text), seconds);
+        EXPECT_EQ(InterpreterRecognition::transcribeTimeoutOf(text), seconds);
     }
     const std::vector<std::pair<nlohmann::json, double>> pauses{{0, 600}, {-5, 600}, {350, 350}, {"long", 600}};
     for (const auto& [value, ms] : pauses) {
         SCOPED_TRACE(value.dump());
         build({{"interpreterPauseMs", value}});
-        EXPECT_EQ(service->pauseMs(), ms);
-        EXPECT_EQ(service->segmenterOptions().pauseMs, ms);
+        EXPECT_EQ(service->intake().pauseMs(), ms);
+        EXPECT_EQ(service->intake().segmenterOptions().pauseMs, ms);
     }
 }
 
@@ -183,7 +201,7 @@ TEST_F(InterpreterState, TakesANewLanguageOnlyWhenItIsLikelyAndMoreLikelyThanThe
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(nlohmann::json(row.scores).dump());
-        EXPECT_EQ(Service::switchesLanguage("de", "en", row.scores), row.switches);
+        EXPECT_EQ(InterpreterRecognition::switchesLanguage("de", "en", row.scores), row.switches);
     }
 }
 

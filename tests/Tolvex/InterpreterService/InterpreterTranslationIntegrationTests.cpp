@@ -73,7 +73,7 @@ TEST_F(TranslationOverHttp, AnAnswerHeldPast12SecondsGivesNoneAndTheConnectionCl
     gate->open();
     settle();
     EXPECT_TRUE(service->sentences().empty());
-    EXPECT_EQ(service->speechQueue(), std::vector<std::string>{"Held words."});
+    EXPECT_EQ(service->translation().queue(), std::vector<std::string>{"Held words."});
 }
 
 }  // namespace

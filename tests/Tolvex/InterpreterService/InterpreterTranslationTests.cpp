@@ -133,7 +133,7 @@ TEST_F(InterpreterTranslation, AnUnreadableAnswerQueuesThePhraseAgainOnce) {
     EXPECT_EQ(asked()[1].at - asked()[0].at, 3s);  // after a failure the next turn waits
     elapse(10s);
     EXPECT_EQ(asked().size(), 2u);  // the same phrase failing twice is let go
-    EXPECT_TRUE(service->speechQueue().empty());
+    EXPECT_TRUE(service->translation().queue().empty());
 }
 
 TEST_F(InterpreterTranslation, ATurnWithoutAnswerShowsWhyAndPutsThePhraseBack) {
@@ -155,7 +155,7 @@ TEST_F(InterpreterTranslation, ATurnWithoutAnswerShowsWhyAndPutsThePhraseBack) {
         elapse(reply.delay > 0s ? 12s : 0s);
         EXPECT_EQ(service->message(),
                   message == "interp.modelSlow" ? text(message, {{"seconds", "30"}}) : text(message));
-        EXPECT_EQ(service->speechQueue(), std::vector<std::string>{"Once more please."});
+        EXPECT_EQ(service->translation().queue(), std::vector<std::string>{"Once more please."});
         elapse(3s);
         EXPECT_EQ(asked().size(), 2u);
         EXPECT_EQ(translations(), std::vector<std::string>{"Ещё раз."});
@@ -181,11 +181,11 @@ TEST_F(InterpreterTranslation, LanguageChangesSaveTheChoiceAndFreezeTheTranscrip
         startRun("system", "auto");
         say("One. Two");
         service->setLanguages("en", std::nullopt);  // a detected language, then the change under test
-        const auto before = service->languageGeneration();
+        const auto before = service->translation().languageGeneration();
         service->setLanguages(source, target);
         EXPECT_EQ(service->language(), language);
         EXPECT_EQ(service->detectedLang(), std::nullopt);
-        EXPECT_EQ(service->languageGeneration() - before, generations);
+        EXPECT_EQ(service->translation().languageGeneration() - before, generations);
         EXPECT_EQ(service->transcript().open.empty(), generations == 1);
         if (source) {
             EXPECT_EQ(state->settings().string("interpreterSourceLang"), source);
@@ -231,7 +231,7 @@ TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {
     service->clear();
     EXPECT_EQ(service->record(), std::nullopt);
     EXPECT_EQ(service->resumeOffer(), std::nullopt);
-    EXPECT_EQ(service->sessionSaves(), std::nullopt);
+    EXPECT_EQ(service->liveSession().sessionSaves(), std::nullopt);
     startRun();
     service->clear();
     EXPECT_TRUE(service->record().has_value());
@@ -245,7 +245,7 @@ TEST_F(InterpreterTranslation, TheLocalRoadSendsWholeSentencesAndTheClosingTurnT
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_TRUE(asked()[0].local);
     EXPECT_EQ(asked()[0].text, "We came home.");
-    EXPECT_EQ(service->localPending(), "And then we");
+    EXPECT_EQ(service->translation().localPending(), "And then we");
     EXPECT_EQ(service->draft(), "And then we");
     EXPECT_EQ(translations(), std::vector<std::string>{"Мы пришли домой."});
     EXPECT_FALSE(service->llmBusy());
@@ -253,7 +253,7 @@ TEST_F(InterpreterTranslation, TheLocalRoadSendsWholeSentencesAndTheClosingTurnT
     elapse(500ms);
     ASSERT_EQ(asked().size(), 2u);
     EXPECT_EQ(asked()[1].text, "And then we");
-    EXPECT_EQ(service->localPending(), "");
+    EXPECT_EQ(service->translation().localPending(), "");
     EXPECT_EQ(service->draft(), "");
 }
 
@@ -274,7 +274,7 @@ TEST_F(InterpreterTranslation, ALocalFailureKeepsThePhraseForTheNextTurn) {
     answers({{std::nullopt, {}, true}, {"Снова."}});
     say("Again.");
     EXPECT_EQ(service->message(), text("interp.localFailed", {{"error", "the model broke down"}}));
-    EXPECT_EQ(service->localPending(), "Again.");
+    EXPECT_EQ(service->translation().localPending(), "Again.");
     EXPECT_EQ(service->draft(), "Again.");
     elapse(3s);
     ASSERT_EQ(asked().size(), 2u);
@@ -349,12 +349,12 @@ TEST_F(InterpreterTranslation, PhrasesWaitForARecogniser) {
     service->setServer(nullptr);
     answers({{replyOf({{"Hello there.", "Привет.", true}})}});
     say("Hello there.");
-    EXPECT_EQ(service->asrQueue().size(), 1u);
+    EXPECT_EQ(service->intake().queue().size(), 1u);
     EXPECT_TRUE(recognizer->calls().empty());
     service->setServer(recognizer);
     phrase();
     EXPECT_EQ(recognizer->calls().size(), 2u);
-    EXPECT_TRUE(service->asrQueue().empty());
+    EXPECT_TRUE(service->intake().queue().empty());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(InterpreterTurnLimits, APutBackPhraseGivesWayToNewerSpeechBeyond3000Chara
         elapse(1s);
         EXPECT_EQ(service->message(), text("interp.modelFailed"));
         const std::vector<std::string> waiting = kept ? std::vector<std::string>{older, newer} : std::vector{newer};
-        EXPECT_EQ(service->speechQueue(), waiting);
+        EXPECT_EQ(service->translation().queue(), waiting);
     }
 }
 
@@ -56,8 +56,8 @@ TEST_F(InterpreterTurnLimits, AFailedLocalTurnKeepsTheLast3000CharactersOfItsSen
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].text, sentences);
     const std::string joined = sentences + " " + rest;
-    EXPECT_EQ(service->localPending(), joined.substr(joined.size() - Interpreter::maxWaitingCharacters));
-    EXPECT_EQ(service->draft(), service->localPending());
+    EXPECT_EQ(service->translation().localPending(), joined.substr(joined.size() - Interpreter::maxWaitingCharacters));
+    EXPECT_EQ(service->draft(), service->translation().localPending());
 }
 
 TEST_F(InterpreterTurnLimits, ATranscriptKeepsItsLast300FinalSentences) {

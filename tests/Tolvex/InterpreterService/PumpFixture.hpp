@@ -95,7 +95,7 @@ protected:
         for (;;) {
             const std::size_t ran = main->drain();
             const std::size_t asleep = time.sleeperCount();
-            const std::size_t workers = service->activeWorkers() + service->speech().activeWorkers();
+            const std::size_t workers = service->run().activeWorkers() + service->speech().activeWorkers();
             if (ran == 0 && asleep >= workers + sleeping && (!service->llmBusy() || sleeping > 0)) return;
             ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the service's workers never settled";
             std::this_thread::sleep_for(200us);

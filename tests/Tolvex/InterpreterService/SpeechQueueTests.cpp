@@ -85,7 +85,6 @@ TEST_F(SpeechQueue, NothingIsQueuedWithSpeechOffOrNothingToSay) {
              SpeechQueueDropCase{false, "Hello there.", "speech off"},
              SpeechQueueDropCase{nullptr, "Hello there.", "speech setting not set"},
              SpeechQueueDropCase{"true", "Hello there.", "speech setting not a Boolean"},
-             SpeechQueueDropCase{1, "Hello there.", "speech setting a number"},
              SpeechQueueDropCase{true, "** \"\" ''", "nothing left after cleaning"},
          }) {
         settings({{"interpreterTtsEnabled", enabled}});

@@ -210,8 +210,8 @@ TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItC
     service->recordSpeech(std::vector<float>(16'000, 0.1f), false);
     ASSERT_TRUE(service->flushSession());
     const auto id = service->record()->id;
-    ASSERT_TRUE(service->recorder());
-    const auto writing = service->recorder()->heardFile();
+    ASSERT_TRUE(service->liveSession().recorder());
+    const auto writing = service->liveSession().recorder()->heardFile();
     ASSERT_TRUE(writing);
     standIns.seconds[*writing] = 1;  // the stand-in helper would describe it
     open(id);

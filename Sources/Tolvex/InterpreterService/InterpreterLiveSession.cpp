@@ -1,0 +1,239 @@
+// The live session on its way to the session store, its recording, and the operations the session pages use on
+// saved sessions.
+
+#include "InterpreterService/InterpreterLiveSession.hpp"
+
+#include <iostream>
+
+#include "App/DebugEnvironment.hpp"
+#include "Concurrency/Errors.hpp"
+#include "Interpreter/InterpreterTurns.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
+#include "Localization/FileFailures.hpp"
+#include "Localization/ModelError.hpp"
+#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using LastSave = InterpreterObserved::LastSave;
+
+SessionSentence stored(const InterpretedSentence& sentence) {
+    return {sentence.id, sentence.source, sentence.translation, sentence.joins, std::nullopt, sentence.lost};
+}
+
+std::vector<SessionSentence> storedAll(const std::vector<InterpretedSentence>& sentences) {
+    std::vector<SessionSentence> all;
+    all.reserve(sentences.size());
+    for (const auto& sentence : sentences) all.push_back(stored(sentence));
+    return all;
+}
+
+std::string titleOf(const InterpreterSession& session) {
+    return session.title.empty() ? Sessions::autoTitle(session.sentences) : session.title;
+}
+
+}  // namespace
+
+InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state)
+    : run_(run), shown_(shown), state_(state) {}
+
+std::string InterpreterLiveSession::text(std::string_view key, const TextParams& params) const {
+    return state_.t()(key, params);
+}
+
+bool InterpreterLiveSession::savesNow() const {
+    return state_.settings().boolean("interpreterSaveSessions") ||
+           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
+}
+
+bool InterpreterLiveSession::recordsSpeech(bool saves) const {
+    return saves && (state_.settings().boolean("interpreterRecordAudio") ||
+                     DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
+}
+
+std::optional<InterpreterSession> InterpreterLiveSession::last() {
+    if (shown_.record()) {
+        auto flushed = flush();
+        return flushed ? flushed : shown_.record();
+    }
+    if (!saves()) return std::nullopt;
+    const auto id = state_.settings().string("interpreterLastSessionId");
+    if (!id || id->empty()) return std::nullopt;
+    return state_.sessions().get(*id);
+}
+
+void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
+    recordUnsaved_ = false;
+    shown_.setRecord(std::move(record));
+}
+
+void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
+
+// A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
+std::optional<InterpreterSession> InterpreterLiveSession::flush() {
+    InterpreterRun::cancel(saveTask_);
+    if (!shown_.record()) return std::nullopt;
+    auto merged =
+        Sessions::mergeSentences(shown_.record()->sentences, storedAll(Interpreter::allSentences(shown_.transcript())));
+    if (merged.empty()) return shown_.record();
+    if (merged == shown_.record()->sentences && !shown_.record()->title.empty() && !recordUnsaved_)
+        return shown_.record();
+    shown_.editRecord([&](InterpreterSession& record) {
+        if (!record.titleEdited.value_or(false)) record.title = Sessions::autoTitle(merged);
+        record.updatedAt = InterpreterSessionStore::now(run_.clock());
+        record.sourceLang = shown_.sourceLang();
+        record.targetLang = shown_.targetLang();
+        record.sentences = std::move(merged);
+    });
+    recordUnsaved_ = false;
+    if (!saves()) {
+        shown_.saveEnded(LastSave::none);
+        return shown_.record();
+    }
+    try {
+        state_.sessions().save(*shown_.record());
+    } catch (const std::exception& error) {
+        recordUnsaved_ = true;
+        std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
+        shown_.saveFailed(
+            text("interp.saveFailed", {{"error", FileFailures::reason(std::current_exception(), state_.t())}}));
+        return shown_.record();
+    }
+    shown_.saveEnded(LastSave::succeeded);
+    if (state_.settings().string("interpreterLastSessionId") != shown_.record()->id && !shown_.debugNoCapture())
+        state_.save({{"interpreterLastSessionId", shown_.record()->id}});
+    bumpVersion();
+    return shown_.record();
+}
+
+void InterpreterLiveSession::flushSoon() {
+    InterpreterRun::cancel(saveTask_);
+    saveTask_ = run_.launch([this](std::stop_token stop) {
+        if (!run_.clock().waitUntil(run_.clock().now() + std::chrono::seconds(1), stop)) return;
+        run_.onMain(stop, [this]() {
+            flush();
+            return true;
+        });
+    });
+}
+
+void InterpreterLiveSession::closeRecorder() {
+    if (!recorder_) return;
+    const auto recorder = std::move(recorder_);
+    shown_.setRecordingSpeech(false);
+    recorder->close();
+    bumpVersion();
+}
+
+void InterpreterLiveSession::record(std::span<const float> samples, bool gated) {
+    if (!recordsSpeech(saves()) || !shown_.record()) return closeRecorder();
+    if (!recorder_ || recorder_->sessionId() != shown_.record()->id) {
+        closeRecorder();
+        const std::string id = shown_.record()->id;
+        if (recordingFailedFor_ == id) return;
+        try {
+            const auto url = state_.sessions().newRecordingURL(id, run_.clock().date());
+            auto onFailed = [this, life = run_.life(), id](const std::exception_ptr& error) {
+                if (!life.expired()) recordingFailed(id, error);
+            };
+            recorder_ =
+                std::make_unique<SessionRecorder>(id, url, shown_.isMicSource(), onFailed, recordingPartSeconds);
+        } catch (const std::exception& error) {
+            std::cout << "[interpreter] could not start recording: " << error.what() << std::endl;
+            return recordingFailed(id, std::current_exception());
+        }
+        shown_.setRecordingSpeech(true);
+    }
+    if (gated)
+        recorder_->skip(samples.size());
+    else
+        recorder_->append(samples);
+}
+
+void InterpreterLiveSession::recordingFailed(const std::string& id, const std::exception_ptr& error) {
+    if (recordingFailedFor_ == id) return;
+    recordingFailedFor_ = id;
+    if (recorder_ && recorder_->sessionId() == id) closeRecorder();
+    if (!shown_.running() || !shown_.record() || shown_.record()->id != id) return;
+    // Only the store's last write tells whether the session is still saved.
+    const char* key = shown_.lastSave() == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
+    shown_.showNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
+}
+
+void InterpreterLiveSession::bumpVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
+
+std::string InterpreterLiveSession::wholeTranslation(const std::vector<InterpretedSentence>& shown) {
+    const auto flushed = flush();
+    const auto sentences = flushed ? flushed->sentences : storedAll(shown);
+    return Sessions::sessionText(sentences, Sessions::Side::translation);
+}
+
+std::optional<InterpreterSession> InterpreterLiveSession::get(const std::string& id) {
+    if (shown_.record() && shown_.record()->id == id)
+        if (auto flushed = flush()) return flushed;
+    return state_.sessions().get(id);
+}
+
+std::optional<InterpreterLiveSession::OnScreen> InterpreterLiveSession::onScreen() const {
+    if (!shown_.record()) return std::nullopt;
+    return OnScreen{shown_.record()->id, titleOf(*shown_.record())};
+}
+
+void InterpreterLiveSession::rename(const std::string& id, const std::string& title) {
+    flush();
+    const auto renamed = state_.sessions().rename(id, title);
+    if (renamed && shown_.record() && shown_.record()->id == id)
+        shown_.editRecord([&](InterpreterSession& record) {
+            record.title = renamed->title;
+            record.titleEdited = renamed->titleEdited;
+        });
+    bumpVersion();
+}
+
+InterpreterSession InterpreterLiveSession::translate(const std::string& id, const std::string& target,
+                                                     std::function<void(double percent)> onProgress,
+                                                     std::stop_token stop) {
+    const auto asked = run_.onMain(stop, [this, id]() { return get(id); });
+    if (!asked || !*asked) throw ModelError::keyed("err.sessionNotFound");
+    const InterpreterSession& original = **asked;
+    if (onProgress) onProgress(0);
+    const auto prompt = state_.shared().presets()["SESSION_TRANSLATION_PROMPT"];
+    TranslationRequest request{
+        .text = Sessions::sessionSourceForTranslation(original),
+        .targetLang = target,
+        .sourceLang = original.sourceLang == "auto" ? std::nullopt : std::optional(original.sourceLang),
+        .style = TranslationStyle::strict,
+        .systemPrompt = prompt.is_string() ? std::optional(prompt.get<std::string>()) : std::nullopt};
+    std::string answer;
+    {
+        ModelFeatures::Scope feature(ModelFeature::interpreter);
+        answer = state_.translator().translate(
+            std::move(request),
+            [&](const ChunkProgress& progress) {
+                if (onProgress) onProgress(progress.percentage);
+            },
+            {}, stop);
+    }
+    const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), this]() {
+        auto current = shown_.record() && shown_.record()->id == id ? shown_.record() : state_.sessions().get(id);
+        if (!current) throw ModelError::keyed("err.sessionDeleted");
+        auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
+        translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(run_.clock()),
+                                static_cast<std::int64_t>(count)};
+        current->translations = std::move(translations);
+        if (shown_.record() && shown_.record()->id == id) shown_.setRecord(current);
+        // A live session kept only in memory stays there.
+        if (saves() || state_.sessions().get(id)) state_.sessions().save(*current);
+        bumpVersion();
+        return *current;
+    });
+    if (!updated) throw CancellationError();
+    return *updated;
+}
+
+}  // namespace tolvex
