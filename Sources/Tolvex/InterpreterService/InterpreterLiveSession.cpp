@@ -47,12 +47,12 @@ std::string InterpreterLiveSession::text(std::string_view key, const TextParams&
 }
 
 bool InterpreterLiveSession::savesNow() const {
-    return state_.settings().boolean("interpreterSaveSessions") ||
+    return state_.settings().flag("interpreterSaveSessions") ||
            DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
 }
 
 bool InterpreterLiveSession::recordsSpeech(bool saves) const {
-    return saves && (state_.settings().boolean("interpreterRecordAudio") ||
+    return saves && (state_.settings().flag("interpreterRecordAudio") ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 

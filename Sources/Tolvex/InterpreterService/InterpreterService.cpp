@@ -143,7 +143,7 @@ std::string InterpreterService::usedProvider() const {
 
 ModelFeature InterpreterService::usageFeature() const {
     const SettingsStore& settings = state_.settings();
-    return settings.boolean("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
+    return settings.flag("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
                ? ModelFeature::interpreterExtra
                : ModelFeature::interpreter;
 }
@@ -154,7 +154,7 @@ bool InterpreterService::recordsSpeech() const { return live_.recordsSpeech(live
 bool InterpreterService::recordsSpeech(bool saves) const { return live_.recordsSpeech(saves); }
 
 std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
-    if (state_.settings().boolean("interpreterTtsEnabled") && !state_.voiceReady())
+    if (state_.settings().flag("interpreterTtsEnabled") && !state_.voiceReady())
         return text("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
@@ -191,8 +191,8 @@ void InterpreterService::failRun(const std::string& message) {
 struct InterpreterService::Starting {
     std::int64_t token = 0;
     std::shared_ptr<SpeechRecognizer> server;
-    std::optional<std::string> microphone;  // the source id when it is a microphone
-    std::function<bool()> askPermission;    // set when the microphone is not allowed yet
+    std::optional<std::string> microphone{};  // the source id when it is a microphone
+    std::function<bool()> askPermission{};    // set when the microphone is not allowed yet
 };
 
 void InterpreterService::start(std::optional<std::string> source, std::optional<std::string> sourceLang,
@@ -342,7 +342,7 @@ void InterpreterService::warmUpTranslation() {
 }
 
 void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running() || !state_.settings().boolean("interpreterTtsEnabled")) return;
+    if (!running() || !state_.settings().flag("interpreterTtsEnabled")) return;
     showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 
@@ -365,8 +365,7 @@ void InterpreterService::onTick() {
     intake_.logSources(source());
     setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
-    if (state_.settings().boolean("interpreterShowDraft"))
-        run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
+    if (state_.settings().flag("interpreterShowDraft")) run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
     translation_.tick(intake_.segmenter().msSinceSpeech());
 }
 
@@ -448,7 +447,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (state_.settings().boolean("interpreterTtsEnabled")) {
+    if (state_.settings().flag("interpreterTtsEnabled")) {
         if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();

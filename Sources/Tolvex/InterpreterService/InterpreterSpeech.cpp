@@ -257,7 +257,7 @@ void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rat
 
 // --- Settings ---
 
-bool InterpreterSpeech::enabled() const { return state_.settings().boolean("interpreterTtsEnabled"); }
+bool InterpreterSpeech::enabled() const { return state_.settings().flag("interpreterTtsEnabled"); }
 
 bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
 
@@ -764,8 +764,7 @@ bool InterpreterSpeech::occupiesMic() const {
 void InterpreterSpeech::syncDuck() {
     const auto helper = tap();
     if (!helper) return;
-    const auto original = state_.settings()["interpreterDuckOriginal"];
-    const bool duckOriginal = !original || !original->is_boolean() || original->get<bool>();
+    const bool duckOriginal = state_.settings().flag("interpreterDuckOriginal", true);
     const double volume = std::clamp(state_.settings().number("interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
     helper->duck(enabled() && duckOriginal, volume);
 }

@@ -255,7 +255,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (shown_.source() == "system" || state_.settings().boolean("interpreterTtsEnabled"))
+        if (shown_.source() == "system" || state_.settings().flag("interpreterTtsEnabled"))
             transcript = Interpreter::freezeFinished(transcript);
         shown_.setMessage(shown_.notice());
     } else if (!answer.text) {

@@ -257,8 +257,9 @@ protected:
         ASSERT_TRUE(runUntil([&] {
             return service->status() == Service::Status::listening && (service->micRunning() || service->tap());
         })) << service->message().value_or("");
-        if (!microphone)
+        if (!microphone) {
             ASSERT_TRUE(runUntil([&] { return service->intake().samples() > 16000; })) << "the helper captured nothing";
+        }
     }
 
     // Plays each sentence into `sink` once the translation of the one before has been spoken, 2 s after it.

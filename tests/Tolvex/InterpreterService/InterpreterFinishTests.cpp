@@ -142,15 +142,16 @@ TEST_F(LagWatch, TheFirstAnswerThatFinishesASentenceMeasuresTheLag) {
     }
 }
 
-// Whether the voice speaks the translations is one answer on both sides: the speech queue takes a sentence when it
-// does, and the lag watch measures the lag at the answer only when it does not (the voice measures it when it speaks).
+// Whether the voice speaks the translations (only the boolean true says so) is one answer on both sides: the speech
+// queue takes a sentence when it does, and the lag watch measures the lag at the answer only when it does not (the
+// voice measures it when it speaks).
 TEST_F(LagWatch, TheSpeechQueueAndTheLagWatchReadTheVoiceSettingAlike) {
     struct Case {
         std::optional<nlohmann::json> stored;  // none: not in the settings
         bool voice;
     };
     for (const auto& [stored, voice] :
-         {Case{1, true}, Case{true, true}, Case{"yes", false}, Case{std::nullopt, false}}) {
+         {Case{1, false}, Case{true, true}, Case{"yes", false}, Case{std::nullopt, false}}) {
         SCOPED_TRACE(stored ? stored->dump() : "absent");
         SettingsMap settings{{"interpreterSaveSessions", true}};
         if (stored) settings["interpreterTtsEnabled"] = *stored;

@@ -177,7 +177,9 @@ TEST_F(InterpreterIntake, ALevelBarCollectsATenthOfASecond) {
         const auto& levels = service->levels();
         const auto bars = std::count_if(levels.begin(), levels.end(), [](float level) { return level > 0; });
         EXPECT_EQ(bars, row.bars);
-        if (row.bars > 0) EXPECT_FLOAT_EQ(levels.back(), Dictation::rmsLevel(toneOf(row.block, 0.1f)));
+        if (row.bars > 0) {
+            EXPECT_FLOAT_EQ(levels.back(), Dictation::rmsLevel(toneOf(row.block, 0.1f)));
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F(InterpreterSource, ASpeakingEventWithAMicrophoneDropsWhatWasHeardUnlessAT
         EXPECT_EQ(service->intake().queue().size(), row.queued);
         EXPECT_FALSE(service->intake().segmenter().current());
         // The pump runs on a worker of its own: it may begin after the event has settled.
-        if (row.announced) EXPECT_TRUE(test::waitFor([&] { return service->asrPumps.load() > pumps; }));
+        if (row.announced) {
+            EXPECT_TRUE(test::waitFor([&] { return service->asrPumps.load() > pumps; }));
+        }
         tapEvent(OutsoundTap::Speaking{false});
         pass(1300ms);  // the room's echo of the voice
         hear(toneOf(16000), true);
