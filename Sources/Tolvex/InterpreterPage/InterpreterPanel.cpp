@@ -6,6 +6,7 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
@@ -174,7 +175,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(new PanelRow(t("ws.betweenPhrases"), gap));
 
     const double level =
-        InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterActions::duckVolume(settings));
+        InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterSpeech::duckVolume(settings));
     auto* duck = new ADropdown<double>(actions.duckLevel(settings.flag("interpreterDuckOriginal", true), level),
                                        duckOptions(state_), std::nullopt, t("ws.quieter"));
     rows->addWidget(new PanelRow(t("ws.quieter"), duck));

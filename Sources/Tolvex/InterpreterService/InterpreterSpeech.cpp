@@ -16,6 +16,7 @@
 #include "Interpreter/InterpreterSpeechChunker.hpp"
 #include "Interpreter/SpeechTextCleanup.hpp"
 #include "Platform/PulsePlayer.hpp"
+#include "Settings/SettingsNumber.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
 #include "SpeechOutput/OutsoundHelper.hpp"
 #include "SpeechOutput/SpeechText.hpp"
@@ -761,12 +762,15 @@ bool InterpreterSpeech::occupiesMic() const {
     return (speaking_ && now < speakingUntil_) || busy_ || now < muteMicUntil_;
 }
 
+double InterpreterSpeech::duckVolume(const SettingsStore& settings) {
+    return SettingsNumber::real(settings.number("interpreterDuckVolume"), 0.2, {0.0, 1.0});
+}
+
 void InterpreterSpeech::syncDuck() {
     const auto helper = tap();
     if (!helper) return;
     const bool duckOriginal = state_.settings().flag("interpreterDuckOriginal", true);
-    const double volume = std::clamp(state_.settings().number("interpreterDuckVolume").value_or(0.2), 0.0, 1.0);
-    helper->duck(enabled() && duckOriginal, volume);
+    helper->duck(enabled() && duckOriginal, duckVolume(state_.settings()));
 }
 
 void InterpreterSpeech::warmUp(const std::string& targetLang) {

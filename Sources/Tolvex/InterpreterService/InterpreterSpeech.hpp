@@ -20,6 +20,7 @@ namespace tolvex {
 
 class AppState;
 class OutsoundHelper;
+class SettingsStore;
 
 // The interpreter's voice: the translated sentences wait in a queue, are synthesised one ahead of the playback at a
 // rate that keeps up with the backlog, and are played one after another through the outsound helper, which reports
@@ -94,6 +95,9 @@ public:
     static constexpr std::size_t sayLimit = 2000;  // characters of a one-off text
     // A sentence up to this many bytes is cut into its queue entries at once; a longer one on a worker.
     static constexpr std::size_t cutHereBytes = 4096;
+
+    // How far other sound is lowered while the voice speaks: the stored share, 0.2 when none, within 0 ... 1.
+    static double duckVolume(const SettingsStore& settings);
 
     explicit InterpreterSpeech(AppState& state, Clock& clock = Clock::real());
     ~InterpreterSpeech() override;

@@ -41,10 +41,6 @@ void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes)
 
 // --- Values and choices ---
 
-double InterpreterActions::duckVolume(const SettingsStore& settings) {
-    return SettingsNumber::real(settings.number("interpreterDuckVolume"), 0.2, {0.0, 1.0});
-}
-
 double InterpreterActions::gapMs(const SettingsStore& settings) {
     return settings.number("interpreterTtsGapMs").value_or(InterpreterSpeech::defaultGapMs);
 }

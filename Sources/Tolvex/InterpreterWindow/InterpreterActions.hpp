@@ -42,8 +42,6 @@ public:
     static std::string voiceLabel(const AppState& state);
 
     // --- The stored values as the controls show them (as SettingsStore::number reads them), and their choices ---
-    // "interpreterDuckVolume" held to 0 ... 1; 0.2 when it is no number.
-    static double duckVolume(const SettingsStore& settings);
     // "interpreterTtsGapMs"; 250 when it is no number.
     static double gapMs(const SettingsStore& settings);
     // "interpreterFontSize" held to fontMin ... fontMax; 18 when it is no number.

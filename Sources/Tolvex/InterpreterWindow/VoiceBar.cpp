@@ -10,6 +10,7 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FlowLayout.hpp"
@@ -47,7 +48,7 @@ VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bo
     values.voiceOn = settings.flag("interpreterTtsEnabled");
     values.speaking = values.voiceOn && sentenceSpoken;
     values.duckOn = settings.flag("interpreterDuckOriginal", true);
-    values.duckVolume = InterpreterActions::duckVolume(settings);
+    values.duckVolume = InterpreterSpeech::duckVolume(settings);
     const double rate = settings.number("interpreterTtsRate").value_or(1.0);
     values.rate = rate > 0 ? rate : 1.0;
     values.gapMs = InterpreterActions::gapMs(settings);

@@ -78,10 +78,7 @@ WelcomeView* WelcomeWindowController::view() const {
     return static_cast<WelcomeWindow*>(window_.data())->view();
 }
 
-bool WelcomeWindowController::isDue() const {
-    const auto done = state_.settings()["welcomeDone"];
-    return !(done && done->is_boolean() && done->get<bool>());
-}
+bool WelcomeWindowController::isDue() const { return !state_.settings().flag("welcomeDone"); }
 
 QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame, int scrollBar) {
     const int roomWidth = available.width() - frame.left() - frame.right();
