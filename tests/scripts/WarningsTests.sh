@@ -7,7 +7,7 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
 cmake=${1:?usage: WarningsTests.sh CMAKE}
 # What CI's build passes.
-ci_werror=OFF
+ci_werror=ON
 
 # expect_in FILE TEXT WHAT
 expect_in() { grep -qF -- "$2" "$1" || { fail "$3: no \"$2\" in the output"; sed 's/^/    /' "$1"; }; }
