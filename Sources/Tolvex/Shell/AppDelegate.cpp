@@ -78,6 +78,14 @@ std::string_view gapName(AppDelegate::AccessGap gap) {
     return "none";
 }
 
+// A call of `member` on the delegate while it lives; nothing once it is gone.
+template <typename Member>
+auto weakly(const QPointer<AppDelegate>& self, Member member) {
+    return [self, member](auto&&... arguments) {
+        if (self) ((*self).*member)(std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
@@ -90,29 +98,57 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::startUp() {
-    const QPointer self(this);
-    const auto weakly = [self](auto member) {
-        return [self, member](auto&&... arguments) {
-            if (self) ((*self).*member)(std::forward<decltype(arguments)>(arguments)...);
-        };
-    };
     launch_.reapServers();
     state_ = launch_.makeState();
     AppState& state = *state_;
     state.reloadLocale();
     resolveDictationLanguages();
     installMenu();
+    makeWindows();
+    state.applyTheme();
+    LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
+        if (state) state->watchCapacity(strain);
+    });
+    memoryPressure_ =
+        memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
+
+    makeServices();
+    makeTray();
+
+    const QPointer self(this);
+    startDueChecks();
+    applySettings();
+    TaskbarEntry::load(state.settings());
+    TaskbarEntry::updateTaskbar(nullptr);
+    if (!launchLinks_.empty()) {
+        MainQueue::shared()->post([self, links = std::exchange(launchLinks_, {})] {
+            if (!self) return;
+            for (const auto& link : links) self->openLink(link);
+        });
+    }
+    if (const auto folder = launch_.snapshotDir()) {
+        launch_.debugMode(*this, *folder);
+        return;
+    }
+    launchTaskStarted_ = true;
+    QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
+}
+
+// The windows and the panels over them, each told how to reach the others through the delegate.
+void AppDelegate::makeWindows() {
+    const QPointer self(this);
+    AppState& state = *state_;
     mainWindow_ = launch_.makeMainWindow(state);
     mainWindow_->attachMenu = [](QMenuBar* bar) { AppMenu::attach(bar); };
     mainWindow_->requestTrust = [self] {
         if (self) self->launch_.requestTrust();
     };
     hud_ = launch_.makeHud(state);
-    hud_->onOpenMain = weakly(&AppDelegate::showMainWindow);
+    hud_->onOpenMain = weakly(self, &AppDelegate::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);
-    settingsWindow_->onSaved = weakly(&AppDelegate::settingsSaved);
-    state.onSettingsSaved = weakly(&AppDelegate::settingsSaved);
-    state.mainWindowOpener = weakly(&AppDelegate::showMainWindow);
+    settingsWindow_->onSaved = weakly(self, &AppDelegate::settingsSaved);
+    state.onSettingsSaved = weakly(self, &AppDelegate::settingsSaved);
+    state.mainWindowOpener = weakly(self, &AppDelegate::showMainWindow);
     AboutPanel::shared().present = [self](const QTextDocument&) {
         if (!self) return;
         self->launch_.activate();
@@ -132,13 +168,12 @@ void AppDelegate::startUp() {
         if (!self->launch_.snapshotDir() && !TextSystem::system.isTrusted())
             self->launch_.askForAccessibility(*self->state_);
     };
-    state.applyTheme();
-    LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
-        if (state) state->watchCapacity(strain);
-    });
-    memoryPressure_ =
-        memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
+}
 
+// Dictation, the interpreter with its views and the inline assistant, as the windows reach them.
+void AppDelegate::makeServices() {
+    const QPointer self(this);
+    AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
     state.setDictation(dictation_.get());
     dictationOverlay_ = std::make_unique<DictationOverlay>(state, *dictation_);
@@ -173,8 +208,13 @@ void AppDelegate::startUp() {
     inlineAssist_ = std::make_unique<InlineAssistService>(state);
     state.setInlineAssist(inlineAssist_.get());
     inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
-    inlineAssist_->onPermissionNeeded = weakly(&AppDelegate::permissionNeeded);
+    inlineAssist_->onPermissionNeeded = weakly(self, &AppDelegate::permissionNeeded);
+}
 
+// The tray icon and its menu, the way to everything while no window shows.
+void AppDelegate::makeTray() {
+    const QPointer self(this);
+    AppState& state = *state_;
     trayIcon_ = launch_.makeTrayIcon(state);
     const auto showSettings = [self] {
         if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
@@ -184,33 +224,16 @@ void AppDelegate::startUp() {
     mainWindow_->onSettings = [self](SettingsTab tab) {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
-    trayIcon_->onOpenMain = weakly(&AppDelegate::showMainWindow);
-    trayIcon_->onQuit = weakly(&AppDelegate::quit);
-    trayIcon_->onQuickTranslate = weakly(&AppDelegate::quickTranslate);
-    trayIcon_->onGrammar = weakly(&AppDelegate::grammar);
+    trayIcon_->onOpenMain = weakly(self, &AppDelegate::showMainWindow);
+    trayIcon_->onQuit = weakly(self, &AppDelegate::quit);
+    trayIcon_->onQuickTranslate = weakly(self, &AppDelegate::quickTranslate);
+    trayIcon_->onGrammar = weakly(self, &AppDelegate::grammar);
     trayIcon_->onInterpreter = [self] {
         if (self) self->interpreterWindow_->toggle();
     };
     trayIcon_->onDictation = [self] {
         if (self) self->dictation_->toggle(std::nullopt);
     };
-
-    startDueChecks();
-    applySettings();
-    TaskbarEntry::load(state.settings());
-    TaskbarEntry::updateTaskbar(nullptr);
-    if (!launchLinks_.empty()) {
-        MainQueue::shared()->post([self, links = std::exchange(launchLinks_, {})] {
-            if (!self) return;
-            for (const auto& link : links) self->openLink(link);
-        });
-    }
-    if (const auto folder = launch_.snapshotDir()) {
-        launch_.debugMode(*this, *folder);
-        return;
-    }
-    launchTaskStarted_ = true;
-    QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
 }
 
 void AppDelegate::installMenu() {

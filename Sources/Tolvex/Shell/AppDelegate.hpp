@@ -134,6 +134,9 @@ private:
     // an earlier one.
     void startTextAction(TextAction action);
     void installMenu();
+    void makeWindows();
+    void makeServices();
+    void makeTray();
     bool settingsUnsaved();
     // Brings the settings window forward and asks it to close; `then` gets whether the quit may go on.
     void askToCloseSettings(std::function<void(bool quit)> then);
