@@ -1,11 +1,10 @@
-#include "InterpreterWindow/TranscriptFollow.hpp"
+#include "InterpreterKit/TranscriptFollow.hpp"
 
 #include <algorithm>
 
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "InterpreterKit/InterpreterViewState.hpp"
-#include "InterpreterWindow/TranscriptFollow.hpp"
+#include "InterpreterKit/TranscriptFollow.hpp"
 
 class QScrollArea;
 class QVBoxLayout;

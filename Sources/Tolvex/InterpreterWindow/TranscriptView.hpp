@@ -12,8 +12,8 @@
 #include "Concurrency/Task.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
+#include "InterpreterKit/TranscriptFollow.hpp"
 #include "InterpreterKit/TranscriptRow.hpp"
-#include "InterpreterWindow/TranscriptFollow.hpp"
 
 class QScrollArea;
 class QVBoxLayout;

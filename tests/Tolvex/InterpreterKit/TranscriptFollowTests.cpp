@@ -7,7 +7,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
-#include "InterpreterWindow/TranscriptFollow.hpp"
+#include "InterpreterKit/TranscriptFollow.hpp"
 #include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
+#include "InterpreterKit/TranscriptFollow.hpp"
 #include "InterpreterPage/InterpreterControlBar.hpp"
 #include "InterpreterPage/InterpreterRoundButtons.hpp"
-#include "InterpreterWindow/TranscriptFollow.hpp"
 #include "InterpreterWindow/VoiceBar.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
