@@ -9,7 +9,6 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SpeechVoiceLabel.hpp"
@@ -173,12 +172,7 @@ double InterpreterActions::fontStep(const SettingsStore& settings, bool larger) 
 
 void InterpreterActions::stepFont(bool larger) { save({{"interpreterFontSize", fontStep(state_.settings(), larger)}}); }
 
-void InterpreterActions::togglePin(bool drawnOnTop) {
-    save({{"interpreterAlwaysOnTop", !drawnOnTop}});
-    InterpreterWindowController* controller = state_.interpreterWindow();
-    if (!controller || !controller->window()) return;
-    InterpreterWindowController::applyOnTop(controller->window(), InterpreterWindowRules::onTop(state_.settings()));
-}
+void InterpreterActions::togglePin(bool drawnOnTop) { save({{"interpreterAlwaysOnTop", !drawnOnTop}}); }
 
 void InterpreterActions::copyTranslation() {
     Clipboard& clipboard = TextSystem::system.clipboard();

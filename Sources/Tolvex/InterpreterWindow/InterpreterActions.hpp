@@ -82,7 +82,7 @@ public:
     // The size the font step saves from "interpreterFontSize", clamped to fontMin ... fontMax.
     static double fontStep(const SettingsStore& settings, bool larger);
     void stepFont(bool larger);
-    // Saves the opposite of the pin as drawn, then puts the interpreter's window, if any, above the others or not.
+    // Saves the opposite of the pin as drawn; the window that shows the pin puts itself above the others or not.
     void togglePin(bool drawnOnTop);
     // The session's whole translation alone on the clipboard as plain text.
     void copyTranslation();

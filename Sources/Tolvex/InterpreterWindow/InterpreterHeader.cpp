@@ -6,6 +6,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterActions.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/Base/BareRow.hpp"
@@ -131,7 +132,13 @@ void InterpreterHeader::refreshTools() {
 
     const bool onTop = InterpreterWindowRules::onTop(state_.settings());
     add(new DSIconButton({toolSize, onTop}, onTop ? "pin.fill" : "pin"), "interp.alwaysOnTop", "interp.pin",
-        [&actions, onTop] { actions.togglePin(onTop); });
+        [this, &actions, onTop] {
+            actions.togglePin(onTop);
+            InterpreterWindowController* controller = state_.interpreterWindow();
+            if (controller && controller->window())
+                InterpreterWindowController::applyOnTop(controller->window(),
+                                                        InterpreterWindowRules::onTop(state_.settings()));
+        });
     const bool copied = view_.copied;
     const QPointer<InterpreterView> view(&view_);
     add(new DSIconButton({toolSize, false}, copied ? "checkmark" : "doc.on.doc"),
