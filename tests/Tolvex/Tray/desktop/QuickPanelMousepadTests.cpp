@@ -235,7 +235,15 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheMainWindowWhereItWasAndTheTrayIco
     std::erase_if(windows, [&](unsigned long window) { return placed(display, window) == iconBefore; });
     ASSERT_EQ(windows.size(), 1u);
     const unsigned long main = windows.front();
-    const auto mainBefore = placed(display, main);
+    // The window manager places a new window and the app may still size it: its place once it stays put.
+    std::optional<Placed> mainBefore;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto first = placed(display, main);
+            std::this_thread::sleep_for(300ms);
+            return (mainBefore = placed(display, main)) == first;
+        },
+        20s));
 
     const auto editor = startEditor(40);
     dragOverText();
