@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 

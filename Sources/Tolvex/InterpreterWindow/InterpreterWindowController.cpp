@@ -12,8 +12,8 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "MainWindow/AppWindow.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/AppWindow.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 

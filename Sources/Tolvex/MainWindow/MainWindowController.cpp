@@ -10,9 +10,9 @@
 #include "App/AppData.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "MainWindow/AppWindow.hpp"
 #include "MainWindow/MainView.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/AppWindow.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

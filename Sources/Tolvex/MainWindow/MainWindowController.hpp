@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "MainWindow/AppWindow.hpp"
+#include "PageKit/AppWindow.hpp"
 #include "State/SettingsTab.hpp"
 
 class QMenuBar;

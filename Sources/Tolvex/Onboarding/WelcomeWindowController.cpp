@@ -9,9 +9,9 @@
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
 #include "Onboarding/WelcomeDownloads.hpp"
 #include "Onboarding/WelcomeView.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -1,10 +1,10 @@
-#include "MainWindow/AppWindow.hpp"
+#include "PageKit/AppWindow.hpp"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
 #include "Kit/Base/KitAccessible.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 
 #include <QApplication>
 #include <QWidget>

@@ -13,7 +13,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "LiveLook.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "RecordingTeleprompter.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/TestPaths.hpp"

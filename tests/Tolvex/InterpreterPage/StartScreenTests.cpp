@@ -23,7 +23,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LiveLook.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "Pages/RecentSessionsList.hpp"
 #include "PopupEntries.hpp"
 #include "RecordingTeleprompter.hpp"

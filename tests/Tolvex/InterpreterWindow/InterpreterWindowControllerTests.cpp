@@ -6,7 +6,7 @@
 
 #include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 

@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "MainWindow/AppWindow.hpp"
-#include "MainWindow/TaskbarEntry.hpp"
+#include "PageKit/AppWindow.hpp"
+#include "PageKit/TaskbarEntry.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
-#include "MainWindow/AppWindow.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
+#include "PageKit/AppWindow.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
