@@ -1,4 +1,4 @@
-#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +10,8 @@
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "Settings/SettingsNumber.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"
 

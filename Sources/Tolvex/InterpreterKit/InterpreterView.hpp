@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -15,27 +14,15 @@
 #include "InterpreterKit/InterpreterViewState.hpp"
 #include "State/SettingsTab.hpp"
 
-class QVBoxLayout;
-
 namespace tolvex {
 
 class AppState;
-class InterpreterBanner;
-class InterpreterControls;
 class InterpreterActions;
-class InterpreterFooter;
-class InterpreterHeader;
-class InterpreterPanel;
 class InterpreterService;
-class LiveScreen;
-class StartScreen;
-class TranscriptView;
-class VoiceBar;
 
-// The interpreter's view, in its own window or (embedded) as the main window's page; the form is fixed when it is
-// built. It keeps what the interpreter's views share across redraws. The own window's body is a column: the
-// header, the controls and the voice bar (rows between rules in graphite, a card elsewhere), the transcript, the notice
-// banner, the cloud offer and the footer; a new skin builds the column again while these fields keep their values.
+// The interpreter's view, as the main window's page (embedded) or the body of its own window; the form is fixed
+// when it is built. It keeps what the interpreter's views share across redraws: the page's screens and the window's
+// column are rebuilt over it while these fields keep their values.
 class InterpreterView : public QWidget {
     Q_OBJECT
 
@@ -45,8 +32,9 @@ public:
         std::string id, provider, model;
     };
 
+    // The page's form: the page places the screens it builds over this view.
     InterpreterView(AppState& state, InterpreterService& service, std::function<void(SettingsTab tab)> openSettings,
-                    std::function<void()> openModels, bool embedded, QWidget* parent = nullptr);
+                    std::function<void()> openModels, QWidget* parent = nullptr);
     ~InterpreterView() override;
 
     // --- The view's state ---
@@ -60,58 +48,37 @@ public:
     bool renaming = false;
     std::string newTitle;
 
-    // The page's live screen over this view, for the page to place: a new one at each call.
-    LiveScreen* liveMain();
-    // The page's start screen, likewise.
-    StartScreen* startMain();
-
-    // The page's settings panel over this view, for its right panel; `live` as the page shows its live screen. A
-    // new one at each call.
-    InterpreterPanel* interpPanel(bool live);
-
-    // Sets `copied` and shows it in the header.
+    // Sets `copied` and tells the views.
     void setCopied(bool copied);
     InterpreterActions& actions() const { return *actions_; }
-
-    // --- What the tests look at ---
-    InterpreterHeader* header() const { return header_; }
-    VoiceBar* voiceBar() const { return voiceBar_; }
-    QWidget* body() const { return body_; }
-    InterpreterControls* controls() const { return controls_; }
-    TranscriptView* transcript() const { return transcript_; }
-    InterpreterBanner* banner() const { return banner_; }
-    InterpreterFooter* footer() const { return footer_; }
+    void openSettings(SettingsTab tab) const { openSettings_(tab); }
+    void openModels() const { openModels_(); }
 
 Q_SIGNALS:
     // `devices` was read again.
     void devicesChanged();
     // `clock` moved on (embedded only).
     void clockChanged();
+    // `copied` was set.
+    void copiedChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Either form, with nothing followed yet: the own window's body reads `devices` by watchDevices().
+    InterpreterView(AppState& state, InterpreterService& service, std::function<void(SettingsTab tab)> openSettings,
+                    std::function<void()> openModels, bool embedded, QWidget* parent);
 
-private:
-    void buildWindowBody();
-    QWidget* controlsBlock();
-    void refreshBanner();
+    // Reads `devices` again and follows their changes from now on.
     void watchDevices();
-    void followListening();
 
     AppState& state_;
     InterpreterService& service_;
+
+private:
+    void followListening();
+
     std::function<void(SettingsTab tab)> openSettings_;
     std::function<void()> openModels_;
-    QWidget* backdrop_ = nullptr;
-    QPointer<QWidget> body_;
-    QVBoxLayout* column_ = nullptr;
     std::unique_ptr<InterpreterActions> actions_;
-    InterpreterHeader* header_ = nullptr;
-    VoiceBar* voiceBar_ = nullptr;
-    InterpreterControls* controls_ = nullptr;
-    TranscriptView* transcript_ = nullptr;
-    InterpreterBanner* banner_ = nullptr;
-    InterpreterFooter* footer_ = nullptr;
     std::unique_ptr<AudioDevices::Changes> deviceWatch_;
     bool ticking_ = false;
     Task<void> tick_;

@@ -1,4 +1,4 @@
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/BareRow.hpp"

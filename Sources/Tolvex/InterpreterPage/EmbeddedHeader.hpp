@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 
 class QHBoxLayout;
 

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QShortcut>
 
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/StopButtonStyle.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ASeg.hpp"

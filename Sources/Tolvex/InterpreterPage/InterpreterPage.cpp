@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/EmbeddedHeader.hpp"
 #include "InterpreterPage/InterpreterPanel.hpp"
 #include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterPage/StartScreen.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -58,7 +58,7 @@ void InterpreterPage::build() {
         view_ = new InterpreterView(
             state_, *service,
             [&route](SettingsTab tab) { route.openSettings(SettingsSections::of(tab), std::nullopt); },
-            [&route] { route.openSettings(SettingsSection::models, "local"); }, true, this);
+            [&route] { route.openSettings(SettingsSection::models, "local"); }, this);
         shown_ = view_;
         layout()->addWidget(shown_);
         for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sentencesChanged,
@@ -105,12 +105,13 @@ void InterpreterPage::buildBody() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    main_ = builtLive_ ? static_cast<QWidget*>(view_->liveMain()) : view_->startMain();
+    main_ = builtLive_ ? static_cast<QWidget*>(new LiveScreen(state_, service, *view_))
+                       : new StartScreen(state_, service, *view_);
     row->addWidget(main_, 1);
     panel_ = nullptr;
     if (builtPanel_) {
         panel_ = new RightPanel(state_, state_.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                                {view_->interpPanel(builtLive_)});
+                                {new InterpreterPanel(state_, service, builtLive_)});
         row->addWidget(panel_);
     }
     column->addLayout(row, 1);

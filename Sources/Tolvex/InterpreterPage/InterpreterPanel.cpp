@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/ASeg.hpp"
@@ -19,7 +19,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"

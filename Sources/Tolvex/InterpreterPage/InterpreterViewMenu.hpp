@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "Kit/Popups/MenuAnchor.hpp"
 
 namespace tolvex {

@@ -5,12 +5,12 @@
 
 #include "InterpreterKit/InterpreterBanner.hpp"
 #include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/InterpreterControlBar.hpp"
 #include "InterpreterPage/InterpreterLanguageChips.hpp"
 #include "InterpreterPage/InterpreterSources.hpp"
 #include "InterpreterPage/LiveTranscript.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Style/A.hpp"
@@ -51,13 +51,11 @@ KitLabel* footerText() {
 
 }  // namespace
 
-LiveScreen::LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view,
-                       std::function<void()> openModels, QWidget* parent)
+LiveScreen::LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent)
     : QWidget(parent),
       state_(state),
       service_(service),
       view_(view),
-      openModels_(std::move(openModels)),
       column_(new QVBoxLayout(this)),
       transcript_(new LiveTranscript(state, service, view.viewState)),
       bar_(new InterpreterControlBar(state, service)) {
@@ -151,7 +149,7 @@ void LiveScreen::refreshStrip() {
     if (content->modelsButton) {
         auto* open = new AButton(state_.t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         open->setObjectName("models.open");
-        connect(open, &QAbstractButton::clicked, this, [this] { openModels_(); });
+        connect(open, &QAbstractButton::clicked, this, [this] { view_.openModels(); });
         row->addWidget(open, 0, Qt::AlignVCenter);
     }
     strip_ = new AStrip(content->kind, "warn", body);

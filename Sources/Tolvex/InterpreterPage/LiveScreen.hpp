@@ -38,9 +38,8 @@ public:
         bool operator==(const Strip&) const = default;
     };
 
-    // `view` gives the devices and keeps the transcript's state; `openModels` opens the models' settings.
-    LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view, std::function<void()> openModels,
-               QWidget* parent = nullptr);
+    // `view` gives the devices, keeps the transcript's state and opens the models' settings.
+    LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent = nullptr);
 
     // The message, else the silent computer sound; none without either.
     static std::optional<Strip> strip(const AppState& state, const InterpreterService& service);
@@ -69,7 +68,6 @@ private:
     AppState& state_;
     InterpreterService& service_;
     InterpreterView& view_;
-    std::function<void()> openModels_;
     QVBoxLayout* column_;
     QPointer<QWidget> chips_;
     QPointer<AStrip> strip_;

@@ -13,10 +13,10 @@
 #include <cmath>
 
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ResumeCard.hpp"
 #include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"

@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "Desktop/Hotkey.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/InterpreterLanguageChips.hpp"
-#include "InterpreterPage/InterpreterViews.hpp"
 #include "InterpreterPage/RadioCard.hpp"
 #include "InterpreterPage/ViewPreview.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 
 namespace tolvex {
 

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"

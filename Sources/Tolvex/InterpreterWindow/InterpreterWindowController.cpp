@@ -10,7 +10,7 @@
 #include "App/AppData.hpp"
 #include "Dictation/X11PanelWindow.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "PageKit/AppWindow.hpp"
 #include "PageKit/TaskbarEntry.hpp"
@@ -51,10 +51,10 @@ InterpreterWindowController::~InterpreterWindowController() { delete window_.dat
 
 QWidget* InterpreterWindowController::window() const { return window_; }
 
-InterpreterView* InterpreterWindowController::view() const {
+InterpreterWindowView* InterpreterWindowController::view() const {
     if (!window_) return nullptr;
     const auto* host = window_->findChild<HeaderHostingView*>();
-    return host ? static_cast<InterpreterView*>(host->rootView()) : nullptr;
+    return host ? static_cast<InterpreterWindowView*>(host->rootView()) : nullptr;
 }
 
 void InterpreterWindowController::applyOnTop(QWidget* window, bool onTop) {
@@ -75,15 +75,14 @@ void InterpreterWindowController::open() {
         window->setMinimumSize(rules::minimumSize);
 
         const QPointer self(this);
-        auto* view = new InterpreterView(
+        auto* view = new InterpreterWindowView(
             state_, interpreter_,
             [self](SettingsTab tab) {
                 if (self) self->openSettings(tab);
             },
             [self] {
                 if (self) self->openModels();
-            },
-            false);
+            });
         auto* host = new HeaderHostingView(view, window);
         host->headerHeight = headerHeight;
         auto* layout = new QVBoxLayout(window);

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "State/SettingsTab.hpp"
 
@@ -18,7 +18,7 @@ namespace tolvex {
 class AppState;
 class AppWindow;
 class InterpreterService;
-class InterpreterView;
+class InterpreterWindowView;
 
 // The interpreter's own window: built on demand, on top and on every desktop unless the user said otherwise, never
 // smaller than its minimum; closing it ends the run and lets the window go, so the next show builds a new one at
@@ -43,7 +43,7 @@ public:
 
     // The window while it exists.
     virtual QWidget* window() const;
-    InterpreterView* view() const;
+    InterpreterWindowView* view() const;
     // Builds the window when there is none, then brings it to the front.
     virtual void open();
     // Shows the interpreter and starts it when nothing runs.

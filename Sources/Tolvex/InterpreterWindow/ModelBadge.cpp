@@ -5,9 +5,9 @@
 #include <QPainterPath>
 
 #include "Concurrency/MainQueue.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"

@@ -14,9 +14,9 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ResumeCard.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
@@ -25,7 +25,7 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

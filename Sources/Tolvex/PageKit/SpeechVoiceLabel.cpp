@@ -1,4 +1,4 @@
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 
 #include <algorithm>
 

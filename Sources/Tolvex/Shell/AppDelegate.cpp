@@ -12,7 +12,7 @@
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
-#include "InterpreterPage/InterpreterViews.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "Localization/UILanguage.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/VirtualTime.hpp"

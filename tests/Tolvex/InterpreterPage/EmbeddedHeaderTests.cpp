@@ -4,9 +4,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/EmbeddedHeader.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Popups/APopupListView.hpp"
@@ -71,7 +71,7 @@ protected:
         FAIL() << "no entry " << title;
     }
 
-    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}, true};
+    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}};
     std::unique_ptr<EmbeddedHeader> header;
     int renames = 0;
 };

@@ -3,18 +3,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/InterpreterControlBar.hpp"
 #include "InterpreterPage/InterpreterSources.hpp"
-#include "InterpreterPage/InterpreterViews.hpp"
 #include "InterpreterPage/StopButtonStyle.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "RecordingTeleprompter.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
 namespace tolvex::test {

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Concurrency/ManualClock.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/EmbeddedHeader.hpp"
 #include "InterpreterPage/InterpreterPage.hpp"
 #include "InterpreterPage/InterpreterPanel.hpp"
 #include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterPage/StartScreen.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "PageKit/PageHeader.hpp"

@@ -3,9 +3,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/InterpreterPanel.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
@@ -14,7 +14,7 @@
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
 
@@ -169,9 +169,9 @@ TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
 
 TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {}, true);
-    std::unique_ptr<InterpreterPanel> first(view.interpPanel(true));
-    std::unique_ptr<InterpreterPanel> second(view.interpPanel(false));
+        *state, *service, [](SettingsTab) {}, [] {});
+    std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(*state, *service, true));
+    std::unique_ptr<InterpreterPanel> second(new InterpreterPanel(*state, *service, false));
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->rows()->findChildren<ASegBase*>().size(), 0);
     EXPECT_EQ(second->rows()->findChildren<ASegBase*>().size(), 1);

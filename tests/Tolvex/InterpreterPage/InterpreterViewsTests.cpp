@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/InterpreterRoundButtons.hpp"
 #include "InterpreterPage/InterpreterViewMenu.hpp"
-#include "InterpreterPage/InterpreterViews.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Style/A.hpp"

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "InterpreterKit/InterpreterLevelBars.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/InterpreterControlBar.hpp"
 #include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterPage/LiveTranscript.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Popups/APopupListView.hpp"
@@ -49,8 +49,8 @@ protected:
         state = make();
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
         view = std::make_unique<InterpreterView>(
-            *state, *service, [](SettingsTab) {}, [this] { ++modelsOpened; }, true);
-        screen.reset(view->liveMain());
+            *state, *service, [](SettingsTab) {}, [this] { ++modelsOpened; });
+        screen.reset(new LiveScreen(*state, *service, *view));
         screen->resize(900, 640);
     }
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "Desktop/Hotkey.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/RadioCard.hpp"
 #include "InterpreterPage/StartScreen.hpp"
 #include "InterpreterPage/ViewPreview.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIcon.hpp"
@@ -44,8 +44,8 @@ protected:
     StartScreenTest() {
         TaskbarEntry::mode = TaskbarEntry::Mode::windows;
         view = std::make_unique<InterpreterView>(
-            *state, *service, [](SettingsTab) {}, [] {}, true);
-        screen.reset(view->startMain());
+            *state, *service, [](SettingsTab) {}, [] {});
+        screen.reset(new StartScreen(*state, *service, *view));
         screen->resize(900, 760);
     }
     ~StartScreenTest() override {

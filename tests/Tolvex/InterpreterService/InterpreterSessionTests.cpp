@@ -5,8 +5,8 @@
 
 #include "Interpreter/InterpreterTurns.hpp"
 #include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/StartScreen.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/InterpreterService/SessionFixture.hpp"
 #include "support/SmallDisk.hpp"
@@ -260,8 +260,8 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     startListening();
     service->stop();
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {}, true);
-    const std::unique_ptr<StartScreen> screen(view.startMain());
+        *state, *service, [](SettingsTab) {}, [] {});
+    const std::unique_ptr<StartScreen> screen(new StartScreen(*state, *service, view));
     const auto line = [&] { return screen->choices()->findChild<KitLabel*>("interp.saving")->text(); };
     EXPECT_EQ(line(), text("ws.notSaved") + " \u00B7 " + text("ws.speechNotRecorded"));
 

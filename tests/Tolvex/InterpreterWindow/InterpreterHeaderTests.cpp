@@ -4,10 +4,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/DS/DSButton.hpp"
@@ -31,7 +32,7 @@ protected:
         return view.header()->findChild<Button*>(anchor);
     }
 
-    InterpreterView view{*state, *service, [this](SettingsTab tab) { opened.push_back(tab); }, [] {}, false};
+    InterpreterWindowView view{*state, *service, [this](SettingsTab tab) { opened.push_back(tab); }, [] {}};
     std::vector<SettingsTab> opened;
 };
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/EmbeddedHeader.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Net/HTTP.hpp"
@@ -44,8 +44,8 @@ protected:
     }
 
     RefusingPort refusing;
-    InterpreterView windowView{*state, *service, [](SettingsTab) {}, [] {}, true};
-    InterpreterView pageView{*state, *service, [](SettingsTab) {}, [] {}, true};
+    InterpreterView windowView{*state, *service, [](SettingsTab) {}, [] {}};
+    InterpreterView pageView{*state, *service, [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
     std::unique_ptr<EmbeddedHeader> header;
 };

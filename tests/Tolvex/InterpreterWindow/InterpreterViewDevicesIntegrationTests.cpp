@@ -8,10 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterPage/InterpreterPage.hpp"
 #include "InterpreterPage/LiveScreen.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Popups/APopupListView.hpp"
@@ -51,7 +52,7 @@ protected:
     }
 
     // The source select as built after the last change: rows replaced by a change go at the next turn.
-    std::string shownSource(const InterpreterView& view) const {
+    std::string shownSource(const InterpreterWindowView& view) const {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.controls()->findChildren<DSSelectBase*>().front()->shownText();
     }
@@ -62,8 +63,8 @@ protected:
 TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowStaysOpen) {
     const std::string module = loadMicrophone("usbmic", "USB Mic");
     loadMicrophone("headset", "Headset");
-    InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {}, false);
+    InterpreterWindowView view(
+        *state, *service, [](SettingsTab) {}, [] {});
     view.resize(535, 620);
     view.show();
     ASSERT_TRUE(offers(view, "usbmic"));

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterWindow/Hairline.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
@@ -34,8 +35,8 @@ protected:
 
     std::vector<SettingsTab> tabs;
     int modelsOpened = 0;
-    InterpreterView view{*state, *service, [this](SettingsTab tab) { tabs.push_back(tab); }, [this] { ++modelsOpened; },
-                         false};
+    InterpreterWindowView view{*state, *service, [this](SettingsTab tab) { tabs.push_back(tab); },
+                               [this] { ++modelsOpened; }};
 };
 
 TEST_F(InterpreterViewTest, TheBodyHoldsControlsTranscriptAndFooter) {

@@ -4,8 +4,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"

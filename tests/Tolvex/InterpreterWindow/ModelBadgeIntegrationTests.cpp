@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Cloud/CloudAccess.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/DS/DSSymbol.hpp"
 #include "Net/HTTP.hpp"
@@ -45,7 +45,7 @@ protected:
     }
 
     FakeChatServer cloud{"/model/v1"};
-    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}, true};
+    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/DS/DSSymbol.hpp"
@@ -56,7 +56,7 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
 TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
     state->settings().save({{"interpreterProvider", "local"}});
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {}, true);
+        *state, *service, [](SettingsTab) {}, [] {});
     ModelBadge badge(*state, *service, view, [] {});
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(view.badge.provider, "Tolvex Offline");

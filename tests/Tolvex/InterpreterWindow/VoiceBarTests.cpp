@@ -1,7 +1,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "InterpreterWindow/InterpreterActions.hpp"
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterWindow/VoiceBar.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSwitch.hpp"

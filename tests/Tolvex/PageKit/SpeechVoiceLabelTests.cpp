@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 
 namespace tolvex {
 namespace {

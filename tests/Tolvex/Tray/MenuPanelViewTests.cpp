@@ -16,7 +16,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/DictationWatch.hpp"
-#include "SettingsWindow/SpeechVoiceLabel.hpp"
+#include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"

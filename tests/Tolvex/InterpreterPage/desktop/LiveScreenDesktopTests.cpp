@@ -39,7 +39,7 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     service->setStatus(InterpreterService::Status::listening);
 
     makePage();
-    auto* screenWidget = view->liveMain();
+    auto* screenWidget = new LiveScreen(*state, *service, *view);
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
 
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {

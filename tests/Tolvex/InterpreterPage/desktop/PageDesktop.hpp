@@ -13,7 +13,7 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/X11PanelWindow.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "Kit/Style/Look.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
@@ -37,7 +37,7 @@ protected:
     // puts in it.
     void makePage() {
         view = std::make_unique<InterpreterView>(
-            *state, *service, [](SettingsTab) {}, [] {}, true);
+            *state, *service, [](SettingsTab) {}, [] {});
         page = std::make_unique<QWidget>();
         page->setAutoFillBackground(true);
     }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterPage/InterpreterControlBar.hpp"
 #include "InterpreterPage/LiveScreen.hpp"
-#include "InterpreterWindow/InterpreterActions.hpp"
 #include "Tolvex/InterpreterPage/desktop/PageDesktop.hpp"
 #include "support/OwnAccessibleTree.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
@@ -35,7 +35,7 @@ protected:
         service->setTargetLang("de");
         service->setStatus(Status::listening);
         makePage();
-        screen = view->liveMain();
+        screen = new LiveScreen(*state, *service, *view);
         (new QVBoxLayout(page.get()))->addWidget(screen);
         page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         page->show();

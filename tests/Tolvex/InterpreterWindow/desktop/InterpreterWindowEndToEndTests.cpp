@@ -12,10 +12,11 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/X11PanelWindow.hpp"
+#include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
-#include "InterpreterWindow/InterpreterView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "InterpreterWindow/TranscriptView.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Text/KitLabel.hpp"

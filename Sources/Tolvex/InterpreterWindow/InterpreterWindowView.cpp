@@ -1,0 +1,139 @@
+#include "InterpreterWindow/InterpreterWindowView.hpp"
+
+#include <QVBoxLayout>
+
+#include "InterpreterKit/InterpreterBanner.hpp"
+#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterWindow/Hairline.hpp"
+#include "InterpreterWindow/InterpreterControls.hpp"
+#include "InterpreterWindow/InterpreterFooter.hpp"
+#include "InterpreterWindow/InterpreterHeader.hpp"
+#include "InterpreterWindow/TranscriptView.hpp"
+#include "InterpreterWindow/VoiceBar.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinBackdrop.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+QVBoxLayout* column(QWidget* owner, QMargins margins = {}) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(0);
+    return layout;
+}
+
+}  // namespace
+
+InterpreterWindowView::InterpreterWindowView(AppState& state, InterpreterService& service,
+                                             std::function<void(SettingsTab tab)> openSettings,
+                                             std::function<void()> openModels, QWidget* parent)
+    : InterpreterView(state, service, std::move(openSettings), std::move(openModels), false, parent) {
+    setMinimumSize(360, 280);
+    backdrop_ = new SkinBackdrop(this);
+    buildBody();
+    // Skin colours and sizes are read while building: a new skin builds the column again.
+    connect(&state, &AppState::skinChanged, this, &InterpreterWindowView::buildBody);
+    for (auto changed : {&InterpreterService::messageChanged, &InterpreterService::silentOutsoundChanged,
+                         &InterpreterService::modelMissingChanged, &InterpreterService::statusChanged}) {
+        connect(&service, changed, this, &InterpreterWindowView::refreshBanner);
+    }
+    connect(&state, &AppState::tChanged, this, &InterpreterWindowView::refreshBanner);
+    connect(this, &InterpreterView::devicesChanged, this, [this] {
+        if (controls_) controls_->setDevices(devices);
+    });
+    connect(this, &InterpreterView::copiedChanged, this, [this] {
+        if (header_) header_->refreshTools();
+    });
+}
+
+InterpreterWindowView::~InterpreterWindowView() = default;
+
+void InterpreterWindowView::buildBody() {
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = new QWidget(this);
+    kit::setForeground(body_, SkinField::fg);
+    column_ = column(body_);
+    // The parts' callbacks may come after a rebuild took them off; they find the view through a guard.
+    const QPointer<InterpreterWindowView> self(this);
+    const auto openInterpreterSettings = [self] {
+        if (self) self->openSettings(SettingsTab::interpreter);
+    };
+    header_ = new InterpreterHeader(state_, service_, *this, actions(), openInterpreterSettings);
+    column_->addWidget(header_);
+    column_->addWidget(controlsBlock());
+    transcript_ = new TranscriptView(state_, service_, viewState);
+    column_->addWidget(transcript_, 1);
+    banner_ = nullptr;
+    column_->addWidget(new CapacityOfferStrip(state_));
+    footer_ = new InterpreterFooter(state_, service_, openInterpreterSettings);
+    column_->addWidget(footer_);
+    layout()->addWidget(body_);
+    refreshBanner();
+    watchDevices();
+    controls_->setDevices(devices);
+}
+
+QWidget* InterpreterWindowView::controlsBlock() {
+    auto* block = new QWidget;
+    controls_ = new InterpreterControls(state_, service_);
+    controls_->setContentsMargins(12, 10, 12, 10);
+    const QPointer<InterpreterWindowView> self(this);
+    voiceBar_ = new VoiceBar(state_, service_, actions(), [self] {
+        if (self) self->openModels();
+    });
+    if (Skins::current() == Skin::graphite) {
+        block->setObjectName("interp.controlsRows");
+        auto* rows = column(block);
+        rows->addWidget(new Hairline);
+        rows->addWidget(controls_);
+        rows->addWidget(new Hairline);
+        rows->addWidget(voiceBar_);
+        rows->addWidget(new Hairline);
+        return block;
+    }
+    auto* outer = column(block, QMargins(10, 0, 10, 4));
+    auto* card = new QWidget;
+    card->setObjectName("interp.controlsCard");
+    kit::bordered(card, SkinField::surface, 14, SkinField::line);
+    auto* rows = column(card);
+    rows->addWidget(controls_);
+    auto* inset = new QWidget;
+    column(inset, QMargins(12, 0, 12, 0))->addWidget(new Hairline);
+    rows->addWidget(inset);
+    rows->addWidget(voiceBar_);
+    outer->addWidget(card);
+    return block;
+}
+
+void InterpreterWindowView::resizeEvent(QResizeEvent* event) {
+    InterpreterView::resizeEvent(event);
+    backdrop_->setGeometry(rect());
+}
+
+void InterpreterWindowView::refreshBanner() {
+    if (!column_) return;
+    if (banner_) {
+        banner_->hide();
+        banner_->deleteLater();
+        banner_ = nullptr;
+    }
+    const auto content = InterpreterBanner::content(state_, service_);
+    if (!content) return;
+    const QPointer<InterpreterWindowView> self(this);
+    banner_ = new InterpreterBanner(state_, *content, [self] {
+        if (self) self->openModels();
+    });
+    // Under the transcript, over the cloud offer and the footer.
+    column_->insertWidget(column_->indexOf(transcript_) + 1, banner_);
+}
+
+}  // namespace tolvex
