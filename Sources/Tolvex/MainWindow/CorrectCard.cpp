@@ -25,9 +25,9 @@
 #include "Kit/Text/CorrectionsText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/CorrectDesk.hpp"
-#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/JobStopButton.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 

@@ -6,9 +6,9 @@
 
 #include <utility>
 
-#include "MainWindow/DetectedSource.hpp"
 #include "MainWindow/DictatedInsertion.hpp"
 #include "MainWindow/RecentTargets.hpp"
+#include "PageKit/DetectedSource.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"

@@ -14,7 +14,7 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -11,7 +11,7 @@
 #include "Onboarding/WelcomeCard.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -2,7 +2,7 @@
 
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -1,4 +1,4 @@
-#include "MainWindow/DetectedSource.hpp"
+#include "PageKit/DetectedSource.hpp"
 
 #include <algorithm>
 

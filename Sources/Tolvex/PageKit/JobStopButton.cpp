@@ -1,4 +1,4 @@
-#include "MainWindow/JobStopButton.hpp"
+#include "PageKit/JobStopButton.hpp"
 
 #include "Kit/Base/UIAnchor.hpp"
 #include "State/AppState.hpp"

@@ -1,4 +1,4 @@
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 
 #include "Localization/DateText.hpp"
 #include "Localization/NumberFormatter.hpp"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Localization/Language.hpp"
-#include "MainWindow/DetectedSource.hpp"
 #include "MainWindow/RecentTargets.hpp"
+#include "PageKit/DetectedSource.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
 namespace tolvex::test {

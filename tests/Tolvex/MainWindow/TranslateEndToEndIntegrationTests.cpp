@@ -12,7 +12,6 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "MainWindow/JobStopButton.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SourcePane.hpp"
@@ -21,6 +20,7 @@
 #include "MainWindow/TranslatePage.hpp"
 #include "MainWindowAppFixture.hpp"
 #include "PageKit/DictationWatch.hpp"
+#include "PageKit/JobStopButton.hpp"
 #include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {

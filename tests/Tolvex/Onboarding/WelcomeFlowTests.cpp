@@ -4,7 +4,7 @@
 
 #include "Onboarding/WelcomeDownloads.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 
 namespace tolvex {

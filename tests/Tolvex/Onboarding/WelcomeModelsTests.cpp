@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ModelFiles/DiagnosticsRun.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 
 namespace tolvex {

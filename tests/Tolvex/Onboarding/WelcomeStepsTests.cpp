@@ -5,7 +5,7 @@
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 #include "support/qt/AccessibleHeadings.hpp"
 

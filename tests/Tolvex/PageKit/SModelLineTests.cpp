@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/FileBytes.hpp"
-#include "SettingsWindow/SModelLine.hpp"
+#include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ModelFileFixtures.hpp"
