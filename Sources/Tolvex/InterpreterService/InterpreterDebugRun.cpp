@@ -190,7 +190,7 @@ void InterpreterDebugRun::drain(Clock::Instant limit, bool realtime, std::stop_t
         const auto busy = service_.run().onMain(stop, [realtime, &service = service_]() {
             if (realtime) service.intake().countSilence(drainPollSamples);
             return service.asrBusy() || service.llmBusy() || !service.intake().queue().empty() ||
-                   !service.translation().queue().empty() || (service.demo && service.speechBehind());
+                   !service.translation().queue().empty() || (service.demo && service.speech().behind());
         });
         if (!busy) return;
         if (*busy) {

@@ -60,6 +60,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       state_(state),
       clock_(clock),
       run_(clock, [this] { return session(); }),
+      usage_(*this, state),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
       translation_(run_, *this, state, intake_),
@@ -104,19 +105,19 @@ void InterpreterService::wireParts() {
     recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
         return recognize(recognizer, std::move(samples), stop);
     };
-    recognition_.feature = [this] { return usageFeature(); };
-    recognition_.provider = [this] { return usedProvider(); };
+    recognition_.feature = [this] { return usage_.feature(); };
+    recognition_.provider = [this] { return usage_.provider(); };
     recognition_.stopRun = [this] { stop(); };
     translation_.pump = [this](bool finish, std::stop_token stop) { pumpLlm(finish, stop); };
-    translation_.provider = [this] { return usedProvider(); };
-    translation_.feature = [this] { return usageFeature(); };
+    translation_.provider = [this] { return usage_.provider(); };
+    translation_.feature = [this] { return usage_.feature(); };
     translation_.seam = [this] { return interpretForTesting; };
     translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
         lagWatch_.noteHeard(heardEnd);
         speakNewSentences();
-        saveSessionSoon();
+        live_.flushSoon();
     };
-    translation_.saveSoon = [this] { saveSessionSoon(); };
+    translation_.saveSoon = [this] { live_.flushSoon(); };
     capture_.onAudio = [this](std::span<const float> samples) { onAudio(samples); };
     capture_.failRun = [this](const std::string& message) { failRun(message); };
     capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
@@ -125,52 +126,12 @@ void InterpreterService::wireParts() {
         return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
                translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
     };
-    lagWatch_.provider = [this] { return usedProvider(); };
-    draft_.feature = [this] { return usageFeature(); };
+    lagWatch_.provider = [this] { return usage_.provider(); };
+    draft_.feature = [this] { return usage_.feature(); };
     draft_.pumpAsr = [this](std::stop_token stop) { pumpAsr(stop); };
 }
 
 InterpreterService::~InterpreterService() { run_.end(); }
-
-// --- Derived values and settings readers ---
-
-bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
-
-std::string InterpreterService::usedProvider() const {
-    if (debugProvider()) return *debugProvider() == "local" ? "local" : "cloud";
-    return state_.translator().interpreterProvider();
-}
-
-ModelFeature InterpreterService::usageFeature() const {
-    const SettingsStore& settings = state_.settings();
-    return settings.flag("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
-               ? ModelFeature::interpreterExtra
-               : ModelFeature::interpreter;
-}
-
-bool InterpreterService::savesSessionsNow() const { return live_.savesNow(); }
-
-bool InterpreterService::recordsSpeech() const { return live_.recordsSpeech(live_.saves()); }
-bool InterpreterService::recordsSpeech(bool saves) const { return live_.recordsSpeech(saves); }
-
-std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
-    if (state_.settings().flag("interpreterTtsEnabled") && !state_.voiceReady())
-        return text("interp.noDownloadedVoiceNotice");
-    return std::nullopt;
-}
-
-std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
-    // A provider forced for a development run is no choice of the user's that could be missing its model.
-    const bool cloudInstead = !debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
-                              !state_.translator().local().isReady() && usedProvider() != "local";
-    std::vector<std::string> notices;
-    if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
-    if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));
-    if (notices.empty()) return std::nullopt;
-    return text::joined(notices, " ");
-}
-
-void InterpreterService::showVoiceNotice() { showNotice(runNotice(targetLang())); }
 
 // --- Helpers ---
 
@@ -276,7 +237,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     dropHeardAudio(false, false);
     translation_.restart();
     intake_.restartCounts();
-    showNotice(runNotice(targetLang));
+    showNotice(usage_.runNotice(targetLang));
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
@@ -332,7 +293,7 @@ void InterpreterService::releaseServer() {
 }
 
 void InterpreterService::warmUpTranslation() {
-    if (usedProvider() != "local" || interpretForTesting) return;
+    if (usage_.provider() != "local" || interpretForTesting) return;
     run_.spawn([&local = state_.translator().local(), target = targetLang()](std::stop_token stop) {
         try {
             local.warmUp(target, stop);
@@ -381,7 +342,7 @@ void InterpreterService::stop() {
     advanceSession();
     setRunning(false);
     speech_->stop();
-    closeRecorder();
+    live_.closeRecorder();
     capture_.stop();
     InterpreterRun::cancel(tick_);
     releaseServer();
@@ -397,7 +358,7 @@ void InterpreterService::stop() {
     setDraft("");
     setWorking(false);
     setSentences(Interpreter::allSentences(this->transcript()));
-    flushSession();
+    live_.flush();
 }
 
 void InterpreterService::finishAndStop() {
@@ -452,7 +413,7 @@ void InterpreterService::syncSettings() {
     } else {
         speech_->stop();
     }
-    if (!recordsSpeech()) closeRecorder();
+    if (!live_.recordsSpeech()) live_.closeRecorder();
 }
 
 bool InterpreterService::isIdle() const { return status() == Status::idle; }
@@ -473,7 +434,7 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         if (running()) speech_->warmUp(*target);
     }
     if (running()) {
-        showNotice(voiceNotice(targetLang()));
+        showNotice(usage_.voiceNotice(targetLang()));
     }
 }
 
@@ -532,8 +493,8 @@ void InterpreterService::forgetPending() {
 
 void InterpreterService::loadSession(const std::string& id) {
     if (record() && record()->id == id) return;
-    closeRecorder();
-    flushSession();
+    live_.closeRecorder();
+    live_.flush();
     auto session = state_.sessions().get(id);
     if (!session) return newSession();
     auto continued = Sessions::continuation(session->sentences);
@@ -554,8 +515,8 @@ void InterpreterService::loadSession(const std::string& id) {
 }
 
 void InterpreterService::newSession() {
-    closeRecorder();
-    flushSession();
+    live_.closeRecorder();
+    live_.flush();
     live_.take(std::nullopt);
     forgetPending();
     setTranscript(Interpreter::emptyTranscript());
@@ -567,7 +528,7 @@ void InterpreterService::newSession() {
 }
 
 void InterpreterService::deleteSession(const std::string& id) {
-    if (live_.recorder() && live_.recorder()->sessionId() == id) closeRecorder();
+    if (live_.recorder() && live_.recorder()->sessionId() == id) live_.closeRecorder();
     state_.sessions().remove(id);
     if (record() && record()->id == id) {
         live_.cancelSave();
@@ -585,15 +546,7 @@ void InterpreterService::deleteSession(const std::string& id) {
     live_.bumpVersion();
 }
 
-std::optional<InterpreterSession> InterpreterService::flushSession() { return live_.flush(); }
-void InterpreterService::saveSessionSoon() { live_.flushSoon(); }
-void InterpreterService::closeRecorder() { live_.closeRecorder(); }
 void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) { live_.record(samples, gated); }
-std::string InterpreterService::wholeTranslation() { return live_.wholeTranslation(sentences()); }
-std::optional<InterpreterSession> InterpreterService::session(const std::string& id) { return live_.get(id); }
-std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
-    return live_.onScreen();
-}
 void InterpreterService::renameSession(const std::string& id, const std::string& title) { live_.rename(id, title); }
 InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
                                                         std::function<void(double percent)> onProgress,

@@ -28,6 +28,7 @@
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "InterpreterService/InterpreterUsage.hpp"
 #include "Localization/Localizer.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 #include "SpeechOutput/OutsoundTap.hpp"
@@ -49,7 +50,6 @@ class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    using SessionOnScreen = InterpreterLiveSession::OnScreen;
     using Interpret = InterpreterTranslation::Interpret;
 
     static constexpr std::size_t silenceTestSamples = 160000;
@@ -60,24 +60,6 @@ public:
 
     // The clock of the service's waits, which also stamps when a spoken sentence started.
     Clock& clock() const { return clock_; }
-
-    using InterpreterObserved::session;
-
-    // --- Derived values and settings readers ---
-    virtual bool speechBehind() const;
-    std::string usedProvider() const;
-    ModelFeature usageFeature() const;
-    bool savesSessionsNow() const;
-    bool recordsSpeech() const;
-    // Whether a run that saves its session (`saves`) or not records its speech.
-    bool recordsSpeech(bool saves) const;
-    // The standing notice about a missing voice: voice output on without a voice model ready.
-    std::optional<std::string> voiceNotice(const std::string& targetLang) const;
-    // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
-    // its place though the interpreter is set to work on this machine, then the voice notice.
-    std::optional<std::string> runNotice(const std::string& targetLang) const;
-    // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
-    void showVoiceNotice();
 
     // --- Runs (main thread) ---
     // Starts a run; an absent value keeps the current one. Returns at once.
@@ -101,12 +83,6 @@ public:
     virtual void resume(bool continueLast);
     virtual void continueSession(const std::string& id);
     virtual void newSession();
-    virtual std::optional<InterpreterSession> flushSession();
-    virtual void saveSessionSoon();
-    virtual void closeRecorder();
-    virtual std::string wholeTranslation();
-    virtual std::optional<InterpreterSession> session(const std::string& id);
-    virtual std::optional<SessionOnScreen> sessionOnScreen() const;
     virtual void renameSession(const std::string& id, const std::string& title);
     virtual void deleteSession(const std::string& id);
     // Blocking, on a worker.
@@ -147,6 +123,7 @@ public:
     const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
+    const InterpreterUsage& usage() const { return usage_; }
 
     // --- Seams, set right after construction (main thread) ---
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
@@ -185,6 +162,7 @@ private:
     void kickAsr();
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
+    InterpreterUsage usage_;
 
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
