@@ -21,7 +21,6 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
-#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -102,16 +101,12 @@ void InterpreterService::wireSpeech() {
 
 // The parts call back into the service's own steps, which tests look into.
 void InterpreterService::wireParts() {
-    recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
-        return recognize(recognizer, std::move(samples), stop);
-    };
     recognition_.feature = [this] { return usage_.feature(); };
     recognition_.provider = [this] { return usage_.provider(); };
     recognition_.stopRun = [this] { stop(); };
     translation_.pump = [this](bool finish, std::stop_token stop) { pumpLlm(finish, stop); };
     translation_.provider = [this] { return usage_.provider(); };
     translation_.feature = [this] { return usage_.feature(); };
-    translation_.seam = [this] { return interpretForTesting; };
     translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
         lagWatch_.noteHeard(heardEnd);
         speakNewSentences();
@@ -212,7 +207,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     recognition_.restart();
     translation_.lost().countAgain();
     draft_.restart();
-    releaseServer();
+    recognition_.releaseServer();
     InterpreterRun::cancel(tick_);
     setAsrBusy(false);
     setLlmBusy(false);
@@ -229,7 +224,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     setSourceLang(sourceLang);
     setTargetLang(targetLang);
     speech_->warmUp(targetLang);
-    warmUpTranslation();
+    translation_.warmUp();
     setDetectedLang(std::nullopt);
     setDraft("");
     setWorking(false);
@@ -241,7 +236,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
-    if (!recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
+    if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         setRunning(false);
         setStatus(Status::error);
         setModelMissing(true);
@@ -249,7 +244,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         if (cloud) state_.ensureSpeechDetector();
         return std::nullopt;
     }
-    auto server = makeRecognizer();
+    auto server = recognition_.acquireServer();
     if (!server) {
         failRun("whisper-server is missing from the app bundle");
         return std::nullopt;
@@ -269,37 +264,6 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     starting.microphone = source;
     if (!capture_.microphonePermission.authorized()) starting.askPermission = capture_.microphonePermission.request;
     return starting;
-}
-
-// The configured recogniser; none when the local one's program is missing.
-std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
-    if (recognizerForTesting) return recognizerForTesting;
-    const WhisperModelManager& models = state_.whisperModels();
-    const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud)
-        return std::make_shared<CloudSpeechRecognizer>(
-            ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
-            [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
-    const auto program = HelperBinaries::path("whisper-server");
-    if (!program) return nullptr;
-    return state_.whisperPool().acquire(
-        *program, (models.dir() / models.model().name).string(), vadPath,
-        DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
-}
-
-void InterpreterService::releaseServer() {
-    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server())) state_.whisperPool().release(local);
-    setServer(nullptr);
-}
-
-void InterpreterService::warmUpTranslation() {
-    if (usage_.provider() != "local" || interpretForTesting) return;
-    run_.spawn([&local = state_.translator().local(), target = targetLang()](std::stop_token stop) {
-        try {
-            local.warmUp(target, stop);
-        } catch (const std::exception&) {
-        }
-    });
 }
 
 void InterpreterService::voiceOutputFailed(const std::string& error) {
@@ -345,7 +309,7 @@ void InterpreterService::stop() {
     live_.closeRecorder();
     capture_.stop();
     InterpreterRun::cancel(tick_);
-    releaseServer();
+    recognition_.releaseServer();
     intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
@@ -594,17 +558,8 @@ void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
     kickAsr();
 }
 
-void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
-                                  const std::string& provider, std::stop_token stop) {
-    InterpreterDebugRun(*this, state_).run(file, target, provider, stop);
-}
-
 // --- The pumps ---
 
-std::string InterpreterService::recognize(SpeechRecognizer& recognizer, std::vector<float> samples,
-                                          std::stop_token stop) {
-    return recognition_.recognize(recognizer, samples, stop);
-}
 void InterpreterService::pumpAsr(std::stop_token stop) { recognition_.pump(stop); }
 void InterpreterService::pumpLlm(bool finish, std::stop_token stop) { translation_.turn(finish, stop); }
 

@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +16,6 @@
 #include "Audio/MicrophoneCapture.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
-#include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterDraftPass.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
@@ -50,8 +48,6 @@ class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    using Interpret = InterpreterTranslation::Interpret;
-
     static constexpr std::size_t silenceTestSamples = 160000;
     static constexpr std::chrono::milliseconds tickPeriod{250};
 
@@ -66,6 +62,8 @@ public:
     virtual void start(std::optional<std::string> source = std::nullopt,
                        std::optional<std::string> sourceLang = std::nullopt,
                        std::optional<std::string> targetLang = std::nullopt);
+    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
+    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
     virtual void finishAndStop();
     // Ends the run at once, in any state.
     virtual void stop();
@@ -90,19 +88,10 @@ public:
                                                 std::function<void(double percent)> onProgress, std::stop_token stop);
     virtual void recordSpeech(std::span<const float> samples, bool gated);
 
-    // --- The development run over an audio file ---
-    // Blocking, on a worker: the whole pipeline fed from the file, the report printed on standard output.
-    virtual void debugRun(const std::filesystem::path& file, const std::string& target, const std::string& provider,
-                          std::stop_token stop);
-    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
-    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
-
     // --- Audio intake, lag and pumps ---
     // One block of 16 kHz mono samples, on the main thread.
     void onAudio(std::span<const float> samples);
     void dropHeardAudio(bool keepHeard, bool keepNoise);
-    // Blocking, on a worker: the text of one phrase, or the recogniser's error.
-    virtual std::string recognize(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop);
     // Blocking, on workers; each touches the service in main-queue jobs.
     virtual void pumpAsr(std::stop_token stop);
     virtual void pumpLlm(bool finish, std::stop_token stop);
@@ -114,6 +103,7 @@ public:
     InterpreterCapture& capture() { return capture_; }
     const InterpreterDraftPass& draftPass() const { return draft_; }
     InterpreterLagWatch& lagWatch() { return lagWatch_; }
+    InterpreterRecognition& recognition() { return recognition_; }
     InterpreterLiveSession& liveSession() { return live_; }
     const InterpreterLiveSession& liveSession() const { return live_; }
     InterpreterIntake& intake() { return intake_; }
@@ -124,13 +114,6 @@ public:
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
     const InterpreterUsage& usage() const { return usage_; }
-
-    // --- Seams, set right after construction (main thread) ---
-    // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
-    std::shared_ptr<SpeechRecognizer> recognizerForTesting;
-    Interpret interpretForTesting;
-    // The demo recording a development run writes into; none outside demo runs.
-    std::shared_ptr<DemoTimeline> demo;
 
 protected:
     AppState& state_;
@@ -147,9 +130,6 @@ private:
     // Starting and steering.
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
-    std::shared_ptr<SpeechRecognizer> makeRecognizer();
-    void releaseServer();
-    void warmUpTranslation();
     void voiceOutputFailed(const std::string& text);
     void startTick(std::int64_t token);
     void onTick();
