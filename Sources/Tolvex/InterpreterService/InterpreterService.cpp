@@ -5,19 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <tuple>
 #include <utility>
 
 #include "App/DebugEnvironment.hpp"
-#include "App/DebugLog.hpp"
-#include "App/HelperBinaries.hpp"
 #include "Audio/AudioProcesses.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationRecognition.hpp"
-#include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
@@ -25,15 +20,10 @@
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
-#include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/Dictation.hpp"
-#include "Recognition/WhisperServer.hpp"
-#include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
-#include "Text/Decimal.hpp"
 #include "Text/InternetDate.hpp"
-#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -62,12 +52,14 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       usage_(*this, state),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
+      voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, intake_, translation_),
       capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
-      draft_(run_, *this, state, intake_, translation_) {
+      draft_(run_, *this, state, intake_, translation_),
+      tick_(run_, *this, state, intake_, draft_, translation_) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -109,13 +101,12 @@ void InterpreterService::wireParts() {
     translation_.feature = [this] { return usage_.feature(); };
     translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
         lagWatch_.noteHeard(heardEnd);
-        speakNewSentences();
+        voice_.speakNew();
         live_.flushSoon();
     };
     translation_.saveSoon = [this] { live_.flushSoon(); };
     capture_.onAudio = [this](std::span<const float> samples) { onAudio(samples); };
     capture_.failRun = [this](const std::string& message) { failRun(message); };
-    capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
     capture_.dropHeard = [this](bool keepHeard, bool keepNoise) { dropHeardAudio(keepHeard, keepNoise); };
     lagWatch_.caughtUp = [this] {
         return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
@@ -184,7 +175,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
             return false;
         }
         service.setStatus(Status::listening);
-        service.startTick(token);
+        service.tick_.start(token);
         return true;
     });
 }
@@ -208,14 +199,12 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     translation_.lost().countAgain();
     draft_.restart();
     recognition_.releaseServer();
-    InterpreterRun::cancel(tick_);
+    tick_.stop();
     setAsrBusy(false);
     setLlmBusy(false);
     speech_->stop();
     setRunning(true);
-    spokenIds_.clear();
-    for (const auto& sentence : Interpreter::allSentences(transcript()))
-        if (sentence.done) spokenIds_.insert(sentence.id);
+    voice_.reset(Interpreter::allSentences(transcript()));
     setStatus(Status::starting);
     setMessage(std::nullopt);
     setModelMissing(false);
@@ -266,34 +255,6 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     return starting;
 }
 
-void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running() || !state_.settings().flag("interpreterTtsEnabled")) return;
-    showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
-}
-
-void InterpreterService::startTick(std::int64_t token) {
-    InterpreterRun::cancel(tick_);
-    tick_ = run_.launch([this, token](std::stop_token stop) {
-        while (clock_.waitUntil(clock_.now() + tickPeriod, stop)) {
-            const auto ticked = run_.onMain(stop, [token, &service = *this]() {
-                if (service.session() != token) return false;
-                service.onTick();
-                return true;
-            });
-            if (!ticked || !*ticked) return;
-        }
-    });
-}
-
-void InterpreterService::onTick() {
-    if (!running()) return;
-    intake_.logSources(source());
-    setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
-    // The draft pass does nothing with the draft off: no worker for it then.
-    if (state_.settings().flag("interpreterShowDraft")) run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
-    translation_.tick(intake_.segmenter().msSinceSpeech());
-}
-
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);
     if (!muted) return;
@@ -308,7 +269,7 @@ void InterpreterService::stop() {
     speech_->stop();
     live_.closeRecorder();
     capture_.stop();
-    InterpreterRun::cancel(tick_);
+    tick_.stop();
     recognition_.releaseServer();
     intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
@@ -328,7 +289,7 @@ void InterpreterService::stop() {
 void InterpreterService::finishAndStop() {
     if (!running() || status() != Status::listening) return stop();
     capture_.stop();
-    InterpreterRun::cancel(tick_);
+    tick_.stop();
     intake_.finish();
     speech_->stop();
     setStatus(Status::finishing);
@@ -410,19 +371,6 @@ void InterpreterService::clear() {
     if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
 }
 
-void InterpreterService::speakNewSentences() {
-    if (status() == Status::finishing) return;
-    for (const auto& sentence : sentences()) {
-        if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
-        if (!spokenIds_.insert(sentence.id).second) continue;
-        if (debugLatency())
-            std::cout << "[latency] spoken "
-                      << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
-                      << " " << sentence.source << std::endl;
-        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
-    }
-}
-
 // --- The live session ---
 
 void InterpreterService::begin() {
@@ -471,8 +419,7 @@ void InterpreterService::loadSession(const std::string& id) {
          sentence != continued.sentences.end(); ++sentence)
         transcript.final.push_back(
             {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
-    spokenIds_.clear();
-    for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
+    voice_.reset(transcript.final);
     setTranscript(std::move(transcript));
     setSentences(Interpreter::allSentences(this->transcript()));
     setDraft("");
@@ -484,7 +431,7 @@ void InterpreterService::newSession() {
     live_.take(std::nullopt);
     forgetPending();
     setTranscript(Interpreter::emptyTranscript());
-    spokenIds_.clear();
+    voice_.reset({});
     setSentences({});
     setDraft("");
     translation_.forgetHeardEnds();
@@ -501,7 +448,7 @@ void InterpreterService::deleteSession(const std::string& id) {
         forgetPending();
         speech_->stop();
         setTranscript(Interpreter::emptyTranscript());
-        spokenIds_.clear();
+        voice_.reset({});
         setSentences({});
         setDraft("");
         if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));

@@ -6,16 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
-#include <vector>
 
-#include "App/DebugEnvironment.hpp"
 #include "Audio/MicrophoneCapture.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Interpreter/InterpreterTranscript.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterDraftPass.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
@@ -25,11 +21,11 @@
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
+#include "InterpreterService/InterpreterTick.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "InterpreterService/InterpreterUsage.hpp"
+#include "InterpreterService/InterpreterVoiceFeed.hpp"
 #include "Localization/Localizer.hpp"
-#include "Recognition/SpeechRecognizer.hpp"
-#include "SpeechOutput/OutsoundTap.hpp"
 #include "Storage/Sessions.hpp"
 
 namespace tolvex {
@@ -39,8 +35,9 @@ class AppState;
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
 // audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
 // ends runs and is the model the views read; its parts own the rest: the capture sources, the intake, the draft pass,
-// the recognition, the translation, the voice, the lag watch and the live session, each told what it needs of the
-// others through callbacks set in wireParts() and wireSpeech().
+// the recognition, the translation, the voice and what it is fed, the run's beat, the lag watch, the live session
+// and the reader of what a run uses, each told what it needs of the others through callbacks set in wireParts() and
+// wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
 // object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
 // can be tested against a service that runs nothing.
@@ -48,9 +45,6 @@ class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    static constexpr std::size_t silenceTestSamples = 160000;
-    static constexpr std::chrono::milliseconds tickPeriod{250};
-
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
     ~InterpreterService() override;
 
@@ -95,8 +89,6 @@ public:
     // Blocking, on workers; each touches the service in main-queue jobs.
     virtual void pumpAsr(std::stop_token stop);
     virtual void pumpLlm(bool finish, std::stop_token stop);
-    // Hands every finished sentence with a translation that was not spoken yet to the speech queue, once.
-    void speakNewSentences();
 
     // --- The parts ---
     InterpreterSpeech& speech() { return *speech_; }
@@ -107,13 +99,11 @@ public:
     InterpreterLiveSession& liveSession() { return live_; }
     const InterpreterLiveSession& liveSession() const { return live_; }
     InterpreterIntake& intake() { return intake_; }
-    const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
-    const InterpreterTranslation& translation() const { return translation_; }
-    const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
+    InterpreterVoiceFeed& voiceFeed() { return voice_; }
+    const InterpreterUsage& usage() const { return usage_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
-    const InterpreterUsage& usage() const { return usage_; }
 
 protected:
     AppState& state_;
@@ -130,9 +120,6 @@ private:
     // Starting and steering.
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
-    void voiceOutputFailed(const std::string& text);
-    void startTick(std::int64_t token);
-    void onTick();
 
     void loadSession(const std::string& id);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
@@ -146,14 +133,14 @@ private:
 
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
+    InterpreterVoiceFeed voice_;
     InterpreterTranslation translation_;
     InterpreterRecognition recognition_;
     InterpreterCapture capture_;
     InterpreterLagWatch lagWatch_;
     InterpreterLiveSession live_;
     InterpreterDraftPass draft_;
-    std::set<std::int64_t> spokenIds_;
-    std::optional<std::stop_source> tick_;
+    InterpreterTick tick_;
     std::optional<std::stop_source> finishing_;
 };
 

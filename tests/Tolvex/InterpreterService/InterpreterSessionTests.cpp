@@ -88,7 +88,7 @@ TEST_F(InterpreterSessions, ALongSessionShowsItsLast300SentencesAndKeepsAllOnDis
     ASSERT_EQ(final.size(), 300u);
     EXPECT_EQ(final.front().id, 701);
     EXPECT_EQ(final.back().id, 1000);
-    EXPECT_EQ(service->spokenIds().size(), 300u);
+    EXPECT_EQ(service->voiceFeed().spokenIds().size(), 300u);
     EXPECT_EQ(service->transcript().nextId, 1001);
 
     hearSentences({{"One more.", "Ещё одна."}});

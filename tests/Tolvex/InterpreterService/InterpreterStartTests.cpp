@@ -170,7 +170,7 @@ TEST_F(InterpreterStart, AStartDuringARunKeepsTheTranscriptAndTheSession) {
     EXPECT_EQ(service->status(), Service::Status::listening);
     EXPECT_EQ(service->transcript(), transcript);
     EXPECT_EQ(service->record(), record);
-    EXPECT_EQ(service->spokenIds(), std::set<std::int64_t>{1});
+    EXPECT_EQ(service->voiceFeed().spokenIds(), std::set<std::int64_t>{1});
     ASSERT_EQ(taps.size(), 2u);
     EXPECT_FALSE(taps[0]->running);
 }
