@@ -80,7 +80,7 @@ void InterpreterActions::setSpeaksAloud(bool on) {
     save({{"interpreterTtsEnabled", on}});
     speech_.syncDuck();
     if (on) speech_.warmUp(service_.targetLang());
-    if (service_.running()) service_.showVoiceNotice();
+    if (service_.running()) service_.showNotice(service_.usage().runNotice(service_.targetLang()));
     if (!on) speech_.stop();
 }
 
@@ -177,7 +177,7 @@ void InterpreterActions::togglePin(bool drawnOnTop) { save({{"interpreterAlwaysO
 void InterpreterActions::copyTranslation() {
     Clipboard& clipboard = TextSystem::system.clipboard();
     clipboard.clear();
-    clipboard.write({{{"text/plain", service_.wholeTranslation()}}});
+    clipboard.write({{{"text/plain", service_.liveSession().wholeTranslation()}}});
 }
 
 void InterpreterActions::copyWithMark(QObject* owner, std::function<void(bool copied)> mark) {

@@ -50,7 +50,7 @@ bool TranscriptFollow::followsVoice() const {
 }
 
 std::optional<std::int64_t> TranscriptFollow::readLine() const {
-    return readLine(Interpreter::lines(service_.sentences()), followsVoice() && service_.speechBehind(),
+    return readLine(Interpreter::lines(service_.sentences()), followsVoice() && service_.speech().behind(),
                     service_.speech().speakingId(), view_.spokenLastId);
 }
 

@@ -87,7 +87,7 @@ void EmbeddedHeader::rebuild() {
     row->setContentsMargins(24, 0, 16, 0);
     const auto& t = state_.t();
     const Status status = service_.status();
-    const auto session = service_.sessionOnScreen();
+    const auto session = service_.liveSession().onScreen();
     InterpreterService& service = service_;
 
     if (live_ && (status == Status::idle || status == Status::error))
@@ -104,7 +104,7 @@ void EmbeddedHeader::rebuild() {
     if (live_ && session) {
         auto* rename = iconButton("pencil", 14, {30, true, false}, t("ws.renameSession"), "interp.rename");
         connect(rename, &QAbstractButton::clicked, this, [this] {
-            const auto shown = service_.sessionOnScreen();
+            const auto shown = service_.liveSession().onScreen();
             view_.newTitle = shown ? shown->title : std::string();
             view_.renaming = true;
             rename_();

@@ -137,7 +137,7 @@ void InterpreterPage::rename() {
              }},
             t("ws.renameSession"), view_->newTitle, t("ws.sessionName"), t("common.save"), t("common.cancel"),
             [&service](const std::string& name) {
-                if (const auto session = service.sessionOnScreen()) service.renameSession(session->id, name);
+                if (const auto session = service.liveSession().onScreen()) service.renameSession(session->id, name);
             });
 }
 

@@ -114,8 +114,8 @@ std::string StartScreen::savingLine(const AppState& state, bool saving, bool rec
 
 std::string StartScreen::savingLine(const AppState& state, const InterpreterService& service) {
     // Begin takes the settings anew: the choice an earlier run took holds for that run only.
-    const bool saving = service.savesSessionsNow();
-    return savingLine(state, saving, service.recordsSpeech(saving));
+    const bool saving = service.liveSession().savesNow();
+    return savingLine(state, saving, service.liveSession().recordsSpeech(saving));
 }
 
 void StartScreen::begin() {

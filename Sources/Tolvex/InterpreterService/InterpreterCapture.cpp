@@ -179,6 +179,11 @@ void InterpreterCapture::tapFailed(bool capture, const std::string& error) {
         voiceFailed(error);
 }
 
+void InterpreterCapture::voiceFailed(const std::string& error) {
+    if (!shown_.running() || !state_.settings().flag("interpreterTtsEnabled")) return;
+    shown_.showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
+}
+
 void InterpreterCapture::tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture) {
     if (token != shown_.session()) return;
     if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event)) {

@@ -49,7 +49,6 @@ public:
     std::function<void(std::span<const float> samples)> onAudio;
     // Ends the run with `message` shown.
     std::function<void(const std::string& message)> failRun;
-    std::function<void(const std::string& error)> voiceFailed;
     std::function<void(bool keepHeard, bool keepNoise)> dropHeard;
 
     // Starts the helper of run `token`: capturing the computer's sound, or only playing the voice. Throws when it
@@ -78,6 +77,8 @@ private:
     void tapEvent(const OutsoundTap::Event& event, std::int64_t token, bool capture);
     // A capturing helper's trouble ends the run; a play-only helper's only costs the voice.
     void tapFailed(bool capture, const std::string& error);
+    // The voice's helper failed: a notice says so while a run speaks its translations.
+    void voiceFailed(const std::string& error);
     void restartTap(bool capture);
     void replaceKilledTap(bool capture, const std::string& death);
     std::string text(std::string_view key, const TextParams& params = {}) const;

@@ -113,7 +113,7 @@ void InterpreterDebugRun::run(const std::filesystem::path& file, const std::stri
     } catch (const std::exception&) {
         return;
     }
-    const auto demoRun = service_.run().onMain(stop, [&service = service_]() { return service.demo != nullptr; });
+    const auto demoRun = service_.run().onMain(stop, [this]() { return demo != nullptr; });
     if (!demoRun) return;
     if (*demoRun) warmUp(samples, target, stop);
     const auto stopAt = decimal(values, "TOLVEX_INTERPRET_STOP_AT");
@@ -166,8 +166,8 @@ void InterpreterDebugRun::warmUp(const std::vector<float>& samples, const std::s
                                      std::nullopt, std::nullopt, std::nullopt, stop);
     } catch (const std::exception&) {
     }
-    service_.run().onMain(stop, [&service = service_]() {
-        service.speech().demoPlay = [demo = service.demo](const std::vector<float>& played, int id, double durationMs) {
+    service_.run().onMain(stop, [this, &service = service_]() {
+        service.speech().demoPlay = [demo = demo](const std::vector<float>& played, int id, double durationMs) {
             if (demo) demo->speech(played, id, durationMs);
         };
         return true;
@@ -176,8 +176,8 @@ void InterpreterDebugRun::warmUp(const std::vector<float>& samples, const std::s
 }
 
 void InterpreterDebugRun::mark(const std::string& event, std::stop_token stop) {
-    service_.run().onMain(stop, [event, &service = service_]() {
-        if (service.demo) service.demo->mark(event, nlohmann::json::object());
+    service_.run().onMain(stop, [this, event]() {
+        if (demo) demo->mark(event, nlohmann::json::object());
         return true;
     });
 }
@@ -187,10 +187,10 @@ void InterpreterDebugRun::drain(Clock::Instant limit, bool realtime, std::stop_t
     int idle = 0;
     while (clock_.now() < limit) {
         clock_.waitUntil(clock_.now() + drainPoll, stop);
-        const auto busy = service_.run().onMain(stop, [realtime, &service = service_]() {
+        const auto busy = service_.run().onMain(stop, [this, realtime, &service = service_]() {
             if (realtime) service.intake().countSilence(drainPollSamples);
             return service.asrBusy() || service.llmBusy() || !service.intake().queue().empty() ||
-                   !service.translation().queue().empty() || (service.demo && service.speechBehind());
+                   !service.translation().queue().empty() || (demo && service.speech().behind());
         });
         if (!busy) return;
         if (*busy) {
@@ -205,13 +205,13 @@ void InterpreterDebugRun::report(const std::string& provider, const std::string&
                                  const DebugEnvironment::Values& values, std::stop_token stop) {
     // The voice is timed on the first sentence, except in a demo recording, which has heard it already.
     const auto timed =
-        service_.run().onMain(stop, [provider, runStart, &service = service_]() -> std::optional<std::string> {
+        service_.run().onMain(stop, [this, provider, runStart, &service = service_]() -> std::optional<std::string> {
             std::cout << "[interpreter] " << provider << ": language " << service.detectedLang().value_or("?") << " in "
                       << msSince(service.clock(), runStart) << " ms, message: " << service.message().value_or("none")
                       << std::endl;
             sentenceLines(service.sentences());
             service.speech().demoPlay = nullptr;
-            if (service.demo || service.sentences().empty()) return std::nullopt;
+            if (demo || service.sentences().empty()) return std::nullopt;
             return service.sentences().front().translation;
         });
     if (!timed) return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Clock.hpp"
+#include "InterpreterService/DemoTimeline.hpp"
 
 namespace tolvex {
 
@@ -22,6 +24,9 @@ class InterpreterService;
 class InterpreterDebugRun {
 public:
     InterpreterDebugRun(InterpreterService& service, AppState& state);
+
+    // The demo recording the run writes into, set before it starts; none outside demo runs.
+    std::shared_ptr<DemoTimeline> demo;
 
     void run(const std::filesystem::path& file, const std::string& target, const std::string& provider,
              std::stop_token stop);

@@ -167,9 +167,9 @@ void InterpreterLiveSession::recordingFailed(const std::string& id, const std::e
 
 void InterpreterLiveSession::bumpVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
 
-std::string InterpreterLiveSession::wholeTranslation(const std::vector<InterpretedSentence>& shown) {
+std::string InterpreterLiveSession::wholeTranslation() {
     const auto flushed = flush();
-    const auto sentences = flushed ? flushed->sentences : storedAll(shown);
+    const auto sentences = flushed ? flushed->sentences : storedAll(shown_.sentences());
     return Sessions::sessionText(sentences, Sessions::Side::translation);
 }
 

@@ -46,6 +46,7 @@ public:
     void fixSaves(std::optional<bool> saves) { sessionSaves_ = saves; }
     // Whether a run that saves its session (`saves`) or not records its speech.
     bool recordsSpeech(bool saves) const;
+    bool recordsSpeech() const { return recordsSpeech(saves()); }
 
     // The last session, to offer it again: the live one, else the last one saved.
     std::optional<InterpreterSession> last();
@@ -60,7 +61,8 @@ public:
     void closeRecorder();
     void bumpVersion();
 
-    std::string wholeTranslation(const std::vector<InterpretedSentence>& shown);
+    // The translation of the whole live session, written first when it changed.
+    std::string wholeTranslation();
     std::optional<InterpreterSession> get(const std::string& id);
     std::optional<OnScreen> onScreen() const;
     void rename(const std::string& id, const std::string& title);

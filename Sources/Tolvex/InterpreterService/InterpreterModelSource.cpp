@@ -17,7 +17,7 @@ bool inCloud(const AppState& state, std::string_view provider) {
 }
 
 bool inCloud(const AppState& state, const InterpreterService* service) {
-    return inCloud(state, service ? service->usedProvider() : state.translator().interpreterProvider());
+    return inCloud(state, service ? service->usage().provider() : state.translator().interpreterProvider());
 }
 
 }  // namespace tolvex::InterpreterModelSource

@@ -7,9 +7,11 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
+#include "App/HelperBinaries.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
+#include "Dictation/DictationRecognition.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
@@ -17,7 +19,9 @@
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeech.hpp"
+#include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/WhisperServer.hpp"
+#include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
 #include "Text/Decimal.hpp"
 
@@ -67,7 +71,32 @@ void logDropped(std::size_t samples, std::string why) {
 
 InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
                                                InterpreterIntake& intake, InterpreterTranslation& translation)
-    : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {}
+    : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {
+    recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
+        return recognize(recognizer, samples, stop);
+    };
+}
+
+std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
+    if (recognizerForTesting) return recognizerForTesting;
+    const WhisperModelManager& models = state_.whisperModels();
+    const std::string vadPath = (models.dir() / models.vad().name).string();
+    if (state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud)
+        return std::make_shared<CloudSpeechRecognizer>(
+            ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
+            [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
+    const auto program = HelperBinaries::path("whisper-server");
+    if (!program) return nullptr;
+    return state_.whisperPool().acquire(
+        *program, (models.dir() / models.model().name).string(), vadPath,
+        DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
+}
+
+void InterpreterRecognition::releaseServer() {
+    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(shown_.server()))
+        state_.whisperPool().release(local);
+    shown_.setServer(nullptr);
+}
 
 double InterpreterRecognition::transcribeTimeout() {
     static const double timeout = transcribeTimeoutOf(DebugEnvironment::value("TOLVEX_INTERPRET_ASR_TIMEOUT"));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -36,10 +37,14 @@ public:
     InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
                            InterpreterIntake& intake, InterpreterTranslation& translation);
 
-    // --- Set by the service right after construction ---
-    // One phrase's text for the pump, on its worker: the service's, which tests look into.
+    // --- Seams, set right after construction ---
+    // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
+    std::shared_ptr<SpeechRecognizer> recognizerForTesting;
+    // One phrase's text for the pump, on its worker: recognize(), which tests look into.
     std::function<std::string(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop)>
         recognizeOne;
+
+    // --- Set by the service right after construction ---
     std::function<ModelFeature()> feature;
     std::function<std::string()> provider;
     // Ends the run (main thread); the pump then shows why.
@@ -60,6 +65,11 @@ public:
     void pump(std::stop_token stop);
     // A new run: no failures counted, no punctuated example kept (main thread).
     void restart();
+    // The run's recogniser: the test's, the cloud one, or a local server from the pool; none when the local
+    // server's program is missing (main thread).
+    std::shared_ptr<SpeechRecognizer> acquireServer();
+    // Hands a local server back to the pool; the run has no recogniser then (main thread).
+    void releaseServer();
 
 private:
     using Phrase = InterpreterIntake::Phrase;

@@ -5,36 +5,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <tuple>
 #include <utility>
 
 #include "App/DebugEnvironment.hpp"
-#include "App/DebugLog.hpp"
-#include "App/HelperBinaries.hpp"
 #include "Audio/AudioProcesses.hpp"
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Dictation/DictationRecognition.hpp"
-#include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
-#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
-#include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/Dictation.hpp"
-#include "Recognition/WhisperServer.hpp"
-#include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
-#include "Text/Decimal.hpp"
 #include "Text/InternetDate.hpp"
-#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -60,14 +49,17 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       state_(state),
       clock_(clock),
       run_(clock, [this] { return session(); }),
+      usage_(*this, state),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
+      voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, intake_, translation_),
       capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
-      draft_(run_, *this, state, intake_, translation_) {
+      draft_(run_, *this, state, intake_, translation_),
+      tick_(run_, *this, state, intake_, draft_, translation_) {
     const SettingsStore& settings = state.settings();
     setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
     setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
@@ -101,76 +93,31 @@ void InterpreterService::wireSpeech() {
 
 // The parts call back into the service's own steps, which tests look into.
 void InterpreterService::wireParts() {
-    recognition_.recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
-        return recognize(recognizer, std::move(samples), stop);
-    };
-    recognition_.feature = [this] { return usageFeature(); };
-    recognition_.provider = [this] { return usedProvider(); };
+    recognition_.feature = [this] { return usage_.feature(); };
+    recognition_.provider = [this] { return usage_.provider(); };
     recognition_.stopRun = [this] { stop(); };
     translation_.pump = [this](bool finish, std::stop_token stop) { pumpLlm(finish, stop); };
-    translation_.provider = [this] { return usedProvider(); };
-    translation_.feature = [this] { return usageFeature(); };
-    translation_.seam = [this] { return interpretForTesting; };
+    translation_.provider = [this] { return usage_.provider(); };
+    translation_.feature = [this] { return usage_.feature(); };
     translation_.answered = [this](std::optional<Clock::Date> heardEnd) {
         lagWatch_.noteHeard(heardEnd);
-        speakNewSentences();
-        saveSessionSoon();
+        voice_.speakNew();
+        live_.flushSoon();
     };
-    translation_.saveSoon = [this] { saveSessionSoon(); };
+    translation_.saveSoon = [this] { live_.flushSoon(); };
     capture_.onAudio = [this](std::span<const float> samples) { onAudio(samples); };
     capture_.failRun = [this](const std::string& message) { failRun(message); };
-    capture_.voiceFailed = [this](const std::string& error) { voiceOutputFailed(error); };
     capture_.dropHeard = [this](bool keepHeard, bool keepNoise) { dropHeardAudio(keepHeard, keepNoise); };
     lagWatch_.caughtUp = [this] {
         return intake_.queue().empty() && !asrBusy() && translation_.queue().empty() && !llmBusy() &&
                translation_.localPending().empty() && !speech_->working() && !speech_->speaking();
     };
-    lagWatch_.provider = [this] { return usedProvider(); };
-    draft_.feature = [this] { return usageFeature(); };
+    lagWatch_.provider = [this] { return usage_.provider(); };
+    draft_.feature = [this] { return usage_.feature(); };
     draft_.pumpAsr = [this](std::stop_token stop) { pumpAsr(stop); };
 }
 
 InterpreterService::~InterpreterService() { run_.end(); }
-
-// --- Derived values and settings readers ---
-
-bool InterpreterService::speechBehind() const { return speech_->working() || speech_->speakingSentence(); }
-
-std::string InterpreterService::usedProvider() const {
-    if (debugProvider()) return *debugProvider() == "local" ? "local" : "cloud";
-    return state_.translator().interpreterProvider();
-}
-
-ModelFeature InterpreterService::usageFeature() const {
-    const SettingsStore& settings = state_.settings();
-    return settings.flag("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
-               ? ModelFeature::interpreterExtra
-               : ModelFeature::interpreter;
-}
-
-bool InterpreterService::savesSessionsNow() const { return live_.savesNow(); }
-
-bool InterpreterService::recordsSpeech() const { return live_.recordsSpeech(live_.saves()); }
-bool InterpreterService::recordsSpeech(bool saves) const { return live_.recordsSpeech(saves); }
-
-std::optional<std::string> InterpreterService::voiceNotice(const std::string&) const {
-    if (state_.settings().flag("interpreterTtsEnabled") && !state_.voiceReady())
-        return text("interp.noDownloadedVoiceNotice");
-    return std::nullopt;
-}
-
-std::optional<std::string> InterpreterService::runNotice(const std::string& targetLang) const {
-    // A provider forced for a development run is no choice of the user's that could be missing its model.
-    const bool cloudInstead = !debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
-                              !state_.translator().local().isReady() && usedProvider() != "local";
-    std::vector<std::string> notices;
-    if (cloudInstead) notices.push_back(text("interp.localModelMissingNotice"));
-    if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));
-    if (notices.empty()) return std::nullopt;
-    return text::joined(notices, " ");
-}
-
-void InterpreterService::showVoiceNotice() { showNotice(runNotice(targetLang())); }
 
 // --- Helpers ---
 
@@ -228,7 +175,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
             return false;
         }
         service.setStatus(Status::listening);
-        service.startTick(token);
+        service.tick_.start(token);
         return true;
     });
 }
@@ -251,15 +198,13 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     recognition_.restart();
     translation_.lost().countAgain();
     draft_.restart();
-    releaseServer();
-    InterpreterRun::cancel(tick_);
+    recognition_.releaseServer();
+    tick_.stop();
     setAsrBusy(false);
     setLlmBusy(false);
     speech_->stop();
     setRunning(true);
-    spokenIds_.clear();
-    for (const auto& sentence : Interpreter::allSentences(transcript()))
-        if (sentence.done) spokenIds_.insert(sentence.id);
+    voice_.reset(Interpreter::allSentences(transcript()));
     setStatus(Status::starting);
     setMessage(std::nullopt);
     setModelMissing(false);
@@ -268,7 +213,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     setSourceLang(sourceLang);
     setTargetLang(targetLang);
     speech_->warmUp(targetLang);
-    warmUpTranslation();
+    translation_.warmUp();
     setDetectedLang(std::nullopt);
     setDraft("");
     setWorking(false);
@@ -276,11 +221,11 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     dropHeardAudio(false, false);
     translation_.restart();
     intake_.restartCounts();
-    showNotice(runNotice(targetLang));
+    showNotice(usage_.runNotice(targetLang));
 
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
-    if (!recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
+    if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         setRunning(false);
         setStatus(Status::error);
         setModelMissing(true);
@@ -288,7 +233,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         if (cloud) state_.ensureSpeechDetector();
         return std::nullopt;
     }
-    auto server = makeRecognizer();
+    auto server = recognition_.acquireServer();
     if (!server) {
         failRun("whisper-server is missing from the app bundle");
         return std::nullopt;
@@ -310,65 +255,6 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     return starting;
 }
 
-// The configured recogniser; none when the local one's program is missing.
-std::shared_ptr<SpeechRecognizer> InterpreterService::makeRecognizer() {
-    if (recognizerForTesting) return recognizerForTesting;
-    const WhisperModelManager& models = state_.whisperModels();
-    const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud)
-        return std::make_shared<CloudSpeechRecognizer>(
-            ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
-            [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
-    const auto program = HelperBinaries::path("whisper-server");
-    if (!program) return nullptr;
-    return state_.whisperPool().acquire(
-        *program, (models.dir() / models.model().name).string(), vadPath,
-        DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
-}
-
-void InterpreterService::releaseServer() {
-    if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server())) state_.whisperPool().release(local);
-    setServer(nullptr);
-}
-
-void InterpreterService::warmUpTranslation() {
-    if (usedProvider() != "local" || interpretForTesting) return;
-    run_.spawn([&local = state_.translator().local(), target = targetLang()](std::stop_token stop) {
-        try {
-            local.warmUp(target, stop);
-        } catch (const std::exception&) {
-        }
-    });
-}
-
-void InterpreterService::voiceOutputFailed(const std::string& error) {
-    if (!running() || !state_.settings().flag("interpreterTtsEnabled")) return;
-    showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
-}
-
-void InterpreterService::startTick(std::int64_t token) {
-    InterpreterRun::cancel(tick_);
-    tick_ = run_.launch([this, token](std::stop_token stop) {
-        while (clock_.waitUntil(clock_.now() + tickPeriod, stop)) {
-            const auto ticked = run_.onMain(stop, [token, &service = *this]() {
-                if (service.session() != token) return false;
-                service.onTick();
-                return true;
-            });
-            if (!ticked || !*ticked) return;
-        }
-    });
-}
-
-void InterpreterService::onTick() {
-    if (!running()) return;
-    intake_.logSources(source());
-    setSilentOutsound(source() == "system" && intake_.samples() > silenceTestSamples && intake_.peak() == 0);
-    // The draft pass does nothing with the draft off: no worker for it then.
-    if (state_.settings().flag("interpreterShowDraft")) run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
-    translation_.tick(intake_.segmenter().msSinceSpeech());
-}
-
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);
     if (!muted) return;
@@ -381,10 +267,10 @@ void InterpreterService::stop() {
     advanceSession();
     setRunning(false);
     speech_->stop();
-    closeRecorder();
+    live_.closeRecorder();
     capture_.stop();
-    InterpreterRun::cancel(tick_);
-    releaseServer();
+    tick_.stop();
+    recognition_.releaseServer();
     intake_.clearQueue();
     // What no turn translated stays in the transcript as it was heard.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
@@ -397,13 +283,13 @@ void InterpreterService::stop() {
     setDraft("");
     setWorking(false);
     setSentences(Interpreter::allSentences(this->transcript()));
-    flushSession();
+    live_.flush();
 }
 
 void InterpreterService::finishAndStop() {
     if (!running() || status() != Status::listening) return stop();
     capture_.stop();
-    InterpreterRun::cancel(tick_);
+    tick_.stop();
     intake_.finish();
     speech_->stop();
     setStatus(Status::finishing);
@@ -452,7 +338,7 @@ void InterpreterService::syncSettings() {
     } else {
         speech_->stop();
     }
-    if (!recordsSpeech()) closeRecorder();
+    if (!live_.recordsSpeech()) live_.closeRecorder();
 }
 
 bool InterpreterService::isIdle() const { return status() == Status::idle; }
@@ -473,7 +359,7 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         if (running()) speech_->warmUp(*target);
     }
     if (running()) {
-        showNotice(voiceNotice(targetLang()));
+        showNotice(usage_.voiceNotice(targetLang()));
     }
 }
 
@@ -483,19 +369,6 @@ void InterpreterService::clear() {
     newSession();
     setResumeOffer(std::nullopt);
     if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
-}
-
-void InterpreterService::speakNewSentences() {
-    if (status() == Status::finishing) return;
-    for (const auto& sentence : sentences()) {
-        if (!sentence.done || text::trimmedSpacesAndTabs(sentence.translation).empty()) continue;
-        if (!spokenIds_.insert(sentence.id).second) continue;
-        if (debugLatency())
-            std::cout << "[latency] spoken "
-                      << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
-                      << " " << sentence.source << std::endl;
-        speech_->enqueue(static_cast<int>(sentence.id), sentence.translation, targetLang());
-    }
 }
 
 // --- The live session ---
@@ -532,8 +405,8 @@ void InterpreterService::forgetPending() {
 
 void InterpreterService::loadSession(const std::string& id) {
     if (record() && record()->id == id) return;
-    closeRecorder();
-    flushSession();
+    live_.closeRecorder();
+    live_.flush();
     auto session = state_.sessions().get(id);
     if (!session) return newSession();
     auto continued = Sessions::continuation(session->sentences);
@@ -546,20 +419,19 @@ void InterpreterService::loadSession(const std::string& id) {
          sentence != continued.sentences.end(); ++sentence)
         transcript.final.push_back(
             {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
-    spokenIds_.clear();
-    for (const auto& sentence : transcript.final) spokenIds_.insert(sentence.id);
+    voice_.reset(transcript.final);
     setTranscript(std::move(transcript));
     setSentences(Interpreter::allSentences(this->transcript()));
     setDraft("");
 }
 
 void InterpreterService::newSession() {
-    closeRecorder();
-    flushSession();
+    live_.closeRecorder();
+    live_.flush();
     live_.take(std::nullopt);
     forgetPending();
     setTranscript(Interpreter::emptyTranscript());
-    spokenIds_.clear();
+    voice_.reset({});
     setSentences({});
     setDraft("");
     translation_.forgetHeardEnds();
@@ -567,7 +439,7 @@ void InterpreterService::newSession() {
 }
 
 void InterpreterService::deleteSession(const std::string& id) {
-    if (live_.recorder() && live_.recorder()->sessionId() == id) closeRecorder();
+    if (live_.recorder() && live_.recorder()->sessionId() == id) live_.closeRecorder();
     state_.sessions().remove(id);
     if (record() && record()->id == id) {
         live_.cancelSave();
@@ -576,7 +448,7 @@ void InterpreterService::deleteSession(const std::string& id) {
         forgetPending();
         speech_->stop();
         setTranscript(Interpreter::emptyTranscript());
-        spokenIds_.clear();
+        voice_.reset({});
         setSentences({});
         setDraft("");
         if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
@@ -585,15 +457,7 @@ void InterpreterService::deleteSession(const std::string& id) {
     live_.bumpVersion();
 }
 
-std::optional<InterpreterSession> InterpreterService::flushSession() { return live_.flush(); }
-void InterpreterService::saveSessionSoon() { live_.flushSoon(); }
-void InterpreterService::closeRecorder() { live_.closeRecorder(); }
 void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) { live_.record(samples, gated); }
-std::string InterpreterService::wholeTranslation() { return live_.wholeTranslation(sentences()); }
-std::optional<InterpreterSession> InterpreterService::session(const std::string& id) { return live_.get(id); }
-std::optional<InterpreterService::SessionOnScreen> InterpreterService::sessionOnScreen() const {
-    return live_.onScreen();
-}
 void InterpreterService::renameSession(const std::string& id, const std::string& title) { live_.rename(id, title); }
 InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
                                                         std::function<void(double percent)> onProgress,
@@ -641,17 +505,8 @@ void InterpreterService::dropHeardAudio(bool keepHeard, bool keepNoise) {
     kickAsr();
 }
 
-void InterpreterService::debugRun(const std::filesystem::path& file, const std::string& target,
-                                  const std::string& provider, std::stop_token stop) {
-    InterpreterDebugRun(*this, state_).run(file, target, provider, stop);
-}
-
 // --- The pumps ---
 
-std::string InterpreterService::recognize(SpeechRecognizer& recognizer, std::vector<float> samples,
-                                          std::stop_token stop) {
-    return recognition_.recognize(recognizer, samples, stop);
-}
 void InterpreterService::pumpAsr(std::stop_token stop) { recognition_.pump(stop); }
 void InterpreterService::pumpLlm(bool finish, std::stop_token stop) { translation_.turn(finish, stop); }
 

@@ -3,21 +3,15 @@
 #include <QObject>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
-#include <vector>
 
-#include "App/DebugEnvironment.hpp"
 #include "Audio/MicrophoneCapture.hpp"
 #include "Concurrency/Clock.hpp"
-#include "Interpreter/InterpreterTranscript.hpp"
-#include "InterpreterService/DemoTimeline.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
 #include "InterpreterService/InterpreterDraftPass.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
@@ -27,10 +21,11 @@
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
+#include "InterpreterService/InterpreterTick.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "InterpreterService/InterpreterUsage.hpp"
+#include "InterpreterService/InterpreterVoiceFeed.hpp"
 #include "Localization/Localizer.hpp"
-#include "Recognition/SpeechRecognizer.hpp"
-#include "SpeechOutput/OutsoundTap.hpp"
 #include "Storage/Sessions.hpp"
 
 namespace tolvex {
@@ -40,8 +35,9 @@ class AppState;
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
 // audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
 // ends runs and is the model the views read; its parts own the rest: the capture sources, the intake, the draft pass,
-// the recognition, the translation, the voice, the lag watch and the live session, each told what it needs of the
-// others through callbacks set in wireParts() and wireSpeech().
+// the recognition, the translation, the voice and what it is fed, the run's beat, the lag watch, the live session
+// and the reader of what a run uses, each told what it needs of the others through callbacks set in wireParts() and
+// wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
 // object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
 // can be tested against a service that runs nothing.
@@ -49,41 +45,19 @@ class InterpreterService : public InterpreterObserved {
     Q_OBJECT
 
 public:
-    using SessionOnScreen = InterpreterLiveSession::OnScreen;
-    using Interpret = InterpreterTranslation::Interpret;
-
-    static constexpr std::size_t silenceTestSamples = 160000;
-    static constexpr std::chrono::milliseconds tickPeriod{250};
-
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
     ~InterpreterService() override;
 
     // The clock of the service's waits, which also stamps when a spoken sentence started.
     Clock& clock() const { return clock_; }
 
-    using InterpreterObserved::session;
-
-    // --- Derived values and settings readers ---
-    virtual bool speechBehind() const;
-    std::string usedProvider() const;
-    ModelFeature usageFeature() const;
-    bool savesSessionsNow() const;
-    bool recordsSpeech() const;
-    // Whether a run that saves its session (`saves`) or not records its speech.
-    bool recordsSpeech(bool saves) const;
-    // The standing notice about a missing voice: voice output on without a voice model ready.
-    std::optional<std::string> voiceNotice(const std::string& targetLang) const;
-    // The standing notice of a run: that the local model is not installed when the translations go to the cloud in
-    // its place though the interpreter is set to work on this machine, then the voice notice.
-    std::optional<std::string> runNotice(const std::string& targetLang) const;
-    // Makes the run's notice for the target language the standing notice and shows it now (the voice switch).
-    void showVoiceNotice();
-
     // --- Runs (main thread) ---
     // Starts a run; an absent value keeps the current one. Returns at once.
     virtual void start(std::optional<std::string> source = std::nullopt,
                        std::optional<std::string> sourceLang = std::nullopt,
                        std::optional<std::string> targetLang = std::nullopt);
+    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
+    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
     virtual void finishAndStop();
     // Ends the run at once, in any state.
     virtual void stop();
@@ -101,12 +75,6 @@ public:
     virtual void resume(bool continueLast);
     virtual void continueSession(const std::string& id);
     virtual void newSession();
-    virtual std::optional<InterpreterSession> flushSession();
-    virtual void saveSessionSoon();
-    virtual void closeRecorder();
-    virtual std::string wholeTranslation();
-    virtual std::optional<InterpreterSession> session(const std::string& id);
-    virtual std::optional<SessionOnScreen> sessionOnScreen() const;
     virtual void renameSession(const std::string& id, const std::string& title);
     virtual void deleteSession(const std::string& id);
     // Blocking, on a worker.
@@ -114,46 +82,28 @@ public:
                                                 std::function<void(double percent)> onProgress, std::stop_token stop);
     virtual void recordSpeech(std::span<const float> samples, bool gated);
 
-    // --- The development run over an audio file ---
-    // Blocking, on a worker: the whole pipeline fed from the file, the report printed on standard output.
-    virtual void debugRun(const std::filesystem::path& file, const std::string& target, const std::string& provider,
-                          std::stop_token stop);
-    // Blocking, on a worker: starts a run and returns once it listens, or could not start.
-    void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
-
     // --- Audio intake, lag and pumps ---
     // One block of 16 kHz mono samples, on the main thread.
     void onAudio(std::span<const float> samples);
     void dropHeardAudio(bool keepHeard, bool keepNoise);
-    // Blocking, on a worker: the text of one phrase, or the recogniser's error.
-    virtual std::string recognize(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop);
     // Blocking, on workers; each touches the service in main-queue jobs.
     virtual void pumpAsr(std::stop_token stop);
     virtual void pumpLlm(bool finish, std::stop_token stop);
-    // Hands every finished sentence with a translation that was not spoken yet to the speech queue, once.
-    void speakNewSentences();
 
     // --- The parts ---
     InterpreterSpeech& speech() { return *speech_; }
     InterpreterCapture& capture() { return capture_; }
     const InterpreterDraftPass& draftPass() const { return draft_; }
     InterpreterLagWatch& lagWatch() { return lagWatch_; }
+    InterpreterRecognition& recognition() { return recognition_; }
     InterpreterLiveSession& liveSession() { return live_; }
     const InterpreterLiveSession& liveSession() const { return live_; }
     InterpreterIntake& intake() { return intake_; }
-    const InterpreterIntake& intake() const { return intake_; }
     InterpreterTranslation& translation() { return translation_; }
-    const InterpreterTranslation& translation() const { return translation_; }
-    const std::set<std::int64_t>& spokenIds() const { return spokenIds_; }
+    InterpreterVoiceFeed& voiceFeed() { return voice_; }
+    const InterpreterUsage& usage() const { return usage_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
-
-    // --- Seams, set right after construction (main thread) ---
-    // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
-    std::shared_ptr<SpeechRecognizer> recognizerForTesting;
-    Interpret interpretForTesting;
-    // The demo recording a development run writes into; none outside demo runs.
-    std::shared_ptr<DemoTimeline> demo;
 
 protected:
     AppState& state_;
@@ -170,12 +120,6 @@ private:
     // Starting and steering.
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
-    std::shared_ptr<SpeechRecognizer> makeRecognizer();
-    void releaseServer();
-    void warmUpTranslation();
-    void voiceOutputFailed(const std::string& text);
-    void startTick(std::int64_t token);
-    void onTick();
 
     void loadSession(const std::string& id);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
@@ -185,17 +129,18 @@ private:
     void kickAsr();
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
+    InterpreterUsage usage_;
 
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
+    InterpreterVoiceFeed voice_;
     InterpreterTranslation translation_;
     InterpreterRecognition recognition_;
     InterpreterCapture capture_;
     InterpreterLagWatch lagWatch_;
     InterpreterLiveSession live_;
     InterpreterDraftPass draft_;
-    std::set<std::int64_t> spokenIds_;
-    std::optional<std::stop_source> tick_;
+    InterpreterTick tick_;
     std::optional<std::stop_source> finishing_;
 };
 

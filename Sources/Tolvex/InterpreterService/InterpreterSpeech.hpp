@@ -114,6 +114,8 @@ public:
     bool working() const { return working_; }
     // The queue sets it while it has work; the views' tests stand in for a busy queue with it.
     void setBusy(bool busy);
+    // Whether the voice is behind the transcript: its queue has work, or a sentence is being spoken.
+    bool behind() const { return working_ || speakingSentence_; }
     bool adaptiveTempo() const { return adaptiveTempo_; }
     void setAdaptiveTempo(bool adaptive);  // off also brings the adaptive rate back to 1
     double adaptiveRate() const { return adaptiveRate_; }

@@ -178,7 +178,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
                   << std::endl;
     turn.feature = feature();
     turn.context = Interpreter::localContext(shown_.transcript());
-    turn.seam = seam();
+    turn.seam = interpretForTesting;
     turn.localClient = &state.translator().local();
     turn.assist = &state.assist();
     return turn;
@@ -353,6 +353,16 @@ void InterpreterTranslation::restart() {
     queue_.clear();
     localPending_.clear();
     finishSent_ = true;
+}
+
+void InterpreterTranslation::warmUp() {
+    if (provider() != "local" || interpretForTesting) return;
+    run_.spawn([&local = state_.translator().local(), target = shown_.targetLang()](std::stop_token stop) {
+        try {
+            local.warmUp(target, stop);
+        } catch (const std::exception&) {
+        }
+    });
 }
 
 void InterpreterTranslation::giveUp(InterpreterTranscript& transcript) {

@@ -40,11 +40,13 @@ public:
     InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, AppState& state,
                            const InterpreterIntake& intake);
 
+    // Replaces both model calls of every turn, and the local model's warm-up. Nothing in the app sets it.
+    Interpret interpretForTesting;
+
     // --- Set by the service right after construction (main thread, but `pump` runs a turn on its worker) ---
     std::function<void(bool finish, std::stop_token stop)> pump;
     std::function<std::string()> provider;
     std::function<ModelFeature()> feature;
-    std::function<Interpret()> seam;
     // A turn changed the transcript; the phrases it took ended at `heardEnd`.
     std::function<void(std::optional<Clock::Date> heardEnd)> answered;
     std::function<void()> saveSoon;
@@ -62,6 +64,8 @@ public:
     void tick(double msSinceSpeech);
     // A new run: nothing waits, and the closing turn is not due.
     void restart();
+    // Readies the local model for the target language on a worker when the run translates on this machine.
+    void warmUp();
     // The run stops: what no turn translated stays in `transcript` as it was heard.
     void giveUp(InterpreterTranscript& transcript);
     // The transcript is going: the waiting texts go with it, and answers still on their way are dropped.

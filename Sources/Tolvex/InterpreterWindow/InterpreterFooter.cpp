@@ -184,7 +184,7 @@ void InterpreterFooter::refresh() {
     const bool saving = service_.liveSession().saves();
     saved_->setMark("doc.text", saving, A::accent, t(saving ? "interp.sessionSaved" : "interp.sessionNotSaved"));
     const bool recordingNow = service_.recordingSpeech();
-    const bool allowed = service_.recordsSpeech();
+    const bool allowed = service_.liveSession().recordsSpeech();
     recorded_->setMark(recordingNow ? "record.circle.fill" : "record.circle", recordingNow || allowed,
                        SkinColors::current().dangerText,
                        t(recordingNow ? "interp.recordingNow"

@@ -64,7 +64,7 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     // The translator's road also turns on the account and on whether the local model is installed.
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, [this] {
-            if (service_.usedProvider() != view_.badge.id) readProvider();
+            if (service_.usage().provider() != view_.badge.id) readProvider();
         });
     connect(&service, &InterpreterService::workingChanged, this, &ModelBadge::rebuild);
     connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
@@ -80,7 +80,7 @@ ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(
 bool ModelBadge::spinning() const { return service_.working(); }
 
 void ModelBadge::readProvider() {
-    const std::string id = service_.usedProvider();
+    const std::string id = service_.usage().provider();
     const std::string key =
         std::to_string(state_.settingsVersion()) + "|" + service_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {

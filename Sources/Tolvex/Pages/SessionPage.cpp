@@ -269,7 +269,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
     // Only the newest load applies: an older one landing last would bring back what a later write replaced.
     if (number != loads_) return;
     std::optional<InterpreterSession> live;
-    if (InterpreterService* service = state_.interpreter()) live = service->session(id_);
+    if (InterpreterService* service = state_.interpreter()) live = service->liveSession().get(id_);
     session_ = live ? std::move(live) : std::move(loaded.stored);
     loaded_ = true;
     recordings_ = std::move(loaded.heard);

@@ -10,6 +10,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/DictationChecks.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "MainWindow/MainWindowController.hpp"
@@ -27,7 +28,7 @@ constexpr double mainWindowSettle = 2.5;
 
 // The runs block, so they go on a thread of their own while the app's event loop goes on. A quit meanwhile (a
 // SIGTERM, say) stops them and waits for them before the service they use goes.
-DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& interpreter,
+DebugSystem DebugSystem::live(DictationChecks& checks, AppState& state, InterpreterService& interpreter,
                               InterpreterWindowController& window, MainWindowController& mainWindow,
                               std::function<void()> activate) {
     return {
@@ -35,12 +36,13 @@ DebugSystem DebugSystem::live(DictationChecks& checks, InterpreterService& inter
         .startCheck = [&checks](int cycles) { checks.startCheck(cycles); },
         .dictateFile = [&checks](const std::filesystem::path& file) { checks.dictate(file); },
         .interpretFile =
-            [&interpreter](const std::filesystem::path& file, const std::string& target,
-                           const std::vector<std::string>& providers, std::function<void()> done) {
+            [&interpreter, &state](const std::filesystem::path& file, const std::string& target,
+                                   const std::vector<std::string>& providers, std::function<void()> done) {
                 auto runs = std::make_shared<std::jthread>(
-                    [&interpreter, file, target, providers, done = std::move(done)](std::stop_token stop) {
+                    [&interpreter, &state, file, target, providers, done = std::move(done)](std::stop_token stop) {
                         try {
-                            for (const auto& provider : providers) interpreter.debugRun(file, target, provider, stop);
+                            for (const auto& provider : providers)
+                                InterpreterDebugRun(interpreter, state).run(file, target, provider, stop);
                         } catch (const CancellationError&) {
                             return;
                         }

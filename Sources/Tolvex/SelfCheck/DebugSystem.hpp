@@ -9,6 +9,7 @@
 
 namespace tolvex {
 
+class AppState;
 class DictationChecks;
 class InterpreterService;
 class InterpreterWindowController;
@@ -41,7 +42,7 @@ struct DebugSystem {
     // Ends the app.
     std::function<void()> terminate;
 
-    static DebugSystem live(DictationChecks& checks, InterpreterService& interpreter,
+    static DebugSystem live(DictationChecks& checks, AppState& state, InterpreterService& interpreter,
                             InterpreterWindowController& window, MainWindowController& mainWindow,
                             std::function<void()> activate);
 };

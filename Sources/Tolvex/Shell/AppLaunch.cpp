@@ -106,8 +106,8 @@ void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) 
     }
     QTimer::singleShot(0, &delegate, [&delegate] {
         DictationChecks checks(*delegate.dictation(), *delegate.dictationOverlay());
-        const auto system = DebugSystem::live(checks, *delegate.interpreter(), *delegate.interpreterWindow(),
-                                              *delegate.mainWindow(), liveActivate);
+        const auto system = DebugSystem::live(checks, *delegate.state(), *delegate.interpreter(),
+                                              *delegate.interpreterWindow(), *delegate.mainWindow(), liveActivate);
         if (!runDictationCheck(DebugEnvironment::values(), system))
             runInterpreterCheck(DebugEnvironment::values(), system);
     });

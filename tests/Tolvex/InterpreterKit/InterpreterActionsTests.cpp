@@ -259,7 +259,7 @@ TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimer
     const auto mark = [this](bool copied) { marks.push_back(copied); };
     const auto drain = [this] { main->drain(); };
     actions.copyWithMark(&owner, mark);
-    const std::string whole = service->wholeTranslation();
+    const std::string whole = service->liveSession().wholeTranslation();
     EXPECT_NE(whole.find("Доброе утро."), std::string::npos);
     EXPECT_NE(whole.find("Как дела?"), std::string::npos);
     EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), whole);

@@ -287,7 +287,7 @@ TEST_F(LiveScrolling, TheReadLineHoldsBetweenTwoSpokenSentences) {
     const int offset = bar().value();
     service->speech().setBusy(true);  // more is queued: the voice is still behind
     speak(std::nullopt);
-    ASSERT_TRUE(service->speechBehind());
+    ASSERT_TRUE(service->speech().behind());
     EXPECT_EQ(view.spokenLastId, 10);
     EXPECT_EQ(transcript->follow().readLine(), 10);
     EXPECT_TRUE(transcript->line(10)->current());

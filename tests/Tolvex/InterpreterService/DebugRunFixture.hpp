@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Concurrency/Task.hpp"
+#include "InterpreterService/InterpreterDebugRun.hpp"
 #include "Tolvex/InterpreterService/SessionFixture.hpp"
 #include "support/SpokenAudio.hpp"
 
@@ -18,8 +20,9 @@ protected:
     // model call runs: the call is on a thread of its own, which the service does not count among its workers.
     std::string run(const std::string& provider = "local") {
         testing::internal::CaptureStdout();
-        auto worker =
-            Task<void>::spawn([&](std::stop_token stop) { service->debugRun(spoken.wav, "ru", provider, stop); });
+        InterpreterDebugRun debugRun(*service, *state);
+        debugRun.demo = demo;
+        auto worker = Task<void>::spawn([&](std::stop_token stop) { debugRun.run(spoken.wav, "ru", provider, stop); });
         const auto limit = std::chrono::steady_clock::now() + 60s;
         while (!worker.done()) {
             main->drain();
@@ -38,8 +41,8 @@ protected:
     // The real pumps run, and the model roads answer with `answer` of the text they were given and the road.
     void translateWith(std::function<std::optional<std::string>(const std::string& text, bool local)> answer) {
         service->pumps = true;
-        service->interpretForTesting = [this, answer = std::move(answer)](const std::string& text, bool local,
-                                                                          std::stop_token) {
+        service->translation().interpretForTesting = [this, answer = std::move(answer)](const std::string& text,
+                                                                                        bool local, std::stop_token) {
             ++modelCalls;
             struct Done {
                 std::atomic<int>& calls;
@@ -57,6 +60,7 @@ protected:
 
     const SpokenAudio spoken = SpokenAudio::make(dir.path(), "Good morning to everyone here.", 0.5);
     std::atomic<int> modelCalls = 0;
+    std::shared_ptr<DemoTimeline> demo;  // the demo recording the run writes into
 };
 
 }  // namespace tolvex::test

@@ -80,7 +80,7 @@ TEST_F(DebugRun, AStopPointEndsTheRunEarly) {
 }
 
 TEST_F(DebugRun, ARunThatCannotStartSaysWhy) {
-    service->recognizerForTesting = nullptr;  // and no recognition model downloaded
+    service->recognition().recognizerForTesting = nullptr;  // and no recognition model downloaded
     const std::string printed = run();
     ASSERT_TRUE(service->modelMissing());
     EXPECT_EQ(printed, "[interpreter] did not start: " + service->message().value_or("?") + "\n");

@@ -68,7 +68,7 @@ TEST_F(DebugRunPipeline, TheReportListsTheSentencesThePumpsMadeAndTheSavedSessio
 TEST_F(DebugRunPipeline, ADemoRunWarmsUpMarksItsAudioAndHandsThePlayedVoiceToTheRecording) {
     build({{"interpreterSaveSessions", true}, {"interpreterTtsEnabled", true}});
     const auto demo = std::make_shared<RecordingDemo>(time);
-    service->demo = demo;
+    this->demo = demo;
     service->speech().synthesizeForTesting = [](const std::string&, const std::string&, double, std::stop_token) {
         return std::optional<std::vector<float>>(std::vector<float>(480'000, 0.1f));  // ten seconds
     };

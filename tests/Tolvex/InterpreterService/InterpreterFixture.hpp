@@ -85,7 +85,23 @@ class RecordingService final : public InterpreterService {
 public:
     using InterpreterService::advanceSession;
     using InterpreterService::editRecord;
-    using InterpreterService::InterpreterService;
+    // Every recognition of the pumps notes its outcome.
+    RecordingService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real())
+        : InterpreterService(state, std::move(microphone), clock) {
+        auto& recognition = this->recognition();
+        recognition.recognizeOne = [real = recognition.recognizeOne, outcomes = recognitions_](
+                                       SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
+            // Held here: a recognition may end while the base class ends its workers, after this class's members.
+            try {
+                std::string text = real(recognizer, std::move(samples), stop);
+                outcomes->note(text);
+                return text;
+            } catch (...) {
+                outcomes->note(std::nullopt);
+                throw;
+            }
+        };
+    }
     using InterpreterService::setAsrBusy;
     using InterpreterService::setDebugLatency;
     using InterpreterService::setDebugProvider;
@@ -118,18 +134,6 @@ public:
     std::vector<bool> llmPumps() const {
         std::lock_guard lock(mutex_);
         return llmPumps_;
-    }
-    std::string recognize(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) override {
-        // Held here: a recognition may end while the base class ends its workers, after this class's members.
-        const auto outcomes = recognitions_;
-        try {
-            std::string text = InterpreterService::recognize(recognizer, std::move(samples), stop);
-            outcomes->note(text);
-            return text;
-        } catch (...) {
-            outcomes->note(std::nullopt);
-            throw;
-        }
     }
     // The outcome of every recognition, in order: its text, or none when it failed.
     std::vector<std::optional<std::string>> recognitions() const {
@@ -192,7 +196,7 @@ protected:
         if (!settings.empty()) state->settings().save(settings);
         mic = std::make_shared<StandInRecorder>();
         service = std::make_unique<RecordingService>(*state, mic, time);
-        service->recognizerForTesting = recognizer;
+        service->recognition().recognizerForTesting = recognizer;
         service->capture().outsoundBinary = [this] { return outsound; };
         service->capture().makeOutsound = [this](const std::filesystem::path&, bool capture, auto audio, auto events) {
             if (tapFailure) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));

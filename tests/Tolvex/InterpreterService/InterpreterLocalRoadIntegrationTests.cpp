@@ -39,7 +39,7 @@ protected:
         writeForwardingProgram(helpers / "llama-server", llamaPort());
         fs::create_symlink(helperDir() / "whisper-server", helpers / "whisper-server");
         HelperBinaries::directory = helpers;
-        service->interpretForTesting = nullptr;
+        service->translation().interpretForTesting = nullptr;
         useLocalModel();
         const LocalLlmModelManager& models = state->localModels();
         const auto file = models.path(std::nullopt);
@@ -163,7 +163,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
 // The tiny random-weight recognition model hears whatever it hears in each spoken phrase: every phrase is recognised,
 // its text handed on to the translation or dropped, and the run goes on.
 TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoesOn) {
-    service->recognizerForTesting = nullptr;
+    service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "local"}});
     const WhisperModelManager& models = state->whisperModels();
     fs::create_directories(models.dir());

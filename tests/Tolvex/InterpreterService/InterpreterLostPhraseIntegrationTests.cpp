@@ -30,7 +30,7 @@ protected:
             const double seconds = static_cast<double>(samples.size()) / InterpreterIntake::sampleRate;
             return nlohmann::json{{"segments", {{0, seconds, 1}}}}.dump();
         };
-        service->recognizerForTesting = std::make_shared<CloudSpeechRecognizer>(
+        service->recognition().recognizerForTesting = std::make_shared<CloudSpeechRecognizer>(
             ModelFeature::interpreter, std::nullopt, "", [](const std::string&) {},
             [](Dictation::Samples) { return 0.01; }, voiced, std::nullopt, std::nullopt, time, load);
         cloud.onSpeech("/audio/transcriptions", [this](const httplib::Request&, const std::vector<float>&,

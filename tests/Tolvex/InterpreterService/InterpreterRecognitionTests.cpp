@@ -40,10 +40,11 @@ protected:
         recognizer->forget();
     }
 
-    // service->recognize() of one phrase on a worker, with the main queue served and time moved when it sleeps.
+    // service->recognition().recognize() of one phrase on a worker, with the main queue served and time moved when it
+    // sleeps.
     std::string recognize(std::size_t samples = 16000) {
         auto task = Task<std::string>::spawn([this, samples](std::stop_token stop) {
-            return service->recognize(*recognizer, std::vector<float>(samples, 0.1f), stop);
+            return service->recognition().recognize(*recognizer, std::vector<float>(samples, 0.1f), stop);
         });
         while (!task.done()) {
             main->drain();
@@ -246,7 +247,7 @@ TEST_F(InterpreterRecognition, ASourceFixedDuringDetectionKeepsTheDetectedTextAn
     slow.delay = 1s;
     recognizer->script({slow});
     auto task = Task<std::string>::spawn([this](std::stop_token stop) {
-        return service->recognize(*recognizer, std::vector<float>(16000, 0.1f), stop);
+        return service->recognition().recognize(*recognizer, std::vector<float>(16000, 0.1f), stop);
     });
     runUntil([&] { return recognizer->waiting() == 1; });
     service->setLanguages("en", std::nullopt);

@@ -37,7 +37,7 @@ protected:
         HelperBinaries::directory = helperDir();
         state = make();
         service = std::make_unique<RecordingService>(*state, recorder);
-        service->recognizerForTesting = std::make_shared<ScriptedRecognizer>();
+        service->recognition().recognizerForTesting = std::make_shared<ScriptedRecognizer>();
     }
     ~InterpreterOnPulseAudio() override {
         service->stop();
@@ -200,7 +200,7 @@ TEST_F(InterpreterOnPulseAudio, AMicrophoneStartOvertakenByTheSystemSourceLeaves
 }
 
 TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHandsItBack) {
-    service->recognizerForTesting = nullptr;
+    service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "local"}});
     const WhisperModelManager& models = state->whisperModels();
     std::filesystem::create_directories(models.dir());
@@ -221,7 +221,7 @@ TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHand
 }
 
 TEST_F(InterpreterOnPulseAudio, ACloudStartMakesTheCloudRecogniserWithTheVoiceActivityHelperAndModel) {
-    service->recognizerForTesting = nullptr;
+    service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "cloud"}});
     const WhisperModelManager& models = state->whisperModels();
     std::filesystem::create_directories(models.dir());

@@ -88,7 +88,7 @@ TEST_F(InterpreterSessions, ALongSessionShowsItsLast300SentencesAndKeepsAllOnDis
     ASSERT_EQ(final.size(), 300u);
     EXPECT_EQ(final.front().id, 701);
     EXPECT_EQ(final.back().id, 1000);
-    EXPECT_EQ(service->spokenIds().size(), 300u);
+    EXPECT_EQ(service->voiceFeed().spokenIds().size(), 300u);
     EXPECT_EQ(service->transcript().nextId, 1001);
 
     hearSentences({{"One more.", "Ещё одна."}});
@@ -103,20 +103,20 @@ TEST_F(InterpreterSessions, ALongSessionShowsItsLast300SentencesAndKeepsAllOnDis
 TEST_F(InterpreterSessions, AFlushWritesOnlyChanges) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    const auto first = service->flushSession();
+    const auto first = service->liveSession().flush();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, "Доброе утро.");
     EXPECT_EQ(lastSessionId(), first->id);
     const auto version = state->sessionsVersion();
 
     time.advance(5s);
-    const auto again = service->flushSession();
+    const auto again = service->liveSession().flush();
     EXPECT_EQ(again->updatedAt, first->updatedAt) << "nothing changed";
     EXPECT_EQ(state->sessionsVersion(), version);
     EXPECT_EQ(state->sessions().get(first->id)->updatedAt, first->updatedAt);
 
     hearSentences({{"Hello.", "Привет."}});
-    const auto changed = service->flushSession();
+    const auto changed = service->liveSession().flush();
     EXPECT_NE(changed->updatedAt, first->updatedAt);
     EXPECT_EQ(state->sessions().get(first->id)->sentences.size(), 2u);
     EXPECT_EQ(state->sessionsVersion(), version + 1);
@@ -125,21 +125,21 @@ TEST_F(InterpreterSessions, AFlushWritesOnlyChanges) {
 TEST_F(InterpreterSessions, ARenamedSessionKeepsItsTitle) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    const auto id = service->flushSession()->id;
-    EXPECT_EQ(service->sessionOnScreen(), (InterpreterService::SessionOnScreen{id, "Доброе утро."}));
+    const auto id = service->liveSession().flush()->id;
+    EXPECT_EQ(service->liveSession().onScreen(), (InterpreterLiveSession::OnScreen{id, "Доброе утро."}));
 
     service->renameSession(id, "  Morning   talk ");
     EXPECT_EQ(service->record()->title, "Morning talk");
     EXPECT_TRUE(service->record()->titleEdited.value_or(false));
     hearSentences({{"Hello.", "Привет."}});
-    EXPECT_EQ(service->flushSession()->title, "Morning talk");
+    EXPECT_EQ(service->liveSession().flush()->title, "Morning talk");
     EXPECT_EQ(state->sessions().get(id)->title, "Morning talk");
 }
 
 TEST_F(InterpreterSessions, DeletingTheLiveSessionGoesOnIntoAFreshOne) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    const auto id = service->flushSession()->id;
+    const auto id = service->liveSession().flush()->id;
     const auto version = state->sessionsVersion();
 
     service->deleteSession(id);
@@ -159,12 +159,12 @@ TEST_F(InterpreterSessions, UnsavedSessionsStayInMemory) {
     build({{"interpreterSaveSessions", false}});
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    const auto flushed = service->flushSession();
+    const auto flushed = service->liveSession().flush();
     ASSERT_TRUE(flushed);
     EXPECT_EQ(flushed->sentences.size(), 1u);
     EXPECT_FALSE(state->sessions().get(flushed->id));
     EXPECT_FALSE(lastSessionId());
-    EXPECT_EQ(service->wholeTranslation(), "Доброе утро.");
+    EXPECT_EQ(service->liveSession().wholeTranslation(), "Доброе утро.");
 }
 
 // A folder with something in it takes the session file's place, so that not even root can write there.
@@ -177,7 +177,7 @@ TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
 
     hearSentences({{"Good morning.", "Доброе утро."}});
     testing::internal::CaptureStdout();
-    service->flushSession();
+    service->liveSession().flush();
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("[interpreter] could not save the session: "), std::string::npos) << printed;
     EXPECT_FALSE(lastSessionId());
@@ -205,7 +205,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     startListening();
     const auto id = service->record()->id;
     hearSentences({{"Good morning.", "Доброе утро."}});
-    ASSERT_TRUE(service->flushSession());
+    ASSERT_TRUE(service->liveSession().flush());
     ASSERT_TRUE(state->sessions().get(id));
     service->recordSpeech(toneOf(16'000), false);
     ASSERT_TRUE(service->liveSession().recorder());
@@ -222,7 +222,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     EXPECT_EQ(banner(), service->notice());
 
     hearSentences({{"Hello.", "Привет."}});
-    service->flushSession();
+    service->liveSession().flush();
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("[interpreter] could not save the session: "), std::string::npos) << printed;
     EXPECT_EQ(service->notice(), saveFailed);
@@ -230,7 +230,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
 
     disk.free();
     hearSentences({{"How are you?", "Как дела?"}});
-    service->flushSession();
+    service->liveSession().flush();
     EXPECT_EQ(service->notice(), text("interp.recordingFailed", {{"error", full}})) << "the notice it stood over";
     EXPECT_EQ(banner(), service->notice());
     ASSERT_TRUE(state->sessions().get(id));
@@ -247,7 +247,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     EXPECT_EQ(banner(), saveFailed);
     disk.free();
     hearSentences({{"Goodbye.", "До свидания."}});
-    service->flushSession();
+    service->liveSession().flush();
     EXPECT_FALSE(service->notice());
     EXPECT_EQ(banner(), "");
     EXPECT_EQ(state->sessions().get(id)->sentences.size(), 5u) << "nothing heard is lost";
@@ -269,7 +269,7 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     EXPECT_EQ(line(), text("ws.savedAsText") + " \u00B7 " + text("ws.speechRecorded"));
     startListening();
     EXPECT_EQ(service->liveSession().sessionSaves(), true);
-    EXPECT_TRUE(service->recordsSpeech());
+    EXPECT_TRUE(service->liveSession().recordsSpeech());
 }
 
 TEST_F(InterpreterSessions, ADelayedSaveWritesOnceASecondAfterTheLastCall) {
@@ -277,7 +277,7 @@ TEST_F(InterpreterSessions, ADelayedSaveWritesOnceASecondAfterTheLastCall) {
     hearSentences({{"Good morning.", "Доброе утро."}});
     const auto id = service->record()->id;
     for (int call = 0; call < 3; ++call) {
-        service->saveSessionSoon();
+        service->liveSession().flushSoon();
         settle();
         time.advance(600ms);
         settle();

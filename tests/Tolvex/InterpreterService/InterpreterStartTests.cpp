@@ -30,21 +30,21 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
         {"no recognition model", "system",
          [&] {
              state->settings().save({{"interpreterProvider", "local"}});
-             service->recognizerForTesting = nullptr;
+             service->recognition().recognizerForTesting = nullptr;
              installModels(false, true);
          },
          [&] { return text("interp.modelMissing"); }, true, false},
         {"no voice-activity model for cloud recognition", "system",
          [&] {
              state->settings().save({{"interpreterProvider", "cloud"}});
-             service->recognizerForTesting = nullptr;
+             service->recognition().recognizerForTesting = nullptr;
              installModels(true, false);
          },
          [&] { return text("interp.vadMissing"); }, true, false, 1},
         {"no whisper-server", "system",
          [&] {
              state->settings().save({{"interpreterProvider", "local"}});
-             service->recognizerForTesting = nullptr;
+             service->recognition().recognizerForTesting = nullptr;
              installModels(true, true);
              HelperBinaries::directory = emptyHelpers.path();
          },
@@ -66,7 +66,7 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
              return text("interp.micError", {{"error", "no input device"}});
          }},
         {"recogniser does not prepare", "system",
-         [&] { service->recognizerForTesting = std::make_shared<UnpreparedRecognizer>(); },
+         [&] { service->recognition().recognizerForTesting = std::make_shared<UnpreparedRecognizer>(); },
          [] { return std::string("the recogniser did not load"); }},
     };
     for (const auto& row : rows) {
@@ -170,7 +170,7 @@ TEST_F(InterpreterStart, AStartDuringARunKeepsTheTranscriptAndTheSession) {
     EXPECT_EQ(service->status(), Service::Status::listening);
     EXPECT_EQ(service->transcript(), transcript);
     EXPECT_EQ(service->record(), record);
-    EXPECT_EQ(service->spokenIds(), std::set<std::int64_t>{1});
+    EXPECT_EQ(service->voiceFeed().spokenIds(), std::set<std::int64_t>{1});
     ASSERT_EQ(taps.size(), 2u);
     EXPECT_FALSE(taps[0]->running);
 }

@@ -206,10 +206,10 @@ TEST_F(InterpreterState, TakesANewLanguageOnlyWhenItIsLikelyAndMoreLikelyThanThe
 }
 
 TEST_F(InterpreterState, NoticesAMissingVoiceOnlyWhileVoiceOutputIsOn) {
-    EXPECT_EQ(service->voiceNotice("de"), std::nullopt);
+    EXPECT_EQ(service->usage().voiceNotice("de"), std::nullopt);
     build({{"interpreterTtsEnabled", true}});
     ASSERT_FALSE(state->voiceReady());
-    EXPECT_EQ(service->voiceNotice("de"), text("interp.noDownloadedVoiceNotice"));
+    EXPECT_EQ(service->usage().voiceNotice("de"), text("interp.noDownloadedVoiceNotice"));
 }
 
 TEST_F(InterpreterState, AForcedProviderOtherThanLocalIsTheCloud) {
@@ -217,7 +217,7 @@ TEST_F(InterpreterState, AForcedProviderOtherThanLocalIsTheCloud) {
         {"local", "local"}, {"cloud", "cloud"}, {"openai", "cloud"}};
     for (const auto& [forced, used] : rows) {
         service->setDebugProvider(forced);
-        EXPECT_EQ(service->usedProvider(), used) << forced;
+        EXPECT_EQ(service->usage().provider(), used) << forced;
     }
 }
 

@@ -204,9 +204,9 @@ TEST_F(InterpreterTranslation, FinishedSentencesAreSpokenOnceAndOnlyWithAText) {
     say("One.");
     say("Two.");
     ASSERT_EQ(service->sentences().size(), 2u);
-    EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
-    service->speakNewSentences();
-    EXPECT_EQ(service->spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
+    EXPECT_EQ(service->voiceFeed().spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
+    service->voiceFeed().speakNew();
+    EXPECT_EQ(service->voiceFeed().spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
 }
 
 TEST_F(InterpreterTranslation, AMegabyteAnswerIsReadAndAppliedWhileTheMainThreadAnswers) {

@@ -56,7 +56,7 @@ protected:
         }
         service->pumps = true;
         service->setDebugProvider("cloud");
-        service->interpretForTesting = [this](const std::string& text, bool local, std::stop_token stop) {
+        service->translation().interpretForTesting = [this](const std::string& text, bool local, std::stop_token stop) {
             ModelReply reply{fallback};
             {
                 std::lock_guard lock(mutex);

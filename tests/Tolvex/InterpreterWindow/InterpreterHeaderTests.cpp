@@ -89,8 +89,8 @@ TEST_F(InterpreterHeaderTest, CopyPutsTheWholeTranslationOnTheClipboardWithItsMa
     EXPECT_EQ(copy->symbol(), "doc.on.doc");
     EXPECT_EQ(copy->accessibleName().toStdString(), text("interp.copy"));
     copy->click();
-    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), service->wholeTranslation());
-    EXPECT_NE(service->wholeTranslation().find("Добрый вечер."), std::string::npos);
+    EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), service->liveSession().wholeTranslation());
+    EXPECT_NE(service->liveSession().wholeTranslation().find("Добрый вечер."), std::string::npos);
     EXPECT_TRUE(view.copied);
     copy = tool<DSIconButton>("interp.copy");
     EXPECT_EQ(copy->symbol(), "checkmark");

@@ -185,7 +185,7 @@ TEST_F(SessionPageOverTheService, AFailedTranslationSaysWhyAndKeepsTheLanguage) 
 TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    ASSERT_TRUE(service->flushSession());
+    ASSERT_TRUE(service->liveSession().flush());
     const auto id = service->record()->id;
     open(id);
     EXPECT_EQ(transcript().content().rows.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
     for (int write = 1; write <= 3; ++write) {
         const auto loads = page->loads();
         hearSentences({{"Sentence " + std::to_string(write) + ".", "Фраза."}});
-        service->flushSession();  // one write, one raise of the counter
+        service->liveSession().flush();  // one write, one raise of the counter
         settlePage();
         // The load that follows flushes again, which finds nothing new to write: no further load.
         EXPECT_EQ(page->loads(), loads + 1) << write;
@@ -208,7 +208,7 @@ TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItC
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
     service->recordSpeech(std::vector<float>(16'000, 0.1f), false);
-    ASSERT_TRUE(service->flushSession());
+    ASSERT_TRUE(service->liveSession().flush());
     const auto id = service->record()->id;
     ASSERT_TRUE(service->liveSession().recorder());
     const auto writing = service->liveSession().recorder()->heardFile();
@@ -218,7 +218,7 @@ TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItC
     EXPECT_TRUE(page->recordings().empty());
     EXPECT_FALSE(page->playerCard());
 
-    service->closeRecorder();  // raises the counter: the page loads again
+    service->liveSession().closeRecorder();  // raises the counter: the page loads again
     settlePage();
     ASSERT_EQ(page->recordings().size(), 1u);
     EXPECT_EQ(page->recordings()[0].url, *writing);
@@ -246,7 +246,7 @@ TEST_F(SessionPageOverTheService, ContinueTakesTheSessionIntoTheInterpreter) {
 TEST_F(SessionPageOverTheService, RenameAndDeleteGoThroughTheService) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
-    ASSERT_TRUE(service->flushSession());
+    ASSERT_TRUE(service->liveSession().flush());
     const auto id = service->record()->id;
     open(id);
     page->rename("Новое имя");
