@@ -15,6 +15,7 @@
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
+#include "Localization/ModelError.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Decimal.hpp"
@@ -94,6 +95,10 @@ InterpreterTranslation::Answer InterpreterTranslation::askLocal(const Turn& turn
             stop);
     } catch (const TimeoutError&) {
         answer.timedOut = true;
+    } catch (const ModelError& error) {
+        if (stop.stop_requested()) throw;
+        // A translation cut off again is told as the model road tells its own cut-off answers.
+        if (error.key() != "err.localCutOff") answer.failureText = error.what();
     } catch (const std::exception& error) {
         if (stop.stop_requested()) throw;
         answer.failureText = error.what();
@@ -283,8 +288,10 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
             shown_.setMessage(shown_.notice());
         }
     } else {
-        // The local model gave no text for it.
+        // The local model gave no text for it, asked twice: the phrase stays as it was heard.
         Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
+        const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
+        shown_.setMessage(nothing ? shown_.notice() : text("interp.modelFailed"));
     }
     if (!waits) lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);

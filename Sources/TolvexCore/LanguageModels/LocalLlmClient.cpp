@@ -445,9 +445,10 @@ std::string LocalLlmClient::chatTurn(const std::string& phrase, const std::strin
                                      const std::vector<InterpreterTurn>& kept, std::stop_token stop) {
     const auto answer =
         completeChecked(system, phrase, kept, phraseLimit(phrase), 0.0, RequestPriority::user, false, false, stop);
-    // A cut-off answer without context may be stuck in one wording: the retry samples and penalises repeats.
+    // A cut-off or empty answer without context may be stuck in one wording: the retry samples and penalises
+    // repeats.
     std::optional<std::pair<double, bool>> retry;
-    if (answer.truncated)
+    if (answer.truncated || answer.text.empty())
         retry = kept.empty() ? std::pair(0.2, true) : std::pair(0.0, false);
     else if (!kept.empty() && LocalPrompts::echoesContext(answer.text, translations(kept)))
         retry = std::pair(0.0, false);
@@ -455,7 +456,9 @@ std::string LocalLlmClient::chatTurn(const std::string& phrase, const std::strin
     if (retry) {
         const auto again = completeChecked(system, phrase, {}, retryTokens, retry->first, RequestPriority::user, false,
                                            retry->second, stop);
-        if (!again.text.empty()) draft = again.text;
+        // A cut-off translation would be spoken as if it were the whole sentence: none is better.
+        if (again.truncated || (answer.truncated && again.text.empty())) throw ModelError::keyed("err.localCutOff");
+        if (!again.text.empty() || answer.truncated) draft = again.text;
     }
     return draft.empty() ? draft : edited(phrase, draft, target, stop);
 }
@@ -467,9 +470,10 @@ std::string LocalLlmClient::plainTurn(const std::string& phrase, const std::stri
         return completeChecked(std::nullopt, prompt, {}, retryTokens, std::nullopt, RequestPriority::user, false, false,
                                stop);
     };
-    const auto answer = askPlain(LocalPrompts::interpret(phrase, target, background, prompts_));
+    auto answer = askPlain(LocalPrompts::interpret(phrase, target, background, prompts_));
     if (!background.empty() && LocalPrompts::echoesContext(answer.text, background))
-        return askPlain(LocalPrompts::translate(phrase, target, prompts_)).text;
+        answer = askPlain(LocalPrompts::translate(phrase, target, prompts_));
+    if (answer.truncated) throw ModelError::keyed("err.localCutOff");
     return answer.text;
 }
 

@@ -74,9 +74,10 @@ public:
 
     // The translation of one recognised phrase into `target`, with the last three `context` turns (oldest first)
     // as background. Instruct models continue their own earlier translation when the phrase goes on with the
-    // previous sentence, else answer it in a chat turn, retried once when cut off or echoing the context; the draft
-    // then passes an edit that is kept only when takesEdit() accepts it. Failures of the continued turn and of the
-    // edit are dropped; the others end the call. The empty text is a valid result.
+    // previous sentence, else answer it in a chat turn, retried once when cut off, empty or echoing the context;
+    // the draft then passes an edit that is kept only when takesEdit() accepts it. Failures of the continued turn
+    // and of the edit are dropped; the others end the call. Never gives a cut-off translation: one cut off twice,
+    // or cut off and then empty, throws "err.localCutOff". The empty text is a valid result.
     std::string interpretPhrase(const std::string& phrase, const std::string& target,
                                 const std::vector<InterpreterTurn>& context, std::stop_token stop = {});
 

@@ -282,6 +282,32 @@ TEST_F(InterpreterTranslation, ALocalFailureKeepsThePhraseForTheNextTurn) {
     EXPECT_EQ(translations(), std::vector<std::string>{"Снова."});
 }
 
+TEST_F(InterpreterTranslation, ALocalTranslationCutOffIsToldAsTheModelRoadTellsItAndThePhraseWaits) {
+    useLocalModel();
+    startRun();
+    answers({{std::nullopt, {}, false, true}, {"Мы поедем завтра в девять."}});
+    say("We leave tomorrow at nine.");
+    EXPECT_EQ(service->message(), text("interp.modelFailed"));
+    EXPECT_TRUE(service->sentences().empty());
+    EXPECT_EQ(service->translation().localPending(), "We leave tomorrow at nine.");
+    elapse(3s);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(translations(), std::vector<std::string>{"Мы поедем завтра в девять."});
+}
+
+TEST_F(InterpreterTranslation, ALocalAnswerWithoutTextKeepsThePhraseAsHeardAndSaysSo) {
+    useLocalModel();
+    startRun();
+    answers({{""}});
+    say("We came home very late.");
+    ASSERT_EQ(service->sentences().size(), 1u);
+    EXPECT_EQ(service->sentences().front().source, "We came home very late.");
+    EXPECT_EQ(service->sentences().front().lost, PhraseLoss::untranslated);
+    EXPECT_EQ(service->message(), text("interp.modelFailed"));
+    elapse(10s);
+    EXPECT_EQ(asked().size(), 1u);  // the client asked twice already
+}
+
 TEST_F(InterpreterTranslation, AClosingTurnWithoutReplyIsAskedAgainThreeTimes3SecondsApart) {
     startRun();
     answers({{replyOf({{"We were talking", "Мы говорили", false}})}});

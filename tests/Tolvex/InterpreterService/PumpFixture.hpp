@@ -21,6 +21,7 @@ struct ModelReply {
     std::optional<std::string> text;
     Clock::Duration delay{};
     bool fails = false;
+    bool cutOff = false;  // the local model's translation was cut off again
 };
 
 // One request the stand-in model got.
@@ -75,6 +76,7 @@ protected:
                 time.sleepFor(reply.delay, stop);
             }
             if (reply.fails) throw ModelError("the model broke down");
+            if (reply.cutOff) throw ModelError::keyed("err.localCutOff");
             return reply.text;
         };
     }

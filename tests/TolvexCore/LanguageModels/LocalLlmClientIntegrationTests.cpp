@@ -705,10 +705,47 @@ TEST_F(LocalLlmClientTest, AnEchoOfTheContextIsRetriedAndAnEmptyRetryKeepsTheFir
               LocalPrompts::interpretEditUser("We talked.", "Nous avons parlé du projet."));
 }
 
-TEST_F(LocalLlmClientTest, AnEmptyChatAnswerIsTheResultWithoutAnEdit) {
-    fake.chat().enqueue({Answer::text({})});
+TEST_F(LocalLlmClientTest, AnEmptyChatAnswerIsAskedOnceMoreAndAnEmptyRetryIsTheResultWithoutAnEdit) {
+    fake.chat().enqueue({Answer::text({}), Answer::text({})});
     EXPECT_EQ(client.interpretPhrase("Hmm.", "fr", fiveTurns), "");
-    EXPECT_EQ(chatBodies().size(), 1u);
+    auto bodies = chatBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[1]["messages"].size(), 2u);  // the retry goes without history
+
+    fake.chat().enqueue(
+        {Answer::text({}), Answer::text({"Nous sommes partis."}), Answer::text({"Nous sommes partis."})});
+    EXPECT_EQ(client.interpretPhrase("We left.", "fr", {}), "Nous sommes partis.");
+    bodies = chatBodies();
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[3]["temperature"], 0.2);  // without context the retry samples and penalises repeats
+    EXPECT_TRUE(bodies[3].contains("repeat_penalty"));
+    EXPECT_EQ(bodies[4]["messages"][1]["content"], LocalPrompts::interpretEditUser("We left.", "Nous sommes partis."));
+}
+
+TEST_F(LocalLlmClientTest, ATranslationCutOffTwiceIsNoTranslation) {
+    const struct {
+        const char* name;
+        std::vector<InterpreterTurn> context;
+        Answer first, retry;
+    } cases[] = {
+        {"cut off, then cut off",
+         {},
+         Answer::text({"Wir fahren"}, "length"),
+         Answer::text({"Wir fahren morgen"}, "length")},
+        {"cut off, then empty", {}, Answer::text({"Wir fahren morgen"}, "length"), Answer::text({})},
+        {"with context: cut off, then empty", {fiveTurns[0]}, Answer::text({"Wir fahren"}, "length"), Answer::text({})},
+        {"empty, then cut off", {}, Answer::text({}), Answer::text({"Wir fahren"}, "length")},
+        {"an echo, then cut off", fiveTurns, Answer::text({"Nous avons parlé du projet."}),
+         Answer::text({"Wir fahren"}, "length")},
+    };
+    for (const auto& c : cases) {
+        fake.chat().enqueue({c.first, c.retry});
+        const auto before = chatBodies().size();
+        EXPECT_EQ(keyOf(failureOf([&] { client.interpretPhrase("We leave tomorrow at nine.", "de", c.context); })),
+                  "err.localCutOff")
+            << c.name;
+        EXPECT_EQ(chatBodies().size(), before + 2) << c.name;  // no edit of a cut-off draft
+    }
 }
 
 TEST_F(LocalLlmClientTest, TheDraftStaysWhenTheEditFailsOrIsRefused) {
@@ -746,9 +783,9 @@ TEST_F(LocalLlmClientTest, APlainModelGetsTheBackgroundPromptAndOneRetryForAnEch
               {"repeat_penalty", 1.05}}));
     EXPECT_EQ(bodies[1]["messages"][0]["content"], LocalPrompts::translate("and then", "fr", localPrompts));
 
-    // A cut-off plain answer is given as it is; there is no edit.
+    // A cut-off plain answer is no translation; there is no edit.
     fake.chat().enqueue({Answer::text({"et puis"}, "length")});
-    EXPECT_EQ(client.interpretPhrase("and then", "fr", context), "et puis");
+    EXPECT_EQ(keyOf(failureOf([&] { client.interpretPhrase("and then", "fr", context); })), "err.localCutOff");
     EXPECT_EQ(chatBodies().size(), 3u);
     EXPECT_TRUE(fake.requests("/apply-template").empty());
 }
