@@ -7,7 +7,7 @@ namespace tolvex::wordDiff {
 
 namespace {
 
-constexpr std::int64_t maxWork = 16 * maxCells;
+constexpr std::int64_t maxWork = 8 * maxCells;
 // Cuts nest about twice the logarithm of the edits deep; this many only on made-up texts.
 constexpr int maxDepth = 64;
 
@@ -55,15 +55,12 @@ bool WordDiffAligner::alignInner(const Span& span, int depth) {
         alignByTable(a_, b_, span, *steps_);
         return true;
     }
-    return depth < maxDepth && (alignAroundAnchors(span, depth) || alignAroundMiddle(span, depth));
-}
-
-bool WordDiffAligner::alignAroundAnchors(const Span& span, int depth) {
-    if (!spend(static_cast<std::int64_t>(span.m() + span.n()))) return false;
-    const std::vector<Point> found = anchors(span);
-    if (found.empty()) return false;
+    if (depth >= maxDepth || !spend(static_cast<std::int64_t>(span.m() + span.n()))) return false;
+    const Anchors found = anchors(span);
+    if (!found.sharesAny) return false;
+    if (found.chain.empty()) return alignAroundMiddle(span, depth);
     Point from{span.aBegin, span.bBegin};
-    for (const auto& [i, j] : found) {
+    for (const auto& [i, j] : found.chain) {
         alignPart({from.first, i, from.second, j}, depth + 1);
         steps_->add(DiffOp::Kind::same, 1);
         from = {i + 1, j + 1};
@@ -75,25 +72,29 @@ bool WordDiffAligner::alignAroundAnchors(const Span& span, int depth) {
 bool WordDiffAligner::alignAroundMiddle(const Span& span, int depth) {
     const std::optional<Point> cut = middle(span);
     if (!cut) return false;
+    // A cut at either end would not make the span smaller.
+    if (cut->first > span.m() || cut->second > span.n() || *cut == Point{0, 0} || *cut == Point{span.m(), span.n()})
+        return false;
     const std::size_t i = span.aBegin + cut->first;
     const std::size_t j = span.bBegin + cut->second;
-    // A cut at either end would not make the span smaller.
-    if ((i == span.aBegin && j == span.bBegin) || (i == span.aEnd && j == span.bEnd)) return false;
     alignPart({span.aBegin, i, span.bBegin, j}, depth + 1);
     alignPart({i, span.aEnd, j, span.bEnd}, depth + 1);
     return true;
 }
 
 // The tokens that occur once in each side, paired, as the longest chain that is in order in both.
-std::vector<WordDiffAligner::Point> WordDiffAligner::anchors(const Span& span) {
+WordDiffAligner::Anchors WordDiffAligner::anchors(const Span& span) {
     for (std::size_t i = span.aBegin; i < span.aEnd; ++i) ++inA_[a_[i]];
     for (std::size_t j = span.bBegin; j < span.bEnd; ++j) {
         ++inB_[b_[j]];
         whereB_[b_[j]] = j;
     }
+    Anchors found;
     std::vector<Point> once;
-    for (std::size_t i = span.aBegin; i < span.aEnd; ++i)
+    for (std::size_t i = span.aBegin; i < span.aEnd; ++i) {
+        found.sharesAny = found.sharesAny || inB_[a_[i]] > 0;
         if (inA_[a_[i]] == 1 && inB_[a_[i]] == 1) once.emplace_back(i, whereB_[a_[i]]);
+    }
     for (std::size_t i = span.aBegin; i < span.aEnd; ++i) inA_[a_[i]] = 0;
     for (std::size_t j = span.bBegin; j < span.bEnd; ++j) inB_[b_[j]] = 0;
 
@@ -109,11 +110,10 @@ std::vector<WordDiffAligner::Point> WordDiffAligner::anchors(const Span& span) {
         else
             *place = k;
     }
-    std::vector<Point> chain;
     for (std::ptrdiff_t k = ends.empty() ? -1 : static_cast<std::ptrdiff_t>(ends.back()); k >= 0; k = previous[k])
-        chain.push_back(once[k]);
-    std::reverse(chain.begin(), chain.end());
-    return chain;
+        found.chain.push_back(once[k]);
+    std::reverse(found.chain.begin(), found.chain.end());
+    return found;
 }
 
 // A point on a shortest edit path, relative to the span's start: the furthest paths from both corners, one more
@@ -126,6 +126,7 @@ std::optional<WordDiffAligner::Point> WordDiffAligner::middle(const Span& span) 
     const auto inA = [&](Index x) { return a_[span.aBegin + static_cast<std::size_t>(x)]; };
     const auto inB = [&](Index y) { return b_[span.bBegin + static_cast<std::size_t>(y)]; };
     const Index maxD = (n1 + n2 + 1) / 2;
+    if (!spend(n1 + n2)) return std::nullopt;
     const Index offset = maxD;
     const Index length = 2 * maxD + 2;
     // By diagonal (x - y, or its mirror from the far corner): the furthest x reached, -1 where none.

@@ -10,12 +10,13 @@
 namespace tolvex::wordDiff {
 
 // Aligns texts too long for one table. A span first loses its common ends; what is left goes to one table when
-// it fits, is otherwise cut at the tokens that occur exactly once in each side (the longest run of them in the
-// same order), and otherwise at the middle of a shortest edit path (found in linear space). The parts are aligned
-// the same way. All of it shares one budget of work (cells, diagonals and compared tokens, 16 tables' worth, about
-// a tenth of a second); a span that the budget or the depth of cuts leaves over is deleted and inserted whole. So
-// memory is linear in the tokens (or one table) and the time is at most the budget plus a pass over the tokens for
-// each level of cuts.
+// it fits, is otherwise cut at the tokens that occur exactly once on each side (the longest chain of them in the
+// same order on both), and failing those at the middle of a shortest edit path (found in linear space); the parts
+// are aligned the same way. A span whose sides share no token is deleted and inserted whole. All of it draws on one
+// budget of work (cells, diagonals, tokens compared or counted: eight tables' worth), and a span that the budget or
+// the depth of cuts leaves over is deleted and inserted whole too. So memory is linear in the tokens (or one table)
+// and the time at most the budget plus a pass over the tokens for each level of cuts: tens of milliseconds, the
+// worst being texts that share only white space and marks.
 class WordDiffAligner {
 public:
     // `idCount` is one more than the largest id in either side.
@@ -26,11 +27,15 @@ public:
 private:
     using Point = std::pair<std::size_t, std::size_t>;
 
+    struct Anchors {
+        std::vector<Point> chain;
+        bool sharesAny = false;  // whether any token is on both sides
+    };
+
     void alignPart(Span span, int depth);
     bool alignInner(const Span& span, int depth);
-    bool alignAroundAnchors(const Span& span, int depth);
     bool alignAroundMiddle(const Span& span, int depth);
-    std::vector<Point> anchors(const Span& span);
+    Anchors anchors(const Span& span);
     std::optional<Point> middle(const Span& span);
     bool spend(std::int64_t work);
 

@@ -407,5 +407,31 @@ TEST(WordDiff, InvariantsHoldOverRandomPairs) {
     }
 }
 
+TEST(WordDiff, InvariantsHoldOverLongRandomPairs) {
+    // Beyond one table: a few pieces, so that few tokens occur once, and edits of every kind at random places.
+    const std::vector<std::string> pieces{"a", "b", "слово", " ", "  ", "\n", ",", "日本", "😀", "e\u0301", "é", "x1"};
+    std::mt19937 random(31);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> original(1'500 + random() % 3'000);
+        for (auto& piece : original) piece = pieces[random() % pieces.size()];
+        std::vector<std::string> corrected = original;
+        for (std::size_t edit = 0, edits = random() % 400; edit < edits; ++edit) {
+            const std::size_t at = random() % corrected.size();
+            const std::string piece = pieces[random() % pieces.size()];
+            if (const auto kind = random() % 3; kind == 0)
+                corrected[at] = piece;
+            else if (kind == 1)
+                corrected.erase(corrected.begin() + static_cast<std::ptrdiff_t>(at));
+            else
+                corrected.insert(corrected.begin() + static_cast<std::ptrdiff_t>(at), piece);
+        }
+        std::string before, after;
+        for (const auto& piece : original) before += piece;
+        for (const auto& piece : corrected) after += piece;
+        SCOPED_TRACE("round " + std::to_string(round));
+        expectInvariants(before, after, diffTokens(before, after));
+    }
+}
+
 }  // namespace
 }  // namespace tolvex
