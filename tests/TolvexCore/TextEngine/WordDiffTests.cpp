@@ -77,9 +77,10 @@ void expectInvariants(const std::string& original, const std::string& corrected,
 // Texts made from a few words of one script, the same on every platform (the generator's raw numbers only).
 struct Script {
     std::vector<std::string> words;
-    std::string space;     // between words
-    std::string end;       // after a sentence
-    std::string misspelt;  // added to a word to misspell it
+    std::string space;          // between words
+    std::string end;            // after a sentence
+    std::string misspelt;       // added to a word to misspell it
+    std::string between = " ";  // between sentences of a paragraph
 };
 
 const Script latin{
@@ -96,18 +97,19 @@ const Script cyrillic{
     ".",
     "ы"};
 const Script cjk{
-    {"我们", "火车", "下雨", "车站", "朋友", "早上", "咖啡", "桌子", "花园", "冬天", "河"}, "，", "。", "的"};
+    {"我们", "火车", "下雨", "车站", "朋友", "早上", "咖啡", "桌子", "花园", "冬天", "河"}, "，", "。", "的", ""};
 const Script emoji{
     {"ok", "😀", "👍🏽", "🇺🇦", "👨‍👩‍👧", "🎉", "да", "日本", "go", "❤️"}, " ", "!", "\u0301"};
 const Script pair{{"a", "b"}, " ", ".", "x"};
 
-// A text of about `bytes` and its correction, with an edit every `period` words when `period` is not 0: a
-// misspelt word, a word dropped or added, a changed sentence mark. With `numbered`, every sentence starts with its
-// number, so that the text has words that occur once.
 struct Pair {
     std::string original, corrected;
     std::vector<std::pair<std::string, std::string>> misspellings;  // (original word, corrected word), in order
 };
+
+// A text of about `bytes` and its correction, with an edit every `period` words when `period` is not 0: a
+// misspelt word, a word dropped or added, a changed sentence mark (only misspellings with `misspellOnly`). With
+// `numbered`, every sentence starts with its number, so that the text has words that occur once.
 
 Pair generated(const Script& script, std::size_t bytes, unsigned seed, int period, bool numbered = false,
                bool misspellOnly = false) {
@@ -116,7 +118,7 @@ Pair generated(const Script& script, std::size_t bytes, unsigned seed, int perio
     Pair made;
     int word = 0;
     for (int sentence = 0; made.original.size() < bytes; ++sentence) {
-        const std::string gap = sentence == 0 ? "" : sentence % 6 == 0 ? "\n\n" : script.space == "，" ? "" : " ";
+        const std::string gap = sentence == 0 ? "" : sentence % 6 == 0 ? "\n\n" : script.between;
         made.original += gap;
         made.corrected += gap;
         const std::size_t length = 6 + below(9);
