@@ -4,39 +4,54 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "Text/Normalization.hpp"
 #include "Text/Regex.hpp"
+#include "TextEngine/WordDiffAligner.hpp"
+#include "TextEngine/WordDiffTable.hpp"
 
 namespace tolvex {
 
 namespace {
 
-// Past this many cells (middle tokens of the original times those of the correction) the table would be too large;
-// the middle is then reported as one deletion and one insertion.
-constexpr std::int64_t maxCells = 2'000'000;
+using wordDiff::DiffSteps;
+using wordDiff::Span;
+using wordDiff::TokenIds;
 
 const text::Regex& diffTokenRegex() {
     static const text::Regex pattern(R"([\p{L}\p{M}\p{N}'’-]+|\s+|\X)");
     return pattern;
 }
 
-struct Token {
-    std::string text;
-    std::string key;  // the composed form, so canonically equivalent tokens compare equal
+// The tokens of both texts, numbered by their composed form, so canonically equivalent tokens compare equal.
+class Tokens {
+public:
+    Tokens(std::string_view original, std::string_view corrected)
+        : original_(read(original, originalIds_)), corrected_(read(corrected, correctedIds_)) {}
 
-    bool operator==(const Token& other) const { return key == other.key; }
-};
+    const std::vector<std::string>& original() const { return original_; }
+    const std::vector<std::string>& corrected() const { return corrected_; }
+    const TokenIds& originalIds() const { return originalIds_; }
+    const TokenIds& correctedIds() const { return correctedIds_; }
+    std::int32_t idCount() const { return static_cast<std::int32_t>(ids_.size()); }
 
-std::vector<Token> tokens(std::string_view text) {
-    std::vector<Token> found;
-    for (const auto& match : diffTokenRegex().allMatches(text)) {
-        std::string token = match.text();
-        std::string key = text::composed(token);
-        found.push_back({std::move(token), std::move(key)});
+private:
+    std::vector<std::string> read(std::string_view text, TokenIds& ids) {
+        std::vector<std::string> found;
+        for (const auto& match : diffTokenRegex().allMatches(text)) {
+            found.push_back(match.text());
+            ids.push_back(ids_.try_emplace(text::composed(found.back()), idCount()).first->second);
+        }
+        return found;
     }
-    return found;
-}
+
+    std::unordered_map<std::string, std::int32_t> ids_;
+    TokenIds originalIds_;
+    TokenIds correctedIds_;
+    std::vector<std::string> original_;
+    std::vector<std::string> corrected_;
+};
 
 // The last diff, for views that draw the same pair again.
 class DiffCache {
@@ -66,80 +81,46 @@ DiffCache& diffCache() {
     return cache;
 }
 
-// Appends a token, growing the last run when it has the same kind.
-void emit(std::vector<DiffOp>& ops, DiffOp::Kind kind, const std::string& text) {
-    if (!ops.empty() && ops.back().kind == kind)
-        ops.back().text += text;
-    else
-        ops.push_back({kind, text});
-}
-
-void emitAll(std::vector<DiffOp>& ops, DiffOp::Kind kind, const std::vector<Token>& from, std::size_t begin,
-             std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) emit(ops, kind, from[k].text);
-}
-
-// Aligns the middles a[aBegin, aEnd) and b[bBegin, bEnd) by their longest common subsequence; on a tie the
-// deletion goes first, so a replaced word comes out as its deletion followed by its insertion.
-void alignMiddles(std::vector<DiffOp>& ops, const std::vector<Token>& a, std::size_t aBegin, std::size_t aEnd,
-                  const std::vector<Token>& b, std::size_t bBegin, std::size_t bEnd) {
-    const std::size_t m = aEnd - aBegin;
-    const std::size_t n = bEnd - bBegin;
-    const std::size_t width = n + 1;
-    std::vector<std::int32_t> table((m + 1) * width, 0);
-    const auto cell = [&](std::size_t i, std::size_t j) -> std::int32_t& { return table[i * width + j]; };
-    for (std::size_t i = m; i-- > 0;)
-        for (std::size_t j = n; j-- > 0;)
-            cell(i, j) =
-                a[aBegin + i] == b[bBegin + j] ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < m) {
-        if (j == n) {
-            emitAll(ops, DiffOp::Kind::del, a, aBegin + i, aEnd);
-            return;
-        }
-        if (a[aBegin + i] == b[bBegin + j]) {
-            emit(ops, DiffOp::Kind::same, a[aBegin + i].text);
-            ++i;
-            ++j;
-        } else if (cell(i + 1, j) >= cell(i, j + 1)) {
-            emit(ops, DiffOp::Kind::del, a[aBegin + i++].text);
-        } else {
-            emit(ops, DiffOp::Kind::ins, b[bBegin + j++].text);
-        }
-    }
-    emitAll(ops, DiffOp::Kind::ins, b, bBegin + j, bEnd);
-}
-
-std::int64_t product(std::size_t m, std::size_t n) {
-    return static_cast<std::int64_t>(m) * static_cast<std::int64_t>(n);
-}
-
-std::vector<DiffOp> diff(const std::vector<Token>& a, const std::vector<Token>& b) {
+// The steps over the whole of both token lists. The middle between the common start and end goes to one table when
+// it fits; the common end is trimmed only when the table over the untrimmed middle would not fit.
+DiffSteps steps(const TokenIds& a, const TokenIds& b, std::int32_t idCount) {
     std::size_t prefix = 0;
     while (prefix < std::min(a.size(), b.size()) && a[prefix] == b[prefix]) ++prefix;
-
-    // The common suffix is trimmed only when the table over the untrimmed middles would be too large.
-    std::size_t endA = a.size();
-    std::size_t endB = b.size();
-    if (product(endA - prefix, endB - prefix) > maxCells && prefix < endA && prefix < endB)
-        while (endA > prefix && endB > prefix && a[endA - 1] == b[endB - 1]) {
-            --endA;
-            --endB;
+    Span middle{prefix, a.size(), prefix, b.size()};
+    if (middle.cells() > wordDiff::maxCells)
+        while (middle.m() > 0 && middle.n() > 0 && a[middle.aEnd - 1] == b[middle.bEnd - 1]) {
+            --middle.aEnd;
+            --middle.bEnd;
         }
 
-    std::vector<DiffOp> ops;
-    emitAll(ops, DiffOp::Kind::same, a, 0, prefix);
-    const std::size_t m = endA - prefix;
-    const std::size_t n = endB - prefix;
-    if (m > 0 && n > 0 && product(m, n) <= maxCells) {
-        alignMiddles(ops, a, prefix, endA, b, prefix, endB);
+    DiffSteps found;
+    found.add(DiffOp::Kind::same, prefix);
+    if (middle.m() == 0 || middle.n() == 0) {
+        found.add(DiffOp::Kind::del, middle.m());
+        found.add(DiffOp::Kind::ins, middle.n());
+    } else if (middle.cells() <= wordDiff::maxCells) {
+        wordDiff::alignByTable(a, b, middle, found);
     } else {
-        emitAll(ops, DiffOp::Kind::del, a, prefix, endA);
-        emitAll(ops, DiffOp::Kind::ins, b, prefix, endB);
+        wordDiff::WordDiffAligner(a, b, idCount).align(middle, found);
     }
-    emitAll(ops, DiffOp::Kind::same, a, endA, a.size());
+    found.add(DiffOp::Kind::same, a.size() - middle.aEnd);
+    return found;
+}
+
+std::vector<DiffOp> diff(const Tokens& tokens) {
+    std::vector<DiffOp> ops;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const DiffSteps found = steps(tokens.originalIds(), tokens.correctedIds(), tokens.idCount());
+    for (const auto& [kind, count] : found.list()) {
+        const bool fromCorrection = kind == DiffOp::Kind::ins;
+        const auto& from = fromCorrection ? tokens.corrected() : tokens.original();
+        std::size_t& at = fromCorrection ? j : i;
+        DiffOp op{kind, {}};
+        for (const std::size_t end = at + count; at < end; ++at) op.text += from[at];
+        if (kind == DiffOp::Kind::same) j += count;
+        ops.push_back(std::move(op));
+    }
     return ops;
 }
 
@@ -147,7 +128,7 @@ std::vector<DiffOp> diff(const std::vector<Token>& a, const std::vector<Token>& 
 
 std::vector<DiffOp> diffTokens(std::string_view original, std::string_view corrected) {
     if (auto remembered = diffCache().get(original, corrected)) return std::move(*remembered);
-    auto ops = diff(tokens(original), tokens(corrected));
+    auto ops = diff(Tokens(original, corrected));
     diffCache().set(original, corrected, ops);
     return ops;
 }
