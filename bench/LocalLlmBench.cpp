@@ -1,8 +1,14 @@
 // How much our local language-model client adds to a chat request: chatCompletion() through the client's queue,
 // the server bracket and the shared HTTP session, against the same running llama-server called directly with one
-// plain libcurl request carrying the same body. Prints the medians and their ratio.
+// plain libcurl request carrying the same body. Prints the medians and their ratio, and the median of the check that
+// the server manager makes before every request: that its process still runs, none of its family is stopped, and
+// the family alone listens on its port (read from the kernel's tables, so it grows with llama-server's threads).
 //
-//   bench_local_llm [requests] [model.gguf]
+//   bench_local_llm [requests] [model.gguf] [threads]
+//
+// `threads` caps llama-server's generation threads (by default it starts as the app starts it, one for each core):
+// on a machine busy with other work, a thread for each core spins against the others' load and makes every request
+// slow and erratic, for both ways alike.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -11,8 +17,10 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.hpp"
@@ -20,6 +28,7 @@
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
+#include "Processes/Subprocess.hpp"
 
 namespace {
 
@@ -66,6 +75,15 @@ void postDirectly(int port, const std::string& key, const std::string& body) {
     if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
 }
 
+// The app's launch of llama-server, with at most `threads` generation threads when given.
+LocalLlmServer::Launcher launcher(std::optional<std::string> threads) {
+    return [threads](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+        auto all = arguments;
+        if (threads) all.insert(all.end(), {"--threads", *threads});
+        return Subprocess::disclaimed(program, all);
+    };
+}
+
 LocalLlmModel benchModel(const std::filesystem::path& file) {
     LocalLlmModel model;
     model.id = "bench";
@@ -81,13 +99,15 @@ int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::filesystem::path file =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::path(TOLVEX_BENCH_MODELS_DIR) / "tiny-random.gguf";
+    const auto threads =
+        argc > 3 ? std::optional<std::string>(std::to_string(std::max(1, std::atoi(argv[3])))) : std::nullopt;
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     try {
         const auto model = benchModel(file);
         const LocalLlmModelManager manager(LocalLlmCatalog({model}), file.parent_path(), HttpConfiguration{}, false);
         LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
-                              [](const LocalLlmModel&) { return EngineDevice::cpu; });
+                              [](const LocalLlmModel&) { return EngineDevice::cpu; }, {}, {}, launcher(threads));
         LocalLlmClient client([] { return ModelSettings(); }, Prompts(), manager, server);
         const int port = server.ensureRunning(model, file);  // starts llama-server and loads the model
         const auto body = chatBody();
@@ -99,6 +119,11 @@ int main(int argc, char** argv) {
         ask();
         postDirectly(port, server.apiKey(), body);
         const auto turns = timeInTurns(requests, pauseBefore, ask, [&] { postDirectly(port, server.apiKey(), body); });
+        std::vector<double> checks;
+        for (int round = 0; round < requests; ++round) {
+            std::this_thread::sleep_for(pauseBefore);
+            checks.push_back(bench::milliseconds([&] { server.ensureRunning(model, file); }));
+        }
         const double ours = median(turns.ours);
         const double direct = median(turns.direct);
         std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests,
@@ -106,6 +131,7 @@ int main(int argc, char** argv) {
         std::printf("  our client:          median %.2f ms\n", ours);
         std::printf("  direct HTTP request: median %.2f ms\n", direct);
         std::printf("  ratio: %.3f\n", ours / direct);
+        std::printf("  the server's port check before each request: median %.2f ms\n", median(checks));
         server.stop();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_local_llm: %s\n", error.what());

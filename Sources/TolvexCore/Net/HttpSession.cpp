@@ -122,7 +122,8 @@ std::optional<HttpRequest> redirectedRequest(const HttpRequest& request, int sta
 }
 
 // One request in flight. The easy handle and `assembling` belong to the session's thread; the rest is shared
-// with the reader under `mutex`.
+// with the reader under `mutex`. A whole body's reader waits for the end alone: only a stream's reader is woken
+// for the head and each chunk.
 struct HttpSession::Transfer {
     CURL* easy = curl_easy_init();
     curl_slist* headerList = nullptr;
@@ -186,7 +187,7 @@ struct HttpSession::Transfer {
             if (!isInterim(head)) {
                 std::lock_guard lock(transfer.mutex);
                 transfer.publishHead();
-                transfer.changed.notify_all();
+                if (transfer.streaming) transfer.changed.notify_all();
             }
         } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
             head.headers.emplace_back(trimmedSpaces(line.substr(0, colon)), trimmedSpaces(line.substr(colon + 1)));
@@ -210,7 +211,7 @@ struct HttpSession::Transfer {
             transfer.publishHead();
             transfer.body.append(data, size * count);
         }
-        transfer.changed.notify_all();
+        if (transfer.streaming) transfer.changed.notify_all();
         return size * count;
     }
 
