@@ -148,7 +148,7 @@ private:
             "phrase  to-recogniser recogniser to-translator translator to-voice voice synthesis hand-over "
             "overhead (ms)\n");
         int number = 0;
-        for (const auto& [id, end] : service->sentenceHeardAt()) {
+        for (const auto& [id, end] : service->lagWatch().heardAt()) {
             ++number;
             const auto stages = stagesOf(end);
             if (!stages) {

@@ -135,26 +135,28 @@ std::string InterpreterRecognition::text(std::string_view key, const TextParams&
 
 // --- One phrase ---
 
+// What a phrase is recognised under, read in one main-queue job when its recognition begins.
+struct InterpreterRecognition::Talk {
+    ModelFeature feature = ModelFeature::interpreter;
+    std::string sourceLang;
+    std::optional<std::string> language;
+    bool latency = false;
+    bool localProvider = false;
+};
+
 std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
                                               std::stop_token stop) {
-    const ModelFeature feature = run_.onMainOrCancel(stop, [this]() { return this->feature(); });
-    const ModelFeatures::Scope tagged(feature);
-    std::string text = recognizeAsCounted(recognizer, samples, stop);
-    if (recognizer.isCloud()) return text;
-    const bool local = run_.onMainOrCancel(stop, [this]() { return provider() == "local"; });
-    return local ? withMarks(std::move(text), recognizer, samples, stop) : text;
+    const Talk talk = run_.onMainOrCancel(stop, [this]() {
+        return Talk{feature(), shown_.sourceLang(), shown_.language(), shown_.debugLatency(), provider() == "local"};
+    });
+    const ModelFeatures::Scope tagged(talk.feature);
+    std::string text = recognizeAsCounted(recognizer, samples, talk, stop);
+    if (recognizer.isCloud() || !talk.localProvider) return text;
+    return withMarks(std::move(text), recognizer, samples, stop);
 }
 
 std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
-                                                       std::stop_token stop) {
-    struct Talk {
-        std::string sourceLang;
-        std::optional<std::string> language;
-        bool latency = false;
-    };
-    const Talk talk = run_.onMainOrCancel(stop, [this]() {
-        return Talk{shown_.sourceLang(), shown_.language(), shown_.debugLatency()};
-    });
+                                                       const Talk& talk, std::stop_token stop) {
     const WhisperOptions options = phraseOptions(talk.language.value_or(talk.sourceLang));
     if (talk.sourceLang != "auto") return recognizer.transcribe(samples, options, callTimeout(), stop);
 
@@ -275,17 +277,22 @@ void InterpreterRecognition::accept(const std::string& language, std::stop_token
 // --- The pump ---
 
 void InterpreterRecognition::pump(std::stop_token stop) {
-    using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
-    const auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
+    // The job that marks the pump busy also takes its first phrase: every job costs a turn of the main thread.
+    struct Begun {
+        std::shared_ptr<SpeechRecognizer> recognizer;
+        std::int64_t session = 0;
+        std::optional<Phrase> first;
+    };
+    auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
         if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
         shown_.setAsrBusy(true);
         shown_.setWorking(true);
-        return Begun(shown_.server(), shown_.session());
+        return Begun{shown_.server(), shown_.session(), intake_.take()};
     });
     if (!begun) return;
-    const std::shared_ptr<SpeechRecognizer> recognizer = begun->first;
-    const std::int64_t session = begun->second;
-    while (const auto phrase = take(session, stop)) {
+    const std::shared_ptr<SpeechRecognizer> recognizer = begun->recognizer;
+    const std::int64_t session = begun->session;
+    for (auto phrase = std::move(begun->first); phrase; phrase = take(session, stop)) {
         Next next = Next::goOn;
         try {
             next = accepted(*phrase, recognizeOne(*recognizer, phrase->samples, stop), session, stop);

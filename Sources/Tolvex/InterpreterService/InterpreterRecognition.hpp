@@ -74,8 +74,9 @@ public:
 private:
     using Phrase = InterpreterIntake::Phrase;
     enum class Next { goOn, end };
+    struct Talk;
 
-    std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+    std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples, const Talk& talk,
                                    std::stop_token stop);
     std::optional<std::string> russianHeardAsBulgarian(const std::string& text, SpeechRecognizer& recognizer,
                                                        const std::vector<float>& samples, std::stop_token stop);
