@@ -72,9 +72,8 @@ void logDropped(std::size_t samples, std::string why) {
 InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
                                                InterpreterIntake& intake, InterpreterTranslation& translation)
     : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {
-    recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
-        return recognize(recognizer, samples, stop);
-    };
+    recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, const Talk& talk,
+                          std::stop_token stop) { return recognize(recognizer, samples, talk, stop); };
 }
 
 std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
@@ -135,20 +134,17 @@ std::string InterpreterRecognition::text(std::string_view key, const TextParams&
 
 // --- One phrase ---
 
-// What a phrase is recognised under, read in one main-queue job when its recognition begins.
-struct InterpreterRecognition::Talk {
-    ModelFeature feature = ModelFeature::interpreter;
-    std::string sourceLang;
-    std::optional<std::string> language;
-    bool latency = false;
-    bool localProvider = false;
-};
+InterpreterRecognition::Talk InterpreterRecognition::currentTalk() const {
+    return Talk{feature(), shown_.sourceLang(), shown_.language(), shown_.debugLatency(), provider() == "local"};
+}
 
 std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
                                               std::stop_token stop) {
-    const Talk talk = run_.onMainOrCancel(stop, [this]() {
-        return Talk{feature(), shown_.sourceLang(), shown_.language(), shown_.debugLatency(), provider() == "local"};
-    });
+    return recognize(recognizer, samples, run_.onMainOrCancel(stop, [this]() { return currentTalk(); }), stop);
+}
+
+std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                              const Talk& talk, std::stop_token stop) {
     const ModelFeatures::Scope tagged(talk.feature);
     std::string text = recognizeAsCounted(recognizer, samples, talk, stop);
     if (recognizer.isCloud() || !talk.localProvider) return text;
@@ -281,26 +277,28 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     struct Begun {
         std::shared_ptr<SpeechRecognizer> recognizer;
         std::int64_t session = 0;
-        std::optional<Phrase> first;
+        std::optional<Taken> first;
     };
     auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
         if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
         shown_.setAsrBusy(true);
         shown_.setWorking(true);
-        return Begun{shown_.server(), shown_.session(), intake_.take()};
+        auto phrase = intake_.take();
+        return Begun{shown_.server(), shown_.session(), Taken{std::move(*phrase), currentTalk()}};
     });
     if (!begun) return;
     const std::shared_ptr<SpeechRecognizer> recognizer = begun->recognizer;
     const std::int64_t session = begun->session;
-    for (auto phrase = std::move(begun->first); phrase; phrase = take(session, stop)) {
-        Next next = Next::goOn;
+    for (auto next = std::move(begun->first); next; next = take(session, stop)) {
+        const Phrase& phrase = next->phrase;
+        Next after = Next::goOn;
         try {
-            next = accepted(*phrase, recognizeOne(*recognizer, phrase->samples, stop), session, stop);
+            after = accepted(phrase, recognizeOne(*recognizer, phrase.samples, next->talk, stop), session, stop);
         } catch (const std::exception& error) {
             if (stop.stop_requested()) throw;
-            next = failed(*phrase, error, *recognizer, session, stop);
+            after = failed(phrase, error, *recognizer, session, stop);
         }
-        if (next == Next::end) break;
+        if (after == Next::end) break;
     }
     // A pump of an earlier run leaves the flags to the run that replaced it.
     run_.onMainOrCancel(stop, [this, session]() {
@@ -311,10 +309,12 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     });
 }
 
-std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
-    return run_.onMainOrCancel(stop, [this, session]() -> std::optional<Phrase> {
+std::optional<InterpreterRecognition::Taken> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
+    return run_.onMainOrCancel(stop, [this, session]() -> std::optional<Taken> {
         if (shown_.session() != session) return std::nullopt;
-        return intake_.take();
+        auto phrase = intake_.take();
+        if (!phrase) return std::nullopt;
+        return Taken{std::move(*phrase), currentTalk()};
     });
 }
 
