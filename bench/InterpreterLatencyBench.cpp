@@ -4,7 +4,7 @@
 // scripted stand-in in this process, the cloud translator is FakeChatServer, the voice is the real voicegen_server
 // on the test voice model and plays through the real outsound. Each phrase is played once the translation of the one
 // before has been spoken, and a second after, so that nothing queues. Per phrase, in milliseconds from the moment
-// the segmenter closed it (E) to outsound's speaking event for its translation (S):
+// the segmenter closed it (E) to the voice's speaking mark for its translation (S), set as its samples go to outsound:
 //   to recogniser     until the recognition request arrives at the stand-in
 //   recogniser        the stand-in's handling (busy)
 //   to translator     from the recognition's answer until the chat request arrives
@@ -12,10 +12,12 @@
 //   to voice          from the chat answer until the voice is asked for the first piece
 //   voice             the voice's call less the server's own time (soloexec, pipes, encoding)
 //   synthesis         voicegen_server's "synth_ms" (busy)
-//   hand-over         from the voice's samples to outsound's speaking event
-//   overhead          (S - E) less the busy times, the goal being at most 200 ms
+//   hand-over         from the voice's samples until they are handed to outsound
+//   overhead          (S - E) less the busy times, the goal being at most 45 ms
 // Prints every phrase, the medians, each of our stages' share of the overhead before the hand-over, and the hand-over
-// apart. The stand-ins answer at once: what their answers spend in sockets and the forwarder counts as ours.
+// apart. The stand-ins answer at once: what their answers spend in sockets and the forwarder counts as ours. The
+// fixture serves its main queue every 5 ms, so each main-thread job on the way may wait up to 5 ms here, where the
+// app's event loop runs it at once.
 #include <QApplication>
 #include <QObject>
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ namespace {
 using namespace std::chrono_literals;
 using Wall = std::chrono::system_clock;
 
-constexpr double goalMs = 200;
+constexpr double goalMs = 45;
 int phrases = 10;
 
 double msBetween(Wall::time_point from, Wall::time_point to) {
@@ -148,7 +150,7 @@ private:
             "phrase  to-recogniser recogniser to-translator translator to-voice voice synthesis hand-over "
             "overhead (ms)\n");
         int number = 0;
-        for (const auto& [id, end] : service->sentenceHeardAt()) {
+        for (const auto& [id, end] : service->lagWatch().heardAt()) {
             ++number;
             const auto stages = stagesOf(end);
             if (!stages) {

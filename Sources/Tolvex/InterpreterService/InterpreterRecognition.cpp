@@ -72,9 +72,8 @@ void logDropped(std::size_t samples, std::string why) {
 InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
                                                InterpreterIntake& intake, InterpreterTranslation& translation)
     : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {
-    recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
-        return recognize(recognizer, samples, stop);
-    };
+    recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, const Talk& talk,
+                          std::stop_token stop) { return recognize(recognizer, samples, talk, stop); };
 }
 
 std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
@@ -135,26 +134,25 @@ std::string InterpreterRecognition::text(std::string_view key, const TextParams&
 
 // --- One phrase ---
 
+InterpreterRecognition::Talk InterpreterRecognition::currentTalk() const {
+    return Talk{feature(), shown_.sourceLang(), shown_.language(), shown_.debugLatency(), provider() == "local"};
+}
+
 std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
                                               std::stop_token stop) {
-    const ModelFeature feature = run_.onMainOrCancel(stop, [this]() { return this->feature(); });
-    const ModelFeatures::Scope tagged(feature);
-    std::string text = recognizeAsCounted(recognizer, samples, stop);
-    if (recognizer.isCloud()) return text;
-    const bool local = run_.onMainOrCancel(stop, [this]() { return provider() == "local"; });
-    return local ? withMarks(std::move(text), recognizer, samples, stop) : text;
+    return recognize(recognizer, samples, run_.onMainOrCancel(stop, [this]() { return currentTalk(); }), stop);
+}
+
+std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+                                              const Talk& talk, std::stop_token stop) {
+    const ModelFeatures::Scope tagged(talk.feature);
+    std::string text = recognizeAsCounted(recognizer, samples, talk, stop);
+    if (recognizer.isCloud() || !talk.localProvider) return text;
+    return withMarks(std::move(text), recognizer, samples, stop);
 }
 
 std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
-                                                       std::stop_token stop) {
-    struct Talk {
-        std::string sourceLang;
-        std::optional<std::string> language;
-        bool latency = false;
-    };
-    const Talk talk = run_.onMainOrCancel(stop, [this]() {
-        return Talk{shown_.sourceLang(), shown_.language(), shown_.debugLatency()};
-    });
+                                                       const Talk& talk, std::stop_token stop) {
     const WhisperOptions options = phraseOptions(talk.language.value_or(talk.sourceLang));
     if (talk.sourceLang != "auto") return recognizer.transcribe(samples, options, callTimeout(), stop);
 
@@ -275,25 +273,32 @@ void InterpreterRecognition::accept(const std::string& language, std::stop_token
 // --- The pump ---
 
 void InterpreterRecognition::pump(std::stop_token stop) {
-    using Begun = std::pair<std::shared_ptr<SpeechRecognizer>, std::int64_t>;
-    const auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
+    // The job that marks the pump busy also takes its first phrase: every job costs a turn of the main thread.
+    struct Begun {
+        std::shared_ptr<SpeechRecognizer> recognizer;
+        std::int64_t session = 0;
+        std::optional<Taken> first;
+    };
+    auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
         if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
         shown_.setAsrBusy(true);
         shown_.setWorking(true);
-        return Begun(shown_.server(), shown_.session());
+        auto phrase = intake_.take();
+        return Begun{shown_.server(), shown_.session(), Taken{std::move(*phrase), currentTalk()}};
     });
     if (!begun) return;
-    const std::shared_ptr<SpeechRecognizer> recognizer = begun->first;
-    const std::int64_t session = begun->second;
-    while (const auto phrase = take(session, stop)) {
-        Next next = Next::goOn;
+    const std::shared_ptr<SpeechRecognizer> recognizer = begun->recognizer;
+    const std::int64_t session = begun->session;
+    for (auto next = std::move(begun->first); next; next = take(session, stop)) {
+        const Phrase& phrase = next->phrase;
+        Next after = Next::goOn;
         try {
-            next = accepted(*phrase, recognizeOne(*recognizer, phrase->samples, stop), session, stop);
+            after = accepted(phrase, recognizeOne(*recognizer, phrase.samples, next->talk, stop), session, stop);
         } catch (const std::exception& error) {
             if (stop.stop_requested()) throw;
-            next = failed(*phrase, error, *recognizer, session, stop);
+            after = failed(phrase, error, *recognizer, session, stop);
         }
-        if (next == Next::end) break;
+        if (after == Next::end) break;
     }
     // A pump of an earlier run leaves the flags to the run that replaced it.
     run_.onMainOrCancel(stop, [this, session]() {
@@ -304,10 +309,12 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     });
 }
 
-std::optional<InterpreterRecognition::Phrase> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
-    return run_.onMainOrCancel(stop, [this, session]() -> std::optional<Phrase> {
+std::optional<InterpreterRecognition::Taken> InterpreterRecognition::take(std::int64_t session, std::stop_token stop) {
+    return run_.onMainOrCancel(stop, [this, session]() -> std::optional<Taken> {
         if (shown_.session() != session) return std::nullopt;
-        return intake_.take();
+        auto phrase = intake_.take();
+        if (!phrase) return std::nullopt;
+        return Taken{std::move(*phrase), currentTalk()};
     });
 }
 

@@ -34,6 +34,15 @@ public:
     static constexpr int lossesWorthAMessage = 2;  // phrases lost in a row before a message says so
     static constexpr std::chrono::seconds cloudRetryPause{2};
 
+    // What a phrase is recognised under, read on the main thread in the job that takes it.
+    struct Talk {
+        ModelFeature feature = ModelFeature::interpreter;
+        std::string sourceLang;
+        std::optional<std::string> language;
+        bool latency = false;
+        bool localProvider = false;  // the run translates on this machine
+    };
+
     InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
                            InterpreterIntake& intake, InterpreterTranslation& translation);
 
@@ -41,7 +50,8 @@ public:
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
     std::shared_ptr<SpeechRecognizer> recognizerForTesting;
     // One phrase's text for the pump, on its worker: recognize(), which tests look into.
-    std::function<std::string(SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop)>
+    std::function<std::string(SpeechRecognizer& recognizer, std::vector<float> samples, const Talk& talk,
+                              std::stop_token stop)>
         recognizeOne;
 
     // --- Set by the service right after construction ---
@@ -60,6 +70,9 @@ public:
                                  const SpeechRecognizer::LanguageScores& scores);
 
     // The phrase's text, or the error of its first recognition (a failing second opinion never fails it).
+    std::string recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples, const Talk& talk,
+                          std::stop_token stop);
+    // recognize() under what the run's talk is now.
     std::string recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples, std::stop_token stop);
     // Recognises the queued phrases until none is left or the run changes; returns at once while another pump runs.
     void pump(std::stop_token stop);
@@ -74,8 +87,15 @@ public:
 private:
     using Phrase = InterpreterIntake::Phrase;
     enum class Next { goOn, end };
+    struct Taken {
+        Phrase phrase;
+        Talk talk;
+    };
 
-    std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
+    // Main thread.
+    Talk currentTalk() const;
+
+    std::string recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples, const Talk& talk,
                                    std::stop_token stop);
     std::optional<std::string> russianHeardAsBulgarian(const std::string& text, SpeechRecognizer& recognizer,
                                                        const std::vector<float>& samples, std::stop_token stop);
@@ -83,7 +103,7 @@ private:
                           std::stop_token stop);
     void accept(const std::string& language, std::stop_token stop);
 
-    std::optional<Phrase> take(std::int64_t session, std::stop_token stop);
+    std::optional<Taken> take(std::int64_t session, std::stop_token stop);
     Next accepted(const Phrase& phrase, std::string text, std::int64_t session, std::stop_token stop);
     Next failed(const Phrase& phrase, const std::exception& error, SpeechRecognizer& recognizer, std::int64_t session,
                 std::stop_token stop);

@@ -15,6 +15,7 @@
 #include "Interpreter/InterpreterModels.hpp"
 #include "Interpreter/InterpreterSpeechChunker.hpp"
 #include "Interpreter/SpeechTextCleanup.hpp"
+#include "InterpreterService/InterpreterRun.hpp"
 #include "Platform/PulsePlayer.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
@@ -150,19 +151,6 @@ private:
 
 }  // namespace
 
-// One step of the playback loop, decided on the main thread.
-struct InterpreterSpeech::Pass {
-    enum class Kind { end, play, take, wait } kind = Kind::end;
-    std::optional<Spoken> entry;
-};
-
-// What the loop took to synthesise: a sentence said ahead, or the first waiting one with those batched with it.
-struct InterpreterSpeech::Taken {
-    std::optional<Spoken> ahead;
-    std::vector<Waiting> group;
-    std::vector<int> chars;  // cleaned characters of each entry of the group
-};
-
 // One text as a voice is asked to say it.
 struct InterpreterSpeech::Plan {
     bool cloud = false;
@@ -173,6 +161,38 @@ struct InterpreterSpeech::Plan {
     Supertonic::Device device = Supertonic::Device::cpu;
     LocalVoice local;
     CloudVoiceOne cloudOne;
+};
+
+// How an entry said alone is synthesised: its rate, and the test's voice or the plan of the chosen one (none when
+// it cannot be said).
+struct InterpreterSpeech::Choice {
+    double rate = 1;
+    TestVoice testVoice;
+    std::optional<Plan> plan;
+};
+
+// What the loop took to synthesise: a sentence said ahead, or the first waiting one with those batched with it;
+// a lone entry comes with its choice, made in the same job.
+struct InterpreterSpeech::Taken {
+    std::optional<Spoken> ahead;
+    std::vector<Waiting> group;
+    std::vector<int> chars;  // cleaned characters of each entry of the group
+    std::optional<Choice> alone;
+};
+
+// One step of the playback loop, decided on the main thread; a take comes with what it took.
+struct InterpreterSpeech::Pass {
+    enum class Kind { end, play, take, wait } kind = Kind::end;
+    std::optional<Spoken> entry;
+    std::optional<Taken> taken;
+};
+
+// One step of playing an entry, decided on the main thread: wait for what plays to end, keep the gap before a
+// sentence, or the entry was handed over (with the next one to say ahead) or dropped.
+struct InterpreterSpeech::Cue {
+    enum class Kind { wait, pause, played, dropped } kind = Kind::dropped;
+    double pauseSeconds = 0;
+    std::optional<Taken> ahead;
 };
 
 // Several texts of one language as the cloud voice is asked to say them in one request.
@@ -377,7 +397,7 @@ double InterpreterSpeech::rateForNext(int chars) {
 std::optional<InterpreterSpeech::Taken> InterpreterSpeech::takeFirst(int generation) {
     if (generation_ != generation) return std::nullopt;
     if (!saidAhead_.empty()) {
-        Taken taken{std::move(saidAhead_.front()), {}, {}};
+        Taken taken{std::move(saidAhead_.front()), {}, {}, std::nullopt};
         saidAhead_.pop_front();
         return taken;
     }
@@ -398,14 +418,13 @@ std::optional<InterpreterSpeech::Taken> InterpreterSpeech::takeFirst(int generat
             queue_.pop_front();
         }
     }
+    if (taken.group.size() == 1) taken.alone = choose(taken.group.front(), taken.chars.front());
     return taken;
 }
 
-std::optional<InterpreterSpeech::Spoken> InterpreterSpeech::takeNext(std::stop_token stop, int generation) {
-    const auto taken = onMain(weakLife_, stop, [generation](Speech& speech) { return speech.takeFirst(generation); });
-    if (!taken || !*taken) return std::nullopt;
-    const Taken& next = **taken;
-    if (next.ahead) return next.ahead;
+std::optional<InterpreterSpeech::Spoken> InterpreterSpeech::synthesizeTaken(std::stop_token stop, int generation,
+                                                                            Taken next) {
+    if (next.ahead) return std::move(next.ahead);
     int refusedTries = 0;
     if (next.group.size() >= 2) {
         const GroupResult result = synthesizeGroup(stop, next.group);
@@ -432,7 +451,8 @@ std::optional<InterpreterSpeech::Spoken> InterpreterSpeech::takeNext(std::stop_t
         if (!outcome || outcome->dropped) return std::nullopt;
         if (outcome->first) return outcome->first;
     }
-    return synthesizeAlone(stop, generation, next.group.front(), next.chars.front(), refusedTries);
+    return synthesizeAlone(stop, generation, next.group.front(), next.chars.front(), refusedTries,
+                           std::move(next.alone));
 }
 
 double InterpreterSpeech::rateFor(const Waiting& entry, int chars) {
@@ -447,32 +467,40 @@ double InterpreterSpeech::rateFor(const Waiting& entry, int chars) {
     return rate;
 }
 
+InterpreterSpeech::Choice InterpreterSpeech::choose(const Waiting& entry, int chars) {
+    Choice choice{rateFor(entry, chars), synthesizeForTesting, std::nullopt};
+    if (!choice.testVoice) choice.plan = plan(entry.lang, std::nullopt, choice.rate, std::nullopt);
+    return choice;
+}
+
 InterpreterSpeech::Spoken InterpreterSpeech::synthesizeAlone(std::stop_token stop, int generation, const Waiting& entry,
-                                                             int chars, int refusedTries) {
+                                                             int chars, int refusedTries,
+                                                             std::optional<Choice> choice) {
     Spoken spoken{entry.id, entry.lang, {}, chars, entry.piece};
-    struct Choice {
-        double rate;
-        TestVoice testVoice;
-    };
-    const auto choice = onMain(weakLife_, stop, [entry, chars, generation](Speech& speech) -> std::optional<Choice> {
-        if (speech.generation_ != generation) return std::nullopt;
-        return Choice{speech.rateFor(entry, chars), speech.synthesizeForTesting};
-    });
-    if (!choice || !*choice) return spoken;
-    const double rate = (*choice)->rate;
+    if (!choice) {
+        auto chosen = onMain(weakLife_, stop, [entry, chars, generation](Speech& speech) -> std::optional<Choice> {
+            if (speech.generation_ != generation) return std::nullopt;
+            return speech.choose(entry, chars);
+        });
+        if (!chosen || !*chosen) return spoken;
+        choice = std::move(**chosen);
+    }
+    const double rate = choice->rate;
     std::optional<std::vector<float>> samples;
     {
         // The tries of a refused batch count on in the single request that replaces it.
         std::optional<CloudVoice::Chain::Scope> chain;
         if (refusedTries >= 1) chain.emplace(CloudVoice::Chain(refusedTries, 0));
-        samples = (*choice)->testVoice ? (*choice)->testVoice(entry.text, entry.lang, rate, stop)
-                                       : synthesize(entry.text, entry.lang, std::nullopt, rate, std::nullopt, stop);
+        if (choice->testVoice)
+            samples = choice->testVoice(entry.text, entry.lang, rate, stop);
+        else if (choice->plan && !Interpreter::cleanTextForTts(entry.text).empty())
+            samples = synthesizeAs(entry.text, std::move(*choice->plan), stop);
     }
     if (!samples || samples->empty()) return spoken;
     const double duration = SpeechWav::durationMs(*samples) / 1000;
-    onMain(weakLife_, stop, [chars, duration, rate](Speech& speech) {
-        speech.charsPerSecond_ = AdaptiveTempo::learn(speech.charsPerSecond_, chars, duration, rate);
-        return true;
+    // Learnt in a job of its own that the loop does not wait for; it runs before the loop's next job.
+    InterpreterRun::post(weakLife_, [this, chars, duration, rate] {
+        charsPerSecond_ = AdaptiveTempo::learn(charsPerSecond_, chars, duration, rate);
     });
     spoken.samples = std::move(*samples);
     return spoken;
@@ -557,7 +585,11 @@ std::optional<std::vector<float>> InterpreterSpeech::synthesize(const std::strin
         return speech.plan(lang, voice, rate, source);
     });
     if (!planned || !*planned) return std::nullopt;
-    Plan& request = **planned;
+    return synthesizeAs(text, std::move(**planned), stop);
+}
+
+std::optional<std::vector<float>> InterpreterSpeech::synthesizeAs(const std::string& text, Plan request,
+                                                                  std::stop_token stop) {
     request.text = speakableText(text, request.lang);
     std::vector<float> samples;
     try {
@@ -580,11 +612,14 @@ std::optional<std::vector<float>> InterpreterSpeech::synthesize(const std::strin
 
 // --- Playback loop ---
 
+// The loop's first step is decided in the job that starts it.
 void InterpreterSpeech::startPump() {
     if (busy_ || (!ready_ && saidAhead_.empty() && queue_.empty()) || !isLive()) return;
     const int generation = generation_;
     setBusy(true);
-    spawn([this, generation](std::stop_token stop) { runPump(stop, generation); });
+    spawn([this, generation, first = nextPass(generation)](std::stop_token stop) mutable {
+        runPump(stop, generation, std::move(first));
+    });
 }
 
 InterpreterSpeech::Pass InterpreterSpeech::nextPass(int generation) {
@@ -598,26 +633,26 @@ InterpreterSpeech::Pass InterpreterSpeech::nextPass(int generation) {
         return {};
     }
     if (ready_) {
-        Pass pass{Pass::Kind::play, std::move(ready_)};
+        Pass pass{Pass::Kind::play, std::move(ready_), std::nullopt};
         ready_.reset();
         return pass;
     }
-    if (!saidAhead_.empty() || !queue_.empty()) return {Pass::Kind::take, std::nullopt};
+    if (!saidAhead_.empty() || !queue_.empty()) return {Pass::Kind::take, std::nullopt, takeFirst(generation)};
     // Nothing is left to play: the loop ends in the same job that sees so, and the next sentence starts a new one.
     if (!speaking_) return end();
-    return {Pass::Kind::wait, std::nullopt};
+    return {Pass::Kind::wait, std::nullopt, std::nullopt};
 }
 
-void InterpreterSpeech::runPump(std::stop_token stop, int generation) {
+void InterpreterSpeech::runPump(std::stop_token stop, int generation, Pass pass) {
     for (;;) {
-        auto pass = onMain(weakLife_, stop, [generation](Speech& speech) { return speech.nextPass(generation); });
-        if (!pass || pass->kind == Pass::Kind::end) return;
-        switch (pass->kind) {
+        switch (pass.kind) {
             case Pass::Kind::play:
-                playEntry(stop, generation, std::move(*pass->entry));
+                playEntry(stop, generation, std::move(*pass.entry));
                 break;
             case Pass::Kind::take:
-                if (auto entry = takeNext(stop, generation); entry && !entry->samples.empty())
+                if (!pass.taken) break;
+                if (auto entry = synthesizeTaken(stop, generation, std::move(*pass.taken));
+                    entry && !entry->samples.empty())
                     playEntry(stop, generation, std::move(*entry));
                 break;
             case Pass::Kind::wait:
@@ -626,31 +661,54 @@ void InterpreterSpeech::runPump(std::stop_token stop, int generation) {
             case Pass::Kind::end:
                 return;
         }
+        auto next = onMain(weakLife_, stop, [generation](Speech& speech) { return speech.nextPass(generation); });
+        if (!next) return;
+        pass = std::move(*next);
     }
 }
 
+// Waits for what plays to end and keeps the gap before a sentence; the job that hands the entry over also takes
+// the next one to say ahead.
 void InterpreterSpeech::playEntry(std::stop_token stop, int generation, Spoken entry) {
-    waitForEnd(stop, generation, false);
-    if (startsSentence(entry.piece)) {
-        const auto pause = onMain(weakLife_, stop, [](Speech& speech) {
-            return speech.gapSeconds() - secondsOf(speech.clock_.now() - speech.endedAt_);
+    const auto shared = std::make_shared<const Spoken>(std::move(entry));
+    bool paused = false;
+    for (;;) {
+        auto cue = onMain(weakLife_, stop, [generation, shared, paused](Speech& speech) {
+            return speech.cue(generation, *shared, paused);
         });
-        if (!pause) return;
-        if (*pause > 0.01) clock_.waitUntil(clock_.now() + std::chrono::milliseconds(int(*pause * 1000)), stop);
+        if (!cue) return;
+        if (cue->kind == Cue::Kind::wait) {
+            if (!clock_.waitUntil(clock_.now() + endPoll, stop)) throw CancellationError();
+            continue;
+        }
+        if (cue->kind == Cue::Kind::pause) {
+            clock_.waitUntil(clock_.now() + std::chrono::milliseconds(int(cue->pauseSeconds * 1000)), stop);
+            paused = true;
+            continue;
+        }
+        if (cue->kind != Cue::Kind::played || !cue->ahead) return;
+        auto next = synthesizeTaken(stop, generation, std::move(*cue->ahead));
+        if (!next || next->samples.empty()) return;
+        onMain(weakLife_, stop, [generation, next](Speech& speech) {
+            if (speech.live(generation) && !speech.ready_) speech.ready_ = next;
+            return true;
+        });
+        return;
     }
-    const auto played =
-        onMain(weakLife_, stop, [generation, entry](Speech& speech) { return speech.handOver(generation, entry); });
-    if (!played || !*played) return;
-    const auto lookAhead = onMain(weakLife_, stop, [](Speech& speech) {
-        return !speech.ready_ && (!speech.saidAhead_.empty() || !speech.queue_.empty());
-    });
-    if (!lookAhead || !*lookAhead) return;
-    auto next = takeNext(stop, generation);
-    if (!next || next->samples.empty()) return;
-    onMain(weakLife_, stop, [generation, next](Speech& speech) {
-        if (speech.live(generation) && !speech.ready_) speech.ready_ = next;
-        return true;
-    });
+}
+
+InterpreterSpeech::Cue InterpreterSpeech::cue(int generation, const Spoken& entry, bool paused) {
+    if (!paused) {
+        if (!playbackOver(generation, false)) return {Cue::Kind::wait, 0, std::nullopt};
+        if (startsSentence(entry.piece)) {
+            const double pause = gapSeconds() - secondsOf(clock_.now() - endedAt_);
+            if (pause > 0.01) return {Cue::Kind::pause, pause, std::nullopt};
+        }
+    }
+    if (!handOver(generation, entry)) return {};
+    Cue played{Cue::Kind::played, 0, std::nullopt};
+    if (!ready_ && (!saidAhead_.empty() || !queue_.empty())) played.ahead = takeFirst(generation);
+    return played;
 }
 
 bool InterpreterSpeech::handOver(int generation, const Spoken& entry) {

@@ -204,6 +204,8 @@ private:
     using Life = std::weak_ptr<InterpreterSpeech>;
     struct Pass;
     struct Taken;
+    struct Choice;
+    struct Cue;
     struct Uncut {
         int generation = 0;
         int id = 0;
@@ -235,18 +237,24 @@ private:
 
     // The playback loop and its steps; those taking a stop token run on workers.
     void startPump();
+    // Each step of the loop is one main-queue job where it can be: every job costs a turn of the main thread.
     Pass nextPass(int generation);
-    void runPump(std::stop_token stop, int generation);
-    std::optional<Spoken> takeNext(std::stop_token stop, int generation);
+    void runPump(std::stop_token stop, int generation, Pass pass);
+    std::optional<Spoken> synthesizeTaken(std::stop_token stop, int generation, Taken next);
     std::optional<Taken> takeFirst(int generation);
     double rateFor(const Waiting& entry, int chars);
-    Spoken synthesizeAlone(std::stop_token stop, int generation, const Waiting& entry, int chars, int refusedTries);
+    Choice choose(const Waiting& entry, int chars);
+    Spoken synthesizeAlone(std::stop_token stop, int generation, const Waiting& entry, int chars, int refusedTries,
+                           std::optional<Choice> choice);
     GroupResult synthesizeGroup(std::stop_token stop, const std::vector<Waiting>& group);
     std::optional<Group> groupPlan(const std::vector<Waiting>& group);
     // The voice, rate and source to say a text with; its text is left to the worker.
     std::optional<Plan> plan(const std::string& lang, std::optional<std::string> voice, std::optional<double> rate,
                              std::optional<SpeechSource> source) const;
+    // The text said as planned, on a worker.
+    std::optional<std::vector<float>> synthesizeAs(const std::string& text, Plan request, std::stop_token stop);
     void playEntry(std::stop_token stop, int generation, Spoken entry);
+    Cue cue(int generation, const Spoken& entry, bool paused);
     bool handOver(int generation, const Spoken& entry);
     void waitForEnd(std::stop_token stop, int generation, bool orWaiting);
     bool playbackOver(int generation, bool orWaiting);

@@ -90,10 +90,11 @@ public:
         : InterpreterService(state, std::move(microphone), clock) {
         auto& recognition = this->recognition();
         recognition.recognizeOne = [real = recognition.recognizeOne, outcomes = recognitions_](
-                                       SpeechRecognizer& recognizer, std::vector<float> samples, std::stop_token stop) {
+                                       SpeechRecognizer& recognizer, std::vector<float> samples,
+                                       const InterpreterRecognition::Talk& talk, std::stop_token stop) {
             // Held here: a recognition may end while the base class ends its workers, after this class's members.
             try {
-                std::string text = real(recognizer, std::move(samples), stop);
+                std::string text = real(recognizer, std::move(samples), talk, stop);
                 outcomes->note(text);
                 return text;
             } catch (...) {
