@@ -58,6 +58,8 @@ void SpeechPlayer::play(std::span<const float> samples) {
         ring_.clear();  // the stream ended meanwhile: nothing may stay waiting
         return;
     }
+    // An idle stream has left the server's requests unanswered: the speech goes out now, not at the next one.
+    if (corked_) fill(pa_stream_writable_size(stream_));
     cork(false);
 }
 
@@ -72,9 +74,11 @@ void SpeechPlayer::stop() {
     ring_.clear();
     platform::PulseConnection::Lock lock(connection_);
     // What the server holds already is dropped too.
-    if (playing_) {
-        if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);
-    }
+    if (playing_) flush();
+}
+
+void SpeechPlayer::flush() {
+    if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);
 }
 
 bool SpeechPlayer::speaking() const { return ring_.waiting() > 0; }
@@ -97,19 +101,25 @@ void SpeechPlayer::fail(int error) {
         "outsound", [error] { return std::string("no speech output: ") + pa_strerror(error); }, true);
 }
 
-void SpeechPlayer::onWrite(pa_stream* stream, size_t bytes, void* self) {
-    auto& player = *static_cast<SpeechPlayer*>(self);
+void SpeechPlayer::onWrite(pa_stream*, size_t bytes, void* self) { static_cast<SpeechPlayer*>(self)->fill(bytes); }
+
+void SpeechPlayer::fill(std::size_t bytes) {
+    // Idle, the stream holds nothing: queued silence would delay the next speech.
+    if (bytes == 0 || (corked_ && ring_.waiting() == 0)) return;
     void* data = nullptr;
-    if (pa_stream_begin_write(stream, &data, &bytes) < 0 || !data) return;
+    if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || !data) return;
     const std::size_t count = bytes / sizeof(float);
-    const std::size_t speech = player.ring_.pull({static_cast<float*>(data), count});
-    pa_stream_write(stream, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+    const std::size_t speech = ring_.pull({static_cast<float*>(data), count});
+    pa_stream_write(stream_, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     if (speech > 0) {
-        player.silenceWritten_ = 0;
+        silenceWritten_ = 0;
         return;
     }
-    player.silenceWritten_ += count * sizeof(float);
-    if (player.silenceWritten_ >= pa_usec_to_bytes(bufferTime, &speechFormat)) player.cork(true);
+    silenceWritten_ += count * sizeof(float);
+    if (silenceWritten_ < pa_usec_to_bytes(bufferTime, &speechFormat)) return;
+    // All the server still holds is silence.
+    cork(true);
+    flush();
 }
 
 void SpeechPlayer::onStateChange(pa_stream* stream, void* self) {

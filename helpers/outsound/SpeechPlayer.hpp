@@ -42,7 +42,10 @@ private:
     static void onWrite(pa_stream* stream, size_t bytes, void* self);
     static void onStateChange(pa_stream* stream, void* self);
     void fail(int error);
+    // With the lock held: answers a request of the server for `bytes`.
+    void fill(std::size_t bytes);
     void cork(bool corked);
+    void flush();
 
     platform::PulseConnection& connection_;
     SpeechRing ring_;
