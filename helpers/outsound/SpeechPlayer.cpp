@@ -8,8 +8,9 @@ namespace tolvex::outsound {
 
 namespace {
 
-// A short buffer on the server, so that stopped speech falls silent at once.
-constexpr pa_usec_t bufferTime = 50'000;
+// A short buffer on the server, so that speech starts and stops at once; short enough for a desktop sound server
+// to run with a small latency, long enough that a loaded machine refills it in time (at 2 ms it runs dry).
+constexpr pa_usec_t bufferTime = 30'000;
 
 constexpr pa_sample_spec speechFormat{PA_SAMPLE_FLOAT32LE, SpeechPlayer::rate, 1};
 

@@ -15,8 +15,9 @@ namespace tolvex::outsound {
 // Plays the app's speech: a playback stream of 48 kHz mono floats on the default output, fed from the speech
 // ring. The stream is corked while there is nothing to say, so that the output device can suspend: it starts
 // corked, plays when speech comes, and is corked again once the silence after the speech has filled the
-// server's buffer (the speech before it has then been heard). When the stream cannot be made, or the server
-// ends it, speech is ignored and the speaking state stays false.
+// server's buffer (the speech before it has then been heard). That silence is then dropped and the server's
+// requests are left unanswered while corked, so that the next speech, written as it comes, plays at once. When
+// the stream cannot be made, or the server ends it, speech is ignored and the speaking state stays false.
 class SpeechPlayer {
 public:
     static constexpr std::uint32_t rate = 48000;
