@@ -73,7 +73,7 @@ double serverFloor(platform::PulseConnection& connection, FirstSound& first, int
             &connection);
         pa_buffer_attr buffer{};
         buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = static_cast<std::uint32_t>(-1);
-        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(30'000, &format));
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(50'000, &format));
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) != 0 ||
             connection.settleStream(stream, limit) != 0)

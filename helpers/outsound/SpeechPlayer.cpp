@@ -8,9 +8,10 @@ namespace tolvex::outsound {
 
 namespace {
 
-// A short buffer on the server, so that speech starts and stops at once; short enough for a desktop sound server
-// to run with a small latency, long enough that a loaded machine refills it in time (at 2 ms it runs dry).
-constexpr pa_usec_t bufferTime = 30'000;
+// A short buffer on the server, so that stopped speech falls silent at once. It does not delay the start of speech
+// (written when it comes into a stream uncorked for it), and a loaded machine refills it in time: at 30 ms the
+// server, late under load, now and then ran dry for 5-10 ms; at 2 ms it does so all the time.
+constexpr pa_usec_t bufferTime = 50'000;
 
 constexpr pa_sample_spec speechFormat{PA_SAMPLE_FLOAT32LE, SpeechPlayer::rate, 1};
 
@@ -60,8 +61,9 @@ void SpeechPlayer::play(std::span<const float> samples) {
         return;
     }
     // An idle stream has left the server's requests unanswered: the speech goes out now, not at the next one.
-    if (corked_) fill(pa_stream_writable_size(stream_));
+    const bool idle = corked_;
     cork(false);
+    if (idle) fill(pa_stream_writable_size(stream_));
 }
 
 void SpeechPlayer::cork(bool corked) {
@@ -82,7 +84,8 @@ void SpeechPlayer::flush() {
     if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);
 }
 
-bool SpeechPlayer::speaking() const { return ring_.waiting() > 0; }
+// Until the stream is corked the server may still hold speech: it has not all been heard.
+bool SpeechPlayer::speaking() const { return ring_.waiting() > 0 || (playing_ && !corked_); }
 
 void SpeechPlayer::close() {
     playing_ = false;

@@ -34,6 +34,7 @@ public:
     // From any thread but the mainloop's, without the lock.
     void play(std::span<const float> samples);
     void stop();
+    // Whether speech waits, or may still be playing on the server.
     bool speaking() const;
 
     // With the lock held.
@@ -52,8 +53,8 @@ private:
     SpeechRing ring_;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> playing_{false};
+    std::atomic<bool> corked_{true};  // changed with the lock held
     // With the lock held.
-    bool corked_ = true;
     std::size_t silenceWritten_ = 0;  // bytes of silence written since the last speech
 };
 
