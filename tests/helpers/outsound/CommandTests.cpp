@@ -81,8 +81,8 @@ TEST_P(LongCommandLines, MeanWhatTheWholeLineSays) {
     EXPECT_EQ(play->bytes, *GetParam().bytes);
 }
 
-const std::string payload = longPayload();
-const std::string samples = [] {
+const std::string longBase64 = longPayload();
+const std::string longSamples = [] {
     std::string bytes;
     for (int i = 0; i < 3072; ++i) bytes += std::string("\x00\x00\x00\x3f", 4);
     return bytes;
@@ -92,24 +92,27 @@ const std::string shortBytes("\x00\x00\x80\x3f", 4);
 INSTANTIATE_TEST_SUITE_P(
     Lines, LongCommandLines,
     testing::Values(
-        LongLineCase{"plain", R"({"type":"play_pcm","pcm":")" + payload + R"("})", samples},
-        LongLineCase{"spaced, type last", "{ \"pcm\" :\t\"" + payload + "\" , \"type\": \"play_pcm\" }", samples},
+        LongLineCase{"plain", R"({"type":"play_pcm","pcm":")" + longBase64 + R"("})", longSamples},
+        LongLineCase{"spaced, type last", "{ \"pcm\" :\t\"" + longBase64 + "\" , \"type\": \"play_pcm\" }",
+                     longSamples},
         LongLineCase{"escaped quotes before",
-                     R"({"note":"say \"hi\" \\","type":"play_pcm","pcm":")" + payload + R"("})", samples},
-        LongLineCase{"escape in the payload", R"({"type":"play_pcm","pcm":")" + payload + R"(\/\/\/\/"})",
-                     samples + std::string("\xff\xff\xff", 3)},
-        LongLineCase{"another long string first", R"({"type":"play_pcm","note":")" + payload + R"(","pcm":"AACAPw=="})",
-                     shortBytes},
-        LongLineCase{"a long key", R"({")" + payload + R"(":1,"type":"play_pcm","pcm":"AACAPw=="})", shortBytes},
-        LongLineCase{"a \u0000 elsewhere", R"({"type":"play_pcm","x":"\u0000","pcm":")" + payload + R"("})", samples},
-        LongLineCase{"the stand-in's text elsewhere", R"({"type":"play_pcm","pcm":"\u0000","x":")" + payload + R"("})",
+                     R"({"note":"say \"hi\" \\","type":"play_pcm","pcm":")" + longBase64 + R"("})", longSamples},
+        LongLineCase{"escape in the payload", R"({"type":"play_pcm","pcm":")" + longBase64 + R"(\/\/\/\/"})",
+                     longSamples + std::string("\xff\xff\xff", 3)},
+        LongLineCase{"another long string first",
+                     R"({"type":"play_pcm","note":")" + longBase64 + R"(","pcm":"AACAPw=="})", shortBytes},
+        LongLineCase{"a long key", R"({")" + longBase64 + R"(":1,"type":"play_pcm","pcm":"AACAPw=="})", shortBytes},
+        LongLineCase{"a \u0000 elsewhere", R"({"type":"play_pcm","x":"\u0000","pcm":")" + longBase64 + R"("})",
+                     longSamples},
+        LongLineCase{"the stand-in's text elsewhere",
+                     R"({"type":"play_pcm","pcm":"\u0000","x":")" + longBase64 + R"("})", std::optional<std::string>()},
+        LongLineCase{"the last of two payloads",
+                     R"({"type":"play_pcm","pcm":")" + longBase64 + R"(","pcm":"AACAPw=="})", shortBytes},
+        LongLineCase{"not base64", R"({"type":"play_pcm","pcm":"*)" + longBase64 + R"("})",
                      std::optional<std::string>()},
-        LongLineCase{"the last of two payloads", R"({"type":"play_pcm","pcm":")" + payload + R"(","pcm":"AACAPw=="})",
-                     shortBytes},
-        LongLineCase{"not base64", R"({"type":"play_pcm","pcm":"*)" + payload + R"("})", std::optional<std::string>()},
-        LongLineCase{"a control character", "{\"type\":\"play_pcm\",\"pcm\":\"\x01" + payload + "\"}", std::nullopt},
-        LongLineCase{"unterminated", R"({"type":"play_pcm","pcm":")" + payload, std::nullopt},
-        LongLineCase{"not closed", R"({"type":"play_pcm","pcm":")" + payload + R"(")", std::nullopt}));
+        LongLineCase{"a control character", "{\"type\":\"play_pcm\",\"pcm\":\"\x01" + longBase64 + "\"}", std::nullopt},
+        LongLineCase{"unterminated", R"({"type":"play_pcm","pcm":")" + longBase64, std::nullopt},
+        LongLineCase{"not closed", R"({"type":"play_pcm","pcm":")" + longBase64 + R"(")", std::nullopt}));
 
 TEST(CommandParsing, StopNeedsNothingElse) {
     const auto command = parseCommand(R"({"type":"stop_speak","extra":[1,2]})");
