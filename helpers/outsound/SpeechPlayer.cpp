@@ -108,8 +108,8 @@ void SpeechPlayer::fail(int error) {
 void SpeechPlayer::onWrite(pa_stream*, size_t bytes, void* self) { static_cast<SpeechPlayer*>(self)->fill(bytes); }
 
 void SpeechPlayer::fill(std::size_t bytes) {
-    // Idle, the stream holds nothing: queued silence would delay the next speech.
-    if (bytes == 0 || (corked_ && ring_.waiting() == 0)) return;
+    // Corked, the stream is idle and its requests wait for speech: queued silence would delay it.
+    if (bytes == 0 || corked_) return;
     void* data = nullptr;
     if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || !data) return;
     const std::size_t count = bytes / sizeof(float);
