@@ -8,7 +8,9 @@ namespace tolvex::outsound {
 
 namespace {
 
-// A short buffer on the server, so that stopped speech falls silent at once.
+// A short buffer on the server, so that stopped speech falls silent at once. It does not delay the start of speech
+// (written when it comes into a stream uncorked for it), and a loaded machine refills it in time: at 30 ms the
+// server, late under load, now and then ran dry for 5-10 ms; at 2 ms it does so all the time.
 constexpr pa_usec_t bufferTime = 50'000;
 
 constexpr pa_sample_spec speechFormat{PA_SAMPLE_FLOAT32LE, SpeechPlayer::rate, 1};
@@ -58,7 +60,10 @@ void SpeechPlayer::play(std::span<const float> samples) {
         ring_.clear();  // the stream ended meanwhile: nothing may stay waiting
         return;
     }
+    // An idle stream has left the server's requests unanswered: the speech goes out now, not at the next one.
+    const bool idle = corked_;
     cork(false);
+    if (idle) fill(pa_stream_writable_size(stream_));
 }
 
 void SpeechPlayer::cork(bool corked) {
@@ -72,12 +77,15 @@ void SpeechPlayer::stop() {
     ring_.clear();
     platform::PulseConnection::Lock lock(connection_);
     // What the server holds already is dropped too.
-    if (playing_) {
-        if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);
-    }
+    if (playing_) flush();
 }
 
-bool SpeechPlayer::speaking() const { return ring_.waiting() > 0; }
+void SpeechPlayer::flush() {
+    if (auto* operation = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(operation);
+}
+
+// Until the stream is corked the server may still hold speech: it has not all been heard.
+bool SpeechPlayer::speaking() const { return ring_.waiting() > 0 || (playing_ && !corked_); }
 
 void SpeechPlayer::close() {
     playing_ = false;
@@ -97,19 +105,25 @@ void SpeechPlayer::fail(int error) {
         "outsound", [error] { return std::string("no speech output: ") + pa_strerror(error); }, true);
 }
 
-void SpeechPlayer::onWrite(pa_stream* stream, size_t bytes, void* self) {
-    auto& player = *static_cast<SpeechPlayer*>(self);
+void SpeechPlayer::onWrite(pa_stream*, size_t bytes, void* self) { static_cast<SpeechPlayer*>(self)->fill(bytes); }
+
+void SpeechPlayer::fill(std::size_t bytes) {
+    // Corked, the stream is idle and its requests wait for speech: queued silence would delay it.
+    if (bytes == 0 || corked_) return;
     void* data = nullptr;
-    if (pa_stream_begin_write(stream, &data, &bytes) < 0 || !data) return;
+    if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || !data) return;
     const std::size_t count = bytes / sizeof(float);
-    const std::size_t speech = player.ring_.pull({static_cast<float*>(data), count});
-    pa_stream_write(stream, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+    const std::size_t speech = ring_.pull({static_cast<float*>(data), count});
+    pa_stream_write(stream_, data, count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     if (speech > 0) {
-        player.silenceWritten_ = 0;
+        silenceWritten_ = 0;
         return;
     }
-    player.silenceWritten_ += count * sizeof(float);
-    if (player.silenceWritten_ >= pa_usec_to_bytes(bufferTime, &speechFormat)) player.cork(true);
+    silenceWritten_ += count * sizeof(float);
+    if (silenceWritten_ < pa_usec_to_bytes(bufferTime, &speechFormat)) return;
+    // All the server still holds is silence.
+    cork(true);
+    flush();
 }
 
 void SpeechPlayer::onStateChange(pa_stream* stream, void* self) {

@@ -139,8 +139,12 @@ void OutsoundTap::receiveErrors(std::string_view chunk) {
 bool OutsoundTap::isRunning() const { return process_->isRunning(); }
 
 void OutsoundTap::play(std::span<const float> samples) {
-    if (samples.empty()) return;
-    send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(samples)}});
+    if (samples.empty() || !process_->isRunning()) return;
+    // Base64 needs no escaping: the line is put together as it stands, not copied and scanned once more.
+    std::string line = R"({"type":"play_pcm","pcm":")";
+    line += SpeechPCM::encode(samples);
+    line += "\"}\n";
+    write(std::move(line));
 }
 
 void OutsoundTap::stopSpeaking() { send({{"type", "stop_speak"}}); }
@@ -161,6 +165,10 @@ void OutsoundTap::send(const nlohmann::json& command) {
     } catch (const nlohmann::json::exception&) {
         return;  // a number that JSON cannot carry
     }
+    write(std::move(line));
+}
+
+void OutsoundTap::write(std::string line) {
     // A helper that has died makes the write fail, which its Exited event reports.
     writes_.async([input = input_, line = std::move(line)] { platform::writeWhole(input->get(), line); });
 }

@@ -72,6 +72,8 @@ public:
 
 private:
     void send(const nlohmann::json& command);
+    // Queues one command line, line feed included.
+    void write(std::string line);
     void receiveSamples(std::string_view chunk);
     void receiveErrors(std::string_view chunk);
 

@@ -23,6 +23,7 @@
 #include "support/ChildProcess.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
+#include "support/SinkMonitor.hpp"
 #include "support/TestPaths.hpp"
 #include "support/Tones.hpp"
 
@@ -330,6 +331,37 @@ TEST_F(OutsoundTest, PlaysSpeechOnTheOutputWithoutCapturingIt) {
     EXPECT_NEAR(loudest, 0.46, 0.05);
     const auto captured = outsound.samples();
     EXPECT_LT(rms(captured), 1e-4);
+}
+
+// A long sentence, sent in two pieces, reaches the output whole: its tone runs from start to end without a
+// moment of silence (a late refill of the speech stream's short server buffer would leave one) and lasts as long
+// as the speech (a stream that ran dry and waited to fill up again would play it late and longer).
+TEST_F(OutsoundTest, ALongSentencePlaysWholeWithoutAGap) {
+    OutsoundRun outsound(folder_);
+    ASSERT_TRUE(outsound.waitForStart());
+    test::SinkMonitor monitor(folder_ / "monitor.raw");
+    ASSERT_TRUE(monitor.start());
+
+    const auto sentence = sine(440, 48000, 8.0, 0.4);
+    const std::size_t cut = 3 * 48000;
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(std::span(sentence).first(cut))}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", true}}));
+    outsound.send({{"type", "play_pcm"}, {"pcm", SpeechPCM::encode(std::span(sentence).subspan(cut))}});
+    ASSERT_TRUE(outsound.waitForEvent({{"type", "speaking"}, {"active", false}}));
+    const auto heardSoFar = monitor.samples().size();
+    ASSERT_TRUE(test::waitFor([&] { return monitor.samples().size() > heardSoFar + 8000; }));
+
+    // 5 ms windows of the monitor: the tone's (0.46 at the speech gain) have an RMS of about 0.33.
+    const auto heard = monitor.samples();
+    constexpr std::size_t window = 80;
+    std::vector<bool> loud;
+    for (std::size_t start = 0; start + window <= heard.size(); start += window)
+        loud.push_back(rms(std::span(heard).subspan(start, window)) > 0.15);
+    const auto first = std::find(loud.begin(), loud.end(), true);
+    ASSERT_NE(first, loud.end()) << "the sentence was not heard";
+    const auto last = std::find(loud.rbegin(), loud.rend(), true).base();
+    EXPECT_EQ(std::count(first, last, false), 0) << "silent 5 ms windows inside the sentence";
+    EXPECT_NEAR(static_cast<double>(last - first) * 5.0, 8000.0, 15.0) << "the sentence's length in ms";
 }
 
 // While there is nothing to say the speech stream is corked, so that the sound device can suspend.
