@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
@@ -50,7 +51,11 @@ bool flag(std::span<char*> arguments, std::string_view name) {
     return false;
 }
 
-void writeText(std::string_view line) { std::cout << line << '\n' << std::flush; }
+// The line and its break in one write, so that the reader of a long reply is not woken once more for its end.
+void writeText(std::string line) {
+    line += '\n';
+    std::cout << line << std::flush;
+}
 
 // One compact JSON line; text that is not valid UTF-8 (a platform's message) is written with replacement marks.
 void writeLine(const nlohmann::json& object) {
@@ -77,8 +82,8 @@ int serve(Engine* engine, Watermark& marker) {
     LineReader reader(STDIN_FILENO, voicegen::longestRequestLine);
     while (auto line = reader.next()) {
         if (line->text.ends_with('\r')) line->text.pop_back();
-        if (const auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
-            writeText(*reply);
+        if (auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
+            writeText(std::move(*reply));
     }
     return 0;
 }
