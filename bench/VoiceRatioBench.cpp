@@ -117,16 +117,6 @@ public:
 
     std::int64_t frames() const { return lastFrames_; }
 
-    // The generator's run alone over 16 kHz audio as long as `samples` at 48 kHz, in milliseconds.
-    double markRunMs(std::size_t samples) {
-        std::vector<float> audio(samples / 3, 0.25F);
-        std::vector<std::int32_t> message(AudioSeal::message().begin(), AudioSeal::message().end());
-        std::vector<Ort::Value> inputs;
-        inputs.push_back(tensor(audio, {1, 1, static_cast<std::int64_t>(audio.size())}));
-        inputs.push_back(tensor(message, {1, static_cast<std::int64_t>(message.size())}));
-        return bench::milliseconds([&] { run(generator_, {"audio", "message"}, inputs, "marked"); });
-    }
-
 private:
     std::size_t speakChunk(std::vector<std::int64_t>& ids) {
         const auto tokens = static_cast<std::int64_t>(ids.size());
@@ -244,17 +234,24 @@ void printSteps(int runs, const std::filesystem::path& modelDir, const std::stri
             sink += SupertonicText::prepare(chunk, lang).size();
     });
     const double lengthCheck = median([&] { sink += engine.speaksLongerThan(sentence, lang, "F1", 1.0F, 0.2, 600); });
-    std::vector<double> engineTimes, directTimes, markTimes, markRunTimes;
+    // The mark's conversions to the generator's rate and back, as the watermark makes them, and the change added:
+    // what marking does beyond the generator's run.
+    const double mark = median([&] {
+        const auto audio = SpeechWav::resample({samples.begin(), samples.end()}, SpeechWav::rate, Watermark::rate);
+        const auto change = SpeechWav::resample(audio, Watermark::rate, SpeechWav::rate);
+        std::vector<float> marked(samples.begin(), samples.end());
+        for (std::size_t i = 0; i < std::min(marked.size(), change.size()); ++i)
+            marked[i] = std::clamp(marked[i] + change[i], -1.0F, 1.0F);
+        sink += marked.size();
+    });
+    std::vector<double> engineTimes, directTimes;
     for (int i = 0; i < runs; ++i) {
         engineTimes.push_back(
             bench::milliseconds([&] { sink += engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2).size(); }));
-        markTimes.push_back(engine.lastMarkMs());
         directTimes.push_back(bench::milliseconds([&] { sink += direct.speak(); }));
-        markRunTimes.push_back(direct.markRunMs(samples.size()));
     }
-    // Differences of long runs: their least values, which the machine's load disturbs least.
+    // A difference of long runs: of their least values, which the machine's load disturbs least.
     const auto least = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
-    const double mark = least(markTimes) - least(markRunTimes);
     const double engineRest = least(engineTimes) - least(directTimes) - text - mark;
     std::string line;
     const double encoding = median([&] { line = replyLine(samples); });
@@ -264,8 +261,8 @@ void printSteps(int runs, const std::filesystem::path& modelDir, const std::stri
     double named = 0;
     for (const double step : all) named += step;
     std::printf(
-        "our steps, medians (the engine's two: least differences) over %d runs in this process (%zu samples, "
-        "a reply line of %zu bytes):\n",
+        "our steps over %d runs in this process, medians (the rest of the engine: a difference of least times); "
+        "%zu samples, a reply line of %zu bytes:\n",
         runs, samples.size(), line.size());
     std::printf("  text preparation                        %6.2f ms\n", text);
     std::printf("  length check (duration predictor again) %6.2f ms\n", lengthCheck);
