@@ -2,10 +2,14 @@
 // voicegen_server, its engine and the JSON line back), warm, against the same ONNX Runtime runs made directly in this
 // process: the duration predictor, the text encoder, every estimator step, the vocoder and the watermark generator,
 // with inputs of the same shapes. The model is the wide test model, whose graphs do enough work to weigh our cost
-// against. Prints the medians, their ratio and our fixed cost in milliseconds.
+// against. Prints the medians, their ratio and our fixed cost in milliseconds, then where that cost goes: each step
+// of ours made again in this process on the same sentence, by the functions the server and its client use.
 
+#include <fcntl.h>
 #include <onnxruntime_cxx_api.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -21,11 +25,17 @@
 #include "BenchSupport.hpp"
 #include "Files/FileBytes.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
+#include "Platform/PipeWrite.hpp"
+#include "SpeechOutput/SpeechLine.hpp"
+#include "SpeechOutput/SpeechPCM.hpp"
+#include "SpeechOutput/SpeechWav.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
+#include "SupertonicEngine/Engine.hpp"
 #include "SupertonicEngine/Watermark.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/LineSplitter.hpp"
 #include "support/TestPaths.hpp"
 
 using namespace tolvex;
@@ -171,6 +181,100 @@ private:
     std::vector<std::vector<std::int64_t>> chunks_;
 };
 
+// The reply line as the server writes it.
+std::string replyLine(const std::vector<float>& samples) {
+    const nlohmann::json fields{{"id", 1},
+                                {"ok", true},
+                                {"seconds", static_cast<double>(samples.size()) / SpeechWav::rate},
+                                {"mark_ms", 3},
+                                {"synth_ms", 80}};
+    return SpeechLine::write(fields, "pcm", samples) + '\n';
+}
+
+// The samples of a reply line as the client reads them.
+std::size_t readReply(const std::string& line) {
+    const auto reply = SpeechLine::read(line, "pcm", SpeechPCM::maxSamples);
+    return reply.object.is_object() && reply.samples ? reply.samples->size() : 0;
+}
+
+// The line written whole into a pipe by one thread and read back by another in the client's 64 KiB reads, split by
+// the client's line splitter; gives the line's length.
+std::size_t throughPipe(const std::string& line) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // as the server sizes its output
+    std::thread writer([&] {
+        (void)platform::writeWhole(ends[1], line);
+        ::close(ends[1]);
+    });
+    LineSplitter lines(VoicegenServer::maxReplyLine);
+    std::size_t got = 0;
+    char buffer[65536];
+    for (ssize_t count; got == 0 && (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        for (const auto& complete : lines.append({buffer, static_cast<std::size_t>(count)})) got = complete.size();
+    }
+    writer.join();
+    ::close(ends[0]);
+    return got;
+}
+
+// Our steps, each timed `runs` times in this process and given as its median in milliseconds.
+void printSteps(int runs, const std::filesystem::path& modelDir, const std::string& sentence, DirectRuns& direct,
+                double ourCost) {
+    Engine engine(modelDir.string(), false, std::nullopt, std::nullopt, "CPUAndGPU");
+    auto samples = engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);
+    const auto median = [&](const auto& work) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) times.push_back(bench::milliseconds(work));
+        return bench::median(times);
+    };
+    std::size_t sink = 0;
+    const double text = median([&] {
+        for (const auto& chunk : SupertonicText::chunks(sentence, lang))
+            sink += SupertonicText::prepare(chunk, lang).size();
+    });
+    const double lengthCheck = median([&] { sink += engine.speaksLongerThan(sentence, lang, "F1", 1.0F, 0.2, 600); });
+    // The mark's conversions to the generator's rate and back, as the watermark makes them, and the change added:
+    // what marking does beyond the generator's run.
+    const double mark = median([&] {
+        const auto audio = SpeechWav::resample({samples.begin(), samples.end()}, SpeechWav::rate, Watermark::rate);
+        const auto change = SpeechWav::resample(audio, Watermark::rate, SpeechWav::rate);
+        std::vector<float> marked(samples.begin(), samples.end());
+        for (std::size_t i = 0; i < std::min(marked.size(), change.size()); ++i)
+            marked[i] = std::clamp(marked[i] + change[i], -1.0F, 1.0F);
+        sink += marked.size();
+    });
+    std::vector<double> engineTimes, directTimes;
+    for (int i = 0; i < runs; ++i) {
+        engineTimes.push_back(
+            bench::milliseconds([&] { sink += engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2).size(); }));
+        directTimes.push_back(bench::milliseconds([&] { sink += direct.speak(); }));
+    }
+    // A difference of long runs: of their least values, which the machine's load disturbs least.
+    const auto least = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+    const double engineRest = least(engineTimes) - least(directTimes) - text - mark;
+    std::string line;
+    const double encoding = median([&] { line = replyLine(samples); });
+    const double pipe = median([&] { sink += throughPipe(line); });
+    const double decoding = median([&] { sink += readReply(line); });
+    const double all[] = {text, lengthCheck, mark, engineRest, encoding, pipe, decoding};
+    double named = 0;
+    for (const double step : all) named += step;
+    std::printf(
+        "our steps over %d runs in this process, medians (the rest of the engine: a difference of least times); "
+        "%zu samples, a reply line of %zu bytes:\n",
+        runs, samples.size(), line.size());
+    std::printf("  text preparation                        %6.2f ms\n", text);
+    std::printf("  length check (duration predictor again) %6.2f ms\n", lengthCheck);
+    std::printf("  resampling and the change of the mark   %6.2f ms\n", mark);
+    std::printf("  rest of the engine (noise, copies)      %6.2f ms\n", engineRest);
+    std::printf("  encoding the reply                      %6.2f ms\n", encoding);
+    std::printf("  the pipe                                %6.2f ms\n", pipe);
+    std::printf("  decoding the reply                      %6.2f ms\n", decoding);
+    std::printf("  not in these steps (processes, threads) %6.2f ms\n", ourCost - named);
+    if (sink == 0) std::printf("nothing was made\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,8 +288,13 @@ int main(int argc, char** argv) {
     VoicegenServer voice(modelDir, cache / "cache", false, capacity);
     voice.start(Supertonic::Device::cpu);
     std::size_t ours = 0, theirs = 0;
+    std::vector<double> inServer, aroundServer;  // the server's own milliseconds, and the rest of each request's
     const auto throughServer = [&] {
-        ours = voice.synthesize(sentence, lang, "supertonic:F1", 1.0, 0.2, steps, Supertonic::Device::cpu).size();
+        const double total = bench::milliseconds([&] {
+            ours = voice.synthesize(sentence, lang, "supertonic:F1", 1.0, 0.2, steps, Supertonic::Device::cpu).size();
+        });
+        inServer.push_back(voice.lastWorked().value_or(0) * 1000);
+        aroundServer.push_back(total - inServer.back());
     };
     throughServer();
     direct.speak();
@@ -201,6 +310,9 @@ int main(int argc, char** argv) {
     std::printf(
         "medians over %d runs: VoicegenServer %.1f ms, direct ONNX Runtime %.1f ms, ratio %.3f, our cost %.1f ms\n",
         runs, server, raw, server / raw, server - raw);
+    std::printf("of a request through the server: the engine %.1f ms (its reply's synth_ms), around it %.1f ms\n",
+                bench::median(inServer), bench::median(aroundServer));
+    printSteps(runs, modelDir, sentence, direct, server - raw);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     return 0;
 }

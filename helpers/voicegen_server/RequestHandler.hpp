@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "SupertonicEngine/Engine.hpp"
 #include "SupertonicEngine/Watermark.hpp"
@@ -19,16 +21,23 @@ class RequestHandler {
 public:
     RequestHandler(Engine* engine, Watermark& marker) : engine_(engine), marker_(marker) {}
 
-    // The reply to one line; none for a line that is not a JSON object. A line nested deeper than any request is
-    // refused unread, since copying or writing such a value would recurse once per level.
-    std::optional<nlohmann::json> handle(std::string_view line);
+    // The reply line to one line, without its line break; none for a line that is not a JSON object. A line
+    // nested deeper than any request is refused unread, since copying or writing such a value would recurse once
+    // per level.
+    std::optional<std::string> handle(std::string_view line);
 
-    // The reply to a line longer than `longestRequestLine`, which is not read.
-    static nlohmann::json tooLong();
+    // The reply line to a line longer than `longestRequestLine`, which is not read.
+    static std::string tooLong();
 
 private:
-    nlohmann::json mark(const std::string& pcm);
-    nlohmann::json speak(const nlohmann::json& request);
+    // A reply's fields and the speech that goes with them.
+    struct Audio {
+        nlohmann::json fields;
+        std::vector<float> samples;
+    };
+
+    Audio mark(const std::optional<std::vector<float>>& samples);
+    Audio speak(const nlohmann::json& request);
 
     Engine* engine_;
     Watermark& marker_;

@@ -8,6 +8,7 @@
 // Exit 0 at the end of input (and always after a detection), 1 when the models cannot be loaded, 2 without
 // --model-dir. Standard output carries protocol lines only; ONNX Runtime's own messages go to standard error.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
@@ -49,9 +51,15 @@ bool flag(std::span<char*> arguments, std::string_view name) {
     return false;
 }
 
+// The line and its break in one write, so that the reader of a long reply is not woken once more for its end.
+void writeText(std::string line) {
+    line += '\n';
+    std::cout << line << std::flush;
+}
+
 // One compact JSON line; text that is not valid UTF-8 (a platform's message) is written with replacement marks.
 void writeLine(const nlohmann::json& object) {
-    std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+    writeText(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 nlohmann::json errorLine(std::string_view text) { return {{"type", "error"}, {"error", text}}; }
@@ -66,13 +74,16 @@ int detect(const std::string& wavPath, const std::string& detectorPath) {
 }
 
 int serve(Engine* engine, Watermark& marker) {
+    // Room for a reply of several seconds of speech in the pipe, so that it goes in one write rather than in turns
+    // with the reader; the system's own size stays when it refuses.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     voicegen::RequestHandler handler(engine, marker);
     // Each line is a fresh string, so a long one's memory goes back once it is answered.
     LineReader reader(STDIN_FILENO, voicegen::longestRequestLine);
     while (auto line = reader.next()) {
         if (line->text.ends_with('\r')) line->text.pop_back();
-        if (const auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
-            writeLine(*reply);
+        if (auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
+            writeText(std::move(*reply));
     }
     return 0;
 }

@@ -16,7 +16,19 @@ std::string bytes(std::span<const float> samples) {
     return raw;
 }
 
-std::string encode(std::span<const float> samples) { return text::encodeBase64(bytes(samples)); }
+std::string encode(std::span<const float> samples) {
+    std::string text;
+    appendEncoded(text, samples);
+    return text;
+}
+
+void appendEncoded(std::string& text, std::span<const float> samples) {
+    // On a little-endian machine the samples' memory already holds their bytes in order.
+    if constexpr (std::endian::native == std::endian::little)
+        text::appendBase64(text, {reinterpret_cast<const char*>(samples.data()), samples.size_bytes()});
+    else
+        text::appendBase64(text, bytes(samples));
+}
 
 std::vector<float> floats(std::string_view bytes) {
     std::vector<float> samples(bytes.size() / 4);
@@ -32,8 +44,15 @@ std::optional<std::vector<float>> decode(std::string_view text, std::size_t maxS
     // Base64 of 4 × maxSamples bytes, with room for one more group.
     const std::uint64_t limit = 4 * ((4 * static_cast<std::uint64_t>(maxSamples) + 2) / 3) + 4;
     if (text.size() > limit) return std::nullopt;
+    const auto size = text::base64DecodedSize(text);
+    if (!size || *size % 4 != 0) return std::nullopt;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::vector<float> samples(*size / 4);  // decoded straight into the samples' memory
+        if (!text::decodeBase64Into(text, {reinterpret_cast<char*>(samples.data()), *size})) return std::nullopt;
+        return samples;
+    }
     const auto raw = text::decodeBase64(text);
-    if (!raw || raw->size() % 4 != 0) return std::nullopt;
+    if (!raw) return std::nullopt;
     return floats(*raw);
 }
 

@@ -19,6 +19,8 @@ std::string bytes(std::span<const float> samples);
 
 // Standard base64 with "=" padding and no line breaks of bytes(samples).
 std::string encode(std::span<const float> samples);
+// encode(samples) added to the end of `text`, in one pass over the samples.
+void appendEncoded(std::string& text, std::span<const float> samples);
 
 // One sample per whole 4 bytes; one to three trailing bytes are ignored.
 std::vector<float> floats(std::string_view bytes);

@@ -13,6 +13,7 @@
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/ServerProcess.hpp"
+#include "SpeechOutput/SpeechLine.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/LineSplitter.hpp"
@@ -307,7 +308,7 @@ void VoicegenServer::received(const std::vector<std::string>& lines, std::uint64
     for (const auto& line : lines) {
         if (!channel_ || channel_->launch != launch) return;  // an earlier server's, or after a reset
         if (!line.starts_with('{')) continue;
-        const auto object = json::parse(line, nullptr, false);
+        auto [object, samples] = SpeechLine::read(line, "pcm", SpeechPCM::maxSamples);
         if (!object.is_object()) continue;
         const auto type = object.find("type");
         if (type != object.end() && type->is_string()) {
@@ -329,11 +330,11 @@ void VoicegenServer::received(const std::vector<std::string>& lines, std::uint64
                 continue;
             }
         }
-        receivedReply(object);
+        receivedReply(object, std::move(samples));
     }
 }
 
-void VoicegenServer::receivedReply(const json& reply) {
+void VoicegenServer::receivedReply(const json& reply, std::optional<std::vector<float>> samples) {
     const auto id = reply.find("id");
     if (id == reply.end() || !id->is_number()) return;
     auto waiting = pending_.extract(id->is_number_float() ? static_cast<std::int64_t>(id->get<double>())
@@ -348,10 +349,6 @@ void VoicegenServer::receivedReply(const json& reply) {
                           : keyed("err.voiceFailed"));
         return;
     }
-    const auto pcm = reply.find("pcm");
-    auto samples = pcm != reply.end() && pcm->is_string()
-                       ? SpeechPCM::decode(pcm->get_ref<const std::string&>(), SpeechPCM::maxSamples)
-                       : std::nullopt;
     if (!samples) {
         caller.reject(keyed("err.voiceFailed"));
         return;

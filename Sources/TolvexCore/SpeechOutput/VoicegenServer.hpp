@@ -110,7 +110,8 @@ private:
     // Writes the request line made for the next id and waits for its reply until `limit` seconds have passed.
     Exchange exchange(const std::function<std::string(std::int64_t id)>& request, double limit, std::stop_token stop);
     void received(const std::vector<std::string>& lines, std::uint64_t launch);
-    void receivedReply(const nlohmann::json& reply);
+    // A reply to a request, with the speech its "pcm" carried when that decoded.
+    void receivedReply(const nlohmann::json& reply, std::optional<std::vector<float>> samples);
     void ended(std::uint64_t launch, const platform::Process::Termination& end);
     void timeOut(std::int64_t id);
     void touchLocked();

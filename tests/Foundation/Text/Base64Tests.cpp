@@ -30,6 +30,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, Base64Decoding,
                                          Base64Case{"TW E", std::nullopt}, Base64Case{"TWFu\n", std::nullopt},
                                          Base64Case{"-_-_", std::nullopt}));
 
+// The one-pass decoder reads into a buffer of the size told beforehand, and refuses any other size.
+TEST_P(Base64Decoding, DecodesIntoABufferOfTheToldSize) {
+    const std::string_view text = GetParam().text;
+    const auto size = base64DecodedSize(text);
+    if (!size) {
+        EXPECT_EQ(GetParam().bytes, std::nullopt);
+        return;
+    }
+    std::string bytes(*size, '\0');
+    EXPECT_EQ(decodeBase64Into(text, bytes), GetParam().bytes.has_value());
+    if (GetParam().bytes) {
+        EXPECT_EQ(bytes, *GetParam().bytes);
+    }
+    std::string longer(*size + 1, '\0');
+    EXPECT_FALSE(decodeBase64Into(text, longer));
+}
+
 TEST(Base64Encoding, PadsAndRoundTripsEveryByte) {
     EXPECT_EQ(encodeBase64(""), "");
     EXPECT_EQ(encodeBase64("M"), "TQ==");
@@ -39,6 +56,21 @@ TEST(Base64Encoding, PadsAndRoundTripsEveryByte) {
     for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
     for (std::size_t length : {0u, 1u, 2u, 3u, 4u, 255u, 256u})
         EXPECT_EQ(decodeBase64(encodeBase64(all.substr(0, length))), all.substr(0, length)) << length;
+}
+
+// Appending leaves the text before alone; every length of the last group comes out as a whole encoding would.
+TEST(Base64Encoding, AppendsAfterTheTextThatIsThere) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(255 - byte));
+    for (std::size_t length = 0; length < 10; ++length) {
+        std::string text = "x:";
+        appendBase64(text, all.substr(0, length));
+        EXPECT_EQ(text, "x:" + encodeBase64(all.substr(0, length))) << length;
+        EXPECT_EQ(decodeBase64(text.substr(2)), all.substr(0, length)) << length;
+    }
+    std::string text;
+    appendBase64(text, std::string("\xfb\xff\xbf\x00\x10\x83", 6));
+    EXPECT_EQ(text, "+/+/ABCD");
 }
 
 TEST(Base64URLEncoding, UsesTheURLSafeLettersWithoutPadding) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "SpeechOutput/SpeechPCM.hpp"
+#include "Text/Base64.hpp"
 
 namespace tolvex {
 namespace {
@@ -22,6 +26,27 @@ TEST(SpeechPCM, BytesAndBase64CarryTheSamplesLittleEndian) {
 
     const std::vector<float> odd{0.0f, -0.0f, 1e-30f, 3.4e38f, -1.0f / 3};
     EXPECT_EQ(SpeechPCM::decode(SpeechPCM::encode(odd), SpeechPCM::maxSamples), odd);
+}
+
+// Every bit pattern crosses unchanged, NaN payloads and infinities among them, whatever the count's remainder of
+// three bytes; the one-pass encoding is base64 of bytes(), added after the text that is there.
+TEST(SpeechPCM, CarriesEveryBitPatternOfAnyCount) {
+    const std::uint32_t patterns[] = {0x7FC00001, 0xFFFFFFFF, 0x7F800000, 0xFF800000, 0x00000001,
+                                      0x80000000, 0x7F7FFFFF, 0xFFC12345, 0x3F800000};
+    for (std::size_t count = 0; count <= std::size(patterns); ++count) {
+        SCOPED_TRACE(count);
+        std::vector<float> samples;
+        for (std::size_t i = 0; i < count; ++i) samples.push_back(std::bit_cast<float>(patterns[i]));
+        const auto text = SpeechPCM::encode(samples);
+        EXPECT_EQ(text, text::encodeBase64(SpeechPCM::bytes(samples)));
+        std::string appended = "{";
+        SpeechPCM::appendEncoded(appended, samples);
+        EXPECT_EQ(appended, "{" + text);
+        const auto decoded = SpeechPCM::decode(text, SpeechPCM::maxSamples);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->size(), count);
+        for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(std::bit_cast<std::uint32_t>((*decoded)[i]), patterns[i]);
+    }
 }
 
 TEST(SpeechPCM, DecodeRefusesWhatIsNotSpeech) {
