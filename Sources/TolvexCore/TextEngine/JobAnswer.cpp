@@ -9,7 +9,9 @@
 namespace tolvex::JobAnswer {
 
 std::string cleaned(std::string_view answer, std::string_view source) {
-    const std::string unwrapped = TextAssist::cleanModelText(answer, source);
+    std::string unwrapped = TextAssist::cleanModelText(answer, source);
+    // An answer with nothing to take away keeps its own white space.
+    if (unwrapped == text::trimmed(answer)) unwrapped = answer;
     const bool sourceRepeats = LocalPrompts::withoutRepeatedTail(source, loopCopies).size() != source.size();
     return sourceRepeats ? unwrapped : LocalPrompts::withoutRepeatedTail(unwrapped, loopCopies);
 }

@@ -17,7 +17,7 @@ inline constexpr int loopCopies = 5;
 
 // The answer without the wrappers a model puts around it (reasoning, a preface line ending in a colon, fences,
 // labels, quotation marks) and with a run that repeats one unit at its end cut to one copy, unless the source
-// itself ends in such a run.
+// itself ends in such a run. An answer with nothing to take away comes back as it is, white space and all.
 std::string cleaned(std::string_view answer, std::string_view source);
 
 // Whether a translation only gives its source back: the two are the same text once white space is evened out,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TextEngine/JobAnswer.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 
 namespace tolvex {
@@ -73,6 +74,11 @@ TEST_F(TranslatorAnswers, TranslationsLoseTheirWrappersAndALoopAtTheirEnd) {
         {"plain", source, russian, russian},
     };
     for (const auto& test : cases) EXPECT_EQ(translated(test.source, test.reply), test.taken) << test.name;
+}
+
+TEST(JobAnswer, AnAnswerWithNothingToTakeAwayKeepsItsWhiteSpace) {
+    EXPECT_EQ(JobAnswer::cleaned("  Hallo Welt \n", "Hello world"), "  Hallo Welt \n");
+    EXPECT_EQ(JobAnswer::cleaned("  \"Hallo Welt\" \n", "Hello world"), "Hallo Welt");
 }
 
 TEST_F(TranslatorAnswers, AnUntranslatedEchoIsNoTranslation) {
