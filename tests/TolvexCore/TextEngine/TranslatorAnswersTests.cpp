@@ -2,18 +2,13 @@
 
 #include "TextEngine/JobAnswer.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
+#include "support/RepeatedText.hpp"
 
 namespace tolvex {
 namespace {
 
 const std::string wentHome = "i went home yesterday";
 const std::string wentHomeFixed = "I went home yesterday.";
-
-std::string copies(const std::string& text, int count) {
-    std::string joined;
-    for (int k = 0; k < count; ++k) joined += (k ? " " : "") + text;
-    return joined;
-}
 
 struct AnswerCase {
     std::string name, source, reply, taken;
@@ -47,8 +42,9 @@ protected:
 
 TEST_F(TranslatorAnswers, GrammarAnswersLoseTheirWrappersAndALoopAtTheirEnd) {
     const std::vector<AnswerCase> cases{
-        {"a five-fold loop", wentHome, copies(wentHomeFixed, 5), wentHomeFixed},
-        {"a long loop", wentHome, wentHomeFixed + " " + copies("And then.", 400), wentHomeFixed + " And then."},
+        {"a five-fold loop", wentHome, test::repeated(wentHomeFixed + " ", 5), wentHomeFixed},
+        {"a long loop", wentHome, wentHomeFixed + " " + test::repeated("And then. ", 400),
+         wentHomeFixed + " And then."},
         {"a code fence", wentHome, "```text\n" + wentHomeFixed + "\n```", wentHomeFixed},
         {"quotes", wentHome, "\"" + wentHomeFixed + "\"", wentHomeFixed},
         {"a preface", wentHome, "Here is the corrected text:\n\n" + wentHomeFixed, wentHomeFixed},
@@ -67,7 +63,7 @@ TEST_F(TranslatorAnswers, TranslationsLoseTheirWrappersAndALoopAtTheirEnd) {
     const std::string source = "We are going to the station tomorrow morning.";
     const std::string russian = "Завтра утром мы едем на вокзал.";
     const std::vector<AnswerCase> cases{
-        {"a five-fold loop", source, copies(russian, 5), russian},
+        {"a five-fold loop", source, test::repeated(russian + " ", 5), russian},
         {"a code fence", source, "```\n" + russian + "\n```", russian},
         {"quotes", source, "«" + russian + "»", russian},
         {"a preface", source, "Here is the translation:\n" + russian, russian},
