@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <set>
@@ -128,6 +129,16 @@ std::string trimmedWithinLine(std::string_view text) {
         end = point.offset + point.length;
     });
     return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+// The trimmed text without `mark` at its very end (ASCII letters of any case). Unlike a pattern that starts with
+// \s*, linear however much white space the text holds; the caller trims what stood before the mark.
+std::string withoutClosing(std::string text, std::string_view mark) {
+    const auto sameLetter = [](char a, char b) { return std::tolower(a) == std::tolower(b); };
+    if (text.size() >= mark.size() &&
+        std::ranges::equal(std::string_view(text).substr(text.size() - mark.size()), mark, sameLetter))
+        text.resize(text.size() - mark.size());
+    return text;
 }
 
 // Whether the text's first line ends with a colon, as a heading or the lead of a list does.
@@ -348,17 +359,15 @@ std::string cleanModelText(std::string_view reply, std::optional<std::string_vie
     using text::RegexOption;
     static const Regex preface(R"(^[^\n]{1,160}:[ \t]*\r?\n\s*(?=\S))");
     static const Regex openingFence(R"(^```[a-z]*\s*)", RegexOption::caseInsensitive);
-    static const Regex closingFence(R"(\s*```$)");
     static const Regex openingTag(R"(^<text>\s*)", RegexOption::caseInsensitive);
-    static const Regex closingTag(R"(\s*</text>$)", RegexOption::caseInsensitive);
     static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
                                    RegexOption::caseInsensitive);
 
     std::string cleaned = withoutReasoning(reply);
     if (original && !firstLineEndsWithColon(*original)) cleaned = withoutMatches(cleaned, preface);
     if (!original || !text::trimmed(*original).starts_with("```"))
-        cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingFence), closingFence));
-    cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingTag), closingTag));
+        cleaned = text::trimmed(withoutClosing(withoutMatches(cleaned, openingFence), "```"));
+    cleaned = text::trimmed(withoutClosing(withoutMatches(cleaned, openingTag), "</text>"));
     cleaned = withoutMatches(cleaned, answerLabel);
     const auto quotes = ends(cleaned);
     if (quotes && !isQuoted(original) && isOneOf(quotes->first, {"\"", "«", "“", "'", "`"}) &&
