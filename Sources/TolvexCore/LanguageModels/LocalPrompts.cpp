@@ -154,6 +154,22 @@ bool isLooping(std::string_view text) {
     return match && hasAlphabetic(match->text(1));
 }
 
+std::string withoutRepeatedTail(std::string_view text, int copies) {
+    // Possessive: a run that does not reach the end is given up at once, not tried again one copy shorter.
+    const text::Regex run(R"((\S[\s\S]{0,59}?)(?:\s*\1){)" + std::to_string(copies - 1) + R"(,}+\s*$)");
+    std::string_view kept = text;
+    // Only the last loopWindow bytes are searched, so a run longer than that is cut one window at a time; each
+    // cut takes at least `copies` - 1 units.
+    for (;;) {
+        std::size_t start = kept.size() > loopWindow ? kept.size() - loopWindow : 0;
+        while (start > 0 && (static_cast<unsigned char>(kept[start]) & 0xC0) == 0x80) --start;
+        const auto match = run.firstMatch(kept, start);
+        if (!match || !hasAlphabetic(match->text(1))) break;
+        kept = kept.substr(0, match->begin() + match->text(1).size());
+    }
+    return std::string(kept);
+}
+
 std::string clean(std::string_view text) {
     std::string result = withoutReasoning(text);
     if (const auto label = leadingLabel().firstMatch(result)) result = text::trimmed(result.substr(label->end()));

@@ -38,6 +38,10 @@ bool echoesContext(std::string_view answer, const std::vector<std::string>& cont
 // repeated at least 8 times in a row. Cheap enough to ask after every streamed piece.
 bool isLooping(std::string_view text);
 
+// The text with the run at its end of one unit (1 to 60 characters, holding a letter) repeated at least `copies`
+// times in a row cut back to the unit's first copy; the text itself without such a run. Linear in the text.
+std::string withoutRepeatedTail(std::string_view text, int copies);
+
 // The answer as shown: reasoning blocks removed, trimmed, one leading "Translation:"-style label removed, and
 // one pair of enclosing quotation marks removed when no other mark stands inside.
 std::string clean(std::string_view text);

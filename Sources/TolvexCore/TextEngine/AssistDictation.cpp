@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "App/DebugLog.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/DictationFidelity.hpp"
 #include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/ServicePrompt.hpp"
 #include "TextEngine/SmartChunker.hpp"
 #include "TextEngine/TextAssist.hpp"
@@ -25,6 +28,25 @@ constexpr int leastCleanupTokens = 400;
 constexpr std::string_view marksLine =
     "\nThis text came without punctuation: put in the capital letters, the commas and each sentence's final mark (a "
     "question ends with a question mark).";
+
+// Whether the clean-up runs on the built-in instruction alone: a prompt or wishes of the user's own may ask for a
+// rewrite, which only the length and language checks then judge. A local model never gets the wishes.
+bool asksToKeepWords(const std::string& prompt, const std::string& provider, std::string_view wishes,
+                     const SharedData& shared) {
+    const bool builtIn = prompt == PromptSettings::dictation(provider, shared) ||
+                         prompt == PromptSettings::builtIn({EditablePrompt::Kind::dictation}, shared);
+    return builtIn && (provider.starts_with("local") || DictationWishes::line(wishes).empty());
+}
+
+// Why the answer, cleaned to `written` (none when its length is out of proportion), is not taken for the part;
+// none when it is taken.
+std::optional<std::string> refusal(const std::string& part, const std::optional<std::string>& written, bool keepsWords,
+                                   bool changesLanguage, bool leavesSpoken) {
+    if (!written) return "its length is out of proportion";
+    if (changesLanguage) return "it is in another language";
+    if (leavesSpoken) return "it is not in the spoken language";
+    return keepsWords ? DictationFidelity::loss(part, *written) : std::nullopt;
+}
 
 TaskContext withAppRulesOnly(bool appRulesOnly) {
     auto context = TaskContext::current();
@@ -44,6 +66,7 @@ struct AssistEngine::DictationJob {
     std::string wishes;
     LanguageNames names;
     std::vector<std::string> codes;
+    bool keepsWords = false;  // the built-in instruction, which asks to keep the speaker's words
 };
 
 bool AssistEngine::appRulesOnly() { return TaskContext::current().appRulesOnly; }
@@ -67,7 +90,8 @@ AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view tex
                            .terms = terms,
                            .wishes = std::string(wishes),
                            .names = names,
-                           .codes = codesOf(names)};
+                           .codes = codesOf(names),
+                           .keepsWords = asksToKeepWords(systemPrompt, chosen, wishes, translator_.shared())};
 
     const std::vector<SmartChunker::Part> parts = SmartChunker(partCharacters).parts(dictated);
     std::vector<std::string> results;
@@ -123,9 +147,13 @@ AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, 
     if (!answer) return {std::nullopt, cutOff};
 
     const auto written = TextAssist::normalizeDictationCleanup(part, *answer);
-    if (!written || TextAssist::changesLanguage(part, *written, job.codes, recognizer_) ||
-        leavesSpokenLanguage(*written, job.language, job.codes, recognizer_))
+    const auto refused = refusal(part, written, job.keepsWords,
+                                 written && TextAssist::changesLanguage(part, *written, job.codes, recognizer_),
+                                 written && leavesSpokenLanguage(*written, job.language, job.codes, recognizer_));
+    if (refused) {
+        debugLog("dictation", [&] { return "The clean-up of a part is not taken: " + *refused + "."; });
         return {};
+    }
     return {LocalDictation::keepEmphasis(part, *written)};
 }
 

@@ -159,10 +159,11 @@ public:
                                      const std::vector<std::string>& codes,
                                      const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
 
+    // The codes of the language names, in their order.
+    static std::vector<std::string> codesOf(const LanguageNames& names);
+
 private:
     using Request = std::function<std::string()>;
-
-    static std::vector<std::string> codesOf(const LanguageNames& names);
 
     // Runs `request` unless the provider is cooling down; on failure counts it and sets the status.
     std::optional<std::string> guarded(const std::string& provider, const Request& request, std::stop_token stop);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <set>
@@ -130,6 +131,22 @@ std::string trimmedWithinLine(std::string_view text) {
     return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
+// The trimmed text without `mark` at its very end (ASCII letters of any case). Unlike a pattern that starts with
+// \s*, linear however much white space the text holds; the caller trims what stood before the mark.
+std::string withoutClosing(std::string text, std::string_view mark) {
+    const auto sameLetter = [](char a, char b) { return std::tolower(a) == std::tolower(b); };
+    if (text.size() >= mark.size() &&
+        std::ranges::equal(std::string_view(text).substr(text.size() - mark.size()), mark, sameLetter))
+        text.resize(text.size() - mark.size());
+    return text;
+}
+
+// Whether the text's first line ends with a colon, as a heading or the lead of a list does.
+bool firstLineEndsWithColon(std::string_view text) {
+    const std::string trimmed = text::trimmed(text);
+    return text::trimmed(std::string_view(trimmed).substr(0, trimmed.find('\n'))).ends_with(':');
+}
+
 std::size_t wordCount(std::string_view text) { return tokenRegex().allMatches(text).size(); }
 
 // The lower-cased letters and digits of a text with their combining marks, one character each.
@@ -172,8 +189,7 @@ bool isSmallChange(const std::string& original, const std::string& corrected) {
             ++changed;
         }
     }
-    const std::size_t allowed = (wordCount(original) * 6 + 4) / 5;  // 1.2 times the words, rounded up
-    if (changed <= std::max<std::size_t>(4, allowed)) return true;
+    if (changed <= changeAllowance(wordCount(original), 120, 4)) return true;
     const std::vector<std::string> letters = letterCharacters(original);
     if (letters.empty()) return false;
     return editDistance(letters, letterCharacters(corrected)) * 4 <= letters.size();
@@ -334,19 +350,24 @@ std::optional<std::string> normalizeCorrection(std::string_view original, std::s
     return lead + corrected + trail;
 }
 
+std::size_t changeAllowance(std::size_t words, std::size_t percent, std::size_t least) {
+    return std::max(least, (words * percent + 99) / 100);
+}
+
 std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original) {
     using text::Regex;
     using text::RegexOption;
+    static const Regex preface(R"(^[^\n]{1,160}:[ \t]*\r?\n\s*(?=\S))");
     static const Regex openingFence(R"(^```[a-z]*\s*)", RegexOption::caseInsensitive);
-    static const Regex closingFence(R"(\s*```$)");
     static const Regex openingTag(R"(^<text>\s*)", RegexOption::caseInsensitive);
-    static const Regex closingTag(R"(\s*</text>$)", RegexOption::caseInsensitive);
     static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
                                    RegexOption::caseInsensitive);
 
     std::string cleaned = withoutReasoning(reply);
-    cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingFence), closingFence));
-    cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingTag), closingTag));
+    if (original && !firstLineEndsWithColon(*original)) cleaned = withoutMatches(cleaned, preface);
+    if (!original || !text::trimmed(*original).starts_with("```"))
+        cleaned = text::trimmed(withoutClosing(withoutMatches(cleaned, openingFence), "```"));
+    cleaned = text::trimmed(withoutClosing(withoutMatches(cleaned, openingTag), "</text>"));
     cleaned = withoutMatches(cleaned, answerLabel);
     const auto quotes = ends(cleaned);
     if (quotes && !isQuoted(original) && isOneOf(quotes->first, {"\"", "«", "“", "'", "`"}) &&

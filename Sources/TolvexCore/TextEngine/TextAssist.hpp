@@ -69,6 +69,10 @@ std::optional<std::string> normalizeDictationCleanup(std::string_view original, 
 // put back, and refused when its length or the words it changes are out of proportion; else none.
 std::optional<std::string> normalizeCorrection(std::string_view original, std::string_view answer);
 
+// How many changed units a correction may make: `percent` of the original's words, rounded up, and never fewer
+// than `least`. Proofreading allows 120 % and at least 4.
+std::size_t changeAllowance(std::size_t words, std::size_t percent, std::size_t least);
+
 // The Levenshtein distance of two sequences (characters, code units): each insertion, deletion and substitution
 // costs 1.
 template <class Sequence>
@@ -87,8 +91,9 @@ std::size_t editDistance(const Sequence& a, const Sequence& b) {
     return previous[b.size()];
 }
 
-// A model reply without reasoning blocks, code fences, <text> tags, an answer label and, unless the original was
-// quoted itself, the quotation marks around it.
+// A model reply without reasoning blocks, a preface line ending in a colon (when the original is given and its
+// own first line does not end in one), code fences (unless the original opens with one), <text> tags, an answer
+// label and, unless the original was quoted itself, the quotation marks around it.
 std::string cleanModelText(std::string_view reply, std::optional<std::string_view> original = std::nullopt);
 
 // Whether the trimmed text opens with one of " « “ „ ' ` ‚ and closes with one of " » ” “ ' ` ‘ ’.

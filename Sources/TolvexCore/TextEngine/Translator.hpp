@@ -54,13 +54,15 @@ public:
     Label providerLabel() const { return providerLabel(mainProvider()); }
 
     // The request translated by mainProvider()'s client, which cuts it into parts and reports their progress and
-    // the streamed text; a request without a system prompt gets its style's effective prompt. Throws what the
-    // client throws.
+    // the streamed text; a request without a system prompt gets its style's effective prompt. The answer comes
+    // without the model's wrappers and a loop at its end; one that only gives a source surely in another language
+    // back throws "err.untranslated". Throws what the client throws.
     std::string translate(TranslationRequest request, const ProgressHandler& onProgress = {},
                           const DeltaHandler& onDelta = {}, std::stop_token stop = {});
 
     // The text with its grammar corrected by assistProvider(), in parts of at most 3750 UTF-16 units corrected one
-    // after another, optionally in a style, joined with the input's spacing. `onProgress` hears of each part before
+    // after another, optionally in a style, each answer without wrappers and a loop at its end, joined with the
+    // input's spacing. `onProgress` hears of each part before
     // it is worked on. Throws CancellationError, "err.localNotDownloaded" (the local model is not installed),
     // "err.localNotInstruct" (it does not follow instructions), and what the client and wholeAnswer() throw, such
     // as "err.cutOff".

@@ -5,6 +5,7 @@
 #include "Settings/SettingsStore.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/JobAnswer.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/SmartChunker.hpp"
 #include "TextEngine/Translator.hpp"
@@ -32,7 +33,10 @@ std::string Translator::translate(TranslationRequest request, const ProgressHand
     if (!request.systemPrompt)
         request.systemPrompt =
             PromptSettings::effective(EditablePrompt::forStyle(request.style), settings_.all(), shared_);
-    return client().translate(request, onProgress, onDelta, std::move(stop));
+    const std::string answer = JobAnswer::cleaned(client().translate(request, onProgress, onDelta, stop), request.text);
+    if (JobAnswer::isUntranslated(answer, request, AssistEngine::codesOf(prompts_.languageNames)))
+        throw ModelError::keyed("err.untranslated");
+    return answer;
 }
 
 void Translator::checkLocalCorrects() const {
@@ -67,7 +71,7 @@ std::string Translator::fixGrammar(std::string_view text, const std::optional<Tr
             return chosen.chatAnswer(system, std::string(grammarRequest) + piece, tokens, grammarTemperature,
                                      RequestPriority::user, stop);
         };
-        corrected.push_back(wholeAnswer(part, 0, ask, stop));
+        corrected.push_back(JobAnswer::cleaned(wholeAnswer(part, 0, ask, stop), part));
     }
     return SmartChunker::join(corrected, parts);
 }
