@@ -344,7 +344,7 @@ std::string cleanModelText(std::string_view reply, std::optional<std::string_vie
     static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
                                    RegexOption::caseInsensitive);
 
-    std::string cleaned = withoutReasoning(reply);
+    std::string cleaned = withoutReasoning(reply, original.value_or(std::string_view()));
     cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingFence), closingFence));
     cleaned = text::trimmed(withoutMatches(withoutMatches(cleaned, openingTag), closingTag));
     cleaned = withoutMatches(cleaned, answerLabel);
