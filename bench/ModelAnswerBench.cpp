@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     bool met = true;
     for (const auto& [name, piece] : {std::pair{"<think>", "<think>"}, std::pair{"<think", "<think"}}) {
         const std::string answer = repeatedUpTo(piece, answerBytes);
-        const double ms = stripMs(answer, rounds);
+        const double ms = stripMs(answer, rounds * 5);
         const double scan = plainScanMs(answer, rounds * 20);
         std::printf("strip, 100 kB of %-8s %9.3f ms, plain scan %.4f ms: %.1f scans (goal: at most %.0f)\n", name, ms,
                     scan, ms / scan, stripGoal);
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     const std::string small = prose(answerBytes / 10);
     const std::string large = prose(answerBytes);
-    const double smallMs = streamedLoopCheckMs(small, rounds);
+    const double smallMs = streamedLoopCheckMs(small, rounds * 5);  // short runs: more of them for a steady median
     const double largeMs = streamedLoopCheckMs(large, rounds);
     const double ratio = (largeMs / 10) / smallMs;
     std::printf("loop check, 10 kB streamed  %9.3f ms\n", smallMs);

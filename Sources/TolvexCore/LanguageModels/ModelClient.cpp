@@ -71,12 +71,7 @@ std::size_t whitespaceEnd(std::string_view text, std::size_t from) {
 class ReasoningTags {
 public:
     ReasoningTags(std::string_view answer, std::string_view sent)
-        : answer_(asciiLowercased(answer)), sent_(asciiLowercased(sent)) {
-        for (std::size_t index = 0; index < reasoningNotations.size(); ++index) {
-            openings_[index] = tagCount(answer_, reasoningNotations[index].opening);
-            sentOpenings_[index] = tagCount(sent_, reasoningNotations[index].opening);
-        }
-    }
+        : answer_(asciiLowercased(answer)), sent_(asciiLowercased(sent)) {}
 
     // The end of a leading block whose opening was in the prompt; 0 when there is none.
     std::size_t templateOpenedEnd() const {
@@ -96,22 +91,27 @@ public:
 
     // For a reasoning block that opens at `start`: where it ends, npos when it never closes. None when no block
     // opens there, or when its opening tag may be the user's.
-    std::optional<std::size_t> blockAt(std::size_t start) const {
+    std::optional<std::size_t> blockAt(std::size_t start) {
         for (std::size_t index = 0; index < reasoningNotations.size(); ++index) {
             const auto& notation = reasoningNotations[index];
             if (!opensAt(notation, start)) continue;
-            if (openings_[index] <= sentOpenings_[index]) return std::nullopt;
+            if (!openings_[index]) {  // counted once, when first needed
+                openings_[index] = tagCount(std::string_view(answer_).substr(consumed_), notation.opening);
+                sentOpenings_[index] = tagCount(sent_, notation.opening);
+            }
+            if (*openings_[index] <= sentOpenings_[index]) return std::nullopt;
             const auto closing = answer_.find(notation.closing, start);
             return closing == std::string::npos ? closing : closing + notation.closing.size();
         }
         return std::nullopt;
     }
 
-    // Drops the openings between `start` and `end` from the counts of the rest of the answer.
-    void consume(std::size_t start, std::size_t end) {
-        const std::string_view removed = std::string_view(answer_).substr(start, end - start);
+    // Takes the answer up to `end` for reasoning: the openings in it leave the counts of the rest.
+    void consume(std::size_t end) {
+        const std::string_view removed = std::string_view(answer_).substr(consumed_, end - consumed_);
         for (std::size_t index = 0; index < reasoningNotations.size(); ++index)
-            openings_[index] -= tagCount(removed, reasoningNotations[index].opening);
+            if (openings_[index]) *openings_[index] -= tagCount(removed, reasoningNotations[index].opening);
+        consumed_ = end;
     }
 
 private:
@@ -121,7 +121,8 @@ private:
 
     std::string answer_;
     std::string sent_;
-    std::array<std::size_t, reasoningNotations.size()> openings_{};
+    std::size_t consumed_ = 0;
+    std::array<std::optional<std::size_t>, reasoningNotations.size()> openings_{};  // in the answer after consumed_
     std::array<std::size_t, reasoningNotations.size()> sentOpenings_{};
 };
 
@@ -154,14 +155,14 @@ ModelError cutOffError(std::string_view text) {
 std::string withoutReasoning(std::string_view answer, std::string_view sent) {
     ReasoningTags tags(answer, sent);
     std::size_t start = tags.templateOpenedEnd();
-    tags.consume(0, start);
+    tags.consume(start);
     // One block after another: a model may close its reasoning and open it again before answering.
     for (;;) {
         start = whitespaceEnd(answer, start);
         const auto block = tags.blockAt(start);
         if (!block) break;
         if (*block == std::string_view::npos) return {};  // reasoning that never closed holds no answer at all
-        tags.consume(start, *block);
+        tags.consume(*block);
         start = *block;
     }
     return text::trimmed(answer.substr(start));
