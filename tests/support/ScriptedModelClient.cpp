@@ -73,6 +73,7 @@ void ScriptedModelClient::record(Call call) {
 }
 
 ModelAnswer ScriptedModelClient::play(Call call, std::stop_token stop) {
+    const std::string sent = call.user;
     record(std::move(call));
     std::unique_lock lock(mutex_);
     ++waiting_;
@@ -80,11 +81,11 @@ ModelAnswer ScriptedModelClient::play(Call call, std::stop_token stop) {
     const bool opened = changed_.wait(lock, stop, [&] { return gateOpen_; });
     --waiting_;
     if (!opened) throw CancellationError();
-    if (replies_.empty()) return {withoutReasoning(defaultAnswer_), false};
+    if (replies_.empty()) return {withoutReasoning(defaultAnswer_, sent), false};
     Reply reply = std::move(replies_.front());
     replies_.pop_front();
     if (reply.error) std::rethrow_exception(reply.error);
-    return {withoutReasoning(reply.text), reply.truncated};
+    return {withoutReasoning(reply.text, sent), reply.truncated};
 }
 
 std::string ScriptedModelClient::translate(const TranslationRequest& request, const ProgressHandler& onProgress,

@@ -41,6 +41,18 @@ const json* firstChoice(const json& object) {
     return &choices->front();
 }
 
+std::string sentText(const json& body) {
+    std::string sent;
+    const auto messages = body.find("messages");
+    if (messages == body.end() || !messages->is_array()) return sent;
+    for (const json& message : *messages) {
+        if (!message.is_object() || stringAt(message, "role") != "user") continue;
+        if (!sent.empty()) sent += '\n';
+        sent += stringAt(message, "content").value_or("");
+    }
+    return sent;
+}
+
 std::optional<StreamEvent> streamEvent(std::string_view line) {
     const auto trimmed = text::trimmedSpacesAndTabs(line);
     if (!trimmed.starts_with(dataPrefix)) return std::nullopt;  // event names, ids, comments
@@ -71,7 +83,7 @@ json chatRequestBody(const std::string& model, bool stream, const std::string& s
         {"max_tokens", maxTokens}};
 }
 
-ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta) {
+ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta, std::string_view sent) {
     std::string answer;
     std::optional<std::string> finishReason;
     bool ended = false;
@@ -93,10 +105,10 @@ ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta) {
         if (onDelta) onDelta(event->content);
     }
     if (!ended && !finishReason) throw ModelError::keyed("err.failedMidAnswer");
-    return {withoutReasoning(answer), finishReason == "length"};
+    return {withoutReasoning(answer, sent), finishReason == "length"};
 }
 
-ModelAnswer readWholeAnswer(ByteLines& lines) {
+ModelAnswer readWholeAnswer(ByteLines& lines, std::string_view sent) {
     std::string body;
     while (const auto line = lines.next()) body += *line + "\n";
     const auto answer = json::parse(body, nullptr, false);
@@ -108,7 +120,7 @@ ModelAnswer readWholeAnswer(ByteLines& lines) {
     const auto message = choice->find("message");
     if (message != choice->end() && message->is_object()) content = stringAt(*message, "content");
     if (!content) content = stringAt(*choice, "text");
-    return {withoutReasoning(content.value_or("")), stringAt(*choice, "finish_reason") == "length"};
+    return {withoutReasoning(content.value_or(""), sent), stringAt(*choice, "finish_reason") == "length"};
 }
 
 }  // namespace tolvex

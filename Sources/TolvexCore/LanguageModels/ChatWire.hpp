@@ -17,6 +17,10 @@ namespace tolvex {
 nlohmann::json chatRequestBody(const std::string& model, bool stream, const std::string& system,
                                const std::string& user, double temperature, int maxTokens);
 
+// The text that a request body asks the model about: the contents of its user messages, one after another on their
+// own lines. The answer readers keep the tags it holds (see withoutReasoning).
+std::string sentText(const nlohmann::json& body);
+
 // What one "data:" line of a chat-completions event stream carries.
 struct StreamEvent {
     bool done = false;                        // the payload "[DONE]"
@@ -37,13 +41,14 @@ const nlohmann::json* firstChoice(const nlohmann::json& object);
 
 // Reads a server-sent-event stream of chunks to its end. Each "data:" line carries a chunk or "[DONE]"; other
 // lines and payloads that are not JSON objects are skipped. Content pieces go to `onDelta` raw, as they arrive.
-// The answer is cleaned of reasoning blocks and truncated when the last finish reason was "length". Throws a
-// ModelError with the server's text for an error chunk, and "err.failedMidAnswer" for an error chunk without a
-// text, a finish reason "error", or a stream that ends with neither "[DONE]" nor a finish reason.
-ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta);
+// The answer is cleaned of the reasoning before it (keeping tags of `sent`) and truncated when the last finish reason
+// was "length". Throws a ModelError with the server's text for an error chunk, and "err.failedMidAnswer" for an error
+// chunk without a text, a finish reason "error", or a stream that ends with neither "[DONE]" nor a finish reason.
+ModelAnswer readSSEAnswer(ByteLines& lines, const DeltaHandler& onDelta, std::string_view sent);
 
-// Reads a whole (non-streamed) answer. A body that is not a JSON object, or has no usable choice, is an empty
-// answer. Throws a ModelError with the server's text for an error object, "err.failedToAnswer" when it has none.
-ModelAnswer readWholeAnswer(ByteLines& lines);
+// Reads a whole (non-streamed) answer, cleaned as readSSEAnswer cleans it. A body that is not a JSON object, or has no
+// usable choice, is an empty answer. Throws a ModelError with the server's text for an error object,
+// "err.failedToAnswer" when it has none.
+ModelAnswer readWholeAnswer(ByteLines& lines, std::string_view sent);
 
 }  // namespace tolvex

@@ -139,7 +139,8 @@ ModelAnswer CloudClient::answerTo(const json& body, const ModelSettings& setting
         throw error;
     }
     try {
-        return streamed ? readSSEAnswer(reply.lines, onDelta) : readWholeAnswer(reply.lines);
+        const std::string sent = sentText(body);
+        return streamed ? readSSEAnswer(reply.lines, onDelta, sent) : readWholeAnswer(reply.lines, sent);
     } catch (const TransferFailure& failure) {
         throw http_.failure(failure, *url);
     }

@@ -215,7 +215,7 @@ LocalLlmClient::Answer LocalLlmClient::completeChecked(const std::optional<std::
             const auto body =
                 chatBody(models_.isInstruct(id), system, user, history, maxTokens, temperature, watchLoops, penalize);
             const auto request = post(port, "/v1/chat/completions", body, requestTimeout);
-            auto answer = watchLoops ? readStream(request, stop) : readWhole(request, stop);
+            auto answer = watchLoops ? readStream(request, user, stop) : readWhole(request, user, stop);
             const Seconds seconds = std::chrono::steady_clock::now() - started;
             capacity_.recordAnswer(static_cast<int>(text::graphemeCount(answer.text)), seconds.count());
             return answer;
@@ -223,7 +223,8 @@ LocalLlmClient::Answer LocalLlmClient::completeChecked(const std::optional<std::
         stop);
 }
 
-LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, std::stop_token stop) {
+LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, std::string_view sent,
+                                                  std::stop_token stop) {
     auto reply = http_.lines(request, std::move(stop));
     if (!HttpResponse::isSuccess(reply.response.status)) throwHttp(reply.response.status, HTTP::text(reply.lines));
     std::string text;
@@ -251,14 +252,15 @@ LocalLlmClient::Answer LocalLlmClient::readStream(const HttpRequest& request, st
         units += text::utf16Length(event->content);
         if (units < checkedUnits + loopCheckStep) continue;
         // Dropping the lines ends the transfer: a looping model stops at once.
-        if (LocalPrompts::isLooping(text)) return {LocalPrompts::clean(text), false, true};
+        if (LocalPrompts::isLooping(text)) return {LocalPrompts::clean(text, sent), false, true};
         checkedUnits = units;
     }
     const bool truncated = finishReason ? *finishReason == "length" : !done;
-    return {LocalPrompts::clean(text), truncated, false};
+    return {LocalPrompts::clean(text, sent), truncated, false};
 }
 
-LocalLlmClient::Answer LocalLlmClient::readWhole(const HttpRequest& request, std::stop_token stop) {
+LocalLlmClient::Answer LocalLlmClient::readWhole(const HttpRequest& request, std::string_view sent,
+                                                 std::stop_token stop) {
     const auto reply = http_.data(request, std::move(stop));
     if (!HttpResponse::isSuccess(reply.response.status)) throwHttp(reply.response.status, lossyUtf8(reply.body));
     const auto body = json::parse(reply.body, nullptr, false);
@@ -267,7 +269,7 @@ LocalLlmClient::Answer LocalLlmClient::readWhole(const HttpRequest& request, std
     std::string text;
     const auto found = choice->find("message");
     if (found != choice->end() && found->is_object()) text = stringAt(*found, "content").value_or("");
-    return {LocalPrompts::clean(text), stringAt(*choice, "finish_reason") == "length", false};
+    return {LocalPrompts::clean(text, sent), stringAt(*choice, "finish_reason") == "length", false};
 }
 
 void LocalLlmClient::warmUp(const std::string& target, std::stop_token stop) {
@@ -435,7 +437,7 @@ LocalLlmClient::Answer LocalLlmClient::continueTurn(const std::string& system,
                 throwHttp(completed.response.status, lossyUtf8(completed.body));
             const auto answer = json::parse(completed.body, nullptr, false);
             if (!answer.is_object()) return Answer{};
-            return Answer{LocalPrompts::clean(stringAt(answer, "content").value_or("")),
+            return Answer{LocalPrompts::clean(stringAt(answer, "content").value_or(""), user),
                           stringAt(answer, "stop_type") == "limit", false};
         },
         stop);

@@ -117,8 +117,8 @@ private:
     // The road of every request: throws "err.localNotDownloaded" before queuing when the selected model is not
     // installed; otherwise runs `exchange` in the client's slot at `priority`, inside the server's in-flight bracket.
     Answer onServer(RequestPriority priority, const Exchange& exchange, std::stop_token stop);
-    Answer readStream(const HttpRequest& request, std::stop_token stop);
-    Answer readWhole(const HttpRequest& request, std::stop_token stop);
+    Answer readStream(const HttpRequest& request, std::string_view sent, std::stop_token stop);
+    Answer readWhole(const HttpRequest& request, std::string_view sent, std::stop_token stop);
     HttpRequest post(int port, std::string_view path, const nlohmann::json& body,
                      std::chrono::duration<double> timeout) const;
 

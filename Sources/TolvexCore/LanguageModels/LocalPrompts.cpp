@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <string>
 
 #include "LanguageModels/ModelClient.hpp"
 #include "Text/CaseMapping.hpp"
@@ -15,15 +16,55 @@ namespace tolvex::LocalPrompts {
 
 namespace {
 
-// How much of a growing answer the loop test looks at, in characters.
+// How much of a growing answer the loop test looks at, in characters, and the bytes it reads to find them: the first
+// try and the most, for text whose characters take many bytes.
 constexpr std::size_t loopWindow = 800;
+constexpr std::size_t loopFirstBytes = loopWindow * 2;
+constexpr std::size_t loopMostBytes = loopWindow * 32;
 // Background texts shorter than this (normalised) are too common to count as an echo.
 constexpr std::size_t echoMinimum = 12;
 
-// A unit of 1 to 60 characters starting with a non-blank one, then at least 7 more copies of it, at the very end.
+// A loop: a unit of 1 to 60 code points starting with a non-blank one, 8 times in a row.
+constexpr std::size_t loopUnitMost = 60;
+constexpr std::size_t loopCopies = 8;
+
+// A loop at the very end, copies apart by white space only.
 const text::Regex& repeatedTail() {
-    static const text::Regex regex(R"((\S[\s\S]{0,59}?)(?:\s*\1){7,}\s*$)");
+    static const text::Regex regex("(\\S[\\s\\S]{0," + std::to_string(loopUnitMost - 1) + "}?)(?:\\s*\\1){" +
+                                   std::to_string(loopCopies - 1) + ",}\\s*$");
     return regex;
+}
+
+// Where the text before `end` stops, white space at its end left out (the pattern's \s is White_Space too).
+std::size_t endBeforeSpace(std::string_view text, std::size_t end) {
+    while (end > 0) {
+        const auto point = text::codePointBefore(text, end);
+        if (!text::isWhitespace(point.value)) break;
+        end = point.offset;
+    }
+    return end;
+}
+
+// Whether the tail may end in a loop. When the pattern matches a unit, the unit without its white space at the end
+// is a unit too, and its last copy ends where the tail's white space begins: so some unit made of the last 1 to 60
+// code points before that point, starting with a non-blank one, is there 8 times with white space between. Looking
+// for it takes a few comparisons for each length instead of a search from every place in the tail.
+bool mayEndInLoop(std::string_view tail) {
+    const std::size_t end = endBeforeSpace(tail, tail.size());
+    std::size_t unitStart = end;
+    for (std::size_t length = 1; length <= loopUnitMost && unitStart > 0; ++length) {
+        unitStart = text::codePointBefore(tail, unitStart).offset;
+        if (text::isWhitespace(text::codePointAt(tail, unitStart).value)) continue;
+        const std::string_view unit = tail.substr(unitStart, end - unitStart);
+        std::size_t copies = 1;
+        for (std::size_t at = unitStart; copies < loopCopies; ++copies) {
+            at = endBeforeSpace(tail, at);
+            if (at < unit.size() || tail.substr(at - unit.size(), unit.size()) != unit) break;
+            at -= unit.size();
+        }
+        if (copies == loopCopies) return true;
+    }
+    return false;
 }
 
 // A bracketed label with an optional colon, a label with a colon, or a label alone on the first line.
@@ -76,6 +117,25 @@ bool hasAlphabetic(std::string_view text) {
         if (u_hasBinaryProperty(static_cast<UChar32>(point.value), UCHAR_ALPHABETIC)) found = true;
     });
     return found;
+}
+
+// The text from `from` on, moved back to the start of a code point.
+std::string_view suffixFrom(std::string_view text, std::size_t from) {
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    return text.substr(from);
+}
+
+// The last `loopWindow` characters, found in as few of the last bytes as hold them (a character cut at the front of
+// those bytes does not count).
+std::string_view loopTail(std::string_view text) {
+    for (std::size_t bytes = loopFirstBytes;; bytes *= 2) {
+        const bool whole = text.size() <= bytes;
+        const std::string_view suffix = whole ? text : suffixFrom(text, text.size() - std::min(bytes, loopMostBytes));
+        const auto bounds = text::graphemeBoundaries(suffix);
+        const std::size_t first = whole ? 0 : 1;
+        if (bounds.size() > loopWindow + first) return suffix.substr(bounds[bounds.size() - 1 - loopWindow]);
+        if (whole || bytes >= loopMostBytes) return suffix.substr(bounds[std::min(first, bounds.size() - 1)]);
+    }
 }
 
 }  // namespace
@@ -147,9 +207,8 @@ bool echoesContext(std::string_view answer, const std::vector<std::string>& cont
 }
 
 bool isLooping(std::string_view text) {
-    const auto bounds = text::graphemeBoundaries(text);  // one pass over the text, which can be long
-    const std::string_view tail =
-        bounds.size() > loopWindow + 1 ? text.substr(bounds[bounds.size() - 1 - loopWindow]) : text;
+    const std::string_view tail = loopTail(text);
+    if (!mayEndInLoop(tail)) return false;
     const auto match = repeatedTail().firstMatch(tail);
     return match && hasAlphabetic(match->text(1));
 }
@@ -170,8 +229,8 @@ std::string withoutRepeatedTail(std::string_view text, int copies) {
     return std::string(kept);
 }
 
-std::string clean(std::string_view text) {
-    std::string result = withoutReasoning(text);
+std::string clean(std::string_view text, std::string_view sent) {
+    std::string result = withoutReasoning(text, sent);
     if (const auto label = leadingLabel().firstMatch(result)) result = text::trimmed(result.substr(label->end()));
     return unquoted(result).value_or(result);
 }

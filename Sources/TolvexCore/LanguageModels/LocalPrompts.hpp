@@ -34,16 +34,18 @@ bool continuesPhrase(std::string_view text);
 // reduced to letters and digits between single spaces).
 bool echoesContext(std::string_view answer, const std::vector<std::string>& context);
 
-// Whether the end of the answer (its last 800 characters) is one unit of 1 to 60 characters, holding a letter,
-// repeated at least 8 times in a row. Cheap enough to ask after every streamed piece.
+// Whether the end of the answer (its last 800 characters, read within its last 25,600 bytes) is one unit of 1 to 60
+// characters, holding a letter, repeated at least 8 times in a row. Looks only at that tail, so asking after every
+// streamed piece stays linear in the answer.
 bool isLooping(std::string_view text);
 
 // The text with the run at its end of one unit (1 to 60 characters, holding a letter) repeated at least `copies`
 // times in a row cut back to the unit's first copy; the text itself without such a run. Linear in the text.
 std::string withoutRepeatedTail(std::string_view text, int copies);
 
-// The answer as shown: reasoning blocks removed, trimmed, one leading "Translation:"-style label removed, and
-// one pair of enclosing quotation marks removed when no other mark stands inside.
-std::string clean(std::string_view text);
+// The answer as shown: the reasoning before it removed (withoutReasoning, with the `sent` text), trimmed, one leading
+// "Translation:"-style label removed, and one pair of enclosing quotation marks removed when no other mark stands
+// inside.
+std::string clean(std::string_view text, std::string_view sent = {});
 
 }  // namespace tolvex::LocalPrompts

@@ -1,11 +1,13 @@
 #include "LanguageModels/ModelClient.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
 #include "Net/NetworkErrors.hpp"
+#include "Text/CodePoints.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -22,6 +24,107 @@ constexpr int maximumAnswerTokens = 8192;
 int percentage(std::size_t done, std::size_t total) {
     return static_cast<int>(std::lround(static_cast<double>(done) / static_cast<double>(total) * 100));
 }
+
+// The reasoningNotations of reasoning: the tag that opens a block and the one that ends it, in lower case.
+struct ReasoningNotation {
+    std::string_view opening;
+    std::string_view closing;
+};
+
+constexpr std::array<ReasoningNotation, 5> reasoningNotations{{
+    {"<think>", "</think>"},
+    {"<thinking>", "</thinking>"},
+    {"<thought>", "</thought>"},
+    {"[think]", "[/think]"},
+    // Models that cannot turn reasoning off answer in channels: analysis first, then the final one.
+    {"<|channel|>", "<|channel|>final<|message|>"},
+}};
+
+std::string asciiLowercased(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+std::size_t tagCount(std::string_view text, std::string_view tag) {
+    std::size_t count = 0;
+    for (auto at = text.find(tag); at != std::string_view::npos; at = text.find(tag, at + tag.size())) ++count;
+    return count;
+}
+
+std::size_t whitespaceEnd(std::string_view text, std::size_t from) {
+    while (from < text.size()) {
+        const auto point = text::codePointAt(text, from);
+        if (!text::isWhitespace(point.value)) break;
+        from += point.length;
+    }
+    return from;
+}
+
+// Where reasoning ends in an answer, told from the text that was sent. Reasoning is what the model puts before its
+// answer: blocks that the answer opens with, or a block whose opening the chat template put into the prompt, so
+// that the answer starts inside it and holds a closing tag before any opening one. The answer may also repeat tags
+// of the sent text as the user's own words, and those follow the reasoning: a tag counts as reasoning only while
+// the rest of the answer holds more of it than the sent text does. Tags are compared in any letter case. Each
+// character is looked at a bounded number of times, however many tags the answer holds.
+class ReasoningTags {
+public:
+    ReasoningTags(std::string_view answer, std::string_view sent)
+        : answer_(asciiLowercased(answer)), sent_(asciiLowercased(sent)) {}
+
+    // The end of a leading block whose opening was in the prompt; 0 when there is none.
+    std::size_t templateOpenedEnd() const {
+        const std::size_t start = whitespaceEnd(answer_, 0);
+        if (std::ranges::any_of(reasoningNotations,
+                                [&](const ReasoningNotation& notation) { return opensAt(notation, start); }))
+            return 0;
+        std::size_t end = std::string_view::npos;
+        for (const auto& notation : reasoningNotations) {
+            const auto closing = answer_.find(notation.closing);
+            if (closing == std::string::npos || answer_.find(notation.opening) < closing) continue;
+            if (tagCount(answer_, notation.closing) <= tagCount(sent_, notation.closing)) continue;
+            end = std::min(end, closing + notation.closing.size());
+        }
+        return end == std::string_view::npos ? 0 : end;
+    }
+
+    // For a reasoning block that opens at `start`: where it ends, npos when it never closes. None when no block
+    // opens there, or when its opening tag may be the user's.
+    std::optional<std::size_t> blockAt(std::size_t start) {
+        for (std::size_t index = 0; index < reasoningNotations.size(); ++index) {
+            const auto& notation = reasoningNotations[index];
+            if (!opensAt(notation, start)) continue;
+            if (!openings_[index]) {  // counted once, when first needed
+                openings_[index] = tagCount(std::string_view(answer_).substr(consumed_), notation.opening);
+                sentOpenings_[index] = tagCount(sent_, notation.opening);
+            }
+            if (*openings_[index] <= sentOpenings_[index]) return std::nullopt;
+            const auto closing = answer_.find(notation.closing, start);
+            return closing == std::string::npos ? closing : closing + notation.closing.size();
+        }
+        return std::nullopt;
+    }
+
+    // Takes the answer up to `end` for reasoning: the openings in it leave the counts of the rest.
+    void consume(std::size_t end) {
+        const std::string_view removed = std::string_view(answer_).substr(consumed_, end - consumed_);
+        for (std::size_t index = 0; index < reasoningNotations.size(); ++index)
+            if (openings_[index]) *openings_[index] -= tagCount(removed, reasoningNotations[index].opening);
+        consumed_ = end;
+    }
+
+private:
+    bool opensAt(const ReasoningNotation& notation, std::size_t start) const {
+        return answer_.compare(start, notation.opening.size(), notation.opening) == 0;
+    }
+
+    std::string answer_;
+    std::string sent_;
+    std::size_t consumed_ = 0;
+    std::array<std::optional<std::size_t>, reasoningNotations.size()> openings_{};  // in the answer after consumed_
+    std::array<std::size_t, reasoningNotations.size()> sentOpenings_{};
+};
 
 }  // namespace
 
@@ -49,18 +152,20 @@ ModelError cutOffError(std::string_view text) {
     return ModelError::keyed(translationAnswerTokens(text) >= maximumAnswerTokens ? "err.cutOff" : "err.answerCutOff");
 }
 
-std::string withoutReasoning(std::string_view answer) {
-    using text::Regex;
-    using text::RegexOption;
-    static const Regex thinkBlock(R"(<think[\s\S]*?</think>)", RegexOption::caseInsensitive);
-    static const Regex thoughtBlock(R"(<thought[\s\S]*?</thought>)", RegexOption::caseInsensitive);
-    static const Regex upToLastClose(R"(^[\s\S]*</think>)", RegexOption::caseInsensitive);
-    static const Regex opening(R"(<think|<thought)", RegexOption::caseInsensitive);
-    const std::string rest =
-        upToLastClose.replaceAll(thoughtBlock.replaceAll(thinkBlock.replaceAll(answer, ""), ""), "");
-    // Reasoning that never closed (a model that hit its limit while thinking) holds no answer at all.
-    if (opening.search(rest)) return {};
-    return text::trimmed(rest);
+std::string withoutReasoning(std::string_view answer, std::string_view sent) {
+    ReasoningTags tags(answer, sent);
+    std::size_t start = tags.templateOpenedEnd();
+    tags.consume(start);
+    // One block after another: a model may close its reasoning and open it again before answering.
+    for (;;) {
+        start = whitespaceEnd(answer, start);
+        const auto block = tags.blockAt(start);
+        if (!block) break;
+        if (*block == std::string_view::npos) return {};  // reasoning that never closed holds no answer at all
+        tags.consume(*block);
+        start = *block;
+    }
+    return text::trimmed(answer.substr(start));
 }
 
 std::string uncutText(const ModelAnswer& answer) {

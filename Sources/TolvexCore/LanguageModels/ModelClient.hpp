@@ -88,10 +88,12 @@ int translationAnswerTokens(std::string_view text);
 // have); otherwise "err.answerCutOff", since a shorter text would not help.
 ModelError cutOffError(std::string_view text);
 
-// The answer without the model's reasoning, trimmed: "<think>" and "<thought>" blocks go, and so does everything up
-// to a last "</think>" whose opening was cut off. Reasoning that never closed leaves the empty text, never itself.
-// Every client and the jobs over them clean answers here.
-std::string withoutReasoning(std::string_view answer);
+// The answer without the reasoning the model put before it, trimmed: leading "<think>", "<thinking>", "<thought>"
+// and "[THINK]" blocks, the analysis channel before "<|channel|>final<|message|>", and everything up to a closing tag
+// whose opening the chat template sent. Reasoning that never closed leaves the empty text, never itself. `sent` is
+// the text the model was asked about (the user's message): tags that it holds may be the answer's own words and
+// survive. Every client and the jobs over them clean answers here. Linear in the texts.
+std::string withoutReasoning(std::string_view answer, std::string_view sent = {});
 
 // The text of an answer the model finished. One cut off at its length limit throws ModelError "err.cutOff": taking
 // it for the whole answer would lose the rest of the text it stands for.

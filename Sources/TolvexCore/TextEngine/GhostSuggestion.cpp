@@ -212,9 +212,9 @@ std::optional<GhostSuggestion> nextWordsGhost(std::string_view text, const Words
     return GhostSuggestion{GhostKind::next, display, display + spaceIf(needsTrailingSpace(after)), 0, result};
 }
 
-// The first line of the cleaned reply, trimmed.
-std::string replyLine(std::string_view reply) {
-    const std::string cleaned = cleanModelText(reply);
+// The first line of the reply to a completion of `before`, cleaned and trimmed.
+std::string replyLine(std::string_view reply, std::string_view before) {
+    const std::string cleaned = cleanModelText(reply, before);
     return JSCompat::trim(std::string_view(cleaned).substr(0, cleaned.find('\n')));
 }
 
@@ -326,7 +326,7 @@ std::optional<GhostSuggestion> localTypoGhost(std::string_view before, std::stri
 
 std::optional<GhostSuggestion> buildGhostSuggestion(std::string_view before, std::string_view after,
                                                     std::string_view reply) {
-    const std::string line = replyLine(reply);
+    const std::string line = replyLine(reply, before);
     if (line.empty() || line.find_first_of("`{}") != std::string::npos) return std::nullopt;
     const CursorWord cursor = wordAtCursor(before, after);
     if (cursor.insideWord) return std::nullopt;
@@ -335,14 +335,14 @@ std::optional<GhostSuggestion> buildGhostSuggestion(std::string_view before, std
 }
 
 bool replyOnlyEchoes(std::string_view before, std::string_view reply) {
-    const Words replyWords = tokens(replyLine(reply));
+    const Words replyWords = tokens(replyLine(reply, before));
     return !replyWords.empty() && echoedTail(replyWords, before) == replyWords.size();
 }
 
 bool replyRepeatsWord(std::string_view before, std::string_view reply) {
     const std::string word = wordAtCursor(before, "").word;
     if (word.empty()) return false;
-    const Unechoed rest = withoutEcho(replyLine(reply), before, word);
+    const Unechoed rest = withoutEcho(replyLine(reply, before), before, word);
     return rest.tokens.size() == 1 && lower(rest.tokens.front()) == lower(word);
 }
 

@@ -363,7 +363,7 @@ std::string cleanModelText(std::string_view reply, std::optional<std::string_vie
     static const Regex answerLabel(R"(^(corrected|исправлено|исправленный текст|ответ|answer|output)\s*:\s*)",
                                    RegexOption::caseInsensitive);
 
-    std::string cleaned = withoutReasoning(reply);
+    std::string cleaned = withoutReasoning(reply, original.value_or(std::string_view()));
     if (original && !firstLineEndsWithColon(*original)) cleaned = withoutMatches(cleaned, preface);
     if (!original || !text::trimmed(*original).starts_with("```"))
         cleaned = text::trimmed(withoutClosing(withoutMatches(cleaned, openingFence), "```"));

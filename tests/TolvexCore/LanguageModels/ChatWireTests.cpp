@@ -30,16 +30,17 @@ struct Streamed {
     std::vector<std::string> deltas;
 };
 
-Streamed readStream(std::vector<std::string> pieces, bool failAtEnd = false) {
+Streamed readStream(std::vector<std::string> pieces, bool failAtEnd = false, std::string_view sent = {}) {
     ByteLines lines(std::make_unique<test::Pieces>(std::move(pieces), failAtEnd));
     Streamed read;
-    read.answer = readSSEAnswer(lines, [&](const std::string& delta) { read.deltas.push_back(delta); });
+    read.answer = readSSEAnswer(
+        lines, [&](const std::string& delta) { read.deltas.push_back(delta); }, sent);
     return read;
 }
 
-ModelAnswer readWhole(const std::string& body) {
+ModelAnswer readWhole(const std::string& body, std::string_view sent = {}) {
     ByteLines lines(std::make_unique<test::Pieces>(std::vector<std::string>{body}));
-    return readWholeAnswer(lines);
+    return readWholeAnswer(lines, sent);
 }
 
 TEST(ChatRequestBody, HoldsTheTwoMessagesAndTheSamplingFields) {
@@ -49,6 +50,16 @@ TEST(ChatRequestBody, HoldsTheTwoMessagesAndTheSamplingFields) {
                     {"messages", {{{"role", "system"}, {"content", "sys"}}, {{"role", "user"}, {"content", "usr"}}}},
                     {"temperature", 0.3},
                     {"max_tokens", 600}}));
+}
+
+TEST(SentText, IsTheUserMessagesOfTheBody) {
+    EXPECT_EQ(sentText(chatRequestBody("m", true, "sys </think>", "usr", 0.3, 600)), "usr");
+    const json turns{{"messages",
+                      {{{"role", "user"}, {"content", "a"}},
+                       {{"role", "assistant"}, {"content", "b"}},
+                       {{"role", "user"}, {"content", "c"}}}}};
+    EXPECT_EQ(sentText(turns), "a\nc");
+    EXPECT_EQ(sentText(json{{"prompt", "x"}}), "");
 }
 
 TEST(ReadSSEAnswer, CollectsDeltasUntilTheBodyEnds) {
@@ -115,10 +126,26 @@ TEST(ReadSSEAnswer, ReasoningReachesTheDeltasButNotTheAnswer) {
     EXPECT_EQ(readStream({content("<think>The user"), content(" wants", "length")}).answer, (ModelAnswer{"", true}));
 }
 
+TEST(ChatAnswers, KeepTheTagsOfTheSentTextAndDropTheReasoningBeforeThem) {
+    const std::string sent = "in the template close the reasoning with </think> and then the model answers";
+    const std::string faithful = "In the template, close the reasoning with </think>, and then the model answers.";
+    const auto body = [](const std::string& text) {
+        return json{{"choices", {{{"message", {{"content", text}}}, {"finish_reason", "stop"}}}}}.dump();
+    };
+    for (const auto& [answer, cleaned] : std::vector<std::pair<std::string, std::string>>{
+             {faithful, faithful},
+             {"<thinking>Tidy it.</thinking>\n" + faithful, faithful},
+             {"Tidy it.</think>\n" + faithful, faithful},
+         }) {
+        EXPECT_EQ(readStream({content(answer, "stop")}, false, sent).answer, (ModelAnswer{cleaned, false})) << answer;
+        EXPECT_EQ(readWhole(body(answer), sent), (ModelAnswer{cleaned, false})) << answer;
+    }
+}
+
 TEST(ReadSSEAnswer, ConnectionFailuresAndOverlongLinesComeThroughUnchanged) {
     EXPECT_THROW(readStream({content("A")}, true), std::runtime_error);
     ByteLines endless(std::make_unique<test::Endless>());
-    EXPECT_THROW(readSSEAnswer(endless, {}), LineTooLong);
+    EXPECT_THROW(readSSEAnswer(endless, {}, {}), LineTooLong);
 }
 
 TEST(ReadWholeAnswer, ReadsTheFirstChoice) {

@@ -242,6 +242,26 @@ TEST_F(CloudClientTest, ACutOffAnswerForAShortTextSaysSoWithoutAskingForAShorter
     EXPECT_EQ(error.message(), "The model\u2019s answer was cut off before it was complete. Try again.");
 }
 
+TEST_F(CloudClientTest, AnswersLoseTheReasoningBeforeThemButKeepTheTagsOfTheUserText) {
+    const std::string user = "close the reasoning with </think> and then answer";
+    const std::string faithful = "Close the reasoning with </think>, and then answer.";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"<|channel|>analysis<|message|>Tidy it.<|end|>", "<|start|>assistant<|channel|>final<|message|>", faithful},
+         faithful},
+        {{"[THINK]Tidy it.[/THINK]", faithful}, faithful},
+        {{"Tidy it.</think>\n", faithful}, faithful},
+        {{faithful}, faithful},
+    };
+    auto chat = client();
+    Callbacks seen;
+    for (const auto& [pieces, cleaned] : cases) {
+        server.respond([&pieces](const json&) { return Answer::text(pieces); });
+        EXPECT_EQ(chat.chatCompletion("sys", user, {}, 200, 0.7, RequestPriority::user, {}), cleaned) << pieces[0];
+        EXPECT_EQ(chat.chatCompletion("sys", user, seen.onDelta(), 200, 0.7, RequestPriority::user, {}), cleaned)
+            << pieces[0];
+    }
+}
+
 TEST_F(CloudClientTest, ChatCompletionStreamsOnlyWithADeltaCallback) {
     server.respond([](const json&) { return Answer::text({"<think>plan</think>", "Hel", "lo"}); });
     auto chat = client();

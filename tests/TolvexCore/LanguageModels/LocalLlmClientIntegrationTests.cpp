@@ -322,6 +322,30 @@ TEST_F(LocalLlmClientTest, AStreamIsReadToItsEndAndJudgedByItsFinish) {
     }
 }
 
+TEST_F(LocalLlmClientTest, AnswersLoseTheReasoningBeforeThemButKeepTheTagsOfTheUserText) {
+    const std::string user = "Close the notes with </think> tags.";
+    const std::string faithful = "Schliesse die Notizen mit </think>-Tags.";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"<|channel|>analysis<|message|>German.<|end|><|start|>assistant<|channel|>final<|message|>" + faithful,
+         faithful},
+        {"<thinking>German.</thinking>\n" + faithful, faithful},
+        {"[THINK]German.[/THINK]" + faithful, faithful},
+        {"<think>German.</think>" + faithful, faithful},
+        {"German.</think>" + faithful, faithful},
+        {faithful, faithful},
+        {"<|channel|>analysis<|message|>German, so", ""},
+    };
+    for (const auto& [text, cleaned] : cases) {
+        const json whole{{"choices", {{{"message", {{"content", text}}}, {"finish_reason", "stop"}}}}};
+        fake.chat().on("POST", chatPath, ScriptedHttpServer::reply(200, whole.dump(), {}, "application/json"));
+        EXPECT_EQ(client.completeChecked("S", user, {}, 10, 0.0, RequestPriority::user, false, false).text, cleaned)
+            << text;
+        fake.chat().on("POST", chatPath, ScriptedHttpServer::chunked(200, {Chunk{event(text, "stop")}}));
+        EXPECT_EQ(client.completeChecked("S", user, {}, 10, 0.0, RequestPriority::user, true, false).text, cleaned)
+            << text;
+    }
+}
+
 TEST_F(LocalLlmClientTest, AStreamWhoseConnectionDropsReadsAsALostConnection) {
     fake.chat().on("POST", chatPath,
                    ScriptedHttpServer::chunked(200, {Chunk{event("Bon")}}, ScriptedHttpServer::BodyEnd::cut));

@@ -97,6 +97,8 @@ TEST(LocalPrompts, LoopingNeedsEightCopiesOfAUnitWithALetterAtTheEnd) {
         {start + repeated("12", 10), false},
         {start + repeated("yes", 8) + " and then it went on", false},
         {start + repeated("yes", 8) + " \n\t", true},
+        {start + repeated("yes", 8, "\u0085") + "\v", true},  // white space of every kind between and after
+        {start + repeated("yes\u3000", 8, ""), true},
         // A separator that is not white space joins the unit: eight phrases make only seven units.
         {start + repeated("I think that", 8, ", "), false},
         {start + repeated("I think that", 9, ", "), true},
@@ -120,6 +122,34 @@ TEST(LocalPrompts, LoopingLooksOnlyAtTheLast800Characters) {
     EXPECT_TRUE(LocalPrompts::isLooping(std::string(3000, 'z') + "." + cyrillic));
     const std::string accented = repeated(repeated("a\u0301", 29, "") + "b", 8, std::string(70, ' '));
     EXPECT_TRUE(LocalPrompts::isLooping(std::string(3000, 'z') + "." + accented));
+}
+
+TEST(LocalPrompts, LoopingCountsCharactersOfManyBytes) {
+    // A letter with three combining marks takes 16 bytes: eight units of 15 such characters with 97 ideographic
+    // spaces between them are 799 characters in 3,957 bytes, a loop; with 98 spaces the first unit falls out.
+    const std::string marks = "\U0001D167\U0001D167\U0001D167";
+    const std::string unit = repeated("\U0001D41A" + marks, 14, "") + "\U0001D41B" + marks;
+    const auto spaces = [](int count) { return repeated("\u3000", count, ""); };
+    EXPECT_TRUE(LocalPrompts::isLooping(std::string(30000, 'z') + "." + repeated(unit, 8, spaces(97))));
+    EXPECT_FALSE(LocalPrompts::isLooping(std::string(30000, 'z') + "." + repeated(unit, 8, spaces(98))));
+}
+
+TEST(LocalPrompts, CleanKeepsTheTagsOfTheSentText) {
+    struct Case {
+        std::string text;
+        std::string sent;
+        std::string cleaned;
+    };
+    const std::vector<Case> cases{
+        {"<|channel|>analysis<|message|>French.<|end|><|start|>assistant<|channel|>final<|message|>Translation: "
+         "Bonjour",
+         "Hello", "Bonjour"},
+        {"[THINK]French.[/THINK]\"Bonjour\"", "Hello", "Bonjour"},
+        {"Verwende <think>Notizen</think> als Tags", "Use <think>notes</think> as tags",
+         "Verwende <think>Notizen</think> als Tags"},
+        {"Schliesse mit </think> ab", "Close with </think>", "Schliesse mit </think> ab"},
+    };
+    for (const auto& [text, sent, cleaned] : cases) EXPECT_EQ(LocalPrompts::clean(text, sent), cleaned) << text;
 }
 
 TEST(LocalPrompts, CleanRemovesReasoningLabelsAndEnclosingQuotes) {

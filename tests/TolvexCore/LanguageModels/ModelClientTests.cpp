@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,24 +46,79 @@ TEST(TranslationAnswerTokens, GrowsWithTheTextUpToTheCap) {
     EXPECT_EQ(translationAnswerTokens(std::string(10000, 'a')), 8192);
 }
 
+struct ReasoningCase {
+    const char* answer;
+    const char* cleaned;
+    const char* sent = "";
+};
+
+void expectCleaned(std::initializer_list<ReasoningCase> cases) {
+    for (const auto& test : cases)
+        EXPECT_EQ(withoutReasoning(test.answer, test.sent), test.cleaned) << test.answer << " / sent: " << test.sent;
+}
+
 TEST(WithoutReasoning, RemovesReasoningBlocksCutOpeningsAndNeverLeavesUnclosedReasoning) {
-    struct Case {
-        const char* answer;
-        const char* cleaned;
-    };
-    for (const auto& [answer, cleaned] : {
-             Case{"<think>plan it</think>\n\nHello", "Hello"},
-             Case{"half a plan</think> Hello ", "Hello"},
-             Case{"<THINK>x</Think>Hi", "Hi"},
-             Case{"<think>a</think>A<think>b</think>B", "AB"},
-             Case{"<thought>weigh it</thought> Hallo", "Hallo"},
-             Case{"  plain\n", "plain"},
-             Case{"<think>never closed", ""},
-             Case{"<think>\nThe user wants the text cleaned. First", ""},  // the limit came while thinking
-             Case{"<THOUGHT>still going", ""},
-             Case{"half a plan</think> Hi <think>and more", ""},
-         })
-        EXPECT_EQ(withoutReasoning(answer), cleaned) << answer;
+    expectCleaned({
+        {"<think>plan it</think>\n\nHello", "Hello"},
+        {"half a plan</think> Hello ", "Hello"},
+        {"<THINK>x</Think>Hi", "Hi"},
+        {"<think>a</think>\n<think>b</think>B", "B"},
+        {"<thought>weigh it</thought> Hallo", "Hallo"},
+        {"  plain\n", "plain"},
+        {"<think>never closed", ""},
+        {"<think>\nThe user wants the text cleaned. First", ""},  // the limit came while thinking
+        {"<THOUGHT>still going", ""},
+    });
+}
+
+TEST(WithoutReasoning, ReadsEveryNotationClosedOrNot) {
+    expectCleaned({
+        {"<thinking>The user wants it tidied.</thinking>\n\nWe are going home now.", "We are going home now."},
+        {"<THINKING>x</Thinking>Hi", "Hi"},
+        {"[THINK]Formal German.[/THINK]Wir fahren morgen.", "Wir fahren morgen."},
+        {"[think]x[/think] Hi", "Hi"},
+        {"<|channel|>analysis<|message|>Translate it.<|end|><|start|>assistant<|channel|>final<|message|>Bonjour",
+         "Bonjour"},
+        {"<|channel|>final<|message|>Bonjour", "Bonjour"},
+        {"Translate it.<|end|><|start|>assistant<|channel|>final<|message|>Bonjour", "Bonjour"},
+        {"<think></think>\n<thinking>a</thinking> [THINK]b[/THINK] Hi", "Hi"},
+        {"<thinking>The user wants it tidied. First", ""},
+        {"[THINK]Formal German, so", ""},
+        {"<|channel|>analysis<|message|>The user wants", ""},
+        {"<|channel|>analysis<|message|>x<|end|><|start|>assistant<|channel|>final<|message|>", ""},
+        {"<think>all of it</think>", ""},
+        {"[THINK]x[/THINK]  ", ""},
+        {"half a plan</think>\n", ""},
+    });
+}
+
+TEST(WithoutReasoning, KeepsTagsAfterTheStartAndTagsOfTheSentText) {
+    const char* closing =
+        "in the template close the reasoning with </think> and then the model writes its final "
+        "answer for the user";
+    const char* closingAnswer =
+        "In the template, close the reasoning with </think>, and then the model writes its "
+        "final answer for the user.";
+    const char* notes = "Use <think>your notes</think> tags to mark reasoning.";
+    const char* notesAnswer = "Verwende <think>deine Notizen</think>-Tags, um Überlegungen zu markieren.";
+    expectCleaned({
+        {closingAnswer, closingAnswer, closing},
+        {"Tidy it up.</think>\n\nIn the template, close the reasoning with </think>, and then the model writes its "
+         "final answer for the user.",
+         closingAnswer, closing},
+        {notesAnswer, notesAnswer, notes},
+        {"<think>German, formal.</think>Verwende <think>deine Notizen</think>-Tags, um Überlegungen zu markieren.",
+         notesAnswer, notes},
+        {"<THINK>Notizen</THINK> öffnen", "<THINK>Notizen</THINK> öffnen", "<think>notes</think> open"},
+        {"<think> öffnet die Notizen", "<think> öffnet die Notizen", "<think> opens the notes"},
+        {"[THINK] mark", "[THINK] mark", "[THINK] marks"},
+        // Only what comes before the answer is reasoning.
+        {"A<think>b</think>B", "A<think>b</think>B"},
+        {"<think>a</think>A<think>b</think>B", "A<think>b</think>B"},
+        {"half a plan</think> Hi <think>and more", "Hi <think>and more"},
+        {"Use the final channel: <|channel|>final<|message|>", "Use the final channel: <|channel|>final<|message|>",
+         "the final channel: <|channel|>final<|message|>"},
+    });
 }
 
 struct Recorded {

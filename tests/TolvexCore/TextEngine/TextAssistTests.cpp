@@ -187,6 +187,14 @@ TEST(TextAssist, DictationCleanupMustHaveAPlausibleLength) {
     }
 }
 
+TEST(TextAssist, CleanModelTextKeepsTheTagsOfTheOriginal) {
+    const std::string original = "in the template close the reasoning with </think> and then the model answers";
+    const std::string faithful = "In the template, close the reasoning with </think>, and then the model answers.";
+    for (const auto& reply : {faithful, "[THINK]Commas.[/THINK]" + faithful, "Commas.</think>\n" + faithful})
+        EXPECT_EQ(TextAssist::cleanModelText(reply, original), faithful) << reply;
+    EXPECT_EQ(TextAssist::normalizeDictationCleanup(original, faithful), faithful);
+}
+
 TEST(TextAssist, CleanModelTextStripsReasoningFencesTagsLabelsAndQuotes) {
     struct Case {
         std::string reply;
