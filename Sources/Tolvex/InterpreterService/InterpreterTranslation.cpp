@@ -122,7 +122,7 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
     } catch (const std::exception&) {
         if (stop.stop_requested()) throw;
     }
-    if (answer.text) answer.reply = Interpreter::parseInterpreterReply(*answer.text);
+    if (answer.text) answer.reply = Interpreter::parseInterpreterReply(*answer.text, request);
     return answer;
 }
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Interpreter/Patterns.hpp"
+#include "LanguageModels/ModelClient.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/JSONNesting.hpp"
@@ -12,15 +12,6 @@ namespace tolvex::Interpreter {
 namespace {
 
 using nlohmann::json;
-
-std::string withoutMatches(std::string_view text, const text::Regex& pattern) {
-    return JSCompat::replace(text, pattern, true, [](const JSCompat::Match&) { return std::string(); });
-}
-
-// A think block, then anything up to a closing tag whose opening tag is missing, taken out of the answer.
-std::string withoutThinking(std::string_view answer) {
-    return withoutMatches(withoutMatches(answer, Patterns::think()), Patterns::thinkEnd());
-}
 
 // The text from the first "{" to the last "}"; nothing when there is no such span.
 std::optional<std::string_view> objectSpan(std::string_view text) {
@@ -49,9 +40,9 @@ InterpreterReply::Sentence sentenceOf(const json& element) {
 
 }  // namespace
 
-std::optional<InterpreterReply> parseInterpreterReply(std::string_view answer) {
+std::optional<InterpreterReply> parseInterpreterReply(std::string_view answer, std::string_view sent) {
     if (answer.empty()) return std::nullopt;
-    const std::string text = withoutThinking(answer);
+    const std::string text = withoutReasoning(answer, sent);
     const auto span = objectSpan(text);
     if (!span || text::nestingOf(*span) > SettingsFile::maxNesting) return std::nullopt;
     const json object = json::parse(*span, nullptr, false);

@@ -25,10 +25,11 @@ struct InterpreterReply {
 
 namespace Interpreter {
 
-// The reply in a model's answer: the outermost braces after any think block are read as a JSON object that holds a
-// "sentences" array. Prose and code fences around the object are ignored. Nothing when the answer is empty, holds
-// no such object or nests deeper than the settings reader allows (the answer is outside input).
-std::optional<InterpreterReply> parseInterpreterReply(std::string_view answer);
+// The reply in a model's answer: the outermost braces after the reasoning before it (withoutReasoning, with the
+// `sent` request) are read as a JSON object that holds a "sentences" array. Prose and code fences around the object
+// are ignored. Nothing when the answer is empty, holds no such object or nests deeper than the settings reader allows
+// (the answer is outside input).
+std::optional<InterpreterReply> parseInterpreterReply(std::string_view answer, std::string_view sent = {});
 
 }  // namespace Interpreter
 

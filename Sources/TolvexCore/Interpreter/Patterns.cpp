@@ -54,16 +54,6 @@ const text::Regex& localClauseBoundary() {
     return pattern;
 }
 
-const text::Regex& think() {
-    static const text::Regex pattern = icuPattern(R"(<think[\s\S]*?</think>)", text::RegexOption::caseInsensitive);
-    return pattern;
-}
-
-const text::Regex& thinkEnd() {
-    static const text::Regex pattern = icuPattern(R"(^[\s\S]*</think>)", text::RegexOption::caseInsensitive);
-    return pattern;
-}
-
 const text::Regex& ttsEscapes() {
     static const text::Regex pattern = JSCompat::regex(R"(\\[nrt])");
     return pattern;

@@ -31,12 +31,6 @@ const text::Regex& clauseBoundary();
 // or "、", "，", "；" or "：".
 const text::Regex& localClauseBoundary();
 
-// The shortest stretch from an opening think tag (with or without attributes) to the next closing one, in any case.
-const text::Regex& think();
-
-// Everything from the start up to and including the last closing think tag, in any case.
-const text::Regex& thinkEnd();
-
 // The clean-up of a translation for speech: what a voice would read aloud or stumble over.
 
 // A backslash and "n", "r" or "t": a line break or tab written out as an escape.

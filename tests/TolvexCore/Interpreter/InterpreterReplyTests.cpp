@@ -29,8 +29,11 @@ TEST(InterpreterReply, ParsesTheObjectOfAnAnswerOrNothing) {
              Case{"<think>Is it {\"sentences\": []} or }?</think>\n" + answer(hello), helloReply},
              Case{"<THINK mode=\"fast\">{</Think>" + answer(hello), helloReply},
              Case{"a plan with {braces}</think>" + answer(hello), helloReply},  // the opening tag is missing
-             Case{"<think>a</think>{x}</think>" + answer(hello), helloReply},   // up to the last closing tag
-             Case{answer(hello) + "\n<think>{}</think>", helloReply},  // whole blocks go before the cut to the last tag
+             Case{"<thinking>a {plan}</thinking>\n" + answer(hello), helloReply},
+             Case{"[THINK]{[/THINK]" + answer(hello), helloReply},
+             Case{"<|channel|>analysis<|message|>{x}<|end|><|start|>assistant<|channel|>final<|message|>" +
+                      answer(hello),
+                  helloReply},
              Case{"} and then {\"sentences\": [", std::nullopt},
              Case{"", std::nullopt},
              Case{"no object here", std::nullopt},

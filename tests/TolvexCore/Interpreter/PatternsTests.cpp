@@ -38,10 +38,6 @@ TEST(InterpreterPatterns, PatternsFindWhatTheirNamesSay) {
              PatternCase{Interpreter::Patterns::localClauseBoundary(), "a, b,c d:", Found{",", ":"}},
              PatternCase{Interpreter::Patterns::localClauseBoundary(), "a  – b -c d -", Found{"  –", " -"}},
              PatternCase{Interpreter::Patterns::localClauseBoundary(), "はい、そう：ね", Found{"、", "："}},
-             PatternCase{Interpreter::Patterns::think(), "<THINK>a</think>b<think x=\"1\">\n{c}</Think>d",
-                         Found{"<THINK>a</think>", "<think x=\"1\">\n{c}</Think>"}},
-             PatternCase{Interpreter::Patterns::thinkEnd(), "a\n</think>b</THINK>c", Found{"a\n</think>b</THINK>"}},
-             PatternCase{Interpreter::Patterns::thinkEnd(), "no closing tag <think>", Found{}},
          }) {
         EXPECT_EQ(matches(pattern, text), expected) << pattern.pattern() << " in " << text;
     }

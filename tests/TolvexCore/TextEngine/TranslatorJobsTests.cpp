@@ -15,10 +15,10 @@ using json = nlohmann::json;
 using Operation = test::ScriptedModelClient::Operation;
 
 const std::string grammarPrompt = "Fix the grammar.";
-const std::string request = "Correct this text as the instructions say:\n\n";
+const std::string grammarRequest = "Correct this text as the instructions say:\n\n";
 const std::string styleHeader = "\n\nStyle (it takes precedence over keeping the author's tone): ";
 
-const json presets{
+const json jobPresets{
     {"DEFAULT_GRAMMAR_PROMPT", grammarPrompt},
     {"STYLE_PRESETS",
      {{"formal", {{"systemPrompt", "Translate formally."}, {"grammarPrompt", "Make it formal."}}},
@@ -41,7 +41,7 @@ const std::string threeParagraphs = paragraph("Мы идём домой.", 249) 
 
 class TranslatorJobs : public test::AssistEngineTest {
 protected:
-    TranslatorJobs() : AssistEngineTest({}, presets) {}
+    TranslatorJobs() : AssistEngineTest({}, jobPresets) {}
 
     std::string fix(std::string_view text, std::optional<TranslationStyle> style = std::nullopt,
                     std::stop_token stop = {}) {
@@ -92,7 +92,7 @@ TEST_F(TranslatorJobs, AShortTextIsOneRequestAndOneReport) {
     const auto call = calls()[0];
     EXPECT_EQ(call.operation, Operation::chatAnswer);
     EXPECT_EQ(call.system, grammarPrompt + russianHint);
-    EXPECT_EQ(call.user, request + russian);
+    EXPECT_EQ(call.user, grammarRequest + russian);
     EXPECT_EQ(call.maxTokens, static_cast<int>(text::utf16Length(russian)) + 512);
     EXPECT_EQ(call.temperature, 0.2);
     EXPECT_EQ(call.priority, RequestPriority::user);
@@ -109,7 +109,7 @@ TEST_F(TranslatorJobs, ThreePartsReportBeforeEachAndNeverAHundred) {
         EXPECT_EQ(progress()[k].currentChunk, static_cast<int>(k) + 1);
         EXPECT_EQ(progress()[k].totalChunks, 3);
         EXPECT_EQ(progress()[k].chunkText, parts[k].text);
-        EXPECT_EQ(calls()[k].user, request + parts[k].text);
+        EXPECT_EQ(calls()[k].user, grammarRequest + parts[k].text);
     }
     EXPECT_EQ(calls().size(), 3u);
 }
@@ -139,8 +139,8 @@ TEST_F(TranslatorJobs, ACutOffAnswerIsAskedAgainInHalves) {
                     answer("Второе исправлено.")});
     EXPECT_EQ(fix(text), "Первое исправлено. Второе исправлено.");
     ASSERT_EQ(calls().size(), 3u);
-    EXPECT_EQ(calls()[1].user, request + "Первое предложение стоит здесь, в начале.");
-    EXPECT_EQ(calls()[2].user, request + "Второе предложение стоит там, в конце.");
+    EXPECT_EQ(calls()[1].user, grammarRequest + "Первое предложение стоит здесь, в начале.");
+    EXPECT_EQ(calls()[2].user, grammarRequest + "Второе предложение стоит там, в конце.");
     EXPECT_EQ(progress().size(), 1u);
 }
 
