@@ -18,6 +18,7 @@
 #include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AGroundFade.hpp"
+#include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -84,20 +85,17 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
       service_(service),
       view_(view),
       follow_(state, service, view),
-      area_(new QScrollArea(this)),
       content_(new QWidget),
+      area_(kit::groundScroll(content_, this)),
       column_(new QVBoxLayout(content_)),
       end_(new QWidget(content_)),
       fade_(new AGroundFade(this)) {
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(area_);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setWidgetResizable(true);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A keyboard user scrolls the lines.
+    area_->setFocusPolicy(Qt::StrongFocus);
     area_->setMinimumWidth(0);
-    kit::followTokenPalette(area_);
-    area_->viewport()->setAutoFillBackground(false);
 
     // Bottom-aligned: the stretch above takes what the lines leave.
     column_->setContentsMargins(0, 0, 0, 0);
@@ -106,10 +104,6 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
     end_->setObjectName("end");
     end_->setFixedHeight(1);
     column_->addWidget(end_);
-    area_->setWidget(content_);
-    // The page's ground shows through: the scroll area would fill its content.
-    content_->setAutoFillBackground(false);
-
     // Over the scroll area, so that the lines fade out as they scroll up under it.
     fade_->raise();
 

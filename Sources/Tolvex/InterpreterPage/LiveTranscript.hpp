@@ -100,8 +100,8 @@ private:
     InterpreterService& service_;
     InterpreterViewState& view_;
     TranscriptFollow follow_;
-    QScrollArea* area_;
     QWidget* content_;
+    QScrollArea* area_;
     QVBoxLayout* column_;
     QWidget* end_;
     AGroundFade* fade_;

@@ -17,9 +17,9 @@
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ResumeCard.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
@@ -48,8 +48,8 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
       view_(view),
       follow_(state, service, view),
       clock_(service.clock()),
-      area_(new QScrollArea(this)),
       content_(new QWidget),
+      area_(kit::groundScroll(content_, this)),
       list_(new QWidget(content_)),
       listLayout_(new QVBoxLayout(list_)),
       end_(new QWidget(content_)),
@@ -57,12 +57,8 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(area_);
-    area_->setFrameShape(QFrame::NoFrame);
-    area_->setWidgetResizable(true);
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    kit::followTokenPalette(area_);
-    area_->viewport()->setAutoFillBackground(false);
-    content_->setAutoFillBackground(false);
+    // A keyboard user scrolls the lines.
+    area_->setFocusPolicy(Qt::StrongFocus);
 
     listLayout_->setSpacing(entrySpacing);
     end_->setObjectName("end");
@@ -75,7 +71,6 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     stack->addWidget(end_);
     stack->addWidget(spacer_);
     stack->addStretch(1);
-    area_->setWidget(content_);
     area_->viewport()->installEventFilter(this);
     end_->installEventFilter(this);
 

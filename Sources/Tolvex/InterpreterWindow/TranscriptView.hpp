@@ -98,8 +98,8 @@ private:
     InterpreterViewState& view_;
     TranscriptFollow follow_;
     Clock& clock_;
-    QScrollArea* area_;
     QWidget* content_;
+    QScrollArea* area_;
     QWidget* list_;
     QVBoxLayout* listLayout_;
     QWidget* end_;
