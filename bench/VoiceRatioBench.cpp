@@ -2,11 +2,13 @@
 // voicegen_server, its engine and the JSON line back), warm, against the same ONNX Runtime runs made directly in this
 // process: the duration predictor, the text encoder, every estimator step, the vocoder and the watermark generator,
 // with inputs of the same shapes. The model is the wide test model, whose graphs do enough work to weigh our cost
-// against. Prints the medians, their ratio and our fixed cost in milliseconds, then where that cost goes: each step
-// of ours made again in this process on the same sentence, by the functions the server and its client use.
+// against. Prints the medians, their ratio and our fixed cost in milliseconds, the same runs in a process of their own
+// (the floor of any engine kept apart), then where that cost goes: each step of ours made again in this process on
+// the same sentence, by the functions the server and its client use.
 
 #include <fcntl.h>
 #include <onnxruntime_cxx_api.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +183,53 @@ private:
     std::vector<std::vector<std::int64_t>> chunks_;
 };
 
+// The same direct runs in a process of their own, forked before this one starts any thread: each byte sent makes one
+// sentence and is answered by one byte. What an engine costs only because it runs in another process, whoever wrote
+// that process.
+class DirectChild {
+public:
+    DirectChild(const std::filesystem::path& modelDir, const std::string& sentence) {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            serve(modelDir, sentence, toChild[0], fromChild[1]);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        request_ = toChild[1];
+        reply_ = fromChild[0];
+        speak();  // answered once its sessions are made
+    }
+
+    ~DirectChild() {
+        ::close(request_);
+        ::close(reply_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    void speak() {
+        char byte = 1;
+        if (::write(request_, &byte, 1) != 1 || ::read(reply_, &byte, 1) != 1) std::abort();
+    }
+
+private:
+    [[noreturn]] static void serve(const std::filesystem::path& modelDir, const std::string& sentence, int requests,
+                                   int replies) {
+        DirectRuns direct(modelDir, sentence);
+        for (char byte = 0; ::read(requests, &byte, 1) == 1;) {
+            byte = direct.speak() > 0 ? 1 : 0;
+            if (::write(replies, &byte, 1) != 1) break;
+        }
+        std::_Exit(0);
+    }
+
+    pid_t pid_ = -1;
+    int request_ = -1, reply_ = -1;
+};
+
 // The reply line as the server writes it.
 std::string replyLine(const std::vector<float>& samples) {
     const nlohmann::json fields{{"id", 1},
@@ -282,6 +331,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path modelDir = argc > 2 ? argv[2] : TOLVEX_BENCH_WIDE_VOICE;
     const std::string sentence = "The first sound of a translated sentence should follow its text at once.";
 
+    DirectChild child(modelDir, sentence);
     DirectRuns direct(modelDir, sentence);
     test::TempDir cache;
     LocalCapacity capacity;
@@ -303,6 +353,9 @@ int main(int argc, char** argv) {
         bench::timeInTurns(runs, std::chrono::milliseconds(50), throughServer, [&] { theirs = direct.speak(); });
     const double server = bench::median(turns.ours);
     const double raw = bench::median(turns.direct);
+    // The floor of any engine in a process of its own, timed in turns with the direct runs as the server was.
+    const auto apart = bench::timeInTurns(
+        runs, std::chrono::milliseconds(50), [&] { child.speak(); }, [&] { theirs = direct.speak(); });
     std::printf(
         "sentence: %zu characters, %lld latent frames, %d steps; samples: %zu through the server, "
         "%zu direct\n",
@@ -312,6 +365,11 @@ int main(int argc, char** argv) {
         runs, server, raw, server / raw, server - raw);
     std::printf("of a request through the server: the engine %.1f ms (its reply's synth_ms), around it %.1f ms\n",
                 bench::median(inServer), bench::median(aroundServer));
+    std::printf(
+        "the same direct runs in a process of their own: %.1f ms against %.1f ms in this one, ratio %.3f; "
+        "the server against them: ratio %.3f\n",
+        bench::median(apart.ours), bench::median(apart.direct), bench::median(apart.ours) / bench::median(apart.direct),
+        server / bench::median(apart.ours));
     printSteps(runs, modelDir, sentence, direct, server - raw);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     return 0;
