@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -165,9 +166,17 @@ Engine::Engine(const std::string& modelDir, bool wantGPU, const std::optional<st
 
     env_ = Ort::Env(ORT_LOGGING_LEVEL_ERROR, "voicegen_server");
     const auto graph = [&](const char* name) { return modelDir + "/onnx/" + name + ".onnx"; };
-    dp_ = Ort::Session(env_, graph("duration_predictor").c_str(), cpuOptions(threads));
-    textEnc_ = Ort::Session(env_, graph("text_encoder").c_str(), cpuOptions(threads));
-    vocoder_ = Ort::Session(env_, graph("vocoder").c_str(), cpuOptions(threads));
+    // The graphs load side by side, so that a start waits for the slowest of them rather than for all in turn.
+    const auto load = [&](const char* name) {
+        return std::async(std::launch::async,
+                          [&, name] { return Ort::Session(env_, graph(name).c_str(), cpuOptions(threads)); });
+    };
+    auto dp = load("duration_predictor");
+    auto textEnc = load("text_encoder");
+    auto vocoder = load("vocoder");
+    auto watermark = std::async(std::launch::async, [&] {
+        return std::make_unique<Watermark>(env_, modelDir + "/" + std::string(AudioSeal::generatorPath));
+    });
     if (wantGPU) {
         try {
             auto options = cpuOptions(threads);
@@ -182,8 +191,10 @@ Engine::Engine(const std::string& modelDir, bool wantGPU, const std::optional<st
         }
     }
     if (!estimator_) estimator_ = Ort::Session(env_, graph("vector_estimator").c_str(), cpuOptions(threads));
-
-    watermark_ = std::make_unique<Watermark>(env_, modelDir + "/" + std::string(AudioSeal::generatorPath));
+    dp_ = dp.get();
+    textEnc_ = textEnc.get();
+    vocoder_ = vocoder.get();
+    watermark_ = watermark.get();
 }
 
 std::vector<float> Engine::speak(std::string_view text, std::string_view lang, const std::string& voice, float speed,

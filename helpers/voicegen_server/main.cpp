@@ -20,8 +20,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
+#include "App/FFmpegCodecs.hpp"
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Engine.hpp"
@@ -98,6 +100,9 @@ int run(std::span<char*> arguments) {
         writeLine(errorLine("--model-dir is required"));
         return 2;
     }
+    // Every mark resamples through the codec module, whose hundred libraries take about as long to load as the
+    // models: loaded beside them, the first sentence after a start does not wait for it.
+    std::jthread codecs([] { (void)FFmpegCodecs::shared(); });
     std::optional<Ort::Env> markEnv;
     std::unique_ptr<Watermark> markOnlyMarker;
     std::unique_ptr<Engine> engine;
@@ -114,6 +119,7 @@ int run(std::span<char*> arguments) {
         writeLine(errorLine(error.what()));
         return 1;
     }
+    codecs.join();
     writeLine({{"type", "ready"}, {"device", engine ? engine->device() : "cpu"}});
     return serve(engine.get(), engine ? engine->watermark() : *markOnlyMarker);
 }
