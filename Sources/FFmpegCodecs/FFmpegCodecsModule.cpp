@@ -8,7 +8,6 @@ extern "C" __attribute__((visibility("default"))) const tolvex::FFmpegCodecs* to
         .aacSupports = tolvex::aacSupports,
         .openAac = tolvex::openAac,
         .decode = tolvex::decodeAudio,
-        .resample = tolvex::resampleAudio,
     };
     return &codecs;
 }

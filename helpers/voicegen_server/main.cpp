@@ -20,10 +20,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
-#include "App/FFmpegCodecs.hpp"
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Engine.hpp"
@@ -100,9 +98,6 @@ int run(std::span<char*> arguments) {
         writeLine(errorLine("--model-dir is required"));
         return 2;
     }
-    // Every mark resamples through the codec module, whose hundred libraries take about as long to load as the
-    // models: loaded beside them, the first sentence after a start does not wait for it.
-    std::jthread codecs([] { (void)FFmpegCodecs::shared(); });
     std::optional<Ort::Env> markEnv;
     std::unique_ptr<Watermark> markOnlyMarker;
     std::unique_ptr<Engine> engine;
@@ -119,7 +114,6 @@ int run(std::span<char*> arguments) {
         writeLine(errorLine(error.what()));
         return 1;
     }
-    codecs.join();
     writeLine({{"type", "ready"}, {"device", engine ? engine->device() : "cpu"}});
     return serve(engine.get(), engine ? engine->watermark() : *markOnlyMarker);
 }

@@ -5,10 +5,9 @@
 #include <span>
 #include <vector>
 
-// FFmpeg's AAC encoder, its decoders and its resampler, built as a module of their own (tolvex-ffmpeg.so in
-// lib/tolvex of the prefix that holds the running program or helper) that is loaded on first use. Linked into the
-// program, FFmpeg and the eighty libraries it needs would be mapped at every start and cost an app at rest about
-// 13 MB, although only recordings, read audio files and synthesized speech use them.
+// FFmpeg's AAC encoder and its decoders, built as a module of their own (tolvex-ffmpeg.so, see App/CodecModule.hpp)
+// that is loaded on first use. Linked into the program, FFmpeg and the eighty libraries it needs would be mapped at
+// every start and cost an app at rest about 13 MB, although only recordings and read audio files use them.
 namespace tolvex {
 
 struct FFmpegCodecs {
@@ -26,8 +25,6 @@ struct FFmpegCodecs {
     std::unique_ptr<AacEncoder> (*openAac)(const std::filesystem::path& path, int sampleRate, int bitRate);
     // The first channel of any audio file FFmpeg decodes and its sample rate; false when it cannot.
     bool (*decode)(const std::filesystem::path& path, std::vector<float>& samples, double& rate);
-    // The samples converted from one whole-hertz rate to another; false when the conversion fails.
-    bool (*resample)(std::span<const float> samples, int from, int to, std::vector<float>& output);
 
     // The module of the running executable's prefix, loaded once by the first call; none when it cannot be loaded
     // (the reason goes to the debug log).

@@ -11,7 +11,7 @@ namespace tolvex {
 
 namespace {
 
-const std::string entry(PendingReleases::pendingEntry);
+const std::string pendingKey(PendingReleases::pendingEntry);
 
 // Puts `release` at the end of `list`, in place of every entry with the same kind and secret.
 void queue(std::vector<PendingRelease>& list, const PendingRelease& release) {
@@ -109,7 +109,7 @@ PendingReleases::Listing PendingReleases::read() const {
         const auto stored = secrets_->all();
         if (!stored) {
             listing.whole = false;
-        } else if (const auto item = stored->find(entry); item != stored->end()) {
+        } else if (const auto item = stored->find(pendingKey); item != stored->end()) {
             list = PendingReleaseFormat::decode(item->second).value_or(std::vector<PendingRelease>{});
         }
     }
@@ -129,14 +129,14 @@ PendingReleases::Listing PendingReleases::read() const {
 
 bool PendingReleases::write(const std::vector<PendingRelease>& list) const {
     if (list.empty()) {
-        const bool deleted = !secrets_ || secrets_->remove(entry);
+        const bool deleted = !secrets_ || secrets_->remove(pendingKey);
         deleteFile();
         return deleted;
     }
     const auto text = PendingReleaseFormat::encode(list);
     if (!text) return false;
     // A refused write loses the change: the older list stays where it was, and nothing goes to a file.
-    if (!secrets_ || !secrets_->set(*text, entry)) return false;
+    if (!secrets_ || !secrets_->set(*text, pendingKey)) return false;
     deleteFile();
     return true;
 }

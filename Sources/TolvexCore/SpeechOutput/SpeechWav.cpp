@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "App/FFmpegCodecs.hpp"
+#include "App/FFmpegResampler.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Files/Wav.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
@@ -63,9 +64,9 @@ double durationMs(const std::filesystem::path& path) {
 std::vector<float> resample(std::vector<float> samples, double from, double to) {
     if (from == to || samples.empty()) return samples;
     const auto inRate = wholeRate(from), outRate = wholeRate(to);
-    const auto* codecs = FFmpegCodecs::shared();
+    const auto* resampler = FFmpegResampler::shared();
     std::vector<float> output;
-    if (!inRate || !outRate || !codecs || !codecs->resample(samples, *inRate, *outRate, output)) return samples;
+    if (!inRate || !outRate || !resampler || !resampler->resample(samples, *inRate, *outRate, output)) return samples;
     return output;
 }
 

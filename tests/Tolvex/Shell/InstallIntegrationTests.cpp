@@ -48,9 +48,10 @@ protected:
 
 TEST_F(InstalledPrefix, HoldsTheDataTheHelpersAndTheDesktopEntry) {
     const fs::path data = "share/tolvex";
-    for (const fs::path& file : {fs::path("bin/tolvex"), data / "shared.json", data / DeviceDiagnostics::sampleFile,
-                                 fs::path("lib/tolvex/tolvex-ffmpeg.so"), fs::path("share/applications/tolvex.desktop"),
-                                 fs::path("share/icons/hicolor/scalable/apps/tolvex.svg")}) {
+    for (const fs::path& file :
+         {fs::path("bin/tolvex"), data / "shared.json", data / DeviceDiagnostics::sampleFile,
+          fs::path("lib/tolvex/tolvex-ffmpeg.so"), fs::path("lib/tolvex/tolvex-resampler.so"),
+          fs::path("share/applications/tolvex.desktop"), fs::path("share/icons/hicolor/scalable/apps/tolvex.svg")}) {
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     }
     // Whatever the build's helper folder holds, its own helpers and the outside servers alike, is installed as a
