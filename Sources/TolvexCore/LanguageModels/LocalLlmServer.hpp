@@ -19,6 +19,7 @@
 #include "Processes/ServerLaunch.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerSlot.hpp"
+#include "Processes/ServingCheck.hpp"
 #include "Processes/Subprocess.hpp"
 
 namespace tolvex {
@@ -51,7 +52,7 @@ public:
     LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::chrono::duration<double> idleMinute,
                    std::function<int()> pickPort, DeviceChoice device, std::function<Environment()> environment = {},
                    ProgramPath llamaServer = {}, Launcher disclaim = Subprocess::disclaimed,
-                   Clock& clock = Clock::real(), ServerPort::Check stillServes = ServerPort::stillServes);
+                   Clock& clock = Clock::real(), ServerPort::Check stillServes = ServingCheck::make());
     // Ends the process (forced kill after 5 s if it lingers) without waiting for it, and the pending work.
     ~LocalLlmServer();
     LocalLlmServer(const LocalLlmServer&) = delete;

@@ -46,9 +46,17 @@ bool anyListens(const std::vector<pid_t>& pids, int port) {
 bool heldOnlyBy(const std::vector<pid_t>& pids, int port) {
     const auto inodes = SocketTable::listeners(port);
     if (inodes.empty()) return false;
-    return std::all_of(inodes.begin(), inodes.end(), [&](std::uint64_t inode) {
-        return std::any_of(pids.begin(), pids.end(), [&](pid_t pid) { return SocketTable::holdsAny(pid, {inode}); });
-    });
+    // Each process's descriptors are read once, until every listener has been found.
+    std::set<std::uint64_t> seen;
+    const auto allSeen = [&] {
+        return std::all_of(inodes.begin(), inodes.end(), [&](std::uint64_t inode) { return seen.contains(inode); });
+    };
+    for (pid_t pid : pids) {
+        const auto held = SocketTable::held(pid, inodes);
+        seen.insert(held.begin(), held.end());
+        if (!held.empty() && allSeen()) return true;
+    }
+    return false;
 }
 
 Listeners listeners(int port) {

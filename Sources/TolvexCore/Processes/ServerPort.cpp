@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/ProcessTable.hpp"
 #include "Processes/PortListeners.hpp"
+#include "Processes/ServingCheck.hpp"
 
 namespace tolvex::ServerPort {
 
@@ -29,15 +29,6 @@ std::optional<Wait> owner(int port, pid_t child) {
     return allOwn ? Wait::own : Wait::taken;
 }
 
-bool stillServes(int port, const platform::Process& process) {
-    if (!process.isRunning()) return false;
-    const auto family = PortListeners::family(process.pid());
-    for (pid_t pid : family) {
-        const auto stat = platform::ProcessTable::stat(pid);
-        if (stat && (stat->state == 'T' || stat->state == 't')) return false;
-    }
-    // Asked before every request: only the family's descriptors are read, not every process on the machine.
-    return PortListeners::heldOnlyBy(family, port);
-}
+bool stillServes(int port, const platform::Process& process) { return ServingCheck()(port, process); }
 
 }  // namespace tolvex::ServerPort

@@ -42,10 +42,10 @@ Wait awaitListener(int port, const platform::Process& child, Clock::Instant unti
 std::optional<Wait> owner(int port, pid_t child);
 
 // Whether the process still runs, no process of its family is stopped (a suspended server cannot answer), and
-// its family owns the port.
+// its family owns the port. A server manager keeps its family between checks (ServingCheck).
 bool stillServes(int port, const platform::Process& process);
 
-// The check a server manager runs before it reuses its server: stillServes, unless the manager is given another.
+// The check a server manager runs before it reuses its server: a ServingCheck, unless the manager is given another.
 using Check = std::function<bool(int port, const platform::Process& process)>;
 
 }  // namespace tolvex::ServerPort

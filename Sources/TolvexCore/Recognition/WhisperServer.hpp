@@ -16,6 +16,7 @@
 #include "Processes/ServerLaunch.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerSlot.hpp"
+#include "Processes/ServingCheck.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 
@@ -49,7 +50,7 @@ public:
     WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads, bool gpu,
                   std::function<int()> pickPort, std::function<Environment()> environment = {},
                   Dictation::Launcher disclaim = Subprocess::disclaimed, Clock& clock = Clock::real(),
-                  ServerPort::Check stillServes = ServerPort::stillServes);
+                  ServerPort::Check stillServes = ServingCheck::make());
     // Ends the process (without waiting for it) and the readiness work.
     ~WhisperServer();
     WhisperServer(const WhisperServer&) = delete;

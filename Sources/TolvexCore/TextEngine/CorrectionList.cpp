@@ -135,7 +135,7 @@ std::vector<Segment> groups(const std::vector<DiffOp>& runs) {
                 break;
             case DiffOp::Kind::same:
                 flush();
-                found.push_back(Same{run.text});
+                found.emplace_back(std::in_place_type<Same>, run.text);
                 break;
         }
     }

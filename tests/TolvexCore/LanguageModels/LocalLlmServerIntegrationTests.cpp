@@ -266,7 +266,7 @@ constexpr const char* failing = "import sys\nsys.exit(1)\n";
 class StandInTest : public ::testing::Test {
 protected:
     std::unique_ptr<LocalLlmServer> make(Clock& clock = Clock::real(),
-                                         ServerPort::Check stillServes = ServerPort::stillServes) {
+                                         ServerPort::Check stillServes = ServingCheck::make()) {
         return std::make_unique<LocalLlmServer>(
             [this] { return minutes_.load(); }, 10s,
             [this] {

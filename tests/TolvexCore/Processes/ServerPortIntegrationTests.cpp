@@ -27,6 +27,7 @@
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "Processes/ServerEnd.hpp"
 #include "Processes/ServerPort.hpp"
+#include "Processes/ServingCheck.hpp"
 #include "Processes/Subprocess.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
@@ -155,19 +156,28 @@ TEST(ServerPort, AwaitingIsCancelledDuringAPause) {
     EXPECT_THROW(ServerPort::awaitListener(port, *child, in(20s), stop.get_token()), CancellationError);
 }
 
+// The one-shot check and a manager's, which keeps the family it found: neither may miss a change on the port.
+std::vector<std::pair<const char*, ServerPort::Check>> servingChecks() {
+    return {{"one-shot", ServerPort::stillServes}, {"kept family", ServingCheck::make()}};
+}
+
 TEST(ServerPort, AStoppedServerDoesNotServe) {
     const int port = test::freeLocalPort();
     TempDir folder;
     auto server = throughSoloexec(test::listenerProgram(),
                                   {"--port", std::to_string(port), "--ready", (folder / "ready").string()});
     ASSERT_EQ(ServerPort::awaitListener(port, *server, in(20s)), Wait::own);
-    EXPECT_TRUE(ServerPort::stillServes(port, *server));
     const pid_t listening = PortListeners::family(server->pid()).at(1);
-    kill(listening, SIGSTOP);
-    EXPECT_TRUE(test::waitFor([&] { return !ServerPort::stillServes(port, *server); }));
-    kill(listening, SIGCONT);
-    EXPECT_TRUE(test::waitFor([&] { return ServerPort::stillServes(port, *server); }));
-    EXPECT_FALSE(ServerPort::stillServes(port + 1 == 65536 ? 1 : port + 1, *server));
+    for (const auto& [name, serves] : servingChecks()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(serves(port, *server));
+        kill(listening, SIGSTOP);
+        EXPECT_TRUE(test::waitFor([&] { return !serves(port, *server); }));
+        kill(listening, SIGCONT);
+        EXPECT_TRUE(test::waitFor([&] { return serves(port, *server); }));
+        EXPECT_FALSE(serves(port + 1 == 65536 ? 1 : port + 1, *server));
+        EXPECT_TRUE(serves(port, *server));
+    }
 }
 
 TEST(ServerPort, AnotherListenerOnThePortEndsServing) {
@@ -176,18 +186,41 @@ TEST(ServerPort, AnotherListenerOnThePortEndsServing) {
     auto server = throughSoloexec(test::listenerProgram(),
                                   {"--port", std::to_string(port), "--ready", (folder / "ready").string()});
     ASSERT_EQ(ServerPort::awaitListener(port, *server, in(20s)), Wait::own);
-    EXPECT_TRUE(ServerPort::stillServes(port, *server));
-    // The same port on another loopback address: a second listener that is not the server's.
-    platform::UniqueFd other(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ASSERT_EQ(bind(other.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(other.get(), 4), 0);
-    EXPECT_FALSE(ServerPort::stillServes(port, *server));
-    other.reset();
-    EXPECT_TRUE(ServerPort::stillServes(port, *server));
+    for (const auto& [name, serves] : servingChecks()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(serves(port, *server));
+        // The same port on another loopback address: a second listener that is not the server's.
+        platform::UniqueFd other(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        ASSERT_EQ(bind(other.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(other.get(), 4), 0);
+        EXPECT_FALSE(serves(port, *server));
+        other.reset();
+        EXPECT_TRUE(serves(port, *server));
+    }
+}
+
+// A server whose listener ends and is replaced by a new process of its family, as a server restarting its worker
+// does: a kept family that no longer answers for the port is found again rather than taken for a lost port.
+TEST(ServerPort, AKeptFamilyIsFoundAgainWhenItsListenerIsReplaced) {
+    const int port = test::freeLocalPort();
+    TempDir folder;
+    const auto path = [&](const char* name) { return (folder / name).string(); };
+    const std::string listen = test::listenerProgram().string() + " --port " + std::to_string(port) + " --ready ";
+    auto server =
+        throughSoloexec(shell, {"-c", listen + path("ready1") + " & while [ ! -e " + path("trigger") +
+                                          " ]; do sleep 0.02; done; kill $!; wait; exec " + listen + path("ready2")});
+    ASSERT_EQ(ServerPort::awaitListener(port, *server, in(20s)), Wait::own);
+    const auto serves = ServingCheck::make();
+    ASSERT_TRUE(serves(port, *server));
+    const auto before = PortListeners::family(server->pid());
+    std::ofstream(folder / "trigger").close();
+    ASSERT_TRUE(test::waitFor(
+        [&] { return PortListeners::family(server->pid()) != before && ServerPort::stillServes(port, *server); }));
+    EXPECT_TRUE(serves(port, *server));
 }
 
 // A server that ignores SIGTERM, with a worker from the start and another once `trigger` exists.

@@ -234,7 +234,7 @@ protected:
         server_ = make();
     }
 
-    std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServerPort::stillServes) {
+    std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServingCheck::make()) {
         return std::make_unique<WhisperServer>(
             "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
             [] {
