@@ -19,7 +19,7 @@ struct SettingsDraft {
     SettingsMap changes;  // the edited values that differ from the stored ones
 };
 
-// The separate settings window. Stand-in: no window and no draft.
+// The separate settings window. Stand-in: no window and no draft; a request to show it goes to the forwarder.
 class SettingsWindowController {
 public:
     explicit SettingsWindowController(AppState& state);
@@ -34,7 +34,8 @@ public:
 
     // Asks about unsaved edits; `then` gets true after a save or discard (or without edits), false after cancel.
     virtual void requestClose(std::function<void(bool)> then);
-    // Shows the window at a tab (none: the current one), optionally with the local models or a panel.
+    // Shows the window at a tab (none: the current one), optionally with the local models (the panel "local") or a
+    // panel, which wins over the local models. While `openInMain` is set the request goes to it instead.
     virtual void show(std::optional<SettingsTab> tab, bool localModels, const std::optional<std::string>& panel);
 
 protected:
