@@ -64,23 +64,29 @@ TEST_F(AGroundFadeTest, TheContentFadesIntoTheBackdropBehindIt) {
     }
 }
 
+// Faded towards its top, the fade shows the ground at its top; towards its bottom, at its bottom.
 TEST_F(AGroundFadeTest, WithoutABackdropTheNearestFilledAncestorIsTheGround) {
-    QWidget window;
-    window.resize(200, 200);
-    const QColor blue(20, 40, 200), green(20, 180, 40);
-    QWidget* page = filled(&window, blue);
-    page->setGeometry(window.rect());
-    auto* column = new QWidget(page);
-    column->setGeometry(page->rect());
-    filled(column, green)->setGeometry(column->rect());
-    auto* fade = new AGroundFade(column);
-    fade->setGeometry(0, 0, 200, 80);
-    window.show();
+    for (const auto edge : {AGroundFade::Edge::top, AGroundFade::Edge::bottom}) {
+        SCOPED_TRACE(edge == AGroundFade::Edge::top ? "top" : "bottom");
+        QWidget window;
+        window.resize(200, 200);
+        const QColor blue(20, 40, 200), green(20, 180, 40);
+        QWidget* page = filled(&window, blue);
+        page->setGeometry(window.rect());
+        auto* column = new QWidget(page);
+        column->setGeometry(page->rect());
+        filled(column, green)->setGeometry(column->rect());
+        auto* fade = new AGroundFade(column, edge);
+        fade->setGeometry(0, 0, 200, 80);
+        window.show();
 
-    const QImage seen = test::grabbed(window);
-    EXPECT_LT(towardsContent(seen.pixelColor(100, 0), blue, green), 0.03);
-    EXPECT_GT(towardsContent(seen.pixelColor(100, 79), blue, green), 0.95);
-    EXPECT_EQ(seen.pixelColor(100, 120), green);
+        const QImage seen = test::grabbed(window);
+        const int groundRow = edge == AGroundFade::Edge::top ? 0 : 79;
+        const int contentRow = edge == AGroundFade::Edge::top ? 79 : 0;
+        EXPECT_LT(towardsContent(seen.pixelColor(100, groundRow), blue, green), 0.03);
+        EXPECT_GT(towardsContent(seen.pixelColor(100, contentRow), blue, green), 0.95);
+        EXPECT_EQ(seen.pixelColor(100, 120), green);
+    }
 }
 
 }  // namespace

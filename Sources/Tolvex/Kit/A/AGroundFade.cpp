@@ -29,7 +29,7 @@ const QWidget* filledAncestor(const QWidget* widget) {
 
 }  // namespace
 
-AGroundFade::AGroundFade(QWidget* parent) : QWidget(parent) {
+AGroundFade::AGroundFade(QWidget* parent, Edge edge) : QWidget(parent), edge_(edge) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -57,8 +57,8 @@ void AGroundFade::paintEvent(QPaintEvent*) {
         QPainter mask(&faded);
         mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient alpha(0, 0, 0, height());
-        alpha.setColorAt(0, QColor(0, 0, 0, 255));
-        alpha.setColorAt(1, QColor(0, 0, 0, 0));
+        alpha.setColorAt(edge_ == Edge::top ? 0 : 1, QColor(0, 0, 0, 255));
+        alpha.setColorAt(edge_ == Edge::top ? 1 : 0, QColor(0, 0, 0, 0));
         mask.fillRect(rect(), alpha);
     }
     QPainter painter(this);
