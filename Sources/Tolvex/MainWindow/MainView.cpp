@@ -146,10 +146,11 @@ void MainView::follow() {
     const WorkspaceRoute& route = state_.workspace();
     sidebar_->setVisible(!route.settings());
 
-    const std::optional<int> section =
-        route.settings() ? std::optional(static_cast<int>(*route.settings())) : std::nullopt;
-    const auto wanted = std::pair(section, route.page());
-    if (shownFor_ != wanted) {
+    // One settings page for as long as a section is open: it is handed each new section and keeps what it holds.
+    const auto wanted = route.settings() ? Shown(true, WorkspacePage{}) : Shown(false, route.page());
+    if (auto* settings = qobject_cast<SettingsPage*>(content_); settings && route.settings() && shownFor_ == wanted) {
+        settings->setSection(*route.settings());
+    } else if (shownFor_ != wanted) {
         shownFor_ = wanted;
         if (content_) {
             content_->hide();
@@ -157,6 +158,11 @@ void MainView::follow() {
         }
         content_ = route.settings() ? new SettingsPage(state_, *route.settings(), workArea_) : makePage(route.page());
         workArea_->layout()->addWidget(content_);
+    }
+    // Every request for the settings applies its panel, a repeated one too.
+    if (auto* settings = qobject_cast<SettingsPage*>(content_); settings && panelsAsked_ != route.settingsAsked()) {
+        panelsAsked_ = route.settingsAsked();
+        settings->applyPanel(route.settingsPanel());
     }
 
     if (appeared_ && route.openEntry()) open(route.openEntry());

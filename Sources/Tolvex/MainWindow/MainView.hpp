@@ -80,8 +80,10 @@ private:
     QWidget* workArea_;
     QWidget* content_ = nullptr;
     HistoryPalette* palette_ = nullptr;
-    // What the content was built for: a settings section, else the page.
-    std::optional<std::pair<std::optional<int>, WorkspacePage>> shownFor_;
+    // What the content was built for: the settings, else the page.
+    using Shown = std::pair<bool, WorkspacePage>;
+    std::optional<Shown> shownFor_;
+    int panelsAsked_ = 0;  // the route's settings requests whose panel the settings page has applied
     bool measured_ = false;
     bool appeared_ = false;
 };

@@ -1,40 +1,202 @@
 #include "MainWindow/SettingsPage.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "Kit/Base/UIAnchor.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "Kit/A/AGroundFade.hpp"
+#include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "State/AppState.hpp"
+#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 
-SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+namespace {
 
-    auto* back = uiAnchor(new QPushButton(this), "settings.back");
-    back->setFlat(true);
-    auto* backText = new KitLabel("\u2039 " + state.t()("ws.backToWork"), back);
-    backText->setFont(kit::font(13));
-    backText->setColour(A::accent);
-    backText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* backRow = new QHBoxLayout(back);
-    backRow->setContentsMargins(24, 16, 12, 0);
-    backRow->addWidget(backText);
-    back->setFixedSize(backRow->sizeHint());
-    back->setAccessibleName(QString::fromStdString(state.t()("ws.backToWork")));
-    connect(back, &QPushButton::clicked, this, [&state] { state.workspace().setSettings(std::nullopt); });
-    column->addWidget(back, 0, Qt::AlignLeading);
+// The share of the column's height over which its content fades out at the bottom.
+constexpr double fadeShare = 0.12;
 
-    const std::string key = "ws.set." + std::string(SettingsSections::rawValue(section));
-    column->addWidget(new PageHeader(state, {state.t()(key), state.t()(key + ".sub")}, this));
-    column->addStretch(1);
+}  // namespace
+
+SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* parent)
+    : QWidget(parent), state_(state), section_(section) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    nav_ = new SettingsNav(state, section, this);
+    row->addWidget(nav_);
+    auto* column = new QWidget(this);
+    body_ = new QVBoxLayout(column);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(0);
+    row->addWidget(column, 1);
+
+    if (const auto asked = DebugEnvironment::value("TOLVEX_SNAPSHOT_SUB"))
+        sub_ = SettingsSubpage::snapshotNamed(*asked);
+    connect(&state, &AppState::tChanged, this, &SettingsPage::rebuild);
+    connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
+    rebuild();
+}
+
+void SettingsPage::setSection(SettingsSection section) {
+    if (section == section_) return;
+    section_ = section;
+    sub_.reset();
+    nav_->setSection(section);
+    rebuild();
+}
+
+void SettingsPage::openSubpage(const SettingsSubpage& sub) {
+    sub_ = sub;
+    rebuild();
+}
+
+void SettingsPage::closeSubpage() {
+    if (!sub_) return;
+    sub_.reset();
+    rebuild();
+}
+
+void SettingsPage::applyPanel(const std::optional<std::string>& panel) {
+    if (panel == "words") openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::words));
+}
+
+std::string SettingsPage::instructionName(const EditablePrompt& prompt) const {
+    const auto& t = state_.t();
+    switch (prompt.kind) {
+        case EditablePrompt::Kind::style:
+            return t("s.styleNamed", {{"name", t("style." + std::string(rawValue(prompt.style)) + ".short")}});
+        case EditablePrompt::Kind::grammar:
+            return t("s.quickFix");
+        case EditablePrompt::Kind::dictation:
+            return t("ws.page.dictation");
+        case EditablePrompt::Kind::interpreter:
+            return t("ws.page.interpreter");
+    }
+    return {};
+}
+
+std::string SettingsPage::title() const {
+    const auto& t = state_.t();
+    if (!sub_) return t("ws.set." + std::string(SettingsSections::rawValue(section_)));
+    switch (sub_->kind) {
+        case SettingsSubpage::Kind::instruction:
+            return t("s.instruction");
+        case SettingsSubpage::Kind::words:
+            return t("s.words");
+        case SettingsSubpage::Kind::wishes:
+            return t("s.wishes");
+        case SettingsSubpage::Kind::licenses:
+            return t("s.licenses");
+    }
+    return {};
+}
+
+std::string SettingsPage::subtitle() const {
+    const auto& t = state_.t();
+    if (!sub_) {
+        if (section_ == SettingsSection::account && !state_.account()) return t("s.ac.signInNote");
+        return t("ws.set." + std::string(SettingsSections::rawValue(section_)) + ".sub");
+    }
+    switch (sub_->kind) {
+        case SettingsSubpage::Kind::instruction:
+            return t("s.instructionSub", {{"what", instructionName(sub_->prompt)}});
+        case SettingsSubpage::Kind::words: {
+            const auto stored = state_.settings().all();
+            const auto terms = stored.find("dictationTerms");
+            const std::string text =
+                terms != stored.end() && terms->second.is_string() ? terms->second.get<std::string>() : "";
+            const auto count = static_cast<std::int64_t>(DictationTerms::list(text).size());
+            return t("s.wordsSub", {{"n", t.plural("ws.words", count, {{"n", std::to_string(count)}})}});
+        }
+        case SettingsSubpage::Kind::wishes:
+            return t("s.wishesSub");
+        case SettingsSubpage::Kind::licenses:
+            return t("s.licensesSub");
+    }
+    return {};
+}
+
+QWidget* SettingsPage::header() {
+    auto* band = new QWidget(this);
+    band->setFixedHeight(PageHeader::headerHeight);
+    auto* centring = new QHBoxLayout(band);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QWidget(band);
+    line->setMaximumWidth(headerWidth);
+    centring->addWidget(line, 1);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(32, 0, 32, 0);
+    row->setSpacing(10);
+    if (sub_)
+        row->addWidget(makeBackButton(
+            state_, "settings.subBack", [this] { closeSubpage(); }, line));
+    auto* title = new KitLabel(this->title(), line);
+    QFont titleFont = kit::font(22, kit::FontWeight::bold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    title->setFont(titleFont);
+    title->setHeading(true);
+    title->setMinimumWidth(title->sizeHint().width());
+    row->addWidget(title);
+    auto* subtitle = new KitLabel(this->subtitle(), line);
+    subtitle->setFont(kit::font(12));
+    subtitle->setColour(A::subtle);
+    subtitle->setContentsMargins(0, 4, 0, 0);
+    subtitle->setMinimumWidth(0);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(subtitle, 1);
+    return band;
+}
+
+void SettingsPage::rebuild() {
+    // The old content goes a turn later: the click that asked for the change may still be running in it.
+    for (QWidget* old : {header_, static_cast<QWidget*>(scroll_)}) {
+        if (!old) continue;
+        body_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    header_ = header();
+    body_->addWidget(header_);
+
+    auto* content = new QWidget;
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(columnWidth + 2 * 32);
+    auto* blocks = new QVBoxLayout(column);
+    blocks->setContentsMargins(32, 4, 32, 64);
+    blocks->setSpacing(16);
+    blocks->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    centring->addWidget(column, 1);
+    scroll_ = kit::groundScroll(content, this);
+    body_->addWidget(scroll_, 1);
+    if (fade_) fade_->deleteLater();
+    fade_ = new AGroundFade(scroll_->viewport(), AGroundFade::Edge::bottom);
+    scroll_->viewport()->installEventFilter(this);
+    placeFade();
+    fade_->show();
+}
+
+void SettingsPage::placeFade() {
+    if (!fade_) return;
+    const QWidget* viewport = scroll_->viewport();
+    const int height = static_cast<int>(viewport->height() * fadeShare);
+    fade_->setGeometry(0, viewport->height() - height, viewport->width(), height);
+    fade_->raise();
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) placeFade();
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tolvex

@@ -2,19 +2,64 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 #include "State/SettingsSection.hpp"
+#include "State/SettingsSubpage.hpp"
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace tolvex {
 
+class AGroundFade;
 class AppState;
+class SettingsNav;
 
-// The settings section shown inside the main window. Stand-in until the section's views come: its title and
-// subtitle, and the row back to work, which closes the section.
+// The settings area of the main window: the settings sidebar, a header with the title and subtitle of what is
+// shown, and a scrolling column with the section's page or a subpage one of the pages opened. The main window
+// keeps one page while its route holds a section and hands it each new section, so that what the page holds
+// survives a switch; an open subpage closes when another section is shown.
 class SettingsPage : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int headerWidth = 744;
+    static constexpr int columnWidth = 680;
+
     SettingsPage(AppState& state, SettingsSection section, QWidget* parent = nullptr);
+
+    SettingsSection section() const { return section_; }
+    void setSection(SettingsSection section);
+    const std::optional<SettingsSubpage>& subpage() const { return sub_; }
+    void openSubpage(const SettingsSubpage& sub);
+    void closeSubpage();
+    // What a request for the settings names besides its section: "words" opens the dictation terms; other names
+    // (the models page's "local" among them) are left to the section's page, or ignored.
+    void applyPanel(const std::optional<std::string>& panel);
+
+    // The header's title and subtitle for what is shown.
+    std::string title() const;
+    std::string subtitle() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* header();
+    std::string instructionName(const EditablePrompt& prompt) const;
+    void placeFade();
+
+    AppState& state_;
+    SettingsSection section_;
+    std::optional<SettingsSubpage> sub_;
+    SettingsNav* nav_;
+    QVBoxLayout* body_;
+    QWidget* header_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    AGroundFade* fade_ = nullptr;
 };
 
 }  // namespace tolvex

@@ -1,0 +1,160 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/MainView.hpp"
+#include "MainWindow/SettingsPage.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using Kind = SettingsSubpage::Kind;
+
+class SettingsPageTest : public AppStateFixture {
+protected:
+    void SetUp() override { state = make(); }
+    void TearDown() override {
+        view.reset();
+        state.reset();
+    }
+
+    SettingsPage* open(SettingsSection section, std::optional<std::string> panel = std::nullopt) {
+        if (!view) {
+            view = std::make_unique<MainView>(
+                *state, [](SettingsTab) {}, MainView::Opening{});
+            view->resize(1366, 768);
+            view->show();
+        }
+        state->workspace().openSettings(section, panel);
+        QApplication::processEvents();
+        return qobject_cast<SettingsPage*>(view->content());
+    }
+
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+
+    std::unique_ptr<CountingState> state;
+    std::unique_ptr<MainView> view;
+};
+
+TEST_F(SettingsPageTest, OnePageServesEverySectionAndAnotherSectionClosesASubpage) {
+    QPointer<SettingsPage> page = open(SettingsSection::dictation);
+    ASSERT_TRUE(page);
+    page->openSubpage(SettingsSubpage::of(Kind::wishes));
+    // The section already shown, asked for again: the subpage stays.
+    EXPECT_EQ(open(SettingsSection::dictation), page.data());
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::wishes));
+    EXPECT_EQ(open(SettingsSection::privacy), page.data());
+    EXPECT_EQ(page->section(), SettingsSection::privacy);
+    EXPECT_FALSE(page->subpage());
+    // Closing the settings discards the page; opening them again makes a fresh one.
+    state->workspace().setSettings(std::nullopt);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page);
+    EXPECT_TRUE(open(SettingsSection::privacy));
+}
+
+TEST_F(SettingsPageTest, TheHeaderNamesWhatIsShown) {
+    state->settings().save({{"dictationTerms", "Tolvex\n\n  Qt  \nOpenbox"}});
+    SettingsPage* page = open(SettingsSection::translate);
+    EXPECT_EQ(page->title(), t("ws.set.translate"));
+    EXPECT_EQ(page->subtitle(), t("ws.set.translate.sub"));
+    open(SettingsSection::account);
+    EXPECT_EQ(page->subtitle(), t("s.ac.signInNote"));  // no account is signed in
+
+    struct Row {
+        SettingsSubpage sub;
+        std::string title, subtitle;
+    };
+    const std::string formal = t("s.styleNamed", {{"name", t("style.formal.short")}});
+    const std::vector<Row> rows{
+        {SettingsSubpage::instruction(EditablePrompt::forStyle(TranslationStyle::formal)), t("s.instruction"),
+         t("s.instructionSub", {{"what", formal}})},
+        {SettingsSubpage::instruction({EditablePrompt::Kind::grammar}), t("s.instruction"),
+         t("s.instructionSub", {{"what", t("s.quickFix")}})},
+        {SettingsSubpage::instruction({EditablePrompt::Kind::interpreter}), t("s.instruction"),
+         t("s.instructionSub", {{"what", t("ws.page.interpreter")}})},
+        // The terms are counted as the dictation reads them, not as lines.
+        {SettingsSubpage::of(Kind::words), t("s.words"),
+         t("s.wordsSub", {{"n", state->t().plural("ws.words", 3, {{"n", "3"}})}})},
+        {SettingsSubpage::of(Kind::wishes), t("s.wishes"), t("s.wishesSub")},
+        {SettingsSubpage::of(Kind::licenses), t("s.licenses"), t("s.licensesSub")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title + " / " + row.subtitle);
+        page->openSubpage(row.sub);
+        EXPECT_EQ(page->title(), row.title);
+        EXPECT_EQ(page->subtitle(), row.subtitle);
+        QApplication::processEvents();
+        std::vector<std::string> shown;
+        for (auto* label : page->findChildren<KitLabel*>())
+            if (label->isVisible()) shown.push_back(label->text());
+        EXPECT_NE(std::find(shown.begin(), shown.end(), row.title), shown.end());
+    }
+}
+
+TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
+    SettingsPage* page = open(SettingsSection::translate);
+    EXPECT_FALSE(page->findChild<QAbstractButton*>("settings.subBack"));
+    for (const bool byKey : {false, true}) {
+        page->openSubpage(SettingsSubpage::instruction(EditablePrompt::forStyle(TranslationStyle::casual)));
+        QApplication::processEvents();
+        QAbstractButton* back = nullptr;
+        for (auto* found : page->findChildren<QAbstractButton*>("settings.subBack"))
+            if (found->isVisible()) back = found;
+        ASSERT_TRUE(back);
+        if (byKey) {
+            view->activateWindow();
+            QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            back->click();
+        }
+        EXPECT_FALSE(page->subpage()) << byKey;
+    }
+}
+
+TEST_F(SettingsPageTest, TheWordsPanelOpensItsSubpageAtEveryRequest) {
+    SettingsPage* page = open(SettingsSection::dictation, "words");
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::words));
+    page->closeSubpage();
+    EXPECT_EQ(open(SettingsSection::dictation, "words"), page);
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::words));
+    page->closeSubpage();
+    open(SettingsSection::dictation, "nothing of that name");
+    EXPECT_FALSE(page->subpage());
+}
+
+TEST_F(SettingsPageTest, ADevelopmentRunChoosesTheFirstSubpage) {
+    struct Row {
+        const char* value;
+        std::optional<SettingsSubpage> sub;
+    };
+    const std::vector<Row> rows{
+        {"instruction", SettingsSubpage::instruction(EditablePrompt::forStyle(TranslationStyle::formal))},
+        {"words", SettingsSubpage::of(Kind::words)},
+        {"wishes", SettingsSubpage::of(Kind::wishes)},
+        {"licenses", SettingsSubpage::of(Kind::licenses)},
+        {"Words", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        view.reset();
+        state.reset();
+        switches({{"TOLVEX_SNAPSHOT_SUB", row.value}});
+        state = make();
+        EXPECT_EQ(open(SettingsSection::about)->subpage(), row.sub);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex::test
