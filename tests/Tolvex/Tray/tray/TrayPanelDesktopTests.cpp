@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "Kit/A/AKeys.hpp"
+#include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
+#include "MainWindow/SettingsPage.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppLaunch.hpp"
@@ -298,6 +301,28 @@ TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoTh
     x.type(XK_Return);
     EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
     EXPECT_TRUE(servedUntil([&] { return delegate->mainWindow()->window()->isVisible(); }));
+}
+
+// The panel's settings row opens the settings in the main window: the window shows, framed by the window manager,
+// on the settings area of the first section.
+TEST_F(TrayPanelOnDesktop, TheSettingsRowShowsTheMainWindowOnTheSettings) {
+    ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"},
+                        {.environment = {}, .output = openbox->desktop().folder() / "trayer-settings.txt"});
+    std::optional<QRect> at;
+    ASSERT_TRUE(servedUntil([&] { return (at = settledIcon()).has_value(); }, 20s)) << openbox->desktop().logs();
+    ASSERT_TRUE(clickOpens(*at));
+    ASSERT_TRUE(row("tray.settings"));
+    x.click(onScreen(row("tray.settings")).center());
+    EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
+    QWidget* window = delegate->mainWindow()->window();
+    ASSERT_TRUE(servedUntil([&] { return window && window->isVisible() && !window->visibleRegion().isEmpty(); }));
+    EXPECT_EQ(delegate->state()->workspace().settings(), SettingsSection::translate);
+    const auto* view = window->findChild<MainView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(servedUntil([&] { return qobject_cast<SettingsPage*>(view->content()) != nullptr; }));
+    const auto* page = qobject_cast<SettingsPage*>(view->content());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->title(), delegate->state()->t()("ws.set.translate"));
 }
 
 }  // namespace
