@@ -22,6 +22,12 @@ std::string modelId(const AppState& state, ModelEngine engine) {
     return "";
 }
 
+// The app state's status of the current local language model; none when it has none.
+const LocalLlmStatus* currentLocalStatus(const AppState& state) {
+    const auto entry = state.localStatus().find(modelId(state, ModelEngine::translation));
+    return entry == state.localStatus().end() ? nullptr : &entry->second;
+}
+
 // The number with exactly `digits` fraction digits in the interface language; empty when it cannot be written.
 std::string fixed(const AppState& state, double value, int digits) {
     NumberFormatter formatter(tag(state.t().locale()), NumberFormatter::Style::plain);
@@ -38,10 +44,9 @@ ModelDiagnostics::Model model(const AppState& state, ModelEngine engine) {
 std::int64_t bytes(const AppState& state, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation: {
-            const auto& model = state.localModels().catalog().model(modelId(state, engine));
-            const auto entry = state.localStatus().find(model.id);
-            if (entry != state.localStatus().end() && entry->second.installed) return entry->second.sizeOnDisk;
-            return model.approxBytes;
+            const auto* status = currentLocalStatus(state);
+            if (status != nullptr && status->installed) return status->sizeOnDisk;
+            return state.localModels().catalog().model(modelId(state, engine)).approxBytes;
         }
         case ModelEngine::recognition: {
             const auto& status = state.whisperStatus();
@@ -53,6 +58,20 @@ std::int64_t bytes(const AppState& state, ModelEngine engine) {
         }
     }
     return 0;
+}
+
+bool installed(const AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation: {
+            const auto* status = currentLocalStatus(state);
+            return status != nullptr && status->installed;
+        }
+        case ModelEngine::recognition:
+            return state.whisperStatus().installed;
+        case ModelEngine::voice:
+            return state.supertonicStatus().installed;
+    }
+    return false;
 }
 
 std::string gb(const AppState& state, std::int64_t bytes) {

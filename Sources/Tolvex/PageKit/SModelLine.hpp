@@ -23,6 +23,9 @@ ModelDiagnostics::Model model(const AppState& state, ModelEngine engine);
 // The model's size: on disk when installed, else what its download brings.
 std::int64_t bytes(const AppState& state, ModelEngine engine);
 
+// Whether the app state's status of the model says it is installed; a translation model without a status is not.
+bool installed(const AppState& state, ModelEngine engine);
+
 // "local.gb" with `n` = bytes / 10^9 with exactly one fraction digit in the interface language.
 std::string gb(const AppState& state, std::int64_t bytes);
 

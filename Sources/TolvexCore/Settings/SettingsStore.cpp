@@ -59,6 +59,12 @@ std::optional<std::string> textOf(const std::optional<json>& value) {
     return value->get<std::string>();
 }
 
+std::optional<std::vector<std::string>> textListOf(const std::optional<json>& value) {
+    if (!value || !value->is_array()) return std::nullopt;
+    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return std::nullopt;
+    return value->get<std::vector<std::string>>();
+}
+
 bool flagOf(const std::optional<json>& value, bool fallback) {
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
@@ -199,10 +205,11 @@ std::int64_t SettingsStore::integer(std::string_view key, std::int64_t fallback,
 }
 
 std::optional<std::vector<std::string>> SettingsStore::texts(std::string_view key) const {
-    auto value = (*this)[key];
-    if (!value || !value->is_array()) return std::nullopt;
-    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return std::nullopt;
-    return value->get<std::vector<std::string>>();
+    return textListOf((*this)[key]);
+}
+
+std::optional<std::vector<std::string>> SettingsStore::texts(const SettingsMap& snapshot, std::string_view key) {
+    return textListOf(valueOf(snapshot, key));
 }
 
 bool SettingsStore::isStored(std::string_view key) const {

@@ -126,5 +126,38 @@ TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
     EXPECT_NE(meta.find("0,80"), std::string::npos) << meta;
 }
 
+TEST_F(SModelLineTest, EachEngineIsInstalledAsItsStatusSays) {
+    state = inLanguage("en");
+    const auto& catalog = state->localModels().catalog();
+    const auto current = catalog.model(std::nullopt).id;
+    LocalLlmStatus installedModel;
+    installedModel.installed = true;
+    LocalLlmStatus missingModel;
+    WhisperModelStatus speech;
+    SupertonicStatus voice;
+    const auto installed = [&] {
+        return std::vector<bool>{SModelLine::installed(*state, ModelEngine::translation),
+                                 SModelLine::installed(*state, ModelEngine::recognition),
+                                 SModelLine::installed(*state, ModelEngine::voice)};
+    };
+
+    EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
+    // Only the status of the current local model counts.
+    state->setLocalStatus({{"another-model", installedModel}});
+    EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
+    state->setLocalStatus({{current, missingModel}});
+    EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
+    state->setLocalStatus({{current, installedModel}});
+    EXPECT_EQ(installed(), (std::vector<bool>{true, false, false}));
+    speech.installed = true;
+    state->setWhisperStatus(speech);
+    EXPECT_EQ(installed(), (std::vector<bool>{true, true, false}));
+    voice.installed = true;
+    state->setSupertonicStatus(voice);
+    EXPECT_EQ(installed(), (std::vector<bool>{true, true, true}));
+    state->setLocalStatus({});
+    EXPECT_EQ(installed(), (std::vector<bool>{false, true, true}));
+}
+
 }  // namespace
 }  // namespace tolvex

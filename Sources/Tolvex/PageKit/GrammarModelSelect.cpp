@@ -1,0 +1,31 @@
+#include "PageKit/GrammarModelSelect.hpp"
+
+#include <utility>
+
+#include "Cloud/CloudAccess.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
+#include "PageKit/LocalModelChoice.hpp"
+#include "PageKit/SChoices.hpp"
+
+namespace tolvex {
+
+GrammarModelSelect::GrammarModelSelect(const AppState& state, const SettingsMap& values, std::string key)
+    : state_(state), values_(values), key_(std::move(key)) {}
+
+bool GrammarModelSelect::needsInstruct() const { return key_ != "interpreterProvider"; }
+
+std::string GrammarModelSelect::shownValue() const {
+    const LocalModelChoice local(state_, values_);
+    const bool usable = !needsInstruct() || local.instruct();
+    const auto resolved = resolveProvider(SChoices::provider(values_, key_), values_, local.ready(), usable, true);
+    if (resolved == "local") return "local";
+    return std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId);
+}
+
+bool GrammarModelSelect::fits() const {
+    if (shownValue() != "local") return CloudAccess::isReady();
+    const LocalModelChoice local(state_, values_);
+    return local.ready() && (!needsInstruct() || local.instruct());
+}
+
+}  // namespace tolvex

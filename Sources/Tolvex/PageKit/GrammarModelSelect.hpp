@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// What the language-model picker of one provider setting ("assistProvider", "dictationProvider" or
+// "interpreterProvider") shows: the local model or the maker's cloud, as the feature would resolve it now, and
+// whether that choice can run. Shows without writing: a stored value that differs stays until the user picks.
+// Holds references: the state and the values must outlive it.
+class GrammarModelSelect {
+public:
+    GrammarModelSelect(const AppState& state, const SettingsMap& values, std::string key);
+    GrammarModelSelect(const AppState&, SettingsMap&&, std::string) = delete;
+
+    // "local" or "cloud:tolvex".
+    std::string shownValue() const;
+    // The cloud while a cloud credential is held; the local model while it is downloaded and, except for the
+    // interpreter, an instruct model.
+    bool fits() const;
+
+private:
+    // The interpreter can use a local model that is not an instruct model.
+    bool needsInstruct() const;
+
+    const AppState& state_;
+    const SettingsMap& values_;
+    const std::string key_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,19 @@
+#include "PageKit/LocalModelChoice.hpp"
+
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+LocalModelChoice::LocalModelChoice(const AppState& state, const SettingsMap& values) : state_(state), values_(values) {}
+
+std::string LocalModelChoice::id() const {
+    return state_.localModels().catalog().model(SettingsStore::string(values_, "localLlmModel").value_or("")).id;
+}
+
+bool LocalModelChoice::instruct() const { return state_.localModels().isInstruct(id()); }
+
+bool LocalModelChoice::ready() const { return state_.localModels().isInstalled(id()); }
+
+}  // namespace tolvex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// The local language model that these setting values choose ("localLlmModel"; missing, unknown or not a text: the
+// catalogue's default), as the model pickers see it. Holds references: the state and the values must outlive it.
+class LocalModelChoice {
+public:
+    LocalModelChoice(const AppState& state, const SettingsMap& values);
+    LocalModelChoice(const AppState&, SettingsMap&&) = delete;
+
+    // The catalogue id of the chosen model.
+    std::string id() const;
+    // It is an instruction-tuned chat model (or a stand-in file that is one).
+    bool instruct() const;
+    // Its files are on disk, its own or a stand-in's.
+    bool ready() const;
+
+private:
+    const AppState& state_;
+    const SettingsMap& values_;
+};
+
+}  // namespace tolvex

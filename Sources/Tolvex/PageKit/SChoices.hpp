@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Kit/DS/DSOption.hpp"
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+
+class Localizer;
+
+// Choices that several settings pages read the same way. Neither changes a setting.
+namespace SChoices {
+
+// The value that the provider setting `key` stands for: "default" for a missing, empty or non-text one; a default
+// "dictationProvider" (dictation clean-up) follows "assistProvider".
+std::string provider(const SettingsMap& values, std::string_view key);
+
+// Whether the provider setting `key` of these setting values ends up in the cloud: a provider() that is "default"
+// when the main provider is the maker's cloud (makerCloudSelected), any other unless it is "local".
+bool cloud(const SettingsMap& values, std::string_view key);
+
+// One enabled item per idle-minute value, in order: "idle.never" below 0, "idle.now" at 0, else "s.minutes" counted
+// by the value.
+std::vector<DSOption<std::int64_t>> idle(const Localizer& t, const std::vector<std::int64_t>& minutes);
+
+}  // namespace SChoices
+
+}  // namespace tolvex

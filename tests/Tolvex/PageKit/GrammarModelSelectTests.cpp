@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Files/FileBytes.hpp"
+#include "PageKit/GrammarModelSelect.hpp"
+#include "PageKit/LocalModelChoice.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+// A catalogue of four local models, chat (instruct) or base, each downloaded ("ready") or not; the default is
+// "chat-ready".
+class GrammarModelSelectTest : public test::AppStateFixture {
+protected:
+    void SetUp() override {
+        auto root = nlohmann::json::parse(readFileBytes(SharedData::resourceFile()));
+        auto& local = root["localLlm"];
+        const auto shipped = local["LOCAL_LLM_MODELS"][0];
+        local["LOCAL_LLM_MODELS"] = nlohmann::json::array();
+        for (const auto* id : {"chat-missing", "chat-ready", "base-ready", "base-missing"}) {
+            auto model = shipped;
+            model["id"] = id;
+            model["instruct"] = std::string(id).starts_with("chat");
+            model["files"] = {{{"name", std::string(id) + ".gguf"}, {"bytes", 16}}};
+            local["LOCAL_LLM_MODELS"].push_back(model);
+        }
+        local["DEFAULT_LOCAL_LLM"] = "chat-ready";
+        local["RETIRED_LOCAL_LLM"] = nlohmann::json::array();
+        auto environment = this->environment();
+        environment.shared = sharedOf(root);
+        state = make(std::move(environment));
+        const auto folder = state->modelsDir() / "llm";
+        std::filesystem::create_directories(folder);
+        for (const auto* name : {"chat-ready.gguf", "base-ready.gguf"})
+            std::ofstream(folder / name) << "0123456789abcdef";
+    }
+
+    void TearDown() override { CloudAccess::set("", std::nullopt); }
+
+    static void credential(bool held) {
+        CloudAccess::set(AppState::serviceURL(), held ? std::optional<std::string>("pass") : std::nullopt);
+    }
+
+    std::unique_ptr<test::CountingState> state;
+};
+
+TEST_F(GrammarModelSelectTest, TheLocalChoiceIsTheChosenCatalogueModel) {
+    struct Row {
+        SettingsMap values;
+        const char* id;
+        bool instruct;
+        bool ready;
+    };
+    const std::vector<Row> rows{
+        {{{"localLlmModel", "chat-ready"}}, "chat-ready", true, true},
+        {{{"localLlmModel", "chat-missing"}}, "chat-missing", true, false},
+        {{{"localLlmModel", "base-ready"}}, "base-ready", false, true},
+        {{{"localLlmModel", "base-missing"}}, "base-missing", false, false},
+        // Missing, unknown and non-text values choose the default.
+        {{}, "chat-ready", true, true},
+        {{{"localLlmModel", "no-such-model"}}, "chat-ready", true, true},
+        {{{"localLlmModel", 3}}, "chat-ready", true, true},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LocalModelChoice choice(*state, rows[i].values);
+        EXPECT_EQ(choice.id(), rows[i].id) << "row " << i;
+        EXPECT_EQ(choice.instruct(), rows[i].instruct) << "row " << i;
+        EXPECT_EQ(choice.ready(), rows[i].ready) << "row " << i;
+    }
+}
+
+TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhenItCanRun) {
+    struct Row {
+        bool credential;
+        const char* model;  // ready × instruct
+        const char* key;
+        SettingsMap stored;
+        const char* shown;
+        bool fits;
+    };
+    const std::vector<Row> rows{
+        // Without a credential the local model is shown whatever is stored; it fits while it can run.
+        {false, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "local", true},
+        {false, "chat-missing", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "local", false},
+        {false, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "local", false},
+        {false,
+         "base-ready",
+         "dictationProvider",
+         {{"dictationProvider", "default"}, {"apiProvider", "cloud"}},
+         "local",
+         false},
+        {false, "chat-ready", "dictationProvider", {{"apiProvider", "cloud"}}, "local", true},
+        {false, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
+        {false, "base-missing", "interpreterProvider", {}, "local", false},
+        {false,
+         "chat-ready",
+         "dictationProvider",
+         {{"dictationProvider", "default"}, {"assistProvider", "cloud:tolvex"}},
+         "local",
+         true},
+        // With one, a stored "local" shows the cloud when the local model cannot serve the feature.
+        {true, "chat-ready", "assistProvider", {{"assistProvider", "local"}}, "local", true},
+        {true, "chat-missing", "assistProvider", {{"assistProvider", "local"}}, "cloud:tolvex", true},
+        {true, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "cloud:tolvex", true},
+        {true, "base-ready", "dictationProvider", {{"dictationProvider", "local"}}, "cloud:tolvex", true},
+        {true, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
+        {true, "base-missing", "interpreterProvider", {{"interpreterProvider", "local"}}, "cloud:tolvex", true},
+        {true, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", true},
+        // A stored default: the maker's cloud when it is the main provider, else the local model when it serves.
+        {true,
+         "chat-ready",
+         "assistProvider",
+         {{"assistProvider", "default"}, {"apiProvider", "cloud"}},
+         "cloud:tolvex",
+         true},
+        {true,
+         "chat-ready",
+         "assistProvider",
+         {{"assistProvider", "default"}, {"apiProvider", "local"}},
+         "local",
+         true},
+        {true, "chat-missing", "assistProvider", {{"apiProvider", "local"}}, "cloud:tolvex", true},
+        {true,
+         "chat-ready",
+         "assistProvider",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "openrouter"}},
+         "local",
+         true},
+        // A default dictation follows the assistant; a missing assistant choice is its default.
+        {true,
+         "chat-ready",
+         "dictationProvider",
+         {{"dictationProvider", "default"}, {"assistProvider", "cloud:tolvex"}, {"apiProvider", "local"}},
+         "cloud:tolvex",
+         true},
+        {true,
+         "chat-ready",
+         "dictationProvider",
+         {{"dictationProvider", ""}, {"assistProvider", "local"}, {"apiProvider", "cloud"}},
+         "local",
+         true},
+        {true,
+         "chat-ready",
+         "dictationProvider",
+         {{"dictationProvider", 2}, {"apiProvider", "cloud"}},
+         "cloud:tolvex",
+         true},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        credential(row.credential);
+        auto values = row.stored;
+        values["localLlmModel"] = row.model;
+        const GrammarModelSelect select(*state, values, row.key);
+        EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.key << " with " << row.model;
+        EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.key << " with " << row.model;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "PageKit/SDictation.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using SDictationTest = test::AppStateFixture;
+
+const SettingsMap germanWithExtras{{"dictationLanguage", "de"},
+                                   {"dictationExtraLanguages", nlohmann::json::array({"de", "en", "fr"})}};
+
+TEST_F(SDictationTest, TheLabelNamesTheMainLanguageAndCountsTheOthers) {
+    switches({{"TOLVEX_UI_LANGUAGE", "en"}});
+    const auto state = make();
+    struct Row {
+        SettingsMap values;
+        const char* label;
+    };
+    const std::vector<Row> rows{
+        {germanWithExtras, "German + 2"},
+        {{{"dictationLanguage", "de"}}, "German"},
+        {{{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array({"de"})}}, "German"},
+        {{{"dictationLanguage", "fr"}, {"dictationExtraLanguages", nlohmann::json::array({"en"})}}, "French + 1"},
+        // Extra languages that are not a list of texts count as none.
+        {{{"dictationLanguage", "de"}, {"dictationExtraLanguages", "en"}}, "German"},
+        {{{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array({"en", 4})}}, "German"},
+        // Any language: "auto", missing or not a text.
+        {{{"dictationLanguage", "auto"}, {"dictationExtraLanguages", nlohmann::json::array({"en"})}}, "Any language"},
+        {{}, "Any language"},
+        {{{"dictationLanguage", 5}}, "Any language"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(SDictation::languagesLabel(rows[i].values, *state), rows[i].label) << "row " << i;
+}
+
+TEST_F(SDictationTest, TheSentenceListsTheLanguagesInLowerCaseAsTheInterfaceLanguageWritesThem) {
+    const SettingsMap three{{"dictationLanguage", "en"},
+                            {"dictationExtraLanguages", nlohmann::json::array({"de", "fr", "en", "es"})}};
+    struct Row {
+        const char* language;
+        SettingsMap values;
+        const char* sentence;
+    };
+    const std::vector<Row> rows{
+        {"en", germanWithExtras, "Dictation recognises german, and also english and french."},
+        {"en", three, "Dictation recognises english, and also german, french, and spanish."},
+        {"en", {{"dictationLanguage", "fr"}}, "Dictation recognises french."},
+        {"en",
+         {{"dictationExtraLanguages", nlohmann::json::array({"de"})}},
+         "Dictation recognises whichever language you speak."},
+        {"de", three, "Dictation recognises englisch, and also deutsch, französisch und spanisch."},
+        // Cyrillic names, and the Turkish dotted capital I, lower-cased by their language's rules.
+        {"ru", germanWithExtras, "Dictation recognises немецкий, and also английский и французский."},
+        {"tr", {{"dictationLanguage", "en"}}, "Dictation recognises ingilizce."},
+    };
+    for (const auto& row : rows) {
+        switches({{"TOLVEX_UI_LANGUAGE", row.language}});
+        const auto state = make();
+        EXPECT_EQ(SDictation::languagesDesc(row.values, *state), row.sentence) << row.language;
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
