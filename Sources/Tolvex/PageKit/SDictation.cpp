@@ -27,10 +27,6 @@ std::vector<std::string> extraLanguages(const SettingsMap& values, const std::st
     return extras;
 }
 
-std::string lowerName(const std::string& code, const KitContext& context) {
-    return text::lowercased(LanguageNames::inInterface(code, context), context.localeTag());
-}
-
 }  // namespace
 
 std::string languagesLabel(const SettingsMap& values, const KitContext& context) {
@@ -47,12 +43,12 @@ std::string languagesDesc(const SettingsMap& values, const KitContext& context) 
     const auto main = mainLanguage(values);
     if (!main) return t("s.di.anyDesc");
     const auto extras = extraLanguages(values, *main);
-    if (extras.empty()) return t("s.di.oneDesc", {{"main", lowerName(*main, context)}});
+    if (extras.empty()) return t("s.di.oneDesc", {{"main", LanguageNames::inSentence(*main, context)}});
     std::vector<std::string> names;
     names.reserve(extras.size());
-    for (const auto& code : extras) names.push_back(lowerName(code, context));
-    return t("s.di.manyDesc",
-             {{"main", lowerName(*main, context)}, {"rest", ListText::joined(names, context.localeTag())}});
+    for (const auto& code : extras) names.push_back(LanguageNames::inSentence(code, context));
+    return t("s.di.manyDesc", {{"main", LanguageNames::inSentence(*main, context)},
+                               {"rest", ListText::joined(names, context.localeTag())}});
 }
 
 }  // namespace tolvex::SDictation

@@ -36,7 +36,7 @@ TEST_F(SDictationTest, TheLabelNamesTheMainLanguageAndCountsTheOthers) {
         EXPECT_EQ(SDictation::languagesLabel(rows[i].values, *state), rows[i].label) << "row " << i;
 }
 
-TEST_F(SDictationTest, TheSentenceListsTheLanguagesInLowerCaseAsTheInterfaceLanguageWritesThem) {
+TEST_F(SDictationTest, TheSentenceListsTheLanguagesAsTheInterfaceLanguageWritesThemInASentence) {
     const SettingsMap three{{"dictationLanguage", "en"},
                             {"dictationExtraLanguages", nlohmann::json::array({"de", "fr", "en", "es"})}};
     struct Row {
@@ -45,16 +45,17 @@ TEST_F(SDictationTest, TheSentenceListsTheLanguagesInLowerCaseAsTheInterfaceLang
         const char* sentence;
     };
     const std::vector<Row> rows{
-        {"en", germanWithExtras, "Dictation recognises german, and also english and french."},
-        {"en", three, "Dictation recognises english, and also german, french, and spanish."},
-        {"en", {{"dictationLanguage", "fr"}}, "Dictation recognises french."},
+        {"en", germanWithExtras, "Dictation recognises German, and also English and French."},
+        {"en", three, "Dictation recognises English, and also German, French, and Spanish."},
+        {"en", {{"dictationLanguage", "fr"}}, "Dictation recognises French."},
         {"en",
          {{"dictationExtraLanguages", nlohmann::json::array({"de"})}},
          "Dictation recognises whichever language you speak."},
-        {"de", three, "Dictation recognises englisch, and also deutsch, französisch und spanisch."},
-        // Cyrillic names, and the Turkish dotted capital I, lower-cased by their language's rules.
+        {"de", three, "Dictation recognises Englisch, and also Deutsch, Französisch und Spanisch."},
+        // Russian writes language names in lower case inside a sentence; English, German and Turkish (its dotted
+        // capital I) capitalise them.
         {"ru", germanWithExtras, "Dictation recognises немецкий, and also английский и французский."},
-        {"tr", {{"dictationLanguage", "en"}}, "Dictation recognises ingilizce."},
+        {"tr", {{"dictationLanguage", "en"}}, "Dictation recognises İngilizce."},
     };
     for (const auto& row : rows) {
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});

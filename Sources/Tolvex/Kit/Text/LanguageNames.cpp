@@ -25,9 +25,10 @@ icu::Locale interfaceLocale(const KitContext& context) {
 }
 
 // The locale's own name of a language, none when its data has none: an unknown code is not echoed back.
-std::string displayName(const icu::Locale& locale, std::string_view code) {
-    UDisplayContext contexts[] = {UDISPCTX_NO_SUBSTITUTE};
-    std::unique_ptr<icu::LocaleDisplayNames> names(icu::LocaleDisplayNames::createInstance(locale, contexts, 1));
+std::string displayName(const icu::Locale& locale, std::string_view code,
+                        UDisplayContext capitalization = UDISPCTX_CAPITALIZATION_NONE) {
+    UDisplayContext contexts[] = {UDISPCTX_NO_SUBSTITUTE, capitalization};
+    std::unique_ptr<icu::LocaleDisplayNames> names(icu::LocaleDisplayNames::createInstance(locale, contexts, 2));
     if (names == nullptr) return {};
     icu::UnicodeString name;
     names->languageDisplayName(std::string(code).c_str(), name);
@@ -64,6 +65,13 @@ std::string LanguageNames::inInterface(std::string_view code, const KitContext& 
     const auto found = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.code == code; });
     if (found != table.end()) return plain(found->flag + " " + found->name);
     return std::string(code);
+}
+
+std::string LanguageNames::inSentence(std::string_view code, const KitContext& context) {
+    const std::string name =
+        displayName(interfaceLocale(context), code, UDISPCTX_CAPITALIZATION_FOR_MIDDLE_OF_SENTENCE);
+    if (!name.empty()) return name;
+    return text::lowercased(plain(inInterface(code, context)), context.localeTag());
 }
 
 std::vector<LanguageItem> languageItems(const KitContext& context, const std::set<std::string>& except) {

@@ -18,6 +18,9 @@ namespace LanguageNames {
 // The name of a language code in the interface language, its first character upper-cased by that language's rules;
 // else the shared data's flag and name for the code, cleaned by plain; else the code itself.
 std::string inInterface(std::string_view code, const KitContext& context);
+// A language's name as the interface language writes it inside a sentence: lower case in Russian or French,
+// capitalised in English or German. A language the locale's data does not name has its table name, lower-cased.
+std::string inSentence(std::string_view code, const KitContext& context);
 // The text without its leading spaces, flag letters and emoji, and without spaces and tabs at either end.
 std::string plain(std::string_view text);
 
