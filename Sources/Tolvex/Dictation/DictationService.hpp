@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "Audio/AudioSeams.hpp"
 #include "Dictation/CleanupAhead.hpp"
 #include "Dictation/DictationContext.hpp"
 #include "Dictation/DictationInsertion.hpp"
@@ -11,6 +10,7 @@
 #include "Dictation/FinalPass.hpp"
 #include "Dictation/InputRestartWatch.hpp"
 #include "Dictation/LivePreview.hpp"
+#include "State/MicrophonePermission.hpp"
 
 namespace tolvex {
 

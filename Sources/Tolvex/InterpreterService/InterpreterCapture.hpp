@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Audio/AudioSeams.hpp"
 #include "Audio/MicrophoneCapture.hpp"
 #include "Interpreter/InputRestarts.hpp"
 #include "Localization/Localizer.hpp"
 #include "SpeechOutput/OutsoundHelper.hpp"
 #include "SpeechOutput/OutsoundTap.hpp"
+#include "State/MicrophonePermission.hpp"
 
 namespace tolvex {
 
