@@ -87,13 +87,13 @@ public:
     // left as it was.
     std::set<std::string> save();
     // For each key whose stored value no longer equals its baseline: takes the stored value (or its absence) into
-    // `values` and the baseline. A key the store still holds as before keeps its edit. Saves and tells nothing.
+    // `values` and the baseline. A key the store still holds as before keeps its edit. Neither saves nor autosaves.
     void adopt(const std::vector<std::string>& keys);
     // Present: every write saves at once and then tells the callback the saved keys. Absent: writes wait for save().
     void setAutosave(Autosave autosave);
 
-    // Present while the last autosaving write failed: the reason (empty when the draft was not told one). Cleared by
-    // the next write that succeeds.
+    // Present while the last autosaving write failed: the text the state's constructor gives (AppState's
+    // settingsSaveError, "settings.notSaved" with the reason), else empty. Cleared by the next write that succeeds.
     std::optional<std::string> saveFailure() const { return saveFailure_; }
 
 Q_SIGNALS:

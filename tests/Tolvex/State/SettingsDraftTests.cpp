@@ -24,22 +24,22 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Keys = std::set<std::string>;
 
-const SettingsMap defaults = json::parse(R"({
+const SettingsMap draftDefaults = json::parse(R"({
     "theme": "system", "updateCheck": true, "whisperIdleMinutes": 10, "ttsRate": 1.0,
     "hotkey": "CommandOrControl+Alt+Y", "grammarHotkey": "CommandOrControl+Alt+G",
     "inlineCheckHotkey": "CommandOrControl+Alt+P", "inlineCompleteHotkey": "CommandOrControl+Alt+C",
     "dictationHotkey": "CommandOrControl+Shift+Space", "interpreterHotkey": "CommandOrControl+Alt+I",
     "interpreterMuteHotkey": "CommandOrControl+Alt+M"})")
-                                 .get<SettingsMap>();
+                                      .get<SettingsMap>();
 
-// Puts a folder that holds a file where a settings file goes, so that nothing can be written there; `clear` takes it
-// away again.
-void blockFile(const fs::path& file) {
+// Puts a folder that holds a file where a settings file goes, so that nothing can be written there;
+// unblockSettingsFile takes it away again.
+void blockSettingsFile(const fs::path& file) {
     fs::remove(file);
     fs::create_directories(file / "in-the-way");
 }
 
-void clear(const fs::path& file) { fs::remove_all(file); }
+void unblockSettingsFile(const fs::path& file) { fs::remove_all(file); }
 
 // A store over config.json in a temporary folder, and drafts over it whose writer records each change set. The
 // development snapshot switches are unset unless a test sets them.
@@ -60,7 +60,7 @@ protected:
     test::ScopedDebugEnvironment debug{{"TOLVEX_SNAPSHOT", std::nullopt}, {"TOLVEX_SNAPSHOT_DRAFT", std::nullopt}};
     test::TempDir folder;
     fs::path config = folder / "config.json";
-    SettingsStore store{config, defaults, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
+    SettingsStore store{config, draftDefaults, std::make_shared<MemorySecrets>(), std::make_shared<MemorySecrets>()};
     std::vector<SettingsMap> writes;  // every change set handed to the writer
     std::vector<Keys> autosaved;
     SettingsDraft::Writer writer = [this](const SettingsMap& changes) {
@@ -261,7 +261,7 @@ TEST_F(SettingsDraftTest, AFailedWriteKeepsItsEditsForTheNextWrite) {
     auto draft = open(true);
     int failureTold = 0;
     QObject::connect(draft.get(), &SettingsDraft::saveFailureChanged, [&] { ++failureTold; });
-    blockFile(config);
+    blockSettingsFile(config);
 
     draft->setToggle("updateCheck", false);
     EXPECT_EQ(draft->value("updateCheck"), false);
@@ -270,7 +270,7 @@ TEST_F(SettingsDraftTest, AFailedWriteKeepsItsEditsForTheNextWrite) {
     EXPECT_TRUE(autosaved.empty());
     EXPECT_EQ(draft->changes(), (SettingsMap{{"updateCheck", false}}));
 
-    clear(config);
+    unblockSettingsFile(config);
     draft->setText("theme", "dark");
     EXPECT_EQ(autosaved, (std::vector<Keys>{{"theme", "updateCheck"}}));
     EXPECT_EQ(file()["updateCheck"], false);
@@ -283,11 +283,11 @@ TEST_F(SettingsDraftTest, AFailedWriteKeepsItsEditsForTheNextWrite) {
 TEST_F(SettingsDraftTest, AFailedSaveGoesToTheCallerAndLeavesTheDraft) {
     auto draft = open(false);
     draft->setText("theme", "dark");
-    blockFile(config);
+    blockSettingsFile(config);
     EXPECT_THROW(draft->save(), std::runtime_error);
     EXPECT_EQ(draft->changes(), (SettingsMap{{"theme", "dark"}}));
 
-    clear(config);
+    unblockSettingsFile(config);
     EXPECT_EQ(draft->save(), Keys{"theme"});
     EXPECT_EQ(file()["theme"], "dark");
     EXPECT_TRUE(draft->changes().empty());
@@ -397,7 +397,7 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
     std::vector<Keys> autosaved;
     draft.setAutosave([&](const Keys& keys) { autosaved.push_back(keys); });
     const fs::path file = support() / "config.json";
-    blockFile(file);
+    blockSettingsFile(file);
 
     draft.setToggle("updateCheck", !state->settings().boolean("updateCheck"));
     ASSERT_TRUE(state->settingsSaveError());
@@ -412,7 +412,7 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
         EXPECT_EQ(failure.what(), *state->settingsSaveError());
     }
 
-    clear(file);
+    unblockSettingsFile(file);
     draft.setText("theme", "dark");
     EXPECT_EQ(autosaved, (std::vector<Keys>{{"theme", "updateCheck"}}));
     EXPECT_FALSE(draft.saveFailure());
