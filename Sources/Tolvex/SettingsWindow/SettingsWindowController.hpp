@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Settings/SettingsSecrets.hpp"
+#include "State/SettingsDraft.hpp"
 #include "State/SettingsTab.hpp"
 
 class QWidget;
@@ -13,11 +13,6 @@ class QWidget;
 namespace tolvex {
 
 class AppState;
-
-// The edits of a settings interface not yet saved.
-struct SettingsDraft {
-    SettingsMap changes;  // the edited values that differ from the stored ones
-};
 
 // The separate settings window. Stand-in: no window and no draft; a request to show it goes to the forwarder.
 class SettingsWindowController {

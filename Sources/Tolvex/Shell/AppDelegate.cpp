@@ -519,7 +519,7 @@ void AppDelegate::reopen() {
 
 bool AppDelegate::settingsUnsaved() {
     const SettingsDraft* draft = settingsWindow_ ? settingsWindow_->draft() : nullptr;
-    return draft && settingsWindow_->window() && !draft->changes.empty();
+    return draft && settingsWindow_->window() && !draft->changes().empty();
 }
 
 void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {

@@ -69,6 +69,19 @@ bool flagOf(const std::optional<json>& value, bool fallback) {
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
+bool booleanOf(const std::optional<json>& value) {
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    return value->is_number() && value->get<double>() == 1.0;
+}
+
+std::optional<double> numberOf(const std::optional<json>& value) {
+    if (!value) return std::nullopt;
+    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+    if (value->is_number()) return value->get<double>();
+    return std::nullopt;
+}
+
 }  // namespace
 
 SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
@@ -178,11 +191,10 @@ std::optional<std::string> SettingsStore::string(const SettingsMap& snapshot, st
     return textOf(valueOf(snapshot, key));
 }
 
-bool SettingsStore::boolean(std::string_view key) const {
-    auto value = (*this)[key];
-    if (!value) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    return value->is_number() && value->get<double>() == 1.0;
+bool SettingsStore::boolean(std::string_view key) const { return booleanOf((*this)[key]); }
+
+bool SettingsStore::boolean(const SettingsMap& snapshot, std::string_view key) {
+    return booleanOf(valueOf(snapshot, key));
 }
 
 bool SettingsStore::flag(std::string_view key, bool fallback) const { return flagOf((*this)[key], fallback); }
@@ -191,12 +203,10 @@ bool SettingsStore::flag(const SettingsMap& snapshot, std::string_view key, bool
     return flagOf(valueOf(snapshot, key), fallback);
 }
 
-std::optional<double> SettingsStore::number(std::string_view key) const {
-    auto value = (*this)[key];
-    if (!value) return std::nullopt;
-    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-    if (value->is_number()) return value->get<double>();
-    return std::nullopt;
+std::optional<double> SettingsStore::number(std::string_view key) const { return numberOf((*this)[key]); }
+
+std::optional<double> SettingsStore::number(const SettingsMap& snapshot, std::string_view key) {
+    return numberOf(valueOf(snapshot, key));
 }
 
 std::int64_t SettingsStore::integer(std::string_view key, std::int64_t fallback,

@@ -80,6 +80,8 @@ public:
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, std::string_view key, bool fallback = false);
     static std::optional<std::vector<std::string>> texts(const SettingsMap& snapshot, std::string_view key);
+    static bool boolean(const SettingsMap& snapshot, std::string_view key);
+    static std::optional<double> number(const SettingsMap& snapshot, std::string_view key);
 
     bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured
 

@@ -83,7 +83,7 @@ TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) 
         quitByAnotherProgram = c.byAnotherProgram;
         launch();
         windows.made = c.window ? std::set<std::string>{"settings"} : std::set<std::string>{};
-        if (c.edited) settingsWindow->edits.changes["theme"] = "dark";
+        if (c.edited) settingsWindow->edits.set("theme", "dark");
         delegate->quit();
         if (c.answer) answerSettings(*c.answer);
         EXPECT_EQ(steps, c.expected);
@@ -95,7 +95,7 @@ TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) 
 TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
     launch();
     windows.made = {"settings"};
-    settingsWindow->edits.changes["theme"] = "dark";
+    settingsWindow->edits.set("theme", "dark");
     EXPECT_TRUE(delegate->sessionMayEnd(false));
     EXPECT_EQ(steps, Steps{"quit"});
 
