@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Style/A.hpp"
@@ -15,6 +17,8 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "State/AppState.hpp"
+#include "State/PermissionsStatus.hpp"
+#include "State/SettingsDraft.hpp"
 #include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
@@ -27,7 +31,28 @@ constexpr double fadeShare = 0.12;
 }  // namespace
 
 SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* parent)
-    : QWidget(parent), state_(state), section_(section) {
+    : QWidget(parent),
+      state_(state),
+      section_(section),
+      draft_(new SettingsDraft(state, this)),
+      permissions_(new PermissionsStatus()) {
+    permissions_->setParent(this);
+    QPointer<AppState> weakState(&state);
+    draft_->setAutosave([weakState](const std::set<std::string>& keys) {
+        if (weakState) weakState->onSettingsSaved(keys);
+    });
+    // Another writer's save (or this page's, once applied) shows in the pages; a turn later, so that a save made
+    // inside one of the draft's own writes does not reach back into it.
+    connect(
+        &state, &AppState::settingsVersionChanged, draft_,
+        [this] {
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : state_.settings().all()) keys.push_back(key);
+            draft_->adopt(keys);
+        },
+        Qt::QueuedConnection);
+    connect(draft_, &SettingsDraft::saveFailureChanged, this, &SettingsPage::showSaveFailure);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -38,6 +63,14 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
     row->addWidget(column, 1);
+    failureHolder_ = new QWidget(column);
+    auto* failureRow = new QVBoxLayout(failureHolder_);
+    failureRow->setContentsMargins(32, 0, 32, 8);
+    failureHolder_->hide();
+
+    connect(permissions_, &PermissionsStatus::changed, this,
+            [this] { nav_->setNeedsAttention(permissions_->loaded() && !permissions_->allGranted()); });
+    permissions_->refresh();
 
     if (const auto asked = DebugEnvironment::value("TOLVEX_SNAPSHOT_SUB"))
         sub_ = SettingsSubpage::snapshotNamed(*asked);
@@ -51,6 +84,7 @@ void SettingsPage::setSection(SettingsSection section) {
     section_ = section;
     sub_.reset();
     nav_->setSection(section);
+    permissions_->refresh();
     rebuild();
 }
 
@@ -166,6 +200,8 @@ void SettingsPage::rebuild() {
     }
     header_ = header();
     body_->addWidget(header_);
+    body_->removeWidget(failureHolder_);
+    body_->addWidget(failureHolder_);
 
     auto* content = new QWidget;
     auto* centring = new QHBoxLayout(content);
@@ -184,6 +220,21 @@ void SettingsPage::rebuild() {
     scroll_->viewport()->installEventFilter(this);
     placeFade();
     fade_->show();
+}
+
+void SettingsPage::showSaveFailure() {
+    if (failure_) {
+        failure_->hide();
+        failure_->deleteLater();
+        failure_ = nullptr;
+    }
+    const auto reason = draft_->saveFailure();
+    failureHolder_->setVisible(reason.has_value());
+    if (!reason) return;
+    failure_ =
+        new AStrip(AStrip::Kind::warn, "warn",
+                   reason->empty() ? state_.t()("settings.notSaved", {{"reason", ""}}) : *reason, failureHolder_);
+    failureHolder_->layout()->addWidget(failure_);
 }
 
 void SettingsPage::placeFade() {

@@ -15,12 +15,18 @@ namespace tolvex {
 
 class AGroundFade;
 class AppState;
+class AStrip;
+class PermissionsStatus;
+class SettingsDraft;
 class SettingsNav;
 
 // The settings area of the main window: the settings sidebar, a header with the title and subtitle of what is
-// shown, and a scrolling column with the section's page or a subpage one of the pages opened. The main window
-// keeps one page while its route holds a section and hands it each new section, so that what the page holds
-// survives a switch; an open subpage closes when another section is shown.
+// shown, and a scrolling column with the section's page or a subpage one of the pages opened. The page owns the
+// draft every section edits, which stores each change at once (a write that could not be stored is said above the
+// column and tried again with the next one), and the permission record the sidebar and the permissions page show.
+// The main window keeps one page while its route holds a section and hands it each new section, so that the draft,
+// its withheld edits and the permission record survive a switch; an open subpage closes when another section is
+// shown.
 class SettingsPage : public QWidget {
     Q_OBJECT
 
@@ -31,6 +37,8 @@ public:
     SettingsPage(AppState& state, SettingsSection section, QWidget* parent = nullptr);
 
     SettingsSection section() const { return section_; }
+    SettingsDraft& draft() const { return *draft_; }
+    PermissionsStatus& permissions() const { return *permissions_; }
     void setSection(SettingsSection section);
     const std::optional<SettingsSubpage>& subpage() const { return sub_; }
     void openSubpage(const SettingsSubpage& sub);
@@ -51,12 +59,17 @@ private:
     QWidget* header();
     std::string instructionName(const EditablePrompt& prompt) const;
     void placeFade();
+    void showSaveFailure();
 
     AppState& state_;
     SettingsSection section_;
     std::optional<SettingsSubpage> sub_;
+    SettingsDraft* draft_;
+    PermissionsStatus* permissions_;
     SettingsNav* nav_;
     QVBoxLayout* body_;
+    QWidget* failureHolder_;
+    AStrip* failure_ = nullptr;
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     AGroundFade* fade_ = nullptr;
