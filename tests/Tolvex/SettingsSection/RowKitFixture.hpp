@@ -35,7 +35,9 @@ protected:
         column->addStretch(1);
         window->setFixedWidth(width);
         window->show();
-        window->adjustSize();
+        // Wrapped text is as high as the width it has: the window's height is the one for its width.
+        window->resize(width,
+                       window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height());
         QApplication::processEvents();
         return widget;
     }

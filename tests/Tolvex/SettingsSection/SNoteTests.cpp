@@ -1,3 +1,4 @@
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -64,6 +65,13 @@ TEST_F(SNoteTest, TheLinkAndWhatFollowsItJoinTheTextAsOneSentenceThatAClickAnywh
         EXPECT_EQ(note->width() - text.right() - 1, 4);
         EXPECT_EQ(note->textView()->document().defaultFont().pixelSize(), 12);
 
+        // The pointer shows the hand anywhere on a note with a link.
+        QWidget* under = note->childAt(text.center());
+        const QPointF at = under->mapFrom(note, text.center());
+        QMouseEvent move(QEvent::MouseMove, at, under->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &move);
+        const Qt::CursorShape pointer = under->cursor().shape();
+        EXPECT_EQ(pointer == Qt::PointingHandCursor, c.link.has_value());
         // The leading corner and the last letter: both are the text, which a click anywhere on runs the link.
         clickAt(note, text.topLeft() + QPoint(1, 1));
         clickAt(note, QPoint(text.left() + note->textView()->sizeHint().width() - 2, text.center().y()));
