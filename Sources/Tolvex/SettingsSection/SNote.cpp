@@ -59,12 +59,13 @@ SNote::SNote(std::string text, std::optional<std::string> link, std::string afte
 }
 
 SNoteLink::SNoteLink(KitText* text, QWidget* parent) : QAbstractButton(parent), text_(text) {
-    kit::readAs(staticMetaObject, {.role = QAccessible::Link,
-                                   .name =
-                                       [](const QWidget& link) {
-                                           return static_cast<const SNoteLink&>(link).text()->document().toPlainText();
-                                       },
-                                   .leaf = true});
+    kit::readAs(staticMetaObject,
+                {.role = QAccessible::Link,
+                 .name =
+                     [](const QWidget& link) {
+                         return static_cast<const SNoteLink&>(link).textView()->document().toPlainText();
+                     },
+                 .leaf = true});
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);

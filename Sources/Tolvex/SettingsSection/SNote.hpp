@@ -42,7 +42,7 @@ class SNoteLink : public QAbstractButton {
 public:
     explicit SNoteLink(KitText* text, QWidget* parent = nullptr);
 
-    KitText* text() const { return text_; }
+    KitText* textView() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
