@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "SettingsSection/SPlainButton.hpp"
+
+namespace tolvex {
+
+class KitContext;
+
+// A link to a page outside the app: its text and the "ext" icon 4 apart, 13 points, in the accent colour. A click
+// opens `url` through the context (the desktop's handler: the default browser for a web address) when it reads as
+// an absolute address in QUrl's strict mode; anything else opens nothing, silently. A screen reader reads a link named
+// by the text.
+class SExt : public SPlainButton {
+    Q_OBJECT
+
+public:
+    SExt(KitContext& context, std::string text, std::string url, QWidget* parent = nullptr);
+
+    const QString& title() const { return text_; }
+    const std::string& url() const { return url_; }
+
+protected:
+    QSizeF labelSize() const override;
+    void paintLabel(QPainter& painter, const QRectF& frame) const override;
+
+private:
+    void open();
+
+    KitContext& context_;
+    QString text_;
+    std::string url_;
+};
+
+}  // namespace tolvex

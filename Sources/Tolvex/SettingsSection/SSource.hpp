@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SettingsSection/SPlainButton.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// Names where a feature runs: a 7-point dot in the cloud or the local colour, then the source's name and " ›",
+// 6 apart, 13 points, muted. A click opens the models section of the settings, on whatever page it stands; it
+// changes no setting. A screen reader reads a button named by the source.
+class SSource : public SPlainButton {
+    Q_OBJECT
+
+public:
+    SSource(AppState& state, bool cloud, QWidget* parent = nullptr);
+
+    bool cloud() const { return cloud_; }
+    // The source's name as shown, without the chevron.
+    const QString& name() const { return name_; }
+
+protected:
+    QSizeF labelSize() const override;
+    void paintLabel(QPainter& painter, const QRectF& frame) const override;
+
+private:
+    QString shown() const;
+
+    AppState& state_;
+    bool cloud_;
+    QString name_;
+};
+
+}  // namespace tolvex
