@@ -16,6 +16,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
+#include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/STranslate.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -212,6 +214,7 @@ void SettingsPage::rebuild() {
     blocks->setContentsMargins(32, 4, 32, 64);
     blocks->setSpacing(16);
     blocks->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    if (QWidget* page = sectionPage()) blocks->addWidget(page);
     centring->addWidget(column, 1);
     scroll_ = kit::groundScroll(content, this);
     body_->addWidget(scroll_, 1);
@@ -220,6 +223,20 @@ void SettingsPage::rebuild() {
     scroll_->viewport()->installEventFilter(this);
     placeFade();
     fade_->show();
+}
+
+QWidget* SettingsPage::sectionPage() {
+    // The subpages and the sections whose pages are not here yet show their header alone.
+    if (sub_) return nullptr;
+    const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
+    switch (section_) {
+        case SettingsSection::translate:
+            return new STranslate(state_, *draft_, open);
+        case SettingsSection::assist:
+            return new SAssist(state_, *draft_, open);
+        default:
+            return nullptr;
+    }
 }
 
 void SettingsPage::showSaveFailure() {

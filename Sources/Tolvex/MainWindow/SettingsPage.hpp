@@ -60,6 +60,7 @@ private:
     std::string instructionName(const EditablePrompt& prompt) const;
     void placeFade();
     void showSaveFailure();
+    QWidget* sectionPage();
 
     AppState& state_;
     SettingsSection section_;

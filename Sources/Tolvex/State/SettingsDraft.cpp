@@ -121,8 +121,12 @@ std::set<std::string> SettingsDraft::save() {
 }
 
 void SettingsDraft::adopt(const std::vector<std::string>& keys) {
+    // After a failed write the store may hold the edits it could not write; they stay this draft's changes, so
+    // that the next write saves them and names them to whoever applies the saved keys.
+    const SettingsMap waiting = saveFailure_ ? changes() : SettingsMap{};
     bool adopted = false;
     for (const auto& key : keys) {
+        if (waiting.contains(key)) continue;
         const auto stored = store_[key];
         if (sameValue(stored, entryOf(baseline_, key))) continue;
         adopted = true;

@@ -87,7 +87,8 @@ public:
     // left as it was.
     std::set<std::string> save();
     // For each key whose stored value no longer equals its baseline: takes the stored value (or its absence) into
-    // `values` and the baseline. A key the store still holds as before keeps its edit. Neither saves nor autosaves.
+    // `values` and the baseline. A key the store still holds as before keeps its edit, and so does one whose last
+    // autosave failed. Neither saves nor autosaves.
     void adopt(const std::vector<std::string>& keys);
     // Present: every write saves at once and then tells the callback the saved keys. Absent: writes wait for save().
     void setAutosave(Autosave autosave);

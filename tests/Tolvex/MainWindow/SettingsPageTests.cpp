@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsPage.hpp"
+#include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
@@ -154,6 +157,59 @@ TEST_F(SettingsPageTest, ADevelopmentRunChoosesTheFirstSubpage) {
         state = make();
         EXPECT_EQ(open(SettingsSection::about)->subpage(), row.sub);
     }
+}
+
+// A change that cannot be stored stays on screen, is said above the column and goes with the next one that can.
+TEST_F(SettingsPageTest, AChangeThatCannotBeStoredIsSaidAndGoesWithTheNextWrite) {
+    std::vector<std::set<std::string>> saved;
+    state->onSettingsSaved = [&](const std::set<std::string>& keys) { saved.push_back(keys); };
+    SettingsPage* page = open(SettingsSection::translate);
+    const auto toggle = [&](const std::string& key) -> AToggleSwitch* {
+        QApplication::processEvents();
+        for (auto* found : page->findChildren<SToggle*>())
+            if (found->isVisible() && found->toggleSwitch()->accessibleName().toStdString() == t(key))
+                return found->toggleSwitch();
+        return nullptr;
+    };
+    const auto strip = [&]() -> AStrip* {
+        for (auto* found : page->findChildren<AStrip*>())
+            if (found->isVisibleTo(page)) return found;
+        return nullptr;
+    };
+    const auto config = support() / "config.json";
+    std::filesystem::remove(config);
+    std::filesystem::create_directories(config / "inside");
+
+    ASSERT_TRUE(toggle("ws.recentLanguages"));
+    toggle("ws.recentLanguages")->click();
+    EXPECT_TRUE(toggle("ws.recentLanguages")->isOn());
+    EXPECT_TRUE(page->draft().boolean("recentLanguages"));
+    EXPECT_TRUE(strip());
+    EXPECT_TRUE(saved.empty());
+
+    std::filesystem::remove_all(config);
+    toggle("s.tr.auto")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(strip());
+    ASSERT_EQ(saved.size(), 1U);
+    EXPECT_EQ(saved[0], (std::set<std::string>{"recentLanguages", "sourceLanguage"}));
+    EXPECT_EQ(this->config()["recentLanguages"], true);
+    EXPECT_EQ(this->config()["sourceLanguage"], "en");
+}
+
+// A save made elsewhere shows in the open page at once; an edit held back because hotkeys clash survives it.
+TEST_F(SettingsPageTest, ASaveMadeElsewhereShowsAndAWithheldEditSurvivesIt) {
+    state->settings().save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}});
+    SettingsPage* page = open(SettingsSection::assist);
+    page->draft().setText("grammarHotkey", "Ctrl+Alt+Y");  // clashes with the translation hotkey: held back
+    EXPECT_EQ(state->settings().all()["grammarHotkey"], "Ctrl+Alt+G");
+    ASSERT_TRUE(state->save({{"targetLanguage", "fr"}}));
+    QApplication::processEvents();
+    EXPECT_EQ(page->draft().string("targetLanguage", ""), "fr");
+    EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
+    // Another section keeps the same draft and its held-back edit.
+    open(SettingsSection::hotkeys);
+    EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
 }
 
 }  // namespace

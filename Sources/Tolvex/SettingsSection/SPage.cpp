@@ -1,0 +1,66 @@
+#include "SettingsSection/SPage.hpp"
+
+#include <QGraphicsOpacityEffect>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Kit/Style/A.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// How faded a group of rows that cannot be used now is drawn.
+constexpr double unusableOpacity = 0.45;
+
+}  // namespace
+
+SPage::SPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft), open_(std::move(open)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (auto signal : {&SettingsDraft::valuesChanged, &SettingsDraft::baselineChanged})
+        connect(&draft, signal, this, &SPage::scheduleBuild);
+    connect(&state, &AppState::tChanged, this, &SPage::scheduleBuild);
+}
+
+void SPage::scheduleBuild() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        buildNow();
+    });
+}
+
+void SPage::buildNow() {
+    if (body_) {
+        layout()->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = new QWidget(this);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    build(column);
+    layout()->addWidget(body_);
+    body_->show();
+}
+
+QWidget* SPage::row(const std::string& titleKey, const std::string& descKey, QWidget* right) const {
+    return new SRow(state_.t()(titleKey), descKey.empty() ? std::string() : state_.t()(descKey), A::subtle, right);
+}
+
+void SPage::setUsable(QWidget* group, bool usable) {
+    group->setEnabled(usable);
+    if (usable) return;
+    auto* fade = new QGraphicsOpacityEffect(group);
+    fade->setOpacity(unusableOpacity);
+    group->setGraphicsEffect(fade);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,73 @@
+#include "SettingsSection/STranslate.hpp"
+
+#include <QVBoxLayout>
+
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
+#include "SettingsSection/InstructionLink.hpp"
+#include "SettingsSection/SCap.hpp"
+#include "SettingsSection/SNote.hpp"
+#include "SettingsSection/SSource.hpp"
+#include "SettingsSection/SToggle.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+#include "TextEngine/StyleOrder.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr const char* targetFallback = "ru";
+
+}  // namespace
+
+STranslate::STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(state, draft, std::move(open), parent) {
+    buildNow();
+}
+
+std::string STranslate::fixedSource(const SettingsDraft& draft) {
+    return draft.string("targetLanguage", targetFallback) == "en" ? "ru" : "en";
+}
+
+void STranslate::build(QVBoxLayout* column) {
+    const auto& t = state_.t();
+    SettingsDraft& draft = draft_;
+
+    auto* languages = new AGroup;
+    auto* target =
+        new ADropdown<std::string>({[&draft] { return draft.string("targetLanguage", targetFallback); },
+                                    [&draft](const std::string& code) { draft.setText("targetLanguage", code); }},
+                                   languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.target"));
+    languages->addRow(row("s.tr.target", "s.tr.targetDesc", target));
+    auto* automatic =
+        new SToggle(t("s.tr.auto"),
+                    {[&draft] { return draft.string("sourceLanguage", "auto") == "auto"; },
+                     [&draft](const bool& on) { draft.setText("sourceLanguage", on ? "auto" : fixedSource(draft)); }});
+    languages->addRow(row("s.tr.auto", "s.tr.autoDesc", automatic));
+    auto* recent =
+        new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.boolean("recentLanguages"); },
+                                              [&draft](const bool& on) { draft.setToggle("recentLanguages", on); }});
+    languages->addRow(row("ws.recentLanguages", "s.tr.recentDesc", recent));
+    column->addWidget(languages);
+
+    auto* source = new AGroup;
+    source->addRow(row("s.source", "s.tr.sourceDesc", new SSource(state_, makerCloudSelected(draft.values()))));
+    column->addWidget(source);
+
+    column->addWidget(new SCap(t("s.tr.styles")));
+    auto* styles = new AGroup;
+    for (const TranslationStyle style : StyleOrder::all) {
+        const std::string name(rawValue(style));
+        const auto prompt = EditablePrompt::forStyle(style);
+        auto* link =
+            new InstructionLink(state_, draft, prompt, [this, prompt] { open_(SettingsSubpage::instruction(prompt)); });
+        styles->addRow(row("style." + name + ".short", "s.tr.styleDesc." + name, link));
+    }
+    column->addWidget(styles);
+    column->addWidget(new SNote(t("s.tr.note")));
+}
+
+}  // namespace tolvex

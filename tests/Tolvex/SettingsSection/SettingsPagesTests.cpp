@@ -1,0 +1,190 @@
+#include <QGraphicsOpacityEffect>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "SettingsSection/InstructionLink.hpp"
+#include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SNote.hpp"
+#include "SettingsSection/SSource.hpp"
+#include "SettingsSection/SToggle.hpp"
+#include "SettingsSection/STranslate.hpp"
+#include "State/SettingsDraft.hpp"
+#include "Tolvex/InterpreterPage/PopupEntries.hpp"
+#include "Tolvex/SettingsSection/RowKitFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+// A section page over a real state and its autosaving draft, with the subpages it opens written down.
+class SettingsPagesTest : public RowKitFixture {
+protected:
+    void start(const nlohmann::json& config = nlohmann::json::object()) {
+        writeConfig(config);
+        state = make();
+        draft = std::make_unique<SettingsDraft>(*state);
+        draft->setAutosave([](const std::set<std::string>&) {});
+    }
+    void TearDown() override {
+        window.reset();
+        draft.reset();
+        CloudAccess::set("", std::nullopt);
+    }
+    OpenSubpage recorder() {
+        return [this](const SettingsSubpage& sub) { opened.push_back(sub); };
+    }
+    template <class Page>
+    Page* page() {
+        auto* made = shown(new Page(*state, *draft, recorder()), 680);
+        return made;
+    }
+    // The page's controls of a type as they are after the rebuild a write causes.
+    template <class Control>
+    std::vector<Control*> controls() {
+        QApplication::processEvents();
+        std::vector<Control*> found;
+        for (auto* control : window->findChildren<Control*>())
+            if (control->isVisible()) found.push_back(control);
+        return found;
+    }
+    SToggle* toggle(const std::string& labelKey) {
+        for (auto* found : controls<SToggle>())
+            if (nameOf(found->toggleSwitch()).toStdString() == state->t()(labelKey)) return found;
+        return nullptr;
+    }
+    void flip(const std::string& labelKey) {
+        SToggle* found = toggle(labelKey);
+        ASSERT_TRUE(found) << labelKey;
+        QTest::mouseClick(found->toggleSwitch(), Qt::LeftButton, {}, found->toggleSwitch()->rect().center());
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<SettingsDraft> draft;
+    std::vector<SettingsSubpage> opened;
+};
+
+TEST_F(SettingsPagesTest, TurningTheAutomaticSourceOffStoresALanguageOtherThanTheTarget) {
+    struct Row {
+        const char* name;
+        nlohmann::json config;
+        const char* stored;
+    };
+    const std::vector<Row> rows{{"target en", {{"targetLanguage", "en"}}, "ru"},
+                                {"target de", {{"targetLanguage", "de"}}, "en"},
+                                {"no target", nlohmann::json::object(), "en"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.config);
+        page<STranslate>();
+        // No source stored reads as automatic.
+        ASSERT_TRUE(toggle("s.tr.auto"));
+        EXPECT_TRUE(toggle("s.tr.auto")->toggleSwitch()->isOn());
+        flip("s.tr.auto");
+        EXPECT_EQ(config()["sourceLanguage"], row.stored);
+        EXPECT_FALSE(toggle("s.tr.auto")->toggleSwitch()->isOn());
+        flip("s.tr.auto");
+        EXPECT_EQ(config()["sourceLanguage"], "auto");
+    }
+}
+
+TEST_F(SettingsPagesTest, EachControlStoresItsKeyInItsOwnType) {
+    start({{"targetLanguage", 7}, {"recentLanguages", "yes"}});
+    page<STranslate>();
+    // Values of another type read as absent: the target shows the fallback, the switch off.
+    auto dropdowns = controls<ADropdown<std::string>>();
+    ASSERT_EQ(dropdowns.size(), 1U);
+    EXPECT_EQ(dropdowns[0]->title(), LanguageNames::inInterface("ru", *state));
+    EXPECT_FALSE(toggle("ws.recentLanguages")->toggleSwitch()->isOn());
+
+    flip("ws.recentLanguages");
+    EXPECT_EQ(config()["recentLanguages"], true);
+    ASSERT_TRUE(pickInPopup(*controls<ADropdown<std::string>>()[0], LanguageNames::inInterface("de", *state)));
+    EXPECT_EQ(config()["targetLanguage"], "de");
+
+    // With a cloud credential the assistant's model can run: its switches are usable.
+    CloudAccess::set(AppState::serviceURL(), std::optional<std::string>("pass"));
+    window.reset();
+    page<SAssist>();
+    for (const auto& [label, key] : std::vector<std::pair<std::string, std::string>>{
+             {"s.as.check", "enableGrammarFix"}, {"s.as.words", "enableNextWordPrediction"}}) {
+        ASSERT_TRUE(toggle(label) && toggle(label)->isEnabledTo(window.get())) << label;
+        flip(label);
+        EXPECT_EQ(config()[key], true) << key;
+    }
+    CloudAccess::set("", std::nullopt);
+}
+
+TEST_F(SettingsPagesTest, AStyleShowsItsOwnInstructionOnlyWhenItCountsAndOpensItsEditor) {
+    start();
+    const auto formal = EditablePrompt::forStyle(TranslationStyle::formal);
+    const std::string builtIn = PromptSettings::builtIn(formal, state->shared());
+    ASSERT_FALSE(builtIn.empty());
+    struct Row {
+        const char* name;
+        std::string stored;
+        bool own;
+    };
+    for (const auto& row : std::vector<Row>{{"none", "", false},
+                                            {"the built-in text in white space", "\n  " + builtIn + " \n\n", false},
+                                            {"a text of the user's", "Write like a lawyer.", true}}) {
+        SCOPED_TRACE(row.name);
+        draft->set("stylePrompts", nlohmann::json{{"formal", row.stored}});
+        window.reset();
+        page<STranslate>();
+        InstructionLink* link = nullptr;
+        for (auto* found : controls<InstructionLink>())
+            if (found->accessibleName().toStdString() ==
+                    state->t()(row.own ? "s.ownInstruction" : "s.builtInInstruction") &&
+                !link)
+                link = found;
+        ASSERT_TRUE(link);
+        EXPECT_EQ(InstructionLink::own(*state, *draft, formal), row.own);
+    }
+    // The formal style is the second row: its link opens the formal style's editor.
+    opened.clear();
+    controls<InstructionLink>()[1]->click();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], SettingsSubpage::instruction(formal));
+}
+
+TEST_F(SettingsPagesTest, TheAssistantShowsItsHotkeysAndCannotBeUsedWithoutAModel) {
+    start({{"inlineCheckHotkey", "Ctrl+Alt+J"},
+           {"inlineCompleteHotkey", ""},
+           {"assistProvider", "default"},
+           {"apiProvider", "local"}});
+    page<SAssist>();
+    std::vector<std::vector<std::string>> caps;
+    for (auto* keys : controls<AKeys>()) caps.push_back(keys->keys());
+    ASSERT_EQ(caps.size(), 3U);
+    EXPECT_EQ(caps[0], (std::vector<std::string>{"Ctrl", "Alt", "J"}));
+    EXPECT_TRUE(caps[1].empty());  // an empty hotkey shows no caps
+
+    // No local model is downloaded and no cloud account is held: the two switches stay, faded and disabled.
+    SToggle* check = toggle("s.as.check");
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isEnabledTo(window.get()));
+    const QWidget* group = check;
+    while (group && !group->graphicsEffect()) group = group->parentWidget();
+    ASSERT_TRUE(group);
+    EXPECT_DOUBLE_EQ(qobject_cast<const QGraphicsOpacityEffect*>(group->graphicsEffect())->opacity(), 0.45);
+    // The assistant's own choice follows the general one: this computer.
+    auto sources = controls<SSource>();
+    ASSERT_EQ(sources.size(), 1U);
+    EXPECT_FALSE(sources[0]->cloud());
+
+    // The note's link leads to the hotkeys section.
+    auto notes = controls<SNote>();
+    ASSERT_FALSE(notes.empty());
+    ASSERT_TRUE(notes.back()->linkButton());
+    notes.back()->linkButton()->click();
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::hotkeys);
+}
+
+}  // namespace
+}  // namespace tolvex::test
