@@ -47,6 +47,8 @@ void SPage::buildNow() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     build(column);
+    // A page shorter than the scroll area keeps its rows at their own heights, at the top.
+    column->addStretch(1);
     layout()->addWidget(body_);
     body_->show();
 }
