@@ -14,6 +14,7 @@
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
+#include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
@@ -207,8 +208,12 @@ TEST_F(SettingsPageTest, ASaveMadeElsewhereShowsAndAWithheldEditSurvivesIt) {
     QApplication::processEvents();
     EXPECT_EQ(page->draft().string("targetLanguage", ""), "fr");
     EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
-    // Another section keeps the same draft and its held-back edit.
-    open(SettingsSection::hotkeys);
+    // Another section keeps the same draft with its held-back edit, and the same permission record.
+    SettingsDraft* draft = &page->draft();
+    PermissionsStatus* permissions = &page->permissions();
+    EXPECT_EQ(open(SettingsSection::hotkeys), page);
+    EXPECT_EQ(&page->draft(), draft);
+    EXPECT_EQ(&page->permissions(), permissions);
     EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
 }
 
