@@ -16,6 +16,7 @@
 #include "Shell/AppDelegate.hpp"
 #include "Shell/AppLaunch.hpp"
 #include "State/AppState.hpp"
+#include "State/PermissionsStatus.hpp"
 #include "Text/Utf16.hpp"
 #include "Tray/HUDModel.hpp"
 #include "Tray/HUDPanel.hpp"
@@ -320,9 +321,11 @@ TEST_F(TrayPanelOnDesktop, TheSettingsRowShowsTheMainWindowOnTheSettings) {
     const auto* view = window->findChild<MainView*>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(servedUntil([&] { return qobject_cast<SettingsPage*>(view->content()) != nullptr; }));
-    const auto* page = qobject_cast<SettingsPage*>(view->content());
+    auto* page = qobject_cast<SettingsPage*>(view->content());
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->title(), delegate->state()->t()("ws.set.translate"));
+    // The area reads the permissions as it opens; the answers land on the main thread before the app ends.
+    EXPECT_TRUE(servedUntil([&] { return page->permissions().loaded() && !page->permissions().checking(); }));
 }
 
 }  // namespace
