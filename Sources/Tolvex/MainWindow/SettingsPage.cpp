@@ -54,6 +54,8 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
         },
         Qt::QueuedConnection);
     connect(draft_, &SettingsDraft::saveFailureChanged, this, &SettingsPage::showSaveFailure);
+    // The words subpage's subtitle counts the draft's terms.
+    connect(draft_, &SettingsDraft::valuesChanged, this, &SettingsPage::renewHeader, Qt::QueuedConnection);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -146,11 +148,8 @@ std::string SettingsPage::subtitle() const {
         case SettingsSubpage::Kind::instruction:
             return t("s.instructionSub", {{"what", instructionName(sub_->prompt)}});
         case SettingsSubpage::Kind::words: {
-            const auto stored = state_.settings().all();
-            const auto terms = stored.find("dictationTerms");
-            const std::string text =
-                terms != stored.end() && terms->second.is_string() ? terms->second.get<std::string>() : "";
-            const auto count = static_cast<std::int64_t>(DictationTerms::list(text).size());
+            const auto terms = DictationTerms::list(draft_->string("dictationTerms", ""));
+            const auto count = static_cast<std::int64_t>(terms.size());
             return t("s.wordsSub", {{"n", t.plural("ws.words", count, {{"n", std::to_string(count)}})}});
         }
         case SettingsSubpage::Kind::wishes:
@@ -192,16 +191,27 @@ QWidget* SettingsPage::header() {
     return band;
 }
 
-void SettingsPage::rebuild() {
-    // The old content goes a turn later: the click that asked for the change may still be running in it.
-    for (QWidget* old : {header_, static_cast<QWidget*>(scroll_)}) {
-        if (!old) continue;
-        body_->removeWidget(old);
+void SettingsPage::renewHeader() {
+    // The old header goes a turn later: the click that asked for the change may still be running in it.
+    QWidget* old = header_;
+    header_ = header();
+    if (old) {
+        body_->replaceWidget(old, header_);
         old->hide();
         old->deleteLater();
+    } else {
+        body_->insertWidget(0, header_);
     }
-    header_ = header();
-    body_->addWidget(header_);
+    header_->show();
+}
+
+void SettingsPage::rebuild() {
+    renewHeader();
+    if (scroll_) {
+        body_->removeWidget(scroll_);
+        scroll_->hide();
+        scroll_->deleteLater();
+    }
     body_->removeWidget(failureHolder_);
     body_->addWidget(failureHolder_);
 

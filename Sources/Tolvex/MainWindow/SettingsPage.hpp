@@ -56,6 +56,7 @@ protected:
 
 private:
     void rebuild();
+    void renewHeader();
     QWidget* header();
     std::string instructionName(const EditablePrompt& prompt) const;
     void placeFade();

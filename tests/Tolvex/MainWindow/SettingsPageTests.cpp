@@ -106,6 +106,18 @@ TEST_F(SettingsPageTest, TheHeaderNamesWhatIsShown) {
     }
 }
 
+// The words subpage's subtitle follows the terms as the draft holds them, edited there or elsewhere.
+TEST_F(SettingsPageTest, TheWordsSubtitleFollowsTheDraftsTerms) {
+    SettingsPage* page = open(SettingsSection::dictation, "words");
+    page->draft().setText("dictationTerms", "Tolvex\nOpenbox");
+    QApplication::processEvents();
+    const std::string expected = t("s.wordsSub", {{"n", state->t().plural("ws.words", 2, {{"n", "2"}})}});
+    EXPECT_EQ(page->subtitle(), expected);
+    bool shown = false;
+    for (auto* label : page->findChildren<KitLabel*>()) shown |= label->isVisible() && label->text() == expected;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
     SettingsPage* page = open(SettingsSection::translate);
     EXPECT_FALSE(page->findChild<QAbstractButton*>("settings.subBack"));
