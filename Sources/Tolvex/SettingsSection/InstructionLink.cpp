@@ -11,7 +11,9 @@ bool InstructionLink::own(const AppState& state, const SettingsDraft& draft, Edi
 
 InstructionLink::InstructionLink(AppState& state, const SettingsDraft& draft, EditablePrompt key,
                                  std::function<void()> action, QWidget* parent)
-    : SNest(state.t()(own(state, draft, key) ? "s.ownInstruction" : "s.builtInInstruction"), own(state, draft, key),
-            std::move(action), parent) {}
+    : InstructionLink(state, own(state, draft, key), std::move(action), parent) {}
+
+InstructionLink::InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent)
+    : SNest(state.t()(own ? "s.ownInstruction" : "s.builtInInstruction"), own, std::move(action), parent) {}
 
 }  // namespace tolvex

@@ -21,6 +21,9 @@ public:
 
     // Whether the user has an instruction of their own under `key` that counts.
     static bool own(const AppState& state, const SettingsDraft& draft, EditablePrompt key);
+
+private:
+    InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent);
 };
 
 }  // namespace tolvex
