@@ -122,8 +122,11 @@ TEST_F(TranslateEndToEnd, ALongTextShowsItsPartsWhileTheServerHoldsOne) {
     for (int n = 0; text.size() < 36000; ++n) text += "Это предложение номер " + std::to_string(n) + ". ";
     type(QString::fromStdString(text));
     translateWithTheKeys();
-    ASSERT_TRUE(until([&] { return asked == 2 && page()->resultPane()->progressStrip()->isVisible(); }));
-    EXPECT_EQ(page()->resultPane()->chunkLabel()->text(), "Part 2 of 3");
+    // The server holds the second part as soon as it is asked; the page learns of that part a moment later.
+    ASSERT_TRUE(until([&] {
+        return asked == 2 && page()->resultPane()->progressStrip()->isVisible() &&
+               page()->resultPane()->chunkLabel()->text() == "Part 2 of 3";
+    }));
     EXPECT_EQ(page()->resultPane()->percentLabel()->text(), "33%");
     EXPECT_TRUE(page()->resultPane()->workingLine()->isVisible());
     gate->open();
