@@ -6,12 +6,12 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/ModelJobs.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-WelcomeFetch::WelcomeFetch(AppState& state, WelcomeDownloads& downloads, const WelcomeChoice& choice,
+WelcomeFetch::WelcomeFetch(AppState& state, ModelJobs& downloads, const WelcomeChoice& choice,
                            std::function<void(const Keys&)> saved)
     : state_(state), downloads_(downloads), choice_(choice), saved_(std::move(saved)) {}
 

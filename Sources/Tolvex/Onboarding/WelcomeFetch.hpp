@@ -15,7 +15,7 @@
 namespace tolvex {
 
 class AppState;
-class WelcomeDownloads;
+class ModelJobs;
 
 // The welcome flow's model downloads and measurements for a choice: starts what the choice still needs, again
 // when a row asks, stops the local ones when the cloud is chosen, and measures the models after them. A snapshot
@@ -28,7 +28,7 @@ public:
     static constexpr std::int64_t pollSeconds = 2;
 
     // `saved` reports the setting keys a download's start changed.
-    WelcomeFetch(AppState& state, WelcomeDownloads& downloads, const WelcomeChoice& choice,
+    WelcomeFetch(AppState& state, ModelJobs& downloads, const WelcomeChoice& choice,
                  std::function<void(const Keys&)> saved);
 
     WelcomePending pending() const;
@@ -55,7 +55,7 @@ private:
     void startLocal(std::vector<std::string> ids);
 
     AppState& state_;
-    WelcomeDownloads& downloads_;
+    ModelJobs& downloads_;
     const WelcomeChoice& choice_;
     std::function<void(const Keys&)> saved_;
     // Whether the local models task still downloads the models after the current one; a new task has its own.

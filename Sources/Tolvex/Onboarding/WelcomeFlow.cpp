@@ -6,7 +6,7 @@ namespace tolvex {
 
 WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
                          std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                         WelcomeDownloads& downloads)
+                         ModelJobs& downloads)
     : state_(state),
       finish_(std::move(finish)),
       step_(step),

@@ -17,7 +17,7 @@
 namespace tolvex {
 
 class AppState;
-class WelcomeDownloads;
+class ModelJobs;
 
 // The welcome flow without its window: the step machine, the choice, the languages, the downloads and the rows'
 // statuses. Going to a step starts what it starts (the languages step its downloads, the models step the
@@ -31,7 +31,7 @@ public:
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
     WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
                 std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                WelcomeDownloads& downloads);
+                ModelJobs& downloads);
 
     WelcomeStep step() const { return step_; }
     const WelcomeChoice& choice() const { return choice_; }

@@ -23,7 +23,7 @@ namespace tolvex {
 
 WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
                          std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                         WelcomeDownloads& downloads, QWidget* parent)
+                         ModelJobs& downloads, QWidget* parent)
     : QWidget(parent), state_(state), flow_(state, mode, step, std::move(finish), std::move(saved), downloads) {
     using namespace WelcomeParts;
     setFocusPolicy(Qt::StrongFocus);

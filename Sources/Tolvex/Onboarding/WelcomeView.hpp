@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
-class WelcomeDownloads;
+class ModelJobs;
 class WelcomeStepPage;
 
 // The content of the welcome window: the steps bar, the current step and the footer, over the kit's background,
@@ -37,7 +37,7 @@ public:
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
     WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
                 std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                WelcomeDownloads& downloads, QWidget* parent = nullptr);
+                ModelJobs& downloads, QWidget* parent = nullptr);
 
     WelcomeFlow& flow() { return flow_; }
 

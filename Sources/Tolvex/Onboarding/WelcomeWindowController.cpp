@@ -9,7 +9,7 @@
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
@@ -59,7 +59,7 @@ private:
 }  // namespace
 
 WelcomeWindowController::WelcomeWindowController(AppState& state)
-    : state_(state), downloads_(std::make_unique<WelcomeDownloads>(state)) {
+    : state_(state) {
     // A new skin builds the view again from the values it was opened with.
     connect(&state, &AppState::skinChanged, this, [this] {
         if (!window_) return;
@@ -98,7 +98,7 @@ WelcomeView* WelcomeWindowController::makeView() {
     auto saved = [self](const std::set<std::string>& keys) {
         if (self) self->changed.insert(keys.begin(), keys.end());
     };
-    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), *downloads_);
+    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), state_.modelJobs());
 }
 
 void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool firstStepToo) {

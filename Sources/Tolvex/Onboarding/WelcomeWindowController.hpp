@@ -17,7 +17,6 @@ class QWidget;
 namespace tolvex {
 
 class AppState;
-class WelcomeDownloads;
 class WelcomeView;
 
 // The welcome window of the first start: decides whether the flow is due, builds and shows its window, and when the
@@ -66,7 +65,6 @@ private:
     QPointer<QWidget> window_;
     std::optional<Mode> mode_;
     Step start_ = Step::mode;
-    std::unique_ptr<WelcomeDownloads> downloads_;
 };
 
 }  // namespace tolvex

@@ -34,6 +34,7 @@
 #include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
+#include "State/ModelJobs.hpp"
 #include "State/StatusRelay.hpp"
 
 namespace tolvex {
@@ -184,6 +185,7 @@ AppState::AppState(AppEnvironment environment)
     diagnostics_ =
         std::make_unique<ModelDiagnostics>(*modelDevices_, environment_.clock ? *environment_.clock : Clock::real());
     diagnostics_->offersWindow = environment_.backgroundWork;
+    modelJobs_ = std::make_unique<ModelJobs>(*this);
     languages_ = languagesOf(shared_);
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));

@@ -53,6 +53,7 @@ class DictationService;
 class InlineAssistService;
 class InterpreterService;
 class InterpreterWindowController;
+class ModelJobs;
 class StatusRelay;
 class TeleprompterController;
 
@@ -111,6 +112,8 @@ public:
     AssistEngine& assist() { return *assist_; }
     SupertonicModelManager& supertonicModels() const { return *supertonicModels_; }
     VoicegenServer& supertonic() const { return *supertonic_; }
+    // The model downloads and deletions started from windows, kept until the state goes.
+    ModelJobs& modelJobs() const { return *modelJobs_; }
     VoicegenServer& voiceMarker() const { return *voiceMarker_; }
     InterpreterSessionStore& sessions() const { return *sessions_; }
     HistoryStore& history() const { return *history_; }
@@ -352,6 +355,8 @@ private:
     Task<void> speechDetectorDownload_;
     // The update feed fetches; a background and a manual one may run side by side.
     std::vector<Task<void>> updateFetches_;
+    // Last, so that its jobs end while everything they use is still there.
+    std::unique_ptr<ModelJobs> modelJobs_;
 };
 
 }  // namespace tolvex

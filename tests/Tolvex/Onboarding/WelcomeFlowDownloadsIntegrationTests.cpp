@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 
@@ -19,7 +19,7 @@ protected:
     // A flow of `mode` at the languages step, which starts the pending downloads as it comes on screen.
     WelcomeFlow& begin(WelcomeMode mode) {
         makeState();
-        downloads = std::make_unique<WelcomeDownloads>(*state);
+        downloads = std::make_unique<ModelJobs>(*state);
         flow = std::make_unique<WelcomeFlow>(
             *state, mode, WelcomeStep::languages, [](const Keys&) {},
             [this](const Keys& keys) { savedOnTheWay.push_back(keys); }, *downloads);
@@ -29,7 +29,7 @@ protected:
 
     WelcomeRowStatus row(ModelEngine engine) const { return flow->statuses().rowStatus(engine); }
 
-    std::unique_ptr<WelcomeDownloads> downloads;
+    std::unique_ptr<ModelJobs> downloads;
     std::unique_ptr<WelcomeFlow> flow;
     std::vector<Keys> savedOnTheWay;
 };

@@ -2,7 +2,7 @@
 // real state and settings file.
 #include <gtest/gtest.h>
 
-#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
@@ -19,7 +19,7 @@ protected:
     WelcomeFlow& begin(std::optional<WelcomeMode> mode, WelcomeStep step) {
         makeState();
         flow.reset();
-        downloads = std::make_unique<WelcomeDownloads>(*state);
+        downloads = std::make_unique<ModelJobs>(*state);
         flow = std::make_unique<WelcomeFlow>(
             *state, mode, step,
             [this](const Keys& keys) {
@@ -33,7 +33,7 @@ protected:
         return *flow;
     }
 
-    std::unique_ptr<WelcomeDownloads> downloads;
+    std::unique_ptr<ModelJobs> downloads;
     std::unique_ptr<WelcomeFlow> flow;
     std::vector<Keys> finished;
     std::vector<Keys> savedOnTheWay;

@@ -1,4 +1,4 @@
-#include "Onboarding/WelcomeDownloads.hpp"
+#include "State/ModelJobs.hpp"
 
 #include <algorithm>
 
@@ -6,18 +6,19 @@
 
 namespace tolvex {
 
-WelcomeDownloads::~WelcomeDownloads() {
-    // The managers' downloads block their threads: they are cancelled so that the tasks end.
+ModelJobs::~ModelJobs() {
+    // The managers' downloads block their threads: they are cancelled so that the jobs end.
     state_.whisperModels().cancel();
     state_.localModels().cancel();
+    state_.supertonicModels().cancel();
 }
 
-void WelcomeDownloads::start(std::function<void()> work) {
+void ModelJobs::start(std::function<void()> work) {
     std::erase_if(tasks_, [](const Task<void>& task) { return task.done(); });
     tasks_.push_back(Task<void>::spawn(std::move(work)));
 }
 
-bool WelcomeDownloads::running() const {
+bool ModelJobs::running() const {
     return std::ranges::any_of(tasks_, [](const Task<void>& task) { return !task.done(); });
 }
 
