@@ -6,8 +6,8 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "State/ModelJobs.hpp"
 #include "State/AppState.hpp"
+#include "State/ModelJobs.hpp"
 
 namespace tolvex {
 

@@ -30,8 +30,7 @@ public:
 
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
     WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
-                std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                ModelJobs& downloads);
+                std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved, ModelJobs& downloads);
 
     WelcomeStep step() const { return step_; }
     const WelcomeChoice& choice() const { return choice_; }

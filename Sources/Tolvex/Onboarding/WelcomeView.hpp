@@ -36,8 +36,8 @@ public:
 
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
     WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
-                std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                ModelJobs& downloads, QWidget* parent = nullptr);
+                std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved, ModelJobs& downloads,
+                QWidget* parent = nullptr);
 
     WelcomeFlow& flow() { return flow_; }
 

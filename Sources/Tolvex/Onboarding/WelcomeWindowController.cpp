@@ -9,10 +9,10 @@
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeView.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
+#include "State/ModelJobs.hpp"
 
 namespace tolvex {
 
@@ -58,8 +58,7 @@ private:
 
 }  // namespace
 
-WelcomeWindowController::WelcomeWindowController(AppState& state)
-    : state_(state) {
+WelcomeWindowController::WelcomeWindowController(AppState& state) : state_(state) {
     // A new skin builds the view again from the values it was opened with.
     connect(&state, &AppState::skinChanged, this, [this] {
         if (!window_) return;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
+#include "State/ModelJobs.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 
 namespace tolvex {

@@ -2,9 +2,9 @@
 // real state and settings file.
 #include <gtest/gtest.h>
 
-#include "State/ModelJobs.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "PageKit/SModelLine.hpp"
+#include "State/ModelJobs.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 
 namespace tolvex {
