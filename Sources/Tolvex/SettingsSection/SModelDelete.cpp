@@ -37,7 +37,7 @@ void remove(AppState& state, ModelEngine engine) {
         case ModelEngine::translation:
             state.modelJobs().start([server = &state.translator().localServer(), models = &state.localModels(),
                                      id = SModelLine::model(state, engine).id] {
-                server->stop();
+                server->stopAndWait();
                 models->deleteModel(id);
             });
             return;
@@ -46,7 +46,7 @@ void remove(AppState& state, ModelEngine engine) {
             return;
         case ModelEngine::voice:
             state.modelJobs().start([server = &state.supertonic(), models = &state.supertonicModels()] {
-                server->stop();
+                server->stopAndWait();
                 models->deleteModel();
             });
             return;

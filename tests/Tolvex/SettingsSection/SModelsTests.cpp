@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@
 
 namespace tolvex::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string cloudName = "Tolvex Cloud";
 const std::string localName = "Tolvex Offline";
@@ -281,6 +286,25 @@ TEST_F(SModelsTest, DeletingAsksFirstAndTheRowFallsBackToItsDownload) {
         }
     }
     EXPECT_TRUE(anchored("more.translation"));
+}
+
+TEST_F(SModelsTest, DeletingTheSpeechModelRemovesItsFilesAndAppliesDictationAgain) {
+    start();
+    std::vector<std::set<std::string>> applied;
+    state->onSettingsSaved = [&](const std::set<std::string>& keys) { applied.push_back(keys); };
+    const auto model = fs::path(state->whisperModels().modelPath());
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "weights";
+    open();
+    installAll();
+    auto* more = qobject_cast<AMenu*>(anchored("more.recognition"));
+    ASSERT_TRUE(more);
+    whenAlertShown([](DialogPanel& panel) { panel.findChild<QAbstractButton*>("dialog.button.0")->click(); });
+    ASSERT_TRUE(pickInPopup(*more, "Delete model"));
+    ASSERT_TRUE(until([&] { return !applied.empty(); }));
+    EXPECT_EQ(applied, (std::vector<std::set<std::string>>{{"dictationEnabled"}}));
+    EXPECT_FALSE(fs::exists(model));
+    EXPECT_TRUE(until([&] { return !anchored("more.recognition"); }));
 }
 
 TEST_F(SModelsTest, TheNoteLeadsToTheLicences) {
