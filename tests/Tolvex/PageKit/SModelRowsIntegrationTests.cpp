@@ -152,33 +152,40 @@ protected:
     test::RangeFileServer hub;
 };
 
-TEST_F(SModelRowsIntegration, EachRowDownloadsItsModelAndIsMeasuredByItsButton) {
+// The random weights never finish a translation: the run fails, and the row offers the measure button again.
+TEST_F(SModelRowsIntegration, TheLanguageModelRowDownloadsItAndAFailedMeasurementOffersTheButtonAgain) {
     SModelStatus translation(app(), ModelEngine::translation);
-    SModelStatus recognition(app(), ModelEngine::recognition);
-    SModelStatus voice(app(), ModelEngine::voice);
     downloadFrom(translation, ModelEngine::translation);
-    downloadFrom(recognition, ModelEngine::recognition);
-    downloadFrom(voice, ModelEngine::voice);
-    EXPECT_EQ(fs::file_size(app().localModels().baseDir() / "tiny-random.gguf"),
-              fs::file_size(test::modelsDir() / "tiny-random.gguf"));
+    EXPECT_EQ(test::readFile(app().localModels().baseDir() / "tiny-random.gguf"),
+              test::readFile(test::modelsDir() / "tiny-random.gguf"));
 
-    // The random weights never finish a translation: the run fails, and the row offers the measure button again.
     measure(translation, ModelEngine::translation);
     const auto translated = stored(ModelEngine::translation);
     ASSERT_TRUE(translated);
     EXPECT_EQ((*translated)["failed"], true);
     EXPECT_NE(translation.measureButton(), nullptr);
     EXPECT_FALSE(app().translator().localServer().isRunning());
+}
 
-    // The tiny recogniser transcribes the sample: a usable figure, rated by the pill.
+// The tiny recogniser transcribes the sample: a usable figure, rated by the pill.
+TEST_F(SModelRowsIntegration, TheRecognitionRowDownloadsItsModelAndRatesItsMeasurement) {
+    SModelStatus recognition(app(), ModelEngine::recognition);
+    downloadFrom(recognition, ModelEngine::recognition);
     measure(recognition, ModelEngine::recognition);
     const auto recognised = stored(ModelEngine::recognition);
     ASSERT_TRUE(recognised);
     EXPECT_EQ((*recognised)["failed"], false);
     ASSERT_NE(recognition.pill(), nullptr);
-    const auto figure = (*recognised)["figure"].get<double>();
-    const auto rating = SpeedRatings::of(ModelEngine::recognition, figure);
+    const auto rating = SpeedRatings::of(ModelEngine::recognition, (*recognised)["figure"].get<double>());
     EXPECT_EQ(recognition.pill()->text(), app().t()("s.mo." + std::string(rawValue(rating))));
+}
+
+TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {
+    SModelStatus voice(app(), ModelEngine::voice);
+    downloadFrom(voice, ModelEngine::voice);
+    EXPECT_TRUE(app().supertonicModels().isInstalled());
+    EXPECT_EQ(test::readFile(app().supertonicModels().dir() / "onnx" / "tts.json"),
+              test::readFile(test::testGraphsDir() / "voice" / "supertonic-3" / "onnx" / "tts.json"));
 }
 
 // Waits for the voice branch of the speed measurement: until then a voice target cannot be opened and its record
