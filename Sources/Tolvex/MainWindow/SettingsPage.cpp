@@ -17,6 +17,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SModels.hpp"
 #include "SettingsSection/STranslate.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
@@ -244,6 +245,8 @@ QWidget* SettingsPage::sectionPage() {
             return new STranslate(state_, *draft_, open);
         case SettingsSection::assist:
             return new SAssist(state_, *draft_, open);
+        case SettingsSection::models:
+            return new SModels(state_, *draft_, open);
         default:
             return nullptr;
     }

@@ -28,6 +28,8 @@ protected:
     virtual void build(QVBoxLayout* column) = 0;
     // The first layout; a subclass's constructor calls it once it is ready.
     void buildNow();
+    // Lays the rows out again a turn later; several calls in one turn lay them out once.
+    void scheduleBuild();
 
     // A row of the page: title and description (in the page's description colour) and the control on the right.
     QWidget* row(const std::string& titleKey, const std::string& descKey, QWidget* right) const;
@@ -39,8 +41,6 @@ protected:
     OpenSubpage open_;
 
 private:
-    void scheduleBuild();
-
     QWidget* body_ = nullptr;
     bool pending_ = false;
 };

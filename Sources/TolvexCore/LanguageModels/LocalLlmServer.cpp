@@ -97,6 +97,17 @@ void LocalLlmServer::stop() {
     old = stopLocked();
 }
 
+void LocalLlmServer::stopAndWait() {
+    std::shared_ptr<platform::Process> process;
+    {
+        std::shared_ptr<ServerLaunch> old;
+        std::lock_guard lock(mutex_);
+        process = slot_.process();
+        old = stopLocked();
+    }
+    if (process) process->waitUntilExit();
+}
+
 void LocalLlmServer::touch() {
     const std::int64_t minutes = idleMinutes_();
     std::lock_guard lock(mutex_);

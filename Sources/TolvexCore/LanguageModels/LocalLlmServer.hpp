@@ -75,6 +75,8 @@ public:
     void end();    // a request ended: when none is left, the idle countdown starts
     void touch();  // restarts the idle countdown, unless a request is in flight
     void stop();   // ends the process at once and forgets the start
+    // As stop(), then waits until the process has exited, so that the model's file can go.
+    void stopAndWait();
 
     // The program's arguments for one start (without the program itself).
     static std::vector<std::string> arguments(const std::filesystem::path& path, int port, EngineDevice device,

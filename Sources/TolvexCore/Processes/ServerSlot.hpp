@@ -40,6 +40,8 @@ public:
 
     // Under the lock: a process exists and runs.
     bool running() const { return process_ && process_->isRunning(); }
+    // Under the lock: the last process launched, running or not; none after clear().
+    const std::shared_ptr<platform::Process>& process() const { return process_; }
 
     // Gives the port on which the server answers, sharing the current start while `matches` and its process
     // still serves its port; otherwise starts afresh: `replace` gives up the current start (clear() and the

@@ -400,6 +400,16 @@ void VoicegenServer::stop() {
     stopLocked();
 }
 
+void VoicegenServer::stopAndWait() {
+    std::shared_ptr<Channel> channel;
+    {
+        std::lock_guard lock(mutex_);
+        channel = channel_;
+        stopLocked();
+    }
+    if (channel) channel->process->waitUntilExit();
+}
+
 void VoicegenServer::stopLocked() {
     const auto channel = channel_;
     resetLocked(keyed("err.voiceStopped"));

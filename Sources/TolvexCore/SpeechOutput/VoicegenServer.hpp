@@ -95,6 +95,8 @@ public:
 
     // Fails every waiting caller with err.voiceStopped and ends the server. Safe when nothing runs.
     virtual void stop();
+    // As stop(), then waits until the process has exited, so that the model's files can go.
+    void stopAndWait();
 
 private:
     struct Channel;

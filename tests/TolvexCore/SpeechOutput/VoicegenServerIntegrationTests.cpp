@@ -338,6 +338,17 @@ TEST_F(VoicegenStandInTest, StopDuringASynthesisFailsItAndEndsTheServer) {
     voice->stop();  // nothing runs: nothing happens
 }
 
+TEST_F(VoicegenStandInTest, StopAndWaitReturnsOnlyOnceTheServerHasEnded) {
+    script(json::array({json::object()}));
+    auto voice = server();
+    EXPECT_TRUE(synthesize(*voice, "hello").samples);
+    const pid_t standIn = starts()[0]["pid"];
+    voice->stopAndWait();
+    EXPECT_TRUE(test::processGone(standIn));
+    EXPECT_FALSE(voice->isRunning());
+    voice->stopAndWait();  // nothing runs: returns at once
+}
+
 TEST_F(VoicegenStandInTest, ACallersStopEndsOnlyItsOwnWait) {
     script(
         json::array({json{{"answers", json::array({json{{"defer", true}}, json{{"defer", true}}, json::object()})}}}));

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ModelFiles/DeviceSpeed.hpp"
+
+namespace tolvex {
+
+class AppState;
+class SettingsDraft;
+
+// The controls of an installed local model's row, left to right: the device menu (only where the machine offers
+// more than one device), the model's speed status, how long it stays in memory when idle, and a menu that measures
+// it again or asks to delete it. The menus write through the draft.
+class SModelControl : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Model {
+        ModelEngine engine = ModelEngine::translation;
+        std::string title;  // the row's title, in the interface language
+        std::string idleKey;
+        std::vector<std::int64_t> idleChoices;
+    };
+
+    SModelControl(AppState& state, SettingsDraft& draft, Model model, std::function<void()> askDelete,
+                  QWidget* parent = nullptr);
+
+    // The title of the automatic device entry: the device the automatic choice gives now.
+    static std::string automaticTitle(const AppState& state, ModelEngine engine);
+
+private:
+    QWidget* deviceMenu() const;
+    QWidget* idleMenu() const;
+    QWidget* moreMenu(std::function<void()> askDelete) const;
+
+    AppState& state_;
+    SettingsDraft& draft_;
+    Model model_;
+};
+
+}  // namespace tolvex

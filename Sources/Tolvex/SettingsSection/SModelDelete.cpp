@@ -1,0 +1,56 @@
+#include "SettingsSection/SModelDelete.hpp"
+
+#include <QPointer>
+
+#include "Concurrency/MainQueue.hpp"
+#include "Dictation/DictationService.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "Recognition/WhisperServerPool.hpp"
+#include "SpeechOutput/SupertonicModelManager.hpp"
+#include "SpeechOutput/VoicegenServer.hpp"
+#include "State/AppState.hpp"
+#include "State/ModelJobs.hpp"
+#include "TextEngine/Translator.hpp"
+
+namespace tolvex::SModelDelete {
+
+namespace {
+
+void removeSpeechModel(AppState& state) {
+    // The dictation and the servers let go of the model here, before its files go on the worker.
+    if (DictationService* dictation = state.dictation()) dictation->cancel();
+    state.whisperPool().stop();
+    state.modelJobs().start([models = &state.whisperModels(), main = MainQueue::shared(), alive = QPointer(&state)] {
+        models->deleteModel();
+        // Dictation is applied again without its local recogniser.
+        main->post([alive] {
+            if (alive) alive->onSettingsSaved({"dictationEnabled"});
+        });
+    });
+}
+
+}  // namespace
+
+void remove(AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation:
+            state.modelJobs().start([server = &state.translator().localServer(), models = &state.localModels(),
+                                     id = SModelLine::model(state, engine).id] {
+                server->stopAndWait();
+                models->deleteModel(id);
+            });
+            return;
+        case ModelEngine::recognition:
+            removeSpeechModel(state);
+            return;
+        case ModelEngine::voice:
+            state.modelJobs().start([server = &state.supertonic(), models = &state.supertonicModels()] {
+                server->stopAndWait();
+                models->deleteModel();
+            });
+            return;
+    }
+}
+
+}  // namespace tolvex::SModelDelete

@@ -1,0 +1,195 @@
+#include "SettingsSection/SModels.hpp"
+
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "Interpreter/InterpreterModels.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
+#include "Localization/ListText.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/SChoices.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "PageKit/SModelStatus.hpp"
+#include "SettingsSection/SCap.hpp"
+#include "SettingsSection/SModelControl.hpp"
+#include "SettingsSection/SModelDelete.hpp"
+#include "SettingsSection/SNote.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "State/AppState.hpp"
+#include "State/ModelDiagnostics.hpp"
+#include "State/SettingsDraft.hpp"
+#include "Text/CaseMapping.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double stripTextSize = 13;
+constexpr double stripLineSpacing = 3;
+constexpr const char* ownCloud = "cloud:tolvex";
+
+enum SourceRow { translateRow, assistRow, dictationAsrRow, dictationCheckRow, interpreterRow };
+
+// The strip's sentence in fg and, underlined, the way to the privacy section.
+KitText::Writer stripRuns(std::string text, std::string more) {
+    return [text = std::move(text), more = std::move(more)](QTextCursor& cursor,
+                                                            const std::function<QColor(const DynColor&)>& colour) {
+        QTextCharFormat plain;
+        plain.setForeground(colour(A::fg));
+        QTextCharFormat link = plain;
+        link.setFontUnderline(true);
+        cursor.insertText(QString::fromStdString(text + " "), plain);
+        cursor.insertText(QString::fromStdString(more + " \u203A"), link);
+    };
+}
+
+}  // namespace
+
+SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(state, draft, std::move(open), parent),
+      confirmDelete_({state.t()("s.mo.deleteTitle"), state.t()("s.mo.deleteText"), state.t()("voice.delete"),
+                      state.t()("common.cancel")},
+                     [&state](const ModelEngine& engine) { SModelDelete::remove(state, engine); }) {
+    followModels();
+    buildNow();
+}
+
+std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
+    const auto asr = values.find("dictationAsrProvider");
+    const bool asrCloud = asr != values.end() && asr->second.is_string() && asr->second == "cloud";
+    return {makerCloudSelected(values), SChoices::cloud(values, "assistProvider"), asrCloud,
+            SChoices::cloud(values, "dictationProvider"), InterpreterModels::isCloud(values)};
+}
+
+std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
+    const auto& t = state.t();
+    const auto rows = cloudRows(values);
+    const std::pair<const char*, bool> features[] = {
+        {"s.mo.n.translate", rows[translateRow]},
+        {"s.mo.n.assist", rows[assistRow]},
+        {"s.mo.n.dictation", rows[dictationAsrRow] || rows[dictationCheckRow]},
+        {"s.mo.n.interpreter", rows[interpreterRow]},
+    };
+    std::vector<std::string> cloud, here;
+    for (const auto& [key, inCloud] : features) (inCloud ? cloud : here).push_back(t(key));
+    if (here.empty()) return t("s.mo.allCloud");
+    if (cloud.empty()) return t("s.mo.allHere");
+    const auto locale = state.localeTag();
+    return t("s.mo.mixed", {{"cloud", ListText::joined(cloud, locale)},
+                            {"here", text::withFirstUppercased(ListText::joined(here, locale), locale)}});
+}
+
+void SModels::build(QVBoxLayout* column) {
+    const auto& t = state_.t();
+    installedShown_ = installed();
+    column->addWidget(privacyStrip());
+    column->addWidget(new SCap(t("s.mo.where")));
+    column->addWidget(sourceRows());
+    column->addWidget(new SCap(t("s.mo.here")));
+    column->addWidget(modelRows());
+    AppState& state = state_;
+    column->addWidget(new SNote(t("s.mo.note"), t("s.mo.aboutLink"), {},
+                                [&state] { state.workspace().openSettings(SettingsSection::about, std::nullopt); }));
+}
+
+QWidget* SModels::privacyStrip() const {
+    auto* text = new KitText;
+    text->setTextFont(kit::font(stripTextSize));
+    text->setLineSpacing(stripLineSpacing);
+    text->setWriter(stripRuns(stripText(state_, draft_.values()), state_.t()("s.more")));
+    auto* link = new SNoteLink(text);
+    AppState& state = state_;
+    connect(link, &QAbstractButton::clicked, link,
+            [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+    return new AStrip(AStrip::Kind::info, "shield", link);
+}
+
+QWidget* SModels::sourceRows() {
+    const auto& t = state_.t();
+    const auto cloud = cloudRows(draft_.values());
+    SettingsDraft& draft = draft_;
+    const auto text = [&draft](const char* key, const char* value) { draft.setText(key, value); };
+    auto* group = new AGroup;
+    const auto add = [&](const char* title, const char* desc, SourceRow source, std::function<void(bool)> set) {
+        group->addRow(row(title, desc, seg(cloud[source], t(title), std::move(set))));
+    };
+    add("ws.page.translate", "", translateRow, [text](bool inCloud) {
+        text("apiProvider", inCloud ? "cloud" : "local");
+        if (inCloud) text("activeCloudPreset", "tolvex");
+    });
+    add("ws.set.assist", "", assistRow, [text](bool inCloud) { text("assistProvider", inCloud ? ownCloud : "local"); });
+    add("s.mo.dictationAsr", "", dictationAsrRow,
+        [text](bool inCloud) { text("dictationAsrProvider", inCloud ? "cloud" : "local"); });
+    add("s.mo.dictationCheck", "", dictationCheckRow,
+        [text](bool inCloud) { text("dictationProvider", inCloud ? ownCloud : "local"); });
+    add("ws.page.interpreter", "s.mo.interpDesc", interpreterRow, [&draft](bool inCloud) {
+        const bool extra = InterpreterModels::extraQuality(draft.values());
+        for (const auto& [key, value] : InterpreterModels::patch(inCloud, extra)) {
+            draft.set(key, value.is_null() ? std::nullopt : std::optional(value));
+        }
+    });
+    return group;
+}
+
+QWidget* SModels::seg(bool cloud, const std::string& label, std::function<void(bool cloud)> set) const {
+    std::vector<ASegItem<bool>> items{{false, std::string(ModelSourceName::local)},
+                                      {true, std::string(ModelSourceName::cloud)}};
+    auto* control =
+        new ASeg<bool>({[cloud] { return cloud; }, [set = std::move(set)](const bool& value) { set(value); }},
+                       std::move(items), "seg");
+    control->setAccessibleName(QString::fromStdString(label));
+    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return control;
+}
+
+QWidget* SModels::modelRows() {
+    const auto& t = state_.t();
+    const auto& catalog = state_.localModels().catalog();
+    struct Line {
+        const char* title;
+        ModelEngine engine;
+        const char* idleKey;
+        const std::vector<std::int64_t>& idle;
+    };
+    const Line lines[] = {
+        {"s.mo.name.translation", ModelEngine::translation, "localLlmIdleMinutes", catalog.idleOptions},
+        {"s.mo.name.recognition", ModelEngine::recognition, "whisperIdleMinutes", catalog.whisperIdleOptions},
+        {"s.mo.name.voice", ModelEngine::voice, "supertonicIdleMinutes", catalog.idleOptions},
+    };
+    auto* group = new AGroup;
+    for (const auto& line : lines) {
+        QWidget* control = nullptr;
+        if (SModelLine::installed(state_, line.engine)) {
+            const auto engine = line.engine;
+            control = new SModelControl(state_, draft_, {engine, t(line.title), line.idleKey, line.idle},
+                                        [this, engine] { confirmDelete_.set(engine); });
+        } else {
+            control = new SModelStatus(state_, line.engine);
+        }
+        group->addRow(new SRow(t(line.title), SModelLine::meta(state_, line.engine, false), A::subtle, control));
+    }
+    return group;
+}
+
+void SModels::followModels() {
+    const auto installedChanged = [this] {
+        if (installed() != installedShown_) scheduleBuild();
+    };
+    for (auto signal :
+         {&AppState::localStatusChanged, &AppState::whisperStatusChanged, &AppState::supertonicStatusChanged})
+        connect(&state_, signal, this, installedChanged);
+    // A stored measurement changes the rows' speed and date.
+    connect(&state_.diagnostics(), &ModelDiagnostics::versionChanged, this, &SModels::scheduleBuild);
+}
+
+std::array<bool, 3> SModels::installed() const {
+    return {SModelLine::installed(state_, ModelEngine::translation),
+            SModelLine::installed(state_, ModelEngine::recognition), SModelLine::installed(state_, ModelEngine::voice)};
+}
+
+}  // namespace tolvex

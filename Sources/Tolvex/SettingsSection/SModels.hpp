@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ModelFiles/DeviceSpeed.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
+#include "Settings/SettingsSecrets.hpp"
+#include "SettingsSection/SPage.hpp"
+
+namespace tolvex {
+
+// The models section: a strip that sums up where the features run, a switch per feature between this computer and
+// the cloud, and a row per local model with its device, speed, idle time, a new measurement and its deletion. Every
+// choice goes through the draft, which saves it at once.
+class SModels : public SPage {
+    Q_OBJECT
+
+public:
+    SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+
+    // "s.mo.mixed" naming the features in the cloud and, first letter upper-cased, those on this computer;
+    // "s.mo.allCloud" or "s.mo.allHere" when they all run in one place. Dictation counts as cloud work when its
+    // recognition or its clean-up runs there.
+    static std::string stripText(const AppState& state, const SettingsMap& values);
+
+    // Whether the feature of each source row runs in the cloud, in the rows' order: translation, assistant,
+    // dictation's recognition, dictation's clean-up, interpreter.
+    static std::array<bool, 5> cloudRows(const SettingsMap& values);
+
+protected:
+    void build(QVBoxLayout* column) override;
+
+private:
+    QWidget* privacyStrip() const;
+    QWidget* sourceRows();
+    QWidget* modelRows();
+    QWidget* seg(bool cloud, const std::string& label, std::function<void(bool cloud)> set) const;
+    // Lays the page out again when a model arrives or goes, or a measurement is stored.
+    void followModels();
+    std::array<bool, 3> installed() const;
+
+    std::array<bool, 3> installedShown_{};
+    ConfirmItem<ModelEngine> confirmDelete_;
+};
+
+}  // namespace tolvex

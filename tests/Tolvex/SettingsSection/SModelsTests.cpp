@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kit/A/ADropdown.hpp"
+#include "Kit/A/ASeg.hpp"
+#include "Kit/Popups/AMenu.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "PageKit/SModelStatus.hpp"
+#include "SettingsSection/SModelControl.hpp"
+#include "SettingsSection/SModels.hpp"
+#include "SettingsSection/SNote.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "Tolvex/InterpreterPage/PopupEntries.hpp"
+#include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
+#include "support/AlertDriver.hpp"
+
+namespace tolvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string cloudName = "Tolvex Cloud";
+const std::string localName = "Tolvex Offline";
+
+class SModelsTest : public SettingsPageFixture {
+protected:
+    SModels* open() { return page<SModels>(); }
+
+    // Serves the main queue and Qt's events until `done`, for at most ten seconds.
+    bool until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            main->drain();
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    void setInstalled(ModelEngine engine, bool installed, bool downloading = false) {
+        switch (engine) {
+            case ModelEngine::translation: {
+                LocalLlmStatus status;
+                status.installed = installed;
+                status.downloading = downloading;
+                state->setLocalStatus({{SModelLine::model(*state, engine).id, status}});
+                break;
+            }
+            case ModelEngine::recognition: {
+                WhisperModelStatus status;
+                status.installed = installed;
+                status.downloading = downloading;
+                state->setWhisperStatus(status);
+                break;
+            }
+            case ModelEngine::voice: {
+                SupertonicStatus status;
+                status.installed = installed;
+                status.downloading = downloading;
+                state->setSupertonicStatus(status);
+                break;
+            }
+        }
+        QApplication::processEvents();
+    }
+    void installAll() {
+        for (const auto engine : ModelEngines::allCases) setInstalled(engine, true);
+    }
+
+    // The switch of the source row titled `title` (in English).
+    ASegBase* sourceSwitch(const std::string& title) {
+        for (auto* found : controls<ASegBase>())
+            if (nameOf(found).toStdString() == title) return found;
+        return nullptr;
+    }
+    void pick(const std::string& title, bool cloud) {
+        ASegBase* control = sourceSwitch(title);
+        ASSERT_TRUE(control) << title;
+        auto* segment =
+            control->findChild<ASegment*>(QString::fromStdString("segment:" + (cloud ? cloudName : localName)));
+        ASSERT_TRUE(segment);
+        QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
+        QApplication::processEvents();
+    }
+    bool showsCloud(const std::string& title) {
+        ASegBase* control = sourceSwitch(title);
+        EXPECT_TRUE(control) << title;
+        return control && control->isSelected(1);
+    }
+    QWidget* anchored(const std::string& name) {
+        for (auto* widget : controls<QWidget>())
+            if (widget->objectName().toStdString() == name) return widget;
+        return nullptr;
+    }
+    std::optional<nlohmann::json> stored(const std::string& key) const { return state->settings()[key]; }
+};
+
+TEST_F(SModelsTest, TheStripSaysWhereTheFeaturesRun) {
+    struct Row {
+        const char* name;
+        nlohmann::json values;
+        const char* text;
+    };
+    const nlohmann::json allLocal = {{"apiProvider", "local"}};
+    const std::vector<Row> rows{
+        {"translation in the own cloud, the rest here",
+         {{"apiProvider", "cloud"},
+          {"activeCloudPreset", "tolvex"},
+          {"assistProvider", "local"},
+          {"dictationProvider", "local"},
+          {"interpreterProvider", "local"}},
+         "Sent to Tolvex Cloud: translation. The assistant, dictation, and the interpreter: on this computer, nothing "
+         "of it leaves it."},
+        {"the own cloud and every default following it",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "tolvex"}},
+         "Every feature runs in Tolvex Cloud: your texts and speech are sent to it."},
+        {"this computer and every default following it", allLocal,
+         "Every feature runs on this computer: nothing you say or write leaves it."},
+        {"only dictation's recognition in the cloud",
+         {{"apiProvider", "local"}, {"dictationAsrProvider", "cloud"}},
+         "Sent to Tolvex Cloud: dictation. Translation, the assistant, and the interpreter: on this computer, nothing "
+         "of it leaves it."},
+        {"only dictation's clean-up in the cloud",
+         {{"apiProvider", "local"}, {"dictationProvider", "cloud:tolvex"}},
+         "Sent to Tolvex Cloud: dictation. Translation, the assistant, and the interpreter: on this computer, nothing "
+         "of it leaves it."},
+        {"another cloud preset is not the own cloud",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "other"}},
+         "Every feature runs on this computer: nothing you say or write leaves it."},
+    };
+    start();
+    for (const auto& row : rows) {
+        EXPECT_EQ(SModels::stripText(*state, row.values.get<SettingsMap>()), row.text) << row.name;
+    }
+    // The page shows the sentence of its draft, and its link opens the privacy section.
+    writeConfig(rows[0].values);
+    start(rows[0].values);
+    open();
+    auto* strip = window->findChild<SNoteLink*>();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->textView()->document().toPlainText().toStdString(), std::string(rows[0].text) + " More ›");
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::privacy);
+}
+
+TEST_F(SModelsTest, EachSwitchWritesItsFeaturesSettings) {
+    struct Row {
+        const char* title;
+        nlohmann::json config;
+        bool cloud;
+        std::map<std::string, std::optional<std::string>> written;
+    };
+    const std::vector<Row> rows{
+        {"Translate",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "tolvex"}},
+         false,
+         {{"apiProvider", "local"}, {"activeCloudPreset", "tolvex"}}},
+        {"Translate", {{"apiProvider", "local"}}, true, {{"apiProvider", "cloud"}, {"activeCloudPreset", "tolvex"}}},
+        {"Assistant", {{"apiProvider", "local"}}, true, {{"assistProvider", "cloud:tolvex"}}},
+        {"Assistant",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "tolvex"}},
+         false,
+         {{"assistProvider", "local"}}},
+        {"Dictation: speech recognition", {{"apiProvider", "local"}}, true, {{"dictationAsrProvider", "cloud"}}},
+        {"Dictation: clean-up", {{"apiProvider", "local"}}, true, {{"dictationProvider", "cloud:tolvex"}}},
+        {"Interpreter",
+         {{"apiProvider", "local"}},
+         true,
+         {{"interpreterProvider", "cloud:tolvex"},
+          {"interpreterAsrProvider", "cloud"},
+          {"interpreterTtsProvider", "local"}}},
+        {"Interpreter",
+         {{"interpreterProvider", "cloud:tolvex"},
+          {"interpreterAsrProvider", "cloud"},
+          {"interpreterTtsProvider", "cloud"}},
+         false,
+         {{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}, {"interpreterTtsProvider", "local"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.title) + (row.cloud ? " to the cloud" : " to this computer"));
+        start(row.config);
+        open();
+        EXPECT_NE(showsCloud(row.title), row.cloud);
+        pick(row.title, row.cloud);
+        for (const auto& [key, value] : row.written) {
+            EXPECT_EQ(stored(key), value ? std::optional<nlohmann::json>(*value) : std::nullopt) << key;
+        }
+        // The page lays itself out again from the stored choice.
+        EXPECT_EQ(showsCloud(row.title), row.cloud);
+    }
+}
+
+TEST_F(SModelsTest, AModelRowOffersItsMenusOnlyOnceTheModelIsInstalled) {
+    start();
+    open();
+    EXPECT_EQ(controls<SModelStatus>().size(), 3u);
+    EXPECT_TRUE(controls<SModelControl>().empty());
+
+    setInstalled(ModelEngine::translation, false, true);
+    EXPECT_TRUE(controls<SModelControl>().empty()) << "a downloading model shows only its progress";
+
+    installAll();
+    EXPECT_EQ(controls<SModelControl>().size(), 3u);
+    EXPECT_EQ(controls<SModelStatus>().size(), 3u);
+    for (const auto engine : ModelEngines::allCases) {
+        const std::string name(rawValue(engine));
+        EXPECT_TRUE(anchored("idle." + name)) << name;
+        EXPECT_TRUE(anchored("more." + name)) << name;
+        // This machine offers only its processor: no device menu.
+        EXPECT_FALSE(anchored("device." + name)) << name;
+    }
+    auto* more = qobject_cast<AMenu*>(anchored("more.voice"));
+    ASSERT_TRUE(more);
+    EXPECT_EQ(nameOf(more).toStdString(), "More for Voice");
+    EXPECT_EQ(popupTitles(*more), (std::vector<std::string>{"Measure again", "Delete model"}));
+}
+
+TEST_F(SModelsTest, WithTwoDevicesTheDeviceMenuNamesWhatTheAutomaticChoiceGives) {
+    start({{"recognitionDevice", "gpu"}}, [](AppEnvironment& environment) {
+        environment.architecture = CpuArchitecture::arm64;
+        environment.gpuBackend = true;
+    });
+    open();
+    installAll();
+    auto* menu = qobject_cast<ADropdownBase*>(anchored("device.recognition"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->title(), "Graphics card · always");
+    const auto automatic = SModelControl::automaticTitle(*state, ModelEngine::recognition);
+    EXPECT_EQ(popupTitles(*menu), (std::vector<std::string>{"Speech recognition: device", automatic, "",
+                                                            "Processor · always", "Graphics card · always"}));
+    ASSERT_TRUE(pickInPopup(*menu, automatic));
+    EXPECT_EQ(stored("recognitionDevice"), "auto");
+}
+
+TEST_F(SModelsTest, TheIdleMenuOffersTheCatalogueChoicesAndLeavesAnUnknownValueAlone) {
+    start({{"whisperIdleMinutes", 7}});
+    open();
+    installAll();
+    auto* translation = qobject_cast<ADropdownBase*>(anchored("idle.translation"));
+    auto* speech = qobject_cast<ADropdownBase*>(anchored("idle.recognition"));
+    ASSERT_TRUE(translation && speech);
+    EXPECT_EQ(nameOf(translation).toStdString().rfind("Translation: unload after", 0), 0u);
+    // No stored value: the menu shows ten minutes.
+    EXPECT_EQ(translation->title(), "10 minutes");
+    EXPECT_EQ(popupTitles(*translation),
+              (std::vector<std::string>{"Translation: unload after", "Immediately", "5 minutes", "10 minutes",
+                                        "30 minutes", "60 minutes", "Never"}));
+    EXPECT_EQ(speech->title(), "");
+    EXPECT_EQ(stored("whisperIdleMinutes"), 7);
+    ASSERT_TRUE(pickInPopup(*translation, "Never"));
+    EXPECT_EQ(stored("localLlmIdleMinutes"), -1);
+}
+
+TEST_F(SModelsTest, DeletingAsksFirstAndTheRowFallsBackToItsDownload) {
+    start();
+    open();
+    installAll();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "deleted" : "kept");
+        auto* more = qobject_cast<AMenu*>(anchored("more.voice"));
+        ASSERT_TRUE(more);
+        bool asked = false;
+        whenAlertShown([&](DialogPanel& panel) {
+            asked = true;
+            EXPECT_EQ(panel.alert()->messageText, "Delete this model?");
+            panel.findChild<QAbstractButton*>(QString("dialog.button.%1").arg(yes ? 0 : 1))->click();
+        });
+        ASSERT_TRUE(pickInPopup(*more, "Delete model"));
+        ASSERT_TRUE(until([&] { return asked; }));
+        if (yes) {
+            // The manager finds no voice files and says so; the row offers the download again.
+            ASSERT_TRUE(until([&] { return !anchored("more.voice"); }));
+        } else {
+            QApplication::processEvents();
+            EXPECT_TRUE(anchored("more.voice"));
+        }
+    }
+    EXPECT_TRUE(anchored("more.translation"));
+}
+
+TEST_F(SModelsTest, DeletingTheSpeechModelRemovesItsFilesAndAppliesDictationAgain) {
+    start();
+    std::vector<std::set<std::string>> applied;
+    state->onSettingsSaved = [&](const std::set<std::string>& keys) { applied.push_back(keys); };
+    const auto model = fs::path(state->whisperModels().modelPath());
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "weights";
+    open();
+    installAll();
+    auto* more = qobject_cast<AMenu*>(anchored("more.recognition"));
+    ASSERT_TRUE(more);
+    whenAlertShown([](DialogPanel& panel) { panel.findChild<QAbstractButton*>("dialog.button.0")->click(); });
+    ASSERT_TRUE(pickInPopup(*more, "Delete model"));
+    ASSERT_TRUE(until([&] { return !applied.empty(); }));
+    EXPECT_EQ(applied, (std::vector<std::set<std::string>>{{"dictationEnabled"}}));
+    EXPECT_FALSE(fs::exists(model));
+    EXPECT_TRUE(until([&] { return !anchored("more.recognition"); }));
+}
+
+TEST_F(SModelsTest, TheNoteLeadsToTheLicences) {
+    start();
+    open();
+    SNote* note = nullptr;
+    for (auto* found : controls<SNote>())
+        if (found->linkButton()) note = found;
+    ASSERT_TRUE(note);
+    note->linkButton()->click();
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::about);
+}
+
+}  // namespace
+}  // namespace tolvex::test
