@@ -67,10 +67,10 @@ protected:
     std::unique_ptr<test::CountingState> state;
 };
 
-const std::vector<ModelEngine> engines{ModelEngine::translation, ModelEngine::recognition, ModelEngine::voice};
+const std::vector<ModelEngine> downloadEngines{ModelEngine::translation, ModelEngine::recognition, ModelEngine::voice};
 
 TEST_F(SDownloadTest, TheButtonGivesWayToTheProgressWhileTheDownloadRuns) {
-    for (const auto engine : engines) {
+    for (const auto engine : downloadEngines) {
         SCOPED_TRACE(std::string(rawValue(engine)));
         SDownload control(*state, engine);
         report(engine, {false, 0, 1'500'000'000});
@@ -123,7 +123,7 @@ TEST_F(SDownloadTest, TheFractionReadsATotalBelowOneAsOneAndStopsAtTheEnd) {
     const std::vector<FractionCase> cases{
         {0, 0, "0 %", 0},        {512 * 1024, 0, "100 %", 1}, {250, 1000, "25 %", 0.25}, {5, 1000, "1 %", 0.005},
         {4, 1000, "0 %", 0.004}, {1000, 1000, "100 %", 1},    {3000, 1000, "100 %", 1},  {7, -1, "100 %", 1}};
-    for (const auto engine : engines) {
+    for (const auto engine : downloadEngines) {
         SDownload control(*state, engine);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(rawValue(engine)) + " " + std::to_string(c.received) + " of " +

@@ -139,10 +139,10 @@ protected:
     std::unique_ptr<test::CountingState> state;
 };
 
-const std::vector<ModelEngine> engines{ModelEngine::translation, ModelEngine::recognition, ModelEngine::voice};
+const std::vector<ModelEngine> statusEngines{ModelEngine::translation, ModelEngine::recognition, ModelEngine::voice};
 
 TEST_F(SModelStatusTest, AMissingModelShowsTheDownloadControlAndAnUnmeasuredOneTheMeasureButton) {
-    for (const auto engine : engines) {
+    for (const auto engine : statusEngines) {
         const auto name = std::string(rawValue(engine));
         SCOPED_TRACE(name);
         SModelStatus status(*state, engine);
@@ -207,7 +207,7 @@ TEST_F(SModelStatusTest, TheFigureIsRatedByItsEnginesBoundsTheBoundItselfRatedBe
         {rec, 3.5, false, "Fine", K::warn}, {rec, 6.0, false, "Fine", K::warn},   {rec, 6.01, false, "Slow", K::bad},
         {voice, 1.0, false, "Fast", K::ok}, {voice, 2.0, false, "Fine", K::warn}, {voice, 2.01, false, "Slow", K::bad},
         {tr, 0.2, true, nullptr, K::neu},   {rec, 0, true, nullptr, K::neu},      {voice, 0, true, nullptr, K::neu}};
-    for (const auto engine : engines) install(engine);
+    for (const auto engine : statusEngines) install(engine);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.engine)) + " " + std::to_string(c.figure) + (c.failed ? " failed" : ""));
         SModelStatus status(*state, c.engine);
