@@ -300,10 +300,11 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          nothing,
          [](T& t) {
              t.state->dictationAtWork = true;
-             t.inFront = false;
              t.reportVoice();
              ASSERT_TRUE(t.nextAttempt());
+             EXPECT_TRUE(t.asked.empty());
              t.state->dictationAtWork = false;
+             t.inFront = false;
              ASSERT_TRUE(t.nextAttempt());
              EXPECT_TRUE(t.asked.empty());
              t.inFront = true;
