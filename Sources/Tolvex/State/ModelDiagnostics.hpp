@@ -50,7 +50,8 @@ public:
 
     using Done = std::function<void(bool measured)>;
 
-    // Every change in the resolver's speed store raises version(). `clock` times the waits and the runs.
+    // Every change in the resolver's speed store raises version(), and its reports of models started unmeasured
+    // reach offer(). `clock` times the waits, the runs and the offer's polls.
     explicit ModelDiagnostics(ModelDeviceResolver& devices, Clock& clock = Clock::real());
     ~ModelDiagnostics() override;
 

@@ -209,7 +209,7 @@ struct OfferCase {
     std::vector<std::string> opened;    // the targets measured
 };
 
-std::string key(const std::string& entry, const char* device) { return entry + "/" + device; }
+std::string targetKey(const std::string& entry, const char* device) { return entry + "/" + device; }
 
 TEST_F(DeviceCheckOfferTest, EdgeCases) {
     using T = DeviceCheckOfferTest;
@@ -248,7 +248,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          },
          {translationEntry},
          {voiceEntry},
-         {key(translationEntry, "cpu"), key(translationEntry, "gpu")}},
+         {targetKey(translationEntry, "cpu"), targetKey(translationEntry, "gpu")}},
         {"agreeing measures on the processor, then the graphics card, and is asked once",
          nothing,
          [](T& t) {
@@ -261,7 +261,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          },
          {voiceEntry},
          {},
-         {key(voiceEntry, "cpu"), key(voiceEntry, "gpu")}},
+         {targetKey(voiceEntry, "cpu"), targetKey(voiceEntry, "gpu")}},
         {"a cancelled measurement is not offered again",
          nothing,
          [](T& t) {
@@ -276,7 +276,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          },
          {translationEntry},
          {},
-         {key(translationEntry, "cpu")}},
+         {targetKey(translationEntry, "cpu")}},
         {"declining in the dialog lasts after a restart, and the other model is still offered",
          [](T& t, AppEnvironment&) { t.answer.reset(); },
          [](T& t) {
@@ -318,7 +318,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          },
          {voiceEntry},
          {},
-         {key(voiceEntry, "cpu"), key(voiceEntry, "gpu")}},
+         {targetKey(voiceEntry, "cpu"), targetKey(voiceEntry, "gpu")}},
         {"two models started close together give two dialogs in that order",
          [](T& t, AppEnvironment&) { t.answer.reset(); },
          [](T& t) {
@@ -390,7 +390,8 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          },
          {voiceEntry},
          {},
-         {key(translationEntry, "cpu"), key(translationEntry, "gpu"), key(voiceEntry, "cpu"), key(voiceEntry, "gpu")}},
+         {targetKey(translationEntry, "cpu"), targetKey(translationEntry, "gpu"), targetKey(voiceEntry, "cpu"),
+          targetKey(voiceEntry, "gpu")}},
         {"an app state gone while the offer waited ends the wait at the next attempt in front",
          nothing,
          [](T& t) {
