@@ -219,6 +219,7 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
 void DictationService::setPhase(Phase phase, std::optional<std::string> message) {
     const Phase previous = context_.phase();
     context_.setPhase(phase);
+    // The speed checks wait while a dictation records or transcribes.
     context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);

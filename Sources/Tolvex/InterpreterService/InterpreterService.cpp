@@ -67,6 +67,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
         nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
     wireSpeech();
     wireParts();
+    // The speed checks wait while a run starts, listens or finishes.
     connect(this, &InterpreterObserved::statusChanged, this, [this] {
         state_.interpreterAtWork =
             status() == Status::starting || status() == Status::listening || status() == Status::finishing;
