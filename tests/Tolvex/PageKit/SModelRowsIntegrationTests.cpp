@@ -188,9 +188,7 @@ TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {
               test::readFile(test::testGraphsDir() / "voice" / "supertonic-3" / "onnx" / "tts.json"));
 }
 
-// Waits for the voice branch of the speed measurement: until then a voice target cannot be opened and its record
-// is a failed one.
-TEST_F(SModelRowsIntegration, DISABLED_TheVoiceRowIsMeasuredByItsButton) {
+TEST_F(SModelRowsIntegration, TheVoiceRowIsMeasuredByItsButton) {
     SModelStatus voice(app(), ModelEngine::voice);
     downloadFrom(voice, ModelEngine::voice);
     measure(voice, ModelEngine::voice);
