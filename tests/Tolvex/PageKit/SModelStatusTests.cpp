@@ -21,6 +21,7 @@
 #include "PageKit/SModelStatus.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "Tolvex/State/ModelStatuses.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {
@@ -88,27 +89,7 @@ protected:
 
     // Sets the engine's status record to installed or missing.
     void install(ModelEngine engine, bool installed = true) {
-        switch (engine) {
-            case ModelEngine::translation: {
-                LocalLlmStatus status;
-                status.modelId = SModelLine::model(*state, engine).id;
-                status.installed = installed;
-                state->setLocalStatus({{status.modelId, status}});
-                break;
-            }
-            case ModelEngine::recognition: {
-                WhisperModelStatus status;
-                status.installed = installed;
-                state->setWhisperStatus(status);
-                break;
-            }
-            case ModelEngine::voice: {
-                SupertonicStatus status;
-                status.installed = installed;
-                state->setSupertonicStatus(status);
-                break;
-            }
-        }
+        test::setModelStatus(*state, engine, installed);
         settle();
     }
 

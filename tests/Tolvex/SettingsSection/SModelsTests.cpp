@@ -22,6 +22,7 @@
 #include "SettingsSection/SRow.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
+#include "Tolvex/State/ModelStatuses.hpp"
 #include "support/AlertDriver.hpp"
 
 namespace tolvex::test {
@@ -48,29 +49,7 @@ protected:
     }
 
     void setInstalled(ModelEngine engine, bool installed, bool downloading = false) {
-        switch (engine) {
-            case ModelEngine::translation: {
-                LocalLlmStatus status;
-                status.installed = installed;
-                status.downloading = downloading;
-                state->setLocalStatus({{SModelLine::model(*state, engine).id, status}});
-                break;
-            }
-            case ModelEngine::recognition: {
-                WhisperModelStatus status;
-                status.installed = installed;
-                status.downloading = downloading;
-                state->setWhisperStatus(status);
-                break;
-            }
-            case ModelEngine::voice: {
-                SupertonicStatus status;
-                status.installed = installed;
-                status.downloading = downloading;
-                state->setSupertonicStatus(status);
-                break;
-            }
-        }
+        setModelStatus(*state, engine, installed, downloading);
         QApplication::processEvents();
     }
     void installAll() {

@@ -8,6 +8,7 @@
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
+#include "Tolvex/State/ModelStatuses.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex::test {
@@ -16,15 +17,7 @@ namespace {
 using namespace std::chrono;
 
 TEST_F(SettingsDesktop, TheModelsSectionWithEveryModelInstalledAndRated) {
-    LocalLlmStatus local;
-    local.installed = true;
-    state->setLocalStatus({{SModelLine::model(*state, ModelEngine::translation).id, local}});
-    WhisperModelStatus whisper;
-    whisper.installed = true;
-    state->setWhisperStatus(whisper);
-    SupertonicStatus voice;
-    voice.installed = true;
-    state->setSupertonicStatus(voice);
+    for (const auto engine : ModelEngines::allCases) setModelStatus(*state, engine, true);
     // A fast translation, a recogniser that is fine and a slow voice: every kind of pill.
     const std::pair<ModelEngine, double> figures[] = {
         {ModelEngine::translation, 0.8}, {ModelEngine::recognition, 4.2}, {ModelEngine::voice, 2.6}};
