@@ -32,7 +32,7 @@ namespace {
 constexpr int interpreterRowSpacing = 6;
 constexpr double pauseFallbackMs = 600;
 
-QHBoxLayout* controlRow(QWidget* holder) {
+QHBoxLayout* interpreterControlRow(QWidget* holder) {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(interpreterRowSpacing);
@@ -41,8 +41,8 @@ QHBoxLayout* controlRow(QWidget* holder) {
 }
 
 // A dropdown of numbers that shows `shown` (one of the options) and stores a pick under `key`.
-ADropdown<double>* numberChoice(SettingsDraft& draft, const std::string& key, double shown,
-                                std::vector<DSOption<double>> options, const std::string& accessibility) {
+ADropdown<double>* interpreterNumberChoice(SettingsDraft& draft, const std::string& key, double shown,
+                                           std::vector<DSOption<double>> options, const std::string& accessibility) {
     return new ADropdown<double>(
         {[shown] { return shown; }, [&draft, key](const double& value) { draft.setDouble(key, value); }},
         std::move(options), std::nullopt, accessibility);
@@ -118,7 +118,7 @@ QWidget* SInterpreter::languages() const {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
-    auto* line = controlRow(holder);
+    auto* line = interpreterControlRow(holder);
     line->addWidget(new ADropdown<std::string>(
         {[&draft] { return draft.string("interpreterSourceLang", "auto"); },
          [&draft](const std::string& code) { draft.setText("interpreterSourceLang", code); }},
@@ -199,20 +199,20 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
 
     const double tempo = InterpreterActions::nearest(
         InterpreterActions::fixedRates(), InterpreterActions::fixedTempo(draft.number("interpreterTtsRate", 1)));
-    group->addRow(row(
-        "s.in.tempo", "s.in.tempoDesc",
-        numberChoice(draft, "interpreterTtsRate", tempo, InterpreterPanel::fixedRateOptions(state_), t("s.in.tempo"))));
+    group->addRow(row("s.in.tempo", "s.in.tempoDesc",
+                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo,
+                                              InterpreterPanel::fixedRateOptions(state_), t("s.in.tempo"))));
     const double gap = InterpreterActions::nearest(InterpreterActions::gapChoices(), InterpreterActions::gapMs(values));
-    group->addRow(
-        row("s.in.gap", "",
-            numberChoice(draft, "interpreterTtsGapMs", gap, InterpreterPanel::gapOptions(state_), t("s.in.gap"))));
+    group->addRow(row("s.in.gap", "",
+                      interpreterNumberChoice(draft, "interpreterTtsGapMs", gap, InterpreterPanel::gapOptions(state_),
+                                              t("s.in.gap"))));
     std::vector<DSOption<double>> pauses;
     for (const double ms : pauseChoices())
         pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.decimal(ms / 1000, 1, 1)}})));
     const double pause =
         InterpreterActions::nearest(pauseChoices(), draft.number("interpreterPauseMs", pauseFallbackMs));
     group->addRow(row("s.in.pause", "s.in.pauseDesc",
-                      numberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
+                      interpreterNumberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
     group->addRow(row("ws.quieter", "s.in.quieterDesc", duckChoice()));
     group->addRow(row("s.in.draft", "s.in.draftDesc", toggle("s.in.draft", "interpreterShowDraft", false)));
 }
@@ -221,7 +221,7 @@ QWidget* SInterpreter::voiceChoice(bool extra) {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
-    auto* line = controlRow(holder);
+    auto* line = interpreterControlRow(holder);
     auto* play = new AIconButton("play", 14, {.size = 30, .ghost = true, .on = false});
     play->setAccessibleName(QString::fromStdString(t("ws.hearVoice")));
     connect(play, &QAbstractButton::clicked, this, &SInterpreter::previewVoice);
