@@ -59,6 +59,10 @@ SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage op
 
 SInterpreter::~SInterpreter() = default;
 
+std::string SInterpreter::voice(const SettingsDraft& draft) {
+    return SpeechVoices::voice(draft.string("interpreterTtsVoice", ""));
+}
+
 std::string SInterpreter::target(const SettingsDraft& draft) {
     for (const char* key : {"interpreterTargetLang", "targetLanguage"})
         if (std::string code = draft.string(key, ""); !code.empty()) return code;
@@ -82,6 +86,16 @@ void SInterpreter::build(QVBoxLayout* column) {
     auto* listen = new AGroup;
     listen->addRow(row("ws.whatToTranslate", "", listening()));
     listen->addRow(row("s.languages", "", languages()));
+    listen->addRow(row("ws.viewLabel", "s.in.viewDesc", viewChoice()));
+    column->addWidget(listen);
+
+    auto* output = new AGroup;
+    addSessionRows(output, cloud, extra);
+    addVoiceRows(output, extra);
+    column->addWidget(output);
+}
+
+QWidget* SInterpreter::viewChoice() const {
     SettingsDraft& draft = draft_;
     std::vector<ASegItem<std::string>> views;
     for (const auto kind : InterpreterViews::allKinds)
@@ -91,13 +105,7 @@ void SInterpreter::build(QVBoxLayout* column) {
                                        std::move(views), "seg");
     view->setAccessibleName(QString::fromStdString(state_.t()("ws.viewLabel")));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    listen->addRow(row("ws.viewLabel", "s.in.viewDesc", view));
-    column->addWidget(listen);
-
-    auto* output = new AGroup;
-    addSessionRows(output, cloud, extra);
-    addVoiceRows(output, extra);
-    column->addWidget(output);
+    return view;
 }
 
 QWidget* SInterpreter::listening() const {
@@ -228,7 +236,7 @@ QWidget* SInterpreter::voiceChoice(bool extra) {
     line->addWidget(play);
     // An id no voice has shows the default voice, and stays stored until another voice is picked.
     line->addWidget(new ADropdown<std::string>(
-        {[&draft] { return SpeechVoices::voice(draft.string("interpreterTtsVoice", "")); },
+        {[&draft] { return voice(draft); },
          [&draft](const std::string& voice) { draft.setText("interpreterTtsVoice", voice); }},
         InterpreterPanel::voiceOptions(extra), std::nullopt, t("ws.voice")));
     return holder;
@@ -252,9 +260,7 @@ void SInterpreter::previewVoice() {
     InterpreterService* service = state_.interpreter();
     if (service == nullptr) return;
     if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service);
-    const SettingsMap& values = draft_.values();
-    actions_->previewVoice(SpeechVoices::voice(draft_.string("interpreterTtsVoice", "")), target(draft_),
-                           InterpreterModels::voice(values));
+    actions_->previewVoice(voice(draft_), target(draft_), InterpreterModels::voice(draft_.values()));
 }
 
 }  // namespace tolvex

@@ -26,19 +26,21 @@ public:
     // A voice sample that still plays stops.
     ~SInterpreter() override;
 
+    // The voice the interpreter speaks with: the stored one when a voice has its id, else the default voice.
+    static std::string voice(const SettingsDraft& draft);
     // The language the interpreter translates into: "interpreterTargetLang", else "targetLanguage", else "ru".
     static std::string target(const SettingsDraft& draft);
     // The pauses that end a phrase, 300 to 1500 milliseconds by hundreds.
     static const std::vector<double>& pauseChoices();
 
-    // Speaks the sample sentence of the target language in the voice shown, from the cloud with the extra quality
-    // and from this computer otherwise; nothing without the interpreter service.
-    void previewVoice();
-
 protected:
     void build(QVBoxLayout* column) override;
 
 private:
+    // Speaks the sample sentence of the target language in the voice shown, from the cloud with the extra quality
+    // and from this computer otherwise; nothing without the interpreter service.
+    void previewVoice();
+    QWidget* viewChoice() const;
     QWidget* listening() const;
     QWidget* languages() const;
     void addSessionRows(AGroup* group, bool cloud, bool extra);
