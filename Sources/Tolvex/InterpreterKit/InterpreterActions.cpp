@@ -19,6 +19,8 @@ namespace tolvex {
 
 namespace {
 
+constexpr std::string_view gapKey = "interpreterTtsGapMs";
+
 std::vector<double> tenths(double first, int count) {
     std::vector<double> made;
     for (int step = 0; step < count; ++step) made.push_back(std::round((first + 0.1 * step) * 10) / 10);
@@ -41,7 +43,11 @@ void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes)
 // --- Values and choices ---
 
 double InterpreterActions::gapMs(const SettingsStore& settings) {
-    return settings.number("interpreterTtsGapMs").value_or(InterpreterSpeech::defaultGapMs);
+    return settings.number(gapKey).value_or(InterpreterSpeech::defaultGapMs);
+}
+
+double InterpreterActions::gapMs(const SettingsMap& settings) {
+    return SettingsStore::number(settings, gapKey).value_or(InterpreterSpeech::defaultGapMs);
 }
 
 double InterpreterActions::fontSize(const SettingsStore& settings) {
@@ -98,7 +104,10 @@ Binding<double> InterpreterActions::tempo() {
 
 double InterpreterActions::shownTempo() const {
     if (speech_.adaptiveTempo()) return 0;
-    const double stored = state_.settings().number("interpreterTtsRate").value_or(1.0);
+    return fixedTempo(state_.settings().number("interpreterTtsRate").value_or(1.0));
+}
+
+double InterpreterActions::fixedTempo(double stored) {
     const double rate = stored > 0 ? stored : 1.0;
     return std::round(rate * 10) / 10;
 }
@@ -149,11 +158,12 @@ Binding<bool> InterpreterActions::autoScroll() {
             }};
 }
 
-void InterpreterActions::previewVoice() {
+void InterpreterActions::previewVoice() { previewVoice(speech_.currentVoice(), service_.targetLang(), std::nullopt); }
+
+void InterpreterActions::previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source) {
     std::erase_if(previews_, [](const Task<void>& preview) { return preview.done(); });
-    previews_.push_back(
-        Task<void>::spawn([&speech = speech_, voice = speech_.currentVoice(), lang = service_.targetLang()](
-                              std::stop_token stop) { speech.preview(voice, lang, std::nullopt, stop); }));
+    previews_.push_back(Task<void>::spawn([&speech = speech_, voice = std::move(voice), lang = std::move(lang), source](
+                                              std::stop_token stop) { speech.preview(voice, lang, source, stop); }));
 }
 
 double InterpreterActions::nearest(const std::vector<double>& choices, double value) {

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Concurrency/Task.hpp"
 #include "Kit/Base/Binding.hpp"
+#include "Recognition/SpeechRecognizer.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 class QObject;
@@ -42,8 +44,9 @@ public:
     static std::string voiceLabel(const AppState& state);
 
     // --- The stored values as the controls show them (as SettingsStore::number reads them), and their choices ---
-    // "interpreterTtsGapMs"; 250 when it is no number.
+    // "interpreterTtsGapMs"; 250 when it is no number. Of the store, or of a snapshot such as a settings draft's.
     static double gapMs(const SettingsStore& settings);
+    static double gapMs(const SettingsMap& settings);
     // "interpreterFontSize" held to fontMin ... fontMax; 18 when it is no number.
     static double fontSize(const SettingsStore& settings);
     // The fixed speaking rates, 0.7 to 2.0 by tenths.
@@ -67,12 +70,16 @@ public:
     void setSpeaksAloud(bool on);
     // The tempo shown: 0 while adaptive, else the fixed rate to one decimal.
     double shownTempo() const;
+    // The fixed rate a stored "interpreterTtsRate" shows as: to one decimal, 1.0 for one at or below 0.
+    static double fixedTempo(double stored);
     void setTempo(double value);
 
     // Speaks the sample sentence of the service's target language with the chosen voice, from the source the
     // settings pick, on a worker; its result is of no use. A new preview ends the one before; the actions' end
     // stops any that still plays.
     void previewVoice();
+    // The same with the voice, the language and the source (none: the settings' pick) given.
+    void previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source);
 
     // The first of `choices` nearest to `value`, a later one winning only when strictly nearer; `value` itself
     // when there are no choices.

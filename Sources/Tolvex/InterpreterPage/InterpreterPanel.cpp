@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
@@ -88,6 +90,12 @@ std::vector<DSOption<std::string>> InterpreterPanel::voiceOptions(bool extraQual
 std::vector<DSOption<double>> InterpreterPanel::rateOptions(const AppState& state) {
     std::vector<DSOption<double>> options{DSOption<double>::item(0, state.t()("ws.tempoAuto")),
                                           DSOption<double>::separator()};
+    std::ranges::move(fixedRateOptions(state), std::back_inserter(options));
+    return options;
+}
+
+std::vector<DSOption<double>> InterpreterPanel::fixedRateOptions(const AppState& state) {
+    std::vector<DSOption<double>> options;
     for (const double rate : InterpreterActions::fixedRates())
         options.push_back(DSOption<double>::item(rate, state.decimal(rate, 1, 1) + "×"));
     return options;

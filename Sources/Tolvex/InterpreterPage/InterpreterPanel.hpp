@@ -30,6 +30,8 @@ public:
     // The menus' options.
     static std::vector<DSOption<std::string>> voiceOptions(bool extraQuality);
     static std::vector<DSOption<double>> rateOptions(const AppState& state);
+    // The fixed rates alone, without the adaptive tempo.
+    static std::vector<DSOption<double>> fixedRateOptions(const AppState& state);
     static std::vector<DSOption<double>> gapOptions(const AppState& state);
     static std::vector<DSOption<double>> duckOptions(const AppState& state);
     // The name of the quality the voice speaks in; the product's own words, in English in every language.

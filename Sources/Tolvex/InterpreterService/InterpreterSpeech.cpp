@@ -44,6 +44,9 @@ constexpr double maxGapMs = 2000;
 constexpr double localSpeedFactor = 1.05;  // the local voice is driven a little faster than the chosen rate
 constexpr std::size_t groupSize = 3;
 constexpr int groupChars = 600;
+constexpr std::string_view duckVolumeKey = "interpreterDuckVolume";
+
+double duckShare(std::optional<double> stored) { return SettingsNumber::real(stored, 0.2, {0.0, 1.0}); }
 constexpr double calmBacklog = 5, fullBacklog = 20, maxAdaptiveRate = 1.8;
 constexpr double cloudSeconds = 30;  // the limit of each cloud voice request
 
@@ -821,7 +824,11 @@ bool InterpreterSpeech::occupiesMic() const {
 }
 
 double InterpreterSpeech::duckVolume(const SettingsStore& settings) {
-    return SettingsNumber::real(settings.number("interpreterDuckVolume"), 0.2, {0.0, 1.0});
+    return duckShare(settings.number(duckVolumeKey));
+}
+
+double InterpreterSpeech::duckVolume(const SettingsMap& settings) {
+    return duckShare(SettingsStore::number(settings, duckVolumeKey));
 }
 
 void InterpreterSpeech::syncDuck() {

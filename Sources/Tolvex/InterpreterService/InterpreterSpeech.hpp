@@ -14,6 +14,7 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
+#include "Settings/SettingsSecrets.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 
 namespace tolvex {
@@ -96,8 +97,10 @@ public:
     // A sentence up to this many bytes is cut into its queue entries at once; a longer one on a worker.
     static constexpr std::size_t cutHereBytes = 4096;
 
-    // How far other sound is lowered while the voice speaks: the stored share, 0.2 when none, within 0 ... 1.
+    // How far other sound is lowered while the voice speaks: the stored share, 0.2 when none, within 0 ... 1. Of the
+    // store, or of a snapshot such as a settings draft's.
     static double duckVolume(const SettingsStore& settings);
+    static double duckVolume(const SettingsMap& settings);
 
     explicit InterpreterSpeech(AppState& state, Clock& clock = Clock::real());
     ~InterpreterSpeech() override;

@@ -17,7 +17,9 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SModels.hpp"
+#include "SettingsSection/SPrivacy.hpp"
 #include "SettingsSection/STranslate.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
@@ -247,6 +249,10 @@ QWidget* SettingsPage::sectionPage() {
             return new SAssist(state_, *draft_, open);
         case SettingsSection::models:
             return new SModels(state_, *draft_, open);
+        case SettingsSection::interpreter:
+            return new SInterpreter(state_, *draft_, open);
+        case SettingsSection::privacy:
+            return new SPrivacy(state_, *draft_, open);
         default:
             return nullptr;
     }

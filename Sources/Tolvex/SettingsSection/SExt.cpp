@@ -29,13 +29,13 @@ SExt::SExt(KitContext& context, std::string text, std::string url, QWidget* pare
     kit::readAs(staticMetaObject, {.role = QAccessible::Link});
     setFont(kit::font(extTextSize));
     setAccessibleName(text_);
-    connect(this, &QAbstractButton::clicked, this, &SExt::open);
+    connect(this, &QAbstractButton::clicked, this, [this] { open(context_, url_); });
 }
 
-void SExt::open() {
+void SExt::open(KitContext& context, const std::string& url) {
     // A relative address has nothing to open it with; the desktop's handler reads the address strictly too.
-    const QUrl address(QString::fromStdString(url_), QUrl::StrictMode);
-    if (address.isValid() && !address.isRelative()) context_.openURL(url_);
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (address.isValid() && !address.isRelative()) context.openURL(url);
 }
 
 QSizeF SExt::labelSize() const {

@@ -21,13 +21,14 @@ public:
     const QString& title() const { return text_; }
     const std::string& url() const { return url_; }
 
+    // Opens `url` through the context when it reads as an absolute address in QUrl's strict mode; else nothing.
+    static void open(KitContext& context, const std::string& url);
+
 protected:
     QSizeF labelSize() const override;
     void paintLabel(QPainter& painter, const QRectF& frame) const override;
 
 private:
-    void open();
-
     KitContext& context_;
     QString text_;
     std::string url_;

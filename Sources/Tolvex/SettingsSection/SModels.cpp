@@ -1,14 +1,11 @@
 #include "SettingsSection/SModels.hpp"
 
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
-#include "Kit/Text/KitText.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/ListText.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
@@ -16,6 +13,7 @@
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
 #include "SettingsSection/SCap.hpp"
+#include "SettingsSection/SLinkStrip.hpp"
 #include "SettingsSection/SModelControl.hpp"
 #include "SettingsSection/SModelDelete.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -29,24 +27,9 @@ namespace tolvex {
 
 namespace {
 
-constexpr double stripTextSize = 13;
-constexpr double stripLineSpacing = 3;
 constexpr const char* ownCloud = "cloud:tolvex";
 
 enum SourceRow { translateRow, assistRow, dictationAsrRow, dictationCheckRow, interpreterRow };
-
-// The strip's sentence in fg and, underlined, the way to the privacy section.
-KitText::Writer stripRuns(std::string text, std::string more) {
-    return [text = std::move(text), more = std::move(more)](QTextCursor& cursor,
-                                                            const std::function<QColor(const DynColor&)>& colour) {
-        QTextCharFormat plain;
-        plain.setForeground(colour(A::fg));
-        QTextCharFormat link = plain;
-        link.setFontUnderline(true);
-        cursor.insertText(QString::fromStdString(text + " "), plain);
-        cursor.insertText(QString::fromStdString(more + " \u203A"), link);
-    };
-}
 
 }  // namespace
 
@@ -98,15 +81,9 @@ void SModels::build(QVBoxLayout* column) {
 }
 
 QWidget* SModels::privacyStrip() const {
-    auto* text = new KitText;
-    text->setTextFont(kit::font(stripTextSize));
-    text->setLineSpacing(stripLineSpacing);
-    text->setWriter(stripRuns(stripText(state_, draft_.values()), state_.t()("s.more")));
-    auto* link = new SNoteLink(text);
     AppState& state = state_;
-    connect(link, &QAbstractButton::clicked, link,
-            [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
-    return new AStrip(AStrip::Kind::info, "shield", link);
+    return new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
+                          [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
 }
 
 QWidget* SModels::sourceRows() {

@@ -481,11 +481,10 @@ std::string AppState::format(std::uint64_t bytes) const {
 }
 
 int AppState::historyDays() const {
-    constexpr SettingsNumber::Range<std::int64_t> range{1, 365};
     // While the default stands in for a choice lost with an unreadable settings file, nothing is pruned that the
     // user may have chosen to keep.
-    if (settings_->provisional("historyDays")) return static_cast<int>(range.upper);
-    return static_cast<int>(settings_->integer("historyDays", 30, range));
+    if (settings_->provisional("historyDays")) return static_cast<int>(historyDaysRange.upper);
+    return static_cast<int>(settings_->integer("historyDays", historyDaysFallback, historyDaysRange));
 }
 
 void AppState::mainWindowLevel(bool floating) {
