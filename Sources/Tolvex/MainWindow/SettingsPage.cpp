@@ -17,8 +17,11 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SDictationPage.hpp"
 #include "SettingsSection/SModels.hpp"
 #include "SettingsSection/STranslate.hpp"
+#include "SettingsSection/WishesPage.hpp"
+#include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -238,7 +241,16 @@ void SettingsPage::rebuild() {
 
 QWidget* SettingsPage::sectionPage() {
     // The subpages and the sections whose pages are not here yet show their header alone.
-    if (sub_) return nullptr;
+    if (sub_) {
+        switch (sub_->kind) {
+            case SettingsSubpage::Kind::words:
+                return new WordsPage(state_, *draft_);
+            case SettingsSubpage::Kind::wishes:
+                return new WishesPage(state_, *draft_);
+            default:
+                return nullptr;
+        }
+    }
     const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
     switch (section_) {
         case SettingsSection::translate:
@@ -247,6 +259,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SAssist(state_, *draft_, open);
         case SettingsSection::models:
             return new SModels(state_, *draft_, open);
+        case SettingsSection::dictation:
+            return new SDictationPage(state_, *draft_, open);
         default:
             return nullptr;
     }
