@@ -82,7 +82,11 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
 
     if (const auto asked = DebugEnvironment::value("TOLVEX_SNAPSHOT_SUB"))
         sub_ = SettingsSubpage::snapshotNamed(*asked);
-    connect(&state, &AppState::tChanged, this, &SettingsPage::rebuild);
+    // Every save reloads the texts: the page is laid out again only in another language, so that an editor being
+    // typed in keeps its text and the keyboard.
+    connect(&state, &AppState::tChanged, this, [this] {
+        if (state_.t().locale() != builtLanguage_) rebuild();
+    });
     connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
     rebuild();
 }
@@ -210,6 +214,7 @@ void SettingsPage::renewHeader() {
 }
 
 void SettingsPage::rebuild() {
+    builtLanguage_ = state_.t().locale();
     renewHeader();
     if (scroll_) {
         body_->removeWidget(scroll_);
