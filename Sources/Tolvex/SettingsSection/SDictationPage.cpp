@@ -12,8 +12,8 @@
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/A.hpp"
 #include "PageKit/SDictation.hpp"
+#include "PageKit/SDownload.hpp"
 #include "PageKit/SModelLine.hpp"
-#include "PageKit/SModelStatus.hpp"
 #include "SettingsSection/ChangedOutsideNote.hpp"
 #include "SettingsSection/DictationLanguagesMenu.hpp"
 #include "SettingsSection/SNest.hpp"
@@ -108,7 +108,7 @@ QWidget* SDictationPage::sourceRows() {
     installedShown_ = state_.whisperStatus().installed;
     if (cloud) return group;
     QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.t()("s.ready")))
-                                       : new SModelStatus(state_, ModelEngine::recognition);
+                                       : new SDownload(state_, ModelEngine::recognition);
     group->addRow(new SRow(state_.t()("s.mo.name.recognition"),
                            SModelLine::meta(state_, ModelEngine::recognition, true), A::subtle, control));
     return group;

@@ -15,6 +15,7 @@
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/SDictation.hpp"
+#include "PageKit/SDownload.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "SettingsSection/ChangedOutsideNote.hpp"
 #include "SettingsSection/DictationLanguagesMenu.hpp"
@@ -126,7 +127,7 @@ TEST_F(SDictationPageTest, TheDescriptionWritesNamesAndListsAsTheInterfaceLangua
         // Russian lower-cases the names inside the sentence and joins them with its own "и".
         {"ru",
          {{"dictationLanguage", "de"}, {"dictationExtraLanguages", json::array({"en", "fr"})}},
-         "немецкий, and also английский и французский"},
+         "немецкий, а также английский и французский"},
         {"de", {{"dictationLanguage", "en"}, {"dictationExtraLanguages", json::array({"fr", "es"})}}, "und"},
         // Turkish writes its dotted capital I; never the root rules' "i" with a combining dot.
         {"tr", {{"dictationLanguage", "en"}}, "\u0130ngilizce"},
@@ -181,6 +182,21 @@ TEST_F(SDictationPageTest, TheCleanUpWaitsForTheCheckedFormAndTheModelRowForLoca
     EXPECT_EQ(config()["dictationCleanup"], false);
     flip("s.di.enable");
     EXPECT_EQ(config()["dictationEnabled"], true);
+}
+
+TEST_F(SDictationPageTest, TheModelRowOffersTheDownloadUntilTheModelIsThereThenSaysReady) {
+    open();
+    EXPECT_EQ(controls<SDownload>().size(), 1U);
+    EXPECT_TRUE(controls<APill>().empty());
+    WhisperModelStatus status = state->whisperStatus();
+    status.installed = true;
+    state->setWhisperStatus(status);
+    QApplication::processEvents();
+    EXPECT_TRUE(controls<SDownload>().empty());
+    auto pills = controls<APill>();
+    ASSERT_EQ(pills.size(), 1U);
+    EXPECT_EQ(pills[0]->kind(), APill::Kind::ok);
+    EXPECT_EQ(pills[0]->text(), state->t()("s.ready"));
 }
 
 TEST_F(SDictationPageTest, TheWishesCountOnlyLinesThatSaySomething) {
