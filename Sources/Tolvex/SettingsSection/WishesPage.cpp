@@ -27,8 +27,8 @@ namespace tolvex {
 namespace {
 
 constexpr const char* wishesKey = "dictationWishes";
-constexpr int pageSpacing = 16;
-constexpr double textSize = 14;
+constexpr int wishesSpacing = 16;
+constexpr double wishesTextSize = 14;
 constexpr int editorHeight = 180;
 constexpr int editorInsetY = 11;
 constexpr int editorInsetX = 14;
@@ -42,7 +42,7 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     const auto& t = state.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(pageSpacing);
+    column->setSpacing(wishesSpacing);
     auto* explain = AStrip::text(t("s.wi.explain"));
     column->addWidget(new AStrip(AStrip::Kind::info, "info", explain, this));
 
@@ -53,7 +53,7 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     inset->setContentsMargins(editorInsetX, editorInsetY, editorInsetX, editorInsetY);
     editor_ = uiAnchor(new QPlainTextEdit(frame), "voice.dictationWishes");
     editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setFont(kit::font(textSize));
+    editor_->setFont(kit::font(wishesTextSize));
     editor_->setStyleSheet("QPlainTextEdit { background: transparent; }");
     editor_->setAccessibleName(QString::fromStdString(t("s.wishes")));
     kit::followTokenPalette(editor_);

@@ -28,14 +28,14 @@ namespace {
 
 constexpr const char* termsKey = "dictationTerms";
 constexpr const char* separator = ", ";
-constexpr int pageSpacing = 16;
+constexpr int wordsSpacing = 16;
 constexpr int cardInset = 12;
 constexpr int cardSpacing = 10;
 constexpr double cardRadius = 14;
 constexpr int fieldInset = 12;
 constexpr int fieldHeight = 36;
 constexpr double fieldRadius = 10;
-constexpr double textSize = 14;
+constexpr double termTextSize = 14;
 constexpr int rowLeading = 16;
 constexpr int rowTrailing = 12;
 constexpr int rowHeight = 46;
@@ -47,7 +47,7 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(pageSpacing);
+    column->setSpacing(wordsSpacing);
     column->addWidget(entryCard());
     listHolder_ = new QVBoxLayout;
     listHolder_->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +96,7 @@ QWidget* WordsPage::entryCard() {
 
     field_ = new QLineEdit(card);
     field_->setFrame(false);
-    field_->setFont(kit::font(textSize));
+    field_->setFont(kit::font(termTextSize));
     field_->setPlaceholderText(QString::fromStdString(t("s.wo.add")));
     field_->setAccessibleName(QString::fromStdString(t("s.wo.add")));
     field_->setTextMargins(fieldInset, 0, fieldInset, 0);
@@ -140,7 +140,7 @@ void WordsPage::showList() {
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(rowLeading, 0, rowTrailing, 0);
         auto* text = new KitLabel(term, line);
-        text->setFont(kit::font(textSize));
+        text->setFont(kit::font(termTextSize));
         row->addWidget(text, 1, Qt::AlignVCenter);
         auto* remove = new AIconButton("close", removeIconSize, {.size = 30, .ghost = true}, line);
         remove->setAccessibleName(QString::fromStdString(state_.t()("s.wo.remove", {{"word", term}})));

@@ -21,15 +21,15 @@ namespace tolvex::test {
 namespace {
 
 // A key pressed and released in `widget`, with the text it types.
-void press(QWidget* widget, int key, const QString& text) {
+void sendKey(QWidget* widget, int key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &up);
 }
 
-void type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) press(widget, 0, QString(c));
+void typeInto(QWidget* widget, const QString& text) {
+    for (const QChar c : text) sendKey(widget, 0, QString(c));
 }
 
 TEST_F(SettingsDesktop, TheDictationSectionAndItsTermsAndWishes) {
@@ -74,7 +74,7 @@ TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfte
     editor->setFocus();
     ASSERT_TRUE(servedUntil([&] { return editor->hasFocus(); }));
     for (const char c : std::string("Brief")) {
-        type(editor, QString(QChar(c)));
+        typeInto(editor, QString(QChar(c)));
         serveFor(std::chrono::milliseconds(50));
         ASSERT_TRUE(editor && editor->hasFocus()) << c;
     }
@@ -86,10 +86,10 @@ TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfte
     QPointer<QLineEdit> field = page()->findChild<WordsPage*>()->field();
     field->setFocus();
     ASSERT_TRUE(servedUntil([&] { return field->hasFocus(); }));
-    type(field, "Kraków");
-    press(field, Qt::Key_Return, "\r");
+    typeInto(field, "Kraków");
+    sendKey(field, Qt::Key_Return, "\r");
     serveFor(std::chrono::milliseconds(100));
-    type(field, "Łódź");
+    typeInto(field, "Łódź");
     serveFor(std::chrono::milliseconds(100));
     ASSERT_TRUE(field && field->hasFocus());
     EXPECT_EQ(field->text().toStdString(), "Łódź");
