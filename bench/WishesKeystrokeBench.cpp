@@ -7,7 +7,7 @@
 //
 //   bench_wishes_keystroke [characters]
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +24,7 @@
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
+#include "MainWindow/TextCardTools.hpp"
 #include "OffscreenApp.hpp"
 #include "SettingsSection/WishesPage.hpp"
 #include "Shell/AppDelegate.hpp"

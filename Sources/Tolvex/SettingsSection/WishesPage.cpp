@@ -1,7 +1,6 @@
 #include "SettingsSection/WishesPage.hpp"
 
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/TextCardTools.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
@@ -29,6 +29,7 @@ namespace {
 constexpr const char* wishesKey = "dictationWishes";
 constexpr int wishesSpacing = 16;
 constexpr double wishesTextSize = 14;
+constexpr double editorLineSpacing = 6;
 constexpr int editorHeight = 180;
 constexpr int editorInsetY = 11;
 constexpr int editorInsetX = 14;
@@ -51,12 +52,9 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     kit::bordered(frame, A::surface, editorRadius, A::soft2);
     auto* inset = new QVBoxLayout(frame);
     inset->setContentsMargins(editorInsetX, editorInsetY, editorInsetX, editorInsetY);
-    editor_ = uiAnchor(new QPlainTextEdit(frame), "voice.dictationWishes");
-    editor_->setFrameShape(QFrame::NoFrame);
+    editor_ = uiAnchor(new CardEditor({}, editorLineSpacing, t("s.wishes"), frame), "voice.dictationWishes");
     editor_->setFont(kit::font(wishesTextSize));
-    editor_->setStyleSheet("QPlainTextEdit { background: transparent; }");
-    editor_->setAccessibleName(QString::fromStdString(t("s.wishes")));
-    kit::followTokenPalette(editor_);
+    editor_->setStyleSheet("QTextEdit { background: transparent; }");
     inset->addWidget(editor_);
     column->addWidget(frame);
 
@@ -70,7 +68,7 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     column->addWidget(new SNote(t("s.wi.note")));
     column->addStretch(1);
 
-    connect(editor_, &QPlainTextEdit::textChanged, this, &WishesPage::edited);
+    connect(editor_, &QTextEdit::textChanged, this, &WishesPage::edited);
     connect(&draft, &SettingsDraft::valuesChanged, this, &WishesPage::follow);
     shown_ = draft.string(wishesKey, "") + "\x01";  // differs from any stored text: the first follow shows it
     follow();
@@ -95,7 +93,7 @@ void WishesPage::edited() {
     if (!text.empty() && text != typed) {
         const int position = editor_->textCursor().position();
         showing_ = true;
-        editor_->setPlainText(QString::fromStdString(text));
+        editor_->showText(QString::fromStdString(text));
         QTextCursor cursor = editor_->textCursor();
         cursor.setPosition(std::min(position, int(editor_->document()->characterCount()) - 1));
         editor_->setTextCursor(cursor);
@@ -110,7 +108,7 @@ void WishesPage::follow() {
     if (text != shown_) {
         shown_ = text;
         showing_ = true;
-        editor_->setPlainText(QString::fromStdString(text));
+        editor_->showText(QString::fromStdString(text));
         showing_ = false;
     }
     showCount();

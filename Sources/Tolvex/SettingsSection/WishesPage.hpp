@@ -5,11 +5,10 @@
 #include <string>
 #include <string_view>
 
-class QPlainTextEdit;
-
 namespace tolvex {
 
 class AppState;
+class CardEditor;
 class KitLabel;
 class SettingsDraft;
 
@@ -25,7 +24,7 @@ public:
     // What an edited text stores: its first DictationWishes::maxLength characters, the empty text for a blank one.
     static std::string stored(std::string_view edited);
 
-    QPlainTextEdit* editor() const { return editor_; }
+    CardEditor* editor() const { return editor_; }
     KitLabel* counter() const { return counter_; }
 
 private:
@@ -36,7 +35,7 @@ private:
 
     AppState& state_;
     SettingsDraft& draft_;
-    QPlainTextEdit* editor_;
+    CardEditor* editor_;
     KitLabel* counter_;
     // The stored text the editor last showed or wrote: a change to anything else came from elsewhere.
     std::string shown_;

@@ -1,7 +1,7 @@
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/TextCardTools.hpp"
 #include "SettingsSection/WishesPage.hpp"
 #include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"

@@ -4,15 +4,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
 #include <string>
 
+#include "MainWindow/TextCardTools.hpp"
 #include "SettingsSection/WishesPage.hpp"
 #include "SettingsSection/WordsPage.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
@@ -70,7 +71,7 @@ TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfte
     openOn(SettingsSection::dictation);
     page()->openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::wishes));
     ASSERT_TRUE(servedUntil([&] { return page()->findChild<WishesPage*>() != nullptr; }));
-    QPointer<QPlainTextEdit> editor = page()->findChild<WishesPage*>()->editor();
+    QPointer<QTextEdit> editor = page()->findChild<WishesPage*>()->editor();
     editor->setFocus();
     ASSERT_TRUE(servedUntil([&] { return editor->hasFocus(); }));
     for (const char c : std::string("Brief")) {
