@@ -17,10 +17,13 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SDictationPage.hpp"
 #include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SModels.hpp"
 #include "SettingsSection/SPrivacy.hpp"
 #include "SettingsSection/STranslate.hpp"
+#include "SettingsSection/WishesPage.hpp"
+#include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -81,7 +84,11 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
 
     if (const auto asked = DebugEnvironment::value("TOLVEX_SNAPSHOT_SUB"))
         sub_ = SettingsSubpage::snapshotNamed(*asked);
-    connect(&state, &AppState::tChanged, this, &SettingsPage::rebuild);
+    // Every save reloads the texts: the page is laid out again only in another language, so that an editor being
+    // typed in keeps its text and the keyboard.
+    connect(&state, &AppState::tChanged, this, [this] {
+        if (state_.t().locale() != builtLanguage_) rebuild();
+    });
     connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
     rebuild();
 }
@@ -209,6 +216,7 @@ void SettingsPage::renewHeader() {
 }
 
 void SettingsPage::rebuild() {
+    builtLanguage_ = state_.t().locale();
     renewHeader();
     if (scroll_) {
         body_->removeWidget(scroll_);
@@ -240,7 +248,16 @@ void SettingsPage::rebuild() {
 
 QWidget* SettingsPage::sectionPage() {
     // The subpages and the sections whose pages are not here yet show their header alone.
-    if (sub_) return nullptr;
+    if (sub_) {
+        switch (sub_->kind) {
+            case SettingsSubpage::Kind::words:
+                return new WordsPage(state_, *draft_);
+            case SettingsSubpage::Kind::wishes:
+                return new WishesPage(state_, *draft_);
+            default:
+                return nullptr;
+        }
+    }
     const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
     switch (section_) {
         case SettingsSection::translate:
@@ -253,6 +270,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SInterpreter(state_, *draft_, open);
         case SettingsSection::privacy:
             return new SPrivacy(state_, *draft_, open);
+        case SettingsSection::dictation:
+            return new SDictationPage(state_, *draft_, open);
         default:
             return nullptr;
     }

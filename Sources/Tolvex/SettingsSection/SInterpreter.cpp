@@ -17,6 +17,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "SettingsSection/ChangedOutsideNote.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SSource.hpp"
 #include "SettingsSection/SToggle.hpp"
@@ -93,6 +94,8 @@ void SInterpreter::build(QVBoxLayout* column) {
     addSessionRows(output, cloud, extra);
     addVoiceRows(output, extra);
     column->addWidget(output);
+    column->addWidget(new ChangedOutsideNote(state_, {"interpreterSaveSessions", "interpreterRecordAudio"},
+                                             state_.t()("settings.changedOutsideSwitch")));
 }
 
 QWidget* SInterpreter::viewChoice() const {

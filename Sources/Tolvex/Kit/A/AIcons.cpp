@@ -47,6 +47,7 @@ const std::vector<Entry>& paths() {
         {"pencil", PENCIL},
         {"cloud", "M7 19a4 4 0 0 1 0-8a5 5 0 0 1 10 0a4 4 0 0 1 0 8z"},
         {"shield", "M12 3l8 3v5c0 5-3.5 8.5-8 10c-4.5-1.5-8-5-8-10V6z"},
+        {"exclamationmark.shield", "M12 3l8 3v5c0 5-3.5 8.5-8 10c-4.5-1.5-8-5-8-10V6zM12 8v5M12 16h.01"},
         {"cpu", "M6 6h12v12H6zM9.5 9.5h5v5h-5zM10 3v3M14 3v3M10 18v3M14 18v3M3 10h3M3 14h3M18 10h3M18 14h3"},
         {"download", "M12 4v12M7 11l5 5 5-5M5 20h14"},
         {"warn", "M12 3L22 20H2zM12 9v5M12 17h.01"},

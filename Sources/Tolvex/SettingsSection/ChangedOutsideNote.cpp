@@ -1,0 +1,33 @@
+#include "SettingsSection/ChangedOutsideNote.hpp"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text,
+                                       QWidget* parent)
+    : QWidget(parent), state_(state), keys_(std::move(keys)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(uiAnchor(new AStrip(AStrip::Kind::warn, "exclamationmark.shield", text, this), "changedOutside"));
+    connect(&state, &AppState::settingsVersionChanged, this, &ChangedOutsideNote::refresh);
+    // Shown with its parent unless hidden now: a widget without a parent that is shown becomes a window.
+    if (!showing()) hide();
+}
+
+bool ChangedOutsideNote::showing() const {
+    const auto refused = state_.settings().changedOutside();
+    return std::ranges::any_of(keys_, [&refused](const std::string& key) { return refused.contains(key); });
+}
+
+void ChangedOutsideNote::refresh() {
+    if (parentWidget()) setVisible(showing());
+}
+
+}  // namespace tolvex

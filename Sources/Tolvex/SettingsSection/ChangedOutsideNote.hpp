@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+class AppState;
+
+// A warning beside the controls of sealed settings: while the store refuses one of `keys` because another program
+// changed its stored value, a strip says `text`; otherwise nothing shows. It looks again after every settings
+// change, so the strip goes once the app has saved the key. It only informs.
+class ChangedOutsideNote : public QWidget {
+    Q_OBJECT
+
+public:
+    ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, QWidget* parent = nullptr);
+
+    // Whether one of the keys is refused now.
+    bool showing() const;
+
+private:
+    void refresh();
+
+    AppState& state_;
+    const std::vector<std::string> keys_;
+};
+
+}  // namespace tolvex

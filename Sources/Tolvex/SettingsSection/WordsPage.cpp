@@ -1,0 +1,156 @@
+#include "SettingsSection/WordsPage.hpp"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIconButton.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/SNote.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "TextEngine/DictationTerms.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr const char* termsKey = "dictationTerms";
+constexpr const char* separator = ", ";
+constexpr int wordsSpacing = 16;
+constexpr int cardInset = 12;
+constexpr int cardSpacing = 10;
+constexpr double cardRadius = 14;
+constexpr int fieldInset = 12;
+constexpr int fieldHeight = 36;
+constexpr double fieldRadius = 10;
+constexpr double termTextSize = 14;
+constexpr int rowLeading = 16;
+constexpr int rowTrailing = 12;
+constexpr int rowHeight = 46;
+constexpr double removeIconSize = 14;
+
+}  // namespace
+
+WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(wordsSpacing);
+    column->addWidget(entryCard());
+    listHolder_ = new QVBoxLayout;
+    listHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(listHolder_);
+    column->addWidget(new SNote(state.t()("s.wo.note")));
+    column->addStretch(1);
+    // A turn later: the remove button whose click changed the list is still running.
+    connect(&draft, &SettingsDraft::valuesChanged, this, &WordsPage::scheduleList);
+    showList();
+}
+
+std::vector<std::string> WordsPage::terms() const { return DictationTerms::list(draft_.string(termsKey, "")); }
+
+void WordsPage::store(const std::vector<std::string>& terms) {
+    draft_.setText(termsKey, text::joined(terms, separator));
+}
+
+void WordsPage::add() {
+    const std::string term = text::trimmed(field_->text().toStdString());
+    if (term.empty()) return;
+    auto list = terms();
+    if (std::ranges::find(list, term) != list.end()) {
+        field_->clear();
+        return;
+    }
+    list.push_back(term);
+    // Refused without a word: the field keeps the term so that it can be shortened.
+    if (text::graphemeCount(text::joined(list, separator)) > DictationTerms::maxLength) return;
+    store(list);
+    field_->clear();
+}
+
+void WordsPage::remove(const std::string& term) {
+    auto list = terms();
+    std::erase(list, term);
+    store(list);
+}
+
+QWidget* WordsPage::entryCard() {
+    const auto& t = state_.t();
+    auto* card = new QWidget(this);
+    kit::bordered(card, A::surface, cardRadius, A::surface);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    row->setSpacing(cardSpacing);
+
+    field_ = new QLineEdit(card);
+    field_->setFrame(false);
+    field_->setFont(kit::font(termTextSize));
+    field_->setPlaceholderText(QString::fromStdString(t("s.wo.add")));
+    field_->setAccessibleName(QString::fromStdString(t("s.wo.add")));
+    field_->setTextMargins(fieldInset, 0, fieldInset, 0);
+    field_->setFixedHeight(fieldHeight);
+    field_->setStyleSheet("QLineEdit { background: transparent; }");
+    kit::followTokenPalette(field_);
+    kit::bordered(field_, A::soft, fieldRadius, A::soft);
+    connect(field_, &QLineEdit::returnPressed, this, &WordsPage::add);
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+
+    addButton_ = new AButton(t("s.wo.addButton"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, card);
+    connect(addButton_, &QAbstractButton::clicked, this, &WordsPage::add);
+    row->addWidget(addButton_, 0, Qt::AlignVCenter);
+    return card;
+}
+
+void WordsPage::scheduleList() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        showList();
+    });
+}
+
+void WordsPage::showList() {
+    const auto list = terms();
+    if (list == shown_ && (list_ != nullptr) == !list.empty()) return;
+    shown_ = list;
+    if (list_) {
+        listHolder_->removeWidget(list_);
+        list_->hide();
+        list_->deleteLater();
+        list_ = nullptr;
+    }
+    if (list.empty()) return;
+    auto* group = new AGroup(this);
+    for (const auto& term : list) {
+        auto* line = new QWidget;
+        line->setMinimumHeight(rowHeight);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(rowLeading, 0, rowTrailing, 0);
+        auto* text = new KitLabel(term, line);
+        text->setFont(kit::font(termTextSize));
+        row->addWidget(text, 1, Qt::AlignVCenter);
+        auto* remove = new AIconButton("close", removeIconSize, {.size = 30, .ghost = true}, line);
+        remove->setAccessibleName(QString::fromStdString(state_.t()("s.wo.remove", {{"word", term}})));
+        remove->setToolTip(remove->accessibleName());
+        connect(remove, &QAbstractButton::clicked, this, [this, term] { this->remove(term); });
+        row->addWidget(remove, 0, Qt::AlignVCenter);
+        group->addRow(line);
+    }
+    list_ = group;
+    listHolder_->addWidget(group);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class AButton;
+class SettingsDraft;
+
+// The dictation terms: a field with an add button, a row per term with its remove button, and a note. The list is
+// never kept here: it is read from the stored "dictationTerms" at each change, and every add or remove writes the
+// whole list back in its cleaned form, joined by ", ".
+class WordsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+
+    // Adds the field's term, trimmed: a blank one is ignored; one already listed (exact comparison) only clears the
+    // field; one that would make the stored text longer than it may be is refused and stays in the field.
+    void add();
+    // Stores the list without `term`; it writes also when the term was not listed.
+    void remove(const std::string& term);
+
+    QLineEdit* field() const { return field_; }
+    AButton* addButton() const { return addButton_; }
+    // The terms as the rows show them.
+    std::vector<std::string> shownTerms() const { return shown_; }
+
+private:
+    std::vector<std::string> terms() const;
+    void store(const std::vector<std::string>& terms);
+    QWidget* entryCard();
+    void scheduleList();
+    void showList();
+
+    AppState& state_;
+    SettingsDraft& draft_;
+    QLineEdit* field_ = nullptr;
+    AButton* addButton_ = nullptr;
+    QVBoxLayout* listHolder_ = nullptr;
+    QWidget* list_ = nullptr;
+    std::vector<std::string> shown_;
+    bool pending_ = false;
+};
+
+}  // namespace tolvex
