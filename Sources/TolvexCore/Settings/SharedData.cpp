@@ -19,6 +19,15 @@ bool isObjectOfTexts(const json& value) {
     return true;
 }
 
+template <typename Check>
+bool isArrayOf(const json& value, Check accepts) {
+    if (!value.is_array()) return false;
+    for (const auto& entry : value) {
+        if (!accepts(entry)) return false;
+    }
+    return true;
+}
+
 // The member `key` of `object` when `accepts` it, else `fallback`.
 template <typename Check>
 json member(const json& object, const char* key, Check accepts, json fallback) {
@@ -59,13 +68,16 @@ json SharedData::texts() const {
 
 json SharedData::cloudPresets() const {
     auto isArrayOfObjects = [](const json& value) {
-        if (!value.is_array()) return false;
-        for (const auto& entry : value) {
-            if (!entry.is_object()) return false;
-        }
-        return true;
+        return isArrayOf(value, [](const json& entry) { return entry.is_object(); });
     };
     return member(presets(), "CLOUD_PRESETS", isArrayOfObjects, json::array());
+}
+
+json SharedData::locales() const {
+    auto isArrayOfTextObjects = [](const json& value) { return isArrayOf(value, isObjectOfTexts); };
+    const json group = member(
+        root_, "locales", [](const json& value) { return value.is_object(); }, json::object());
+    return member(group, "LOCALES", isArrayOfTextObjects, json::array());
 }
 
 json SharedData::defaultSettings() const {

@@ -37,6 +37,9 @@ public:
     nlohmann::json texts() const;            // "i18n" when an object of objects of texts, else {}
     nlohmann::json cloudPresets() const;     // presets' "CLOUD_PRESETS" when an array of objects, else []
     nlohmann::json defaultSettings() const;  // presets' "DEFAULT_SETTINGS" when an object, else {}
+    // The interface languages offered, in order: "locales"' "LOCALES" when an array of objects of texts (each
+    // with "code", the language's two-letter code, and "name", its name in itself), else [].
+    nlohmann::json locales() const;
 
 private:
     nlohmann::json root_;
