@@ -16,6 +16,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
+#include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
 #include "SettingsSection/SModels.hpp"
 #include "SettingsSection/STranslate.hpp"
@@ -79,7 +81,10 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
 
     if (const auto asked = DebugEnvironment::value("TOLVEX_SNAPSHOT_SUB"))
         sub_ = SettingsSubpage::snapshotNamed(*asked);
-    connect(&state, &AppState::tChanged, this, &SettingsPage::rebuild);
+    // The texts change with the interface language alone; a save that keeps it leaves an editor being typed in.
+    connect(&state, &AppState::tChanged, this, [this] {
+        if (state_.t().locale() != locale_) rebuild();
+    });
     connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
     rebuild();
 }
@@ -207,6 +212,7 @@ void SettingsPage::renewHeader() {
 }
 
 void SettingsPage::rebuild() {
+    locale_ = state_.t().locale();
     renewHeader();
     if (scroll_) {
         body_->removeWidget(scroll_);
@@ -237,8 +243,11 @@ void SettingsPage::rebuild() {
 }
 
 QWidget* SettingsPage::sectionPage() {
-    // The subpages and the sections whose pages are not here yet show their header alone.
-    if (sub_) return nullptr;
+    // The other subpages and the sections whose pages are not here yet show their header alone.
+    if (sub_) {
+        if (sub_->kind != SettingsSubpage::Kind::instruction) return nullptr;
+        return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
+    }
     const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
     switch (section_) {
         case SettingsSection::translate:
@@ -247,6 +256,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SAssist(state_, *draft_, open);
         case SettingsSection::models:
             return new SModels(state_, *draft_, open);
+        case SettingsSection::appearance:
+            return new SAppearance(state_, *draft_, open);
         default:
             return nullptr;
     }

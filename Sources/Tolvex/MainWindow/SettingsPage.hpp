@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Localization/UILanguage.hpp"
 #include "State/SettingsSection.hpp"
 #include "State/SettingsSubpage.hpp"
 
@@ -66,6 +67,7 @@ private:
     AppState& state_;
     SettingsSection section_;
     std::optional<SettingsSubpage> sub_;
+    UILanguage locale_ = UILanguage::en;  // the interface language of what is shown
     SettingsDraft* draft_;
     PermissionsStatus* permissions_;
     SettingsNav* nav_;

@@ -14,6 +14,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Popups/AMenu.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SettingsPage.hpp"
