@@ -42,6 +42,8 @@ InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, Editable
     editor_->field()->setReadOnly(key.kind == Kind::dictation);
     column->addWidget(editor_);
     column->addWidget(footer(std::move(close)));
+    // Shorter than the scroll area, the page keeps its parts at their own heights, at the top.
+    column->addStretch(1);
     connect(editor_, &SEditor::changed, this, &InstructionPage::changed);
     refreshFooter();
 }

@@ -75,7 +75,8 @@ protected:
         for (const SRow* row : page()->findChildren<SRow*>()) {
             if (!row->isVisible()) continue;
             const int wanted = row->hasHeightForWidth() ? row->heightForWidth(row->width()) : row->sizeHint().height();
-            EXPECT_LE(row->height(), std::max(wanted, row->minimumSizeHint().height()) + 1) << row->titleView()->text();
+            const int least = std::max(row->minimumSizeHint().height(), row->minimumHeight());
+            EXPECT_LE(row->height(), std::max(wanted, least) + 1) << row->titleView()->text();
         }
 
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
