@@ -32,8 +32,12 @@ protected:
             if (item->isVisible() && item->objectName() == "settings.nav.appearance") return item->look().title;
         return "<no entry>";
     }
-    std::string tray() const {
-        QWidget* card = delegate->trayIcon()->panel().menuCard();
+    // Opens the tray's panel (a pick in another window closes it) and reads its row.
+    std::string tray() {
+        TrayIconController& icon = *delegate->trayIcon();
+        if (!icon.panel().isShown()) icon.showPanel(QRect(600, 0, 24, 24));
+        settle();
+        QWidget* card = icon.panel().menuCard();
         auto* row = card ? card->findChild<QAbstractButton*>("tray.open") : nullptr;
         return row ? row->accessibleName().toStdString() : "<no panel>";
     }
@@ -62,8 +66,6 @@ TEST_F(InterfaceLanguageEndToEnd, RussianChosenTurnsTheOpenWindowsRussianAndTheS
     app().workspace().openSettings(SettingsSection::appearance, std::nullopt);
     app().mainWindowOpener();
     ASSERT_TRUE(until([&] { return settingsPage() && settingsPage()->section() == SettingsSection::appearance; }));
-    delegate->trayIcon()->showPanel(QRect(600, 0, 24, 24));
-    settle();
     EXPECT_EQ(header(), english("ws.set.appearance"));
     EXPECT_EQ(tray(), english("ws.menuOpen"));
 

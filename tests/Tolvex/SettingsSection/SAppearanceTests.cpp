@@ -223,27 +223,21 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
         const char* name;
         const char* system;
         std::optional<json> locales;
-        std::vector<std::string> titles;
+        const char* systemName;           // the name the first choice gives the system's language
+        std::vector<std::string> titles;  // the other choices' titles, the separator's empty
     };
+    const json both = offered({{"en", "English"}, {"ru", "Русский"}});
     const std::vector<Row> rows{
-        {"English and Russian, an English system",
-         "en_US.UTF-8",
-         offered({{"en", "English"}, {"ru", "Русский"}}),
-         {"As the system (English)", "", "English", "Русский"}},
-        {"a Russian system",
-         "ru_RU.UTF-8",
-         offered({{"en", "English"}, {"ru", "Русский"}}),
-         {"As the system (Русский)", "", "English", "Русский"}},
-        {"a system language the list lacks",
-         "ru_RU.UTF-8",
-         offered({{"en", "English"}}),
-         {"As the system (English)", "", "English"}},
-        {"no list", "ru_RU.UTF-8", std::nullopt, {"As the system (English)", ""}},
-        {"a list of another type", "en_US.UTF-8", json{{"LOCALES", "en"}}, {"As the system (English)", ""}},
+        {"English and Russian, an English system", "en_US.UTF-8", both, "English", {"", "English", "Русский"}},
+        {"a Russian system", "ru_RU.UTF-8", both, "Русский", {"", "English", "Русский"}},
+        {"a system language the list lacks", "ru_RU.UTF-8", offered({{"en", "English"}}), "English", {"", "English"}},
+        {"no list", "ru_RU.UTF-8", std::nullopt, "English", {""}},
+        {"a list of another type", "en_US.UTF-8", json{{"LOCALES", "en"}}, "English", {""}},
         {"an entry that is not all texts",
          "en_US.UTF-8",
          json{{"LOCALES", {{{"code", "en"}, {"name", 1}}}}},
-         {"As the system (English)", ""}},
+         "English",
+         {""}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,9 +249,12 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
             made.shared = sharedOf(root);
         });
         const auto choices = SAppearance::languageChoices(*state);
-        std::vector<std::string> titles;
-        for (const auto& choice : choices) titles.push_back(choice.title);
-        EXPECT_EQ(titles, row.titles);
+        // The first choice reads in the interface language, which follows the system's.
+        std::vector<std::string> titles{t("s.ap.asSystem", {{"language", row.systemName}})};
+        titles.insert(titles.end(), row.titles.begin(), row.titles.end());
+        std::vector<std::string> shown;
+        for (const auto& choice : choices) shown.push_back(choice.title);
+        EXPECT_EQ(shown, titles);
         ASSERT_GE(choices.size(), 2U);
         EXPECT_EQ(choices[0].value, "system");
         EXPECT_EQ(choices[1].kind, DSOptionKind::separator);
