@@ -31,7 +31,7 @@ struct OpacityRow {
 };
 constexpr OpacityRow opacityRows[] = {{"hudOpacity", "s.ap.hud", 0.95}, {"cardOpacity", "s.ap.card", 1.0}};
 
-std::string text(const json& entry, const char* key) {
+std::string entryText(const json& entry, const char* key) {
     const auto found = entry.find(key);
     return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
@@ -41,7 +41,7 @@ std::string text(const json& entry, const char* key) {
 std::string systemLanguageName(const AppState& state) {
     const std::string code(rawValue(UILanguages::system(UILanguages::systemPreferred())));
     for (const auto& entry : state.shared().locales())
-        if (text(entry, "code") == code) return text(entry, "name");
+        if (entryText(entry, "code") == code) return entryText(entry, "name");
     return "English";
 }
 
@@ -81,8 +81,8 @@ std::vector<DSOption<std::string>> SAppearance::languageChoices(const AppState& 
         DSOption<std::string>::item("system", state.t()("s.ap.asSystem", {{"language", systemLanguageName(state)}})),
         DSOption<std::string>::separator()};
     for (const auto& entry : state.shared().locales()) {
-        const std::string code = text(entry, "code");
-        choices.push_back(DSOption<std::string>::item(code, text(entry, "name"), true, std::nullopt, std::nullopt,
+        const std::string code = entryText(entry, "code");
+        choices.push_back(DSOption<std::string>::item(code, entryText(entry, "name"), true, std::nullopt, std::nullopt,
                                                       flagOf(state, code)));
     }
     return choices;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double textSize = 14;
 constexpr double lineSpacing = 6;
-constexpr double cardRadius = 14;
+constexpr double editorRadius = 14;
 constexpr int sideMargin = 11;
 constexpr int endMargin = 14;
 
@@ -79,8 +79,8 @@ void SEditor::spaceLines() {
 void SEditor::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    kit::fillRounded(painter, QRectF(rect()), cardRadius, kit::resolve(A::surface, this));
-    kit::strokeRounded(painter, QRectF(rect()), cardRadius, kit::resolve(A::soft2, this), 1);
+    kit::fillRounded(painter, QRectF(rect()), editorRadius, kit::resolve(A::surface, this));
+    kit::strokeRounded(painter, QRectF(rect()), editorRadius, kit::resolve(A::soft2, this), 1);
 }
 
 }  // namespace tolvex

@@ -24,12 +24,12 @@ namespace {
 using nlohmann::json;
 using Kind = EditablePrompt::Kind;
 
-const EditablePrompt grammar{Kind::grammar};
-const EditablePrompt interpreter{Kind::interpreter};
-const EditablePrompt dictation{Kind::dictation};
-const EditablePrompt formal = EditablePrompt::forStyle(TranslationStyle::formal);
+const EditablePrompt grammarPrompt{Kind::grammar};
+const EditablePrompt interpreterPrompt{Kind::interpreter};
+const EditablePrompt dictationPrompt{Kind::dictation};
+const EditablePrompt formalPrompt = EditablePrompt::forStyle(TranslationStyle::formal);
 
-std::string repeated(const std::string& unit, std::size_t times) {
+std::string repeatedText(const std::string& unit, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i) text += unit;
     return text;
@@ -70,25 +70,26 @@ TEST_F(InstructionPageTest, AnOverlongTextIsCutToItsLimitInUserPerceivedCharacte
         const char* limit;
     };
     const std::vector<Row> rows{
-        {"emoji sequences", grammar, "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F1E9\U0001F1EA",
-         "grammarSystemPrompt", "1,200"},
-        {"combining marks", grammar, "e\u0301a\u0308\u0323", "grammarSystemPrompt", "1,200"},
-        {"CJK", formal, "\u6F22\u5B57", "stylePrompts", "1,200"},
-        {"all three", interpreter, "\U0001F44B\U0001F3FD\u0439\u0306\u6F22", "interpreterSystemPrompt", "2,500"},
+        {"emoji sequences", grammarPrompt,
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F1E9\U0001F1EA", "grammarSystemPrompt",
+         "1,200"},
+        {"combining marks", grammarPrompt, "e\u0301a\u0308\u0323", "grammarSystemPrompt", "1,200"},
+        {"CJK", formalPrompt, "\u6F22\u5B57", "stylePrompts", "1,200"},
+        {"all three", interpreterPrompt, "\U0001F44B\U0001F3FD\u0439\u0306\u6F22", "interpreterSystemPrompt", "2,500"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         start();
         InstructionPage* page = open(row.key);
         const std::size_t limit = PromptSettings::maxLength(row.key);
-        const std::string pasted = repeated(row.unit, limit);  // two or three characters per unit
+        const std::string pasted = repeatedText(row.unit, limit);  // two or three characters per unit
         replace(*page, pasted);
         const std::string kept = text::graphemePrefix(pasted, limit);
         EXPECT_EQ(text::graphemeCount(kept), limit);
         // (Compared as truth values: the texts are too long to print.)
         EXPECT_TRUE(page->editor()->text() == kept);
         const json stored = config()[row.setting];
-        EXPECT_TRUE((row.key == formal ? stored["formal"] : stored) == kept);
+        EXPECT_TRUE((row.key == formalPrompt ? stored["formal"] : stored) == kept);
         EXPECT_EQ(page->counter()->text(), counted(row.limit, row.limit));
         EXPECT_TRUE(counterIn(*page, A::warn));
         // Typing at the limit keeps it.
@@ -112,8 +113,8 @@ TEST_F(InstructionPageTest, ABlankTextOrTheBuiltInOneIsStoredEmptyAndAnyOtherAsT
         {"the built-in text in white space", "\n  {} \n\n", "", false},
         {"a text of the user's", "  Write like a lawyer.\n", "  Write like a lawyer.\n", true},
     };
-    for (const EditablePrompt key : {grammar, interpreter}) {
-        const char* setting = key == grammar ? "grammarSystemPrompt" : "interpreterSystemPrompt";
+    for (const EditablePrompt key : {grammarPrompt, interpreterPrompt}) {
+        const char* setting = key == grammarPrompt ? "grammarSystemPrompt" : "interpreterSystemPrompt";
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(setting) + ": " + row.name);
             start({{setting, "Be brief."}});
@@ -139,17 +140,18 @@ TEST_F(InstructionPageTest, OpeningShowsTheOwnTextElseTheBuiltInOneAndStoresWhat
         std::string shown;  // "" stands for the built-in text
         json after;         // under the setting once the page is open
     };
-    const std::string interpreterText = PromptSettings::builtIn(interpreter, SharedData(SharedData::resourceFile()));
+    const std::string interpreterText =
+        PromptSettings::builtIn(interpreterPrompt, SharedData(SharedData::resourceFile()));
     const std::vector<Row> rows{
-        {"grammar, a blank text", grammar, "grammarSystemPrompt", "  \n", "", ""},
-        {"interpreter, the built-in text", interpreter, "interpreterSystemPrompt", " " + interpreterText, "", ""},
-        {"grammar, an own text", grammar, "grammarSystemPrompt", "Mind the commas.", "Mind the commas.",
+        {"grammar, a blank text", grammarPrompt, "grammarSystemPrompt", "  \n", "", ""},
+        {"interpreter, the built-in text", interpreterPrompt, "interpreterSystemPrompt", " " + interpreterText, "", ""},
+        {"grammar, an own text", grammarPrompt, "grammarSystemPrompt", "Mind the commas.", "Mind the commas.",
          "Mind the commas."},
-        {"a style without an entry", formal, "stylePrompts", nullptr, "", nullptr},
-        {"a style whose entry is empty", formal, "stylePrompts", {{"formal", ""}}, "", {{"formal", ""}}},
-        {"a style whose entry is no text", formal, "stylePrompts", {{"formal", 5}}, "", {{"formal", 5}}},
+        {"a style without an entry", formalPrompt, "stylePrompts", nullptr, "", nullptr},
+        {"a style whose entry is empty", formalPrompt, "stylePrompts", {{"formal", ""}}, "", {{"formal", ""}}},
+        {"a style whose entry is no text", formalPrompt, "stylePrompts", {{"formal", 5}}, "", {{"formal", 5}}},
         {"a style's own text",
-         formal,
+         formalPrompt,
          "stylePrompts",
          {{"formal", "Sir."}, {"casual", "Hey."}},
          "Sir.",
@@ -192,11 +194,11 @@ TEST_F(InstructionPageTest, AStylesTextIsStoredInItsEntryOfStylePrompts) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         start({{"stylePrompts", row.stored}});
-        InstructionPage* page = open(formal);
+        InstructionPage* page = open(formalPrompt);
         if (row.restore) {
             if (page->restoreButton()->isEnabled()) page->restoreButton()->click();
             QApplication::processEvents();
-            EXPECT_EQ(page->editor()->text(), builtIn(formal));
+            EXPECT_EQ(page->editor()->text(), builtIn(formalPrompt));
             EXPECT_FALSE(page->restoreButton()->isEnabled());
         } else {
             replace(*page, "Be formal.");
@@ -205,33 +207,33 @@ TEST_F(InstructionPageTest, AStylesTextIsStoredInItsEntryOfStylePrompts) {
     }
 }
 
-// The dictation prompt has no text of the user's: the page shows the built-in one, cut to its limit, and takes no
+// The dictationPrompt prompt has no text of the user's: the page shows the built-in one, cut to its limit, and takes no
 // typing.
 TEST_F(InstructionPageTest, TheDictationPromptIsShownReadOnlyAndNeverStored) {
     start();
     const SettingsMap before = draft->values();
     const json stored = config();
-    InstructionPage* page = open(dictation);
-    EXPECT_EQ(page->editor()->text(), builtIn(dictation));
+    InstructionPage* page = open(dictationPrompt);
+    EXPECT_EQ(page->editor()->text(), builtIn(dictationPrompt));
     EXPECT_TRUE(page->editor()->field()->isReadOnly());
     EXPECT_FALSE(page->restoreButton()->isEnabled());
     QTest::keyClicks(page->editor()->field(), "Never mind.");
-    EXPECT_EQ(page->editor()->text(), builtIn(dictation));
+    EXPECT_EQ(page->editor()->text(), builtIn(dictationPrompt));
     EXPECT_FALSE(page->restoreButton()->isEnabled());
-    const auto length = std::int64_t(text::graphemeCount(builtIn(dictation)));
+    const auto length = std::int64_t(text::graphemeCount(builtIn(dictationPrompt)));
     EXPECT_EQ(page->counter()->text(), counted(QuickHUDResult::grouped(*state, length).c_str(), "4,000"));
     EXPECT_EQ(draft->values(), before);
     EXPECT_EQ(config(), stored);
 
     // A built-in text over the limit shows cut to it.
-    const std::string longer = repeated("\u00E9\u6F22", 2050);
+    const std::string longer = repeatedText("\u00E9\u6F22", 2050);
     start(json::object(), [&](AppEnvironment& made) {
         json root = made.shared->root();
         root["presets"]["DEFAULT_DICTATION_PROMPT"] = longer;
         made.shared = sharedOf(root);
     });
     const json untouched = config();
-    page = open(dictation);
+    page = open(dictationPrompt);
     EXPECT_TRUE(page->editor()->text() == text::graphemePrefix(longer, 4000));
     EXPECT_EQ(page->counter()->text(), counted("4,000", "4,000"));
     EXPECT_FALSE(page->restoreButton()->isEnabled());
@@ -244,7 +246,7 @@ TEST_F(InstructionPageTest, WithoutABuiltInTextTheEditorStartsEmptyAndRestoreEmp
         root["presets"].erase("DEFAULT_GRAMMAR_PROMPT");
         made.shared = sharedOf(root);
     });
-    InstructionPage* page = open(grammar);
+    InstructionPage* page = open(grammarPrompt);
     EXPECT_EQ(page->editor()->text(), "");
     EXPECT_FALSE(page->restoreButton()->isEnabled());
     QTest::keyClicks(page->editor()->field(), "x");
@@ -264,19 +266,19 @@ TEST_F(InstructionPageTest, ThePageSaysWhatThePromptIsForAndCountsInTheInterface
         SCOPED_TRACE(row.language);
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});
         start();
-        InstructionPage* page = open(formal);
+        InstructionPage* page = open(formalPrompt);
         replace(*page, "Sir.");
         EXPECT_EQ(page->counter()->text(), counted("4", row.limit));
         const auto& t = state->t();
-        EXPECT_EQ(InstructionPage::explain(*state, formal),
+        EXPECT_EQ(InstructionPage::explain(*state, formalPrompt),
                   t("s.in.explainStyle", {{"name", t("style.formal.short")}}));
         std::vector<AStrip*> strips = controls<AStrip>();
         ASSERT_EQ(strips.size(), 1U);
         EXPECT_EQ(strips[0]->kind(), AStrip::Kind::info);
     }
-    EXPECT_EQ(InstructionPage::explain(*state, grammar), state->t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, dictation), state->t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, interpreter), state->t()("s.in.explainInterp"));
+    EXPECT_EQ(InstructionPage::explain(*state, grammarPrompt), state->t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(*state, dictationPrompt), state->t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(*state, interpreterPrompt), state->t()("s.in.explainInterp"));
 }
 
 // In the main window the instruction subpage stays while its text is typed and saved, and Done goes back.
@@ -292,20 +294,20 @@ TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDone
     QApplication::processEvents();
     auto* settings = qobject_cast<SettingsPage*>(view.content());
     ASSERT_TRUE(settings);
-    settings->openSubpage(SettingsSubpage::instruction(formal));
+    settings->openSubpage(SettingsSubpage::instruction(formalPrompt));
     QApplication::processEvents();
     QPointer<InstructionPage> page;
     for (auto* found : settings->findChildren<InstructionPage*>())
         if (found->isVisible()) page = found;
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->editor()->text(), builtIn(formal));
+    EXPECT_EQ(page->editor()->text(), builtIn(formalPrompt));
 
     QTest::keyClicks(page->editor()->field(), " Briefly.");
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(config()["stylePrompts"]["formal"], builtIn(formal) + " Briefly.");
+    EXPECT_EQ(config()["stylePrompts"]["formal"], builtIn(formalPrompt) + " Briefly.");
 
     QAbstractButton* done = nullptr;
     for (auto* button : page->findChildren<QAbstractButton*>())

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The preferred languages of a system whose first one is `language`.
-ScopedDebugEnvironment systemLanguage(const char* language) {
+ScopedDebugEnvironment systemPreferring(const char* language) {
     return ScopedDebugEnvironment{
         {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", language}};
 }
@@ -241,7 +241,7 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto system = systemLanguage(row.system);
+        const auto system = systemPreferring(row.system);
         start(json::object(), [&](AppEnvironment& made) {
             json root = made.shared->root();
             root.erase("locales");
@@ -261,7 +261,7 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
     }
 
     // A pick goes through the draft.
-    const auto system = systemLanguage("en_US.UTF-8");
+    const auto system = systemPreferring("en_US.UTF-8");
     start(json::object(), withLocales(offered({{"en", "English"}, {"ru", "Русский"}})));
     page<SAppearance>();
     ASSERT_TRUE(pickInPopup(*language(), "Русский"));
@@ -288,7 +288,7 @@ TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirec
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto system = systemLanguage(row.system);
+        const auto system = systemPreferring(row.system);
         QGuiApplication::setLayoutDirection(row.direction);
         start(row.stored.is_null() ? json::object() : json{{"uiLanguage", row.stored}});
         page<SAppearance>();
@@ -298,7 +298,7 @@ TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirec
 
     // Choosing Arabic shows the note; choosing English again hides it.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    const auto system = systemLanguage("en_US.UTF-8");
+    const auto system = systemPreferring("en_US.UTF-8");
     start(json::object(), withLocales(offered({{"en", "English"}, {"ar", "العربية"}})));
     page<SAppearance>();
     ASSERT_TRUE(pickInPopup(*language(), "العربية"));
