@@ -31,6 +31,7 @@ struct OpacityRow {
 };
 constexpr OpacityRow opacityRows[] = {{"hudOpacity", "s.ap.hud", 0.95}, {"cardOpacity", "s.ap.card", 1.0}};
 
+// The text under `key` of an entry of the language list; empty when it is missing.
 std::string entryText(const json& entry, const char* key) {
     const auto found = entry.find(key);
     return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
