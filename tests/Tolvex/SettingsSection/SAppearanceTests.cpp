@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "MainWindow/MainView.hpp"
+#include "MainWindow/SettingsPage.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -216,6 +219,37 @@ TEST_F(SAppearanceTest, AChoiceTheFileDoesNotTakeStaysAnEditForTheNextWrite) {
         EXPECT_EQ(config()["uiSkin"], "indigo");
         EXPECT_EQ(config()["theme"], "light");
     }
+}
+
+// In the main window's settings the section's strip says that the skin could not be stored.
+TEST_F(SAppearanceTest, ASkinTheFileDoesNotTakeIsSaidAboveTheSection) {
+    start();
+    MainView view(
+        *state, [](SettingsTab) {}, MainView::Opening{});
+    view.resize(1366, 768);
+    view.show();
+    state->workspace().openSettings(SettingsSection::appearance, std::nullopt);
+    QApplication::processEvents();
+    auto* settings = qobject_cast<SettingsPage*>(view.content());
+    ASSERT_TRUE(settings);
+    const auto strip = [&] {
+        for (auto* found : settings->findChildren<AStrip*>())
+            if (found->isVisibleTo(settings)) return true;
+        return false;
+    };
+    EXPECT_FALSE(strip());
+    const fs::path file = support() / "config.json";
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    SSkinCard* graphite = nullptr;
+    for (auto* found : settings->findChildren<SSkinCard*>())
+        if (found->isVisible() && found->skin() == Skin::graphite) graphite = found;
+    ASSERT_TRUE(graphite);
+    graphite->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(strip());
+    EXPECT_EQ(settings->draft().changes(), (SettingsMap{{"uiSkin", "graphite"}}));
+    fs::remove_all(file);
 }
 
 TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLanguage) {
