@@ -95,6 +95,7 @@ void DictationService::wireParts() {
 }
 
 DictationService::~DictationService() {
+    context_.state.dictationAtWork = false;
     context_.end();
     preview_.stop();
     recognition_.release();
@@ -218,6 +219,8 @@ void DictationService::prepareStart(std::optional<bool> intoMainWindow) {
 void DictationService::setPhase(Phase phase, std::optional<std::string> message) {
     const Phase previous = context_.phase();
     context_.setPhase(phase);
+    // The speed checks wait while a dictation records or transcribes.
+    context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
     if (phase == Phase::idle || phase == Phase::error)

@@ -67,6 +67,11 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
         nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
     wireSpeech();
     wireParts();
+    // The speed checks wait while a run starts, listens or finishes.
+    connect(this, &InterpreterObserved::statusChanged, this, [this] {
+        state_.interpreterAtWork =
+            status() == Status::starting || status() == Status::listening || status() == Status::finishing;
+    });
 }
 
 // The speech queue calls these on the main thread; none does anything once the service is going.
@@ -117,7 +122,10 @@ void InterpreterService::wireParts() {
     draft_.pumpAsr = [this](std::stop_token stop) { pumpAsr(stop); };
 }
 
-InterpreterService::~InterpreterService() { run_.end(); }
+InterpreterService::~InterpreterService() {
+    run_.end();
+    state_.interpreterAtWork = false;
+}
 
 // --- Helpers ---
 

@@ -1,11 +1,8 @@
 #include "Onboarding/WelcomeFetch.hpp"
 
-#include <QPointer>
-
 #include <chrono>
 
 #include "App/DebugEnvironment.hpp"
-#include "Concurrency/MainQueue.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
 
@@ -82,13 +79,9 @@ void WelcomeFetch::retryMeasurement(ModelEngine engine) {
 }
 
 void WelcomeFetch::startWhisper() {
-    downloads_.start([state = &state_, main = MainQueue::shared(), alive = QPointer(&state_)] {
-        state->whisperModels().download(false);
-        main->post([alive] {
-            if (!alive || !alive->whisperModels().isInstalled()) return;
-            alive->save({{"dictationEnabled", true}});
-            alive->onSettingsSaved({"dictationEnabled"});
-        });
+    downloads_.downloadRecognition([](AppState& state) {
+        state.save({{"dictationEnabled", true}});
+        state.onSettingsSaved({"dictationEnabled"});
     });
 }
 

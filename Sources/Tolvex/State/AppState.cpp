@@ -93,10 +93,13 @@ std::string AppState::serviceURL() {
 
 void AppState::openURL(const std::string& url) { environment_.services.open(url); }
 
-VoicegenHooks AppState::voiceHooks() const {
+std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> AppState::voiceServers() const {
     auto hooks = VoicegenHooks::standard();
     if (environment_.clock) hooks.clock = environment_.clock;
-    return hooks;
+    return [dir = modelsDir_, hooks = std::move(hooks)](bool markOnly) {
+        return std::make_unique<VoicegenServer>(dir / Supertonic::modelId, dir / "supertonic-3-coreml-cache", markOnly,
+                                                LocalCapacity::shared(), hooks);
+    };
 }
 
 AppState::AppState(AppEnvironment environment)
@@ -107,9 +110,8 @@ AppState::AppState(AppEnvironment environment)
       workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
       t_(shared_.texts(), UILanguage::en) {
     // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
-    voiceMarker_ =
-        std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
-                                         true, LocalCapacity::shared(), voiceHooks());
+    const auto voiceServer = voiceServers();
+    voiceMarker_ = voiceServer(true);
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
     history_ = std::make_unique<HistoryStore>(support, clock());
@@ -165,9 +167,7 @@ AppState::AppState(AppEnvironment environment)
                                   environment_.voiceFiles.value_or(Supertonic::files()),
                                   [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
                                   environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
-    supertonic_ =
-        std::make_unique<VoicegenServer>(modelsDir_ / Supertonic::modelId, modelsDir_ / "supertonic-3-coreml-cache",
-                                         false, LocalCapacity::shared(), voiceHooks());
+    supertonic_ = voiceServer(false);
     const auto voiceIdle =
         static_cast<int>(settings_->integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes));
     main_->post([self = QPointer(this), voiceIdle] {

@@ -115,6 +115,9 @@ public:
     // The model downloads and deletions started from windows, kept until the state goes.
     ModelJobs& modelJobs() const { return *modelJobs_; }
     VoicegenServer& voiceMarker() const { return *voiceMarker_; }
+    // Makes clients of the models folder's voice, speaking or only marking, in the app's surroundings and timed by
+    // the environment's clock, as the state's own are; the maker may be called on any thread and outlive the state.
+    std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> voiceServers() const;
     InterpreterSessionStore& sessions() const { return *sessions_; }
     HistoryStore& history() const { return *history_; }
     // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
@@ -180,6 +183,10 @@ public:
     TeleprompterController* teleprompter = nullptr;
     MainDraft mainDraft;
     bool accountRefreshing = false;
+    // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
+    // that work begins and ends, and false when they go: the speed checks wait while either is at work.
+    bool dictationAtWork = false;
+    bool interpreterAtWork = false;
     std::chrono::system_clock::time_point lastAccountGrants = std::chrono::system_clock::time_point::min();
     std::function<void()> mainWindowOpener = [] {};
     // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
@@ -283,8 +290,6 @@ protected:
 
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
-    // The voice servers' surroundings: the app's, timed by the environment's clock.
-    VoicegenHooks voiceHooks() const;
     void checkAssistModelChoice();
     void shareCloudAccess() const;
     void setSettingsSaveError(std::optional<std::string> error);

@@ -11,7 +11,9 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/RecognitionRun.hpp"
+#include "SpeechOutput/VoiceRun.hpp"
 #include "State/AppState.hpp"
+#include "State/DeviceCheckOffer.hpp"
 
 namespace tolvex {
 
@@ -46,13 +48,19 @@ T ModelDiagnostics::onMain(QPointer<ModelDiagnostics> self, std::function<T(Mode
         std::move(stop));
 }
 
-ModelDiagnostics::ModelDiagnostics(ModelDeviceResolver& devices, Clock& clock) : devices_(devices), clock_(clock) {
-    // The store tells on the thread that changed it.
+ModelDiagnostics::ModelDiagnostics(ModelDeviceResolver& devices, Clock& clock)
+    : devices_(devices), clock_(clock), offer_(std::make_unique<DeviceCheckOffer>(*this, devices, clock)) {
+    // The store and the resolver tell on the thread that changed the store or started the server.
     observation_ = devices_.speeds().observe([self = QPointer(this)] {
         post([self] {
             if (!self) return;
             ++self->version_;
             Q_EMIT self->versionChanged();
+        });
+    });
+    devices_.setOnUnmeasured([self = QPointer(this)](ModelEngine engine, const std::string& model) {
+        post([self, engine, model] {
+            if (self) self->offer_->unmeasured(engine, model);
         });
     });
 }
@@ -226,7 +234,8 @@ void ModelDiagnostics::settleCapacity() {
 bool ModelDiagnostics::useUnderWay() const {
     if (inUseForTesting) return inUseForTesting();
     if (!state) return false;
-    return state->whisperPool().inUse() || state->translator().localServer().busy();
+    return state->dictationAtWork || state->interpreterAtWork || state->whisperPool().inUse() ||
+           state->translator().localServer().busy();
 }
 
 // The app's own servers give up the model and the device before the run starts servers of its own.
@@ -234,6 +243,7 @@ void ModelDiagnostics::freeEngines(const std::vector<DiagnosticsTarget>& targets
     if (!state || openForTesting) return;
     if (holds(targets, ModelEngine::translation)) state->translator().localServer().stop();
     if (holds(targets, ModelEngine::recognition)) state->whisperPool().stop();
+    if (holds(targets, ModelEngine::voice)) state->supertonic().stop();
 }
 
 DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
@@ -245,17 +255,17 @@ DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
     }
     // The managers and the settings belong to the app state, which outlives this object and so its runs.
     return [&models = state->localModels(), prompts = state->translator().prompts(), &settings = state->settings(),
-            modelPath = state->whisperModels().modelPath(), vadPath = state->whisperModels().vadPath()](
-               const DiagnosticsTarget& target, std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
+            modelPath = state->whisperModels().modelPath(), vadPath = state->whisperModels().vadPath(),
+            voiceServer = state->voiceServers()](const DiagnosticsTarget& target,
+                                                 std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
         switch (target.engine) {
             case ModelEngine::recognition:
                 return RecognitionRun::open(target.device, modelPath, vadPath, stop);
             case ModelEngine::translation:
                 return TranslationRun::open(target, models, prompts, settings, stop);
             case ModelEngine::voice:
-                break;
+                return VoiceRun::open(voiceServer(false), target.device, stop);
         }
-        // The local voice cannot be downloaded yet, so it has nothing to measure.
         throw ModelError::keyed("err.localNotDownloaded");
     };
 }

@@ -22,6 +22,7 @@
 namespace tolvex {
 
 class AppState;
+class DeviceCheckOffer;
 class ModelDeviceResolver;
 
 // Measures how fast each downloaded local model runs on each device this machine offers, and leaves the figures in
@@ -49,7 +50,8 @@ public:
 
     using Done = std::function<void(bool measured)>;
 
-    // Every change in the resolver's speed store raises version(). `clock` times the waits and the runs.
+    // Every change in the resolver's speed store raises version(), and its reports of models started unmeasured
+    // reach offer(). `clock` times the waits, the runs and the offer's polls.
     explicit ModelDiagnostics(ModelDeviceResolver& devices, Clock& clock = Clock::real());
     ~ModelDiagnostics() override;
 
@@ -99,6 +101,10 @@ public:
     bool busy() const { return progress_.has_value() || !waiting_.empty(); }
     // Whether a model of any engine is downloading now.
     bool downloading() const;
+    // Whether a local model is at work now: a dictation, the interpreter, the speech servers or the language model.
+    bool useUnderWay() const;
+    // The offer to check a model reported unmeasured by the resolver.
+    DeviceCheckOffer& offer() const { return *offer_; }
 
     // The downloaded models whose speed on the device they would use now is above their engine's fine limit,
     // slowest relative to that limit first.
@@ -123,7 +129,6 @@ private:
     };
 
     bool standsIn(const std::string& model) const;
-    bool useUnderWay() const;
     void freeEngines(const std::vector<DiagnosticsTarget>& targets);
     DeviceDiagnostics::OpenRun opener() const;
     void next();
@@ -154,6 +159,7 @@ private:
     Task<bool> current_;  // the run under way: waits for quiet, frees the engines, measures
     Task<void> afterDownloadsTask_;
     bool afterDownloadsPending_ = false;
+    std::unique_ptr<DeviceCheckOffer> offer_;
 };
 
 }  // namespace tolvex

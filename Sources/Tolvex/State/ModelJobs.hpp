@@ -20,6 +20,9 @@ public:
 
     // Runs `work` on a thread of its own.
     void start(std::function<void()> work);
+    // Downloads the recognition model on a thread of its own; when it ends installed, `installed` runs on the main
+    // thread while the state exists.
+    void downloadRecognition(std::function<void(AppState& state)> installed);
     // Whether a started job has not ended yet.
     bool running() const;
 

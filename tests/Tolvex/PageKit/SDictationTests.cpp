@@ -54,7 +54,7 @@ TEST_F(SDictationTest, TheSentenceListsTheLanguagesAsTheInterfaceLanguageWritesT
         {"de", three, "Dictation recognises Englisch, and also Deutsch, Französisch und Spanisch."},
         // Russian writes language names in lower case inside a sentence; English, German and Turkish (its dotted
         // capital I) capitalise them.
-        {"ru", germanWithExtras, "Dictation recognises немецкий, and also английский и французский."},
+        {"ru", germanWithExtras, "Диктовка распознаёт немецкий, а также английский и французский."},
         {"tr", {{"dictationLanguage", "en"}}, "Dictation recognises İngilizce."},
     };
     for (const auto& row : rows) {

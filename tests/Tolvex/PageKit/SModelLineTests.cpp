@@ -48,9 +48,9 @@ TEST_F(SModelLineTest, FiguresAndSizesTakeTheirDigitsAndTheInterfaceLanguage) {
         for (const auto& c : figures) {
             EXPECT_EQ(SModelLine::seconds(*state, c.figure), en ? c.en : c.ru) << c.figure;
         }
-        EXPECT_EQ(SModelLine::gb(*state, 1'500'000'000), en ? "1.5 GB" : "1,5 GB");
-        EXPECT_EQ(SModelLine::gb(*state, 0), en ? "0.0 GB" : "0,0 GB");
-        EXPECT_EQ(SModelLine::gb(*state, 1'649'999'999), en ? "1.6 GB" : "1,6 GB");
+        EXPECT_EQ(SModelLine::gb(*state, 1'500'000'000), en ? "1.5 GB" : "1,5\u00A0ГБ");
+        EXPECT_EQ(SModelLine::gb(*state, 0), en ? "0.0 GB" : "0,0\u00A0ГБ");
+        EXPECT_EQ(SModelLine::gb(*state, 1'649'999'999), en ? "1.6 GB" : "1,6\u00A0ГБ");
     }
 }
 

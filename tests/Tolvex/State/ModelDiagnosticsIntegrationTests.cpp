@@ -8,11 +8,14 @@
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
 #include "Localization/ModelError.hpp"
+#include "Processes/Subprocess.hpp"
 #include "Recognition/RecognitionRun.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "Tolvex/InterpreterService/InterpreterEndToEnd.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FreePort.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
@@ -48,16 +51,21 @@ protected:
         fs::copy_file(gguf, *environment.models / "llm" / "tiny-random.gguf");
         fs::copy_file(whisper, *environment.models / "whisper" / "ggml-tiny-random.bin");
         fs::copy_file(vad, *environment.models / "whisper" / "ggml-silero-vad.bin");
+        prepared = environment;
         state = make(std::move(environment));
         ASSERT_TRUE(state->save({{"localLlmModel", "tiny"}}));
     }
 
-    void TearDown() override { state.reset(); }
+    void TearDown() override {
+        state.reset();
+        Subprocess::terminateAll();
+    }
 
     // Loopback requests must pass by a proxy in the environment.
     const std::string proxy = "http://127.0.0.1:" + std::to_string(test::freeLocalPort());
     const test::ScopedEnv httpProxy{"http_proxy", proxy}, allProxy{"ALL_PROXY", proxy},
         noProxy{"no_proxy", std::nullopt}, noProxyUpper{"NO_PROXY", std::nullopt};
+    AppEnvironment prepared;  // what the state was made with
     std::unique_ptr<test::CountingState> state;
 };
 
@@ -85,6 +93,39 @@ TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServe
     EXPECT_EQ(translated->appVersion, TOLVEX_VERSION);
     EXPECT_FALSE(state->translator().localServer().isRunning());
     EXPECT_FALSE(diagnostics.busy());
+}
+
+// The voice model of the test graphs, as downloaded: the app's own voice server stops before the check starts a
+// server of its own, and the figure lands in device-speed.json.
+TEST_F(ModelDiagnosticsIntegration, TheVoiceModelIsMeasuredOnceTheAppsVoiceServerStopped) {
+    auto environment = prepared;
+    environment.voiceFiles = test::testVoiceModel(*environment.models);
+    state.reset();
+    state = make(std::move(environment));
+    auto& diagnostics = state->diagnostics();
+    const auto targets = diagnostics.targets(diagnostics.downloaded(ModelEngine::voice));
+    ASSERT_EQ(targets, (std::vector<DiagnosticsTarget>{
+                           {ModelEngine::voice, std::string(Supertonic::modelId), "Voice model", EngineDevice::cpu}}));
+    state->supertonic().start(Supertonic::Device::cpu);
+    ASSERT_TRUE(state->supertonic().isRunning());
+
+    std::optional<bool> measured;
+    diagnostics.measure(targets, [&](bool value) { measured = value; });
+    const auto limit = std::chrono::steady_clock::now() + 200s;
+    while (!measured && std::chrono::steady_clock::now() < limit) {
+        main->drain();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(measured);
+    EXPECT_TRUE(*measured);
+    EXPECT_FALSE(state->supertonic().isRunning());
+    const auto spoken = DeviceSpeedStore(dir / "device-speed.json")
+                            .of(ModelEngine::voice, std::string(Supertonic::modelId), EngineDevice::cpu);
+    ASSERT_TRUE(spoken);
+    EXPECT_FALSE(spoken->failed);
+    EXPECT_GT(spoken->figure, 0);
+    EXPECT_EQ(spoken->runs, 5);
+    EXPECT_TRUE(test::waitFor([] { return test::runningChildren().empty(); }));
 }
 
 // The opening and closing of the run's own server; the transcribing units are the app's.

@@ -8,9 +8,11 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "InterpreterService/InterpreterService.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "Tolvex/Dictation/DictationFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ModelFileFixtures.hpp"
 
@@ -364,6 +366,60 @@ TEST_F(ModelDiagnosticsAfterDownloads, DownloadedModelsFollowTheAppState) {
     fetching.downloading = true;
     state->setLocalStatus({{fetching.modelId, fetching}});
     EXPECT_TRUE(diagnostics->downloading());
+}
+
+// A real dictation and interpreter over the app state; the diagnostics wait on a clock of their own.
+class ModelDiagnosticsAtWork : public test::DictationFixture {
+protected:
+    ModelDiagnosticsAtWork() {
+        diagnostics.state = state.get();
+        diagnostics.openForTesting = runs.opener();
+        runs.scripts = {{"a", {1s}}};
+    }
+
+    // A measurement asked for after the first step of `atWork` waits through each step, checking each second,
+    // and starts after `calm` only.
+    void measuresOnlyAfter(const std::vector<std::function<void()>>& atWork, const std::function<void()>& calm) {
+        bool measured = false;
+        for (std::size_t step = 0; step < atWork.size(); ++step) {
+            atWork[step]();
+            if (step == 0) diagnostics.measure({translation("a")}, [&](bool value) { measured = value; });
+            ASSERT_TRUE(runUntil([&] { return waits.sleeperCount() == 1; })) << "step " << step;
+            EXPECT_TRUE(runs.opened().empty()) << "step " << step;
+            waits.advance(ModelDiagnostics::idlePoll);
+        }
+        calm();
+        ASSERT_TRUE(runUntil([&] { return measured; }));
+        EXPECT_EQ(runs.opened(), std::vector<std::string>{"a"});
+    }
+
+    ManualClock waits;
+    ScriptedRuns runs{waits};
+    ModelDiagnostics diagnostics{state->modelDevices(), waits};
+};
+
+TEST_F(ModelDiagnosticsAtWork, ARunWaitsWhileADictationRecordsOrTranscribes) {
+    using Phase = DictationService::Phase;
+    // No recogniser: the speech server pool is never asked, and only the dictation's phase tells its work.
+    service->recognition().makeRecognizer = [] { return nullptr; };
+    measuresOnlyAfter({[&] {
+                           service->toggle(false);
+                           ASSERT_TRUE(recording());
+                       },
+                       [&] {
+                           service->toggle(std::nullopt);
+                           ASSERT_TRUE(runUntil([&] { return service->phase() == Phase::transcribing; }));
+                       }},
+                      [&] { service->cancel(); });
+}
+
+TEST_F(ModelDiagnosticsAtWork, ARunWaitsWhileTheInterpreterStartsListensOrFinishes) {
+    using Status = InterpreterService::Status;
+    InterpreterService interpreter(*state, std::make_shared<test::StandInRecorder>(), clock);
+    std::vector<std::function<void()>> atWork;
+    for (const auto status : {Status::starting, Status::listening, Status::finishing})
+        atWork.emplace_back([&interpreter, status] { interpreter.setStatus(status); });
+    measuresOnlyAfter(atWork, [&] { interpreter.setStatus(Status::idle); });
 }
 
 }  // namespace

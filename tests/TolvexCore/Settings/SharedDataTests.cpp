@@ -85,6 +85,34 @@ INSTANTIATE_TEST_SUITE_P(
         SharedReaderCase{"default settings not an object", R"({"presets": {"DEFAULT_SETTINGS": []}})",
                          json::parse(R"({"DEFAULT_SETTINGS": []})"), emptyObject, emptyArray, emptyObject}));
 
+struct LocalesCase {
+    const char* what;
+    const char* file;
+    json locales;
+};
+
+class SharedDataLocales : public SharedDataTest, public testing::WithParamInterface<LocalesCase> {};
+
+// Any part of the wrong shape leaves no language to offer.
+TEST_P(SharedDataLocales, ListsTheOfferedLanguagesOrNone) {
+    const auto& c = GetParam();
+    EXPECT_EQ(load(c.file).locales(), c.locales) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedDataLocales,
+    testing::Values(
+        LocalesCase{"well formed, in order",
+                    R"({"locales": {"LOCALES": [{"code": "ru", "name": "Русский"}, {"code": "en"}]}})",
+                    json::parse(R"([{"code": "ru", "name": "Русский"}, {"code": "en"}])")},
+        LocalesCase{"missing", "{}", emptyArray},
+        LocalesCase{"locales not an object", R"({"locales": [{"code": "en", "name": "English"}]})", emptyArray},
+        LocalesCase{"LOCALES missing", R"({"locales": {}})", emptyArray},
+        LocalesCase{"LOCALES not an array", R"({"locales": {"LOCALES": {"code": "en"}}})", emptyArray},
+        LocalesCase{"an entry that is a text", R"({"locales": {"LOCALES": [{"code": "en"}, "ru"]}})", emptyArray},
+        LocalesCase{"a name that is a number", R"({"locales": {"LOCALES": [{"code": "en", "name": 1}]}})",
+                    emptyArray}));
+
 // The file the app ships has every member the settings store and the UI text lookup rely on.
 TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
     SharedData data(SharedData::resourceFile());
@@ -113,6 +141,14 @@ TEST(SharedDataResource, ShippedFileHasTheMembersTheAppReads) {
     }
 
     EXPECT_TRUE(data.texts().contains("en"));
+}
+
+// The appearance settings offer exactly the languages whose texts the app carries, each under its own name.
+TEST(SharedDataResource, ShippedLocalesAreTheLanguagesWithTexts) {
+    SharedData data(SharedData::resourceFile());
+    EXPECT_EQ(data.locales(), json::parse(R"([{"code": "en", "name": "English"}, {"code": "ru", "name": "Русский"}])"));
+    const json texts = data.texts();
+    for (const auto& locale : data.locales()) EXPECT_TRUE(texts.contains(locale.value("code", ""))) << locale;
 }
 
 // A key written twice in one object loses its first value without a word from the parser: two changes that add the

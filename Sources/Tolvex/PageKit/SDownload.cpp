@@ -1,0 +1,133 @@
+#include "PageKit/SDownload.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Base/BareRow.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "PageKit/SModelWatch.hpp"
+#include "State/AppState.hpp"
+#include "State/ModelJobs.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// Where the engine's download stands, as its status record says.
+struct Transfer {
+    bool running = false;
+    std::int64_t received = 0;
+    std::int64_t total = 0;
+
+    // received / total, a total below 1 read as 1, capped at 1: a server that names no length still fills the
+    // bar only to its end.
+    double fraction() const {
+        return std::min(1.0, static_cast<double>(received) / static_cast<double>(std::max<std::int64_t>(total, 1)));
+    }
+};
+
+Transfer transferOf(const AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation: {
+            // No status for the chosen model: not downloading.
+            const auto entry = state.localStatus().find(SModelLine::model(state, engine).id);
+            if (entry == state.localStatus().end()) return {};
+            return {entry->second.downloading, entry->second.received, entry->second.total};
+        }
+        case ModelEngine::recognition: {
+            const auto& status = state.whisperStatus();
+            return {status.downloading, status.received, status.total};
+        }
+        case ModelEngine::voice: {
+            const auto& status = state.supertonicStatus();
+            return {status.downloading, status.received, status.total};
+        }
+    }
+    return {};
+}
+
+void cancelDownload(AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation:
+            state.localModels().cancel();
+            break;
+        case ModelEngine::recognition:
+            state.whisperModels().cancel();
+            break;
+        case ModelEngine::voice:
+            state.supertonicModels().cancel();
+            break;
+    }
+}
+
+}  // namespace
+
+SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
+    : QWidget(parent), state_(state), engine_(engine) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = kit::bareRow(this, 0);
+    download_ =
+        uiAnchor(new AButton(CapsuleLabel{"download", {}}, {AButtonStyle::Kind::primary, AButtonStyle::Size::s}),
+                 "s.mo.download." + std::string(rawValue(engine)));
+    connect(download_, &QAbstractButton::clicked, this, &SDownload::download);
+    row->addWidget(download_, 0, Qt::AlignVCenter);
+
+    progress_ = new QWidget;
+    auto* parts = kit::bareRow(progress_, 8);
+    percent_ = new KitLabel;
+    percent_->setFont(kit::font(12, kit::FontWeight::regular, kit::FontDesign::monospaced));
+    percent_->setColour(A::muted);
+    parts->addWidget(percent_, 0, Qt::AlignVCenter);
+    bar_ = new ABar({{0, A::accent}}, 6);
+    bar_->setFixedSize(80, 6);
+    parts->addWidget(bar_, 0, Qt::AlignVCenter);
+    cancel_ = uiAnchor(new AButton(state.t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                       "s.mo.cancel." + std::string(rawValue(engine)));
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { cancelDownload(state_, engine_); });
+    parts->addWidget(cancel_, 0, Qt::AlignVCenter);
+    row->addWidget(progress_, 0, Qt::AlignVCenter);
+
+    watchModel(state, engine, this, [this] { redraw(); });
+    redraw();
+}
+
+std::string SDownload::percentage() const { return percent_->text(); }
+
+void SDownload::redraw() {
+    const auto& t = state_.t();
+    const auto transfer = transferOf(state_, engine_);
+    download_->setVisible(!transfer.running);
+    progress_->setVisible(transfer.running);
+    download_->setLabel(
+        {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
+    cancel_->setLabel({{}, t("voice.cancel")});
+    const double fraction = transfer.fraction();
+    percent_->setText(std::to_string(std::llround(fraction * 100)) + " %");
+    bar_->setParts({{fraction, A::accent}});
+    updateGeometry();
+}
+
+void SDownload::download() {
+    auto& jobs = state_.modelJobs();
+    switch (engine_) {
+        case ModelEngine::translation:
+            jobs.start(
+                [models = &state_.localModels(), id = SModelLine::model(state_, engine_).id] { models->download(id); });
+            break;
+        case ModelEngine::recognition:
+            jobs.downloadRecognition([](AppState& state) { state.onSettingsSaved({"dictationEnabled"}); });
+            break;
+        case ModelEngine::voice:
+            jobs.start([models = &state_.supertonicModels()] { models->download(false); });
+            break;
+    }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "ModelFiles/DeviceSpeed.hpp"
+
+namespace tolvex {
+
+class ABar;
+class AButton;
+class AppState;
+class KitLabel;
+
+// The download control of an engine's local model, at the right end of its row: "s.mo.download" with the model's
+// size, or, while the engine's manager downloads it, the percentage, a bar and "voice.cancel". Everything it shows
+// comes from the app state's status record of the engine, read again whenever that record changes.
+class SDownload : public QWidget {
+    Q_OBJECT
+
+public:
+    SDownload(AppState& state, ModelEngine engine, QWidget* parent = nullptr);
+
+    // Starts the download of the engine's model on a job of the app state (downloads block their thread); its
+    // progress and its end come back only through the status record. A recognition model that ends installed has
+    // "dictationEnabled" applied again, now that a local recogniser exists.
+    void download();
+
+    // The parts, for tests: the download button is shown while no download runs, the others while one does.
+    AButton* downloadButton() const { return download_; }
+    AButton* cancelButton() const { return cancel_; }
+    ABar* bar() const { return bar_; }
+    std::string percentage() const;
+
+private:
+    void redraw();
+
+    AppState& state_;
+    const ModelEngine engine_;
+    AButton* download_;
+    QWidget* progress_;
+    KitLabel* percent_;
+    ABar* bar_;
+    AButton* cancel_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,45 @@
+// The models section on the private 1366 × 768 desktop with a window manager (openbox), with all three local
+// models installed and measured; its picture kept in the build's looks folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Kit/A/AContainers.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "PageKit/SModelStatus.hpp"
+#include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
+#include "support/ModelFileFixtures.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono;
+
+TEST_F(SettingsDesktop, TheModelsSectionWithEveryModelInstalledAndRated) {
+    LocalLlmStatus local;
+    local.installed = true;
+    state->setLocalStatus({{SModelLine::model(*state, ModelEngine::translation).id, local}});
+    WhisperModelStatus whisper;
+    whisper.installed = true;
+    state->setWhisperStatus(whisper);
+    SupertonicStatus voice;
+    voice.installed = true;
+    state->setSupertonicStatus(voice);
+    // A fast translation, a recogniser that is fine and a slow voice: every kind of pill.
+    const std::pair<ModelEngine, double> figures[] = {
+        {ModelEngine::translation, 0.8}, {ModelEngine::recognition, 4.2}, {ModelEngine::voice, 2.6}};
+    for (const auto& [engine, figure] : figures) {
+        auto speed = speedOf(engine, SModelLine::model(*state, engine).id, EngineDevice::cpu, figure);
+        speed.at = sys_days{year{2026} / December / 17} + hours{12};
+        state->deviceSpeeds().record(speed);
+    }
+
+    openOn(SettingsSection::models);
+    looksAt(SettingsSection::models, "settings-models.png");
+    int pills = 0;
+    for (const SModelStatus* status : page()->findChildren<SModelStatus*>()) pills += status->pill() != nullptr;
+    EXPECT_EQ(pills, 3);
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,116 @@
+// The download control over the app state's real model managers, their files served by a local file server.
+#include <QApplication>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Kit/A/AButton.hpp"
+#include "PageKit/SDownload.hpp"
+#include "State/ModelJobs.hpp"
+#include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::FileReply;
+using test::Keys;
+
+class SDownloads : public test::WelcomeFlowFixture {
+protected:
+    void SetUp() override {
+        makeState();
+        // Where the app's "dictationEnabled" lands, and whether on the main thread.
+        state->onSettingsSaved = [this](const Keys& keys) {
+            settingsSaved.push_back(keys);
+            onMain = QThread::currentThread() == qApp->thread();
+        };
+    }
+
+    static void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Settles until the jobs have ended and what they posted to the main thread has run.
+    bool finished() {
+        return pump([&] { return !state->modelJobs().running(); }) && (settle(), true);
+    }
+
+    bool onMain = false;
+};
+
+TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
+    auto gate = server.gate();
+    serveAll({FileReply::held(1000, gate)}, {FileReply::held(2000, gate)});
+    const struct {
+        ModelEngine engine;
+        std::filesystem::path part;
+    } rows[] = {
+        {ModelEngine::recognition, partialPath(state->whisperModels().dir() / "ggml-test.bin")},
+        {ModelEngine::translation, partialPath(state->localModels().baseDir() / "model.gguf")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(rawValue(row.engine)));
+        SDownload control(*state, row.engine);
+        // The press returns while the download is held: it runs off the main thread.
+        press(control.downloadButton());
+        ASSERT_TRUE(pump([&] {
+            return control.cancelButton()->isVisibleTo(&control) && fileSizeOrZero(row.part) > 0 &&
+                   control.percentage() != "0 %";
+        }));
+        EXPECT_FALSE(control.downloadButton()->isVisibleTo(&control));
+
+        press(control.cancelButton());
+        ASSERT_TRUE(pump([&] { return control.downloadButton()->isVisibleTo(&control); }));
+        ASSERT_TRUE(finished());
+        EXPECT_FALSE(control.cancelButton()->isVisibleTo(&control));
+    }
+    // The held transfers were stopped, not waited for: the gate never opened.
+    EXPECT_FALSE(state->whisperStatus().installed);
+    EXPECT_FALSE(state->whisperStatus().error);
+    EXPECT_FALSE(state->localStatus().at(modelId).installed);
+    EXPECT_FALSE(state->localStatus().at(modelId).error);
+    EXPECT_TRUE(settingsSaved.empty());
+}
+
+TEST_F(SDownloads, ARecognitionDownloadAppliesDictationOnlyWhenTheModelEndsInstalled) {
+    serveAll();
+    // One byte short: the size check fails and the model is not installed.
+    server.serve(whisperPath, whisperBytes.substr(1));
+    SDownload control(*state, ModelEngine::recognition);
+    control.download();
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(pump([&] { return !state->whisperStatus().downloading; }));
+    EXPECT_FALSE(state->whisperStatus().installed);
+    EXPECT_TRUE(state->whisperStatus().error);
+    EXPECT_TRUE(settingsSaved.empty());
+
+    server.serve(whisperPath, whisperBytes);
+    press(control.downloadButton());
+    ASSERT_TRUE(pump([&] { return !settingsSaved.empty(); }));
+    EXPECT_TRUE(state->whisperStatus().installed);
+    EXPECT_EQ(settingsSaved, std::vector<Keys>{Keys{"dictationEnabled"}});
+    EXPECT_TRUE(onMain);
+    // Applied again as it stands; the control writes no setting.
+    EXPECT_FALSE(config().contains("dictationEnabled"));
+}
+
+TEST_F(SDownloads, TheTranslationAndVoiceModelsComeFromTheirButtons) {
+    serveAll();
+    for (const auto engine : {ModelEngine::translation, ModelEngine::voice}) {
+        SCOPED_TRACE(std::string(rawValue(engine)));
+        SDownload control(*state, engine);
+        press(control.downloadButton());
+        ASSERT_TRUE(finished());
+    }
+    ASSERT_TRUE(pump([&] {
+        const auto local = state->localStatus().find(modelId);
+        return local != state->localStatus().end() && local->second.installed && state->supertonicStatus().installed;
+    }));
+    EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
+    EXPECT_EQ(test::readFile(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
+    EXPECT_TRUE(settingsSaved.empty());
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,141 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "PageKit/SDownload.hpp"
+#include "PageKit/SModelLine.hpp"
+#include "State/AppState.hpp"
+#include "Tolvex/State/AppStateFixture.hpp"
+
+namespace tolvex {
+namespace {
+
+// An engine's download as its status record says it: running or not, received and expected bytes.
+struct Transfer {
+    bool downloading = false;
+    std::int64_t received = 0;
+    std::int64_t total = 0;
+};
+
+class SDownloadTest : public test::AppStateFixture {
+protected:
+    SDownloadTest() {
+        switches({{"TOLVEX_UI_LANGUAGE", "en"}});
+        state = make();
+    }
+
+    // Sets the engine's status record as a download at `transfer` would report it.
+    void report(ModelEngine engine, const Transfer& transfer) {
+        switch (engine) {
+            case ModelEngine::translation: {
+                LocalLlmStatus status;
+                status.modelId = SModelLine::model(*state, engine).id;
+                status.downloading = transfer.downloading;
+                status.received = transfer.received;
+                status.total = transfer.total;
+                state->setLocalStatus({{status.modelId, status}});
+                break;
+            }
+            case ModelEngine::recognition: {
+                WhisperModelStatus status;
+                status.downloading = transfer.downloading;
+                status.received = transfer.received;
+                status.total = transfer.total;
+                state->setWhisperStatus(status);
+                break;
+            }
+            case ModelEngine::voice: {
+                SupertonicStatus status;
+                status.downloading = transfer.downloading;
+                status.received = transfer.received;
+                status.total = transfer.total;
+                state->setSupertonicStatus(status);
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Whether `part` of `control` is shown.
+    static bool shows(const SDownload& control, const QWidget* part) { return part->isVisibleTo(&control); }
+
+    std::unique_ptr<test::CountingState> state;
+};
+
+const std::vector<ModelEngine> downloadEngines{ModelEngine::translation, ModelEngine::recognition, ModelEngine::voice};
+
+TEST_F(SDownloadTest, TheButtonGivesWayToTheProgressWhileTheDownloadRuns) {
+    for (const auto engine : downloadEngines) {
+        SCOPED_TRACE(std::string(rawValue(engine)));
+        SDownload control(*state, engine);
+        report(engine, {false, 0, 1'500'000'000});
+        if (engine != ModelEngine::translation) {
+            EXPECT_EQ(control.downloadButton()->label().title, "Download · 1.5 GB");
+        }
+        EXPECT_EQ(control.downloadButton()->label().icon, "download");
+        EXPECT_EQ(control.downloadButton()->buttonStyle(),
+                  (AButtonStyle{AButtonStyle::Kind::primary, AButtonStyle::Size::s}));
+        EXPECT_TRUE(shows(control, control.downloadButton()));
+        EXPECT_FALSE(shows(control, control.bar()));
+        EXPECT_FALSE(shows(control, control.cancelButton()));
+
+        report(engine, {true, 250, 1000});
+        EXPECT_FALSE(shows(control, control.downloadButton()));
+        EXPECT_TRUE(shows(control, control.bar()));
+        EXPECT_TRUE(shows(control, control.cancelButton()));
+        EXPECT_EQ(control.cancelButton()->label().title, "Cancel");
+        EXPECT_EQ(control.percentage(), "25 %");
+
+        // A download that stops without the model (failed or cancelled) offers the button again.
+        report(engine, {false, 250, 1000});
+        EXPECT_TRUE(shows(control, control.downloadButton()));
+        EXPECT_FALSE(shows(control, control.cancelButton()));
+    }
+}
+
+TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
+    SDownload control(*state, ModelEngine::translation);
+    report(ModelEngine::translation, {true, 10, 100});
+    ASSERT_FALSE(shows(control, control.downloadButton()));
+    // Only the chosen model's status counts.
+    LocalLlmStatus other;
+    other.downloading = true;
+    state->setLocalStatus({{"another-model", other}});
+    EXPECT_TRUE(shows(control, control.downloadButton()));
+    const auto& model = state->localModels().catalog().model(std::nullopt);
+    EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(*state, model.approxBytes));
+}
+
+// received, total, the percentage and the bar's share
+struct FractionCase {
+    std::int64_t received;
+    std::int64_t total;
+    const char* percent;
+    double share;
+};
+
+TEST_F(SDownloadTest, TheFractionReadsATotalBelowOneAsOneAndStopsAtTheEnd) {
+    const std::vector<FractionCase> cases{
+        {0, 0, "0 %", 0},        {512 * 1024, 0, "100 %", 1}, {250, 1000, "25 %", 0.25}, {5, 1000, "1 %", 0.005},
+        {4, 1000, "0 %", 0.004}, {1000, 1000, "100 %", 1},    {3000, 1000, "100 %", 1},  {7, -1, "100 %", 1}};
+    for (const auto engine : downloadEngines) {
+        SDownload control(*state, engine);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(rawValue(engine)) + " " + std::to_string(c.received) + " of " +
+                         std::to_string(c.total));
+            report(engine, {true, c.received, c.total});
+            EXPECT_EQ(control.percentage(), c.percent);
+            ASSERT_EQ(control.bar()->parts().size(), 1U);
+            EXPECT_DOUBLE_EQ(control.bar()->parts()[0].share, c.share);
+        }
+        EXPECT_EQ(control.bar()->size(), QSize(80, 6));
+    }
+}
+
+}  // namespace
+}  // namespace tolvex

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Localization/Localizer.hpp"
+#include "Localization/PluralRules.hpp"
+#include "Settings/SharedData.hpp"
+
+namespace tolvex {
+namespace {
+
+// The names between braces in a text, scanned as the localizer scans its templates.
+std::set<std::string> placeholders(std::string_view text) {
+    std::set<std::string> names;
+    for (auto open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const auto close = text.find('}', open + 1);
+        if (close == std::string_view::npos) break;
+        names.emplace(text.substr(open + 1, close - open - 1));
+        open = close;
+    }
+    return names;
+}
+
+std::string joined(const std::set<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) out += "{" + name + "}";
+    return out;
+}
+
+// An English key whose ".one" and ".other" forms both exist is counted by plural(); its base name, else empty.
+std::string pluralBase(const UITextTable& english, const std::string& key) {
+    for (const std::string_view form : {".one", ".other"}) {
+        if (!key.ends_with(form)) continue;
+        const auto base = key.substr(0, key.size() - form.size());
+        if (english.contains(base + ".one") && english.contains(base + ".other")) return base;
+    }
+    return {};
+}
+
+// What a language's table gets wrong against the English one, one line per fault: a key English has and it lacks
+// (for a counted key, each form of the language's plural categories), a key English lacks, or a text whose
+// placeholders differ from the English text's. Every plural form is held to the English ".other" form, since a
+// language's "one" also covers counts such as 21 that English writes with the number.
+std::vector<std::string> faults(const UITextTable& english, const UITextTable& table, UILanguage language) {
+    // Each key the table must have, and the English key whose placeholders its text carries.
+    std::map<std::string, std::string> expected;
+    for (const auto& [key, text] : english) {
+        const auto base = pluralBase(english, key);
+        if (base.empty()) {
+            expected.emplace(key, key);
+        } else {
+            for (const auto category : PluralRules::categories(language))
+                expected.emplace(base + "." + std::string(category), base + ".other");
+        }
+    }
+    std::vector<std::string> found;
+    for (const auto& [key, englishKey] : expected) {
+        const auto text = table.find(key);
+        if (text == table.end()) {
+            found.push_back("missing " + key);
+            continue;
+        }
+        const auto wanted = placeholders(english.at(englishKey));
+        if (placeholders(text->second) != wanted)
+            found.push_back(key + " has " + joined(placeholders(text->second)) + " for " + joined(wanted));
+    }
+    for (const auto& [key, text] : table)
+        if (!expected.contains(key)) found.push_back("unknown " + key);
+    return found;
+}
+
+UITexts shippedTexts() {
+    const SharedData data(SharedData::resourceFile());
+    return Localizer(data.texts(), UILanguage::en).texts();
+}
+
+// Every language the app ships texts for reads as completely as English.
+TEST(UITextTables, EveryShippedLanguageHasEachEnglishTextWithItsPlaceholders) {
+    const auto texts = shippedTexts();
+    ASSERT_TRUE(texts.contains("en"));
+    ASSERT_TRUE(texts.contains("ru"));
+    for (const auto& [code, table] : texts) {
+        if (code == "en") continue;
+        const auto language = UILanguages::fromRawValue(code);
+        ASSERT_TRUE(language) << code << " names no interface language";
+        EXPECT_EQ(faults(texts.at("en"), table, *language), std::vector<std::string>{}) << code;
+    }
+}
+
+struct BrokenTableCase {
+    const char* what;
+    UITextTable table;
+    std::vector<std::string> faults;
+};
+
+class BrokenRussianTable : public testing::TestWithParam<BrokenTableCase> {};
+
+const UITextTable english{{"greet", "Hello, {name}!"},
+                          {"files.one", "{n} file"},
+                          {"files.other", "{n} files"},
+                          {"download.reason.other", "the download failed"}};
+
+// The check of the shipped tables names each kind of fault.
+TEST_P(BrokenRussianTable, IsCaught) {
+    const auto& c = GetParam();
+    EXPECT_EQ(faults(english, c.table, UILanguage::ru), c.faults) << c.what;
+}
+
+const UITextTable complete{{"greet", "Привет, {name}!"}, {"files.one", "{n} файл"},
+                           {"files.few", "{n} файла"},   {"files.many", "{n} файлов"},
+                           {"files.other", "{n} файла"}, {"download.reason.other", "загрузка не удалась"}};
+
+UITextTable with(UITextTable table, const std::string& key, const char* text) {
+    if (text) {
+        table[key] = text;
+    } else {
+        table.erase(key);
+    }
+    return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenRussianTable,
+    testing::Values(
+        BrokenTableCase{"complete", complete, {}},
+        BrokenTableCase{"a key missing", with(complete, "greet", nullptr), {"missing greet"}},
+        BrokenTableCase{"a plural form missing", with(complete, "files.many", nullptr), {"missing files.many"}},
+        BrokenTableCase{"a key English lacks", with(complete, "bye", "Пока"), {"unknown bye"}},
+        BrokenTableCase{"a placeholder dropped", with(complete, "greet", "Привет!"), {"greet has  for {name}"}},
+        BrokenTableCase{
+            "a placeholder renamed", with(complete, "files.one", "{count} файл"), {"files.one has {count} for {n}"}},
+        BrokenTableCase{"a placeholder added",
+                        with(complete, "download.reason.other", "загрузка {file} не удалась"),
+                        {"download.reason.other has {file} for "}}));
+
+struct CountCase {
+    std::int64_t count;
+    const char* text;
+};
+
+// Russian chooses among its three counted forms by the last one and two digits.
+TEST(UITextTables, RussianCountsTakeTheirForm) {
+    const Localizer russian(shippedTexts(), UILanguage::ru);
+    for (const auto& c :
+         {CountCase{1, "1 слово"}, CountCase{2, "2 слова"}, CountCase{5, "5 слов"}, CountCase{11, "11 слов"},
+          CountCase{21, "21 слово"}, CountCase{22, "22 слова"}, CountCase{25, "25 слов"}}) {
+        EXPECT_EQ(russian.plural("ws.words", c.count), c.text) << c.count;
+    }
+    EXPECT_EQ(russian.plural("ws.dayCount", 1234), "1\u00A0234 дня");
+}
+
+}  // namespace
+}  // namespace tolvex
