@@ -16,6 +16,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
+#include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
 #include "SettingsSection/SDictationPage.hpp"
 #include "SettingsSection/SInterpreter.hpp"
@@ -247,13 +249,16 @@ void SettingsPage::rebuild() {
 }
 
 QWidget* SettingsPage::sectionPage() {
-    // The subpages and the sections whose pages are not here yet show their header alone.
+    // The subpages without a page of their own and the sections whose pages are not here yet show their header
+    // alone.
     if (sub_) {
         switch (sub_->kind) {
             case SettingsSubpage::Kind::words:
                 return new WordsPage(state_, *draft_);
             case SettingsSubpage::Kind::wishes:
                 return new WishesPage(state_, *draft_);
+            case SettingsSubpage::Kind::instruction:
+                return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
             default:
                 return nullptr;
         }
@@ -272,6 +277,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SPrivacy(state_, *draft_, open);
         case SettingsSection::dictation:
             return new SDictationPage(state_, *draft_, open);
+        case SettingsSection::appearance:
+            return new SAppearance(state_, *draft_, open);
         default:
             return nullptr;
     }

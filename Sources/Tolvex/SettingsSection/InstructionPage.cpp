@@ -1,0 +1,146 @@
+#include "SettingsSection/InstructionPage.hpp"
+
+#include <QHBoxLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/SEditor.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "Tray/QuickHUDResult.hpp"
+
+namespace tolvex {
+
+namespace {
+
+using nlohmann::json;
+using Kind = EditablePrompt::Kind;
+
+constexpr int editorHeight = 226;
+constexpr double counterSize = 12;
+
+}  // namespace
+
+InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, EditablePrompt key, std::function<void()> close,
+                                 QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft), key_(key) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(new AStrip(AStrip::Kind::info, "info", explain(state, key)));
+    editor_ = new SEditor(editorHeight, state.t()("s.instruction"));
+    // The dictation prompt has no text of the user's to hold what is typed.
+    editor_->field()->setReadOnly(key.kind == Kind::dictation);
+    column->addWidget(editor_);
+    column->addWidget(footer(std::move(close)));
+    // Shorter than the scroll area, the page keeps its parts at their own heights, at the top.
+    column->addStretch(1);
+    connect(editor_, &SEditor::changed, this, &InstructionPage::changed);
+    refreshFooter();
+}
+
+std::string InstructionPage::explain(const AppState& state, EditablePrompt key) {
+    const auto& t = state.t();
+    switch (key.kind) {
+        case Kind::grammar:
+        case Kind::dictation:
+            return t("s.in.explainGrammar");
+        case Kind::interpreter:
+            return t("s.in.explainInterp");
+        case Kind::style:
+            return t("s.in.explainStyle", {{"name", t("style." + std::string(rawValue(key.style)) + ".short")}});
+    }
+    return {};
+}
+
+void InstructionPage::store(const std::string& text) {
+    const std::string own = text::trimmed(text);
+    const std::string value = own.empty() || own == text::trimmed(builtIn()) ? std::string() : text;
+    switch (key_.kind) {
+        case Kind::interpreter:
+            draft_.setText("interpreterSystemPrompt", value);
+            return;
+        case Kind::grammar:
+            draft_.setText("grammarSystemPrompt", value);
+            return;
+        case Kind::dictation:
+            return;
+        case Kind::style:
+            break;
+    }
+    const std::string style(rawValue(key_.style));
+    json styles = draft_.value("stylePrompts").value_or(json::object());
+    if (!styles.is_object()) styles = json::object();
+    // Storing the built-in text for a style that has no text of its own changes nothing.
+    const auto entry = styles.find(style);
+    if (value.empty() && (entry == styles.end() || !entry->is_string() || entry->get_ref<const std::string&>().empty()))
+        return;
+    styles[style] = value;
+    draft_.set("stylePrompts", std::move(styles));
+}
+
+bool InstructionPage::edited() const { return text::trimmed(editor_->text()) != text::trimmed(builtIn()); }
+
+std::string InstructionPage::builtIn() const { return PromptSettings::builtIn(key_, state_.shared()); }
+
+// The page loads once, when it first comes on screen: the user's own text as the draft holds it, else the built-in
+// one.
+void InstructionPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    const std::string own = PromptSettings::override(key_, draft_.values(), state_.shared());
+    editor_->setText(own.empty() ? builtIn() : own);
+}
+
+void InstructionPage::changed() {
+    if (cutting_) return;
+    std::string text = editor_->text();
+    const std::size_t limit = PromptSettings::maxLength(key_);
+    if (text::graphemeCount(text) > limit) {
+        text = text::graphemePrefix(text, limit);
+        cutting_ = true;
+        editor_->keepFirst(int(QString::fromStdString(text).size()));
+        cutting_ = false;
+    }
+    store(text);
+    refreshFooter();
+}
+
+void InstructionPage::refreshFooter() {
+    const auto count = text::graphemeCount(editor_->text());
+    const auto limit = PromptSettings::maxLength(key_);
+    counter_->setText(state_.t()("s.chars", {{"count", QuickHUDResult::grouped(state_, std::int64_t(count))},
+                                             {"max", QuickHUDResult::grouped(state_, std::int64_t(limit))}}));
+    counter_->setColour(count >= limit ? A::warn : A::subtle);
+    restore_->setEnabled(key_.kind != Kind::dictation && edited());
+}
+
+QWidget* InstructionPage::footer(std::function<void()> close) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    counter_ = new KitLabel;
+    counter_->setFont(kit::font(counterSize));
+    line->addWidget(counter_);
+    line->addStretch(1);
+    restore_ = new AButton(state_.t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
+    connect(restore_, &QAbstractButton::clicked, this, [this] { editor_->setText(builtIn()); });
+    line->addWidget(restore_);
+    auto* done = new AButton(state_.t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
+    connect(done, &QAbstractButton::clicked, this, [close = std::move(close)] { close(); });
+    line->addWidget(done);
+    return row;
+}
+
+}  // namespace tolvex
