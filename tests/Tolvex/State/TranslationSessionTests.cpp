@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
+#include "Concurrency/DroppedTasks.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Localization/ModelError.hpp"
 #include "State/TranslationSession.hpp"
@@ -275,6 +277,8 @@ TEST_F(TranslationSessionTest, ADestroyedSessionStopsItsJobAndNothingOfItIsAppli
     waitHeld(1);
     session.reset();
     release();
+    // The job, handed over when its session went, ends before the engine and the queue it uses go with the test.
+    ASSERT_TRUE(droppedTasks::waitForAll(std::chrono::seconds(10)));
     queue->drain();  // a posted step of the gone session finds it gone
     EXPECT_EQ(client.calls().size(), 1u);
 }
