@@ -1,7 +1,6 @@
 #include "SettingsSection/WishesPage.hpp"
 
 #include <QHBoxLayout>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -10,10 +9,8 @@
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
-#include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/TextCardTools.hpp"
+#include "SettingsSection/SEditor.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
@@ -28,12 +25,7 @@ namespace {
 
 constexpr const char* wishesKey = "dictationWishes";
 constexpr int wishesSpacing = 16;
-constexpr double wishesTextSize = 14;
-constexpr double editorLineSpacing = 6;
 constexpr int editorHeight = 180;
-constexpr int editorInsetY = 11;
-constexpr int editorInsetX = 14;
-constexpr double editorRadius = 14;
 constexpr double counterSize = 12;
 
 }  // namespace
@@ -47,16 +39,9 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     auto* explain = AStrip::text(t("s.wi.explain"));
     column->addWidget(new AStrip(AStrip::Kind::info, "info", explain, this));
 
-    auto* frame = new QWidget(this);
-    frame->setFixedHeight(editorHeight);
-    kit::bordered(frame, A::surface, editorRadius, A::soft2);
-    auto* inset = new QVBoxLayout(frame);
-    inset->setContentsMargins(editorInsetX, editorInsetY, editorInsetX, editorInsetY);
-    editor_ = uiAnchor(new CardEditor({}, editorLineSpacing, t("s.wishes"), frame), "voice.dictationWishes");
-    editor_->setFont(kit::font(wishesTextSize));
-    editor_->setStyleSheet("QTextEdit { background: transparent; }");
-    inset->addWidget(editor_);
-    column->addWidget(frame);
+    editor_ = new SEditor(editorHeight, t("s.wishes"), this);
+    uiAnchor(editor_->field(), "voice.dictationWishes");
+    column->addWidget(editor_);
 
     counter_ = new KitLabel({}, this);
     counter_->setFont(kit::font(counterSize));
@@ -68,7 +53,7 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     column->addWidget(new SNote(t("s.wi.note")));
     column->addStretch(1);
 
-    connect(editor_, &QTextEdit::textChanged, this, &WishesPage::edited);
+    connect(editor_, &SEditor::changed, this, &WishesPage::edited);
     connect(&draft, &SettingsDraft::valuesChanged, this, &WishesPage::follow);
     shown_ = draft.string(wishesKey, "") + "\x01";  // differs from any stored text: the first follow shows it
     follow();
@@ -79,24 +64,17 @@ std::string WishesPage::stored(std::string_view edited) {
     return text::graphemePrefix(edited, DictationWishes::maxLength);
 }
 
-// The editor's text with its paragraphs as line feeds; line separators and no-break spaces stay as typed.
-std::string WishesPage::editorText() const {
-    return editor_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n').toStdString();
-}
+QTextEdit* WishesPage::editor() const { return editor_->field(); }
 
 void WishesPage::edited() {
     if (showing_) return;
-    const std::string typed = editorText();
+    const std::string typed = editor_->text();
     std::string text = stored(typed);
     shown_ = text;
     // Past the limit the editor takes back what went over; a blank text stays as typed, stored empty.
     if (!text.empty() && text != typed) {
-        const int position = editor_->textCursor().position();
         showing_ = true;
-        editor_->showText(QString::fromStdString(text));
-        QTextCursor cursor = editor_->textCursor();
-        cursor.setPosition(std::min(position, int(editor_->document()->characterCount()) - 1));
-        editor_->setTextCursor(cursor);
+        editor_->keepFirst(static_cast<int>(QString::fromStdString(text).size()));
         showing_ = false;
     }
     draft_.setText(wishesKey, text);
@@ -108,7 +86,7 @@ void WishesPage::follow() {
     if (text != shown_) {
         shown_ = text;
         showing_ = true;
-        editor_->showText(QString::fromStdString(text));
+        editor_->setText(text);
         showing_ = false;
     }
     showCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTextEdit>
 #include <QWidget>
 
 #include <string>
@@ -8,8 +9,8 @@
 namespace tolvex {
 
 class AppState;
-class CardEditor;
 class KitLabel;
+class SEditor;
 class SettingsDraft;
 
 // The dictation wishes: what the text says about them, an editor of the stored "dictationWishes", its length
@@ -24,18 +25,17 @@ public:
     // What an edited text stores: its first DictationWishes::maxLength characters, the empty text for a blank one.
     static std::string stored(std::string_view edited);
 
-    CardEditor* editor() const { return editor_; }
+    QTextEdit* editor() const;
     KitLabel* counter() const { return counter_; }
 
 private:
-    std::string editorText() const;
     void edited();
     void follow();
     void showCount();
 
     AppState& state_;
     SettingsDraft& draft_;
-    CardEditor* editor_;
+    SEditor* editor_;
     KitLabel* counter_;
     // The stored text the editor last showed or wrote: a change to anything else came from elsewhere.
     std::string shown_;
