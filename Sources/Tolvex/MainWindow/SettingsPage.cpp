@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/GroundScroll.hpp"
@@ -20,6 +21,7 @@
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
 #include "SettingsSection/SDictationPage.hpp"
+#include "SettingsSection/SHotkeys.hpp"
 #include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SModels.hpp"
 #include "SettingsSection/SPrivacy.hpp"
@@ -279,6 +281,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SDictationPage(state_, *draft_, open);
         case SettingsSection::appearance:
             return new SAppearance(state_, *draft_, open);
+        case SettingsSection::hotkeys:
+            return new SHotkeys(state_, *draft_, open, HotkeyCenter::shared());
         default:
             return nullptr;
     }
