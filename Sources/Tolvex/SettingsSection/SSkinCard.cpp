@@ -20,9 +20,9 @@ namespace tolvex {
 
 namespace {
 
-constexpr double cardRadius = 14;
+constexpr double skinCardRadius = 14;
 constexpr double cardPadding = 10;
-constexpr double cardSpacing = 8;
+constexpr double skinCardSpacing = 8;
 constexpr double selectedBorder = 2;
 constexpr double previewHeight = 56;
 constexpr double previewRadius = 10;
@@ -84,7 +84,7 @@ SSkinCard::SSkinCard(Skin skin, std::string name, bool selected, std::function<v
 }
 
 QSize SSkinCard::sizeHint() const {
-    const double height = 2 * cardPadding + previewHeight + cardSpacing + nameRowHeight();
+    const double height = 2 * cardPadding + previewHeight + skinCardSpacing + nameRowHeight();
     return {narrowest, int(std::ceil(height))};
 }
 
@@ -95,13 +95,13 @@ void SSkinCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
     if (isDown()) painter.setOpacity(kit::metrics::aPressedOpacity);
-    kit::fillRounded(painter, card, cardRadius, kit::resolve(selected_ ? A::sel : A::surface, this));
-    if (selected_) kit::strokeRounded(painter, card, cardRadius, kit::resolve(A::accent, this), selectedBorder);
+    kit::fillRounded(painter, card, skinCardRadius, kit::resolve(selected_ ? A::sel : A::surface, this));
+    if (selected_) kit::strokeRounded(painter, card, skinCardRadius, kit::resolve(A::accent, this), selectedBorder);
 
     const QRectF inside = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
     paintPreview(painter, QRectF(inside.topLeft(), QSizeF(inside.width(), previewHeight)));
 
-    const QRectF row(inside.left(), inside.top() + previewHeight + cardSpacing, inside.width(), nameRowHeight());
+    const QRectF row(inside.left(), inside.top() + previewHeight + skinCardSpacing, inside.width(), nameRowHeight());
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QRectF nameFrame = row;
     if (selected_) {
@@ -118,7 +118,7 @@ void SSkinCard::paintEvent(QPaintEvent*) {
     painter.drawText(nameFrame, int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine), shown);
 
     painter.setOpacity(1);
-    kit::paintFocusRing(painter, this, card, cardRadius);
+    kit::paintFocusRing(painter, this, card, skinCardRadius);
 }
 
 // The preview, laid out from its top leading corner: the skin's background, a window and the accent capsule in the

@@ -29,9 +29,9 @@ namespace {
 constexpr const char* termsKey = "dictationTerms";
 constexpr const char* separator = ", ";
 constexpr int wordsSpacing = 16;
-constexpr int cardInset = 12;
-constexpr int cardSpacing = 10;
-constexpr double cardRadius = 14;
+constexpr int termsCardInset = 12;
+constexpr int termsCardSpacing = 10;
+constexpr double termsCardRadius = 14;
 constexpr int fieldInset = 12;
 constexpr int fieldHeight = 36;
 constexpr double fieldRadius = 10;
@@ -89,10 +89,10 @@ void WordsPage::remove(const std::string& term) {
 QWidget* WordsPage::entryCard() {
     const auto& t = state_.t();
     auto* card = new QWidget(this);
-    kit::bordered(card, A::surface, cardRadius, A::surface);
+    kit::bordered(card, A::surface, termsCardRadius, A::surface);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
-    row->setSpacing(cardSpacing);
+    row->setContentsMargins(termsCardInset, termsCardInset, termsCardInset, termsCardInset);
+    row->setSpacing(termsCardSpacing);
 
     field_ = new QLineEdit(card);
     field_->setFrame(false);
