@@ -22,6 +22,7 @@
 #include "SettingsSection/SDictationPage.hpp"
 #include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SModels.hpp"
+#include "SettingsSection/SPermissions.hpp"
 #include "SettingsSection/SPrivacy.hpp"
 #include "SettingsSection/STranslate.hpp"
 #include "SettingsSection/WishesPage.hpp"
@@ -279,6 +280,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SDictationPage(state_, *draft_, open);
         case SettingsSection::appearance:
             return new SAppearance(state_, *draft_, open);
+        case SettingsSection::permissions:
+            return new SPermissions(state_, *draft_, open, *permissions_, [this] { requestTrust(); });
         default:
             return nullptr;
     }
