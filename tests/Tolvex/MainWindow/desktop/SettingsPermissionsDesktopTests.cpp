@@ -10,7 +10,10 @@
 #include "Kit/A/AContainers.hpp"
 #include "Platform/AccessibilityBus.hpp"
 #include "Shell/AppLaunch.hpp"
+#include "State/PermissionsStatus.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
+#include "support/PulseAudioFixture.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/qt/XView.hpp"
 
 namespace tolvex::test {
@@ -57,6 +60,28 @@ TEST_F(SettingsPermissionsDesktop, TheSectionAsTheWindowOpensThere) {
     openOn(SettingsSection::permissions);
     ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("s.pe.notGranted"); }));
     looksAt(SettingsSection::permissions, "settings-permissions.png");
+}
+
+TEST_F(SettingsPermissionsDesktop, TheAccessibilityButtonTurnsTheSwitchOnAndTheRefreshShowsItGranted) {
+    openOn(SettingsSection::permissions);
+    ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("s.pe.notGranted"); }));
+    click("perm.open.accessibility");
+    ASSERT_TRUE(servedUntil([] { return platform::AccessibilityBus::enabled() == true; }));
+    EXPECT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("settings.granted"); }));
+    EXPECT_FALSE(button("perm.open.accessibility"));
+}
+
+TEST_F(SettingsPermissionsDesktop, TheSoundCheckHearsItsToneThroughTheSoundServersMonitor) {
+    const PulseAudioFixture pulse;
+    // The capture helper is started with the environment as the app took it: taken again, it names this daemon.
+    const ScopedDebugEnvironment environment({});
+    openOn(SettingsSection::permissions);
+    ASSERT_EQ(pill("native.perm.outsound"), state->t()("settings.notChecked"));
+    click("perm.check");
+    ASSERT_TRUE(servedUntil([&] { return page()->permissions().checkingOutsound(); }));
+    EXPECT_TRUE(servedUntil([&] { return pill("native.perm.outsound") == state->t()("s.pe.checked"); }, 60s))
+        << pulse.log();
+    EXPECT_EQ(button("perm.check")->label().title, state->t()("s.pe.checkAgain"));
 }
 
 }  // namespace
