@@ -26,12 +26,12 @@ namespace tolvex {
 
 namespace {
 
-constexpr int itemGap = 10;
-constexpr int labelGap = 6;
-constexpr double spinnerSize = 11;
+constexpr int permissionItemGap = 10;
+constexpr int checkLabelGap = 6;
+constexpr double checkSpinnerSize = 11;
 
 // "s.pe.imOffTitle" in bold, a space, then "s.pe.imOffText", as one text across the strip.
-KitText* inputOffText(const Localizer& t) {
+KitText* keyboardOffText(const Localizer& t) {
     auto* text = new KitText;
     text->setTextFont(kit::font(13));
     text->setLineSpacing(3);
@@ -78,7 +78,8 @@ APill* SPermissions::pill(const Localizer& t, std::optional<bool> state, bool ch
 void SPermissions::build(QVBoxLayout* column) {
     const auto& t = state_.t();
     const PermissionsStatus& p = permissions_;
-    if (p.loaded() && !p.inputMonitoring()) column->addWidget(new AStrip(AStrip::Kind::warn, "warn", inputOffText(t)));
+    if (p.loaded() && !p.inputMonitoring())
+        column->addWidget(new AStrip(AStrip::Kind::warn, "warn", keyboardOffText(t)));
 
     const auto known = [&p](bool granted) { return p.loaded() ? std::optional(granted) : std::nullopt; };
     const auto offer = [&p](bool granted) { return p.loaded() && !granted; };
@@ -103,7 +104,7 @@ QWidget* SPermissions::items(std::optional<bool> state, QWidget* button, QWidget
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(itemGap);
+    line->setSpacing(permissionItemGap);
     for (QWidget* item : {before, button})
         if (item) line->addWidget(item, 0, Qt::AlignVCenter);
     line->addWidget(pill(state_.t(), state, before != nullptr), 0, Qt::AlignVCenter);
@@ -122,9 +123,9 @@ QWidget* SPermissions::checkButton() const {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(labelGap);
+    line->setSpacing(checkLabelGap);
     // The button draws its label itself, so the spinner of a running check sits just before it.
-    if (checking) line->addWidget(new Spinner(spinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
+    if (checking) line->addWidget(new Spinner(checkSpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
     auto* button = uiAnchor(new AButton(state_.t()(permissions_.outsound() ? "s.pe.checkAgain" : "perm.check"),
                                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                             "perm.check");
