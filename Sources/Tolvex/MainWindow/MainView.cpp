@@ -156,7 +156,14 @@ void MainView::follow() {
             content_->hide();
             content_->deleteLater();
         }
-        content_ = route.settings() ? new SettingsPage(state_, *route.settings(), workArea_) : makePage(route.page());
+        if (route.settings()) {
+            auto* settings = new SettingsPage(state_, *route.settings(), workArea_);
+            // Asked through the watch, so that the banners take the answer too.
+            settings->requestTrust = [this] { trust_->grant(); };
+            content_ = settings;
+        } else {
+            content_ = makePage(route.page());
+        }
         workArea_->layout()->addWidget(content_);
     }
     // Every request for the settings applies its panel, a repeated one too.

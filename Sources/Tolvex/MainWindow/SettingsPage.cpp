@@ -24,6 +24,7 @@
 #include "SettingsSection/SHotkeys.hpp"
 #include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SModels.hpp"
+#include "SettingsSection/SPermissions.hpp"
 #include "SettingsSection/SPrivacy.hpp"
 #include "SettingsSection/STranslate.hpp"
 #include "SettingsSection/WishesPage.hpp"
@@ -283,6 +284,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SAppearance(state_, *draft_, open);
         case SettingsSection::hotkeys:
             return new SHotkeys(state_, *draft_, open, HotkeyCenter::shared());
+        case SettingsSection::permissions:
+            return new SPermissions(state_, *draft_, open, *permissions_, [this] { requestTrust(); });
         default:
             return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
     // What a request for the settings names besides its section: "words" opens the dictation terms; other names
     // (the models page's "local" among them) are left to the section's page, or ignored.
     void applyPanel(const std::optional<std::string>& panel);
+
+    // Asks the desktop to switch accessibility on (the permissions page's button).
+    std::function<void()> requestTrust = [] {};
 
     // The header's title and subtitle for what is shown.
     std::string title() const;

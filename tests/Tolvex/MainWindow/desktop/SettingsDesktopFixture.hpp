@@ -85,7 +85,8 @@ protected:
         for (auto* item : page()->findChildren<SettingsNavItem*>())
             if (item->isVisible() && item->objectName().toStdString() == "settings.nav." + id) selected = item;
         ASSERT_TRUE(selected);
-        const QPoint inside = selected->mapToGlobal(QPoint(selected->width() - 12, selected->height() / 2));
+        // Clear of the dot at the trailing edge that marks a permissions problem.
+        const QPoint inside = selected->mapToGlobal(QPoint(selected->width() - 28, selected->height() / 2));
         const QPoint pixel = inside * QGuiApplication::primaryScreen()->devicePixelRatio();
         EXPECT_EQ(shot.pixelColor(pixel).rgb(), kit::resolve(A::sel, selected).rgb());
     }
