@@ -17,6 +17,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/SAccount.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
 #include "SettingsSection/SDictationPage.hpp"
@@ -279,6 +280,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SDictationPage(state_, *draft_, open);
         case SettingsSection::appearance:
             return new SAppearance(state_, *draft_, open);
+        case SettingsSection::account:
+            return new SAccount(state_, *draft_, open);
         default:
             return nullptr;
     }
