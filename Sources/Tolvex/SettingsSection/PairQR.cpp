@@ -1,13 +1,13 @@
 #include "SettingsSection/PairQR.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -15,23 +15,23 @@ namespace tolvex {
 namespace {
 
 constexpr double qrRadius = 14;
-constexpr double spinnerSize = 12;
-constexpr double failedIconSize = 22;
-constexpr double failedIconWeight = 1.8;
+constexpr double qrSpinnerSize = 12;
+constexpr double qrFailedIconSize = 22;
+constexpr double qrFailedIconWeight = 1.8;
 // The failure icon's grey stays the same on the white square in every appearance.
-constexpr DynColor failedGrey = DynColor::srgb(0x8e8e93);
+constexpr DynColor qrFailedGrey = DynColor::srgb(0x8e8e93);
 
 }  // namespace
 
 PairQR::PairQR(AppState& state, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      spinner_(new Spinner(spinnerSize, A::accent, this)),
-      failed_(new AIcon("wifioff", failedIconSize, failedIconWeight, this)) {
+      spinner_(new Spinner(qrSpinnerSize, A::accent, this)),
+      failed_(new AIcon("wifioff", qrFailedIconSize, qrFailedIconWeight, this)) {
     setFixedSize(side, side);
     setAccessibleName(QString::fromStdString(state.t()("s.ac.qr")));
     uiAnchor(this, "pair.qr");
-    kit::setForeground(failed_, failedGrey);
+    kit::setForeground(failed_, qrFailedGrey);
     for (QWidget* centred : {static_cast<QWidget*>(spinner_), static_cast<QWidget*>(failed_)}) {
         centred->adjustSize();
         centred->move((side - centred->width()) / 2, (side - centred->height()) / 2);
@@ -79,9 +79,7 @@ void PairQR::hideEvent(QHideEvent* event) {
 void PairQR::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(rect()), qrRadius, qrRadius);
-    painter.fillPath(square, Qt::white);
+    kit::fillRounded(painter, QRectF(rect()), qrRadius, Qt::white);
     if (image_.isNull()) return;
     // Each module stays a sharp square at any scale.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

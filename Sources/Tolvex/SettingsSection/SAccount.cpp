@@ -1,8 +1,6 @@
 #include "SettingsSection/SAccount.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "Kit/A/AButton.hpp"
@@ -10,7 +8,7 @@
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
-#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "SettingsSection/PairQR.hpp"
 #include "SettingsSection/SCap.hpp"
@@ -22,40 +20,32 @@ namespace tolvex {
 
 namespace {
 
-constexpr int cardInset = 18;
-constexpr double cardRadius = 14;
-constexpr int cardsSpacing = 12;
-constexpr double cardTitleSize = 16;
-constexpr double cardTextSize = 13;
-constexpr double cardTextLineSpacing = 3;
+constexpr int accountCardInset = 18;
+constexpr double accountCardRadius = 14;
+constexpr int accountCardsSpacing = 12;
+constexpr double accountTitleSize = 16;
+constexpr double accountTextSize = 13;
+constexpr double accountTextLineSpacing = 3;
 
-// A card of the signed-out view: its content 18 in, on surface with corner radius 14.
-class AccountCard : public QWidget {
-public:
-    AccountCard() { kit::followTheme(this); }
+// A card of the signed-out view, on surface with its corners rounded.
+QWidget* accountCard() {
+    auto* card = new QWidget;
+    kit::bordered(card, A::surface, accountCardRadius, A::surface);
+    return card;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
-        painter.fillPath(card, kit::resolve(A::surface, this));
-    }
-};
-
-QWidget* cardTitle(const std::string& text) {
+QWidget* accountCardTitle(const std::string& text) {
     auto* title = new KitText;
-    title->setTextFont(kit::font(cardTitleSize, kit::FontWeight::semibold));
+    title->setTextFont(kit::font(accountTitleSize, kit::FontWeight::semibold));
     title->setPlainText(text, A::fg);
     title->setHeading(true);
     return title;
 }
 
-QWidget* cardText(const std::string& text) {
+QWidget* accountCardText(const std::string& text) {
     auto* words = new KitText;
-    words->setTextFont(kit::font(cardTextSize));
-    words->setLineSpacing(cardTextLineSpacing);
+    words->setTextFont(kit::font(accountTextSize));
+    words->setLineSpacing(accountTextLineSpacing);
     words->setPlainText(text, A::muted);
     return words;
 }
@@ -101,7 +91,7 @@ QWidget* SAccount::signedOut() const {
     auto* cards = new QWidget;
     auto* row = new QHBoxLayout(cards);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(cardsSpacing);
+    row->setSpacing(accountCardsSpacing);
     // Both cards take half the width and the taller one's height.
     row->addWidget(browserCard(), 1);
     row->addWidget(phoneCard(), 1);
@@ -111,12 +101,12 @@ QWidget* SAccount::signedOut() const {
 QWidget* SAccount::browserCard() const {
     const auto& t = state_.t();
     AppState& state = state_;
-    auto* card = new AccountCard;
+    auto* card = accountCard();
     auto* stack = new QVBoxLayout(card);
-    stack->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    stack->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
     stack->setSpacing(10);
-    stack->addWidget(cardTitle(t("s.ac.byMail")));
-    stack->addWidget(cardText(t("s.ac.byMailText")));
+    stack->addWidget(accountCardTitle(t("s.ac.byMail")));
+    stack->addWidget(accountCardText(t("s.ac.byMailText")));
     stack->addStretch(1);
     auto* signIn = uiAnchor(new AButton(t("s.ac.inBrowser"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                             "account.signIn");
@@ -127,16 +117,16 @@ QWidget* SAccount::browserCard() const {
 
 QWidget* SAccount::phoneCard() const {
     const auto& t = state_.t();
-    auto* card = new AccountCard;
+    auto* card = accountCard();
     auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
+    line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
     line->setSpacing(16);
     line->addWidget(new PairQR(state_), 0, Qt::AlignVCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(6);
     words->addStretch(1);
-    words->addWidget(cardTitle(t("s.ac.byPhone")));
-    words->addWidget(cardText(t("s.ac.byPhoneText")));
+    words->addWidget(accountCardTitle(t("s.ac.byPhone")));
+    words->addWidget(accountCardText(t("s.ac.byPhoneText")));
     words->addStretch(1);
     line->addLayout(words, 1);
     return card;

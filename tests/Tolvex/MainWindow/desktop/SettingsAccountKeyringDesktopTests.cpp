@@ -20,7 +20,7 @@
 namespace tolvex::test {
 namespace {
 
-std::string contents(const std::filesystem::path& file) {
+std::string wholeFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::stringstream all;
     all << in.rdbuf();
@@ -92,10 +92,10 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
     for (const auto& file : {support() / "config.json", support() / "account.json"}) {
         SCOPED_TRACE(file.string());
         EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(contents(file).find(session), std::string::npos);
+        EXPECT_EQ(wholeFile(file).find(session), std::string::npos);
     }
     // The debug log, when this run wrote one.
-    EXPECT_EQ(contents(AppPaths::logs() / debugLogFileName).find(session), std::string::npos);
+    EXPECT_EQ(wholeFile(AppPaths::logs() / debugLogFileName).find(session), std::string::npos);
     // The next start finds the credential in the keyring.
     auto again = make([&] {
         auto environment = this->environment();
