@@ -18,6 +18,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/SAccount.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
 #include "SettingsSection/SDictationPage.hpp"
@@ -286,6 +287,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SHotkeys(state_, *draft_, open, HotkeyCenter::shared());
         case SettingsSection::permissions:
             return new SPermissions(state_, *draft_, open, *permissions_, [this] { requestTrust(); });
+        case SettingsSection::account:
+            return new SAccount(state_, *draft_, open);
         default:
             return nullptr;
     }

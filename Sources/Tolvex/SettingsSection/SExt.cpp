@@ -25,11 +25,17 @@ constexpr double extSpacing = 4;
 }  // namespace
 
 SExt::SExt(KitContext& context, std::string text, std::string url, QWidget* parent)
-    : SPlainButton(parent), context_(context), text_(QString::fromStdString(text)), url_(std::move(url)) {
+    : SExt(context, std::move(text), std::function<void()>(), parent) {
+    url_ = std::move(url);
+    connect(this, &QAbstractButton::clicked, this, [this] { open(context_, url_); });
+}
+
+SExt::SExt(KitContext& context, std::string text, std::function<void()> act, QWidget* parent)
+    : SPlainButton(parent), context_(context), text_(QString::fromStdString(text)) {
     kit::readAs(staticMetaObject, {.role = QAccessible::Link});
     setFont(kit::font(extTextSize));
     setAccessibleName(text_);
-    connect(this, &QAbstractButton::clicked, this, [this] { open(context_, url_); });
+    if (act) connect(this, &QAbstractButton::clicked, this, std::move(act));
 }
 
 void SExt::open(KitContext& context, const std::string& url) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "SettingsSection/SPlainButton.hpp"
@@ -17,6 +18,8 @@ class SExt : public SPlainButton {
 
 public:
     SExt(KitContext& context, std::string text, std::string url, QWidget* parent = nullptr);
+    // A link whose click calls `act` instead of opening an address.
+    SExt(KitContext& context, std::string text, std::function<void()> act, QWidget* parent = nullptr);
 
     const QString& title() const { return text_; }
     const std::string& url() const { return url_; }

@@ -38,6 +38,7 @@
 #include "SpeechOutput/SupertonicModelManager.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
 #include "State/AccountResult.hpp"
+#include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelDiagnostics.hpp"
 #include "State/WorkspaceRoute.hpp"
@@ -183,6 +184,7 @@ public:
     TeleprompterController* teleprompter = nullptr;
     MainDraft mainDraft;
     bool accountRefreshing = false;
+    AccountOperations accountOperations;
     // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
     // that work begins and ends, and false when they go: the speed checks wait while either is at work.
     bool dictationAtWork = false;

@@ -1,0 +1,89 @@
+#include "SettingsSection/PairQR.hpp"
+
+#include <QPainter>
+
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double qrRadius = 14;
+constexpr double qrSpinnerSize = 12;
+constexpr double qrFailedIconSize = 22;
+constexpr double qrFailedIconWeight = 1.8;
+// The failure icon's grey stays the same on the white square in every appearance.
+constexpr DynColor qrFailedGrey = DynColor::srgb(0x8e8e93);
+
+}  // namespace
+
+PairQR::PairQR(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      spinner_(new Spinner(qrSpinnerSize, A::accent, this)),
+      failed_(new AIcon("wifioff", qrFailedIconSize, qrFailedIconWeight, this)) {
+    setFixedSize(side, side);
+    setAccessibleName(QString::fromStdString(state.t()("s.ac.qr")));
+    uiAnchor(this, "pair.qr");
+    kit::setForeground(failed_, qrFailedGrey);
+    for (QWidget* centred : {static_cast<QWidget*>(spinner_), static_cast<QWidget*>(failed_)}) {
+        centred->adjustSize();
+        centred->move((side - centred->width()) / 2, (side - centred->height()) / 2);
+    }
+    connect(&state, &AppState::pairCodeChanged, this, &PairQR::refresh);
+    connect(&state, &AppState::pairFailedChanged, this, &PairQR::refresh);
+    connect(&state, &AppState::accountChanged, this, [this] {
+        if (state_.account()) stopPairing();
+    });
+    refresh();
+}
+
+PairQR::~PairQR() { stopPairing(); }
+
+void PairQR::refresh() {
+    const auto& code = state_.pairCode();
+    image_ = code ? state_.accountOperations.pairImage(code->url) : QImage();
+    spinner_->setVisible(image_.isNull() && !state_.pairFailed());
+    failed_->setVisible(image_.isNull() && state_.pairFailed());
+    update();
+}
+
+void PairQR::startPairing() {
+    if (pairing_ || state_.account()) return;
+    pairing_.emplace();
+    state_.accountOperations.pairWhileShown(pairing_->get_token());
+}
+
+void PairQR::stopPairing() {
+    if (!pairing_) return;
+    pairing_->request_stop();
+    pairing_.reset();
+}
+
+void PairQR::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startPairing();
+}
+
+void PairQR::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    stopPairing();
+}
+
+void PairQR::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    kit::fillRounded(painter, QRectF(rect()), qrRadius, Qt::white);
+    if (image_.isNull()) return;
+    // Each module stays a sharp square at any scale.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(rect()).adjusted(inset, inset, -inset, -inset), image_);
+}
+
+}  // namespace tolvex

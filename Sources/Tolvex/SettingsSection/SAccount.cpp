@@ -1,0 +1,135 @@
+#include "SettingsSection/SAccount.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "SettingsSection/PairQR.hpp"
+#include "SettingsSection/SCap.hpp"
+#include "SettingsSection/SExt.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int accountCardInset = 18;
+constexpr double accountCardRadius = 14;
+constexpr int accountCardsSpacing = 12;
+constexpr double accountTitleSize = 16;
+constexpr double accountTextSize = 13;
+constexpr double accountTextLineSpacing = 3;
+
+// A card of the signed-out view, on surface with its corners rounded.
+QWidget* accountCard() {
+    auto* card = new QWidget;
+    kit::bordered(card, A::surface, accountCardRadius, A::surface);
+    return card;
+}
+
+QWidget* accountCardTitle(const std::string& text) {
+    auto* title = new KitText;
+    title->setTextFont(kit::font(accountTitleSize, kit::FontWeight::semibold));
+    title->setPlainText(text, A::fg);
+    title->setHeading(true);
+    return title;
+}
+
+QWidget* accountCardText(const std::string& text) {
+    auto* words = new KitText;
+    words->setTextFont(kit::font(accountTextSize));
+    words->setLineSpacing(accountTextLineSpacing);
+    words->setPlainText(text, A::muted);
+    return words;
+}
+
+}  // namespace
+
+SAccount::SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(state, draft, std::move(open), parent) {
+    connect(&state, &AppState::accountChanged, this, &SAccount::scheduleBuild);
+    buildNow();
+}
+
+void SAccount::build(QVBoxLayout* column) {
+    if (state_.account()) {
+        column->addWidget(signedIn());
+        return;
+    }
+    column->addWidget(new SCap(state_.t()("s.ac.signIn")));
+    column->addWidget(signedOut());
+}
+
+QWidget* SAccount::signedIn() const {
+    const auto& t = state_.t();
+    AppState& state = state_;
+    auto* actions = new QWidget;
+    auto* line = new QHBoxLayout(actions);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->setAlignment(Qt::AlignVCenter);
+    line->addWidget(new SExt(state, t("s.ac.onSite"), [&state] { state.accountOperations.openAccountPage(); }));
+    auto* signOut = new AButton(t("s.ac.signOut"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.accountOperations.signOutOfAccount(); });
+    line->addWidget(signOut);
+
+    auto* group = new AGroup;
+    group->addRow(new SRow(t("s.ac.account"), state.account()->email, A::subtle, actions));
+    group->addRow(new SRow(t("s.ac.thisMac"), state.services().deviceLabel(), A::subtle,
+                           new APill(APill::Kind::ok, t("s.ac.worksHere"))));
+    return group;
+}
+
+QWidget* SAccount::signedOut() const {
+    auto* cards = new QWidget;
+    auto* row = new QHBoxLayout(cards);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(accountCardsSpacing);
+    // Both cards take half the width and the taller one's height.
+    row->addWidget(browserCard(), 1);
+    row->addWidget(phoneCard(), 1);
+    return cards;
+}
+
+QWidget* SAccount::browserCard() const {
+    const auto& t = state_.t();
+    AppState& state = state_;
+    auto* card = accountCard();
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
+    stack->setSpacing(10);
+    stack->addWidget(accountCardTitle(t("s.ac.byMail")));
+    stack->addWidget(accountCardText(t("s.ac.byMailText")));
+    stack->addStretch(1);
+    auto* signIn = uiAnchor(new AButton(t("s.ac.inBrowser"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
+                            "account.signIn");
+    connect(signIn, &QAbstractButton::clicked, card, [&state] { state.accountOperations.signInWithAccount(); });
+    stack->addWidget(signIn, 0, Qt::AlignLeading);
+    return card;
+}
+
+QWidget* SAccount::phoneCard() const {
+    const auto& t = state_.t();
+    auto* card = accountCard();
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
+    line->setSpacing(16);
+    line->addWidget(new PairQR(state_), 0, Qt::AlignVCenter);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(6);
+    words->addStretch(1);
+    words->addWidget(accountCardTitle(t("s.ac.byPhone")));
+    words->addWidget(accountCardText(t("s.ac.byPhoneText")));
+    words->addStretch(1);
+    line->addLayout(words, 1);
+    return card;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "State/PairingState.hpp"
+
+namespace tolvex {
+
+// What the pages ask of the cloud account, each replaceable so that a page can be driven without the account
+// service. Main thread only; none blocks. Stand-ins until the account services arrive: each does nothing.
+struct AccountOperations {
+    // Starts the sign-in in the browser; it completes later through the app's "tolvex://account" address.
+    std::function<void()> signInWithAccount = [] {};
+    // Opens the account's page of the site in the browser.
+    std::function<void()> openAccountPage = [] {};
+    // Signs out here at once and on the service when it can be reached.
+    std::function<void()> signOutOfAccount = [] {};
+    // Keeps AppState::pairCode and pairFailed current, and signs in when a phone approves the code, until `stop` is
+    // requested or an account is present.
+    std::function<void(std::stop_token stop)> pairWhileShown = [](std::stop_token) {};
+    // The QR image of a pairing address.
+    std::function<QImage(const std::string& text)> pairImage = PairCode::image;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,7 @@
+#include "State/PairingState.hpp"
+
+namespace tolvex::PairCode {
+
+QImage image(const std::string&) { return {}; }
+
+}  // namespace tolvex::PairCode
