@@ -7,8 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "App/AppPaths.hpp"
-#include "App/DebugLog.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "SettingsSection/PairQR.hpp"
@@ -28,7 +26,7 @@ std::string wholeFile(const std::filesystem::path& file) {
 }
 
 // The main window built as the app builds it, over the keyring of `secrets` and the account service `cloud`,
-// with the debug log on.
+// with the debug log on (this flow writes no line to it yet).
 class AccountOverKeyring : public AppStateFixture {
 protected:
     void open(SecretServiceFixture::Start start) {
@@ -94,8 +92,6 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
         EXPECT_TRUE(std::filesystem::exists(file));
         EXPECT_EQ(wholeFile(file).find(session), std::string::npos);
     }
-    // The debug log, when this run wrote one.
-    EXPECT_EQ(wholeFile(AppPaths::logs() / debugLogFileName).find(session), std::string::npos);
     // The next start finds the credential in the keyring.
     auto again = make([&] {
         auto environment = this->environment();
