@@ -1,16 +1,24 @@
 // The hotkeys section in the main window on the private 1366 × 768 desktop with a window manager (openbox): its
-// look with one hotkey cleared and two that clash, kept in the build's looks folder for a person to look at, and a
-// hotkey recorded through the X server's keyboard in the Russian group with Caps Lock on, bound by the app's own
-// hotkey center on the X display.
+// look with one hotkey cleared and two that clash, kept in the build's looks folder for a person to look at, and, in
+// the app as it starts, a hotkey recorded through the X server's keyboard in the Russian group with Caps Lock on,
+// bound on the X display.
 #include <QAbstractButton>
+#include <QApplication>
 #include <gtest/gtest.h>
 
-#include <set>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "Desktop/Hotkey.hpp"
+#include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
+#include "Kit/A/AKeys.hpp"
 #include "SettingsSection/HotkeyRecorder.hpp"
+#include "Shell/AppDelegate.hpp"
+#include "State/AppState.hpp"
+#include "Tray/MenuPanel.hpp"
+#include "Tray/TrayIconController.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
@@ -67,12 +75,56 @@ private:
     Display* display_;
 };
 
-class SettingsHotkeysDesktop : public SettingsDesktop {
-protected:
-    ~SettingsHotkeysDesktop() override { HotkeyCenter::shared().unbindAll(); }
+// A dictation that counts the toggles its hotkey asks for; the rest of the app is the real one.
+class CountedDictation : public DictationService {
+public:
+    explicit CountedDictation(AppState& state, int& toggles) : DictationService(state, nullptr), toggles_(toggles) {}
+    bool isAvailable() const override { return true; }
+    void toggle(std::optional<bool>) override { ++toggles_; }
 
-    HotkeyRecorder* field(const std::string& key) {
-        QWidget* window = controller->window();
+private:
+    int& toggles_;
+};
+
+// The app as it starts, its settings file written first, with the real hotkey centre on the X display.
+class HotkeysInTheApp : public testing::Test {
+protected:
+    HotkeysInTheApp() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        const auto support = openbox->desktop().folder() / "data" / "Tolvex";
+        std::filesystem::create_directories(support);
+        std::ofstream(support / "config.json") << R"({"welcomeDone": true,
+            "dictationHotkey": "CommandOrControl+Shift+Space", "hotkey": "CommandOrControl+Alt+Y"})";
+        start();
+    }
+    ~HotkeysInTheApp() override { stop(); }
+
+    void start() {
+        AppLaunch launch;
+        launch.makeDictation = [this](AppState& state) { return std::make_unique<CountedDictation>(state, dictations); };
+        launch.text.selectedTextViaAccessibility = [this] {
+            ++translations;
+            return std::string();
+        };
+        delegate = std::make_unique<AppDelegate>(std::move(launch));
+        delegate->startUp();
+    }
+    void stop() {
+        if (delegate) delegate->shutDown();
+        delegate.reset();
+        serveFor(std::chrono::milliseconds(100));
+    }
+    AppState& state() const { return *delegate->state(); }
+
+    // Shows the main window on the hotkeys section and waits until it has the keyboard.
+    void openHotkeys() {
+        state().workspace().openSettings(SettingsSection::hotkeys, std::nullopt);
+        state().mainWindowOpener();
+        QWidget* window = delegate->mainWindow()->window();
+        ASSERT_TRUE(servedUntil([&] { return window && window->isActiveWindow(); }));
+    }
+    HotkeyRecorder* field(const std::string& key) const {
+        QWidget* window = delegate->mainWindow()->window();
         for (auto* found : window->findChildren<HotkeyRecorder*>())
             if (found->isVisible() && found->keyButton()->objectName().toStdString() == "hk." + key) return found;
         return nullptr;
@@ -83,20 +135,19 @@ protected:
         field(key)->keyButton()->click();
         return servedUntil([&] { return field(key) && field(key)->isRecording(); });
     }
-    // Binds the saved hotkeys anew after every save, as the app does.
-    void bindOnSave() {
-        const auto bind = [this] {
-            HotkeyCenter& center = HotkeyCenter::shared();
-            center.unbindAll();
-            center.bind("dictationHotkey", state->settings().string("dictationHotkey"), [this] { ++dictations; });
-            center.bind("hotkey", state->settings().string("hotkey"), [this] { ++translations; });
-        };
-        bind();
-        state->onSettingsSaved = [bind](const std::set<std::string>&) { bind(); };
+    // The keycaps the tray's menu panel shows on its dictation row.
+    std::vector<std::string> trayDictationCaps() const {
+        TrayIconController& tray = *delegate->trayIcon();
+        if (!tray.panel().isShown()) tray.showPanel(QRect(1300, 0, 24, 24));
+        if (!servedUntil([&] { return tray.panel().menuCard() != nullptr; })) return {};
+        const auto* row = tray.panel().menuCard()->findChild<QWidget*>("tray.dictation");
+        const auto* caps = row ? row->findChild<AKeys*>() : nullptr;
+        return caps ? caps->keys() : std::vector<std::string>{};
     }
 
     int dictations = 0;
     int translations = 0;
+    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
@@ -105,34 +156,49 @@ TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
     looksAt(SettingsSection::hotkeys, "settings-hotkeys.png");
 }
 
-TEST_F(SettingsHotkeysDesktop, ARecordedHotkeyIsTheUSOneAndWorksAtOnce) {
+// Recorded in the settings of the running app, the new combination is saved as the US one, bound by the app as the
+// save lands, shown in the tray's panel and bound again by the next start; the old one is free for other programs.
+TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart) {
     XKeyboard keyboard;
     ASSERT_TRUE(keyboard.russianWithCapsLock()) << readFile(openbox->desktop().folder() / "setxkbmap.log");
-    ASSERT_TRUE(
-        state->save({{"dictationHotkey", "CommandOrControl+Shift+Space"}, {"hotkey", "CommandOrControl+Alt+Y"}}));
-    bindOnSave();
-    openOn(SettingsSection::hotkeys);
+    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D");
+    ASSERT_NE(trayDictationCaps(), newCaps);
+    delegate->trayIcon()->panel().close();
+    openHotkeys();
 
     ASSERT_TRUE(startRecording("dictationHotkey"));
     EXPECT_TRUE(HotkeyCenter::shared().isPaused());
     keyboard.press({XK_Control_L, XK_Shift_L, XK_d});
-    ASSERT_TRUE(servedUntil([&] { return state->settings().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
+    ASSERT_TRUE(servedUntil([&] { return state().settings().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
     ASSERT_TRUE(servedUntil([&] { return !HotkeyCenter::shared().isPaused(); }));
     EXPECT_EQ(dictations, 0);
 
-    // The new combination fires the dictation's binding; the old one is free for another program.
+    // The new combination fires the dictation; the old one is free for another program.
     keyboard.press({XK_Control_L, XK_Shift_L, XK_d});
     EXPECT_TRUE(servedUntil([&] { return dictations == 1; }));
     EXPECT_TRUE(keyboard.canGrab(XK_space, ControlMask | ShiftMask));
+    EXPECT_EQ(trayDictationCaps(), newCaps);
+    delegate->trayIcon()->panel().close();
 
     // The translate hotkey pressed while recording is recorded, not run, and shown as a clash that is not saved.
     ASSERT_TRUE(startRecording("dictationHotkey"));
     keyboard.press({XK_Control_L, XK_Alt_L, XK_y});
-    const std::string clash = state->t()("hk.duplicate", {{"name", state->t()("settings.hk.translate")}});
+    const std::string clash = state().t()("hk.duplicate", {{"name", state().t()("settings.hk.translate")}});
     EXPECT_TRUE(servedUntil([&] { return field("dictationHotkey") && field("dictationHotkey")->message() == clash; }));
-    EXPECT_EQ(state->settings().string("dictationHotkey"), "CommandOrControl+Shift+D");
+    EXPECT_EQ(state().settings().string("dictationHotkey"), "CommandOrControl+Shift+D");
+    keyboard.press({XK_Escape});
+    ASSERT_TRUE(servedUntil([&] { return !HotkeyCenter::shared().isPaused(); }));
+    serveFor(std::chrono::milliseconds(300));
     EXPECT_EQ(translations, 0);
-    EXPECT_FALSE(HotkeyCenter::shared().isPaused());
+
+    // The next start binds what was recorded.
+    stop();
+    dictations = 0;
+    start();
+    keyboard.press({XK_Control_L, XK_Shift_L, XK_d});
+    EXPECT_TRUE(servedUntil([&] { return dictations == 1; }));
+    EXPECT_TRUE(keyboard.canGrab(XK_space, ControlMask | ShiftMask));
+    EXPECT_EQ(trayDictationCaps(), newCaps);
 }
 
 }  // namespace
