@@ -17,9 +17,9 @@
 #include "SettingsSection/HotkeyRecorder.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
+#include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
 #include "Tray/MenuPanel.hpp"
 #include "Tray/TrayIconController.hpp"
-#include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
 
@@ -101,7 +101,9 @@ protected:
 
     void start() {
         AppLaunch launch;
-        launch.makeDictation = [this](AppState& state) { return std::make_unique<CountedDictation>(state, dictations); };
+        launch.makeDictation = [this](AppState& state) {
+            return std::make_unique<CountedDictation>(state, dictations);
+        };
         launch.text.selectedTextViaAccessibility = [this] {
             ++translations;
             return std::string();
@@ -169,7 +171,8 @@ TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart)
     ASSERT_TRUE(startRecording("dictationHotkey"));
     EXPECT_TRUE(HotkeyCenter::shared().isPaused());
     keyboard.press({XK_Control_L, XK_Shift_L, XK_d});
-    ASSERT_TRUE(servedUntil([&] { return state().settings().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
+    ASSERT_TRUE(
+        servedUntil([&] { return state().settings().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
     ASSERT_TRUE(servedUntil([&] { return !HotkeyCenter::shared().isPaused(); }));
     EXPECT_EQ(dictations, 0);
 
