@@ -77,7 +77,7 @@ QWidget* SAccount::signedIn() const {
     line->setAlignment(Qt::AlignVCenter);
     line->addWidget(new SExt(state, t("s.ac.onSite"), [&state] { state.accountOperations.openAccountPage(); }));
     auto* signOut = new AButton(t("s.ac.signOut"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
-    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.accountOperations.signOutOfAccount(); });
+    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.accountOperations.signOutOfAccount({}); });
     line->addWidget(signOut);
 
     auto* group = new AGroup;

@@ -17,8 +17,11 @@ struct AccountOperations {
     std::function<void()> signInWithAccount = [] {};
     // Opens the account's page of the site in the browser.
     std::function<void()> openAccountPage = [] {};
-    // Signs out here at once and on the service when it can be reached.
-    std::function<void()> signOutOfAccount = [] {};
+    // Signs out here at once and on the service when it can be reached; `finished` (may be empty) runs on the main
+    // thread once the service has answered or could not be reached.
+    std::function<void(std::function<void()> finished)> signOutOfAccount = [](const std::function<void()>& finished) {
+        if (finished) finished();
+    };
     // Keeps AppState::pairCode and pairFailed current, and signs in when a phone approves the code, until `stop` is
     // requested or an account is present.
     std::function<void(std::stop_token stop)> pairWhileShown = [](std::stop_token) {};

@@ -31,7 +31,7 @@ protected:
         auto& operations = state->accountOperations;
         operations.signInWithAccount = [this] { ++signIns; };
         operations.openAccountPage = [this] { ++pagesOpened; };
-        operations.signOutOfAccount = [this] { ++signOuts; };
+        operations.signOutOfAccount = [this](const std::function<void()>&) { ++signOuts; };
         operations.pairWhileShown = [this](std::stop_token stop) { pairings.push_back(stop); };
         operations.pairImage = [this](const std::string& text) {
             imagesAsked.push_back(text);
