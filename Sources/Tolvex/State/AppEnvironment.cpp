@@ -67,6 +67,10 @@ ReleaseAnswer AppServices::liveAccountSignOut(const std::string& session, const 
     return AccountClient::signOut(session, DeviceIdentity::fingerprint(), service, std::move(stop));
 }
 
+ReleaseAnswer AppServices::liveSendRelease(const ReleaseRequest& request, std::stop_token stop) {
+    return request.send(std::move(stop));
+}
+
 std::optional<UpdateFeed> AppServices::liveFetchFeed(const std::string& address, const std::string&,
                                                      std::stop_token stop) {
     // The site matters only when the feed's download is judged (Updates::available), not for the fetch.

@@ -12,6 +12,7 @@
 #include "Cloud/AccountGrant.hpp"
 #include "Cloud/AccountStore.hpp"
 #include "Cloud/PairingClient.hpp"
+#include "Cloud/PendingReleases.hpp"
 #include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Kit/Style/Appearance.hpp"
@@ -55,6 +56,8 @@ struct AppServices {
         pairLinked = livePairLinked;
     std::function<ReleaseAnswer(const std::string& session, const std::string& service, std::stop_token stop)>
         accountSignOut = liveAccountSignOut;
+    // A sign-out waiting in the outbox, sent without a device.
+    std::function<ReleaseAnswer(const ReleaseRequest& request, std::stop_token stop)> sendRelease = liveSendRelease;
     // The update feed at `address`; `site` is the site the offered download must belong to.
     std::function<std::optional<UpdateFeed>(const std::string& address, const std::string& site, std::stop_token stop)>
         fetchFeed = liveFetchFeed;
@@ -79,6 +82,7 @@ struct AppServices {
                                               std::stop_token stop);
     static ReleaseAnswer liveAccountSignOut(const std::string& session, const std::string& service,
                                             std::stop_token stop);
+    static ReleaseAnswer liveSendRelease(const ReleaseRequest& request, std::stop_token stop);
     static std::optional<UpdateFeed> liveFetchFeed(const std::string& address, const std::string& site,
                                                    std::stop_token stop);
 };

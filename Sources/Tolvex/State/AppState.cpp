@@ -22,6 +22,9 @@
 #include "App/DebugLog.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
+#include "State/AccountSession.hpp"
+#include "State/PhonePairing.hpp"
+#include "State/ReleaseOutbox.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/Popups/APopupList.hpp"
@@ -128,10 +131,15 @@ AppState::AppState(AppEnvironment environment)
                                                 apiKeys, seal);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development))
         settings_->overrideForDebugging(std::move(*overrides));
-    pendingReleases_ = std::make_unique<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
+    pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
-    accountStore_ = std::make_unique<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
+    accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
                                                    support / "account.json", serviceURL());
+    releaseOutbox_ = std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL,
+                                                     clock(), main_);
+    accountSession_ = std::make_unique<AccountSession>(*this, accountStore_, pendingReleases_, *releaseOutbox_);
+    phonePairing_ = std::make_unique<PhonePairing>(*this, *accountSession_);
+    fillAccountOperations();
     account_ = accountStore_->account();
     if (const auto debugAccount = DebugEnvironment::value("TOLVEX_ACCOUNT")) {
         account_.reset();
@@ -216,7 +224,25 @@ AppState::AppState(AppEnvironment environment)
 
 // Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
 // asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
-AppState::~AppState() { droppedTasks::waitForAll(std::chrono::seconds(5)); }
+AppState::~AppState() {
+    // The account's calls go first, so that the wait below covers them too.
+    phonePairing_.reset();
+    accountSession_.reset();
+    releaseOutbox_.reset();
+    droppedTasks::waitForAll(std::chrono::seconds(5));
+}
+
+void AppState::fillAccountOperations() {
+    accountOperations.signInWithAccount = [this] { accountSession_->signInWithAccount(); };
+    accountOperations.openAccountPage = [this] { accountSession_->openAccountPage(); };
+    accountOperations.signOutOfAccount = [this](std::function<void()> finished) {
+        accountSession_->signOutOfAccount(std::move(finished));
+    };
+    accountOperations.pairWhileShown = [this](std::stop_token stop) { phonePairing_->pairWhileShown(std::move(stop)); };
+    accountOperations.watchLink = [this](double every, std::stop_token stop) {
+        phonePairing_->watchLink(every, std::move(stop));
+    };
+}
 
 // --- Update checks ---
 
@@ -509,7 +535,7 @@ std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
     return added;
 }
 
-void AppState::finishAccountSignIn(const std::string&) {}
+void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }
 
 // --- Migrations ---
 

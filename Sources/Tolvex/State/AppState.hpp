@@ -50,11 +50,14 @@
 
 namespace tolvex {
 
+class AccountSession;
 class DictationService;
 class InlineAssistService;
 class InterpreterService;
 class InterpreterWindowController;
 class ModelJobs;
+class PhonePairing;
+class ReleaseOutbox;
 class StatusRelay;
 class TeleprompterController;
 
@@ -127,6 +130,9 @@ public:
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
     AccountStore& accountStore() const { return *accountStore_; }
+    AccountSession& accountSession() const { return *accountSession_; }
+    PhonePairing& phonePairing() const { return *phonePairing_; }
+    ReleaseOutbox& releaseOutbox() const { return *releaseOutbox_; }
     // The folder of the model files: the environment's, else the default one.
     const std::filesystem::path& modelsDir() const { return modelsDir_; }
     // The relay of the model managers' reports.
@@ -183,21 +189,16 @@ public:
     // --- Plain members ---
     TeleprompterController* teleprompter = nullptr;
     MainDraft mainDraft;
-    bool accountRefreshing = false;
     AccountOperations accountOperations;
     // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
     // that work begins and ends, and false when they go: the speed checks wait while either is at work.
     bool dictationAtWork = false;
     bool interpreterAtWork = false;
-    std::chrono::system_clock::time_point lastAccountGrants = std::chrono::system_clock::time_point::min();
     std::function<void()> mainWindowOpener = [] {};
     // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
     // missing main window are left alone.
     void mainWindowLevel(bool floating);
     std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
-    std::optional<AccountSignIn::Request> accountRequest;
-    std::vector<AccountSignIn::Request> accountRequestsBefore;
-    std::int64_t pairShown = 0;
     // The assist engine's model choice last seen by the settings counter.
     const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
 
@@ -255,7 +256,7 @@ public:
     bool fetchingUpdate() const;
 
     // --- Members of later work ---
-    // Completes the cloud-account sign-in from a "tolvex://account" address. Stand-in: nothing yet.
+    // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
     virtual void finishAccountSignIn(const std::string& url);
     // Starts the downloads of the small local models that cloud speech still needs, when missing: the
     // voice-activity model for cloud recognition and the watermark model for the cloud voice.
@@ -296,6 +297,7 @@ private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
     void checkAssistModelChoice();
     void shareCloudAccess() const;
+    void fillAccountOperations();
     void setSettingsSaveError(std::optional<std::string> error);
     template <class T>
     void assign(T& member, T value, void (AppState::*changed)());
@@ -316,8 +318,11 @@ private:
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<InterpreterSessionStore> sessions_;
     std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<PendingReleases> pendingReleases_;
-    std::unique_ptr<AccountStore> accountStore_;
+    std::shared_ptr<PendingReleases> pendingReleases_;
+    std::shared_ptr<AccountStore> accountStore_;
+    std::unique_ptr<ReleaseOutbox> releaseOutbox_;
+    std::unique_ptr<AccountSession> accountSession_;
+    std::unique_ptr<PhonePairing> phonePairing_;
     std::shared_ptr<StatusRelay> relay_;
     std::unique_ptr<LocalLlmModelManager> localModels_;
     std::unique_ptr<DeviceSpeedStore> deviceSpeeds_;

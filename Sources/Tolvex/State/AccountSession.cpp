@@ -1,0 +1,241 @@
+#include "State/AccountSession.hpp"
+
+#include <QUrl>
+
+#include "App/AppInfo.hpp"
+#include "App/DebugEnvironment.hpp"
+#include "Localization/UILanguage.hpp"
+#include "State/AppState.hpp"
+#include "State/ReleaseOutbox.hpp"
+#include "State/SettingsSection.hpp"
+
+namespace tolvex {
+
+namespace {
+
+bool isMarker(const std::string& session) { return session == AccountStore::inKeychain; }
+
+}  // namespace
+
+AccountSession::AccountSession(AppState& state, std::shared_ptr<AccountStore> store,
+                               std::shared_ptr<PendingReleases> releases, ReleaseOutbox& outbox)
+    : state_(state),
+      store_(std::move(store)),
+      releases_(std::move(releases)),
+      outbox_(outbox),
+      calls_(MainQueue::shared()) {}
+
+// --- Signing in ---
+
+void AccountSession::signInWithAccount() {
+    const auto request = AccountSignIn::makeRequest();
+    if (accountRequest_) {
+        accountRequestsBefore_.push_back(*accountRequest_);
+        if (accountRequestsBefore_.size() > requestsKept)
+            accountRequestsBefore_.erase(accountRequestsBefore_.begin(),
+                                         accountRequestsBefore_.end() - static_cast<std::ptrdiff_t>(requestsKept));
+    }
+    accountRequest_ = request;
+    state_.setAccountResult(AccountResult::waiting());
+    const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.t().locale()));
+    if (page) state_.services().open(*page);
+}
+
+void AccountSession::openAccountPage() const {
+    const std::string language(rawValue(state_.t().locale()));
+    const std::string path = AppInfo::siteLanguages.contains(language) ? "/" + language + "/account" : "/account";
+    const std::string address = AppState::buildSite() + path;
+    if (QUrl(QString::fromStdString(address), QUrl::StrictMode).isValid()) state_.services().open(address);
+}
+
+void AccountSession::finishAccountSignIn(const std::string& url) {
+    const auto callback = AccountSignIn::parse(url);
+    if (!callback) return;
+    std::vector<AccountSignIn::Request> pending;
+    if (accountRequest_) pending.push_back(*accountRequest_);
+    pending.insert(pending.end(), accountRequestsBefore_.begin(), accountRequestsBefore_.end());
+    const auto answering = AccountSignIn::answering(callback->state, pending);
+    if (answering.kind == AccountSignIn::Answering::Kind::ignore) return;
+    if (answering.kind == AccountSignIn::Answering::Kind::unknown) {
+        state_.setAccountResult(AccountResult::failed());
+        showAccountPage();
+        return;
+    }
+    accountRequest_.reset();
+    accountRequestsBefore_.clear();
+    showAccountPage();
+    calls_.run(
+        [exchange = state_.services().accountExchange, store = store_, releases = releases_, code = callback->code,
+         verifier = answering.request->verifier, version = AppState::appVersion(), service = AppState::serviceURL(),
+         now = state_.clock().date()](std::stop_token stop) -> std::optional<Adopted> {
+            const auto grant = exchange(code, verifier, version, service, stop);
+            // A grant without a session signs nobody in: nothing could be saved.
+            if (!grant || !grant->session) return std::nullopt;
+            return adopt(*store, *releases, *grant, service, now);
+        },
+        [this](const std::optional<Adopted>& adopted) {
+            if (!adopted) {
+                state_.setAccountResult(AccountResult::failed());
+                return;
+            }
+            publish(*adopted);
+        });
+}
+
+void AccountSession::signInByPairing(const AccountGrant& grant, Done done) {
+    if (!grant.session) {
+        if (done) done();
+        return;
+    }
+    calls_.run(
+        [store = store_, releases = releases_, grant, service = AppState::serviceURL(),
+         now = state_.clock().date()](std::stop_token) { return adopt(*store, *releases, grant, service, now); },
+        [this, done = std::move(done)](const Adopted& adopted) {
+            publish(adopted);
+            if (done) done();
+        });
+}
+
+AccountSession::Adopted AccountSession::adopt(AccountStore& store, PendingReleases& releases, const AccountGrant& grant,
+                                              const std::string& service, std::chrono::system_clock::time_point now) {
+    Adopted adopted;
+    const std::string& session = *grant.session;
+    // The session this one replaces is ended on the service, unless the keyring could not give it.
+    if (const auto stored = store.account(); stored && stored->session != session) {
+        store.forget();
+        if (!isMarker(stored->session)) {
+            queueRelease(releases, stored->session, service, now);
+            adopted.queuedReplaced = true;
+        }
+    }
+    adopted.account = AccountStore::Account{grant.email, session, std::nullopt};
+    store.save(*adopted.account);
+    return adopted;
+}
+
+void AccountSession::queueRelease(PendingReleases& releases, const std::string& secret, const std::string& service,
+                                  std::chrono::system_clock::time_point now) {
+    releases.add({PendingRelease::Kind::session, secret, service, now});
+}
+
+void AccountSession::publish(const Adopted& adopted) {
+    state_.setAccount(adopted.account);
+    state_.setAccountResult(AccountResult::done(adopted.account->email));
+    if (adopted.queuedReplaced) outbox_.send();
+}
+
+void AccountSession::showAccountPage() const {
+    state_.workspace().openSettings(SettingsSection::account, std::nullopt);
+    state_.mainWindowOpener();
+}
+
+// --- Refreshing ---
+
+void AccountSession::refreshFromAccount(bool force, Done done) {
+    const auto& account = state_.account();
+    if (!account || accountRefreshing_ || DebugEnvironment::value("TOLVEX_ACCOUNT")) {
+        if (done) done();
+        return;
+    }
+    if (!isMarker(account->session)) {
+        refreshWith(account->session, force, std::move(done));
+        return;
+    }
+    // The keyring could not give the session at start: it may now.
+    accountRefreshing_ = true;
+    calls_.run([store = store_](std::stop_token) { return store->account(); },
+               [this, force, done = std::move(done)](const std::optional<AccountStore::Account>& reread) {
+                   accountRefreshing_ = false;
+                   if (!reread) {
+                       state_.setAccount(std::nullopt);
+                       if (done) done();
+                       return;
+                   }
+                   if (!isMarker(reread->session)) state_.setAccount(reread);
+                   refreshWith(reread->session, force, done);
+               });
+}
+
+void AccountSession::refreshWith(const std::string& session, bool force, Done done) {
+    if (!force && state_.clock().date() < lastAccountGrants_ + refreshEvery) {
+        if (done) done();
+        return;
+    }
+    accountRefreshing_ = true;
+    calls_.run(
+        [grants = state_.services().accountGrants, session, version = AppState::appVersion(),
+         service = AppState::serviceURL()](std::stop_token stop) { return grants(session, version, service, stop); },
+        [this, session, done = std::move(done)](const AccountRefresh& answer) { applyRefresh(session, answer, done); });
+}
+
+void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh& answer, Done done) {
+    const auto account = state_.account();
+    // An answer about a session that is no longer the signed-in one changes nothing.
+    if (!account || account->session != asked) {
+        endRefresh(done);
+        return;
+    }
+    switch (answer.kind) {
+        case AccountRefresh::Kind::unreachable:
+            endRefresh(done);
+            return;
+        case AccountRefresh::Kind::signedOut:
+            calls_.run([store = store_](std::stop_token) { return store->forget(); }, [](bool) {});
+            state_.setAccount(std::nullopt);
+            endRefresh(done);
+            return;
+        case AccountRefresh::Kind::granted:
+            lastAccountGrants_ = state_.clock().date();
+            if (answer.grant->email == account->email) {
+                endRefresh(done);
+                return;
+            }
+            const AccountStore::Account renamed{answer.grant->email, asked, std::nullopt};
+            calls_.run(
+                [store = store_, renamed](std::stop_token) {
+                    store->save(renamed);
+                    return true;
+                },
+                [this, renamed, done](bool) {
+                    state_.setAccount(renamed);
+                    endRefresh(done);
+                });
+            return;
+    }
+}
+
+void AccountSession::endRefresh(const Done& done) {
+    accountRefreshing_ = false;
+    outbox_.send();
+    if (done) done();
+}
+
+// --- Signing out ---
+
+void AccountSession::signOutOfAccount(Done done) {
+    const auto account = state_.account();
+    if (!account) {
+        if (done) done();
+        return;
+    }
+    // Signed out here before any call to the keyring or the service.
+    state_.setAccount(std::nullopt);
+    state_.setAccountResult(std::nullopt);
+    calls_.run(
+        [store = store_, releases = releases_, signOut = state_.services().accountSignOut, session = account->session,
+         service = AppState::serviceURL(), now = state_.clock().date()](std::stop_token stop) mutable {
+            if (isMarker(session)) {
+                if (const auto reread = store->account()) session = reread->session;
+            }
+            store->forget();
+            if (isMarker(session)) return true;
+            if (signOut(session, service, stop) == ReleaseAnswer::unreachable)
+                queueRelease(*releases, session, service, now);
+            return true;
+        },
+        [done = std::move(done)](bool) {
+            if (done) done();
+        });
+}
+
+}  // namespace tolvex
