@@ -1,10 +1,9 @@
 #include "State/AccountSession.hpp"
 
-#include <QUrl>
-
 #include "App/AppInfo.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Localization/UILanguage.hpp"
+#include "Net/UrlParts.hpp"
 #include "State/AppState.hpp"
 #include "State/ReleaseOutbox.hpp"
 #include "State/SettingsSection.hpp"
@@ -45,7 +44,7 @@ void AccountSession::openAccountPage() const {
     const std::string language(rawValue(state_.t().locale()));
     const std::string path = AppInfo::siteLanguages.contains(language) ? "/" + language + "/account" : "/account";
     const std::string address = AppState::buildSite() + path;
-    if (QUrl(QString::fromStdString(address), QUrl::StrictMode).isValid()) state_.services().open(address);
+    if (UrlParts::parse(address)) state_.services().open(address);
 }
 
 void AccountSession::finishAccountSignIn(const std::string& url) {
@@ -87,13 +86,12 @@ void AccountSession::signInByPairing(const AccountGrant& grant, Done done) {
         if (done) done();
         return;
     }
-    calls_.run(
-        [store = store_, releases = releases_, grant, service = AppState::serviceURL(),
-         now = state_.clock().date()](std::stop_token) { return adopt(*store, *releases, grant, service, now); },
-        [this, done = std::move(done)](const Adopted& adopted) {
-            publish(adopted);
-            if (done) done();
-        });
+    calls_.run([store = store_, releases = releases_, grant, service = AppState::serviceURL(),
+                now = state_.clock().date()](std::stop_token) { return adopt(*store, *releases, grant, service, now); },
+               [this, done = std::move(done)](const Adopted& adopted) {
+                   publish(adopted);
+                   if (done) done();
+               });
 }
 
 AccountSession::Adopted AccountSession::adopt(AccountStore& store, PendingReleases& releases, const AccountGrant& grant,
@@ -180,9 +178,11 @@ void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh
             endRefresh(done);
             return;
         case AccountRefresh::Kind::signedOut:
-            calls_.run([store = store_](std::stop_token) { return store->forget(); }, [](bool) {});
-            state_.setAccount(std::nullopt);
-            endRefresh(done);
+            calls_.run([store = store_](std::stop_token) { return store->forget(); },
+                       [this, done](bool) {
+                           state_.setAccount(std::nullopt);
+                           endRefresh(done);
+                       });
             return;
         case AccountRefresh::Kind::granted:
             lastAccountGrants_ = state_.clock().date();

@@ -22,9 +22,6 @@
 #include "App/DebugLog.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
-#include "State/AccountSession.hpp"
-#include "State/PhonePairing.hpp"
-#include "State/ReleaseOutbox.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "Kit/Popups/APopupList.hpp"
@@ -37,7 +34,10 @@
 #include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
+#include "State/AccountSession.hpp"
 #include "State/ModelJobs.hpp"
+#include "State/PhonePairing.hpp"
+#include "State/ReleaseOutbox.hpp"
 #include "State/StatusRelay.hpp"
 
 namespace tolvex {

@@ -32,8 +32,8 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
         poll(loop);
         return;
     }
-    calls_.run([start = state_.services().pairStart, service = AppState::serviceURL()](
-                   std::stop_token stop) { return start(service, stop); },
+    calls_.run([start = state_.services().pairStart,
+                service = AppState::serviceURL()](std::stop_token stop) { return start(service, stop); },
                [this, loop](const std::optional<PairingClient::Code>& fresh) {
                    if (!fresh) {
                        state_.setPairFailed(true);
@@ -97,7 +97,8 @@ void PhonePairing::linkRound(const LoopPtr& loop) {
                        return;
                    }
                    const bool slower = state_.clock().date() - loop->started >= linkSlowerAfter;
-                   const auto wait = std::chrono::duration<double>(slower ? loop->every * linkSlowerFactor : loop->every);
+                   const auto wait =
+                       std::chrono::duration<double>(slower ? loop->every * linkSlowerFactor : loop->every);
                    calls_.after(state_.clock(), std::chrono::duration_cast<Clock::Duration>(wait), loop->stop,
                                 [this, loop] { linkRound(loop); });
                });

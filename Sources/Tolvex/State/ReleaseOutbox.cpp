@@ -4,8 +4,8 @@
 
 namespace tolvex {
 
-ReleaseOutbox::ReleaseOutbox(std::shared_ptr<PendingReleases> releases, Sender send, std::function<std::string()> service,
-                             Clock& clock, std::shared_ptr<MainQueue> main)
+ReleaseOutbox::ReleaseOutbox(std::shared_ptr<PendingReleases> releases, Sender send,
+                             std::function<std::string()> service, Clock& clock, std::shared_ptr<MainQueue> main)
     : releases_(std::move(releases)),
       send_(std::move(send)),
       service_(std::move(service)),

@@ -21,8 +21,8 @@ public:
     static constexpr std::chrono::seconds limit{30};
 
     // `service` gives the current account service base, the entries of other bases are left alone.
-    ReleaseOutbox(std::shared_ptr<PendingReleases> releases, Sender send, std::function<std::string()> service, Clock& clock,
-                  std::shared_ptr<MainQueue> main);
+    ReleaseOutbox(std::shared_ptr<PendingReleases> releases, Sender send, std::function<std::string()> service,
+                  Clock& clock, std::shared_ptr<MainQueue> main);
 
     void send();
     // A pass runs or waits to run.
