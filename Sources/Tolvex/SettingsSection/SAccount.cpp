@@ -58,13 +58,39 @@ SAccount::SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWid
     buildNow();
 }
 
+SAccount::~SAccount() { stopLinkWatch(); }
+
 void SAccount::build(QVBoxLayout* column) {
     if (state_.account()) {
         column->addWidget(signedIn());
+        watchLinkWhileSignedIn();
         return;
     }
+    stopLinkWatch();
     column->addWidget(new SCap(state_.t()("s.ac.signIn")));
     column->addWidget(signedOut());
+}
+
+void SAccount::showEvent(QShowEvent* event) {
+    SPage::showEvent(event);
+    watchLinkWhileSignedIn();
+}
+
+void SAccount::hideEvent(QHideEvent* event) {
+    SPage::hideEvent(event);
+    stopLinkWatch();
+}
+
+void SAccount::watchLinkWhileSignedIn() {
+    if (linkWatch_ || !isVisible() || !state_.account()) return;
+    linkWatch_.emplace();
+    state_.accountOperations.watchLink(linkEvery, linkWatch_->get_token());
+}
+
+void SAccount::stopLinkWatch() {
+    if (!linkWatch_) return;
+    linkWatch_->request_stop();
+    linkWatch_.reset();
 }
 
 QWidget* SAccount::signedIn() const {

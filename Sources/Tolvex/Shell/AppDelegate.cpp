@@ -29,7 +29,9 @@
 #include "Shell/AppMenu.hpp"
 #include "Shell/HistoryFirstRead.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
+#include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
+#include "State/ReleaseOutbox.hpp"
 #include "State/SettingsSection.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -130,6 +132,9 @@ void AppDelegate::startUp() {
         launch_.debugMode(*this, *folder);
         return;
     }
+    // Logouts that an earlier run could not deliver go now, and the account is checked once per start.
+    state.releaseOutbox().send();
+    state.accountSession().refreshFromAccount(false);
     launchTaskStarted_ = true;
     QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
 }

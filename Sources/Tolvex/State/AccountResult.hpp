@@ -7,13 +7,12 @@ namespace tolvex {
 
 // The outcome of the last account sign-in, as the account views show it.
 struct AccountResult {
-    enum class Kind { done, nothing, waiting, failed };
+    enum class Kind { done, waiting, failed };
 
     Kind kind = Kind::waiting;
-    std::string email;  // for done and nothing
+    std::string email;  // for done
 
     static AccountResult done(std::string email) { return {Kind::done, std::move(email)}; }
-    static AccountResult nothing(std::string email) { return {Kind::nothing, std::move(email)}; }
     static AccountResult waiting() { return {Kind::waiting, {}}; }
     static AccountResult failed() { return {Kind::failed, {}}; }
 

@@ -33,6 +33,10 @@ protected:
         operations.openAccountPage = [this] { ++pagesOpened; };
         operations.signOutOfAccount = [this](const std::function<void()>&) { ++signOuts; };
         operations.pairWhileShown = [this](std::stop_token stop) { pairings.push_back(stop); };
+        operations.watchLink = [this](double every, std::stop_token stop) {
+            watchEvery.push_back(every);
+            watches.push_back(stop);
+        };
         operations.pairImage = [this](const std::string& text) {
             imagesAsked.push_back(text);
             return qrImage;
@@ -56,14 +60,17 @@ protected:
         auto found = controls<PairQR>();
         return found.size() == 1 ? found[0] : nullptr;
     }
-    int runningPairings() const {
-        int running = 0;
-        for (const auto& stop : pairings) running += stop.stop_requested() ? 0 : 1;
-        return running;
+    static int running(const std::vector<std::stop_token>& loops) {
+        int count = 0;
+        for (const auto& stop : loops) count += stop.stop_requested() ? 0 : 1;
+        return count;
     }
+    int runningPairings() const { return running(pairings); }
 
     int signIns = 0, pagesOpened = 0, signOuts = 0;
     std::vector<std::stop_token> pairings;
+    std::vector<std::stop_token> watches;
+    std::vector<double> watchEvery;
     std::vector<std::string> imagesAsked;
     QImage qrImage;
 };
@@ -151,6 +158,36 @@ TEST_F(SAccountTest, PairingRunsOnlyWhileTheSquareIsShown) {
     window.reset();
     EXPECT_EQ(runningPairings(), 0);
     EXPECT_EQ(pairings.size(), 3u);
+}
+
+// The link is watched only while the signed-in view is on screen, every three seconds to begin with.
+TEST_F(SAccountTest, TheLinkIsWatchedWhileTheAccountIsShown) {
+    page<SAccount>();
+    EXPECT_TRUE(watches.empty());
+    signIn("ann@example.org");
+    QApplication::processEvents();
+    ASSERT_EQ(watches.size(), 1u);
+    EXPECT_EQ(watchEvery, std::vector<double>{SAccount::linkEvery});
+    EXPECT_EQ(SAccount::linkEvery, 3);
+    EXPECT_EQ(running(watches), 1);
+
+    state->setAccount(std::nullopt);  // signed out, by the page or by the watch's refresh
+    QApplication::processEvents();
+    EXPECT_EQ(running(watches), 0);
+    signIn("bob@example.org");
+    QApplication::processEvents();
+    ASSERT_EQ(watches.size(), 2u);
+    EXPECT_EQ(running(watches), 1);
+
+    window->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(running(watches), 0);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(running(watches), 1);
+    window.reset();
+    EXPECT_EQ(running(watches), 0);
+    EXPECT_EQ(watches.size(), 3u);
 }
 
 TEST_F(SAccountTest, SquareShowsTheCodeTheFailureOrTheSpinner) {

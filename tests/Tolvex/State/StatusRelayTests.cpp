@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"accountResult", &AppState::accountResultChanged,
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
-                   [](AppState& s) { s.setAccountResult(AccountResult::nothing("a@b.c")); }, 2},
+                   [](AppState& s) { s.setAccountResult(AccountResult::done("b@c.d")); }, 2},
         ChangeCase{"capacityStrain", &AppState::capacityStrainChanged,
                    [](AppState& s) {
                        s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9});
