@@ -3,10 +3,8 @@
 // the app as it starts, a hotkey recorded through the X server's keyboard in the Russian group with Caps Lock on,
 // bound on the X display.
 #include <QAbstractButton>
-#include <QApplication>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +13,8 @@
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "SettingsSection/HotkeyRecorder.hpp"
-#include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
+#include "Tolvex/MainWindow/desktop/AppOnOpenbox.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
 #include "Tray/MenuPanel.hpp"
 #include "Tray/TrayIconController.hpp"
@@ -86,45 +84,26 @@ private:
     int& toggles_;
 };
 
-// The app as it starts, its settings file written first, with the real hotkey centre on the X display.
-class HotkeysInTheApp : public testing::Test {
+// The app as it starts, with the real hotkey centre on the X display.
+class HotkeysInTheApp : public AppOnOpenbox {
 protected:
     HotkeysInTheApp() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        const auto support = openbox->desktop().folder() / "data" / "Tolvex";
-        std::filesystem::create_directories(support);
-        std::ofstream(support / "config.json") << R"({"welcomeDone": true,
-            "dictationHotkey": "CommandOrControl+Shift+Space", "hotkey": "CommandOrControl+Alt+Y"})";
+        writeConfig(R"({"welcomeDone": true,
+            "dictationHotkey": "CommandOrControl+Shift+Space", "hotkey": "CommandOrControl+Alt+Y"})");
+        adjust = [this](AppLaunch& launch) {
+            launch.makeDictation = [this](AppState& state) {
+                return std::make_unique<CountedDictation>(state, dictations);
+            };
+            launch.text.selectedTextViaAccessibility = [this] {
+                ++translations;
+                return std::string();
+            };
+        };
         start();
     }
     ~HotkeysInTheApp() override { stop(); }
 
-    void start() {
-        AppLaunch launch;
-        launch.makeDictation = [this](AppState& state) {
-            return std::make_unique<CountedDictation>(state, dictations);
-        };
-        launch.text.selectedTextViaAccessibility = [this] {
-            ++translations;
-            return std::string();
-        };
-        delegate = std::make_unique<AppDelegate>(std::move(launch));
-        delegate->startUp();
-    }
-    void stop() {
-        if (delegate) delegate->shutDown();
-        delegate.reset();
-        serveFor(std::chrono::milliseconds(100));
-    }
-    AppState& state() const { return *delegate->state(); }
-
-    // Shows the main window on the hotkeys section and waits until it has the keyboard.
-    void openHotkeys() {
-        state().workspace().openSettings(SettingsSection::hotkeys, std::nullopt);
-        state().mainWindowOpener();
-        QWidget* window = delegate->mainWindow()->window();
-        ASSERT_TRUE(servedUntil([&] { return window && window->isActiveWindow(); }));
-    }
+    void openHotkeys() { showSettings(SettingsSection::hotkeys); }
     HotkeyRecorder* field(const std::string& key) const {
         QWidget* window = delegate->mainWindow()->window();
         for (auto* found : window->findChildren<HotkeyRecorder*>())
@@ -149,7 +128,6 @@ protected:
 
     int dictations = 0;
     int translations = 0;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
