@@ -93,6 +93,8 @@ AccountCard::AccountCard(AppState& state, std::string titleKey, std::string note
     rebuild();
 }
 
+KitText* AccountCard::statusLine() const { return status_; }
+
 void AccountCard::rebuild() {
     if (body_) {
         // A button of the old body may be the one whose click changed the account: it goes once its click is over.

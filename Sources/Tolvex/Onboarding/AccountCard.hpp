@@ -27,7 +27,7 @@ public:
 
     bool signingOut() const { return signingOut_; }
     // The status line under the buttons while signed out; null otherwise.
-    KitText* statusLine() const { return status_; }
+    KitText* statusLine() const;
 
 private:
     void rebuild();
