@@ -20,14 +20,14 @@ namespace tolvex {
 
 namespace {
 
-constexpr int cardPartsSpacing = 12;
-constexpr int cardRowSpacing = 12;
-constexpr int buttonsSpacing = 10;
+constexpr int accountPartsSpacing = 12;
+constexpr int accountRowSpacing = 12;
+constexpr int accountButtonsSpacing = 10;
 constexpr double signedOutSymbolSize = 22;
 constexpr int signedOutSymbolBox = 28;
-constexpr int ruleMargin = 2;
+constexpr int accountRuleMargin = 2;
 
-KitText* cardText(const std::string& text, double size, kit::FontWeight weight, DynColor colour) {
+KitText* accountText(const std::string& text, double size, kit::FontWeight weight, DynColor colour) {
     auto* line = new KitText;
     line->setTextFont(kit::font(size, weight));
     line->setPlainText(text, colour);
@@ -35,38 +35,38 @@ KitText* cardText(const std::string& text, double size, kit::FontWeight weight, 
 }
 
 // A column of lines beside a symbol or an avatar, `spacing` apart, at the top.
-QVBoxLayout* cardColumn(int spacing, std::initializer_list<QWidget*> lines) {
+QVBoxLayout* accountColumn(int spacing, std::initializer_list<QWidget*> lines) {
     auto* column = new QVBoxLayout;
     column->setSpacing(spacing);
     for (QWidget* line : lines) column->addWidget(line);
     return column;
 }
 
-QWidget* cardRow(QWidget* lead, QVBoxLayout* column, Qt::Alignment alignment) {
+QWidget* accountRow(QWidget* lead, QVBoxLayout* column, Qt::Alignment alignment) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(cardRowSpacing);
+    line->setSpacing(accountRowSpacing);
     line->addWidget(lead, 0, alignment);
     line->addLayout(column, 1);
     return row;
 }
 
-QWidget* buttonRow(std::initializer_list<QAbstractButton*> buttons) {
+QWidget* accountButtons(std::initializer_list<QAbstractButton*> buttons) {
     auto* row = new QWidget;
-    auto* flow = new FlowLayout(buttonsSpacing, std::nullopt, row);
+    auto* flow = new FlowLayout(accountButtonsSpacing, std::nullopt, row);
     for (QAbstractButton* button : buttons) flow->addWidget(button);
     return row;
 }
 
-DSButton* cardButton(DSVariant variant, const std::string& title, std::string symbol = {}) {
+DSButton* accountButton(DSVariant variant, const std::string& title, std::string symbol = {}) {
     return new DSButton({variant, DSSize::sm, false}, title, std::move(symbol));
 }
 
-QWidget* rule() {
+QWidget* accountRule() {
     auto* holder = new QWidget;
     auto* margins = new QVBoxLayout(holder);
-    margins->setContentsMargins(0, ruleMargin, 0, ruleMargin);
+    margins->setContentsMargins(0, accountRuleMargin, 0, accountRuleMargin);
     auto* line = new RoundedGround(SkinColors::current().line, std::nullopt, 0, 0);
     line->setFixedHeight(1);
     margins->addWidget(line);
@@ -102,6 +102,8 @@ void AccountCard::rebuild() {
         body_->hide();
         body_->deleteLater();
     }
+    status_ = nullptr;
+    signOut_ = nullptr;
     const auto& account = state_.account();
     shownEmail_ = account ? std::optional(account->email) : std::nullopt;
     body_ = !account ? signedOut() : account->email.empty() ? pairedIn() : signedInWithAddress(account->email);
@@ -115,25 +117,26 @@ QWidget* AccountCard::signedOut() {
     auto* body = new QWidget;
     auto* parts = new QVBoxLayout(body);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(cardPartsSpacing);
+    parts->setSpacing(accountPartsSpacing);
 
     auto* symbol = new DSSymbol("person.crop.circle", signedOutSymbolSize, kit::metrics::dsSymbolWeight, skin.accent);
     symbol->setFixedWidth(signedOutSymbolBox);
-    parts->addWidget(cardRow(symbol,
-                             cardColumn(4, {cardText(t(titleKey_), 15, kit::FontWeight::semibold, skin.fg),
-                                            cardText(t(noteKey_), 12.5, kit::FontWeight::regular, skin.muted)}),
-                             Qt::AlignTop));
+    parts->addWidget(
+        accountRow(symbol,
+                   accountColumn(4, {accountText(t(titleKey_), 15, kit::FontWeight::semibold, skin.fg),
+                                     accountText(t(noteKey_), 12.5, kit::FontWeight::regular, skin.muted)}),
+                   Qt::AlignTop));
 
-    auto* signIn = cardButton(DSVariant::primary, t("acct.signIn"), "person.badge.key");
-    auto* open = cardButton(DSVariant::secondary, t("acct.open"));
+    auto* signIn = accountButton(DSVariant::primary, t("acct.signIn"), "person.badge.key");
+    auto* open = accountButton(DSVariant::secondary, t("acct.open"));
     connect(signIn, &QAbstractButton::clicked, this, [this] { state_.accountOperations.signInWithAccount(); });
     connect(open, &QAbstractButton::clicked, this, [this] { state_.accountOperations.openAccountPage(); });
-    parts->addWidget(buttonRow({signIn, open}));
+    parts->addWidget(accountButtons({signIn, open}));
 
     status_ = new KitText;
     status_->setTextFont(kit::font(12));
     parts->addWidget(status_);
-    parts->addWidget(rule());
+    parts->addWidget(accountRule());
     parts->addWidget(new PairCodeView(state_));
     return body;
 }
@@ -143,13 +146,14 @@ QWidget* AccountCard::signedInWithAddress(const std::string& email) {
     auto* body = new QWidget;
     auto* parts = new QVBoxLayout(body);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(cardPartsSpacing);
-    auto* as = cardText(t("acct.signedInAs"), 12, kit::FontWeight::regular, SkinColors::current().muted);
-    parts->addWidget(cardRow(new AccountAvatar(email), cardColumn(2, {as, new AccountEmail(email)}), Qt::AlignVCenter));
+    parts->setSpacing(accountPartsSpacing);
+    auto* as = accountText(t("acct.signedInAs"), 12, kit::FontWeight::regular, SkinColors::current().muted);
+    parts->addWidget(
+        accountRow(new AccountAvatar(email), accountColumn(2, {as, new AccountEmail(email)}), Qt::AlignVCenter));
 
-    auto* open = cardButton(DSVariant::secondary, t("acct.open"), "person.crop.circle");
+    auto* open = accountButton(DSVariant::secondary, t("acct.open"), "person.crop.circle");
     connect(open, &QAbstractButton::clicked, this, [this] { state_.accountOperations.openAccountPage(); });
-    parts->addWidget(buttonRow({open, signOutButton("acct.signOut")}));
+    parts->addWidget(accountButtons({open, signOutButton("acct.signOut")}));
     return body;
 }
 
@@ -159,17 +163,18 @@ QWidget* AccountCard::pairedIn() {
     auto* body = new QWidget;
     auto* parts = new QVBoxLayout(body);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(cardPartsSpacing);
-    parts->addWidget(cardRow(new AccountAvatar({}),
-                             cardColumn(2, {cardText(t("acct.pairedTitle"), 14, kit::FontWeight::semibold, skin.fg),
-                                            cardText(t("acct.pairedText"), 12, kit::FontWeight::regular, skin.muted)}),
-                             Qt::AlignVCenter));
-    parts->addWidget(buttonRow({signOutButton("acct.unlink")}));
+    parts->setSpacing(accountPartsSpacing);
+    parts->addWidget(
+        accountRow(new AccountAvatar({}),
+                   accountColumn(2, {accountText(t("acct.pairedTitle"), 14, kit::FontWeight::semibold, skin.fg),
+                                     accountText(t("acct.pairedText"), 12, kit::FontWeight::regular, skin.muted)}),
+                   Qt::AlignVCenter));
+    parts->addWidget(accountButtons({signOutButton("acct.unlink")}));
     return body;
 }
 
 QAbstractButton* AccountCard::signOutButton(const std::string& key) {
-    auto* button = cardButton(DSVariant::secondary, state_.t()(key));
+    auto* button = accountButton(DSVariant::secondary, state_.t()(key));
     button->setEnabled(!signingOut_);
     connect(button, &QAbstractButton::clicked, this, &AccountCard::signOut);
     signOut_ = button;

@@ -15,7 +15,7 @@ std::string printableText(int length) {
     return text;
 }
 
-bool dark(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); }
+bool isDarkModule(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); }
 
 TEST(PairCodeImage, ReadsBackExactlyWithARealReader) {
     // The smallest symbol that holds the bytes at correction level M: 39 bytes take version 3 (29 modules across),
@@ -41,16 +41,16 @@ TEST(PairCodeImage, EachModuleIsEightPixelsAndFourPoints) {
     // Every pixel is the black or the white of a module, never a blend.
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_TRUE(dark(image, x, y) || image.pixelColor(x, y) == QColor(Qt::white)) << x << "," << y;
+            ASSERT_TRUE(isDarkModule(image, x, y) || image.pixelColor(x, y) == QColor(Qt::white)) << x << "," << y;
     // The top-left finder pattern: seven modules of dark ring, then a light separator. Across its second module
     // row: one dark module, five light, one dark, then light, so the edges fall at 8, 48 and 56 pixels.
     for (const int y : {8, 15}) {
-        for (int x = 0; x < 8; ++x) ASSERT_TRUE(dark(image, x, y)) << x << "," << y;
-        for (int x = 8; x < 48; ++x) ASSERT_FALSE(dark(image, x, y)) << x << "," << y;
-        for (int x = 48; x < 56; ++x) ASSERT_TRUE(dark(image, x, y)) << x << "," << y;
-        ASSERT_FALSE(dark(image, 56, y));
+        for (int x = 0; x < 8; ++x) ASSERT_TRUE(isDarkModule(image, x, y)) << x << "," << y;
+        for (int x = 8; x < 48; ++x) ASSERT_FALSE(isDarkModule(image, x, y)) << x << "," << y;
+        for (int x = 48; x < 56; ++x) ASSERT_TRUE(isDarkModule(image, x, y)) << x << "," << y;
+        ASSERT_FALSE(isDarkModule(image, 56, y));
     }
-    for (int x = 0; x < 56; ++x) ASSERT_TRUE(dark(image, x, 7)) << x;
+    for (int x = 0; x < 56; ++x) ASSERT_TRUE(isDarkModule(image, x, 7)) << x;
     // A symbol is 17 + 4 × version modules across.
     EXPECT_EQ(image.width(), image.height());
     EXPECT_EQ(image.width() % 8, 0);
