@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "Kit/A/AIcon.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
@@ -14,25 +13,25 @@ namespace tolvex {
 
 namespace {
 
-constexpr double qrRadius = 14;
 constexpr double qrSpinnerSize = 12;
-constexpr double qrFailedIconSize = 22;
-constexpr double qrFailedIconWeight = 1.8;
 // The failure icon's grey stays the same on the white square in every appearance.
 constexpr DynColor qrFailedGrey = DynColor::srgb(0x8e8e93);
 
 }  // namespace
 
-PairQR::PairQR(AppState& state, QWidget* parent)
+PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QWidget* parent)
     : QWidget(parent),
       state_(state),
+      side_(side),
+      radius_(radius),
       spinner_(new Spinner(qrSpinnerSize, A::accent, this)),
-      failed_(new AIcon("wifioff", qrFailedIconSize, qrFailedIconWeight, this)) {
+      failed_(failedMark) {
+    failed_->setParent(this);
     setFixedSize(side, side);
     setAccessibleName(QString::fromStdString(state.t()("s.ac.qr")));
     uiAnchor(this, "pair.qr");
     kit::setForeground(failed_, qrFailedGrey);
-    for (QWidget* centred : {static_cast<QWidget*>(spinner_), static_cast<QWidget*>(failed_)}) {
+    for (QWidget* centred : {static_cast<QWidget*>(spinner_), failed_}) {
         centred->adjustSize();
         centred->move((side - centred->width()) / 2, (side - centred->height()) / 2);
     }
@@ -79,7 +78,7 @@ void PairQR::hideEvent(QHideEvent* event) {
 void PairQR::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    kit::fillRounded(painter, QRectF(rect()), qrRadius, Qt::white);
+    kit::fillRounded(painter, QRectF(rect()), radius_, Qt::white);
     if (image_.isNull()) return;
     // Each module stays a sharp square at any scale.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

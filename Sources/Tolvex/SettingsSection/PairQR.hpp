@@ -8,28 +8,31 @@
 namespace tolvex {
 
 class AppState;
-class AIcon;
 class Spinner;
 
-// The phone card's QR square: 116 × 116 on white, corner radius 14. It shows the current pairing code's image
-// without smoothing, 8 in from every side; else, after a failed request, the "wifioff" icon in grey; else a
-// spinner in the accent colour. While it is shown it keeps the app state's pairing going; hiding it, destroying
-// it or an account arriving stops that.
+// A QR square for a phone to scan: `side` × `side` on white, corners of `radius`. It shows the current pairing
+// code's image without smoothing, 8 in from every side; else, after a failed request, the caller's failure mark
+// (made `markSize` square) in grey; else a spinner in the accent colour. While it is shown it keeps the app state's
+// pairing going; hiding it, destroying it or an account arriving stops that.
 class PairQR : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PairQR(AppState& state, QWidget* parent = nullptr);
+    PairQR(AppState& state, int side, double radius, QWidget* failedMark, QWidget* parent = nullptr);
     ~PairQR() override;
 
-    static constexpr int side = 116;
     static constexpr int inset = 8;
+    static constexpr double markSize = 22;
+    static constexpr double markWeight = 1.8;
+
+    int side() const { return side_; }
+    QWidget* failedMark() const { return failed_; }
 
     // The image drawn now; null while the spinner or the failure icon shows.
     const QImage& image() const { return image_; }
     bool pairing() const { return pairing_.has_value(); }
 
-    QSize sizeHint() const override { return {side, side}; }
+    QSize sizeHint() const override { return {side_, side_}; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,9 +45,11 @@ private:
     void stopPairing();
 
     AppState& state_;
+    int side_;
+    double radius_;
     QImage image_;
     Spinner* spinner_;
-    AIcon* failed_;
+    QWidget* failed_;
     std::optional<std::stop_source> pairing_;  // while the pairing runs
 };
 

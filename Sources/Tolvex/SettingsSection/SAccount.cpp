@@ -5,6 +5,7 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIcon.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -26,6 +27,8 @@ constexpr int accountCardsSpacing = 12;
 constexpr double accountTitleSize = 16;
 constexpr double accountTextSize = 13;
 constexpr double accountTextLineSpacing = 3;
+constexpr int accountQRSide = 116;
+constexpr double accountQRRadius = 14;
 
 // A card of the signed-out view, on surface with its corners rounded.
 QWidget* accountCard() {
@@ -147,7 +150,8 @@ QWidget* SAccount::phoneCard() const {
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
     line->setSpacing(16);
-    line->addWidget(new PairQR(state_), 0, Qt::AlignVCenter);
+    auto* failed = new AIcon("wifioff", PairQR::markSize, PairQR::markWeight);
+    line->addWidget(new PairQR(state_, accountQRSide, accountQRRadius, failed), 0, Qt::AlignVCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(6);
     words->addStretch(1);

@@ -226,7 +226,7 @@ TEST_F(SAccountTest, SquareDrawsTheModulesSharpInsideItsMargin) {
         SCOPED_TRACE(scale);
         PairQR* square = qr();
         ASSERT_TRUE(square);
-        const int side = int(PairQR::side * scale);
+        const int side = int(square->side() * scale);
         QImage drawn(side, side, QImage::Format_ARGB32);
         drawn.setDevicePixelRatio(scale);
         drawn.fill(Qt::transparent);

@@ -1,0 +1,60 @@
+#include "Onboarding/PairCodeView.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/DS/DSSymbol.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "SettingsSection/PairQR.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int pairRowSpacing = 14;
+constexpr int pairTextSpacing = 5;
+
+KitText* pairLine(double size, kit::FontWeight weight = kit::FontWeight::regular) {
+    auto* line = new KitText;
+    line->setTextFont(kit::font(size, weight));
+    return line;
+}
+
+}  // namespace
+
+PairCodeView::PairCodeView(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      qr_(new PairQR(state, qrSide, qrRadius,
+                     new DSSymbol("wifi.exclamationmark", PairQR::markSize, PairQR::markWeight))),
+      title_(pairLine(14, kit::FontWeight::semibold)),
+      text_(pairLine(12.5)),
+      failed_(pairLine(12)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(pairRowSpacing);
+    row->addWidget(qr_, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(pairTextSpacing);
+    for (KitText* line : {title_, text_, failed_}) words->addWidget(line);
+    words->addStretch(1);
+    row->addLayout(words, 1);
+
+    connect(&state, &AppState::tChanged, this, &PairCodeView::writeTexts);
+    connect(&state, &AppState::pairFailedChanged, this, [this] { failed_->setVisible(state_.pairFailed()); });
+    writeTexts();
+    failed_->setVisible(state_.pairFailed());
+}
+
+void PairCodeView::writeTexts() {
+    const auto& t = state_.t();
+    const auto& skin = SkinColors::current();
+    title_->setPlainText(t("pair.title"), skin.fg);
+    text_->setPlainText(t("pair.text"), skin.muted);
+    failed_->setPlainText(t("pair.failed"), skin.warning);
+}
+
+}  // namespace tolvex
