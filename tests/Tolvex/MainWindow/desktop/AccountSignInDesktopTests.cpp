@@ -1,7 +1,8 @@
 // The cloud account end to end in the app started in this process: the browser sign-in whose callback comes back
-// through a second start of the installed program, and a sign-out while the service cannot be reached whose logout
-// the next start delivers. The account service and the site are FakeCloud; the browser is a stand-in registered as
-// the desktop's handler of web addresses; the keyring is a private Secret Service.
+// through a second start of the installed program, the phone's approval of the QR code the page shows, and a sign-out
+// while the service cannot be reached whose logout the next start delivers. The account service and the site are
+// FakeCloud; the browser is a stand-in registered as the desktop's handler of web addresses; the keyring is a private
+// Secret Service.
 #include <QAbstractButton>
 #include <QString>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Settings/KeychainSecrets.hpp"
+#include "SettingsSection/PairQR.hpp"
 #include "SettingsSection/SAccount.hpp"
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/SingleInstance.hpp"
@@ -25,6 +27,7 @@
 #include "support/InstalledApp.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/SecretServiceFixture.hpp"
+#include "support/qt/QRReading.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -142,6 +145,38 @@ TEST_F(AccountInTheApp, TheBrowserSignInComesBackThroughASecondStart) {
     for (const auto& file : {dataFolder() / "account.json", dataFolder() / "config.json",
                              openbox->desktop().stateHome() / "Tolvex" / "debug.log"})
         EXPECT_EQ(wholeFile(file).find(session), std::string::npos) << file;
+    EXPECT_TRUE(cloud.problems().empty()) << ::testing::PrintToString(cloud.problems());
+}
+
+// The code is read off the screen as a phone's camera would, and another device of the account approves it.
+TEST_F(AccountInTheApp, APhoneApprovingTheCodeOnThePageSignsInWithinOnePoll) {
+    start();
+    showSettings(SettingsSection::account);
+    PairQR* square = nullptr;
+    ASSERT_TRUE(servedUntil(
+        [&] { return accountPage() && (square = accountPage()->findChild<PairQR*>()) && !square->image().isNull(); },
+        20s));
+    const auto address = readQRCode(square->grab().toImage());
+    ASSERT_TRUE(address);
+    ASSERT_EQ(address, state().pairCode()->url);
+    const std::string code = address->substr(address->find('#') + 1);
+
+    const std::string phone = cloud.addSession("ann@example.org");
+    httplib::Client client(cloud.base());
+    const auto approved = client.Post("/pair/approve", {{"Authorization", "Bearer " + phone}},
+                                      nlohmann::json{{"code", code}}.dump(), "application/json");
+    ASSERT_TRUE(approved);
+    ASSERT_EQ(approved->status, 200) << approved->body;
+    const auto pollsBefore = cloud.requests("/pair/poll").size();
+
+    ASSERT_TRUE(servedUntil([&] { return pageText().find("ann@example.org") != std::string::npos; }, 20s));
+    EXPECT_LE(cloud.requests("/pair/poll").size(), pollsBefore + 1);  // a poll may already be on its way
+    const std::string session = state().account()->session;
+    EXPECT_NE(session, phone);
+    EXPECT_TRUE(cloud.isActive(session));
+    EXPECT_EQ(keyringSession(), session);
+    EXPECT_EQ(state().accountResult(), AccountResult::done("ann@example.org"));
+    EXPECT_FALSE(state().pairCode());
     EXPECT_TRUE(cloud.problems().empty()) << ::testing::PrintToString(cloud.problems());
 }
 
