@@ -1,0 +1,56 @@
+// The account over the desktop's keyring, a private Secret Service: what a locked keyring does to a refresh and a
+// sign-out.
+#include <gtest/gtest.h>
+
+#include "Settings/KeychainSecrets.hpp"
+#include "Tolvex/State/AccountFixture.hpp"
+#include "support/SecretServiceFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+class AccountSessionOverKeyring : public AccountFixture {
+protected:
+    void startOverKeyring() {
+        auto environment = accountEnvironment();
+        environment.secrets.reset();  // the Secret Service itself
+        state.reset();
+        state = make(std::move(environment));
+    }
+    std::optional<std::string> keyringSession() const {
+        return KeychainSecrets(KeychainSecrets::accountService).lookup(std::string(AccountStore::sessionEntry)).value();
+    }
+
+    SecretServiceFixture secrets;
+};
+
+TEST_F(AccountSessionOverKeyring, ALockedKeyringKeepsTheSessionOutOfReachWithoutLosingIt) {
+    startOverKeyring();
+    ASSERT_TRUE(completes([&](auto done) {
+        state->accountSession().signInByPairing(AccountGrant{"ann@example.org", "s-1", std::nullopt}, done);
+    }));
+    EXPECT_EQ(keyringSession(), "s-1");
+
+    secrets.lockKeyring();
+    startOverKeyring();
+    ASSERT_TRUE(state->account());
+    EXPECT_EQ(state->account()->session, AccountStore::inKeychain);
+    cloud.grants = [](const std::string& session) {
+        return session == AccountStore::inKeychain ? AccountRefresh::unreachable() : AccountRefresh::signedOut();
+    };
+    ASSERT_TRUE(completes([&](auto done) { state->accountSession().refreshFromAccount(true, done); }));
+    EXPECT_EQ(state->account()->session, AccountStore::inKeychain);
+    EXPECT_EQ(cloud.count("grants s-1"), 0U);
+
+    // Signed out here at once; the service cannot be told without the session, and nothing is queued for it.
+    ASSERT_TRUE(completes([&](auto done) { state->accountSession().signOutOfAccount(done); }));
+    EXPECT_FALSE(state->account());
+    EXPECT_EQ(cloud.count("signOut"), 0U);
+    EXPECT_TRUE(state->pendingReleases().all().empty());
+    EXPECT_FALSE(std::filesystem::exists(support() / "account.json"));
+    startOverKeyring();
+    EXPECT_FALSE(state->account());
+}
+
+}  // namespace
+}  // namespace tolvex::test
