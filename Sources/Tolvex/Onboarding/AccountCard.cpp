@@ -73,6 +73,15 @@ QWidget* accountRule() {
     return holder;
 }
 
+// An empty content: the widget, and the column its parts are stacked in.
+std::pair<QWidget*, QVBoxLayout*> accountContent() {
+    auto* body = new QWidget;
+    auto* parts = new QVBoxLayout(body);
+    parts->setContentsMargins(0, 0, 0, 0);
+    parts->setSpacing(accountPartsSpacing);
+    return {body, parts};
+}
+
 }  // namespace
 
 AccountCard::AccountCard(AppState& state, std::string titleKey, std::string noteKey, QWidget* parent)
@@ -114,10 +123,7 @@ void AccountCard::rebuild() {
 QWidget* AccountCard::signedOut() {
     const auto& t = state_.t();
     const auto& skin = SkinColors::current();
-    auto* body = new QWidget;
-    auto* parts = new QVBoxLayout(body);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(accountPartsSpacing);
+    auto [body, parts] = accountContent();
 
     auto* symbol = new DSSymbol("person.crop.circle", signedOutSymbolSize, kit::metrics::dsSymbolWeight, skin.accent);
     symbol->setFixedWidth(signedOutSymbolBox);
@@ -143,10 +149,7 @@ QWidget* AccountCard::signedOut() {
 
 QWidget* AccountCard::signedInWithAddress(const std::string& email) {
     const auto& t = state_.t();
-    auto* body = new QWidget;
-    auto* parts = new QVBoxLayout(body);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(accountPartsSpacing);
+    auto [body, parts] = accountContent();
     auto* as = accountText(t("acct.signedInAs"), 12, kit::FontWeight::regular, SkinColors::current().muted);
     parts->addWidget(
         accountRow(new AccountAvatar(email), accountColumn(2, {as, new AccountEmail(email)}), Qt::AlignVCenter));
@@ -160,10 +163,7 @@ QWidget* AccountCard::signedInWithAddress(const std::string& email) {
 QWidget* AccountCard::pairedIn() {
     const auto& t = state_.t();
     const auto& skin = SkinColors::current();
-    auto* body = new QWidget;
-    auto* parts = new QVBoxLayout(body);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(accountPartsSpacing);
+    auto [body, parts] = accountContent();
     parts->addWidget(
         accountRow(new AccountAvatar({}),
                    accountColumn(2, {accountText(t("acct.pairedTitle"), 14, kit::FontWeight::semibold, skin.fg),
