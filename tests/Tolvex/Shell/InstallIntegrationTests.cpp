@@ -1,9 +1,16 @@
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using nlohmann::json;
 
 // A program or a library of its own, not a link to one.
 bool isElfFile(const fs::path& file) {
@@ -30,6 +38,67 @@ bool isElfFile(const fs::path& file) {
     return std::string_view(magic, sizeof magic) ==
            "\x7f"
            "ELF";
+}
+
+// The libraries a program or library names in its dynamic section as the ones it needs.
+std::vector<std::string> neededLibraries(const fs::path& file, const fs::path& scratch) {
+    test::ChildProcess readelf("readelf", {"--dynamic", "--wide", file.string()},
+                               {.environment = {{"LC_ALL", "C"}}, .output = scratch});
+    EXPECT_EQ(readelf.wait(), 0) << file;
+    std::vector<std::string> names;
+    std::istringstream lines(test::readFile(scratch));
+    for (std::string line; std::getline(lines, line);) {
+        const auto open = line.find('[');
+        const auto close = line.rfind(']');
+        if (line.find("(NEEDED)") != std::string::npos && open != std::string::npos && close > open) {
+            names.push_back(line.substr(open + 1, close - open - 1));
+        }
+    }
+    return names;
+}
+
+// A notice file the notices can show: there, not empty, and UTF-8 text throughout.
+bool isUtf8Text(const fs::path& file) {
+    const auto bytes = test::readFile(file);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !bytes.empty() && !decoder.hasError();
+}
+
+// The notices index in the shape its reader decodes: each required key present with its JSON type, each
+// optional one absent, null or of its type. Other keys are the index's own notes and are not read.
+void expectNoticesIndexShape(const json& index) {
+    using Check = std::function<bool(const json&)>;
+    const Check text = [](const json& value) { return value.is_string(); };
+    const Check texts = [](const json& value) {
+        return value.is_array() && std::ranges::all_of(value, [](const json& item) { return item.is_string(); });
+    };
+    const Check flag = [](const json& value) { return value.is_boolean(); };
+    const auto expectKeys = [](const json& object, const std::map<std::string, Check>& required,
+                               const std::map<std::string, Check>& optional) {
+        ASSERT_TRUE(object.is_object()) << object.dump();
+        for (const auto& [key, check] : required) {
+            EXPECT_TRUE(object.contains(key) && check(object[key])) << key << " in " << object.dump();
+        }
+        for (const auto& [key, check] : optional) {
+            EXPECT_TRUE(!object.contains(key) || object[key].is_null() || check(object[key]))
+                << key << " in " << object.dump();
+        }
+    };
+    const Check textMap = [](const json& value) {
+        return value.is_object() && std::ranges::all_of(value, [](const json& file) { return file.is_string(); });
+    };
+    expectKeys(index, {{"app", text}, {"groups", [](const json& value) { return value.is_array(); }}},
+               {{"appLocalized", textMap}});
+    for (const auto& group : index.value("groups", json::array())) {
+        expectKeys(group, {{"id", text}, {"items", [](const json& value) { return value.is_array(); }}}, {});
+        for (const auto& item : group.value("items", json::array())) {
+            expectKeys(
+                item,
+                {{"name", text}, {"by", text}, {"version", text}, {"license", text}, {"url", text}, {"files", texts}},
+                {{"restricted", flag}, {"platform", text}, {"ios", flag}});
+        }
+    }
 }
 
 // The build installed into a temporary prefix, as a user installs it with `cmake --install`.
@@ -81,6 +150,49 @@ TEST_F(InstalledPrefix, NeedsNothingOfTheBuildOrTheDependencyPrefix) {
         EXPECT_EQ(libraries.find("not found"), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find(test::buildDir().string()), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find(test::depsDir().string()), std::string::npos) << libraries;
+    }
+    EXPECT_GT(checked, 1);
+}
+
+// The installed notices are an index of the two groups whose every named file is there as text, except where a
+// component's note says why this build cannot carry it; no file in the folder goes unnamed; and every library
+// that an installed program or library needs is one a component names, so a newly linked library cannot go
+// without its notice.
+TEST_F(InstalledPrefix, CarriesTheNoticesOfEverythingItLinks) {
+    const auto folder = prefix / "share/tolvex/licenses";
+    const json index = json::parse(test::readFile(folder / "index.json"));
+    expectNoticesIndexShape(index);
+    if (testing::Test::HasFailure()) return;
+
+    std::set<std::string> named{"index.json", index["app"].get<std::string>()};
+    EXPECT_TRUE(isUtf8Text(folder / index["app"].get<std::string>()));
+    std::set<std::string> groups;
+    std::set<std::string> libraries;
+    for (const auto& group : index["groups"]) {
+        groups.insert(group["id"].get<std::string>());
+        for (const auto& item : group["items"]) {
+            const auto name = item["name"].get<std::string>();
+            EXPECT_EQ(item.value("platform", json()), "linux") << name;
+            const bool explained = item.value("note", "").size() > 0;
+            for (const auto& file : item["files"]) {
+                named.insert(file.get<std::string>());
+                EXPECT_NE(isUtf8Text(folder / file.get<std::string>()), explained) << name << ": " << file;
+            }
+            for (const auto& library : item.value("libraries", json::array())) libraries.insert(library);
+        }
+    }
+    EXPECT_EQ(groups, (std::set<std::string>{"engines", "models"}));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_TRUE(named.contains(entry.path().filename().string())) << entry.path();
+    }
+
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!isElfFile(entry.path())) continue;
+        ++checked;
+        for (const auto& library : neededLibraries(entry.path(), root / "readelf.txt")) {
+            EXPECT_TRUE(libraries.contains(library)) << entry.path() << " needs " << library;
+        }
     }
     EXPECT_GT(checked, 1);
 }
