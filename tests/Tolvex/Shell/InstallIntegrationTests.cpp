@@ -62,7 +62,7 @@ bool isUtf8Text(const fs::path& file) {
     const auto bytes = test::readFile(file);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !bytes.empty() && !decoder.hasError();
+    return !text.isEmpty() && !decoder.hasError();
 }
 
 // The notices index in the shape its reader decodes: each required key present with its JSON type, each
