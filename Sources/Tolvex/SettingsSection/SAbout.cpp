@@ -18,6 +18,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/DataCard.hpp"
 #include "SettingsSection/SExt.hpp"
 #include "SettingsSection/SNest.hpp"
 #include "SettingsSection/SRow.hpp"
@@ -70,7 +71,8 @@ std::string siteHost() {
 }  // namespace
 
 SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state, draft, std::move(open), parent), data_(new DataCard(state, this)) {
+    connect(data_, &DataCard::changed, this, &SAbout::scheduleBuild);
     // The header follows every check, also the background one.
     for (auto signal : {&AppState::updateChanged, &AppState::updateCheckChanged})
         connect(&state, signal, this, &SAbout::scheduleBuild);
@@ -88,6 +90,8 @@ void SAbout::build(QVBoxLayout* column) {
     column->addWidget(header());
     column->addWidget(autoGroup());
     column->addWidget(linksGroup());
+    column->addWidget(data_->group());
+    data_->measure();
 }
 
 QWidget* SAbout::header() const {

@@ -4,6 +4,8 @@
 
 namespace tolvex {
 
+class DataCard;
+
 // The about section: the name and version with the update check's state, a check by hand (or the download of a
 // release found), the automatic check, the way to the notices and to the site's pages and contact, and what the
 // app's data takes on disk. The automatic check takes effect at once: it is saved and taken into the draft's
@@ -28,6 +30,8 @@ private:
     QWidget* autoGroup();
     QWidget* linksGroup() const;
     void setChecksAutomatically(bool on);
+
+    DataCard* data_;  // what was measured stays while the page is laid out again
 };
 
 }  // namespace tolvex

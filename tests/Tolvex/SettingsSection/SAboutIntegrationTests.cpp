@@ -1,23 +1,62 @@
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QLocale>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "App/AppData.hpp"
 #include "App/AppInfo.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/DS/DSLink.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "SettingsSection/DataCard.hpp"
 #include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SExt.hpp"
+#include "SettingsSection/SRow.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 #include "support/FreePort.hpp"
 #include "support/ScriptedHttpServer.hpp"
+#include "support/SecretServiceFixture.hpp"
 
 // The about page over the live update fetch at a local site, reached past a proxy that the environment names, and
 // over a home folder of its own.
 namespace tolvex::test {
 namespace {
+
+namespace fs = std::filesystem;
+
+// A file manager on the session bus that writes down what it was asked to show.
+class RecordingFileManager : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != "ShowItems") return false;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const QString& item : message.arguments().value(0).toStringList())
+                shown_.push_back(item.toStdString());
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    std::vector<std::string> shown() const {
+        const std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> shown_;
+};
 
 class SAboutIntegrationTest : public SettingsPageFixture {
 protected:
@@ -66,6 +105,24 @@ protected:
                                   "linux-aarch64": "https://127.0.0.1/download/linux/)" +
                                               version + R"("}})",
                                           {}, "application/json"));
+    }
+    std::string shownSize() {
+        for (auto* label : controls<KitLabel>())
+            if (label->objectName() == "about.dataSize") return label->text();
+        return {};
+    }
+    std::string dataDescription() {
+        for (auto* row : controls<SRow>())
+            if (row->titleView()->text() == text("s.ab.data"))
+                return row->descView() ? row->descView()->document().toPlainText().toStdString() : "";
+        return "(no row)";
+    }
+    static std::string si(std::int64_t bytes) {
+        return QLocale("en").formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
+    }
+    static void fill(const fs::path& file, std::size_t bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string(bytes, 'x');
     }
 
     TempDir home;
@@ -121,6 +178,68 @@ TEST_F(SAboutIntegrationTest, TheLinksOpenTheSitesPagesAndTheMailProgram) {
     mail[0]->click();
     EXPECT_EQ(calls.opened, (std::vector<std::string>{site.url("/terms"), site.url("/privacy"), site.url("/review"),
                                                       "mailto:" + std::string(AppInfo::contactEmail)}));
+}
+
+TEST_F(SAboutIntegrationTest, TheDataShowsWhatItTakesOnceMeasured) {
+    const fs::path data = home.path() / ".local/share/Tolvex";
+    fill(data / "models" / "model.bin", 2'000'000);
+    fill(data / "config.json", 5'000);
+    fill(data / "recordings" / "take.wav", 700'000);
+    fill(home.path() / ".local/state/Tolvex/debug.log", 40'000);
+    fill(home.path() / ".cache/com.tolvex.app/cached", 300'000);
+    fill(home.path() / ".local/share/Other/not-ours", 1'000'000);
+    const std::int64_t total =
+        AppData::size({data, home.path() / ".local/state/Tolvex", home.path() / ".cache/com.tolvex.app"});
+    const std::int64_t models = AppData::size({data / "models"});
+    startLive();
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "first" : "shown again");
+        page<SAbout>();
+        // Nothing is known before the measuring ends.
+        EXPECT_EQ(shownSize(), "\u2026");
+        EXPECT_EQ(dataDescription(), "");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                main->drain();
+                QApplication::processEvents();
+                return !dataDescription().empty();
+            },
+            30'000));
+        EXPECT_EQ(shownSize(), si(total));
+        // Without sessions or a history, both count nothing.
+        EXPECT_EQ(dataDescription(),
+                  text("s.ab.dataParts", {{"models", si(models)}, {"sessions", si(0)}, {"history", si(0)}}));
+        window.reset();
+    }
+}
+
+TEST_F(SAboutIntegrationTest, ShowFolderAsksTheFileManagerElseOpensTheFolder) {
+    const SecretServiceFixture session(SecretServiceFixture::Start::busOnly);
+    startLive();
+    page<SAbout>();
+    const std::string folder =
+        QUrl::fromLocalFile(QString::fromStdString((home.path() / ".local/share/Tolvex").string()))
+            .toString()
+            .toStdString();
+    // No file manager on the bus: the folder opens in the desktop's handler.
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    button("about.showFolder")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.opened.empty(); }, 30'000));
+    EXPECT_EQ(calls.opened, std::vector<std::string>{folder});
+
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "about-file-manager");
+    RecordingFileManager manager;
+    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/FileManager1", &manager));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
+    calls.opened.clear();
+    button("about.showFolder")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown().empty(); }, 30'000));
+    EXPECT_EQ(manager.shown(), std::vector<std::string>{folder});
+    QTest::qWait(0);
+    EXPECT_TRUE(calls.opened.empty());
+    bus.unregisterService("org.freedesktop.FileManager1");
+    bus.unregisterObject("/org/freedesktop/FileManager1");
+    QDBusConnection::disconnectFromBus("about-file-manager");
 }
 
 }  // namespace
