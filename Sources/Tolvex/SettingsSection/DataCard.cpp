@@ -19,6 +19,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
+#include "SettingsSection/DataErase.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
 
@@ -29,9 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int controlsGap = 8;
-constexpr int labelGap = 6;
+constexpr int eraseLabelGap = 6;
 constexpr double sizeTextSize = 13;
-constexpr double spinnerSize = 11;
+constexpr double busySpinnerSize = 11;
 
 }  // namespace
 
@@ -121,11 +122,17 @@ QWidget* DataCard::eraseButton() {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(labelGap);
-    if (deleting_) line->addWidget(new Spinner(spinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
+    line->setSpacing(eraseLabelGap);
+    if (deleting_) line->addWidget(new Spinner(busySpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
     auto* erase = uiAnchor(new AButton(state_.t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
                            "about.erase");
     erase->setEnabled(!deleting_);
+    connect(erase, &QAbstractButton::clicked, this, [this] {
+        DataErase::confirmAndDelete(state_, [this](bool on) {
+            deleting_ = on;
+            Q_EMIT changed();
+        });
+    });
     line->addWidget(erase, 0, Qt::AlignVCenter);
     return holder;
 }
