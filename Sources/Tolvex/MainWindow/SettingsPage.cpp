@@ -18,6 +18,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SAccount.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SAssist.hpp"
@@ -289,6 +290,8 @@ QWidget* SettingsPage::sectionPage() {
             return new SPermissions(state_, *draft_, open, *permissions_, [this] { requestTrust(); });
         case SettingsSection::account:
             return new SAccount(state_, *draft_, open);
+        case SettingsSection::about:
+            return new SAbout(state_, *draft_, open);
         default:
             return nullptr;
     }

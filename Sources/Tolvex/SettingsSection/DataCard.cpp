@@ -1,0 +1,140 @@
+#include "SettingsSection/DataCard.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QUrl>
+
+#include "App/AppData.hpp"
+#include "App/AppPaths.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Localization/UILanguage.hpp"
+#include "SettingsSection/DataErase.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int controlsGap = 8;
+constexpr int eraseLabelGap = 6;
+constexpr double sizeTextSize = 13;
+constexpr double busySpinnerSize = 11;
+
+}  // namespace
+
+DataCard::DataCard(AppState& state, QObject* parent) : QObject(parent), state_(state), calls_(MainQueue::shared()) {}
+
+std::vector<fs::path> DataCard::locations() {
+    return AppData::locations(AppData::home(), bundleId, AppPaths::folderName);
+}
+
+void DataCard::showFolder(const AppServices& services) {
+    const QString folder = QUrl::fromLocalFile(QString::fromStdString(AppPaths::support().string())).toString();
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{folder} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        services.open(folder.toStdString());
+        return;
+    }
+    // Asked without waiting, so that a file manager slow to answer never holds up the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [open = services.open, folder](QDBusPendingCallWatcher* answered) {
+                         if (QDBusPendingReply<>(*answered).isError()) open(folder.toStdString());
+                         answered->deleteLater();
+                     });
+}
+
+void DataCard::measure() {
+    if (measuring_) return;
+    measuring_ = true;
+    calls_.run([places = locations()](std::stop_token) { return AppData::size(places); },
+               [this](std::int64_t total) {
+                   size_ = total;
+                   Q_EMIT changed();
+                   const fs::path support = AppPaths::support();
+                   calls_.run(
+                       [models = AppPaths::models(), support](std::stop_token) {
+                           return Parts{.models = AppData::size({models}),
+                                        .sessions = AppData::size({support / "interpreter-sessions"}),
+                                        .history = AppData::size({support / "history.json"})};
+                       },
+                       [this](Parts parts) {
+                           parts_ = parts;
+                           Q_EMIT changed();
+                       });
+               });
+}
+
+std::string DataCard::formatted(std::int64_t bytes) const {
+    const QLocale locale(QString::fromUtf8(tag(state_.t().locale()).data()));
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
+}
+
+QWidget* DataCard::group() {
+    const auto& t = state_.t();
+    std::string parts;
+    if (parts_)
+        parts = t("s.ab.dataParts", {{"models", formatted(parts_->models)},
+                                     {"sessions", formatted(parts_->sessions)},
+                                     {"history", formatted(parts_->history)}});
+    auto* group = new AGroup;
+    group->addRow(new SRow(t("s.ab.data"), parts, A::subtle, sizeControls()));
+    group->addRow(new SRow(t("s.ab.deleteAll"), t("s.ab.deleteAllDesc"), A::subtle, eraseButton()));
+    return group;
+}
+
+QWidget* DataCard::sizeControls() {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(controlsGap);
+    auto* total = uiAnchor(new KitLabel(size_ ? formatted(*size_) : "\u2026"), "about.dataSize");
+    total->setFont(kit::font(sizeTextSize));
+    total->setColour(A::muted);
+    line->addWidget(total, 0, Qt::AlignVCenter);
+    auto* reveal = uiAnchor(
+        new AButton({"folder", state_.t()("s.ab.finder")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        "about.showFolder");
+    AppState& state = state_;
+    connect(reveal, &QAbstractButton::clicked, reveal, [&state] { showFolder(state.services()); });
+    line->addWidget(reveal, 0, Qt::AlignVCenter);
+    return holder;
+}
+
+QWidget* DataCard::eraseButton() {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(eraseLabelGap);
+    if (deleting_) line->addWidget(new Spinner(busySpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
+    auto* erase = uiAnchor(new AButton(state_.t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
+                           "about.erase");
+    erase->setEnabled(!deleting_);
+    connect(erase, &QAbstractButton::clicked, this, [this] {
+        DataErase::confirmAndDelete(state_, [this](bool on) {
+            deleting_ = on;
+            Q_EMIT changed();
+        });
+    });
+    line->addWidget(erase, 0, Qt::AlignVCenter);
+    return holder;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,190 @@
+#include "SettingsSection/SAbout.hpp"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "App/AppInfo.hpp"
+#include "App/Skin.hpp"
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/DataCard.hpp"
+#include "SettingsSection/SExt.hpp"
+#include "SettingsSection/SNest.hpp"
+#include "SettingsSection/SRow.hpp"
+#include "SettingsSection/SToggle.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int tileSize = 60;
+constexpr double tileRadius = 14;
+constexpr double tileLetterSize = 22;
+constexpr double titleSize = 19;
+constexpr double spinnerSize = 11;
+constexpr int spinnerGap = 6;
+constexpr double contactSize = 13;
+constexpr const char* autoCheckKey = "updateCheck";
+
+// The app's mark: the first letter of its name on the brand gradient. Only a picture, so a screen reader skips it.
+class BrandTile : public QWidget {
+public:
+    BrandTile() {
+        setFixedSize(tileSize, tileSize);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient brand(rect().topLeft(), rect().bottomRight());
+        if (layoutDirection() == Qt::RightToLeft) brand = QLinearGradient(rect().topRight(), rect().bottomLeft());
+        brand.setColorAt(0, QColor::fromRgb(SkinTokens::brandStart));
+        brand.setColorAt(1, QColor::fromRgb(SkinTokens::brandEnd));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+        painter.fillPath(shape, brand);
+        painter.setPen(Qt::white);
+        painter.setFont(kit::font(tileLetterSize, kit::FontWeight::bold));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("T"));
+    }
+};
+
+std::string siteHost() {
+    return QUrl(QString::fromUtf8(AppInfo::website.data(), AppInfo::website.size())).host().toStdString();
+}
+
+}  // namespace
+
+SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(state, draft, std::move(open), parent), data_(new DataCard(state, this)) {
+    connect(data_, &DataCard::changed, this, &SAbout::scheduleBuild);
+    // The header follows every check, also the background one.
+    for (auto signal : {&AppState::updateChanged, &AppState::updateCheckChanged})
+        connect(&state, signal, this, &SAbout::scheduleBuild);
+    buildNow();
+}
+
+bool SAbout::checksAutomatically(const SettingsDraft& draft) {
+    const auto stored = draft.value(autoCheckKey);
+    return !stored || !stored->is_boolean() || stored->get<bool>();
+}
+
+std::string SAbout::versionTitle() { return "Tolvex " + AppState::appVersion(); }
+
+void SAbout::build(QVBoxLayout* column) {
+    column->addWidget(header());
+    column->addWidget(autoGroup());
+    column->addWidget(linksGroup());
+    column->addWidget(data_->group());
+    data_->measure();
+}
+
+QWidget* SAbout::header() const {
+    const auto& t = state_.t();
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    line->setAlignment(Qt::AlignVCenter);
+    line->addWidget(new BrandTile);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* title = new KitLabel(versionTitle());
+    title->setFont(kit::font(titleSize, kit::FontWeight::bold));
+    title->setToolTip(QString::fromStdString(AppState::appVersion()));
+    texts->addWidget(title);
+    std::optional<std::pair<APill::Kind, std::string>> pill;
+    if (state_.update())
+        pill = {APill::Kind::warn, t("s.ab.available", {{"version", state_.update()->version}})};
+    else if (state_.updateCheck() == AppState::UpdateCheck::upToDate)
+        pill = {APill::Kind::ok, t("upd.none")};
+    else if (state_.updateCheck() == AppState::UpdateCheck::failed)
+        pill = {APill::Kind::neu, t("upd.failed")};
+    if (pill) texts->addWidget(new APill(pill->first, pill->second), 0, Qt::AlignLeading);
+    line->addLayout(texts);
+    line->addStretch(1);
+    line->addWidget(updateButton(), 0, Qt::AlignVCenter);
+    return holder;
+}
+
+QWidget* SAbout::updateButton() const {
+    const auto& t = state_.t();
+    AppState& state = state_;
+    if (state_.update()) {
+        auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.update()->version}}),
+                                              {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
+                                  "about.download");
+        connect(download, &QAbstractButton::clicked, download, [&state] { state.openUpdate(); });
+        return download;
+    }
+    const bool checking = state_.updateCheck() == AppState::UpdateCheck::checking;
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spinnerGap);
+    // The button draws its label itself, so the spinner of a running check sits just before it.
+    if (checking) line->addWidget(new Spinner(spinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
+    auto* check =
+        uiAnchor(new AButton(t("upd.check"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}), "about.check");
+    check->setEnabled(!checking);
+    connect(check, &QAbstractButton::clicked, check, [&state] {
+        if (state.updateCheck() != AppState::UpdateCheck::checking) state.checkForUpdates(true);
+    });
+    line->addWidget(check, 0, Qt::AlignVCenter);
+    return holder;
+}
+
+QWidget* SAbout::autoGroup() {
+    auto* group = new AGroup;
+    auto* toggle = new SToggle(state_.t()("s.ab.auto"), {[this] { return checksAutomatically(draft_); },
+                                                         [this](const bool& on) { setChecksAutomatically(on); }});
+    group->addRow(row("s.ab.auto", "", toggle));
+    return group;
+}
+
+void SAbout::setChecksAutomatically(bool on) {
+    draft_.setToggle(autoCheckKey, on);
+    // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here. A write
+    // the file did not take stays an edit, and the page's strip says why.
+    if (draft_.changes().contains(autoCheckKey) && state_.save({{autoCheckKey, on}})) draft_.adopt({autoCheckKey});
+}
+
+QWidget* SAbout::linksGroup() const {
+    const auto& t = state_.t();
+    AppState& state = state_;
+    const OpenSubpage& open = open_;
+    const std::string site = AppState::buildSite();
+    const std::string host = siteHost();
+    auto* group = new AGroup;
+    auto* notices = uiAnchor(
+        new SNest("", false, [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); }), "about.licenses");
+    notices->setAccessibleName(QString::fromStdString(t("s.licenses")));
+    group->addRow(row("s.licenses", "s.ab.licensesDesc", notices));
+    group->addRow(row("s.ab.terms", "", new SExt(state, host, site + "/terms")));
+    group->addRow(row("s.ab.privacy", "", new SExt(state, host, site + "/privacy")));
+    const std::string contact(AppInfo::contactEmail);
+    auto* mail = uiAnchor(new DSLink({A::accent}, contact), "about.contact");
+    mail->setFont(kit::font(contactSize));
+    connect(mail, &QAbstractButton::clicked, mail, [&state, contact] { SExt::open(state, "mailto:" + contact); });
+    group->addRow(row("s.ab.contact", "s.ab.contactDesc", mail));
+    group->addRow(row("s.ab.review", "", new SExt(state, host, site + "/review")));
+    return group;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/SAbout.hpp"
+#include "SettingsSection/SNest.hpp"
+#include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
+
+namespace tolvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SAboutTest : public SettingsPageFixture {
+protected:
+    std::string text(const std::string& key, const TextParams& values = {}) const { return state->t()(key, values); }
+    AButton* button(const char* anchor) {
+        for (auto* found : controls<AButton>())
+            if (found->objectName() == anchor) return found;
+        return nullptr;
+    }
+    std::vector<APill*> pills() { return controls<APill>(); }
+};
+
+TEST_F(SAboutTest, TheAutomaticCheckReadsOnUnlessOffAndIsSavedAtOnce) {
+    for (const auto& [name, stored, shown] : std::vector<std::tuple<const char*, nlohmann::json, bool>>{
+             {"none", nullptr, true}, {"a text", "no", true}, {"the number 0", 0, true}, {"off", false, false}}) {
+        SCOPED_TRACE(name);
+        start(stored.is_null() ? nlohmann::json::object() : nlohmann::json{{"updateCheck", stored}});
+        page<SAbout>();
+        ASSERT_TRUE(toggle("s.ab.auto"));
+        EXPECT_EQ(toggle("s.ab.auto")->toggleSwitch()->isOn(), shown);
+        flip("s.ab.auto");
+        EXPECT_EQ(config()["updateCheck"], !shown);
+        EXPECT_EQ(toggle("s.ab.auto")->toggleSwitch()->isOn(), !shown);
+        EXPECT_TRUE(draft->changes().empty());
+        window.reset();
+    }
+}
+
+TEST_F(SAboutTest, AnAutomaticCheckTheFileDoesNotTakeStaysAnEdit) {
+    for (const bool autosaving : {true, false}) {
+        SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
+        start();
+        if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
+        page<SAbout>();
+        const fs::path file = support() / "config.json";
+        fs::remove(file);
+        fs::create_directories(file / "inside");
+        flip("s.ab.auto");
+        EXPECT_EQ(draft->changes(), (SettingsMap{{"updateCheck", false}}));
+        EXPECT_FALSE(toggle("s.ab.auto")->toggleSwitch()->isOn());
+        EXPECT_EQ(draft->saveFailure().has_value(), autosaving);
+        EXPECT_TRUE(state->settingsSaveError().has_value());
+        fs::remove_all(file);
+        window.reset();
+    }
+}
+
+TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
+    const UpdateFeed newer{.version = "99.1", .url = "https://tolvex.app/download/linux/99.1"};
+    struct Row {
+        const char* name;
+        std::optional<UpdateFeed> update;
+        AppState::UpdateCheck check;
+        std::optional<std::pair<APill::Kind, std::string>> pill;
+        bool download;
+    };
+    start();
+    const std::vector<Row> rows{
+        {"before any check", std::nullopt, AppState::UpdateCheck::idle, std::nullopt, false},
+        {"while checking", std::nullopt, AppState::UpdateCheck::checking, std::nullopt, false},
+        {"up to date", std::nullopt, AppState::UpdateCheck::upToDate, {{APill::Kind::ok, text("upd.none")}}, false},
+        {"failed", std::nullopt, AppState::UpdateCheck::failed, {{APill::Kind::neu, text("upd.failed")}}, false},
+        {"an update",
+         newer,
+         AppState::UpdateCheck::idle,
+         {{APill::Kind::warn, text("s.ab.available", {{"version", "99.1"}})}},
+         true},
+        {"an update, the last check failed",
+         newer,
+         AppState::UpdateCheck::failed,
+         {{APill::Kind::warn, text("s.ab.available", {{"version", "99.1"}})}},
+         true},
+    };
+    page<SAbout>();
+    std::vector<std::string> titles;
+    for (auto* label : controls<KitLabel>()) titles.push_back(label->text());
+    EXPECT_NE(std::ranges::find(titles, "Tolvex " + AppState::appVersion()), titles.end());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The page follows the state as it changes, without being made anew.
+        state->setUpdate(row.update);
+        state->setUpdateCheck(row.check);
+        QApplication::processEvents();
+        const auto shown = pills();
+        ASSERT_EQ(shown.size(), row.pill ? 1u : 0u);
+        if (row.pill) {
+            EXPECT_EQ(shown[0]->kind(), row.pill->first);
+            EXPECT_EQ(shown[0]->text(), row.pill->second);
+        }
+        AButton* download = button("about.download");
+        AButton* check = button("about.check");
+        ASSERT_EQ(download != nullptr, row.download);
+        EXPECT_EQ(check != nullptr, !row.download);
+        if (download) {
+            EXPECT_EQ(download->buttonStyle().kind, AButtonStyle::Kind::primary);
+            EXPECT_EQ(nameOf(download).toStdString(), text("s.ab.download", {{"version", "99.1"}}));
+        }
+        const bool checking = row.check == AppState::UpdateCheck::checking;
+        if (check) {
+            EXPECT_EQ(check->isEnabled(), !checking);
+        }
+        EXPECT_EQ(controls<Spinner>().size(), checking ? 1u : 0u);
+    }
+}
+
+TEST_F(SAboutTest, TheLicencesRowOpensTheNotices) {
+    start();
+    page<SAbout>();
+    SNest* notices = nullptr;
+    for (auto* nest : controls<SNest>())
+        if (nest->objectName() == "about.licenses") notices = nest;
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(nameOf(notices).toStdString(), text("s.licenses"));
+    notices->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, SettingsSubpage::Kind::licenses);
+}
+
+}  // namespace
+}  // namespace tolvex::test
