@@ -73,12 +73,10 @@ std::vector<LicenseBlock> licenseBlocks(std::string_view input) {
     if (input.empty()) return blocks;
     const std::string text = withLineFeeds(input);
     const std::vector<std::string_view> lines = linesOf(text);
-    std::optional<LicenseBlock> pending;
+    // The pending block (a paragraph or an item that later lines may continue) is the last one, while open.
+    bool open = false;
     std::size_t previousLength = 0;
-    auto close = [&] {
-        if (pending) blocks.push_back(std::move(*pending));
-        pending.reset();
-    };
+    auto close = [&open] { open = false; };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::string trimmed(text::trimmedHorizontalSpace(line));
@@ -101,24 +99,25 @@ std::vector<LicenseBlock> licenseBlocks(std::string_view input) {
             continue;
         }
         if (const auto item = itemPattern.firstMatch(line); item && item->begin() == 0 && item->end() == line.size()) {
-            close();
-            pending = LicenseBlock{
-                .kind = LicenseBlock::Kind::item, .text = item->text(3), .indent = indent, .marker = item->text(2)};
+            blocks.push_back(
+                {.kind = LicenseBlock::Kind::item, .text = item->text(3), .indent = indent, .marker = item->text(2)});
+            open = true;
         } else if (indent >= centredIndent && text::graphemeCount(trimmed) <= centredLongest) {
             close();
             blocks.push_back(
                 {.kind = LicenseBlock::Kind::centered, .text = trimmed, .indent = 0, .marker = std::nullopt});
             continue;
-        } else if (pending) {
-            pending->text += joint(pending->text, previousLength, trimmed);
-            pending->text += trimmed;
+        } else if (open) {
+            std::string& pending = blocks.back().text;
+            pending += joint(pending, previousLength, trimmed);
+            pending += trimmed;
         } else {
-            pending = LicenseBlock{
-                .kind = LicenseBlock::Kind::paragraph, .text = trimmed, .indent = indent, .marker = std::nullopt};
+            blocks.push_back(
+                {.kind = LicenseBlock::Kind::paragraph, .text = trimmed, .indent = indent, .marker = std::nullopt});
+            open = true;
         }
         previousLength = text::graphemeCount(line);
     }
-    close();
     return blocks;
 }
 
