@@ -17,6 +17,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
@@ -172,6 +173,22 @@ LicenseDocumentView::LicenseDocumentView(Prepared prepared, std::function<void(c
     setStyleSheet("QTextBrowser { background: transparent; }");
     viewport()->setAutoFillBackground(false);
     kit::followTokenPalette(this);
+    redraw();
+    // The colours are the theme's: another skin or appearance draws the text again where it stood.
+    auto& hub = ThemeHub::shared();
+    connect(&hub, &ThemeHub::skinChanged, this, &LicenseDocumentView::redraw);
+    connect(&hub, &ThemeHub::appearanceChanged, this, &LicenseDocumentView::redraw);
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [openLink = std::move(openLink)](const QUrl& url) { openLink(url.toString().toStdString()); });
+    snapshotFind_ = DebugEnvironment::value("TOLVEX_SNAPSHOT_LICENSE_FIND").value_or("");
+}
+
+void LicenseDocumentView::redraw() {
+    const int scrolled = verticalScrollBar()->value();
+    const QTextCursor selection = textCursor();
+    const int anchor = selection.anchor();
+    const int position = selection.position();
+    document()->clear();
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(documentInsetX);
     frame.setRightMargin(documentInsetX);
@@ -182,9 +199,11 @@ LicenseDocumentView::LicenseDocumentView(Prepared prepared, std::function<void(c
            {.text = kit::resolve(A::fg, this),
             .secondary = kit::resolve(A::muted, this),
             .link = kit::resolve(A::accent, this)});
-    connect(this, &QTextBrowser::anchorClicked, this,
-            [openLink = std::move(openLink)](const QUrl& url) { openLink(url.toString().toStdString()); });
-    snapshotFind_ = DebugEnvironment::value("TOLVEX_SNAPSHOT_LICENSE_FIND").value_or("");
+    QTextCursor restored(document());
+    restored.setPosition(anchor);
+    restored.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(restored);
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void LicenseDocumentView::setFind(const std::string& phrase) {

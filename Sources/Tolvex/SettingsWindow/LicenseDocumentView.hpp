@@ -17,7 +17,8 @@ namespace tolvex {
 
 // The notices text drawn as styled, selectable, read-only text: headings, indented paragraphs, list items with their
 // markers in a column, centred lines, and web addresses as links. It can find a phrase, case and accents aside. The
-// document is drawn once; finding only moves the selection. Main thread, apart from `prepare`.
+// document is drawn once (again only in another theme's colours); finding only moves the selection. Main thread, apart
+// from `prepare`.
 class LicenseDocumentView : public QTextBrowser {
     Q_OBJECT
 
@@ -52,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Draws the document in the theme's colours, keeping the selection and the scroll position.
+    void redraw();
     void scrollToSnapshotText();
 
     Prepared prepared_;

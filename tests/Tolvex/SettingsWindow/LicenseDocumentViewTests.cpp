@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "SettingsWindow/LicenseDocumentView.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 
@@ -184,6 +187,28 @@ TEST(LicenseDocumentView, FindsAPhraseOnceCaseAndAccentsAside) {
     view.setFind("");
     EXPECT_EQ(selected(), "Part");
     EXPECT_EQ(view.found(), "");
+}
+
+TEST(LicenseDocumentView, TakesTheColoursOfAnotherAppearance) {
+    ThemeHub::shared().setAppearance(Appearance::light);
+    LicenseDocumentView view(LicenseDocumentView::prepare(findText), [](const std::string&) {});
+    view.resize(500, 300);
+    view.show();
+    QApplication::processEvents();
+    view.setFind("gnu general");
+    const auto colourAt = [&](const QString& text) {
+        QTextCursor at(view.document());
+        at.setPosition(static_cast<int>(view.document()->toPlainText().indexOf(text)) + 1);
+        return at.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt("Again"), kit::resolve(A::fg, &view));
+    const QColor light = colourAt("Again");
+    ThemeHub::shared().setAppearance(Appearance::dark);
+    QApplication::processEvents();
+    EXPECT_NE(colourAt("Again"), light);
+    EXPECT_EQ(colourAt("Again"), kit::resolve(A::fg, &view));
+    EXPECT_EQ(view.textCursor().selectedText().toStdString(), "GNU General");
+    ThemeHub::shared().followSystem();
 }
 
 TEST(LicenseDocumentView, OpensClickedAddresses) {
