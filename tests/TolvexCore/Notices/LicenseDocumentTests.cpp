@@ -26,9 +26,9 @@ private:
     TempDir dir_;
 };
 
-std::string component(const std::string& name, const std::string& by, const std::string& version,
-                      const std::string& license, const std::string& url, const std::string& files,
-                      const std::string& extra = {}) {
+std::string componentOf(const std::string& name, const std::string& by, const std::string& version,
+                        const std::string& license, const std::string& url, const std::string& files,
+                        const std::string& extra = {}) {
     return R"({"name": ")" + name + R"(", "by": ")" + by + R"(", "version": ")" + version + R"(", "license": ")" +
            license + R"(", "url": ")" + url + R"(", "files": [)" + files + "]" + (extra.empty() ? "" : ", " + extra) +
            "}";
@@ -172,7 +172,8 @@ Beta — beta-extra.txt
 TEST(LicenseDocument, ComposesOneSharedLicence) {
     const NoticesFolder folder({
         {"index.json", R"({"app": "LICENSE", "groups": [{"id": "engines", "items": [)" +
-                           component("zlib-ng", "Dev", "2.1", "MIT", "https://zlib.example", R"("mit.txt")") + "]}]}"},
+                           componentOf("zlib-ng", "Dev", "2.1", "MIT", "https://zlib.example", R"("mit.txt")") +
+                           "]}]}"},
         {"LICENSE", "\n  GPL text\n\n"},
         {"mit.txt",
          "MIT License\n\nCopyright (c) 2020 Dev\n\nPermission is hereby granted, free of charge, to any "
@@ -182,22 +183,23 @@ TEST(LicenseDocument, ComposesOneSharedLicence) {
 }
 
 TEST(LicenseDocument, ComposesRestrictionsSharedTextsAndMissingFiles) {
-    const std::string models =
-        component("Voice", "Lab", "", "OpenRAIL-M", "https://hf.co/voice", R"("voice.txt")", R"("restricted": true)") +
-        "," +
-        component("Voice Lite", "", "1.0", "OpenRAIL-M", "https://hf.co/lite", R"("lite.txt")",
-                  R"("restricted": true)") +
-        "," + component("Phone Model", "", "", "MIT", "", R"("alpha.txt")", R"("platform": "ios")");
+    const std::string models = componentOf("Voice", "Lab", "", "OpenRAIL-M", "https://hf.co/voice", R"("voice.txt")",
+                                           R"("restricted": true)") +
+                               "," +
+                               componentOf("Voice Lite", "", "1.0", "OpenRAIL-M", "https://hf.co/lite", R"("lite.txt")",
+                                           R"("restricted": true)") +
+                               "," +
+                               componentOf("Phone Model", "", "", "MIT", "", R"("alpha.txt")", R"("platform": "ios")");
     const std::string tools =
-        component("Alpha", "", "", "MIT", "", R"("alpha.txt")") + "," +
-        component("Beta", "B", "", "MIT", "https://beta.example", R"("beta.txt", "beta-extra.txt")") + "," +
-        component("Gamma", "", "", "Apache-2.0", "https://gamma.example", R"("gamma.txt")") + "," +
-        component("Unmarked", "", "", "MIT", "", "", R"("restricted": true)");
+        componentOf("Alpha", "", "", "MIT", "", R"("alpha.txt")") + "," +
+        componentOf("Beta", "B", "", "MIT", "https://beta.example", R"("beta.txt", "beta-extra.txt")") + "," +
+        componentOf("Gamma", "", "", "Apache-2.0", "https://gamma.example", R"("gamma.txt")") + "," +
+        componentOf("Unmarked", "", "", "MIT", "", "", R"("restricted": true)");
     const NoticesFolder folder({
         {"index.json",
          R"({"app": "LICENSE", "appLocalized": {"ru": "LICENSE.ru"}, "groups": [{"id": "models", "items": [)" + models +
              R"(]}, {"id": "tools", "items": [)" + tools + R"(]}, {"id": "phone", "items": [)" +
-             component("Only Phone", "", "", "MIT", "", "", R"("platform": "ios")") + "]}]}"},
+             componentOf("Only Phone", "", "", "MIT", "", "", R"("platform": "ios")") + "]}]}"},
         {"LICENSE", "Tolvex is free software.\n"},
         {"voice.txt", "Voice licence\n\nAttachment A\n\n  Do no harm.\n"},
         {"lite.txt", "Lite terms\nAttachment A  \nDo no harm.\n"},
@@ -246,10 +248,10 @@ TEST(LicenseDocument, TakesTheAppLicenceInTheLanguageElseTheDefault) {
 }
 
 TEST(LicenseDocument, TitlesGroupsOfThePhone) {
-    const LicenseIndex index = LicenseIndex::decode(R"({"app": "A", "groups": [{"id": "models", "items": [)" +
-                                                    component("M", "", "", "MIT", "u", "", R"("ios": true)") +
-                                                    R"(]}, {"id": "engines", "items": [)" +
-                                                    component("E", "", "", "MIT", "u", "", R"("ios": true)") + "]}]}");
+    const LicenseIndex index = LicenseIndex::decode(
+        R"({"app": "A", "groups": [{"id": "models", "items": [)" +
+        componentOf("M", "", "", "MIT", "u", "", R"("ios": true)") + R"(]}, {"id": "engines", "items": [)" +
+        componentOf("E", "", "", "MIT", "u", "", R"("ios": true)") + "]}]}");
     const auto none = [](const std::string&) { return std::optional<std::string>(); };
     const std::string phone = LicenseDocument::compose(index, none, std::nullopt, LicenseDocument::Platform::phone);
     EXPECT_NE(phone.find("\nModels — downloaded when first used, not shipped with the app\n"), std::string::npos);
@@ -276,7 +278,7 @@ TEST(LicenseDocument, PrintsLongOrUnmatchedLicencesWhole) {
     };
     for (const Case& test : cases) {
         const LicenseIndex index = LicenseIndex::decode(R"({"app": "A", "groups": [{"id": "engines", "items": [)" +
-                                                        component("C", "", "", "L", "u", R"("c.txt")") + "]}]}");
+                                                        componentOf("C", "", "", "L", "u", R"("c.txt")") + "]}]}");
         const auto read = [&](const std::string&) { return std::optional<std::string>(test.text); };
         const std::string document =
             LicenseDocument::compose(index, read, std::nullopt, LicenseDocument::Platform::here);
@@ -302,8 +304,9 @@ TEST(LicenseDocument, CleansNotices) {
 }
 
 TEST(LicenseDocument, UnderlinesAtMostAHundredCharacters) {
-    const LicenseIndex index = LicenseIndex::decode(R"({"app": "A", "groups": [{"id": ")" + std::string(120, 'g') +
-                                                    R"(", "items": [)" + component("C", "", "", "L", "u", "") + "]}]}");
+    const LicenseIndex index =
+        LicenseIndex::decode(R"({"app": "A", "groups": [{"id": ")" + std::string(120, 'g') + R"(", "items": [)" +
+                             componentOf("C", "", "", "L", "u", "") + "]}]}");
     const auto none = [](const std::string&) { return std::optional<std::string>(); };
     const std::string document = LicenseDocument::compose(index, none, std::nullopt, LicenseDocument::Platform::here);
     EXPECT_NE(document.find(std::string(120, 'g') + "\n" +

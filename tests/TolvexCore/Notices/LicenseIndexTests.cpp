@@ -10,12 +10,12 @@ namespace tolvex {
 namespace {
 
 // A component object with the required keys and then `extra` (a JSON object's members, without braces).
-std::string component(const std::string& name, const std::string& extra = {}) {
+std::string componentJson(const std::string& name, const std::string& extra = {}) {
     return R"({"name": ")" + name + R"(", "by": "", "version": "", "license": "MIT", "url": "https://x.org/)" + name +
            R"(", "files": [])" + (extra.empty() ? "" : ", " + extra) + "}";
 }
 
-std::string index(const std::string& items, const std::string& extra = {}) {
+std::string indexJson(const std::string& items, const std::string& extra = {}) {
     return R"({"app": "LICENSE")" + (extra.empty() ? "" : ", " + extra) +
            R"(, "groups": [{"id": "engines", "items": [)" + items + "]}]}";
 }
@@ -52,43 +52,44 @@ TEST(LicenseIndex, DecodesAndSelectsByPlatform) {
         std::string expected;
     };
     const std::vector<Case> cases{
-        {"neither platform nor phone: here only", index(component("a")),
+        {"neither platform nor phone: here only", indexJson(componentJson("a")),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
-        {"the phone platform with ios false: phone only", index(component("a", R"("platform": "ios", "ios": false)")),
+        {"the phone platform with ios false: phone only",
+         indexJson(componentJson("a", R"("platform": "ios", "ios": false)")),
          "here engines[] phone engines[a ] app LICENSE LICENSE LICENSE"},
-        {"this platform with ios true: here only", index(component("a", R"("platform": "linux", "ios": true)")),
+        {"this platform with ios true: here only", indexJson(componentJson("a", R"("platform": "linux", "ios": true)")),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
-        {"ios true without a platform: both", index(component("a", R"("ios": true)")),
+        {"ios true without a platform: both", indexJson(componentJson("a", R"("ios": true)")),
          "here engines[a ] phone engines[a ] app LICENSE LICENSE LICENSE"},
-        {"ios null is absent", index(component("a", R"("ios": null)")),
+        {"ios null is absent", indexJson(componentJson("a", R"("ios": null)")),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
         {"restricted null is absent, true marks",
-         index(component("a", R"("restricted": null)") + "," + component("b", R"("restricted": true)")),
+         indexJson(componentJson("a", R"("restricted": null)") + "," + componentJson("b", R"("restricted": true)")),
          "here engines[a b! ] phone engines[] app LICENSE LICENSE LICENSE"},
         {"another spelling ships nowhere",
-         index(component("a", R"("platform": "Linux")") + "," + component("b", R"("platform": "ios ")")),
+         indexJson(componentJson("a", R"("platform": "Linux")") + "," + componentJson("b", R"("platform": "ios ")")),
          "here engines[] phone engines[] app LICENSE LICENSE LICENSE"},
         {"a group of the other platform stays, empty",
-         R"({"app": "LICENSE", "groups": [{"id": "models", "items": [)" + component("m", R"("platform": "ios")") +
-             R"(]}, {"id": "engines", "items": [)" + component("e") + "]}]}",
+         R"({"app": "LICENSE", "groups": [{"id": "models", "items": [)" + componentJson("m", R"("platform": "ios")") +
+             R"(]}, {"id": "engines", "items": [)" + componentJson("e") + "]}]}",
          "here models[]engines[e ] phone models[m ]engines[] app LICENSE LICENSE LICENSE"},
-        {"a mapped language", index(component("a"), R"("appLocalized": {"ru": "LICENSE.ru"})"),
+        {"a mapped language", indexJson(componentJson("a"), R"("appLocalized": {"ru": "LICENSE.ru"})"),
          "here engines[a ] phone engines[] app LICENSE LICENSE.ru LICENSE"},
-        {"an empty map", index(component("a"), R"("appLocalized": {})"),
+        {"an empty map", indexJson(componentJson("a"), R"("appLocalized": {})"),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
-        {"a null map", index(component("a"), R"("appLocalized": null)"),
+        {"a null map", indexJson(componentJson("a"), R"("appLocalized": null)"),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
         {"empty files, maker and version, unknown keys",
-         index(component("a", R"("extra": [1, 2])"), R"("comment": "x")"),
+         indexJson(componentJson("a", R"("extra": [1, 2])"), R"("comment": "x")"),
          "here engines[a ] phone engines[] app LICENSE LICENSE LICENSE"},
-        {"no url", index(R"({"name": "a", "by": "", "version": "", "license": "MIT", "files": []})"), "fails"},
-        {"a null url", index(R"({"name": "a", "by": "", "version": "", "license": "MIT", "url": null, "files": []})"),
-         "fails"},
+        {"no url", indexJson(R"({"name": "a", "by": "", "version": "", "license": "MIT", "files": []})"), "fails"},
+        {"a null url",
+         indexJson(R"({"name": "a", "by": "", "version": "", "license": "MIT", "url": null, "files": []})"), "fails"},
         {"a number for a name",
-         index(R"({"name": 1, "by": "", "version": "", "license": "MIT", "url": "", "files": []})"), "fails"},
-        {"a file that is not text", index(component("a", R"("files": ["A", 2])")), "fails"},
-        {"ios as text", index(component("a", R"("ios": "yes")")), "fails"},
-        {"a localized file that is not text", index(component("a"), R"("appLocalized": {"ru": 1})"), "fails"},
+         indexJson(R"({"name": 1, "by": "", "version": "", "license": "MIT", "url": "", "files": []})"), "fails"},
+        {"a file that is not text", indexJson(componentJson("a", R"("files": ["A", 2])")), "fails"},
+        {"ios as text", indexJson(componentJson("a", R"("ios": "yes")")), "fails"},
+        {"a localized file that is not text", indexJson(componentJson("a"), R"("appLocalized": {"ru": 1})"), "fails"},
         {"no groups", R"({"app": "LICENSE"})", "fails"},
         {"a group without items", R"({"app": "LICENSE", "groups": [{"id": "engines"}]})", "fails"},
         {"no app", R"({"groups": []})", "fails"},
