@@ -16,8 +16,10 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
+#include "Notices/Licenses.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/LicensesPage.hpp"
 #include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SAccount.hpp"
 #include "SettingsSection/SAppearance.hpp"
@@ -264,6 +266,8 @@ QWidget* SettingsPage::sectionPage() {
                 return new WishesPage(state_, *draft_);
             case SettingsSubpage::Kind::instruction:
                 return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
+            case SettingsSubpage::Kind::licenses:
+                return new LicensesPage(state_, Licenses::folder());
             default:
                 return nullptr;
         }

@@ -11,6 +11,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FoldedText.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 
@@ -20,22 +21,6 @@ namespace {
 
 // The mark's ground: a fixed violet at a quarter.
 const QColor markGround(139, 128, 255, 64);
-
-// The text folded character by character, with the character each folded byte came from.
-struct FoldedLine {
-    std::string folded;
-    std::vector<std::size_t> owner;  // per folded byte: the index of its character
-};
-
-FoldedLine foldedLine(std::string_view text, const std::vector<std::size_t>& bounds) {
-    FoldedLine line;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const std::string piece = text::folded(text.substr(bounds[i], bounds[i + 1] - bounds[i]));
-        line.folded += piece;
-        line.owner.insert(line.owner.end(), piece.size(), i);
-    }
-    return line;
-}
 
 std::vector<std::string> spaceWords(std::string_view query) {
     std::vector<std::string> words;
@@ -51,18 +36,15 @@ std::vector<std::string> spaceWords(std::string_view query) {
 }  // namespace
 
 std::vector<MarkedText::Mark> MarkedText::marks(std::string_view text, std::string_view query) {
-    const std::vector<std::size_t> bounds = text::graphemeBoundaries(text);
     std::vector<Mark> found;
-    std::optional<FoldedLine> line;
+    std::optional<text::FoldedText> line;
     for (const std::string& word : spaceWords(query)) {
         if (text::graphemeCount(word) < 2) continue;
         const std::string needle = text::folded(word);
         if (needle.empty()) continue;
-        if (!line) line = foldedLine(text, bounds);
-        for (std::size_t at = line->folded.find(needle); at != std::string::npos;
-             at = line->folded.find(needle, at + needle.size())) {
-            found.push_back({bounds[line->owner[at]], bounds[line->owner[at + needle.size() - 1] + 1]});
-        }
+        if (!line) line.emplace(text);
+        std::size_t from = 0;
+        while (const auto range = line->find(needle, from)) found.push_back({range->begin, range->end});
     }
     return found;
 }

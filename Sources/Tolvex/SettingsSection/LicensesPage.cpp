@@ -1,0 +1,133 @@
+#include "SettingsSection/LicensesPage.hpp"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/Callout.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Localization/UILanguage.hpp"
+#include "Notices/Licenses.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int headerSpacing = 10;
+constexpr int fieldSpacing = 8;
+constexpr int fieldPadding = 12;
+constexpr int findFieldHeight = 32;
+constexpr double findFieldRadius = 10;
+constexpr double fieldTextSize = 14;
+constexpr int documentHeight = 560;
+constexpr int documentPadding = 10;
+constexpr double documentRadius = 18;
+constexpr double loadingSpinnerSize = 14;
+
+// A plain fill: the border is drawn in the fill's own colour.
+void plainGround(QWidget* widget, DynColor fill, double radius) { kit::bordered(widget, fill, radius, fill); }
+
+}  // namespace
+
+LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      copyMark_(this,
+                [this](bool copied) {
+                    copy_->setLabel({"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+                }),
+      calls_(MainQueue::shared()) {
+    const auto& t = state.t();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(headerSpacing);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(headerSpacing);
+    auto* field = new QWidget(this);
+    field->setFixedHeight(findFieldHeight);
+    plainGround(field, A::soft, findFieldRadius);
+    auto* fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(fieldPadding, 0, fieldPadding, 0);
+    fieldRow->setSpacing(fieldSpacing);
+    auto* icon = new AIcon("search", 16, 1.8, field);
+    kit::setForeground(icon, A::subtle);
+    fieldRow->addWidget(icon);
+    find_ = uiAnchor(new QLineEdit(field), "licenses.find");
+    find_->setFrame(false);
+    find_->setFont(kit::font(fieldTextSize));
+    find_->setPlaceholderText(QString::fromStdString(t("s.li.find")));
+    find_->setAccessibleName(QString::fromStdString(t("s.li.find")));
+    find_->setStyleSheet("QLineEdit { background: transparent; }");
+    kit::followTokenPalette(find_);
+    fieldRow->addWidget(find_, 1);
+    header->addWidget(field, 1);
+    copy_ =
+        uiAnchor(new AButton({"copy", t("common.copy")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, this),
+                 "licenses.copy");
+    // Nothing to copy until the notices are there.
+    copy_->setEnabled(false);
+    header->addWidget(copy_);
+    column->addLayout(header);
+
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new Spinner(loadingSpinnerSize, A::accent, this);
+    body_->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column->addLayout(body_);
+
+    connect(find_, &QLineEdit::textChanged, this, [this](const QString& phrase) {
+        if (view_) view_->setFind(phrase.toStdString());
+    });
+    connect(copy_, &QAbstractButton::clicked, this, [this] {
+        if (!text_.empty()) copyMark_.copy(text_, state_.clock());
+    });
+
+    const std::optional<std::string> language = std::string(rawValue(t.locale()));
+    calls_.run(
+        [folder = std::move(folder), language](std::stop_token) -> std::optional<Loaded> {
+            if (!folder) return std::nullopt;
+            std::optional<std::string> text = Licenses::document(*folder, language);
+            if (!text) return std::nullopt;
+            LicenseDocumentView::Prepared prepared = LicenseDocumentView::prepare(*text);
+            return Loaded{.text = std::move(*text), .prepared = std::move(prepared)};
+        },
+        [this](std::optional<Loaded> loaded) { showLoaded(std::move(loaded)); });
+}
+
+void LicensesPage::showLoaded(std::optional<Loaded> loaded) {
+    spinner_->hide();
+    spinner_->deleteLater();
+    if (!loaded) {
+        auto* text = new KitLabel(state_.t()("lic.missing"), this);
+        text->setFont(kit::font(12));
+        text->setWrapping(true);
+        missing_ = new Callout(Callout::Tone::warning, std::nullopt, text, this);
+        body_->addWidget(missing_);
+    } else {
+        text_ = std::move(loaded->text);
+        auto* box = new QWidget(this);
+        plainGround(box, A::surface, documentRadius);
+        auto* inset = new QVBoxLayout(box);
+        inset->setContentsMargins(documentPadding, documentPadding, documentPadding, documentPadding);
+        view_ = new LicenseDocumentView(
+            std::move(loaded->prepared), [this](const std::string& url) { state_.services().open(url); }, box);
+        view_->setFixedHeight(documentHeight);
+        inset->addWidget(view_);
+        body_->addWidget(box);
+        view_->setFind(find_->text().toStdString());
+        copy_->setEnabled(true);
+    }
+    Q_EMIT loadEnded();
+}
+
+}  // namespace tolvex

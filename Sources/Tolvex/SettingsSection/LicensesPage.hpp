@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Concurrency/MainCalls.hpp"
+#include "MainWindow/TextCardTools.hpp"
+#include "SettingsWindow/LicenseDocumentView.hpp"
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AButton;
+class AppState;
+class Callout;
+class Spinner;
+
+// The legal notices in one scrolling text, with a field that finds text in it and a button that copies all of it.
+// The notices are read and composed on a worker while a spinner turns; copying is offered once they are there, and a
+// folder without notices says so.
+class LicensesPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `folder`: where the notices lie (Licenses::folder() in the app); none has no notices.
+    LicensesPage(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent = nullptr);
+
+    QLineEdit* findField() const { return find_; }
+    AButton* copyButton() const { return copy_; }
+    // Null until the notices are loaded.
+    LicenseDocumentView* document() const { return view_; }
+    // Null unless the notices could not be loaded.
+    Callout* missing() const { return missing_; }
+    // The composed notices text; empty until loaded.
+    const std::string& text() const { return text_; }
+
+Q_SIGNALS:
+    // The load ended, with the notices or the callout.
+    void loadEnded();
+
+private:
+    // The composed text and what the view shows of it.
+    struct Loaded {
+        std::string text;
+        LicenseDocumentView::Prepared prepared;
+    };
+    void showLoaded(std::optional<Loaded> loaded);
+
+    AppState& state_;
+    QLineEdit* find_;
+    AButton* copy_;
+    QVBoxLayout* body_;
+    Spinner* spinner_;
+    LicenseDocumentView* view_ = nullptr;
+    Callout* missing_ = nullptr;
+    std::string text_;
+    CopyMark copyMark_;
+    MainCalls calls_;  // last: let go of first
+};
+
+}  // namespace tolvex
