@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ModelFiles/DeviceDiagnostics.hpp"
+#include "Notices/Licenses.hpp"
 #include "Platform/ExecutableFile.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
@@ -158,6 +159,29 @@ TEST_F(InstalledPrefix, NeedsNothingOfTheBuildOrTheDependencyPrefix) {
 // component's note says why this build cannot carry it; no file in the folder goes unnamed; and every library
 // that an installed program or library needs is one a component names, so a newly linked library cannot go
 // without its notice.
+// The installed notices as the app composes them: Tolvex's own licence first, and "(not in this build)" only for the
+// components whose index entry says why their file is missing.
+TEST_F(InstalledPrefix, ComposesItsNoticesWithItsOwnLicenceFirst) {
+    const auto folder = prefix / "share/tolvex/licenses";
+    const auto document = Licenses::document(folder, std::string("en"));
+    ASSERT_TRUE(document);
+    const json index = json::parse(test::readFile(folder / "index.json"));
+    const auto licence = test::readFile(test::sourceDir() / "LICENSE");
+    const auto ownLicence = document->find(licence.substr(0, licence.find("\n\n")));
+    const auto firstComponent = document->find(index["groups"][0]["items"][0]["name"].get<std::string>());
+    ASSERT_NE(ownLicence, std::string::npos);
+    EXPECT_LT(ownLicence, firstComponent);
+    std::size_t explained = 0;
+    for (const auto& group : index["groups"])
+        for (const auto& item : group["items"]) explained += item.contains("note") ? item["files"].size() : 0;
+    std::size_t missing = 0;
+    for (auto at = document->find("(not in this build)"); at != std::string::npos;
+         at = document->find("(not in this build)", at + 1))
+        ++missing;
+    EXPECT_GT(explained, 0U);
+    EXPECT_EQ(missing, explained);
+}
+
 TEST_F(InstalledPrefix, CarriesTheNoticesOfEverythingItLinks) {
     const auto folder = prefix / "share/tolvex/licenses";
     const json index = json::parse(test::readFile(folder / "index.json"));
