@@ -92,7 +92,10 @@ ModelPicker* ModelPicker::speechSource(AppState& state, SettingsDraft& draft, st
     });
 }
 
-DSSelectBase* ModelPicker::select() const { return content_ ? content_->findChild<DSSelectBase*>() : nullptr; }
+DSSelectBase* ModelPicker::select() const {
+    if (auto* select = qobject_cast<DSSelectBase*>(content_)) return select;
+    return content_ ? content_->findChild<DSSelectBase*>() : nullptr;
+}
 
 void ModelPicker::rebuild() {
     // The old picker may be the one whose pick got here: it goes once its click has been handled.
