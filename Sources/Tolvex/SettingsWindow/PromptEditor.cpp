@@ -31,7 +31,7 @@ namespace {
 
 constexpr double fieldPoints = 12;
 constexpr double lineGap = 2;
-constexpr int rowHeight = 17;
+constexpr int promptRowHeight = 17;
 constexpr int fieldChrome = 12;
 constexpr int framePadding = 6;
 
@@ -57,7 +57,7 @@ private:
 };
 
 // Lines of every paragraph `lineGap` apart; a new paragraph takes it from the one it was split from.
-void spaceLines(QTextEdit& field) {
+void spacePromptLines(QTextEdit& field) {
     // A format is no edit of the text: the field does not tell it as one.
     const QSignalBlocker quiet(&field);
     QTextBlockFormat spaced;
@@ -84,7 +84,7 @@ PromptEditor::PromptEditor(AppState& state, SettingsDraft& draft, EditablePrompt
     field_->setFrameShape(QFrame::NoFrame);
     field_->viewport()->setAutoFillBackground(false);
     field_->setStyleSheet("QTextEdit { background: transparent; }");
-    field_->setFixedHeight(rows * rowHeight + fieldChrome);
+    field_->setFixedHeight(rows * promptRowHeight + fieldChrome);
     inFrame->addWidget(field_);
     column->addWidget(frame_);
 
@@ -140,7 +140,7 @@ void PromptEditor::changed() {
         tail.removeSelectedText();
         return;
     }
-    spaceLines(*field_);
+    spacePromptLines(*field_);
     PromptDraft::store(draft_, key_, typed, state_.shared());
     refresh();
 }

@@ -9,7 +9,9 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Files/FileBytes.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSSelect.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "PageKit/GrammarModelSelect.hpp"
 #include "PageKit/SpeechSourceSelect.hpp"
 #include "PageKit/TranslatorModelSelect.hpp"
@@ -240,6 +242,37 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
         window.key(Qt::Key_Return);
         QApplication::processEvents();
         for (const auto& [key, value] : row.after) EXPECT_EQ(draft.value(key), value) << key;
+    }
+}
+
+TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
+    struct Row {
+        bool voice;
+        const char* stored;
+        const char* note;  // text key
+        bool warning;      // the cloud voice's warning above the note
+        const char* cloudTitle;
+    };
+    const std::vector<Row> rows{
+        {false, "local", "speech.localNote", false, "Tolvex Cloud"},
+        {false, "cloud", "speech.cloudNote", false, "Tolvex Cloud"},
+        {true, "default", "speech.voiceLocalNote", false, "Tolvex Cloud \u00B7 Extra Quality (beta)"},
+        {true, "cloud", "sub.extraVoiceBeta", true, "Tolvex Cloud \u00B7 Extra Quality (beta)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.voice ? "voice " : "recogniser ") + row.stored);
+        SettingsDraft draft(*state);
+        draft.set("speechSource", row.stored);
+        const SpeechSourceSelect select(*state, draft.values(), "speechSource", row.voice);
+        EXPECT_EQ(select.options().at(1).title, row.cloudTitle);
+        test::DrivenWindow window({480, 200});
+        auto* picker = ModelPicker::speechSource(*state, draft, "speechSource", row.voice);
+        window.column()->addWidget(picker);
+        window.showActive();
+        std::vector<std::string> notes;
+        for (auto* label : picker->findChildren<KitLabel*>()) notes.push_back(label->text());
+        EXPECT_EQ(notes, std::vector<std::string>{state->t()(row.note)});
+        EXPECT_EQ(picker->findChildren<DSLabel*>().size(), row.warning ? 1u : 0u);
     }
 }
 
