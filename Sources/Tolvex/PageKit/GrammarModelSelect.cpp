@@ -6,6 +6,7 @@
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/LocalModelChoice.hpp"
 #include "PageKit/SChoices.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -20,6 +21,18 @@ std::string GrammarModelSelect::shownValue() const {
     const auto resolved = resolveProvider(SChoices::provider(values_, key_), values_, local.ready(), usable, true);
     if (resolved == "local") return "local";
     return std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId);
+}
+
+std::vector<DSOption<std::string>> GrammarModelSelect::options() const {
+    const LocalModelChoice local(state_, values_);
+    std::optional<std::string> note;
+    if (!local.ready())
+        note = state_.t()("textTr.notDownloaded");
+    else if (needsInstruct() && !local.instruct())
+        note = state_.t()("settings.assistNoGrammar");
+    return {localRow("local", note, !note),
+            DSOption<std::string>::item(std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId),
+                                        std::string(ModelSourceName::cloud))};
 }
 
 bool GrammarModelSelect::fits() const {

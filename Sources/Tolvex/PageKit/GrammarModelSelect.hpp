@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "Kit/DS/DSOption.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
@@ -17,6 +19,8 @@ public:
     GrammarModelSelect(const AppState& state, const SettingsMap& values, std::string key);
     GrammarModelSelect(const AppState&, SettingsMap&&, std::string) = delete;
 
+    // The local model, disabled with the reason while it cannot serve the feature, then the maker's cloud.
+    std::vector<DSOption<std::string>> options() const;
     // "local" or "cloud:tolvex".
     std::string shownValue() const;
     // The cloud while a cloud credential is held; the local model while it is downloaded and, except for the

@@ -1,5 +1,6 @@
 #include "PageKit/LocalModelChoice.hpp"
 
+#include "LanguageModels/ProviderChoice.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"
@@ -15,5 +16,11 @@ std::string LocalModelChoice::id() const {
 bool LocalModelChoice::instruct() const { return state_.localModels().isInstruct(id()); }
 
 bool LocalModelChoice::ready() const { return state_.localModels().isInstalled(id()); }
+
+DSOption<std::string> localRow(std::string value, const std::optional<std::string>& note, bool enabled) {
+    std::string title(ModelSourceName::local);
+    if (!note) return DSOption<std::string>::item(std::move(value), std::move(title));
+    return DSOption<std::string>::item(std::move(value), title + " \u2014 " + *note, enabled);
+}
 
 }  // namespace tolvex

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "Kit/DS/DSOption.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
@@ -26,5 +28,9 @@ private:
     const AppState& state_;
     const SettingsMap& values_;
 };
+
+// The local model's row of a model picker: "Tolvex Offline", with " — " and the note after it when there is one.
+// Without a note it is always enabled.
+DSOption<std::string> localRow(std::string value, const std::optional<std::string>& note, bool enabled);
 
 }  // namespace tolvex

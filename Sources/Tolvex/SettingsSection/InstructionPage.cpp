@@ -4,8 +4,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
-
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Style/A.hpp"
@@ -13,6 +11,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsSection/SEditor.hpp"
 #include "State/AppState.hpp"
+#include "State/PromptDraft.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -22,7 +21,6 @@ namespace tolvex {
 
 namespace {
 
-using nlohmann::json;
 using Kind = EditablePrompt::Kind;
 
 constexpr int editorHeight = 226;
@@ -62,31 +60,7 @@ std::string InstructionPage::explain(const AppState& state, EditablePrompt key) 
     return {};
 }
 
-void InstructionPage::store(const std::string& text) {
-    const std::string own = text::trimmed(text);
-    const std::string value = own.empty() || own == text::trimmed(builtIn()) ? std::string() : text;
-    switch (key_.kind) {
-        case Kind::interpreter:
-            draft_.setText("interpreterSystemPrompt", value);
-            return;
-        case Kind::grammar:
-            draft_.setText("grammarSystemPrompt", value);
-            return;
-        case Kind::dictation:
-            return;
-        case Kind::style:
-            break;
-    }
-    const std::string style(rawValue(key_.style));
-    json styles = draft_.value("stylePrompts").value_or(json::object());
-    if (!styles.is_object()) styles = json::object();
-    // Storing the built-in text for a style that has no text of its own changes nothing.
-    const auto entry = styles.find(style);
-    if (value.empty() && (entry == styles.end() || !entry->is_string() || entry->get_ref<const std::string&>().empty()))
-        return;
-    styles[style] = value;
-    draft_.set("stylePrompts", std::move(styles));
-}
+void InstructionPage::store(const std::string& text) { PromptDraft::store(draft_, key_, text, state_.shared()); }
 
 bool InstructionPage::edited() const { return text::trimmed(editor_->text()) != text::trimmed(builtIn()); }
 

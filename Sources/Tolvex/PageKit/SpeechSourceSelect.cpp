@@ -1,0 +1,40 @@
+#include "PageKit/SpeechSourceSelect.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "LanguageModels/ProviderChoice.hpp"
+#include "PageKit/LocalModelChoice.hpp"
+#include "Settings/SettingsStore.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+SpeechSourceSelect::SpeechSourceSelect(const AppState& state, const SettingsMap& values, std::string key, bool voice)
+    : state_(state), values_(values), key_(std::move(key)), voice_(voice) {}
+
+bool SpeechSourceSelect::cloud() const { return SettingsStore::string(values_, key_).value_or("") == "cloud"; }
+
+std::vector<DSOption<std::string>> SpeechSourceSelect::options() const {
+    const bool installed = voice_ ? state_.supertonicModels().isInstalled() : state_.whisperModels().isInstalled();
+    const auto note = installed ? std::nullopt : std::optional<std::string>(state_.t()("textTr.notDownloaded"));
+    std::string cloudTitle(ModelSourceName::cloud);
+    if (voice_) cloudTitle += " \u00B7 Extra Quality (" + state_.t()("sub.beta") + ")";
+    return {localRow("local", note, true), DSOption<std::string>::item("cloud", std::move(cloudTitle))};
+}
+
+std::string SpeechSourceSelect::noteKey() const {
+    if (voice_) return cloud() ? "sub.extraVoiceBeta" : "speech.voiceLocalNote";
+    return cloud() ? "speech.cloudNote" : "speech.localNote";
+}
+
+std::string SpeechSourceSelect::missingText(const AppState& state, const SettingsMap& values, const std::string& key,
+                                            const std::string& whisperMissing) {
+    const bool cloud = SettingsStore::string(values, key).value_or("") == "cloud";
+    const auto& status = state.whisperStatus();
+    if (cloud ? state.whisperModels().vadInstalled() : status.installed) return {};
+    if (status.downloading) return state.t()("models.whisperDownloading");
+    return state.t()(cloud ? "speech.vadMissing" : whisperMissing);
+}
+
+}  // namespace tolvex

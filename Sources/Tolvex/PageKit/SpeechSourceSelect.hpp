@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Kit/DS/DSOption.hpp"
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// What a speech-source picker ("local" or "cloud") shows for one setting: the recogniser's source, or with `voice`
+// the voice that speaks translations. Holds references: the state and the values must outlive it.
+class SpeechSourceSelect {
+public:
+    SpeechSourceSelect(const AppState& state, const SettingsMap& values, std::string key, bool voice);
+    SpeechSourceSelect(const AppState&, SettingsMap&&, std::string, bool) = delete;
+
+    // Only a stored "cloud" is the cloud; anything else, a missing value too, is the local source.
+    bool cloud() const;
+    // The local source (noted while its model is not downloaded), then the cloud; both enabled.
+    std::vector<DSOption<std::string>> options() const;
+    // The text key of the note under the picker (the voice's cloud adds its warning above it).
+    std::string noteKey() const;
+
+    // What a tab shows while the chosen source cannot run for a missing model, or empty: the local recogniser
+    // needs its model (else `whisperMissing`), the cloud only the voice-activity model; either is told as
+    // downloading while the recognition models download.
+    static std::string missingText(const AppState& state, const SettingsMap& values, const std::string& key,
+                                   const std::string& whisperMissing);
+
+private:
+    const AppState& state_;
+    const SettingsMap& values_;
+    const std::string key_;
+    const bool voice_;
+};
+
+}  // namespace tolvex

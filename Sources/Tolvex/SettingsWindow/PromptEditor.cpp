@@ -1,0 +1,159 @@
+#include "SettingsWindow/PromptEditor.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsWindow/InsetRadius.hpp"
+#include "State/AppState.hpp"
+#include "State/PromptDraft.hpp"
+#include "State/SettingsDraft.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
+#include "Tray/QuickHUDResult.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double fieldPoints = 12;
+constexpr double lineGap = 2;
+constexpr int promptRowHeight = 17;
+constexpr int fieldChrome = 12;
+constexpr int framePadding = 6;
+
+// The sunken box behind the field: its border turns to the accent while the text is the user's own.
+class PromptFrame : public QWidget {
+public:
+    explicit PromptFrame(std::function<bool()> edited) : edited_(std::move(edited)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& colours = SkinColors::current();
+        const double radius = insetRadius(Skins::current());
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, box, radius, kit::resolve(colours.sunken, this));
+        const DynColor border = edited_() ? colours.accent.opacity(0.6) : colours.line;
+        kit::strokeRounded(painter, box, radius, kit::resolve(border, this), 1);
+    }
+
+private:
+    std::function<bool()> edited_;
+};
+
+// Lines of every paragraph `lineGap` apart; a new paragraph takes it from the one it was split from.
+void spacePromptLines(QTextEdit& field) {
+    // A format is no edit of the text: the field does not tell it as one.
+    const QSignalBlocker quiet(&field);
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(lineGap, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor all(field.document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spaced);
+}
+
+}  // namespace
+
+PromptEditor::PromptEditor(AppState& state, SettingsDraft& draft, EditablePrompt key, int rows, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft), key_(key) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    frame_ = new PromptFrame([this] { return edited(); });
+    auto* inFrame = new QVBoxLayout(frame_);
+    inFrame->setContentsMargins(framePadding, framePadding, framePadding, framePadding);
+    field_ = new QTextEdit;
+    field_->setAcceptRichText(false);
+    field_->setFont(kit::font(fieldPoints, kit::FontWeight::regular, kit::FontDesign::monospaced));
+    field_->setFrameShape(QFrame::NoFrame);
+    field_->viewport()->setAutoFillBackground(false);
+    field_->setStyleSheet("QTextEdit { background: transparent; }");
+    field_->setFixedHeight(rows * promptRowHeight + fieldChrome);
+    inFrame->addWidget(field_);
+    column->addWidget(frame_);
+
+    count_ = new KitLabel;
+    count_->setFont(kit::font(11));
+    column->addWidget(count_);
+    column->addWidget(restoreRow());
+
+    connect(field_, &QTextEdit::textChanged, this, &PromptEditor::changed);
+    refresh();
+}
+
+QWidget* PromptEditor::restoreRow() {
+    editedRow_ = new QWidget;
+    auto* line = new QHBoxLayout(editedRow_);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new KitLabel(state_.t()("settings.promptEdited"));
+    mark->setFont(kit::font(12));
+    mark->setColour(SkinColors::current().accent);
+    line->addWidget(mark);
+    line->addStretch(1);
+    restore_ = new DSButton({DSVariant::ghost, DSSize::sm, false}, state_.t()("settings.promptRestore"),
+                            "arrow.counterclockwise");
+    connect(restore_, &QAbstractButton::clicked, this,
+            [this] { field_->setPlainText(QString::fromStdString(builtIn())); });
+    line->addWidget(restore_);
+    return editedRow_;
+}
+
+std::string PromptEditor::text() const { return field_->toPlainText().toStdString(); }
+
+std::string PromptEditor::builtIn() const { return PromptSettings::builtIn(key_, state_.shared()); }
+
+bool PromptEditor::edited() const { return text::trimmed(text()) != text::trimmed(builtIn()); }
+
+void PromptEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    const std::string own = PromptSettings::override(key_, draft_.values(), state_.shared());
+    field_->setPlainText(QString::fromStdString(own.empty() ? builtIn() : own));
+}
+
+void PromptEditor::changed() {
+    const std::string typed = text();
+    const std::size_t limit = PromptSettings::maxLength(key_);
+    if (text::graphemeCount(typed) > limit) {
+        // Removing the tail is a change of its own, which stores the cut text.
+        const int keep = int(QString::fromStdString(text::graphemePrefix(typed, limit)).size());
+        QTextCursor tail(field_->document());
+        tail.setPosition(keep);
+        tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        tail.removeSelectedText();
+        return;
+    }
+    spacePromptLines(*field_);
+    PromptDraft::store(draft_, key_, typed, state_.shared());
+    refresh();
+}
+
+void PromptEditor::refresh() {
+    const auto count = std::int64_t(text::graphemeCount(text()));
+    const auto limit = std::int64_t(PromptSettings::maxLength(key_));
+    count_->setText(state_.t()("settings.promptLength", {{"count", QuickHUDResult::grouped(state_, count)},
+                                                         {"max", QuickHUDResult::grouped(state_, limit)}}));
+    const auto& colours = SkinColors::current();
+    count_->setColour(count >= limit ? colours.warning : colours.subtle);
+    editedRow_->setVisible(edited());
+    frame_->update();
+}
+
+}  // namespace tolvex
