@@ -1,6 +1,5 @@
 #include "SettingsWindow/SettingsView.hpp"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -124,8 +123,8 @@ QWidget* SettingsView::about() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(2);
-    const QString bundled = QCoreApplication::applicationVersion();
-    const std::string version = bundled.isEmpty() ? "\u2013" : bundled.toStdString();
+    const std::string bundled = AppState::appVersion();
+    const std::string version = bundled.empty() ? "\u2013" : bundled;
     auto* line = sized(new KitLabel(state_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
                        SkinColors::current().subtle);
     column->addWidget(line);
