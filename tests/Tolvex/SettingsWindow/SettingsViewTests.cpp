@@ -126,7 +126,7 @@ TEST_F(SettingsViewRun, EscapeClosesAnOpenPopupBeforeTheWindow) {
     open();
     ComboOpenState::shared().setOpen(true);
     key(Qt::Key_Escape);
-    EXPECT_NE(controller->window(), nullptr);
+    ASSERT_NE(controller->window(), nullptr);
     ComboOpenState::shared().setOpen(false);
     key(Qt::Key_Escape);
     EXPECT_EQ(controller->window(), nullptr);
