@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -8,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Kit/DS/DSSwitch.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/FormatMB.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
+#include "SettingsWindow/SettingsCard.hpp"
+#include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
+#include "SettingsWindow/ToggleRow.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
@@ -128,6 +134,42 @@ TEST_F(SettingsControls, HoverShadesOnlyAnInactiveRowAndTheBadgeShowsEither) {
     EXPECT_EQ(drawn(inactive).pixelColor(dot).rgb(), warning.rgb());
     EXPECT_EQ(drawn(active).pixelColor(dot).rgb(), warning.rgb());
     EXPECT_EQ(active.objectName().toStdString(), "sidebar:Hotkeys");
+}
+
+TEST_F(SettingsControls, AFieldShowsAHintLineOnlyForAHintWithText) {
+    const struct {
+        const char* name;
+        std::optional<std::string> hint;
+        bool shown;
+    } cases[] = {{"absent", std::nullopt, false}, {"empty", "", false}, {"text", "Used for every tab", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = new QWidget();
+        SettingsField field("Model", c.hint, nullptr, control);
+        auto* column = field.layout();
+        ASSERT_EQ(column->count(), c.shown ? 3 : 2);
+        EXPECT_EQ(column->itemAt(1)->widget(), control);
+        EXPECT_EQ(field.findChild<KitLabel*>("field:hint") != nullptr, c.shown);
+    }
+}
+
+TEST_F(SettingsControls, AToggleRowWritesOnlyItsBindingAndCardsFollowTheSkin) {
+    bool on = false;
+    int writes = 0;
+    ToggleRow row("Dictation",
+                  {[&] { return on; },
+                   [&](const bool& value) {
+                       on = value;
+                       ++writes;
+                   }},
+                  new KitLabel("Speak instead of typing"));
+    EXPECT_EQ(row.toggle()->accessibleName().toStdString(), "Dictation");
+    row.toggle()->flip();
+    EXPECT_TRUE(on);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(SettingsCard::radius(Skin::aurora), 16);
+    EXPECT_EQ(SettingsCard::radius(Skin::indigo), 14);
+    EXPECT_EQ(SettingsCard::radius(Skin::graphite), 8);
 }
 
 }  // namespace
