@@ -16,6 +16,7 @@
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -75,8 +76,15 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     side->addLayout(items_);
     side->addStretch();
     side->addWidget(about());
-    middle->addSpacing(10);
-    middle->addWidget(sidebar);
+    // The panel: opaque surface in aurora, a veil of it elsewhere; square with its trailing line in graphite.
+    const Skin skin = Skins::current();
+    const SkinColors& colours = SkinColors::current();
+    kit::bordered(sidebar, skin == Skin::aurora ? colours.surface : colours.surface.opacity(0.6),
+                  skin == Skin::graphite ? 0 : 14, colours.line);
+    auto* inset = new QVBoxLayout();
+    inset->setContentsMargins(10, 5, 0, 5);
+    inset->addWidget(sidebar);
+    middle->addLayout(inset);
     pageHost_ = new QWidget();
     auto* pageLayout = new QVBoxLayout(pageHost_);
     pageLayout->setContentsMargins(0, 0, 0, 0);
