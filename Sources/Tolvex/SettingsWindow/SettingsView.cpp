@@ -104,6 +104,11 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
     connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
     connect(&state_, &AppState::settingsSaveErrorChanged, this, &SettingsView::refreshFooter);
+    // Another skin: the rows and the page are made again in its shapes (a page's own state starts afresh).
+    connect(&state_, &AppState::skinChanged, this, [this] {
+        buildSidebar();
+        showPage();
+    });
     connect(permissions_, &PermissionsStatus::changed, this, rebuild);
     connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
     QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });

@@ -122,6 +122,24 @@ TEST_F(SettingsViewRun, AFailedSaveKeepsTheEditsAndSaysWhy) {
     EXPECT_NE(controller->window(), nullptr);
 }
 
+TEST_F(SettingsViewRun, SaveInTheCloseQuestionThatFailsKeepsTheWindowWithTheReason) {
+    controller->askAboutEdits = [this](std::shared_ptr<AAlert>, QWidget*, std::function<void(int)> answer) {
+        ++asked;
+        answer(1000);
+    };
+    open();
+    controller->draft()->setToggle("dictationEnabled", true);
+    const auto file = support() / "config.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    controller->window()->findChild<DSButton*>("settings:cancel")->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(controller->window(), nullptr);
+    ASSERT_TRUE(state->settingsSaveError().has_value());
+    EXPECT_EQ(footerText(), *state->settingsSaveError());
+    EXPECT_TRUE(saved.empty());
+}
+
 TEST_F(SettingsViewRun, EscapeClosesAnOpenPopupBeforeTheWindow) {
     open();
     ComboOpenState::shared().setOpen(true);
