@@ -10,7 +10,7 @@ namespace tolvex {
 
 namespace {
 
-KitLabel* fieldText(const std::string& text, int pixels, QFont::Weight weight, DynColor colour) {
+KitLabel* settingsFieldText(const std::string& text, int pixels, QFont::Weight weight, DynColor colour) {
     auto* label = new KitLabel(text);
     QFont font = label->font();
     font.setPixelSize(pixels);
@@ -31,14 +31,14 @@ SettingsField::SettingsField(const std::string& label, const std::optional<std::
     column->setSpacing(6);
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
-    auto* title = fieldText(label, 12, QFont::Medium, SkinColors::current().muted);
+    auto* title = settingsFieldText(label, 12, QFont::Medium, SkinColors::current().muted);
     title->setObjectName("field:label");
     line->addWidget(title, 1, Qt::AlignTop);
     if (action) line->addWidget(action, 0, Qt::AlignTop);
     column->addLayout(line);
     column->addWidget(content);
     if (hint && !hint->empty()) {
-        auto* shown = fieldText(*hint, 11, QFont::Normal, SkinColors::current().subtle);
+        auto* shown = settingsFieldText(*hint, 11, QFont::Normal, SkinColors::current().subtle);
         shown->setObjectName("field:hint");
         column->addWidget(shown);
     }

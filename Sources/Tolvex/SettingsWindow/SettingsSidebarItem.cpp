@@ -16,11 +16,11 @@ namespace tolvex {
 
 namespace {
 
-struct RowShape {
+struct SidebarRowShape {
     double radius, padX, padY, tile;
 };
 
-RowShape rowShape(Skin skin) {
+SidebarRowShape sidebarRowShape(Skin skin) {
     switch (skin) {
         case Skin::aurora:
             return {100, 8, 5, 26};
@@ -32,8 +32,8 @@ RowShape rowShape(Skin skin) {
     return {100, 8, 5, 26};
 }
 
-constexpr double rowSpacing = 10;
-constexpr double dot = 7;
+constexpr double sidebarRowSpacing = 10;
+constexpr double sidebarDot = 7;
 
 QFont sidebarTitleFont(bool active) {
     QFont font;
@@ -54,14 +54,14 @@ SettingsSidebarItem::SettingsSidebarItem(Look look, std::function<void()> action
 }
 
 QRectF SettingsSidebarItem::titleRect(double width) const {
-    const RowShape shape = rowShape(Skins::current());
-    const double left = shape.padX + shape.tile + rowSpacing;
-    const double right = shape.padX + (look_.badge ? dot + rowSpacing : 0);
+    const SidebarRowShape shape = sidebarRowShape(Skins::current());
+    const double left = shape.padX + shape.tile + sidebarRowSpacing;
+    const double right = shape.padX + (look_.badge ? sidebarDot + sidebarRowSpacing : 0);
     return QRectF(left, shape.padY, std::max(1.0, width - left - right), 0);
 }
 
 int SettingsSidebarItem::heightForWidth(int width) const {
-    const RowShape shape = rowShape(Skins::current());
+    const SidebarRowShape shape = sidebarRowShape(Skins::current());
     const QRectF title = titleRect(width);
     const QRectF words = QFontMetricsF(sidebarTitleFont(look_.active))
                              .boundingRect(QRectF(0, 0, title.width(), 1e6), Qt::TextWordWrap, text());
@@ -112,7 +112,7 @@ void SettingsSidebarItem::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Skin skin = Skins::current();
     const SkinColors& colours = SkinColors::current();
-    const RowShape shape = rowShape(skin);
+    const SidebarRowShape shape = sidebarRowShape(skin);
     const QRectF row = QRectF(rect());
     const double radius = std::min(shape.radius, row.height() / 2);
     if (look_.active) {
@@ -138,7 +138,8 @@ void SettingsSidebarItem::paintEvent(QPaintEvent*) {
     if (look_.badge) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(kit::resolve(colours.warning, this));
-        painter.drawEllipse(QRectF(row.width() - shape.padX - dot, (row.height() - dot) / 2, dot, dot));
+        painter.drawEllipse(
+            QRectF(row.width() - shape.padX - sidebarDot, (row.height() - sidebarDot) / 2, sidebarDot, sidebarDot));
     }
 }
 

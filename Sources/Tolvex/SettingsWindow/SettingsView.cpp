@@ -33,9 +33,9 @@ namespace tolvex {
 
 namespace {
 
-constexpr int closeDelayMs = 500;  // the saved label shows this long before the window goes
+constexpr int savedCloseDelayMs = 500;  // the saved label shows this long before the window goes
 
-KitLabel* sized(KitLabel* label, int pixels, QFont::Weight weight, std::optional<DynColor> colour) {
+KitLabel* settingsText(KitLabel* label, int pixels, QFont::Weight weight, std::optional<DynColor> colour) {
     QFont font = label->font();
     font.setPixelSize(pixels);
     font.setWeight(weight);
@@ -121,11 +121,11 @@ QWidget* SettingsView::header() {
     // The window manager's title bar holds the window buttons, so the title starts near the edge.
     column->setContentsMargins(20, 12, 20, 12);
     column->setSpacing(2);
-    auto* title = sized(new KitLabel(state_.t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(state_.t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
     auto* subtitle =
-        sized(new KitLabel(state_.t()("settings.subtitle")), 12, QFont::Normal, SkinColors::current().muted);
+        settingsText(new KitLabel(state_.t()("settings.subtitle")), 12, QFont::Normal, SkinColors::current().muted);
     subtitle->setWrapping(true);
     column->addWidget(subtitle);
     return band;
@@ -138,8 +138,8 @@ QWidget* SettingsView::about() {
     column->setSpacing(2);
     const std::string bundled = AppState::appVersion();
     const std::string version = bundled.empty() ? "\u2013" : bundled;
-    auto* line = sized(new KitLabel(state_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
-                       SkinColors::current().subtle);
+    auto* line = settingsText(new KitLabel(state_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
+                              SkinColors::current().subtle);
     column->addWidget(line);
     const std::string email(AppInfo::contactEmail);
     if (const QUrl mail(QString::fromStdString("mailto:" + email), QUrl::StrictMode); mail.isValid()) {
@@ -162,7 +162,7 @@ QWidget* SettingsView::footer() {
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(8);
-    status_ = sized(new KitLabel(), 12, QFont::Medium, std::nullopt);
+    status_ = settingsText(new KitLabel(), 12, QFont::Medium, std::nullopt);
     status_->setWrapping(true);
     row->addWidget(status_, 1);
     auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.t()("common.cancel"));
@@ -216,8 +216,8 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = sized(new KitLabel(state_.t()("settings.tab." + std::string(settingsTabInfo(tab).id))), 15,
-                        QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(state_.t()("settings.tab." + std::string(settingsTabInfo(tab).id))), 15,
+                               QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
     column->addStretch();
@@ -273,7 +273,7 @@ void SettingsView::save() {
     saved_ = true;
     refreshFooter();
     onSaved(keys);
-    QTimer::singleShot(closeDelayMs, this, [this] { close(); });
+    QTimer::singleShot(savedCloseDelayMs, this, [this] { close(); });
 }
 
 void SettingsView::routed() {

@@ -23,7 +23,7 @@ namespace tolvex {
 
 namespace {
 
-constexpr QSize windowSize(880, 680);
+constexpr QSize settingsWindowSize(880, 680);
 
 }  // namespace
 
@@ -92,8 +92,8 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
 
 void SettingsWindowController::place() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), windowSize);
-    window_->resize(windowSize.boundedTo(area.size()));
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), settingsWindowSize);
+    window_->resize(settingsWindowSize.boundedTo(area.size()));
     window_->move(area.center() - window_->rect().center());
     window_->show();
     // The manager's frame is known once shown: the whole frame keeps within the available area.

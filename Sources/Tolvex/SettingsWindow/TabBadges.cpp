@@ -15,13 +15,13 @@ namespace {
 
 // Whether the model that the key's recognition needs is present: in the cloud the voice-activity model, here the
 // recognition model.
-bool speechReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
+bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
     const bool cloud = key == InterpreterModels::asrKey ? InterpreterModels::isCloud(draft.values())
                                                         : draft.string(key, "") == "cloud";
     return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
 }
 
-bool voiceReady(const AppState& state, const SettingsDraft& draft) {
+bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
     return InterpreterModels::extraQuality(draft.values()) ? state.supertonicModels().markerInstalled()
                                                            : state.supertonicModels().isInstalled();
 }
@@ -31,10 +31,10 @@ bool voiceReady(const AppState& state, const SettingsDraft& draft) {
 bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab) {
     switch (tab) {
         case SettingsTab::voice:
-            return draft.boolean("dictationEnabled") && !speechReady(state, draft, "dictationAsrProvider");
+            return draft.boolean("dictationEnabled") && !speechModelReady(state, draft, "dictationAsrProvider");
         case SettingsTab::interpreter:
-            return !speechReady(state, draft, std::string(InterpreterModels::asrKey)) ||
-                   (draft.boolean("interpreterTtsEnabled") && !voiceReady(state, draft));
+            return !speechModelReady(state, draft, std::string(InterpreterModels::asrKey)) ||
+                   (draft.boolean("interpreterTtsEnabled") && !voiceModelReady(state, draft));
         default:
             return false;
     }
