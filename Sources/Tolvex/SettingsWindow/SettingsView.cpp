@@ -71,10 +71,20 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(8, 8, 8, 12);
     side->setSpacing(4);
-    items_ = new QVBoxLayout();
+    // The rows scroll where the window is too short for all of them.
+    auto* list = new QWidget();
+    items_ = new QVBoxLayout(list);
+    items_->setContentsMargins(0, 0, 0, 0);
     items_->setSpacing(4);
-    side->addLayout(items_);
-    side->addStretch();
+    items_->setAlignment(Qt::AlignTop);
+    auto* rows = new QScrollArea();
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setWidgetResizable(true);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->viewport()->setAutoFillBackground(false);
+    rows->setWidget(list);
+    list->setAutoFillBackground(false);  // the panel shows through
+    side->addWidget(rows, 1);
     side->addWidget(about());
     // The panel: opaque surface in aurora, a veil of it elsewhere; square with its trailing line in graphite.
     const Skin skin = Skins::current();
