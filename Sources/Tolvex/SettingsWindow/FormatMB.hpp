@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvex {
+
+class AppState;
+
+// A size in whole decimal megabytes (1,000,000 bytes, halves away from zero), in the interface language; any size
+// stays in megabytes.
+std::string formatMB(const AppState& state, std::int64_t bytes);
+
+}  // namespace tolvex

@@ -1,0 +1,298 @@
+#include "SettingsWindow/SettingsView.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+#include <utility>
+
+#include "App/AppInfo.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSLink.hpp"
+#include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinBackdrop.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "SettingsSection/LicensesPage.hpp"
+#include "SettingsWindow/LegalLinks.hpp"
+#include "SettingsWindow/SettingsRoute.hpp"
+#include "SettingsWindow/SettingsSidebarItem.hpp"
+#include "SettingsWindow/TabBadges.hpp"
+#include "State/AppState.hpp"
+#include "State/PermissionsStatus.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int savedCloseDelayMs = 500;  // the saved label shows this long before the window goes
+
+KitLabel* settingsText(KitLabel* label, int pixels, QFont::Weight weight, std::optional<DynColor> colour) {
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setColour(colour);
+    return label;
+}
+
+}  // namespace
+
+SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab tab,
+                           std::optional<std::string> providerPanel, SettingsRoute& route,
+                           PermissionsStatus* permissions, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      draft_(draft),
+      route_(route),
+      permissions_(permissions),
+      tab_(tab),
+      providerPanel_(std::move(providerPanel)) {
+    permissions_->setParent(this);
+    setMinimumSize(720, 520);
+    auto* backdrop = new SkinBackdrop(this);
+    backdrop->lower();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    auto* middle = new QHBoxLayout();
+    middle->setSpacing(0);
+    auto* sidebar = new QWidget();
+    sidebar->setFixedWidth(216);
+    auto* side = new QVBoxLayout(sidebar);
+    side->setContentsMargins(8, 8, 8, 12);
+    side->setSpacing(4);
+    // The rows scroll where the window is too short for all of them.
+    auto* list = new QWidget();
+    items_ = new QVBoxLayout(list);
+    items_->setContentsMargins(0, 0, 0, 0);
+    items_->setSpacing(4);
+    items_->setAlignment(Qt::AlignTop);
+    auto* rows = new QScrollArea();
+    rows->setFrameShape(QFrame::NoFrame);
+    rows->setWidgetResizable(true);
+    rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->viewport()->setAutoFillBackground(false);
+    rows->setWidget(list);
+    list->setAutoFillBackground(false);  // the panel shows through
+    side->addWidget(rows, 1);
+    side->addWidget(about());
+    // The panel: opaque surface in aurora, a veil of it elsewhere; square with its trailing line in graphite.
+    const Skin skin = Skins::current();
+    const SkinColors& colours = SkinColors::current();
+    kit::bordered(sidebar, skin == Skin::aurora ? colours.surface : colours.surface.opacity(0.6),
+                  skin == Skin::graphite ? 0 : 14, colours.line);
+    auto* inset = new QVBoxLayout();
+    inset->setContentsMargins(10, 5, 0, 5);
+    inset->addWidget(sidebar);
+    middle->addLayout(inset);
+    pageHost_ = new QWidget();
+    auto* pageLayout = new QVBoxLayout(pageHost_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(pageHost_, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(footer());
+
+    buildSidebar();
+    showPage();
+    refreshFooter();
+    const auto rebuild = [this] { buildSidebar(); };
+    connect(&draft_, &SettingsDraft::valuesChanged, this, [this] {
+        buildSidebar();
+        refreshFooter();
+    });
+    connect(&draft_, &SettingsDraft::baselineChanged, this, &SettingsView::refreshFooter);
+    connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
+    connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
+    connect(&state_, &AppState::settingsSaveErrorChanged, this, &SettingsView::refreshFooter);
+    // Another skin: the rows and the page are made again in its shapes (a page's own state starts afresh).
+    connect(&state_, &AppState::skinChanged, this, [this] {
+        buildSidebar();
+        showPage();
+    });
+    connect(permissions_, &PermissionsStatus::changed, this, rebuild);
+    connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
+    QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
+}
+
+QWidget* SettingsView::header() {
+    auto* band = new QWidget();
+    band->setMinimumHeight(56);
+    auto* column = new QVBoxLayout(band);
+    // The window manager's title bar holds the window buttons, so the title starts near the edge.
+    column->setContentsMargins(20, 12, 20, 12);
+    column->setSpacing(2);
+    auto* title = settingsText(new KitLabel(state_.t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
+    title->setHeading(true);
+    column->addWidget(title);
+    auto* subtitle =
+        settingsText(new KitLabel(state_.t()("settings.subtitle")), 12, QFont::Normal, SkinColors::current().muted);
+    subtitle->setWrapping(true);
+    column->addWidget(subtitle);
+    return band;
+}
+
+QWidget* SettingsView::about() {
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(2);
+    const std::string bundled = AppState::appVersion();
+    const std::string version = bundled.empty() ? "\u2013" : bundled;
+    auto* line = settingsText(new KitLabel(state_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
+                              SkinColors::current().subtle);
+    column->addWidget(line);
+    const std::string email(AppInfo::contactEmail);
+    if (const QUrl mail(QString::fromStdString("mailto:" + email), QUrl::StrictMode); mail.isValid()) {
+        auto* contact = new DSLink({SkinColors::current().subtle}, email);
+        QFont font = contact->font();
+        font.setPixelSize(11);
+        contact->setFont(font);
+        contact->setObjectName("settings:contact");
+        contact->setToolTip(QString::fromStdString(state_.t()("about.contact", {{"email", email}})));
+        connect(contact, &QAbstractButton::clicked, this,
+                [this, mail] { state_.services().open(mail.toString().toStdString()); });
+        column->addWidget(contact);
+    }
+    column->addWidget(new LegalLinks(state_));
+    return box;
+}
+
+QWidget* SettingsView::footer() {
+    auto* band = new QWidget();
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(8);
+    status_ = settingsText(new KitLabel(), 12, QFont::Medium, std::nullopt);
+    status_->setWrapping(true);
+    row->addWidget(status_, 1);
+    auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.t()("common.cancel"));
+    cancel->setObjectName("settings:cancel");
+    connect(cancel, &QAbstractButton::clicked, this, [this] { close(); });
+    save_ = new DSButton({DSVariant::primary, DSSize::md, false}, state_.t()("common.save"));
+    save_->setObjectName("settings:save");
+    connect(save_, &QAbstractButton::clicked, this, &SettingsView::save);
+    row->addWidget(cancel);
+    row->addWidget(save_);
+
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (save_->isEnabled()) save();
+    });
+    // While a search combo's popup is open, Escape is the popup's.
+    escape_ = new QShortcut(Qt::Key_Escape, this);
+    escape_->setEnabled(!ComboOpenState::shared().isOpen());
+    connect(escape_, &QShortcut::activated, this, [this] { close(); });
+    connect(&ComboOpenState::shared(), &ComboOpenState::isOpenChanged, escape_,
+            [escape = escape_](bool open) { escape->setEnabled(!open); });
+    return band;
+}
+
+void SettingsView::buildSidebar() {
+    while (auto* item = items_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto& info : settingsTabs) {
+        SettingsSidebarItem::Look look{.title = state_.t()("settings.tab." + std::string(info.id)),
+                                       .icon = std::string(info.icon),
+                                       .tint = settingsTabTint(info.id).value_or(SkinColors::current().accent),
+                                       .active = info.tab == tab_,
+                                       .badge = TabBadges::badge(state_, draft_, *permissions_, info.tab)};
+        items_->addWidget(new SettingsSidebarItem(std::move(look), [this, tab = info.tab] { select(tab); }));
+    }
+}
+
+void SettingsView::select(SettingsTab tab) {
+    if (tab == SettingsTab::permissions) permissions_->refresh();
+    if (tab == tab_) return;
+    tab_ = tab;
+    // The click that selects comes from a row of the sidebar being rebuilt: rebuild once it has returned.
+    QTimer::singleShot(0, this, [this] { buildSidebar(); });
+    showPage();
+}
+
+QWidget* SettingsView::tabPage(SettingsTab tab) {
+    if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = settingsText(new KitLabel(state_.t()("settings.tab." + std::string(settingsTabInfo(tab).id))), 15,
+                               QFont::DemiBold, std::nullopt);
+    title->setHeading(true);
+    column->addWidget(title);
+    column->addStretch();
+    return page;
+}
+
+void SettingsView::showPage() {
+    auto* layout = pageHost_->layout();
+    while (auto* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    QWidget* page = tabPage(tab_);
+    page->setObjectName(QString::fromStdString("settings:page:" + std::string(settingsTabInfo(tab_).id)));
+    auto* padded = new QWidget();
+    auto* pad = new QVBoxLayout(padded);
+    pad->setContentsMargins(20, 20, 20, 20);
+    pad->addWidget(page);
+    if (tab_ == SettingsTab::licenses) {
+        layout->addWidget(padded);
+        return;
+    }
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(padded);
+    layout->addWidget(scroll);
+}
+
+void SettingsView::refreshFooter() {
+    const bool canSave = !draft_.changes().empty() && !draft_.hasDuplicateHotkeys();
+    save_->setEnabled(canSave);
+    save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.t()("hk.fixDuplicates")) : "");
+    // A failed save keeps its reason on screen until a save succeeds.
+    if (const auto& error = state_.settingsSaveError(); error && !saved_) {
+        status_->setText(*error);
+        status_->setColour(SkinColors::current().danger);
+    } else {
+        status_->setText(saved_ ? state_.t()("common.saved") : "");
+        status_->setColour(SkinColors::current().success);
+    }
+}
+
+void SettingsView::save() {
+    std::set<std::string> keys;
+    try {
+        keys = draft_.save();
+    } catch (const std::runtime_error&) {
+        refreshFooter();  // the state holds the reason; the edits stay
+        return;
+    }
+    saved_ = true;
+    refreshFooter();
+    onSaved(keys);
+    QTimer::singleShot(savedCloseDelayMs, this, [this] { close(); });
+}
+
+void SettingsView::routed() {
+    if (route_.panel()) providerPanel_ = route_.panel();
+    if (route_.tab() != tab_) {
+        tab_ = route_.tab();
+        buildSidebar();
+        showPage();
+    }
+}
+
+}  // namespace tolvex

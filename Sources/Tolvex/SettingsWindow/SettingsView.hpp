@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "State/SettingsTab.hpp"
+
+class QShortcut;
+class QVBoxLayout;
+
+namespace tolvex {
+
+class AppState;
+class DSButton;
+class KitLabel;
+class PermissionsStatus;
+class SettingsDraft;
+class SettingsRoute;
+
+// The settings window's content: the title band, the sidebar of tabs with their attention dots, the shown tab's
+// page and the footer with Cancel and Save. Edits stay in the draft until Save; a failed save keeps them and the
+// footer says why. Escape cancels unless a search combo's popup is open; Ctrl+S saves. Main thread only.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes over `permissions`.
+    SettingsView(AppState& state, SettingsDraft& draft, SettingsTab tab, std::optional<std::string> providerPanel,
+                 SettingsRoute& route, PermissionsStatus* permissions, QWidget* parent = nullptr);
+
+    std::function<void(const std::set<std::string>& keys)> onSaved = [](const std::set<std::string>&) {};
+    std::function<void()> close = [] {};
+
+    SettingsTab tab() const { return tab_; }
+    const std::optional<std::string>& providerPanel() const { return providerPanel_; }
+    bool saved() const { return saved_; }
+    void select(SettingsTab tab);
+    // Saves the draft; after a success the window is asked to close half a second later.
+    void save();
+
+    // The page of a tab; tabs without a page of their own show their title.
+    QWidget* tabPage(SettingsTab tab);
+
+private:
+    QWidget* header();
+    QWidget* about();
+    QWidget* footer();
+    void buildSidebar();
+    void showPage();
+    void refreshFooter();
+    void routed();
+
+    AppState& state_;
+    SettingsDraft& draft_;
+    SettingsRoute& route_;
+    PermissionsStatus* permissions_;
+    SettingsTab tab_;
+    std::optional<std::string> providerPanel_;
+    bool saved_ = false;
+    QVBoxLayout* items_ = nullptr;
+    QWidget* pageHost_ = nullptr;
+    KitLabel* status_ = nullptr;
+    DSButton* save_ = nullptr;
+    QShortcut* escape_ = nullptr;
+};
+
+}  // namespace tolvex

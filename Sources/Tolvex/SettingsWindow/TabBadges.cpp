@@ -1,0 +1,48 @@
+#include "SettingsWindow/TabBadges.hpp"
+
+#include <string>
+
+#include "Interpreter/InterpreterModels.hpp"
+#include "Recognition/WhisperModelManager.hpp"
+#include "SpeechOutput/SupertonicModelManager.hpp"
+#include "State/AppState.hpp"
+#include "State/PermissionsStatus.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex::TabBadges {
+
+namespace {
+
+// Whether the model that the key's recognition needs is present: in the cloud the voice-activity model, here the
+// recognition model.
+bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
+    const bool cloud = key == InterpreterModels::asrKey ? InterpreterModels::isCloud(draft.values())
+                                                        : draft.string(key, "") == "cloud";
+    return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
+}
+
+bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
+    return InterpreterModels::extraQuality(draft.values()) ? state.supertonicModels().markerInstalled()
+                                                           : state.supertonicModels().isInstalled();
+}
+
+}  // namespace
+
+bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab) {
+    switch (tab) {
+        case SettingsTab::voice:
+            return draft.boolean("dictationEnabled") && !speechModelReady(state, draft, "dictationAsrProvider");
+        case SettingsTab::interpreter:
+            return !speechModelReady(state, draft, std::string(InterpreterModels::asrKey)) ||
+                   (draft.boolean("interpreterTtsEnabled") && !voiceModelReady(state, draft));
+        default:
+            return false;
+    }
+}
+
+bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab) {
+    if (tab == SettingsTab::permissions) return permissions.loaded() && !permissions.allGranted();
+    return modelMissing(state, draft, tab);
+}
+
+}  // namespace tolvex::TabBadges

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "State/SettingsTab.hpp"
+
+namespace tolvex {
+
+class AppState;
+class PermissionsStatus;
+class SettingsDraft;
+
+// Which sidebar tabs carry the attention dot: a tab whose edited settings need a model that is not installed, and
+// the permissions tab once the permission states are known and one is missing.
+namespace TabBadges {
+
+bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab);
+bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab);
+
+}  // namespace TabBadges
+
+}  // namespace tolvex
