@@ -11,6 +11,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/DateText.hpp"
@@ -84,17 +85,7 @@ std::string ResumeCard::formatDate(std::string_view iso, std::string_view locale
     return shown.empty() ? std::string(iso) : shown;
 }
 
-double ResumeCard::radius(Skin skin) {
-    switch (skin) {
-        case Skin::aurora:
-            return 16;
-        case Skin::indigo:
-            return 14;
-        case Skin::graphite:
-            return 8;
-    }
-    return 16;
-}
+double ResumeCard::radius(Skin skin) { return kit::cardRadius(skin); }
 
 void ResumeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

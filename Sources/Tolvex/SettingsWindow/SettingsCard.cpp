@@ -5,6 +5,7 @@
 
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
 
 namespace tolvex {
@@ -19,17 +20,7 @@ SettingsCard::SettingsCard(QWidget* parent) : QWidget(parent), column_(new QVBox
 
 void SettingsCard::add(QWidget* child) { column_->addWidget(child); }
 
-double SettingsCard::radius(Skin skin) {
-    switch (skin) {
-        case Skin::aurora:
-            return 16;
-        case Skin::indigo:
-            return 14;
-        case Skin::graphite:
-            return 8;
-    }
-    return 16;
-}
+double SettingsCard::radius(Skin skin) { return kit::cardRadius(skin); }
 
 void SettingsCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

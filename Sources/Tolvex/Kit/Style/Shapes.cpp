@@ -7,6 +7,18 @@
 
 namespace tolvex::kit {
 
+double cardRadius(Skin skin) {
+    switch (skin) {
+        case Skin::aurora:
+            return 16;
+        case Skin::indigo:
+            return 14;
+        case Skin::graphite:
+            return 8;
+    }
+    return 16;
+}
+
 double clampedRadius(const QRectF& rect, double radius) {
     return std::max(0.0, std::min(std::min(rect.width(), rect.height()) * 0.5, radius));
 }

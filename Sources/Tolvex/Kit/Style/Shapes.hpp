@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include "App/Skin.hpp"
+
 class QPainter;
 
 // The kit's one rounded shape: circular corners with the radius clamped to half the shorter side, a border
@@ -11,6 +13,8 @@ class QPainter;
 namespace tolvex::kit {
 
 // The corner radius a rect can take: at most half its shorter side, never below 0.
+// The corner radius of a card in the skin: 16 in aurora, 14 in indigo, 8 in graphite.
+double cardRadius(Skin skin);
 double clampedRadius(const QRectF& rect, double radius);
 QPainterPath roundedPath(const QRectF& rect, double radius);
 
