@@ -85,7 +85,7 @@ std::string ResumeCard::formatDate(std::string_view iso, std::string_view locale
     return shown.empty() ? std::string(iso) : shown;
 }
 
-double ResumeCard::radius(Skin skin) { return kit::cardRadius(skin); }
+double ResumeCard::radius(Skin skin) { return kit::cardCornerRadius(skin); }
 
 void ResumeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -20,7 +20,7 @@ SettingsCard::SettingsCard(QWidget* parent) : QWidget(parent), column_(new QVBox
 
 void SettingsCard::add(QWidget* child) { column_->addWidget(child); }
 
-double SettingsCard::radius(Skin skin) { return kit::cardRadius(skin); }
+double SettingsCard::radius(Skin skin) { return kit::cardCornerRadius(skin); }
 
 void SettingsCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

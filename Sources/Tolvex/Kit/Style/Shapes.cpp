@@ -7,7 +7,7 @@
 
 namespace tolvex::kit {
 
-double cardRadius(Skin skin) {
+double cardCornerRadius(Skin skin) {
     switch (skin) {
         case Skin::aurora:
             return 16;

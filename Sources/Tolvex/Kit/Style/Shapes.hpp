@@ -14,7 +14,7 @@ namespace tolvex::kit {
 
 // The corner radius a rect can take: at most half its shorter side, never below 0.
 // The corner radius of a card in the skin: 16 in aurora, 14 in indigo, 8 in graphite.
-double cardRadius(Skin skin);
+double cardCornerRadius(Skin skin);
 double clampedRadius(const QRectF& rect, double radius);
 QPainterPath roundedPath(const QRectF& rect, double radius);
 
