@@ -8,7 +8,9 @@
 
 #include "App/AppData.hpp"
 #include "App/AppPaths.hpp"
+#include "Concurrency/DroppedTasks.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "Concurrency/Task.hpp"
 #include "Dictation/DictationService.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -41,25 +43,28 @@ void stopWork(AppState& state) {
     Subprocess::terminateAll();
 }
 
-// Every failure on the way is passed over: whatever can go goes, and the app ends all the same.
-void removeEverything(AppState& state) {
-    for (const auto service : {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService})
+// The keyring items and the folders, on any thread: every failure on the way is passed over, whatever can go goes.
+// Answers the places that stayed.
+std::vector<std::string> removeEverything() {
+    for (const auto service : {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService,
+                               KeychainSecrets::accountService, KeychainSecrets::releaseService})
         KeychainSecrets(service).removeAll();
     RetiredMlx::remove(ModelPaths::models(), AppPaths::support() / "models", false);
-    state.accountStore().forget();
-    state.pendingReleases().removeAll();
-    const std::vector<std::string> failed =
-        AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
+    return AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
+}
+
+// Lists what stayed, then ends the app; not the ordinary quit, which would write the settings and window states that
+// were just removed.
+void endAfterErasing(const std::string& failedTitle, const std::vector<std::string>& failed) {
     if (!failed.empty()) {
         std::string paths;
         for (const auto& path : failed) paths += (paths.empty() ? "" : "\n") + path;
         AAlert alert;
         alert.alertStyle = AAlert::Style::warning;
-        alert.messageText = state.t()("settings.data.failed");
+        alert.messageText = failedTitle;
         alert.informativeText = paths;
         alert.runModal();
     }
-    // Not the ordinary quit: it would write the settings and window states that were just removed.
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -70,8 +75,12 @@ void confirmAndDelete(AppState& state, std::function<void(bool)> deleting) {
     if (!confirmed(state)) return;
     stopWork(state);
     deleting(true);
-    // A turn later, so that the page shows that it is erasing before the removal begins.
-    MainQueue::shared()->post([&state] { removeEverything(state); });
+    // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
+    // waits for the work; the app ends once it is done.
+    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.t()("settings.data.failed")] {
+        auto failed = removeEverything();
+        main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
+    }));
 }
 
 }  // namespace tolvex::DataErase
