@@ -300,8 +300,7 @@ void SettingsView::refreshFooter() {
     // A failed save keeps its reason on screen until a save succeeds.
     const auto& error = state_.settingsSaveError();
     const bool failed = error && !saved_;
-    error_->setText(failed ? *error : "");
-    error_->setVisible(failed);
+    error_->setText(failed ? *error : "");  // empty, it still holds the space before the buttons
     savedLabel_->setVisible(saved_ && !failed);
 }
 

@@ -60,7 +60,7 @@ public:
     // What the footer says beside its buttons: the reason a save failed, or "saved" while the saved label shows.
     std::string footerText() const {
         auto* error = controller->window()->findChild<KitLabel*>("settings:notSaved");
-        if (error && error->isVisible()) return error->text();
+        if (error && !error->text().empty()) return error->text();
         auto* saved = controller->window()->findChild<DSLabel*>("settings:saved");
         return saved && saved->isVisible() ? "saved" : "";
     }
@@ -102,6 +102,9 @@ TEST_F(SettingsViewRun, SaveFollowsTheEditsAndTheDuplicateHotkeys) {
 
 TEST_F(SettingsViewRun, CtrlSSavesShowsTheSavedLabelAndClosesHalfASecondLater) {
     SettingsView* view = open();
+    // With nothing to say, the buttons keep to the trailing edge of the footer.
+    const QWidget* save = saveButton();
+    EXPECT_GE(save->mapTo(view, QPoint(save->width(), 0)).x(), view->width() - 24);
     controller->draft()->setToggle("dictationEnabled", true);
     key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(saved.size(), 1U);
