@@ -16,10 +16,15 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Notices/Licenses.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "SettingsWindow/HotkeysTab.hpp"
 #include "SettingsWindow/LicenseDocumentView.hpp"
 #include "SettingsWindow/LicensesTab.hpp"
+#include "SettingsWindow/PermissionsTab.hpp"
+#include "SettingsWindow/SettingsView.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/SettingsSection/RowKitFixture.hpp"
+#include "Tolvex/SettingsSection/SampleNotices.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -33,16 +38,7 @@ protected:
         state = make();
     }
 
-    void writeNotices() {
-        const std::map<std::string, std::string> files{
-            {"index.json", R"({"app": "COPYING", "groups": [{"id": "engines", "items": [{"name": "libcurl",
-                "by": "Daniel Stenberg", "version": "8", "license": "curl", "url": "https://curl.se",
-                "files": ["curl.txt"]}]}]})"},
-            {"COPYING", "The GNU General Public License, version 3 or later.\n"},
-            {"curl.txt", "COPYRIGHT AND PERMISSION NOTICE\n\nCopyright (c) Daniel Stenberg.\n"},
-        };
-        for (const auto& [name, text] : files) std::ofstream(notices / name, std::ios::binary) << text;
-    }
+    void writeNotices() { writeSampleNotices(notices.path()); }
     LicensesTab* open(std::optional<std::filesystem::path> folder) {
         return shown(new LicensesTab(*state, std::move(folder)), 680);
     }
@@ -71,6 +67,9 @@ TEST_F(LicensesTabTest, WithoutNoticesTheIntroductionAndTheWarningShow) {
         LicensesTab* tab = open(folder);
         ASSERT_TRUE(loadEnds(tab));
         ASSERT_TRUE(tab->missing());
+        QApplication::processEvents();  // a widget added to a shown one shows at the next turn
+        EXPECT_TRUE(tab->missing()->isVisibleTo(tab));
+        EXPECT_GT(tab->missing()->height(), 0);
         EXPECT_EQ(texts(tab->missing()), std::vector<std::string>{state->t()("lic.missing")});
         EXPECT_EQ(tab->missing()->symbol(), Callout::defaultSymbol(Callout::Tone::warning));
         EXPECT_FALSE(tab->document());
@@ -124,6 +123,21 @@ TEST_F(LicensesTabTest, TheDocumentBoxTakesTheHeightLeft) {
     EXPECT_GE(box->height(), LicensesTab::minDocumentHeight);
     EXPECT_EQ(box->geometry().bottom(), tab->rect().bottom());
     EXPECT_GT(box->height(), 400);
+}
+
+TEST_F(LicensesTabTest, TheWindowShowsItsTabsPages) {
+    SettingsWindowController controller(*state);
+    controller.show(SettingsTab::licenses, false, std::nullopt);
+    ASSERT_TRUE(controller.window());
+    auto* view = controller.window()->findChild<SettingsView*>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(controller.window()->findChild<LicensesTab*>());
+    view->select(SettingsTab::permissions);
+    EXPECT_TRUE(controller.window()->findChild<PermissionsTab*>());
+    view->select(SettingsTab::hotkeys);
+    EXPECT_TRUE(controller.window()->findChild<HotkeysTab*>());
+    controller.requestClose(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
