@@ -27,7 +27,7 @@ namespace tolvex {
 namespace {
 
 constexpr int tabSpacing = 14;
-constexpr double spinnerSize = 11;
+constexpr double permissionSpinnerSize = 11;
 
 // A control and, while `busy`, a spinner just before it, 6 apart.
 QWidget* withSpinner(QWidget* control, bool busy) {
@@ -35,7 +35,7 @@ QWidget* withSpinner(QWidget* control, bool busy) {
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    if (busy) line->addWidget(new Spinner(spinnerSize, SkinColors::current().muted), 0, Qt::AlignVCenter);
+    if (busy) line->addWidget(new Spinner(permissionSpinnerSize, SkinColors::current().muted), 0, Qt::AlignVCenter);
     line->addWidget(control, 0, Qt::AlignVCenter);
     return holder;
 }
