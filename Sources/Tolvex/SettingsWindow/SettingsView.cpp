@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "App/AppInfo.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSLink.hpp"
@@ -22,8 +23,11 @@
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "SettingsSection/LicensesPage.hpp"
+#include "Notices/Licenses.hpp"
+#include "SettingsWindow/HotkeysTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
+#include "SettingsWindow/LicensesTab.hpp"
+#include "SettingsWindow/PermissionsTab.hpp"
 #include "SettingsWindow/SettingsBand.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
@@ -257,7 +261,16 @@ void SettingsView::select(SettingsTab tab) {
 }
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
-    if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
+    switch (tab) {
+        case SettingsTab::hotkeys:
+            return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
+        case SettingsTab::permissions:
+            return new PermissionsTab(state_, *permissions_, [this] { requestTrust(); });
+        case SettingsTab::licenses:
+            return new LicensesTab(state_, Licenses::folder());
+        default:
+            break;
+    }
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);

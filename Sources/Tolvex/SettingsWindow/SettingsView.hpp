@@ -37,6 +37,8 @@ public:
 
     std::function<void(const std::set<std::string>& keys)> onSaved = [](const std::set<std::string>&) {};
     std::function<void()> close = [] {};
+    // Asks the desktop to switch accessibility on (the permissions tab's button).
+    std::function<void()> requestTrust = [] {};
 
     SettingsTab tab() const { return tab_; }
     const std::optional<std::string>& providerPanel() const { return providerPanel_; }
