@@ -16,6 +16,7 @@
 #include "SettingsWindow/TabText.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "Text/CaseMapping.hpp"
 
 namespace tolvex {
 
@@ -62,8 +63,9 @@ QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCe
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* field = new SettingsField(t(label), t(hotkeyHints().at(key)), nullptr,
-                                    new HotkeyRecorder(state_, draft_, std::string(key), center));
+    // The label texts also stand inside sentences ("Also used by …"), so a label starts them with a capital.
+    auto* field = new SettingsField(text::withFirstUppercased(t(label), state_.localeTag()), t(hotkeyHints().at(key)),
+                                    nullptr, new HotkeyRecorder(state_, draft_, std::string(key), center));
     // Only dimmed: the user may still record, reset or clear a hotkey that cannot act now.
     auto* dim = new QGraphicsOpacityEffect(field);
     dim->setOpacity(dimmedOpacity);

@@ -24,6 +24,7 @@
 #include "SettingsWindow/SettingsView.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "State/SettingsDraft.hpp"
+#include "Text/CaseMapping.hpp"
 #include "Tolvex/SettingsSection/RowKitFixture.hpp"
 #include "support/FakeRegistrar.hpp"
 
@@ -187,6 +188,16 @@ TEST_F(HotkeysTabTest, TheFieldsFlowIntoAsManyColumnsAsFitInTheirOrder) {
             EXPECT_GE(places[i].width(), 240) << i;
         }
     }
+}
+
+TEST_F(HotkeysTabTest, ALabelStartsWithACapitalThoughItsTextAlsoStandsInSentences) {
+    open();
+    std::vector<std::string> texts;
+    for (auto* label : cell("hotkey")->findChildren<KitLabel*>()) texts.push_back(label->text());
+    const std::string inSentences = state->t()("settings.hk.translate");
+    ASSERT_FALSE(inSentences.empty());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text::withFirstUppercased(inSentences)), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), inSentences), texts.end());
 }
 
 // The tab in the settings window opened by its controller.
