@@ -21,9 +21,11 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsSection/LicensesPage.hpp"
+#include "SettingsWindow/AppearanceTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
+#include "SettingsWindow/StylesTab.hpp"
 #include "SettingsWindow/TabBadges.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
@@ -114,11 +116,14 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
     connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
     connect(&state_, &AppState::settingsSaveErrorChanged, this, &SettingsView::refreshFooter);
-    // Another skin: the rows and the page are made again in its shapes (a page's own state starts afresh).
-    connect(&state_, &AppState::skinChanged, this, [this] {
+    // Another skin or language: the rows and the page are made again in its shapes and words (a page's own state
+    // starts afresh).
+    const auto remake = [this] {
         buildSidebar();
         showPage();
-    });
+    };
+    connect(&state_, &AppState::skinChanged, this, remake);
+    connect(&state_, &AppState::tChanged, this, remake);
     connect(permissions_, &PermissionsStatus::changed, this, rebuild);
     connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
     QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
@@ -223,6 +228,8 @@ void SettingsView::select(SettingsTab tab) {
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
     if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
+    if (tab == SettingsTab::styles) return new StylesTab(state_, draft_);
+    if (tab == SettingsTab::appearance) return new AppearanceTab(state_, draft_);
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
