@@ -26,6 +26,8 @@ namespace {
 
 constexpr int backdropInset = 16;
 constexpr int sideBySide = 460;  // the least width for the two samples beside each other
+constexpr int besideSpacing = 14;
+constexpr int stackedSpacing = 12;
 constexpr double sampleLineOpacity = 0.6;
 constexpr double textSize = 12;
 
@@ -36,7 +38,6 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
-        column->setAlignment(Qt::AlignTop);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         kit::followTheme(this);
     }
@@ -137,6 +138,7 @@ AppearancePreview::AppearancePreview(const AppState& state, const SettingsDraft&
       quick_(quickPanelSample(state, draft)),
       grammar_(grammarCardSample(state, draft)) {
     pair_->setContentsMargins(backdropInset, backdropInset, backdropInset, backdropInset);
+    pair_->setSpacing(besideSpacing);
     pair_->addWidget(quick_, 1, Qt::AlignTop);
     pair_->addWidget(grammar_, 1, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -154,7 +156,7 @@ void AppearancePreview::arrange(int width) {
     const bool stack = width - 2 * backdropInset < sideBySide;
     if (stack == stacked()) return;
     pair_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    pair_->setSpacing(stack ? 12 : 14);
+    pair_->setSpacing(stack ? stackedSpacing : besideSpacing);
     pair_->setAlignment(quick_, stack ? Qt::Alignment() : Qt::AlignTop);
     pair_->setAlignment(grammar_, stack ? Qt::Alignment() : Qt::AlignTop);
 }
