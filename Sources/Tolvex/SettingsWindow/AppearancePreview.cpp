@@ -25,11 +25,11 @@ namespace tolvex {
 namespace {
 
 constexpr int backdropInset = 16;
-constexpr int sideBySide = 460;  // the least width for the two samples beside each other
+constexpr int pairWidth = 460;  // the least width for the two samples beside each other
 constexpr int besideSpacing = 14;
 constexpr int stackedSpacing = 12;
 constexpr double sampleLineOpacity = 0.6;
-constexpr double textSize = 12;
+constexpr double sampleTextSize = 12;
 
 // One sample: its column on the skin's surface at the opacity it is given, with the card corners.
 class PreviewSample : public QWidget {
@@ -62,7 +62,7 @@ class PreviewCorrection : public QWidget {
 public:
     PreviewCorrection(std::string removed, std::string inserted, std::string rest)
         : runs_{QString::fromStdString(removed), QString::fromStdString(inserted), QString::fromStdString(rest)} {
-        setFont(kit::font(textSize));
+        setFont(kit::font(sampleTextSize));
         kit::followTheme(this);
     }
     QSize sizeHint() const override {
@@ -95,9 +95,9 @@ private:
     QString runs_[3];
 };
 
-KitLabel* previewText(const std::string& text) {
+KitLabel* previewLine(const std::string& text) {
     auto* label = new KitLabel(text);
-    label->setFont(kit::font(textSize));
+    label->setFont(kit::font(sampleTextSize));
     label->setWrapping(true);
     return label;
 }
@@ -111,10 +111,10 @@ QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
     auto* source = new QWidget();
     auto* inset = new QVBoxLayout(source);
     inset->setContentsMargins(6, 6, 6, 6);
-    inset->addWidget(previewText(t("settings.previewSource")));
+    inset->addWidget(previewLine(t("settings.previewSource")));
     kit::bordered(source, colours.sunken, 6, colours.sunken);
     sample->add(source);
-    sample->add(previewText(t("settings.previewResult")));
+    sample->add(previewLine(t("settings.previewResult")));
     return sample;
 }
 
@@ -123,7 +123,7 @@ QWidget* grammarCardSample(const AppState& state, const SettingsDraft& draft) {
     auto* sample = new PreviewSample([&draft] { return draft.number("cardOpacity", 1.0); });
     sample->setObjectName("preview:card");
     auto* title = new DSLabel(DSLabelStyle{.spacing = 6}, t("card.title"), "textformat.abc");
-    title->setFont(kit::font(textSize, kit::FontWeight::semibold));
+    title->setFont(kit::font(sampleTextSize, kit::FontWeight::semibold));
     kit::setForeground(title, SkinColors::current().muted);
     sample->add(title);
     sample->add(new PreviewCorrection(t("settings.demo.del"), t("settings.demo.ins"), t("settings.demo.rest")));
@@ -153,7 +153,7 @@ AppearancePreview::AppearancePreview(const AppState& state, const SettingsDraft&
 bool AppearancePreview::stacked() const { return pair_->direction() == QBoxLayout::TopToBottom; }
 
 void AppearancePreview::arrange(int width) {
-    const bool stack = width - 2 * backdropInset < sideBySide;
+    const bool stack = width - 2 * backdropInset < pairWidth;
     if (stack == stacked()) return;
     pair_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     pair_->setSpacing(stack ? stackedSpacing : besideSpacing);

@@ -16,16 +16,16 @@ constexpr double swatchRadius = 8;
 constexpr double swatchInset = 8;
 constexpr double swatchSpacing = 6;
 constexpr double miniCardHeight = 30;
-constexpr double barInset = 6;
-constexpr double barHeight = 3;
-constexpr double barSpacing = 3;
-constexpr double firstBar = 34;
-constexpr double secondBar = 22;
-constexpr double secondBarOpacity = 0.6;
-constexpr double buttonHeight = 10;
-constexpr double firstButton = 30;
-constexpr double secondButton = 20;
-constexpr double buttonSpacing = 4;
+constexpr double miniBarInset = 6;
+constexpr double miniBarHeight = 3;
+constexpr double miniBarSpacing = 3;
+constexpr double miniFirstBar = 34;
+constexpr double miniSecondBar = 22;
+constexpr double miniSecondBarOpacity = 0.6;
+constexpr double miniButtonHeight = 10;
+constexpr double miniFirstButton = 30;
+constexpr double miniSecondButton = 20;
+constexpr double miniButtonSpacing = 4;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ double SkinSwatch::cardRadius(Skin skin) { return skin == Skin::graphite ? 3 : 6
 double SkinSwatch::buttonRadius(Skin skin) { return skin == Skin::graphite ? 3 : 100; }
 
 QSize SkinSwatch::sizeHint() const {
-    return {int(2 * swatchInset + firstButton + buttonSpacing + secondButton), height};
+    return {int(2 * swatchInset + miniFirstButton + miniButtonSpacing + miniSecondButton), height};
 }
 
 QSize SkinSwatch::minimumSizeHint() const { return sizeHint(); }
@@ -73,18 +73,21 @@ void SkinSwatch::paintEvent(QPaintEvent*) {
     const QRectF column = whole.adjusted(swatchInset, swatchInset, -swatchInset, -swatchInset);
     const QRectF card(column.left(), column.top(), column.width(), miniCardHeight);
     RoundedGround::paint(painter, card, colour(colours.surface), colour(colours.line), cardRadius(skin_), 1);
-    kit::fillRounded(painter, leading(card, barInset, barInset, firstBar, barHeight), barHeight / 2,
+    kit::fillRounded(painter, leading(card, miniBarInset, miniBarInset, miniFirstBar, miniBarHeight), miniBarHeight / 2,
                      colour(colours.fg));
     QColor faint = colour(colours.muted);
-    faint.setAlphaF(faint.alphaF() * float(secondBarOpacity));
-    kit::fillRounded(painter, leading(card, barInset, barInset + barHeight + barSpacing, secondBar, barHeight),
-                     barHeight / 2, faint);
+    faint.setAlphaF(faint.alphaF() * float(miniSecondBarOpacity));
+    kit::fillRounded(
+        painter,
+        leading(card, miniBarInset, miniBarInset + miniBarHeight + miniBarSpacing, miniSecondBar, miniBarHeight),
+        miniBarHeight / 2, faint);
 
     const double buttonsTop = miniCardHeight + swatchSpacing;
-    kit::fillRounded(painter, leading(column, 0, buttonsTop, firstButton, buttonHeight), buttonRadius(skin_),
+    kit::fillRounded(painter, leading(column, 0, buttonsTop, miniFirstButton, miniButtonHeight), buttonRadius(skin_),
                      colour(colours.accent));
-    RoundedGround::paint(painter, leading(column, firstButton + buttonSpacing, buttonsTop, secondButton, buttonHeight),
-                         colour(colours.accentSoft), colour(colours.line), buttonRadius(skin_), 1);
+    RoundedGround::paint(
+        painter, leading(column, miniFirstButton + miniButtonSpacing, buttonsTop, miniSecondButton, miniButtonHeight),
+        colour(colours.accentSoft), colour(colours.line), buttonRadius(skin_), 1);
 }
 
 }  // namespace tolvex

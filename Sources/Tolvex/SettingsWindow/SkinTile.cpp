@@ -24,9 +24,9 @@ namespace {
 
 constexpr int tileInset = 8;
 constexpr int tileSpacing = 8;
-constexpr double titleSize = 13;
-constexpr double checkSize = 14;
-constexpr double checkSpacing = 6;
+constexpr double tileTitleSize = 13;
+constexpr double tileCheckSize = 14;
+constexpr double tileCheckSpacing = 6;
 constexpr int narrowestTile = 90;
 
 }  // namespace
@@ -47,11 +47,11 @@ SkinTile::SkinTile(Skin skin, const std::string& title, const std::string& help,
 }
 
 QFont SkinTile::titleFont() const {
-    return kit::font(titleSize, selected() ? kit::FontWeight::semibold : kit::FontWeight::medium);
+    return kit::font(tileTitleSize, selected() ? kit::FontWeight::semibold : kit::FontWeight::medium);
 }
 
 double SkinTile::titleRowHeight() const {
-    return std::max(QFontMetricsF(kit::font(titleSize, kit::FontWeight::semibold)).height(), checkSize);
+    return std::max(QFontMetricsF(kit::font(tileTitleSize, kit::FontWeight::semibold)).height(), tileCheckSize);
 }
 
 QSize SkinTile::sizeHint() const {
@@ -74,11 +74,12 @@ void SkinTile::paintEvent(QPaintEvent*) {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QRectF titleFrame = row;
     if (selected()) {
-        const double checkLeft = rightToLeft ? row.left() : row.right() - checkSize;
-        kit::Symbols::paint(painter, QRectF(checkLeft, row.center().y() - checkSize / 2, checkSize, checkSize),
+        const double checkLeft = rightToLeft ? row.left() : row.right() - tileCheckSize;
+        kit::Symbols::paint(painter,
+                            QRectF(checkLeft, row.center().y() - tileCheckSize / 2, tileCheckSize, tileCheckSize),
                             "checkmark.circle.fill", 1.5, kit::resolve(colours.accent, this));
-        titleFrame = rightToLeft ? row.adjusted(checkSize + checkSpacing, 0, 0, 0)
-                                 : row.adjusted(0, 0, -(checkSize + checkSpacing), 0);
+        titleFrame = rightToLeft ? row.adjusted(tileCheckSize + tileCheckSpacing, 0, 0, 0)
+                                 : row.adjusted(0, 0, -(tileCheckSize + tileCheckSpacing), 0);
     }
     painter.setFont(titleFont());
     painter.setPen(kit::resolve(colours.fg, this));
