@@ -69,6 +69,7 @@ protected:
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TaskbarEntry::mode = TaskbarEntry::Mode::windows;
+        TaskbarEntry::setPolicy(TaskbarEntry::Policy::regular);
     }
     template <class Page>
     Page* open(SettingsTab tab) {
@@ -126,7 +127,11 @@ TEST_F(AppearanceWindow, TheThemeSkinAndTaskbarAreStoredAtOnceSoClosingAsksNothi
          [](AppearanceTab& tab) { tab.findChild<DSSegmentedBase*>()->segment(1)->click(); }},
         {"graphite skin", "uiSkin", "graphite",
          [](AppearanceTab& tab) { QTest::mouseClick(tab.skinPicker()->tiles()[2], Qt::LeftButton); }},
-        {"taskbar always", "dockIcon", "always", [this](AppearanceTab& tab) { pick(select(tab, 1), 1); }},
+        {"taskbar always", "dockIcon", "always",
+         [this](AppearanceTab& tab) {
+             TaskbarEntry::setPolicy(TaskbarEntry::Policy::accessory);  // as with no window open before
+             pick(select(tab, 1), 1);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -148,6 +153,7 @@ TEST_F(AppearanceWindow, TheThemeSkinAndTaskbarAreStoredAtOnceSoClosingAsksNothi
         }
         if (std::string(row.key) == "dockIcon") {
             EXPECT_EQ(TaskbarEntry::mode, TaskbarEntry::Mode::always);
+            EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::regular);
         }
         EXPECT_TRUE(closesWithoutAsking());
         EXPECT_TRUE(saved.empty());  // never through the window's Save
@@ -393,8 +399,8 @@ TEST_F(AppearanceTabTest, ThePreviewStacksWhereTheSamplesDoNotFitSideBySide) {
         const QRect card = preview->grammarCard()->geometry();
         // Every text of the samples has the height its lines need at its width.
         for (KitLabel* text : preview->findChildren<KitLabel*>()) {
-            if (text->hasHeightForWidth())
-                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text();
+            if (!text->hasHeightForWidth()) continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text();
         }
         if (row.stacked) {
             EXPECT_EQ(quick.left(), card.left());
