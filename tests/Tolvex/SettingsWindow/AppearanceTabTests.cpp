@@ -101,7 +101,9 @@ protected:
         controller->requestClose([&](bool done) { closed = done; });
         return closed && asked == 0;
     }
+    // The titles of the sidebar now shown (a new language makes the window afresh).
     std::vector<std::string> sidebarTitles() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<std::string> titles;
         for (auto* item : controller->window()->findChildren<SettingsSidebarItem*>())
             titles.push_back(item->look().title);
@@ -237,6 +239,14 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     ASSERT_NE(controller->window(), nullptr);
     EXPECT_NE(sidebarTitles().front(), englishTitle);
     EXPECT_EQ(sidebarTitles().front(), state->t()("settings.tab.provider"));
+    // The title band too (the English one is gone with the rest).
+    bool titled = false;
+    for (auto* label : controller->window()->findChildren<KitLabel*>()) {
+        EXPECT_NE(label->text(), "Settings");
+        titled = titled || label->text() == "Настройки";
+    }
+    EXPECT_EQ(state->t()("settings.title"), "Настройки");
+    EXPECT_TRUE(titled);
     auto* shown = page<StylesTab>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->findChild<ToggleRow*>("styles:recent")->toggle()->accessibleName().toStdString(),

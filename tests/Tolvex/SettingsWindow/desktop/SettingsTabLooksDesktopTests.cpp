@@ -28,9 +28,9 @@
 namespace tolvex::test {
 namespace {
 
-class SettingsTabsOnTheDesktop : public AppStateFixture {
+class StylesAndAppearanceOnTheDesktop : public AppStateFixture {
 public:
-    ~SettingsTabsOnTheDesktop() override {
+    ~StylesAndAppearanceOnTheDesktop() override {
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ThemeHub::shared().setAppearance(std::nullopt);
@@ -65,13 +65,13 @@ public:
     std::unique_ptr<SettingsWindowController> controller;
 };
 
-TEST_F(SettingsTabsOnTheDesktop, TheStylesTab) {
+TEST_F(StylesAndAppearanceOnTheDesktop, TheStylesTab) {
     const QImage shot = look(SettingsTab::styles, "window-styles");
     ASSERT_NE(controller->window()->findChild<StylesTab*>(), nullptr);
     EXPECT_FALSE(shot.isNull());
 }
 
-TEST_F(SettingsTabsOnTheDesktop, TheAppearanceTabInEachLookChosenInIt) {
+TEST_F(StylesAndAppearanceOnTheDesktop, TheAppearanceTabInEachLookChosenInIt) {
     struct Row {
         const char* name;
         std::function<void(QWidget&)> change;
