@@ -24,6 +24,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Notices/Licenses.hpp"
+#include "SettingsWindow/AppearanceTab.hpp"
 #include "SettingsWindow/HotkeysTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
 #include "SettingsWindow/LicensesTab.hpp"
@@ -31,6 +32,7 @@
 #include "SettingsWindow/SettingsBand.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
+#include "SettingsWindow/StylesTab.hpp"
 #include "SettingsWindow/TabBadges.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
@@ -83,9 +85,10 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
     connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
     connect(&state_, &AppState::settingsSaveErrorChanged, this, [this] { refreshFooter(); });
-    // Another skin: everything is made again in its shapes (a page's own state starts afresh); the view's own
-    // fields keep their values.
+    // Another skin or language: everything is made again in its shapes and words (a page's own state starts
+    // afresh); the view's own fields keep their values.
     connect(&state_, &AppState::skinChanged, this, [this] { build(); });
+    connect(&state_, &AppState::tChanged, this, [this] { build(); });
     connect(permissions_, &PermissionsStatus::changed, this, rebuild);
     connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
     QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
@@ -268,6 +271,10 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
             return new PermissionsTab(state_, *permissions_, [this] { requestTrust(); });
         case SettingsTab::licenses:
             return new LicensesTab(state_, Licenses::folder());
+        case SettingsTab::styles:
+            return new StylesTab(state_, draft_);
+        case SettingsTab::appearance:
+            return new AppearanceTab(state_, draft_);
         default:
             break;
     }
