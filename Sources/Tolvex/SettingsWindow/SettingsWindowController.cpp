@@ -65,7 +65,9 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
     draft_ = std::make_unique<SettingsDraft>(state_);
     route_ = std::make_unique<SettingsRoute>();
     auto* window = new AppWindow();
-    window->setWindowTitle(QString::fromStdString(state_.t()("settings.title")));
+    const auto title = [this, window] { window->setWindowTitle(QString::fromStdString(state_.t()("settings.title"))); };
+    title();
+    connect(&state_, &AppState::tChanged, window, title);
     window->windowButtonsCenter = 30;
     window->willClose = [this](AppWindow* closing) { windowWillClose(closing); };
 

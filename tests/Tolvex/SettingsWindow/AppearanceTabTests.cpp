@@ -247,6 +247,7 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     }
     EXPECT_EQ(state->t()("settings.title"), "Настройки");
     EXPECT_TRUE(titled);
+    EXPECT_EQ(controller->window()->windowTitle().toStdString(), "Настройки");  // and the title bar
     auto* shown = page<StylesTab>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->findChild<ToggleRow*>("styles:recent")->toggle()->accessibleName().toStdString(),
