@@ -55,8 +55,10 @@ std::vector<BookChapter> keptChapters(const ParsedBook& book, const KeptParagrap
             chapters.push_back(std::move(chapter));
     }
     std::ranges::stable_sort(chapters, {}, &BookChapter::startParagraph);
-    const auto repeated = std::ranges::unique(chapters, {}, &BookChapter::startParagraph);
-    chapters.erase(repeated.begin(), repeated.end());
+    chapters.erase(
+        std::unique(chapters.begin(), chapters.end(),
+                    [](const BookChapter& a, const BookChapter& b) { return a.startParagraph == b.startParagraph; }),
+        chapters.end());
     for (std::size_t at = 0; at < chapters.size(); ++at) chapters[at].id = static_cast<std::int64_t>(at);
     if (chapters.empty() && count > 0)
         chapters.push_back({0, book.title.empty() ? BookLabels::current().text : book.title, 0, false});

@@ -92,21 +92,22 @@ TEST(BookParsers, FinishChecksTheTotalAndSettlesTitleAuthorAndLanguage) {
 }
 
 TEST(BookParsers, TheSameBookInAnyEncoding) {
+    // Two chapters of Cyrillic, CJK and emoji text.
     const std::u16string text =
-        u"Глава 1\n\nЖили-были дед да баба. 🙂 漢字かな交じり文。\n\nГлава 2\n\nИ была у них курочка "
-        u"Ряба.";
+        u"Глава 1\n\nЖили-были дед да баба. 🙂 漢字かな交じり文。\n\nГлава "
+        u"2\n\nРяба.";
+    const std::string plain =
+        "Глава 1\n\nЖили-были дед да баба. 🙂 漢字かな交じり文。\n\nГлава "
+        "2\n\nРяба.";
     const FakeLanguageRecognizer recognizer;
-    const ParsedBook utf8 = BookParsers::parse(
-        "Глава 1\r\n\r\nЖили-были дед да баба. 🙂 漢字かな交じり文。\r\n\r\nГлава 2\r\n\r\nИ была у них курочка "
-        "Ряба.",
-        BookFormat::txt, "tale.txt", recognizer);
+    std::string windowsLines = plain;
+    for (std::size_t at = windowsLines.find('\n'); at != std::string::npos; at = windowsLines.find('\n', at + 2))
+        windowsLines.insert(at, "\r");
+    const ParsedBook utf8 = BookParsers::parse(windowsLines, BookFormat::txt, "tale.txt", recognizer);
     EXPECT_EQ(test::brokenBookInvariant(utf8), "");
     ASSERT_EQ(utf8.chapters.size(), 2U);
     EXPECT_EQ(utf8.paragraphs[1].text, "Жили-были дед да баба. 🙂 漢字かな交じり文。");
     EXPECT_EQ(utf8.title, "tale");
-    const std::string plain =
-        "Глава 1\n\nЖили-были дед да баба. 🙂 漢字かな交じり文。\n\nГлава 2\n\nИ была у них курочка "
-        "Ряба.";
     std::string bigEndian;
     for (const char16_t unit : text) bigEndian += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
     for (const std::string& bytes : {"\xFF\xFE" + utf16le(text), "\xFE\xFF" + bigEndian, "\xEF\xBB\xBF" + plain}) {
