@@ -31,7 +31,6 @@ json bookInfo(const std::string& file) {
     if (!format) return failure(file, "unknownFormat", "no book format has this file's extension");
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) return failure(file, "unreadable", std::strerror(errno));
-    if (S_ISLNK(info.st_mode)) return failure(file, "unreadable", "a symbolic link, not a file");
     if (!S_ISREG(info.st_mode)) return failure(file, "unreadable", "not a regular file");
     if (info.st_size > tolvex::maxFileBytes(*format))
         return failure(file, "unreadable", "larger than " + std::to_string(tolvex::maxFileBytes(*format)) + " bytes");

@@ -18,6 +18,12 @@ std::string sentences(std::size_t characters) {
     return text + std::string(characters - text.size(), 'c');
 }
 
+std::string cyrillic(std::size_t letters) {
+    std::string text;
+    for (std::size_t at = 0; at < letters; ++at) text += "ж";
+    return text;
+}
+
 std::string accented(std::size_t letters) {
     std::string text;
     for (std::size_t at = 0; at < letters; ++at) text += "e\u0301";
@@ -25,14 +31,14 @@ std::string accented(std::size_t letters) {
 }
 
 TEST(BookStructure, CutsLongParagraphsAndOverlongHeadings) {
-    ParsedBook book{
-        "T",
-        std::nullopt,
-        "",
-        {},
-        {paragraph(sentences(5000)), paragraph(std::string(301, 'h'), true), paragraph(std::string(300, 'k'), true),
-         paragraph(std::string(2600, 'z'), true), paragraph(accented(2400)), paragraph(accented(2401))},
-        0};
+    ParsedBook book{"T",
+                    std::nullopt,
+                    "",
+                    {},
+                    {paragraph(sentences(5000)), paragraph(std::string(301, 'h'), true),
+                     paragraph(std::string(300, 'k'), true), paragraph(std::string(2600, 'z'), true),
+                     paragraph(cyrillic(300), true), paragraph(accented(2400)), paragraph(accented(2401))},
+                    0};
     const ParsedBook normal = BookStructure::normalized(book);
     EXPECT_EQ(test::brokenBookInvariant(normal), "");
     std::size_t at = 0;
@@ -46,8 +52,9 @@ TEST(BookStructure, CutsLongParagraphsAndOverlongHeadings) {
     EXPECT_EQ(normal.paragraphs[at + 2].text, std::string(2400, 'z'));
     EXPECT_FALSE(normal.paragraphs[at + 2].isHeading);
     EXPECT_EQ(normal.paragraphs[at + 3].text, std::string(200, 'z'));
-    EXPECT_EQ(normal.paragraphs[at + 4].text, accented(2400));  // 2,400 characters of 4,800 scalars stay one
-    EXPECT_EQ(normal.paragraphs.size(), at + 7);
+    EXPECT_TRUE(normal.paragraphs[at + 4].isHeading);           // 300 characters in 600 bytes
+    EXPECT_EQ(normal.paragraphs[at + 5].text, accented(2400));  // 2,400 characters of 4,800 scalars stay one
+    EXPECT_EQ(normal.paragraphs.size(), at + 8);
     EXPECT_EQ(normal.paragraphs.back().text, accented(1));
 }
 
