@@ -11,7 +11,8 @@
 namespace tolvex::BookParsers {
 
 // The whole file `data` read as `format`, then finished. Throws the reader's BookParseError unchanged,
-// unsupportedFormat for pdf and rtf (a host hands those over as text it extracted), and what finish throws.
+// unsupportedFormat for a format without a reader here (pdf and rtf come only as text a host extracted), and what
+// finish throws.
 ParsedBook parse(std::string_view data, BookFormat format, std::string_view fileName,
                  const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
 
