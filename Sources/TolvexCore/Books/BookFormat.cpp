@@ -1,7 +1,6 @@
 #include "Books/BookFormat.hpp"
 
 #include <string>
-#include <utility>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/RawValue.hpp"

@@ -1,7 +1,4 @@
 #include "Books/BookParseError.hpp"
-
-#include <utility>
-
 namespace tolvex {
 
 const std::string& BookParseError::errorDescription() const {

@@ -19,8 +19,6 @@ constexpr std::size_t sampleBytes = 4096;
 constexpr std::size_t leastSampleForZeros = 64;
 constexpr char32_t replacement = 0xFFFD;
 
-bool startsWithBytes(std::string_view bytes, std::string_view mark) { return bytes.starts_with(mark); }
-
 // UTF-16 from byte `from`: a final odd byte is ignored and an unpaired surrogate becomes U+FFFD, so one bad unit
 // never spoils the rest.
 std::string utf16Text(std::string_view bytes, std::size_t from, ByteOrder order) {
@@ -110,9 +108,9 @@ std::optional<std::string> windows1251Text(std::string_view bytes) {
 }  // namespace
 
 std::string decodeText(std::string_view bytes) {
-    if (startsWithBytes(bytes, "\xEF\xBB\xBF")) return lossyUtf8(bytes.substr(3));
-    if (startsWithBytes(bytes, "\xFF\xFE")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::little));
-    if (startsWithBytes(bytes, "\xFE\xFF")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::big));
+    if (bytes.starts_with("\xEF\xBB\xBF")) return lossyUtf8(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::little));
+    if (bytes.starts_with("\xFE\xFF")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::big));
     if (const auto order = orderByZeros(bytes)) return utf16Text(bytes, 0, *order);
     std::string repaired = lossyUtf8(bytes);
     if (repaired == bytes) return repaired;
