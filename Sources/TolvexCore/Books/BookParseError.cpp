@@ -1,4 +1,5 @@
 #include "Books/BookParseError.hpp"
+
 namespace tolvex {
 
 const std::string& BookParseError::errorDescription() const {
