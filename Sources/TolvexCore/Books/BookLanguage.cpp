@@ -69,7 +69,6 @@ const std::set<std::string>& supportedCodes() {
 std::string normalizeCode(std::string_view identifier) {
     const std::string code = text::trimmed(text::lowercased(identifier));
     if (code.empty() || code == "und" || code == "mul") return {};
-    if (code.starts_with("zh")) return "zh";
     const std::size_t first = code.find_first_not_of("-_");
     if (first == std::string::npos) return {};
     const std::size_t end = code.find_first_of("-_", first);

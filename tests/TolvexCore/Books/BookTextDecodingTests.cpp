@@ -106,6 +106,8 @@ TEST(BookTextDecoding, WideText) {
     EXPECT_EQ(wideText("\xFF\xFE\0\0<\0\0\0\x3D\xF6\x01\0"s), "<😽");
     EXPECT_EQ(wideText("\0\0\xFE\xFF\0\0\0<\0\0\xD8\0"s), "<" + fffd);
     EXPECT_EQ(wideText("<\0\0\0?\0\0\0\xFF\xFF\x11\0!"s), "<?" + fffd);
+    // Two UTF-32 units that would pair as UTF-16 surrogates stay two bad units.
+    EXPECT_EQ(wideText("<\0\0\0\x3D\xD8\0\0\0\xDE\0\0"s), "<" + fffd + fffd);
     EXPECT_EQ(wideText("\xFE\xFF\0<\xD8\0\0!\0"s), "<" + fffd + "!");
 }
 
