@@ -21,10 +21,13 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsSection/LicensesPage.hpp"
+#include "SettingsWindow/AssistantTab.hpp"
+#include "SettingsWindow/InterpreterTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
 #include "SettingsWindow/TabBadges.hpp"
+#include "SettingsWindow/VoiceTab.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -222,6 +225,14 @@ void SettingsView::select(SettingsTab tab) {
 }
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
+    // The models tab with its local models in view.
+    const auto openModels = [this] {
+        providerPanel_ = "local";
+        select(SettingsTab::provider);
+    };
+    if (tab == SettingsTab::assistant) return new AssistantTab(state_, draft_);
+    if (tab == SettingsTab::voice) return new VoiceTab(state_, draft_, openModels);
+    if (tab == SettingsTab::interpreter) return new InterpreterTab(state_, draft_, openModels);
     if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);

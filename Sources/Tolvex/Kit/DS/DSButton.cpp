@@ -69,6 +69,12 @@ void DSButton::setButtonStyle(DSButtonStyle style) {
     applyStyle();
 }
 
+void DSButton::setSymbol(std::string symbol) {
+    symbol_ = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
 void DSButton::applyStyle() {
     setFont(kit::font(buttonMeasures(style_.size).font, kit::FontWeight::medium));
     // The width comes from the label unless the button stretches over what it is offered.

@@ -28,6 +28,9 @@ public:
 
     void setButtonStyle(DSButtonStyle style);
     const DSButtonStyle& buttonStyle() const { return style_; }
+    // The symbol before the title; empty: none.
+    void setSymbol(std::string symbol);
+    const std::string& symbol() const { return symbol_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
