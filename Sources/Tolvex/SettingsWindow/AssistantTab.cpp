@@ -67,13 +67,13 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
     // Never dimmed: a model that cannot serve can always be replaced.
     column->addWidget(assistCard({new SettingsField(t("settings.assistModel"), t("settings.assistModelHint"), nullptr,
                                                     ModelPicker::grammar(state_, draft_, "assistProvider"))}));
-    completion_ = completionCard();
+    completion_ = uiAnchor(completionCard(), "assist.completion");
     column->addWidget(completion_);
-    proofreading_ = proofreadingCard();
+    proofreading_ = uiAnchor(proofreadingCard(), "assist.proofread");
     column->addWidget(proofreading_);
     column->addWidget(uiAnchor(
         new SymbolNote("lock.shield", t("settings.assistPrivacy"), 12, SkinColors::current().muted), "assist.privacy"));
-    prompt_ = promptCard();
+    prompt_ = uiAnchor(promptCard(), "assist.prompt");
     column->addWidget(prompt_);
     column->addStretch(1);
 

@@ -78,16 +78,17 @@ void InterpreterModelsField::rebuild() {
 
 QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
     const auto& t = state_.t();
-    auto* select = uiAnchor(
+    auto* select =
         new DSSelect<std::string>({[cloud] { return std::string(cloud ? "cloud" : "local"); },
                                    [this, extra](const std::string& value) { choose(value == "cloud", extra); }},
                                   {DSOption<std::string>::item("local", std::string(ModelSourceName::local)),
                                    DSOption<std::string>::item("cloud", std::string(ModelSourceName::cloud))},
-                                  DSSize::md),
-        "interp.runsOn");
+                                  DSSize::md);
     select->setMaximumWidth(runsOnWidth);
-    return new SettingsField(t("interp.runsOn"), t("interp.runsOnHint"), nullptr,
-                             modelsFieldColumn({select, cloud ? nullptr : whisperNote()}));
+    // The kit names a select after its choice: the field carries the anchor.
+    return uiAnchor(new SettingsField(t("interp.runsOn"), t("interp.runsOnHint"), nullptr,
+                                      modelsFieldColumn({select, cloud ? nullptr : whisperNote()})),
+                    "interp.runsOn");
 }
 
 QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {

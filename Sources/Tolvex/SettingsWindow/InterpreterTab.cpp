@@ -90,11 +90,6 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     refresh();
 }
 
-bool InterpreterTab::voiceReady(const AppState& state, const SettingsMap& values) {
-    const auto& models = state.supertonicModels();
-    return InterpreterModels::extraQuality(values) ? models.markerInstalled() : models.isInstalled();
-}
-
 long InterpreterTab::duckPercent(const SettingsMap& values) {
     return std::lround(InterpreterSpeech::duckVolume(values) * 100);
 }
@@ -116,22 +111,20 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     // A particular microphone, chosen elsewhere, shows as the default one; nothing is written until a pick.
-    auto* source = uiAnchor(new DSSelect<std::string>(
-                                {[&draft] {
-                                     return std::string(draft.string("interpreterSource", "system").starts_with("mic:")
-                                                            ? "mic:default"
-                                                            : "system");
-                                 },
-                                 [&draft](const std::string& value) { draft.setText("interpreterSource", value); }},
-                                {DSOption<std::string>::item("system", t("interp.outsound")),
-                                 DSOption<std::string>::item("mic:default", t("interp.defaultMic"))},
-                                DSSize::md),
-                            "interp.source");
+    auto* source = new DSSelect<std::string>(
+        {[&draft] {
+             return std::string(draft.string("interpreterSource", "system").starts_with("mic:") ? "mic:default"
+                                                                                                : "system");
+         },
+         [&draft](const std::string& value) { draft.setText("interpreterSource", value); }},
+        {DSOption<std::string>::item("system", t("interp.outsound")),
+         DSOption<std::string>::item("mic:default", t("interp.defaultMic"))},
+        DSSize::md);
     source->setMaximumWidth(sourceWidth);
     add->add(new SettingsField(t("interp.source"), t("interp.permissionNote"), nullptr, source));
     auto* pause =
         new SettingsField("", t("interp.pauseHint"), nullptr, slider("interpreterPauseMs", 600, 300, 1500, 100));
-    pauseLabel_ = fieldLabel(pause);
+    pauseLabel_ = fieldLabel(uiAnchor(pause, "interp.pause"));
     add->add(pause);
     add->add(interpreterToggle(state_, draft_, "interp.showSource", "interpreterShowSource", true));
     add->add(interpreterToggle(state_, draft_, "interp.showDraft", "interpreterShowDraft", false));
@@ -156,7 +149,8 @@ void InterpreterTab::addSessionRows(QWidget* card) {
                                       [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }},
                                      new KitLabel(t("interp.recordAudioDesc"))),
                        "interp.recordAudio");
-    recordNote_ = interpreterText(t("interp.recordAudioNeedsSave"), 11, SkinColors::current().muted);
+    recordNote_ = uiAnchor(interpreterText(t("interp.recordAudioNeedsSave"), 11, SkinColors::current().muted),
+                           "interp.recordAudioNeedsSave");
     auto* record = new QWidget;
     auto* lines = new QVBoxLayout(record);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -176,32 +170,31 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
                            {[&draft] { return draft.boolean("interpreterTtsEnabled"); },
                             [&draft](const bool& on) { draft.setToggle("interpreterTtsEnabled", on); }},
                            new KitLabel(t("interp.ttsDesc"))));
-    auto* target =
-        uiAnchor(languagePicker(state_,
-                                {[&draft] { return SInterpreter::target(draft); },
-                                 [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
-                                std::nullopt),
-                 "interp.targetLang");
+    auto* target = languagePicker(state_,
+                                  {[&draft] { return SInterpreter::target(draft); },
+                                   [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
+                                  std::nullopt);
     target->setMaximumWidth(voiceWidth);
     add->add(new SettingsField(t("interp.targetLangVoice"), std::nullopt, nullptr, target));
-    voiceField_ = voiceField();
+    voiceField_ = uiAnchor(voiceField(), "interp.voiceRow");
     add->add(voiceField_);
     const SpeechVoices::RateRange rates = state_.ttsRates();
     rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr,
                               slider("interpreterTtsRate", 1, rates.lower, rates.upper, 0.1));
-    rateLabel_ = fieldLabel(rate_);
+    rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = new VoiceQualityField(state_, draft_, "interpreterTtsSteps");
+    quality_ = uiAnchor(new VoiceQualityField(state_, draft_, "interpreterTtsSteps"), "interp.steps");
     add->add(quality_);
     gap_ = new SettingsField(
         "", t("interp.ttsGapHint"), nullptr,
         slider("interpreterTtsGapMs", InterpreterSpeech::defaultGapMs, 0, InterpreterActions::gapMaxMs, 50));
-    gapLabel_ = fieldLabel(gap_);
+    gapLabel_ = fieldLabel(uiAnchor(gap_, "interp.gap"));
     add->add(gap_);
-    duck_ = interpreterToggle(state_, draft_, "interp.duckOriginal", "interpreterDuckOriginal", true);
+    duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", "interpreterDuckOriginal", true),
+                     "interp.duck");
     add->add(duck_);
     duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider("interpreterDuckVolume", 0.2, 0, 1, 0.05));
-    duckLabel_ = fieldLabel(duckVolume_);
+    duckLabel_ = fieldLabel(uiAnchor(duckVolume_, "interp.duckVolume"));
     add->add(duckVolume_);
 }
 
@@ -239,7 +232,7 @@ void InterpreterTab::refreshCallouts() {
         SpeechSourceSelect::missingText(state_, values, "interpreterAsrProvider", "interp.whisperMissing");
     if (!recognition.empty())
         layout->addWidget(uiAnchor(new ModelMissingCallout(state_, recognition, openModels_), "interp.asrMissing"));
-    if (draft_.boolean("interpreterTtsEnabled") && !voiceReady(state_, values)) {
+    if (draft_.boolean("interpreterTtsEnabled") && !state_.voiceReady(values)) {
         const char* key = state_.supertonicStatus().downloading     ? "models.voiceDownloading"
                           : InterpreterModels::extraQuality(values) ? "speech.markerMissing"
                                                                     : "interp.voiceMissing";
@@ -266,11 +259,10 @@ void InterpreterTab::refreshVoice(bool extra) {
         option.icon =
             option.value->starts_with(std::string(SpeechVoices::prefix) + "F") ? "figure.stand.dress" : "figure.stand";
     SettingsDraft& draft = draft_;
-    auto* select = uiAnchor(
+    auto* select =
         new DSSelect<std::string>({[&draft] { return SInterpreter::voice(draft); },
                                    [&draft](const std::string& voice) { draft.setText("interpreterTtsVoice", voice); }},
-                                  std::move(options), DSSize::md),
-        "interp.voiceSelect");
+                                  std::move(options), DSSize::md);
     select->setMaximumWidth(voiceWidth);
     voiceSelect_ = select;
     static_cast<QBoxLayout*>(preview_->parentWidget()->layout())->insertWidget(0, select, 1);
@@ -293,7 +285,7 @@ void InterpreterTab::refresh() {
     record_->update();
     recordNote_->setVisible(!saving);
 
-    voiceField_->setVisible(voiceReady(state_, values));
+    voiceField_->setVisible(state_.voiceReady(values));
     refreshVoice(extra);
     const double stored = draft_.number("interpreterTtsRate", 1);
     const double rate = stored == 0 ? 1 : stored;  // a rate of 0 plays at the normal rate

@@ -27,8 +27,6 @@ public:
     // `openModels` leads to the local models.
     InterpreterTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent = nullptr);
 
-    // Whether the voice can speak: with the cloud voice the watermark model is present, else the whole voice model.
-    static bool voiceReady(const AppState& state, const SettingsMap& values);
     // The share of other sound while speaking as the label shows it, in whole percent.
     static long duckPercent(const SettingsMap& values);
 

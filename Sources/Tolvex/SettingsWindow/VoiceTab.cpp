@@ -78,7 +78,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     source->add(new SettingsField(t("speech.source"), t("speech.sourceHint"), nullptr,
                                   ModelPicker::speechSource(state_, draft_, "dictationAsrProvider", false)));
     column->addWidget(source);
-    missing_ = new QWidget;
+    missing_ = uiAnchor(new QWidget, "voice.missing");
     new QVBoxLayout(missing_);
     missing_->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(missing_);
@@ -146,9 +146,10 @@ QWidget* VoiceTab::cleanupPanel() {
     auto* toggle = voiceToggle(t("voice.cleanup"), t("voice.cleanupDesc"),
                                {[&draft] { return cleanupOn(draft.values()); },
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
-    wishes_ = new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
-                                new DictationTextEditor(state_, draft_, "dictationWishes", wishesLimit, 3));
-    fitting_ = voiceColumn(12, {toggle, wishes_});
+    wishes_ = uiAnchor(new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
+                                         new DictationTextEditor(state_, draft_, "dictationWishes", wishesLimit, 3)),
+                       "voice.wishesField");
+    fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
     auto* panel = voiceColumn(12, {model, fitting_});
     panel->layout()->setContentsMargins(12, 12, 12, 12);
     const auto& colours = SkinColors::current();
@@ -168,12 +169,10 @@ QWidget* VoiceTab::termsField() {
 QWidget* VoiceTab::languageFields() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
-    auto* picker =
-        uiAnchor(languagePicker(state_,
-                                {[&draft] { return draft.string("dictationLanguage", "auto"); },
-                                 [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
-                                t("voice.autoLanguage")),
-                 "voice.language");
+    auto* picker = languagePicker(state_,
+                                  {[&draft] { return draft.string("dictationLanguage", "auto"); },
+                                   [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
+                                  t("voice.autoLanguage"));
     picker->setMaximumWidth(languageWidth);
     auto* language = new SettingsField(t("voice.language"), std::nullopt, nullptr, picker);
     extras_ = uiAnchor(new SettingsField(t("voice.extraLanguages"), t("voice.extraLanguagesDesc"), nullptr,
