@@ -85,6 +85,7 @@ void ExtraLanguageChips::rebuild() {
         flow->addWidget(chip);
     }
     layout()->addWidget(content_);
+    content_->show();
 }
 
 }  // namespace tolvex

@@ -74,6 +74,7 @@ void InterpreterModelsField::rebuild() {
     column->addWidget(runsOn(cloud, extra));
     column->addWidget(quality(cloud, extra));
     layout()->addWidget(content_);
+    content_->show();
 }
 
 QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
@@ -121,7 +122,7 @@ QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
 QWidget* InterpreterModelsField::whisperNote() const {
     const auto setting = DeviceSettings::fromStored(draft_.string("recognitionDevice", "auto"));
     const auto choice =
-        state_.modelDevices().choice(ModelEngine::recognition, state_.whisperModels().model().name, setting);
+        state_.modelDevices().choice(ModelEngine::recognition, state_.whisperModels().modelId(), setting);
     if (!choice.speed) return nullptr;
     const double figure = choice.speed->figure;
     const SpeedRating rating = SpeedRatings::of(ModelEngine::recognition, figure);

@@ -227,17 +227,20 @@ void InterpreterTab::refreshCallouts() {
         item->widget()->deleteLater();
         delete item;
     }
+    const auto add = [&](const std::string& text, const char* anchor) {
+        auto* callout = uiAnchor(new ModelMissingCallout(state_, text, openModels_), anchor);
+        layout->addWidget(callout);
+        callout->show();
+    };
     const SettingsMap& values = draft_.values();
     const std::string recognition =
         SpeechSourceSelect::missingText(state_, values, "interpreterAsrProvider", "interp.whisperMissing");
-    if (!recognition.empty())
-        layout->addWidget(uiAnchor(new ModelMissingCallout(state_, recognition, openModels_), "interp.asrMissing"));
+    if (!recognition.empty()) add(recognition, "interp.asrMissing");
     if (draft_.boolean("interpreterTtsEnabled") && !state_.voiceReady(values)) {
         const char* key = state_.supertonicStatus().downloading     ? "models.voiceDownloading"
                           : InterpreterModels::extraQuality(values) ? "speech.markerMissing"
                                                                     : "interp.voiceMissing";
-        layout->addWidget(
-            uiAnchor(new ModelMissingCallout(state_, state_.t()(key), openModels_), "interp.voiceMissing"));
+        add(state_.t()(key), "interp.voiceMissing");
     }
     callouts_->setVisible(layout->count() > 0);
 }

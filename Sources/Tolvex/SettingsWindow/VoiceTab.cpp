@@ -201,7 +201,11 @@ void VoiceTab::refresh() {
     }
     const std::string missing =
         SpeechSourceSelect::missingText(state_, values, "dictationAsrProvider", "voice.whisperMissing");
-    if (!missing.empty()) missing_->layout()->addWidget(new ModelMissingCallout(state_, missing, openModels_));
+    if (!missing.empty()) {
+        auto* callout = new ModelMissingCallout(state_, missing, openModels_);
+        missing_->layout()->addWidget(callout);
+        callout->show();
+    }
     missing_->setVisible(!missing.empty());
 
     const bool checked = checkedMode(draft_);

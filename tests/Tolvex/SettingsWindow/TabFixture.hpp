@@ -58,7 +58,10 @@ public:
         draft.reset();
         state.reset();
         auto environment = this->environment();
-        environment.gpuBackend = gpu;
+        if (gpu) {
+            environment.architecture = CpuArchitecture::arm64;
+            environment.gpuBackend = true;
+        }
         environment.supertonicModels = [this](const std::filesystem::path& folder) {
             auto made = std::make_unique<VoiceFilesAsSet>(folder);
             voice = made.get();
