@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "Desktop/Hotkey.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
@@ -136,11 +135,8 @@ QWidget* AssistantTab::promptCard() {
     auto* heading = new KitLabel(t("settings.prompts"));
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
     std::string label = t("settings.hk.grammar");
-    if (const std::string hotkey = draft_.string("grammarHotkey", ""); !hotkey.empty()) {
-        std::string caps;
-        for (const auto& cap : Hotkey::keycaps(hotkey)) caps += cap;
+    if (const std::string caps = keycapsText(draft_.string("grammarHotkey", "")); !caps.empty())
         label += " (" + caps + ")";
-    }
     return assistCard({heading, new SettingsField(label, std::nullopt, nullptr,
                                                   new PromptEditor(state_, draft_,
                                                                    EditablePrompt{EditablePrompt::Kind::grammar}, 6))});

@@ -1,11 +1,11 @@
 #include "SettingsWindow/ModelMissingCallout.hpp"
 
 #include <QBoxLayout>
+#include <QEvent>
 
 #include <utility>
 
 #include "Kit/A/Callout.hpp"
-#include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -13,31 +13,45 @@
 
 namespace tolvex {
 
+namespace {
+
+constexpr int rowSpacing = 10;
+constexpr int columnSpacing = 8;
+
+}  // namespace
+
 ModelMissingCallout::ModelMissingCallout(AppState& state, const std::string& text, std::function<void()> openModels,
                                          QWidget* parent)
-    : QWidget(parent) {
-    auto* fits = new FirstThatFits;
-    // Each form holds its own text and button; the button does the same in both.
-    const auto form = [&](bool row) {
-        auto* holder = new QWidget;
-        auto* line = row ? static_cast<QBoxLayout*>(new QHBoxLayout(holder)) : new QVBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(row ? 10 : 8);
-        auto* label = new KitLabel(text);
-        label->setWrapping(true);
-        line->addWidget(label, row ? 1 : 0);
-        auto* open =
-            uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open")), "models.open");
-        open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
-        line->addWidget(open, 0, row ? Qt::AlignVCenter : Qt::AlignLeading);
-        return holder;
-    };
-    fits->addForm(form(true));
-    fits->addForm(form(false));
+    : QWidget(parent),
+      content_(new QWidget),
+      line_(new QBoxLayout(QBoxLayout::TopToBottom, content_)),
+      label_(new KitLabel(text)),
+      button_(
+          uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open")), "models.open")) {
+    line_->setContentsMargins(0, 0, 0, 0);
+    label_->setWrapping(true);
+    line_->addWidget(label_, 1);
+    button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(button_, &QAbstractButton::clicked, this, [openModels = std::move(openModels)] { openModels(); });
+    line_->addWidget(button_, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    content_->installEventFilter(this);
+    arrange(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Callout(Callout::Tone::warning, std::nullopt, fits));
+    layout->addWidget(new Callout(Callout::Tone::warning, std::nullopt, content_));
+}
+
+bool ModelMissingCallout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize) arrange(content_->width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModelMissingCallout::arrange(int width) {
+    const bool row = width >= label_->sizeHint().width() + rowSpacing + button_->sizeHint().width();
+    const auto direction = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (line_->direction() == direction && width > 0) return;
+    line_->setDirection(direction);
+    line_->setSpacing(row ? rowSpacing : columnSpacing);
 }
 
 }  // namespace tolvex

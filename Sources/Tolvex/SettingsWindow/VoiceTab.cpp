@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "Desktop/Hotkey.hpp"
 #include "Kit/A/Callout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSSegmented.hpp"
@@ -21,6 +20,7 @@
 #include "SettingsWindow/DictationTextEditor.hpp"
 #include "SettingsWindow/ExtraLanguageChips.hpp"
 #include "SettingsWindow/InsetRadius.hpp"
+#include "SettingsWindow/KeyCapRun.hpp"
 #include "SettingsWindow/LanguagePicker.hpp"
 #include "SettingsWindow/ModelMissingCallout.hpp"
 #include "SettingsWindow/ModelPicker.hpp"
@@ -183,8 +183,7 @@ QWidget* VoiceTab::languageFields() {
 
 QWidget* VoiceTab::hintLine() const {
     const auto& t = state_.t();
-    std::string caps;
-    for (const auto& cap : Hotkey::keycaps(draft_.string("dictationHotkey", ""))) caps += cap;
+    const std::string caps = keycapsText(draft_.string("dictationHotkey", ""));
     return voiceText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);

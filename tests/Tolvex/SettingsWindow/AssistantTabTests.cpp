@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Desktop/Hotkey.hpp"
 #include "Kit/DS/DSSwitch.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/AssistantTab.hpp"
@@ -69,19 +68,19 @@ TEST_F(AssistantTabTest, TheDimmingIsWeighedAgainAtEveryChangeOfTheDraft) {
 }
 
 TEST_F(AssistantTabTest, ThePromptsLabelCarriesTheGrammarHotkeyWhenThereIsOne) {
-    for (const std::string hotkey : {"", "Alt+Space"}) {
-        SCOPED_TRACE(hotkey);
-        draft->set("grammarHotkey", hotkey);
+    struct Row {
+        std::string hotkey, after;
+    };
+    for (const Row& row :
+         std::vector<Row>{{"", ""}, {"Alt+Space", " (Alt+Space)"}, {"CommandOrControl+Shift+G", " (Ctrl+Shift+G)"}}) {
+        SCOPED_TRACE(row.hotkey);
+        draft->set("grammarHotkey", row.hotkey);
         AssistantTab tab(*state, *draft);
         auto* card = test::anchored(tab, "assist.prompt");
         ASSERT_NE(card, nullptr);
         auto* label = card->findChild<KitLabel*>("field:label");
         ASSERT_NE(label, nullptr);
-        std::string caps;
-        for (const auto& cap : Hotkey::keycaps(hotkey)) caps += cap;
-        EXPECT_EQ(label->text(),
-                  hotkey.empty() ? text("settings.hk.grammar") : text("settings.hk.grammar") + " (" + caps + ")");
-        EXPECT_EQ(caps.empty(), hotkey.empty());
+        EXPECT_EQ(label->text(), text("settings.hk.grammar") + row.after);
     }
 }
 

@@ -283,3 +283,38 @@ TEST_F(VoiceTabTest, ExtraLanguagesComeNewestFirstAndTheMainLanguageLeavesThem) 
 
 }  // namespace
 }  // namespace tolvex
+
+namespace tolvex {
+namespace {
+
+TEST_F(VoiceTabTest, TheHintLineNamesTheHotkeyAndWhereItIsChanged) {
+    for (const std::string hotkey : {"", "Alt+Space"}) {
+        SCOPED_TRACE(hotkey);
+        draft->set("dictationHotkey", hotkey);
+        VoiceTab tab(*state, *draft, [] {});
+        const std::string wanted = text("voice.howTo", {{"hotkey", hotkey}}) + " " +
+                                   text("hk.changeIn", {{"section", text("settings.tab.hotkeys")}});
+        bool found = false;
+        for (auto* label : tab.findChildren<KitLabel*>()) found |= label->text() == wanted;
+        EXPECT_TRUE(found) << wanted;
+    }
+}
+
+TEST_F(VoiceTabTest, TheMissingModelWarningStacksItsButtonInANarrowWindow) {
+    for (const int width : {900, 260}) {
+        SCOPED_TRACE(width);
+        int opened = 0;
+        auto* callout = shown(new ModelMissingCallout(*state, text("voice.whisperMissing"), [&] { ++opened; }), width);
+        const QRect label(callout->label()->mapTo(callout, QPoint()), callout->label()->size());
+        const QRect button(callout->button()->mapTo(callout, QPoint()), callout->button()->size());
+        if (width == 900)
+            EXPECT_GT(button.left(), label.right());
+        else
+            EXPECT_GE(button.top(), label.bottom());
+        callout->button()->click();
+        EXPECT_EQ(opened, 1);
+    }
+}
+
+}  // namespace
+}  // namespace tolvex
