@@ -67,6 +67,7 @@ public:
             voice = made.get();
             return made;
         };
+        if (adjust) adjust(environment);
         state = make(std::move(environment));
         draft = std::make_unique<SettingsDraft>(*state);
     }
@@ -102,6 +103,7 @@ public:
 
     std::unique_ptr<SettingsDraft> draft;
     VoiceFilesAsSet* voice = nullptr;
+    std::function<void(AppEnvironment&)> adjust;  // changes the environment of the next state
 };
 
 // The child of `root` named `anchor`; fails the test when there is none.
