@@ -28,7 +28,7 @@ namespace tolvex {
 
 namespace {
 
-using Colour = std::function<QColor(const DynColor&)>;
+using AssistColour = std::function<QColor(const DynColor&)>;
 
 void assistRun(QTextCursor& cursor, const std::string& text, QColor colour, bool italic = false, bool struck = false) {
     QTextCharFormat format;
@@ -85,7 +85,7 @@ QWidget* AssistantTab::completionCard() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* description = assistText([desc = t("settings.completionDesc"), accept = t("settings.accept"),
-                                    hide = t("settings.hide")](QTextCursor& cursor, const Colour& colour) {
+                                    hide = t("settings.hide")](QTextCursor& cursor, const AssistColour& colour) {
         const QColor muted = colour(SkinColors::current().muted);
         assistRun(cursor, desc + " ", muted);
         kbd(cursor, "Tab", colour);
@@ -99,7 +99,7 @@ QWidget* AssistantTab::completionCard() {
                                  description);
     auto* demo = assistText([prefix = t("settings.demo.prefix"), ending = t("settings.demo.ending"),
                              typo = t("settings.demo.typo"),
-                             fix = t("settings.demo.fix")](QTextCursor& cursor, const Colour& colour) {
+                             fix = t("settings.demo.fix")](QTextCursor& cursor, const AssistColour& colour) {
         const auto& colours = SkinColors::current();
         assistRun(cursor, prefix, colour(colours.fg));
         assistRun(cursor, ending, colour(colours.subtle), true);
@@ -120,7 +120,7 @@ QWidget* AssistantTab::proofreadingCard() {
                                   [&draft](const bool& on) { draft.setToggle("enableGrammarFix", on); }},
                                  description);
     auto* demo = assistText([del = t("settings.demo.del"), ins = t("settings.demo.ins"),
-                             rest = t("settings.demo.rest")](QTextCursor& cursor, const Colour& colour) {
+                             rest = t("settings.demo.rest")](QTextCursor& cursor, const AssistColour& colour) {
         const auto& colours = SkinColors::current();
         assistRun(cursor, del, colour(colours.dangerText), false, true);
         assistRun(cursor, ins, colour(colours.success));

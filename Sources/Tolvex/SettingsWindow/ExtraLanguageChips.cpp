@@ -23,7 +23,7 @@ namespace {
 
 constexpr int chipHeight = 26;
 constexpr int chipPadding = 10;
-constexpr double chipSpacing = 6;
+constexpr double languageChipSpacing = 6;
 
 // One language as a capsule that takes clicks over its whole face.
 class LanguageChip : public QAbstractButton {
@@ -72,7 +72,7 @@ void ExtraLanguageChips::rebuild() {
         content_->deleteLater();
     }
     content_ = new QWidget;
-    auto* flow = new FlowLayout(chipSpacing, chipSpacing, content_);
+    auto* flow = new FlowLayout(languageChipSpacing, languageChipSpacing, content_);
     flow->setContentsMargins(0, 0, 0, 0);
     const std::string main = draft_.string("dictationLanguage", "auto");
     const auto extras = DictationLanguages::extras(draft_.values());

@@ -42,7 +42,7 @@ constexpr int sourceWidth = 360;
 constexpr int voiceWidth = 300;
 constexpr double recordFaded = 0.45;
 
-KitLabel* interpreterText(const std::string& text, double points, std::optional<DynColor> colour) {
+KitLabel* interpreterTabText(const std::string& text, double points, std::optional<DynColor> colour) {
     auto* label = new KitLabel(text);
     label->setFont(kit::font(points));
     label->setColour(colour);
@@ -128,7 +128,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     add->add(pause);
     add->add(interpreterToggle(state_, draft_, "interp.showSource", "interpreterShowSource", true));
     add->add(interpreterToggle(state_, draft_, "interp.showDraft", "interpreterShowDraft", false));
-    draftCostText_ = interpreterText("", 12.5, std::nullopt);
+    draftCostText_ = interpreterTabText("", 12.5, std::nullopt);
     draftCost_ =
         uiAnchor(new Callout(Callout::Tone::warning, "exclamationmark.triangle", draftCostText_), "interp.draftCost");
     add->add(draftCost_);
@@ -149,7 +149,7 @@ void InterpreterTab::addSessionRows(QWidget* card) {
                                       [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }},
                                      new KitLabel(t("interp.recordAudioDesc"))),
                        "interp.recordAudio");
-    recordNote_ = uiAnchor(interpreterText(t("interp.recordAudioNeedsSave"), 11, SkinColors::current().muted),
+    recordNote_ = uiAnchor(interpreterTabText(t("interp.recordAudioNeedsSave"), 11, SkinColors::current().muted),
                            "interp.recordAudioNeedsSave");
     auto* record = new QWidget;
     auto* lines = new QVBoxLayout(record);

@@ -15,8 +15,8 @@ namespace tolvex {
 
 namespace {
 
-constexpr int rowSpacing = 10;
-constexpr int columnSpacing = 8;
+constexpr int calloutRowSpacing = 10;
+constexpr int calloutColumnSpacing = 8;
 
 }  // namespace
 
@@ -47,11 +47,11 @@ bool ModelMissingCallout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModelMissingCallout::arrange(int width) {
-    const bool row = width >= label_->sizeHint().width() + rowSpacing + button_->sizeHint().width();
+    const bool row = width >= label_->sizeHint().width() + calloutRowSpacing + button_->sizeHint().width();
     const auto direction = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (line_->direction() == direction && width > 0) return;
     line_->setDirection(direction);
-    line_->setSpacing(row ? rowSpacing : columnSpacing);
+    line_->setSpacing(row ? calloutRowSpacing : calloutColumnSpacing);
 }
 
 }  // namespace tolvex

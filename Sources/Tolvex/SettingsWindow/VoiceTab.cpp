@@ -40,7 +40,7 @@ constexpr int languageWidth = 360;
 
 bool checkedMode(const SettingsDraft& draft) { return draft.string("dictationMode", "raw") == "proofread"; }
 
-KitLabel* voiceText(const std::string& text, double points, DynColor colour) {
+KitLabel* voiceTabText(const std::string& text, double points, DynColor colour) {
     auto* label = new KitLabel(text);
     label->setFont(kit::font(points));
     label->setColour(colour);
@@ -117,7 +117,7 @@ QWidget* VoiceTab::dictationCard() {
     card->add(voiceToggle(t("voice.livePreview"), t("voice.livePreviewDesc"),
                           {[&draft] { return draft.boolean("dictationLivePreview"); },
                            [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }}));
-    auto* warning = voiceText(t("voice.livePreviewCloud"), 12.5, SkinColors::current().muted);
+    auto* warning = voiceTabText(t("voice.livePreviewCloud"), 12.5, SkinColors::current().muted);
     liveWarning_ =
         uiAnchor(new Callout(Callout::Tone::warning, "exclamationmark.triangle", warning), "voice.livePreviewCloud");
     card->add(liveWarning_);
@@ -134,7 +134,7 @@ QWidget* VoiceTab::modeField() {
                                [&draft](const std::string& value) { draft.setText("dictationMode", value); }},
                               {{"raw", t("voice.modeRaw")}, {"proofread", t("voice.modeProofread")}}, DSSize::md, true),
                           "voice.mode");
-    modeCaption_ = voiceText("", 12, SkinColors::current().muted);
+    modeCaption_ = voiceTabText("", 12, SkinColors::current().muted);
     return new SettingsField(t("voice.mode"), std::nullopt, nullptr, voiceColumn(6, {mode, modeCaption_}));
 }
 
@@ -161,7 +161,7 @@ QWidget* VoiceTab::termsField() {
     const auto& t = state_.t();
     auto* editor = new DictationTextEditor(state_, draft_, "dictationTerms", termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
-                                      voiceText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
+                                      voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
                           "voice.termsNoCleanup");
     return new SettingsField(t("voice.terms"), t("voice.termsDesc"), nullptr, voiceColumn(6, {editor, termsNote_}));
 }
@@ -184,7 +184,7 @@ QWidget* VoiceTab::languageFields() {
 QWidget* VoiceTab::hintLine() const {
     const auto& t = state_.t();
     const std::string caps = keycapsText(draft_.string("dictationHotkey", ""));
-    return voiceText(
+    return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);
 }

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-std::string times(const std::string& unit, std::size_t count) {
+std::string timesOver(const std::string& unit, std::size_t count) {
     std::string made;
     for (std::size_t i = 0; i < count; ++i) made += unit;
     return made;
@@ -201,8 +201,8 @@ TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto* editor = shown(new DictationTextEditor(*state, *draft, row.key, row.limit, 4), 640);
-        const std::string pasted = times(row.unit, row.limit);  // 50 more than the limit and beyond
-        replace(*editor, pasted + times("z", 50));
+        const std::string pasted = timesOver(row.unit, row.limit);  // 50 more than the limit and beyond
+        replace(*editor, pasted + timesOver("z", 50));
         const std::string kept = text::graphemePrefix(pasted, row.limit);
         EXPECT_TRUE(editor->field()->toPlainText().toStdString() == kept);  // (too long to print)
         EXPECT_TRUE(draft->value(row.key) == json(kept));
@@ -220,7 +220,7 @@ TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
 }
 
 TEST_F(VoiceTabTest, ALongerStoredTextShowsWholeUntilTheFirstEdit) {
-    const std::string stored = times("ab ", 500);  // 1,500 characters
+    const std::string stored = timesOver("ab ", 500);  // 1,500 characters
     draft->set("dictationTerms", stored);
     auto* editor = shown(new DictationTextEditor(*state, *draft, "dictationTerms", 1200, 4), 640);
     EXPECT_TRUE(editor->field()->toPlainText().toStdString() == stored);
