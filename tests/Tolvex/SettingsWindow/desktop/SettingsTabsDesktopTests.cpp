@@ -9,6 +9,7 @@
 
 #include "SettingsWindow/SettingsView.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
+#include "Tolvex/SettingsWindow/TabFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/TestPaths.hpp"
 
@@ -40,7 +41,14 @@ TEST_F(SettingsTabsOnTheDesktop, TheTabsOfTheModelsOptionsFitTheLaptopScreen) {
                  {"interpreterTtsEnabled", true},
                  {"interpreterShowDraft", true}});
     switches({{"TOLVEX_UI_LANGUAGE", "en"}});
-    state = make();
+    auto environment = this->environment();
+    // The voice model in place, so the voice row and its sample button show.
+    environment.supertonicModels = [](const std::filesystem::path& folder) {
+        auto voice = std::make_unique<VoiceFilesAsSet>(folder);
+        voice->installed = true;
+        return voice;
+    };
+    state = make(std::move(environment));
     controller = std::make_unique<SettingsWindowController>(*state);
     for (const auto& [tab, look] :
          {std::pair{SettingsTab::assistant, "window-assistant.png"}, std::pair{SettingsTab::voice, "window-voice.png"},
