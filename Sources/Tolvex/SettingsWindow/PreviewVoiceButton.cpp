@@ -60,7 +60,7 @@ void PreviewVoiceButton::preview() {
 void PreviewVoiceButton::setPreviewing(bool previewing) {
     previewing_ = previewing;
     button_->setEnabled(!previewing);
-    button_->setSymbol(previewing ? "speaker.wave.3.fill" : "speaker.wave.2");
+    button_->setLabel(state_.t()("interp.voicePreview"), previewing ? "speaker.wave.3.fill" : "speaker.wave.2");
 }
 
 }  // namespace tolvex

@@ -73,6 +73,7 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
                                   new PermissionsStatus());
     view->onSaved = [this](const std::set<std::string>& keys) { onSaved(keys); };
     view->close = [this] { requestClose(nullptr); };
+    view->requestTrust = [this] { requestTrust(); };
     // Where the screen is smaller than the window, the window fits it and the content scrolls.
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);

@@ -69,8 +69,10 @@ void DSButton::setButtonStyle(DSButtonStyle style) {
     applyStyle();
 }
 
-void DSButton::setSymbol(std::string symbol) {
+void DSButton::setLabel(std::string title, std::string symbol) {
+    title_ = QString::fromStdString(title);
     symbol_ = std::move(symbol);
+    setAccessibleName(title_);
     updateGeometry();
     update();
 }
