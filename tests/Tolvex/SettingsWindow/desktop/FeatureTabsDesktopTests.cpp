@@ -16,9 +16,9 @@
 namespace tolvex::test {
 namespace {
 
-class SettingsTabsOnTheDesktop : public AppStateFixture {
+class FeatureTabsOnTheDesktop : public AppStateFixture {
 public:
-    ~SettingsTabsOnTheDesktop() override {
+    ~FeatureTabsOnTheDesktop() override {
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -27,7 +27,7 @@ public:
     std::unique_ptr<SettingsWindowController> controller;
 };
 
-TEST_F(SettingsTabsOnTheDesktop, TheTabsOfTheModelsOptionsFitTheLaptopScreen) {
+TEST_F(FeatureTabsOnTheDesktop, TheTabsOfTheModelsOptionsFitTheLaptopScreen) {
     writeConfig({{"dictationEnabled", true},
                  {"dictationMode", "proofread"},
                  {"dictationLanguage", "en"},
