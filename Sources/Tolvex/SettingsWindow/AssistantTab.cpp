@@ -23,6 +23,7 @@
 #include "SettingsWindow/ToggleRow.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "Text/CaseMapping.hpp"
 
 namespace tolvex {
 
@@ -134,7 +135,8 @@ QWidget* AssistantTab::promptCard() {
     const auto& t = state_.t();
     auto* heading = new KitLabel(t("settings.prompts"));
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
-    std::string label = t("settings.hk.grammar");
+    // The hotkey's name also stands inside sentences: as a label it starts with a capital.
+    std::string label = text::withFirstUppercased(t("settings.hk.grammar"), state_.localeTag());
     if (const std::string caps = keycapsText(draft_.string("grammarHotkey", "")); !caps.empty())
         label += " (" + caps + ")";
     return assistCard({heading, new SettingsField(label, std::nullopt, nullptr,

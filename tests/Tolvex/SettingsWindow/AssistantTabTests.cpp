@@ -80,7 +80,7 @@ TEST_F(AssistantTabTest, ThePromptsLabelCarriesTheGrammarHotkeyWhenThereIsOne) {
         ASSERT_NE(card, nullptr);
         auto* label = card->findChild<KitLabel*>("field:label");
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), text("settings.hk.grammar") + row.after);
+        EXPECT_EQ(label->text(), "The correct hotkey" + row.after);
     }
 }
 
