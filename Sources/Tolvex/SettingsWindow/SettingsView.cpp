@@ -25,7 +25,9 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Notices/Licenses.hpp"
 #include "SettingsWindow/AppearanceTab.hpp"
+#include "SettingsWindow/AssistantTab.hpp"
 #include "SettingsWindow/HotkeysTab.hpp"
+#include "SettingsWindow/InterpreterTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
 #include "SettingsWindow/LicensesTab.hpp"
 #include "SettingsWindow/PermissionsTab.hpp"
@@ -34,6 +36,7 @@
 #include "SettingsWindow/SettingsSidebarItem.hpp"
 #include "SettingsWindow/StylesTab.hpp"
 #include "SettingsWindow/TabBadges.hpp"
+#include "SettingsWindow/VoiceTab.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -264,7 +267,18 @@ void SettingsView::select(SettingsTab tab) {
 }
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
+    // The models tab with its local models in view.
+    const auto openModels = [this] {
+        providerPanel_ = "local";
+        select(SettingsTab::provider);
+    };
     switch (tab) {
+        case SettingsTab::assistant:
+            return new AssistantTab(state_, draft_);
+        case SettingsTab::voice:
+            return new VoiceTab(state_, draft_, openModels);
+        case SettingsTab::interpreter:
+            return new InterpreterTab(state_, draft_, openModels);
         case SettingsTab::hotkeys:
             return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
         case SettingsTab::permissions:
