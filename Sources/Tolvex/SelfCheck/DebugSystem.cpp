@@ -17,7 +17,9 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
+#include "SelfCheck/SnapshotSet.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
+#include "SelfCheck/StallCheck.hpp"
 #include "SelfCheck/WelcomeSnapshots.hpp"
 #include "SelfCheck/WindowCapture.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
@@ -44,14 +46,11 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     SettingsWindowController& settings = *delegate.settingsWindow();
     WelcomeWindowController& welcome = *delegate.welcomeWindow();
     const auto quit = [&delegate] { delegate.quit(); };
-    return {
+    DebugSystem system{
         .print = DictationChecks::livePrint,
         .setAppearance = [](Appearance appearance) { ThemeHub::shared().setAppearance(appearance); },
         .setInitialText = [&mainWindow](const std::string& text) { mainWindow.initialText = text; },
         .showSettings = [&settings] { settings.show(SettingsTab::provider, true, std::nullopt); },
-        .stallCheck = [quit](const std::string&) { quit(); },
-        .snapshotSet = [quit](const std::string&) { quit(); },
-        .settingsSnapshots = [quit](const std::string&) { quit(); },
         .welcomeSnapshots = [&welcome, quit](
                                 const std::string& folder,
                                 const std::string& mode) { WelcomeSnapshots::run(welcome, folder, mode, quit); },
@@ -100,6 +99,13 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
         .pause = DictationChecks::livePause,
         .terminate = quit,
     };
+    // The checks below reach the platform through a copy of the record as it stands here.
+    system.stallCheck = [&mainWindow, system](const std::string& folder) {
+        StallCheck::run(mainWindow, folder, system);
+    };
+    system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
+    system.settingsSnapshots = [quit](const std::string&) { quit(); };
+    return system;
 }
 
 bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem& system) {

@@ -1,0 +1,165 @@
+// The self-check mode over the real delegate and its real windows offscreen: what it prints, the pictures it writes
+// and that it ends the app.
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Shell/AppLaunch.hpp"
+#include "State/QtMainQueue.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
+#include "Tolvex/MainWindow/MainWindowAppFixture.hpp"
+#include "Tray/HUDPanel.hpp"
+
+namespace tolvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A main window whose opening holds the main thread for 0.8 s.
+class HeldMainWindow : public MainWindowController {
+public:
+    using MainWindowController::MainWindowController;
+    void show() override {
+        if (!window()) std::this_thread::sleep_for(800ms);
+        MainWindowController::show();
+    }
+};
+
+class SelfCheckRunTest : public MainWindowAppFixture {
+protected:
+    // Starts the app in the self-check mode with these switches besides the folder, until it asks to quit; gives
+    // what it printed.
+    std::string run(std::vector<ScopedDebugEnvironment::Variable> variables, bool holdMainWindow = false) {
+        variables.insert(variables.end(), {{"TOLVEX_SNAPSHOT", shots.string()},
+                                           {"TOLVEX_SETTINGS", std::nullopt},
+                                           {"TOLVEX_ACCOUNT", std::nullopt},
+                                           {"TOLVEX_SESSIONS_DIR", std::nullopt},
+                                           {"TOLVEX_UI_LANGUAGE", std::nullopt},
+                                           {"TOLVEX_SERVICE_URL", std::nullopt},
+                                           {"TOLVEX_DATA_ROOT", std::nullopt}});
+        debug.reset();  // an earlier run's variables go first
+        debug = std::make_unique<ScopedDebugEnvironment>(variables);
+        // The checks wait in the event loop, which then runs what the services post.
+        MainQueue::install(std::make_shared<QtMainQueue>());
+        snapshot = shots.string();
+        auto launch = fakeLaunch();
+        launch.makeMainWindow = [this, holdMainWindow](AppState& state) {
+            std::unique_ptr<MainWindowController> made = holdMainWindow ? std::make_unique<HeldMainWindow>(state)
+                                                                        : std::make_unique<MainWindowController>(state);
+            made->defaultsFile = dir / "config" / "tolvex.conf";
+            mainWindow = made.get();
+            return made;
+        };
+        launch.makeHud = AppLaunch::liveMakeHud;
+        launch.debugMode = AppLaunch::liveDebugMode;
+        testing::internal::CaptureStdout();
+        delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
+        delegate->startUp();
+        CloudAccess::set(chat.rootUrl(), "pass");
+        if (beforeTheRun) beforeTheRun();
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!quitAsked() && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(quitAsked()) << printed;
+        // Keeps the pictures for a person to look at, when asked to.
+        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
+            std::filesystem::copy(
+                shots, std::filesystem::path(keep) / testing::UnitTest::GetInstance()->current_test_info()->name(),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        return printed;
+    }
+    bool quitAsked() const { return std::ranges::find(steps, "quit") != steps.end(); }
+    QImage picture(const std::string& name) const { return QImage(QString::fromStdString((shots / name).string())); }
+    // The bodies of the chat requests, as one text.
+    std::string asked() const {
+        std::string all;
+        for (const auto& body : chat.chatBodies()) all += body.dump(-1, ' ', false) + "\n";
+        return all;
+    }
+
+    const std::filesystem::path shots = dir / "shots" / "new";
+    // Runs after start-up, before the mode's first step.
+    std::function<void()> beforeTheRun;
+};
+
+double lightness(const QColor& colour) { return colour.lightnessF(); }
+
+TEST_F(SelfCheckRunTest, OpeningWorkThatHoldsTheMainThreadIsMeasuredAndTheWindowIsPicturedTwice) {
+    const std::string printed = run({{"TOLVEX_CHECK_SESSIONS", ""}}, true);
+    EXPECT_TRUE(std::regex_search(printed, std::regex(R"(^\[arch\] build x86_64, Mac \w+, Rosetta no, catalog )")))
+        << printed;
+    std::smatch stall;
+    ASSERT_TRUE(std::regex_search(printed, stall,
+                                  std::regex(R"(\[sessions\] longest main-thread stall while opening: (\d+) ms\n)")))
+        << printed;
+    EXPECT_GE(std::stoi(stall[1]), 800) << printed;
+    ASSERT_TRUE(mainWindow->window());
+    for (const std::string name : {"sessions-0.3.png", "sessions-2.0.png"})
+        EXPECT_EQ(picture(name).size(), mainWindow->window()->size()) << name;
+}
+
+TEST_F(SelfCheckRunTest, TheDefaultSetPrintsTheTranslationOnOneLineAndPicturesThreeSurfaces) {
+    chat.respond([](const nlohmann::json&) { return FakeChatServer::Answer::text({"Erste Zeile\nZweite Zeile"}); });
+    const std::string printed = run({{"TOLVEX_SNAPSHOT_WAIT", "0.5"}, {"TOLVEX_SNAPSHOT_THEME", "light"}});
+    EXPECT_NE(printed.find("\n[snapshot] translation: Erste Zeile Zweite Zeile\n"), std::string::npos) << printed;
+    EXPECT_NE(asked().find("The meeting has been moved to Thursday afternoon"), std::string::npos) << asked();
+    EXPECT_NE(asked().find("If you want to learn faster, start asking better questions."), std::string::npos);
+    ASSERT_TRUE(mainWindow->window());
+    const QImage main = picture("main.png");
+    EXPECT_EQ(main.size(), mainWindow->window()->size());
+    EXPECT_GT(lightness(main.pixelColor(main.width() / 2, main.height() - 20)), 0.6);
+    ASSERT_FALSE(picture("hud.png").isNull());
+    EXPECT_EQ(picture("hud.png").size(), delegate->hud()->panel()->size());
+    // The menu panel is dark although the app is light.
+    const QImage tray = picture("tray.png");
+    ASSERT_FALSE(tray.isNull());
+    EXPECT_LT(lightness(tray.pixelColor(tray.width() / 2, tray.height() / 2)), 0.35);
+}
+
+TEST_F(SelfCheckRunTest, TheQuickPanelChecksTheGrammarSampleOnlyForExactlyGrammar) {
+    for (const auto& [mode, sample] :
+         {std::pair{"grammar", "Я вчера видишь кота"}, std::pair{"Grammar", "If you want to learn faster"}}) {
+        SCOPED_TRACE(mode);
+        const std::string printed = run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_HUD", mode}});
+        EXPECT_NE(asked().find(sample), std::string::npos) << asked();
+        delegate.reset();
+        steps.clear();
+    }
+}
+
+TEST_F(SelfCheckRunTest, TheSessionSwitchesOpenTheFirstSavedSession) {
+    std::string first;
+    beforeTheRun = [&] {
+        auto session = app().sessions().create("en", "de");
+        SessionSentence sentence;
+        sentence.id = 1;
+        sentence.source = "Hello";
+        sentence.translation = "Hallo";
+        session.sentences.push_back(sentence);
+        app().sessions().save(session);
+        first = session.id;
+    };
+    run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
+    EXPECT_EQ(app().workspace().openSessionId(), first);
+    ASSERT_TRUE(app().interpreter()->record());
+    EXPECT_EQ(app().interpreter()->record()->id, first);
+    EXPECT_FALSE(app().interpreter()->resumeOffer());
+}
+
+TEST_F(SelfCheckRunTest, WithoutSavedSessionsTheSessionSwitchesOpenNone) {
+    run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
+    EXPECT_FALSE(app().workspace().openSessionId());
+    EXPECT_FALSE(app().interpreter()->record());
+}
+
+}  // namespace
+}  // namespace tolvex::test
