@@ -17,6 +17,7 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
+#include "SelfCheck/SettingsSnapshots.hpp"
 #include "SelfCheck/SnapshotSet.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
 #include "SelfCheck/StallCheck.hpp"
@@ -104,7 +105,9 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
         StallCheck::run(mainWindow, folder, system);
     };
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
-    system.settingsSnapshots = [quit](const std::string&) { quit(); };
+    system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
+        SettingsSnapshots::run(state.workspace(), mainWindow, folder, system);
+    };
     return system;
 }
 

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 #include "InterpreterService/InterpreterService.hpp"
@@ -88,8 +87,6 @@ void SnapshotSet::run(AppDelegate& delegate, const std::string& folder, const De
     std::string translation = delegate.state()->mainDraft.result;
     std::ranges::replace(translation, '\n', ' ');
     system.print("[snapshot] translation: " + translation);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
     WindowCapture::save(delegate.mainWindow()->window(), folder, "main.png");
     WindowCapture::save(delegate.hud()->panel(), folder, "hud.png");
     captureTray(delegate, folder);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include "MainWindow/MainWindowController.hpp"
 #include "SelfCheck/DebugSystem.hpp"
@@ -48,8 +47,6 @@ void StallCheck::run(MainWindowController& main, const std::string& folder, cons
     QObject::connect(&ticks, &QTimer::timeout, [&meter] { meter.tick(); });
     ticks.start(std::chrono::milliseconds(10));
     main.show();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
     for (const double at : pictureTimes) {
         system.pause(std::max(0.0, at - secondsSince(start)));
         WindowCapture::save(main.window(), folder, "sessions-" + text::shortestDecimal(at) + ".png");

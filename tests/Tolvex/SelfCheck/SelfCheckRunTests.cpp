@@ -161,5 +161,61 @@ TEST_F(SelfCheckRunTest, WithoutSavedSessionsTheSessionSwitchesOpenNone) {
     EXPECT_FALSE(app().interpreter()->record());
 }
 
+// The names of the pictures written, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+    std::ranges::sort(files);
+    return files;
+}
+
+TEST_F(SelfCheckRunTest, EverySettingsSectionIsPicturedInOrder) {
+    run({{"TOLVEX_SNAPSHOT_SETTINGS", "1"}, {"TOLVEX_SNAPSHOT_SIZE", "900x600"}});
+    const auto files = filesIn(shots);
+    for (const std::string section : {"translate", "assist", "dictation", "interpreter", "models", "privacy",
+                                      "appearance", "hotkeys", "permissions", "account", "about"}) {
+        SCOPED_TRACE(section);
+        const QImage first = picture("settings-" + section + ".png");
+        EXPECT_EQ(first.size(), QSize(900, 600));
+        // Further pages follow on without a gap, at most up to the eighth.
+        int pages = 1;
+        while (std::ranges::find(files, "settings-" + section + "-" + std::to_string(pages + 1) + ".png") !=
+               files.end())
+            ++pages;
+        EXPECT_LE(pages, 8);
+        EXPECT_EQ(std::ranges::count_if(
+                      files, [&](const std::string& file) { return file.starts_with("settings-" + section + "-"); }),
+                  pages - 1);
+    }
+    // The last section stays open.
+    EXPECT_EQ(app().workspace().settings(), SettingsSection::about);
+}
+
+TEST_F(SelfCheckRunTest, ANamedSectionIsTheOnlyOnePicturedAndTheNameIsExact) {
+    run({{"TOLVEX_SNAPSHOT_SETTINGS", "hotkeys"}});
+    const auto files = filesIn(shots);
+    EXPECT_NE(std::ranges::find(files, "settings-hotkeys.png"), files.end()) << testing::PrintToString(files);
+    EXPECT_TRUE(std::ranges::all_of(files, [](const std::string& file) {
+        return file.starts_with("settings-hotkeys");
+    })) << testing::PrintToString(files);
+    delegate.reset();
+    steps.clear();
+    std::filesystem::remove_all(shots);
+    run({{"TOLVEX_SNAPSHOT_SETTINGS", "Hotkeys"}});
+    EXPECT_EQ(filesIn(shots), std::vector<std::string>{});
+    EXPECT_FALSE(app().workspace().settings());
+}
+
+TEST_F(SelfCheckRunTest, AFileThatCannotBeDictatedStillLeavesThePictureOfTheEmptyMainWindow) {
+    const std::string printed = run({{"TOLVEX_DICTATE_FILE", (dir / "missing.wav").string()}});
+    EXPECT_NE(printed.find("[dictation] "), std::string::npos) << printed;
+    ASSERT_TRUE(mainWindow->window());
+    EXPECT_EQ(picture("dictation.png").size(), mainWindow->window()->size());
+    EXPECT_EQ(mainWindow->initialText, "");
+    EXPECT_EQ(app().mainDraft.source, "");
+}
+
 }  // namespace
 }  // namespace tolvex::test
