@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -215,6 +217,33 @@ TEST_F(SelfCheckRunTest, AFileThatCannotBeDictatedStillLeavesThePictureOfTheEmpt
     EXPECT_EQ(picture("dictation.png").size(), mainWindow->window()->size());
     EXPECT_EQ(mainWindow->initialText, "");
     EXPECT_EQ(app().mainDraft.source, "");
+}
+
+// What a run must leave as it was: the settings, the history and the window states.
+std::map<std::string, std::string> storedFiles(const std::filesystem::path& support,
+                                               const std::filesystem::path& defaults) {
+    std::map<std::string, std::string> files;
+    for (const auto& file : {support / "config.json", support / "history.json", defaults})
+        files[file.filename().string()] = readFile(file);
+    return files;
+}
+
+TEST_F(SelfCheckRunTest, TheDefaultSetAndTheSettingsRunStoreNothing) {
+    const auto defaults = dir / "config" / "tolvex.conf";
+    std::filesystem::create_directories(defaults.parent_path());
+    std::ofstream(defaults) << "[General]\nmainWindowView=dictation\n";
+    std::ofstream(support() / "history.json") << "[]";
+    const auto before = storedFiles(support(), defaults);
+    chat.respond([](const nlohmann::json&) { return FakeChatServer::Answer::text({"Hallo"}); });
+    const std::string printed =
+        run({{"TOLVEX_SNAPSHOT_WAIT", "0.5"}, {"TOLVEX_SNAPSHOT_SIZE", "1000x700"}, {"TOLVEX_SNAPSHOT_TARGET", "fr"}});
+    ASSERT_NE(printed.find("[snapshot] translation: Hallo\n"), std::string::npos) << printed;
+    delegate.reset();
+    EXPECT_EQ(storedFiles(support(), defaults), before);
+    steps.clear();
+    run({{"TOLVEX_SNAPSHOT_SETTINGS", "appearance"}, {"TOLVEX_SNAPSHOT_SIZE", "1000x700"}});
+    delegate.reset();
+    EXPECT_EQ(storedFiles(support(), defaults), before);
 }
 
 }  // namespace
