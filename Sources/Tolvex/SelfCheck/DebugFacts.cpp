@@ -1,5 +1,7 @@
 #include "SelfCheck/DebugFacts.hpp"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 #include "LanguageModels/LocalLlmCatalog.hpp"
@@ -27,7 +29,7 @@ DebugFacts DebugFacts::live(const AppState& state) {
     facts.translated = CpuArchitectures::translated();
     for (const auto& model : LocalLlmCatalog(state.shared()).models) facts.catalog.push_back(model.id);
     const UILanguage running = state.t().locale();
-    facts.rightToLeft = isRightToLeft(running);
+    facts.rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     facts.localizations = {std::string(rawValue(running))};
     facts.languages = UILanguages::systemPreferred();
     return facts;

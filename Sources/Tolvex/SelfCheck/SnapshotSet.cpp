@@ -48,7 +48,7 @@ void openSessions(AppState& state, const Values& values) {
         state.workspace().setOpenSessionId(saved.empty() ? std::nullopt : std::optional(saved.front().id));
 }
 
-void prepare(AppDelegate& delegate, const Values& values) {
+void prepareSurfaces(AppDelegate& delegate, const Values& values) {
     AppState& state = *delegate.state();
     MainWindowController& main = *delegate.mainWindow();
     main.initialText = valueOf(values, "TOLVEX_SNAPSHOT_TEXT").value_or(SnapshotSet::mainText);
@@ -81,7 +81,7 @@ void captureTray(AppDelegate& delegate, const std::string& folder) {
 
 void SnapshotSet::run(AppDelegate& delegate, const std::string& folder, const DebugSystem& system) {
     const Values values = system.environment();
-    prepare(delegate, values);
+    prepareSurfaces(delegate, values);
     const auto wait = valueOf(values, "TOLVEX_SNAPSHOT_WAIT");
     system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds);
     std::string translation = delegate.state()->mainDraft.result;
