@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -16,6 +15,7 @@
 #include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "State/WindowDefaults.hpp"
 #include "TextEngine/WordDiff.hpp"
 
 namespace tolvex {
@@ -88,14 +88,10 @@ QSizeF GrammarCardOverlay::keptSizeOf(const QVariant& stored) {
     return {std::max(*width, minimumSize.width()), std::max(*height, minimumSize.height())};
 }
 
-QSizeF GrammarCardOverlay::keptSize() const {
-    const QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-    return keptSizeOf(settings.value(keptSizeKey));
-}
+QSizeF GrammarCardOverlay::keptSize() const { return keptSizeOf(WindowDefaults::value(defaultsFile, keptSizeKey)); }
 
 void GrammarCardOverlay::setKeptSize(QSizeF size) {
-    QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-    settings.setValue(keptSizeKey, QVariantList{size.width(), size.height()});
+    WindowDefaults::setValue(defaultsFile, keptSizeKey, QVariantList{size.width(), size.height()});
 }
 
 QRectF GrammarCardOverlay::frame(QSizeF kept, QRectF visibleArea) {

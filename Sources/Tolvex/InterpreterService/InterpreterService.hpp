@@ -74,6 +74,8 @@ public:
     virtual void begin();
     virtual void resume(bool continueLast);
     virtual void continueSession(const std::string& id);
+    // Makes the stored session the live one without starting a run; an id not stored starts a new session.
+    void loadSession(const std::string& id);
     virtual void newSession();
     virtual void renameSession(const std::string& id, const std::string& title);
     virtual void deleteSession(const std::string& id);
@@ -121,7 +123,6 @@ private:
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
 
-    void loadSession(const std::string& id);
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     void waitToFinish(std::int64_t token, std::stop_token stop);

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -15,6 +14,7 @@
 #include "PageKit/AppWindow.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
+#include "State/WindowDefaults.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 
 namespace tolvex {
@@ -89,8 +89,7 @@ void InterpreterWindowController::open() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(host);
 
-        const QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-        const QRect saved = settings.value(frameKey).toRect();
+        const QRect saved = WindowDefaults::value(defaultsFile, frameKey).toRect();
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), rules::contentSize);
         // A frame is kept as the window's position (the manager's frame included) and its content size.
@@ -113,8 +112,7 @@ void InterpreterWindowController::open() {
 
 void InterpreterWindowController::saveFrame() const {
     if (!window_) return;
-    QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-    settings.setValue(frameKey, QRect(window_->pos(), window_->size()));
+    WindowDefaults::setValue(defaultsFile, frameKey, QRect(window_->pos(), window_->size()));
 }
 
 rules::WindowState InterpreterWindowController::windowState() const {

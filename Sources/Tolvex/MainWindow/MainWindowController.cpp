@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "App/AppData.hpp"
@@ -14,6 +13,7 @@
 #include "PageKit/AppWindow.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
+#include "State/WindowDefaults.hpp"
 
 namespace tolvex {
 
@@ -121,8 +121,7 @@ void MainWindowController::build() {
     // The preferred size where it fits, centred; a kept frame instead when there is one. Either comes back inside
     // the screen's available area.
     const QRect available = availableArea(window);
-    const QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-    const QByteArray kept = settings.value(frameKey).toByteArray();
+    const QByteArray kept = WindowDefaults::value(defaultsFile, frameKey).toByteArray();
     if (!kept.isEmpty() && window->restoreGeometry(kept)) {
         const QRect fitted = MainWindowFrames::fitted(window->geometry(), available);
         if (fitted != window->geometry()) window->setGeometry(fitted);
@@ -148,8 +147,7 @@ void MainWindowController::build() {
 
 void MainWindowController::saveFrame() const {
     if (!window_ || !window_->isVisible()) return;
-    QSettings settings(QString::fromStdString(defaultsFile.string()), QSettings::IniFormat);
-    settings.setValue(frameKey, window_->saveGeometry());
+    WindowDefaults::setValue(defaultsFile, frameKey, window_->saveGeometry());
 }
 
 void MainWindowController::windowWillClose(AppWindow* window) {

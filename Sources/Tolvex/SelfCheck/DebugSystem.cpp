@@ -13,9 +13,19 @@
 #include "InterpreterService/InterpreterDebugRun.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "Kit/Style/ThemeHub.hpp"
 #include "MainWindow/MainWindowController.hpp"
+#include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
+#include "SelfCheck/SettingsSnapshots.hpp"
+#include "SelfCheck/SnapshotSet.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
+#include "SelfCheck/StallCheck.hpp"
+#include "SelfCheck/WelcomeSnapshots.hpp"
+#include "SelfCheck/WindowCapture.hpp"
+#include "SettingsWindow/SettingsWindowController.hpp"
+#include "Shell/AppDelegate.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -28,13 +38,26 @@ constexpr double mainWindowSettle = 2.5;
 
 // The runs block, so they go on a thread of their own while the app's event loop goes on. A quit meanwhile (a
 // SIGTERM, say) stops them and waits for them before the service they use goes.
-DebugSystem DebugSystem::live(DictationChecks& checks, AppState& state, InterpreterService& interpreter,
-                              InterpreterWindowController& window, MainWindowController& mainWindow,
-                              std::function<void()> activate) {
-    return {
-        .spacesCheck = [&checks] { checks.spacesCheck(); },
-        .startCheck = [&checks](int cycles) { checks.startCheck(cycles); },
-        .dictateFile = [&checks](const std::filesystem::path& file) { checks.dictate(file); },
+DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activate) {
+    auto checks = std::make_shared<DictationChecks>(*delegate.dictation(), *delegate.dictationOverlay());
+    AppState& state = *delegate.state();
+    InterpreterService& interpreter = *delegate.interpreter();
+    InterpreterWindowController& window = *delegate.interpreterWindow();
+    MainWindowController& mainWindow = *delegate.mainWindow();
+    SettingsWindowController& settings = *delegate.settingsWindow();
+    WelcomeWindowController& welcome = *delegate.welcomeWindow();
+    const auto quit = [&delegate] { delegate.quit(); };
+    DebugSystem system{
+        .print = DictationChecks::livePrint,
+        .setAppearance = [](Appearance appearance) { ThemeHub::shared().setAppearance(appearance); },
+        .setInitialText = [&mainWindow](const std::string& text) { mainWindow.initialText = text; },
+        .showSettings = [&settings] { settings.show(SettingsTab::provider, true, std::nullopt); },
+        .welcomeSnapshots = [&welcome, quit](
+                                const std::string& folder,
+                                const std::string& mode) { WelcomeSnapshots::run(welcome, folder, mode, quit); },
+        .spacesCheck = [checks] { checks->spacesCheck(); },
+        .startCheck = [checks](int cycles) { checks->startCheck(cycles); },
+        .dictateFile = [checks](const std::filesystem::path& file) { checks->dictate(file); },
         .interpretFile =
             [&interpreter, &state](const std::filesystem::path& file, const std::string& target,
                                    const std::vector<std::string>& providers, std::function<void()> done) {
@@ -69,17 +92,23 @@ DebugSystem DebugSystem::live(DictationChecks& checks, AppState& state, Interpre
                 SnapshotSize::resize(mainWindow.window(), values, "TOLVEX_SNAPSHOT_MAIN_SIZE");
             },
         .captureMainWindow =
-            [&mainWindow](const DebugEnvironment::Values& values) {
+            [&mainWindow](const DebugEnvironment::Values& values, const std::string& file) {
                 const auto folder = values.find("TOLVEX_SNAPSHOT");
-                // The window manager draws the title bar: the picture is the window's own content.
-                if (QWidget* shown = mainWindow.window(); shown && folder != values.end())
-                    shown->grab().save(
-                        QString::fromStdString((std::filesystem::path(folder->second) / "main.png").string()), "PNG");
+                if (folder != values.end()) WindowCapture::save(mainWindow.window(), folder->second, file);
             },
         .activate = std::move(activate),
         .pause = DictationChecks::livePause,
-        .terminate = [] { QCoreApplication::quit(); },
+        .terminate = quit,
     };
+    // The checks below reach the platform through a copy of the record as it stands here.
+    system.stallCheck = [&mainWindow, system](const std::string& folder) {
+        StallCheck::run(mainWindow, folder, system);
+    };
+    system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
+    system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
+        SettingsSnapshots::run(state.workspace(), mainWindow, folder, system);
+    };
+    return system;
 }
 
 bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem& system) {
@@ -97,6 +126,7 @@ bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem
     if (const auto file = values.find("TOLVEX_DICTATE_FILE"); file != values.end()) {
         system.dictateFile(std::filesystem::absolute(file->second));
         system.pause(1);
+        system.captureMainWindow(values, "dictation.png");
         system.terminate();
         return true;
     }
@@ -118,7 +148,7 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
                              system.checkInterpreterWindow(values);
                              system.showMainWindow(values);
                              system.pause(mainWindowSettle);
-                             system.captureMainWindow(values);
+                             system.captureMainWindow(values, "main.png");
                              system.terminate();
                          });
     return true;

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
+#include "Kit/Style/Appearance.hpp"
 
 namespace tolvex {
 
+class AppDelegate;
 class AppState;
 class DictationChecks;
 class InterpreterService;
@@ -17,6 +19,22 @@ class MainWindowController;
 
 // The self-check harness's replaceable system calls; live() makes them with their real defaults.
 struct DebugSystem {
+    // The TOLVEX_ variables captured at start.
+    std::function<DebugEnvironment::Values()> environment = DebugEnvironment::values;
+    // One result line on standard output.
+    std::function<void(const std::string& line)> print;
+    // Forces the app's light or dark look.
+    std::function<void(Appearance appearance)> setAppearance = [](Appearance) {};
+    // The main window's translate page starts with this text when the window is first built.
+    std::function<void(const std::string& text)> setInitialText = [](const std::string&) {};
+    // The settings window on its first tab, the local models shown.
+    std::function<void()> showSettings = [] {};
+    // The checks that picture the app's windows into the snapshot folder, each ending the app when done.
+    std::function<void(const std::string& folder)> stallCheck = [](const std::string&) {};
+    std::function<void(const std::string& folder)> snapshotSet = [](const std::string&) {};
+    std::function<void(const std::string& folder)> settingsSnapshots = [](const std::string&) {};
+    std::function<void(const std::string& folder, const std::string& mode)> welcomeSnapshots =
+        [](const std::string&, const std::string&) {};
     std::function<void()> spacesCheck;
     std::function<void(int cycles)> startCheck;
     std::function<void(const std::filesystem::path& file)> dictateFile;
@@ -32,9 +50,10 @@ struct DebugSystem {
         [](const DebugEnvironment::Values&) {};
     // Shows the main window at the content size of TOLVEX_SNAPSHOT_MAIN_SIZE.
     std::function<void(const DebugEnvironment::Values& values)> showMainWindow = [](const DebugEnvironment::Values&) {};
-    // Writes the main window's picture to "main.png" in the TOLVEX_SNAPSHOT folder; nothing without a window.
-    std::function<void(const DebugEnvironment::Values& values)> captureMainWindow =
-        [](const DebugEnvironment::Values&) {};
+    // Writes the main window's picture to the file of that name in the TOLVEX_SNAPSHOT folder; nothing without a
+    // window.
+    std::function<void(const DebugEnvironment::Values& values, const std::string& file)> captureMainWindow =
+        [](const DebugEnvironment::Values&, const std::string&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Waits while the app goes on.
@@ -42,15 +61,15 @@ struct DebugSystem {
     // Ends the app.
     std::function<void()> terminate;
 
-    static DebugSystem live(DictationChecks& checks, AppState& state, InterpreterService& interpreter,
-                            InterpreterWindowController& window, MainWindowController& mainWindow,
-                            std::function<void()> activate);
+    // The running app's, for as long as the delegate lives.
+    static DebugSystem live(AppDelegate& delegate, std::function<void()> activate);
 };
 
 // The harness's dictation branch, run once after start-up while TOLVEX_SNAPSHOT names an output folder:
 // TOLVEX_CHECK_DICTATION runs the spaces check when its text contains "spaces", else the start check (3 cycles
 // with "twice", else 1), after bringing the app to the front with "front" and a wait (1 s when the text is exactly
-// "1", else 3 s); otherwise TOLVEX_DICTATE_FILE dictates that file and waits 1 s. Either ends the app when done.
+// "1", else 3 s); otherwise TOLVEX_DICTATE_FILE dictates that file, waits 1 s and pictures the main window as
+// "dictation.png". Either ends the app when done.
 // False, having done nothing, when neither switch is set.
 bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem& system);
 

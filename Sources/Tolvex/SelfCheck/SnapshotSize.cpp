@@ -11,9 +11,6 @@
 
 namespace tolvex::SnapshotSize {
 
-namespace {
-
-// The piece as a number in the C locale's form, whatever locale the app runs in; none unless it is read whole.
 std::optional<double> number(const std::string& piece) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     if (piece.empty() || std::isspace(static_cast<unsigned char>(piece.front()))) return std::nullopt;
@@ -22,8 +19,6 @@ std::optional<double> number(const std::string& piece) {
     if (end != piece.c_str() + piece.size()) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 std::optional<QSizeF> read(std::string_view text) {
     std::vector<double> numbers;

@@ -3,6 +3,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "App/DebugEnvironment.hpp"
@@ -12,6 +13,9 @@ class QWidget;
 // The harness's fixed picture sizes: a size text such as "1200x800" sets the content size of the window about to be
 // captured, so that its pictures come out alike on every machine.
 namespace tolvex::SnapshotSize {
+
+// The text as a number in the C locale's form, whatever locale the app runs in; none unless it is read whole.
+std::optional<double> number(const std::string& piece);
 
 // A width and a height from a size text: the pieces between the lower-case x's, empty ones dropped, each read
 // whole as a C-locale number (unreadable ones dropped); a size only when exactly two numbers remain.

@@ -14,7 +14,6 @@
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Audio/AudioRecorder.hpp"
-#include "Dictation/DictationChecks.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
@@ -24,8 +23,9 @@
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
+#include "SelfCheck/DebugDriver.hpp"
+#include "SelfCheck/DebugFacts.hpp"
 #include "SelfCheck/DebugSystem.hpp"
-#include "SelfCheck/WelcomeSnapshots.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/QuitSignals.hpp"
@@ -97,19 +97,10 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
 
 std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
-// The self-check harness takes over once start-up is done: the welcome window's pictures, the dictation's checks
-// or the interpreter's runs over a file.
+// The self-check harness takes over once start-up is done, from the event loop: its checks wait while the app runs.
 void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) {
-    if (const auto welcome = DebugEnvironment::value("TOLVEX_SNAPSHOT_WELCOME")) {
-        WelcomeSnapshots::run(*delegate.welcomeWindow(), folder, *welcome, [] { QCoreApplication::exit(0); });
-        return;
-    }
-    QTimer::singleShot(0, &delegate, [&delegate] {
-        DictationChecks checks(*delegate.dictation(), *delegate.dictationOverlay());
-        const auto system = DebugSystem::live(checks, *delegate.state(), *delegate.interpreter(),
-                                              *delegate.interpreterWindow(), *delegate.mainWindow(), liveActivate);
-        if (!runDictationCheck(DebugEnvironment::values(), system))
-            runInterpreterCheck(DebugEnvironment::values(), system);
+    QTimer::singleShot(0, &delegate, [&delegate, folder] {
+        runDebugMode(folder, DebugSystem::live(delegate, liveActivate), DebugFacts::live(*delegate.state()));
     });
 }
 

@@ -39,6 +39,7 @@
 #include "State/PhonePairing.hpp"
 #include "State/ReleaseOutbox.hpp"
 #include "State/StatusRelay.hpp"
+#include "State/WindowDefaults.hpp"
 
 namespace tolvex {
 
@@ -131,6 +132,12 @@ AppState::AppState(AppEnvironment environment)
                                                 apiKeys, seal);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development))
         settings_->overrideForDebugging(std::move(*overrides));
+    // A self-check run shows the app as it is and stores nothing of what it does there.
+    if (set("TOLVEX_SNAPSHOT")) {
+        settings_->keepInMemory();
+        history_->keepInMemory();
+        WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
+    }
     pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
     accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),

@@ -1,17 +1,13 @@
 #include "State/WorkspaceRoute.hpp"
 
-#include <QSettings>
 #include <QStringList>
 
 #include "App/AppData.hpp"
+#include "State/WindowDefaults.hpp"
 
 namespace tolvex {
 
 namespace {
-
-QSettings defaults(const std::filesystem::path& file) {
-    return {QString::fromStdString(file.string()), QSettings::IniFormat};
-}
 
 std::string id(WorkspacePage page) { return std::string(WorkspacePages::rawValue(page)); }
 
@@ -20,14 +16,14 @@ std::string id(WorkspacePage page) { return std::string(WorkspacePages::rawValue
 WorkspaceRoute::WorkspaceRoute() : WorkspaceRoute(AppData::defaultsFile("tolvex")) {}
 
 WorkspaceRoute::WorkspaceRoute(std::filesystem::path defaultsFile) : defaultsFile_(std::move(defaultsFile)) {
-    const QSettings stored = defaults(defaultsFile_);
     page_ = storedPage();
-    sidebarCollapsed_ = stored.value("sidebarCollapsed", false).toBool();
-    for (const QString& page : stored.value("hiddenPanels").toStringList()) hiddenPanels_.insert(page.toStdString());
+    sidebarCollapsed_ = WindowDefaults::value(defaultsFile_, "sidebarCollapsed", false).toBool();
+    for (const QString& page : WindowDefaults::value(defaultsFile_, "hiddenPanels").toStringList())
+        hiddenPanels_.insert(page.toStdString());
 }
 
 WorkspacePage WorkspaceRoute::storedPage() const {
-    const QVariant view = defaults(defaultsFile_).value("mainWindowView");
+    const QVariant view = WindowDefaults::value(defaultsFile_, "mainWindowView");
     if (!view.isValid()) return WorkspacePages::stored(std::nullopt);
     return WorkspacePages::stored(view.toString().toStdString());
 }
@@ -40,8 +36,7 @@ void WorkspaceRoute::assign(T& field, T value) {
 }
 
 void WorkspaceRoute::keep(const char* key, const QVariant& value) const {
-    QSettings stored = defaults(defaultsFile_);
-    stored.setValue(key, value);
+    WindowDefaults::setValue(defaultsFile_, key, value);
 }
 
 void WorkspaceRoute::setPage(WorkspacePage page) {

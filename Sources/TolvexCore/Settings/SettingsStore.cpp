@@ -232,6 +232,11 @@ void SettingsStore::overrideForDebugging(SettingsMap overrides) {
     overrides_ = std::move(overrides);
 }
 
+void SettingsStore::keepInMemory() {
+    std::lock_guard guard(lock_);
+    inMemory_ = true;
+}
+
 std::set<std::string> SettingsStore::changedOutside() const {
     std::lock_guard guard(lock_);
     return {outside_.begin(), outside_.end()};
@@ -259,14 +264,16 @@ void SettingsStore::save(const SettingsMap& changes) {
     Secrets before;
     Secrets changed;
     std::set<std::string> neverStored;
+    bool inMemory = false;
     {
         std::lock_guard guard(lock_);
         before = SettingsSecrets::split(values_).secrets;
         changed = changedSecrets(changes, before);
         neverStored = unsaved_;
+        inMemory = inMemory_;
     }
     // The keyring may ask the user to unlock it: the state stays readable meanwhile.
-    const auto outcome = storeSecrets(changed, neverStored);
+    const auto outcome = inMemory ? SecretOutcome{} : storeSecrets(changed, neverStored);
 
     std::lock_guard guard(lock_);
     for (const auto& [key, value] : changes) {
@@ -346,6 +353,7 @@ std::optional<SettingsMap> SettingsStore::environmentOverrides(bool development)
 // Lock held. Writes the settings. An API key goes into the file only while no secret store has taken it, so that
 // nothing the user entered is lost on a machine without a keyring; the file is owner-only.
 void SettingsStore::writeStored() {
+    if (inMemory_) return;
     if (blocked_) {
         throw std::runtime_error(lossyUtf8(url_.string()) +
                                  " could not be read and could not be moved out of the way, so it is not replaced");

@@ -87,6 +87,8 @@ public:
 
     // Replaces the debugging overrides. While any is in force nothing writes the file.
     void overrideForDebugging(SettingsMap overrides);
+    // From now on saved changes stay in memory: neither the file nor the secret store is written.
+    void keepInMemory();
 
     // Protected keys whose stored value failed its seal: changed by another program.
     std::set<std::string> changedOutside() const;
@@ -148,6 +150,7 @@ private:
     std::set<std::string> unsaved_;
     bool secretsUnread_ = false;  // the secret store could not be read at load
     std::optional<std::filesystem::path> setAsideAtLoad_;
+    bool inMemory_ = false;
     bool blocked_ = false;  // an unreadable file could not be moved: nothing replaces it
 };
 

@@ -127,6 +127,11 @@ std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
 }
 
 bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
+    if (inMemory_) {
+        cache_ = list;
+        folded_.clear();
+        return true;
+    }
     std::string bytes;
     try {
         json array = json::array();
@@ -209,6 +214,11 @@ bool HistoryStore::remove(std::string_view id) {
 
 bool HistoryStore::clear() {
     std::lock_guard guard(lock_);
+    if (inMemory_) {
+        cache_.emplace();
+        folded_.clear();
+        return true;
+    }
     std::error_code error;
     std::filesystem::remove(file_, error);
     if (error && error != std::errc::no_such_file_or_directory) {
@@ -241,6 +251,11 @@ bool HistoryStore::takeUnreadNotice() {
     // Told now, so set aside now, with what was read in its place: the next start finds nothing more to tell.
     if (fileNotFullyRead_) write(std::vector<HistoryEntry>(*cache_));
     return true;
+}
+
+void HistoryStore::keepInMemory() {
+    std::lock_guard guard(lock_);
+    inMemory_ = true;
 }
 
 std::filesystem::path HistoryStore::setAside() {

@@ -92,6 +92,8 @@ public:
     // app tells the user once that the history is incomplete and what was not read is kept aside. The file is set
     // aside then, with what was read written in its place, so that the next start does not tell it again.
     bool takeUnreadNotice();
+    // From now on changes stay in memory: the file is still read, never written, moved aside or deleted.
+    void keepInMemory();
 
     // True while the file is being read for the first time, on whatever thread: a caller that must not wait shows no
     // history yet and reloads when the reader tells it.
@@ -118,6 +120,7 @@ private:
     bool fileOverflowed_ = false;  // the file holds more entries than were kept in memory
     std::filesystem::path setAside_;
     bool unreadToTell_ = false;
+    bool inMemory_ = false;
 };
 
 }  // namespace tolvex

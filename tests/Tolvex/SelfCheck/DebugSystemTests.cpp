@@ -1,57 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DebugRecorder.hpp"
 #include "SelfCheck/DebugSystem.hpp"
 
 namespace tolvex {
 namespace {
 
-// A debug record that writes down what the harness asks of it.
-struct Recorder {
-    std::vector<std::string> calls;
-
-    static std::string sizeOf(const DebugEnvironment::Values& values) {
-        const auto size = values.find("TOLVEX_SNAPSHOT_SIZE");
-        return size == values.end() ? "" : " " + size->second;
-    }
-
-    DebugSystem system() {
-        return {
-            .spacesCheck = [this] { calls.push_back("spaces"); },
-            .startCheck = [this](int cycles) { calls.push_back("start " + std::to_string(cycles)); },
-            .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
-            .interpretFile =
-                [this](const std::filesystem::path& file, const std::string& target,
-                       const std::vector<std::string>& providers, std::function<void()> done) {
-                    std::string call = "interpret " + file.string() + " into " + target + " by";
-                    for (const auto& provider : providers) call += " " + provider;
-                    calls.push_back(call);
-                    done();
-                },
-            .openInterpreter =
-                [this](const DebugEnvironment::Values& values) { calls.push_back("open window" + sizeOf(values)); },
-            .checkInterpreterWindow =
-                [this](const DebugEnvironment::Values& values) { calls.push_back("check window" + sizeOf(values)); },
-            .showMainWindow =
-                [this](const DebugEnvironment::Values& values) {
-                    const auto size = values.find("TOLVEX_SNAPSHOT_MAIN_SIZE");
-                    calls.push_back("show main" + (size == values.end() ? "" : " " + size->second));
-                },
-            .captureMainWindow = [this](const DebugEnvironment::Values&) { calls.push_back("capture main"); },
-            .activate = [this] { calls.push_back("activate"); },
-            .pause =
-                [this](double seconds) {
-                    std::ostringstream text;
-                    text << "pause " << seconds;
-                    calls.push_back(text.str());
-                },
-            .terminate = [this] { calls.push_back("terminate"); },
-        };
-    }
-};
+using test::Recorder;
 
 TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
     struct Case {
@@ -68,7 +26,7 @@ TEST(DebugSystem, TheDictationSwitchesRunTheirCheckAndEndTheApp) {
              Case{{{"TOLVEX_CHECK_DICTATION", ""}}, true, {"pause 3", "start 1", "terminate"}},
              Case{{{"TOLVEX_DICTATE_FILE", "/tmp/speech.flac"}},
                   true,
-                  {"dictate /tmp/speech.flac", "pause 1", "terminate"}},
+                  {"dictate /tmp/speech.flac", "pause 1", "capture dictation.png", "terminate"}},
              Case{{{"TOLVEX_DICTATE_FILE", "/tmp/a.wav"}, {"TOLVEX_CHECK_DICTATION", "1"}},
                   true,
                   {"pause 1", "start 1", "terminate"}},
@@ -91,7 +49,7 @@ TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheMainWi
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}},
                   true,
                   {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "show main",
-                   "pause 2.5", "capture main", "terminate"}},
+                   "pause 2.5", "capture main.png", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"},
                    {"TOLVEX_INTERPRET_PROVIDERS", ",api,,local,"},
                    {"TOLVEX_SNAPSHOT_TARGET", "de"},
@@ -99,11 +57,11 @@ TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheMainWi
                    {"TOLVEX_SNAPSHOT_MAIN_SIZE", "1200x780"}},
                   true,
                   {"open window 700x640", "interpret /tmp/talk.wav into de by api local", "check window 700x640",
-                   "show main 1200x780", "pause 2.5", "capture main", "terminate"}},
+                   "show main 1200x780", "pause 2.5", "capture main.png", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}, {"TOLVEX_INTERPRET_PROVIDERS", ""}},
                   true,
                   {"open window", "interpret /tmp/talk.wav into ru by", "check window", "show main", "pause 2.5",
-                   "capture main", "terminate"}},
+                   "capture main.png", "terminate"}},
              Case{{{"TOLVEX_INTERPRET_PROVIDERS", "local"}}, false, {}},
          }) {
         Recorder recorder;

@@ -1,0 +1,57 @@
+#include "SelfCheck/DebugDriver.hpp"
+
+#include "SelfCheck/DebugFacts.hpp"
+#include "SelfCheck/DebugSwitches.hpp"
+#include "SelfCheck/DebugSystem.hpp"
+
+namespace tolvex {
+
+namespace {
+
+bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+}  // namespace
+
+void runDebugMode(const std::string& folder, const DebugSystem& system, const DebugFacts& facts) {
+    const auto values = system.environment();
+    system.print(facts.archLine());
+    system.print(facts.layoutLine());
+    if (const auto theme = values.find("TOLVEX_SNAPSHOT_THEME"); theme != values.end())
+        system.setAppearance(theme->second == "light" ? Appearance::light : Appearance::dark);
+    const auto check = DebugSwitches::chosen(values);
+    if (!check) {
+        system.snapshotSet(folder);
+        return;
+    }
+    const std::string& value = values.at(std::string(DebugSwitches::name(*check)));
+    switch (*check) {
+        case DebugCheck::stall:
+            system.stallCheck(folder);
+            return;
+        case DebugCheck::interpretFile:
+            runInterpreterCheck(values, system);
+            return;
+        case DebugCheck::dictation:
+            if (contains(value, "main")) system.showMainWindow({});
+            if (contains(value, "settings")) system.showSettings();
+            runDictationCheck(values, system);
+            return;
+        case DebugCheck::dictateFile:
+            system.setInitialText("");
+            system.showMainWindow({});
+            runDictationCheck(values, system);
+            return;
+        case DebugCheck::welcome:
+            system.welcomeSnapshots(folder, value);
+            return;
+        case DebugCheck::settings:
+            system.settingsSnapshots(folder);
+            return;
+        default:
+            // The checks of the audio tap, exceptions, device speeds, copying, demo scenes, the inline assistant,
+            // addresses, downloads and the interpreter's processor use are not part of this build yet.
+            system.terminate();
+    }
+}
+
+}  // namespace tolvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "App/CpuArchitecture.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// What the self-check mode's two opening lines say about the running build.
+struct DebugFacts {
+    CpuArchitecture build = CpuArchitectures::build;
+    CpuArchitecture hardware = CpuArchitecture::x86_64;
+    bool translated = false;
+    std::vector<std::string> catalog;  // the local language models' ids, in catalogue order
+    bool rightToLeft = false;
+    std::vector<std::string> localizations;  // the interface language the app runs in
+    std::vector<std::string> languages;      // the user's preferred languages, in order
+
+    // The running app's facts.
+    static DebugFacts live(const AppState& state);
+
+    // "[arch] build x86_64, Mac x86_64, Rosetta no, catalog a,b"
+    std::string archLine() const;
+    // "[layout] direction ltr, localizations ["en"], languages ["en_US.UTF-8"]": the first three languages.
+    std::string layoutLine() const;
+};
+
+}  // namespace tolvex

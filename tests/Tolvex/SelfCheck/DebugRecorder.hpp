@@ -1,0 +1,73 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SelfCheck/DebugSystem.hpp"
+
+namespace tolvex::test {
+
+// A debug record that writes down what the harness asks of it.
+struct Recorder {
+    DebugEnvironment::Values values;  // what `environment` answers
+    std::vector<std::string> calls;
+
+    static std::string sizeOf(const DebugEnvironment::Values& values) {
+        const auto size = values.find("TOLVEX_SNAPSHOT_SIZE");
+        return size == values.end() ? "" : " " + size->second;
+    }
+
+    DebugSystem system() {
+        return {
+            .environment = [this] { return values; },
+            .print = [this](const std::string& line) { calls.push_back(line); },
+            .setAppearance =
+                [this](Appearance appearance) {
+                    calls.push_back(appearance == Appearance::light ? "appearance light" : "appearance dark");
+                },
+            .setInitialText = [this](const std::string& text) { calls.push_back("initial text '" + text + "'"); },
+            .showSettings = [this] { calls.push_back("show settings"); },
+            .stallCheck = [this](const std::string& folder) { calls.push_back("stall check in '" + folder + "'"); },
+            .snapshotSet = [this](const std::string& folder) { calls.push_back("snapshot set in '" + folder + "'"); },
+            .settingsSnapshots =
+                [this](const std::string& folder) { calls.push_back("settings snapshots in '" + folder + "'"); },
+            .welcomeSnapshots =
+                [this](const std::string& folder, const std::string& mode) {
+                    calls.push_back("welcome snapshots of '" + mode + "' in '" + folder + "'");
+                },
+            .spacesCheck = [this] { calls.push_back("spaces"); },
+            .startCheck = [this](int cycles) { calls.push_back("start " + std::to_string(cycles)); },
+            .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
+            .interpretFile =
+                [this](const std::filesystem::path& file, const std::string& target,
+                       const std::vector<std::string>& providers, std::function<void()> done) {
+                    std::string call = "interpret " + file.string() + " into " + target + " by";
+                    for (const auto& provider : providers) call += " " + provider;
+                    calls.push_back(call);
+                    done();
+                },
+            .openInterpreter =
+                [this](const DebugEnvironment::Values& values) { calls.push_back("open window" + sizeOf(values)); },
+            .checkInterpreterWindow =
+                [this](const DebugEnvironment::Values& values) { calls.push_back("check window" + sizeOf(values)); },
+            .showMainWindow =
+                [this](const DebugEnvironment::Values& values) {
+                    const auto size = values.find("TOLVEX_SNAPSHOT_MAIN_SIZE");
+                    calls.push_back("show main" + (size == values.end() ? "" : " " + size->second));
+                },
+            .captureMainWindow = [this](const DebugEnvironment::Values&,
+                                        const std::string& file) { calls.push_back("capture " + file); },
+            .activate = [this] { calls.push_back("activate"); },
+            .pause =
+                [this](double seconds) {
+                    std::ostringstream text;
+                    text << "pause " << seconds;
+                    calls.push_back(text.str());
+                },
+            .terminate = [this] { calls.push_back("terminate"); },
+        };
+    }
+};
+
+}  // namespace tolvex::test
