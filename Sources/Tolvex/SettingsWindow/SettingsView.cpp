@@ -22,6 +22,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsSection/LicensesPage.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
+#include "SettingsWindow/ProviderTab.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
 #include "SettingsWindow/TabBadges.hpp"
@@ -223,6 +224,8 @@ void SettingsView::select(SettingsTab tab) {
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
     if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
+    if (tab == SettingsTab::provider)
+        return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
