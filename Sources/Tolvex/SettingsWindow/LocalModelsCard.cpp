@@ -56,7 +56,9 @@ std::string LocalModelsCard::shape() const {
     for (const auto& model : state_.localModels().catalog().models) {
         const auto* status = statusOf(state_, model.id);
         shape += std::to_string(static_cast<int>(LocalModelBlock::phase(status)));
-        if (status) shape += (status->outdated ? "o" : "") + status->error.value_or("") + "\x1f";
+        if (status)
+            shape += std::string(status->installed ? "i" : "") + (status->outdated ? "o" : "") +
+                     status->error.value_or("") + "\x1f";
         shape += "|";
     }
     return shape;

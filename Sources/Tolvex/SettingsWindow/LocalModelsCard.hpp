@@ -33,7 +33,7 @@ private:
     void rebuild();
     void remove(const std::string& model);
     std::string deviceModel() const;
-    // What the blocks were built from: every model's state, error and update offer, and the confirmation.
+    // What the blocks are built from: every model's state, files, error and update offer, and the confirmation.
     std::string shape() const;
 
     AppState& state_;
