@@ -103,8 +103,8 @@ TEST_F(LocalModelsCardTest, RatingsAndNeedsAreShownByTheirRules) {
         const char* text;
     };
     const std::vector<Row> rows{
-        {"alpha", "quality:extra", "Excellent"},   {"alpha", "quality:none", "Not offered"},
-        {"alpha", "quality:high", "High"},         {"alpha", "quality:standard", "Standard"},
+        {"alpha", "quality:extra", "Excellent"},    {"alpha", "quality:none", "Not offered"},
+        {"alpha", "quality:high", "High"},          {"alpha", "quality:standard", "Standard"},
         {"beta", "quality:basic", "local.q.basic"}, {"beta", "quality:standard", "Standard"},
     };
     for (const auto& row : rows) {

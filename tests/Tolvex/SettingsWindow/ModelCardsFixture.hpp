@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "State/ModelJobs.hpp"
 #include "State/SettingsDraft.hpp"
@@ -84,11 +86,14 @@ protected:
         return nullptr;
     }
 
-    // The texts of the visible labels under `root`.
+    // The texts of the visible labels under `root`, those with a symbol included.
     static std::vector<std::string> texts(const QWidget* root) {
         std::vector<std::string> shown;
         for (auto* label : root->findChildren<KitLabel*>())
             if (label->isVisibleTo(root)) shown.push_back(label->text());
+        for (auto* label : root->findChildren<DSLabel*>())
+            if (label->isVisibleTo(root))
+                shown.push_back(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name).toStdString());
         return shown;
     }
 
