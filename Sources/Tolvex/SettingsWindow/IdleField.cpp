@@ -15,8 +15,8 @@ QWidget* idleField(const Localizer& t, SettingsDraft& draft, const std::string& 
                                     [&draft, key](const std::int64_t& minutes) { draft.setInt(key, minutes); }},
                                    SChoices::idle(t, options, "idle.minutes"), DSSize::md);
     select->setMaximumWidth(260);
-    uiAnchor(select, "idle:" + key);
-    return new SettingsField(label, hint, nullptr, select);
+    // The select names itself after its choice: the field carries the setting's anchor.
+    return uiAnchor(new SettingsField(label, hint, nullptr, select), "idle:" + key);
 }
 
 }  // namespace tolvex

@@ -52,9 +52,10 @@ void ModelDeviceField::redraw() {
                                               [&draft, key](const std::string& value) { draft.setText(key, value); }},
                                              std::move(options), DSSize::md);
     select->setMaximumWidth(360);
-    uiAnchor(select, "device." + std::string(rawValue(engine_)));
     const char* hint = engine_ == ModelEngine::voice ? "device.hintVoice" : "device.hint";
-    layout()->addWidget(new SettingsField(t("device.runsOn"), t(hint), nullptr, select));
+    // The select names itself after its choice: the field carries the engine's anchor.
+    layout()->addWidget(uiAnchor(new SettingsField(t("device.runsOn"), t(hint), nullptr, select),
+                                 "device." + std::string(rawValue(engine_))));
 }
 
 }  // namespace tolvex

@@ -15,7 +15,7 @@ class SettingsDraft;
 // The "runs on" choice of an engine's local models, written into the draft under the engine's device key: automatic
 // (titled with the device the automatic choice picks now for `model`, from the stored speeds; without a model the GPU
 // when offered), then each device the machine offers. Shows nothing where the machine offers fewer than two devices.
-// Drawn again after every stored measurement and change of language.
+// Drawn again after every stored measurement and change of language. The field's anchor is "device.<engine>".
 class ModelDeviceField : public QWidget {
     Q_OBJECT
 

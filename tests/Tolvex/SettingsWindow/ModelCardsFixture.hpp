@@ -22,10 +22,10 @@ namespace tolvex::test {
 // The welcome flow's state over a local file server, with three local language models in its catalogue: "alpha" (the
 // served one, rated "extra" for grammar, "none" for style, "high" for completion and nothing for translation, 0.85
 // GB on disk and 4.7 GB of memory), "beta" (rated "basic" for grammar) and "gamma". A window draft over the state;
-// the saved settings are recorded.
+// the saved settings are recorded. With `gpu` the machine offers the processor and the GPU.
 class ModelCardsFixture : public WelcomeFlowFixture {
 protected:
-    ModelCardsFixture() {
+    explicit ModelCardsFixture(bool gpu = false) {
         resetKit();
         switches({{"TOLVEX_UI_LANGUAGE", "en"}});
         auto root = sharedRoot();
@@ -48,6 +48,8 @@ protected:
         local["WHISPER_IDLE_OPTIONS"] = {0, 15, -1};
         auto environment = welcomeEnvironment();
         environment.shared = sharedOf(root);
+        environment.architecture = CpuArchitecture::arm64;
+        environment.gpuBackend = gpu;
         state = make(std::move(environment));
         makeState();
         draft = std::make_unique<SettingsDraft>(*state);
