@@ -57,7 +57,7 @@ void SupertonicCard::rebuild() {
     const auto& status = state_.supertonicStatus();
     const auto& t = state_.t();
     body_ = ModelCardParts::box(SkinColors::current().sunken, insetRadius(Skins::current()), 12, 8);
-    body_->setObjectName("voice:card");
+    body_->setObjectName("supertonic:card");
     // Installed wins over a download that still runs: only missing files would be fetched.
     if (status.installed) {
         shape_ = "installed";

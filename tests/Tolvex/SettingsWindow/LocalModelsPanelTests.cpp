@@ -44,7 +44,7 @@ TEST_F(LocalModelsPanelTest, TheSpeedLinesShowOnlyWhileTheirModelIsInstalled) {
         auto* shownCard = visible<QWidget>(shown.get(), card);
         ASSERT_NE(shownCard, nullptr);
         EXPECT_NE(visible<QWidget>(shownCard, "model:title"), nullptr);
-        EXPECT_NE(visible<QWidget>(shownCard, std::string(card) == "voice:card" ? "voice:card" : "whisper:card"),
+        EXPECT_NE(visible<QWidget>(shownCard, std::string(card) == "voice:card" ? "supertonic:card" : "whisper:card"),
                   nullptr);
         EXPECT_NE(
             shownCard->findChild<QWidget*>(std::string(card) == "voice:card" ? "device.voice" : "device.recognition"),
