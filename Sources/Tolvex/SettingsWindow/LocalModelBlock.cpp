@@ -172,7 +172,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(ModelCardParts::installed(line, remove, 8, 8));
+    column->addWidget(ModelCardParts::installed(line, remove, 8, 8, Qt::AlignVCenter));
     if (status.outdated) {
         auto* offer = new QWidget;
         auto* lines = new QVBoxLayout(offer);

@@ -13,18 +13,19 @@
 namespace tolvex::ModelCardParts {
 
 QWidget* installed(const std::function<QWidget*()>& summary, const std::function<QWidget*()>& actions, int gap,
-                   int spacing) {
+                   int spacing, Qt::Alignment align) {
     auto* forms = new FirstThatFits;
+    forms->setFillWidth(true);
     forms->setObjectName("model:installed");
     auto* row = new QWidget;
     row->setObjectName("model:installedRow");
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    line->addWidget(summary(), 0, Qt::AlignTop);
+    line->addWidget(summary(), 0, align);
     line->addStretch(1);
     line->addSpacing(gap);
-    line->addWidget(actions(), 0, Qt::AlignTop);
+    line->addWidget(actions(), 0, align);
     forms->addForm(row);
     auto* column = new QWidget;
     column->setObjectName("model:installedColumn");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include <functional>
 #include <string>
 
@@ -12,10 +14,11 @@ namespace tolvex {
 // Pieces the local model cards share.
 namespace ModelCardParts {
 
-// The installed state: one row of the summary, a gap of at least `gap` and the actions, aligned at the top, when it
-// fits the width; else a column, `spacing` apart, of the summary over the actions. Each form gets parts of its own.
+// The installed state: one row across the width of the summary, a gap of at least `gap` and the actions, aligned by
+// `align`, when it fits; else a column, `spacing` apart, of the summary over the actions. Each form gets parts of its
+// own.
 QWidget* installed(const std::function<QWidget*()>& summary, const std::function<QWidget*()>& actions, int gap,
-                   int spacing);
+                   int spacing, Qt::Alignment align = Qt::AlignTop);
 
 // A column `spacing` apart, padded by `padding`, across the width on `fill` with the skin's line and `radius`.
 QWidget* box(DynColor fill, double radius, int padding, int spacing);

@@ -103,6 +103,7 @@ void ModelSpeedLine::redraw() {
         forms_->deleteLater();
     }
     forms_ = new FirstThatFits;
+    forms_->setFillWidth(true);
     forms_->addForm(form(true));
     forms_->addForm(form(false));
     layout()->addWidget(forms_);
