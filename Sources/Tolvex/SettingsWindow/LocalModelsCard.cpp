@@ -20,12 +20,12 @@ namespace tolvex {
 
 namespace {
 
-const LocalLlmStatus* statusOf(const AppState& state, const std::string& model) {
+const LocalLlmStatus* localStatusOf(const AppState& state, const std::string& model) {
     const auto found = state.localStatus().find(model);
     return found == state.localStatus().end() ? nullptr : &found->second;
 }
 
-bool anyDownloading(const AppState& state) {
+bool downloadRuns(const AppState& state) {
     return std::any_of(state.localStatus().begin(), state.localStatus().end(),
                        [](const auto& entry) { return entry.second.downloading; });
 }
@@ -51,10 +51,10 @@ std::string LocalModelsCard::deviceModel() const {
 }
 
 std::string LocalModelsCard::shape() const {
-    std::string shape = anyDownloading(state_) ? "busy|" : "idle|";
+    std::string shape = downloadRuns(state_) ? "busy|" : "idle|";
     shape += confirmDelete_.value_or("") + "|";
     for (const auto& model : state_.localModels().catalog().models) {
-        const auto* status = statusOf(state_, model.id);
+        const auto* status = localStatusOf(state_, model.id);
         shape += std::to_string(static_cast<int>(LocalModelBlock::phase(status)));
         if (status)
             shape += std::string(status->installed ? "i" : "") + (status->outdated ? "o" : "") +
@@ -69,7 +69,7 @@ void LocalModelsCard::refresh() {
     if (body_ && shape() == shape_) {
         const auto& models = state_.localModels().catalog().models;
         for (std::size_t i = 0; i < models.size() && i < blocks_.size(); ++i) {
-            const auto* status = statusOf(state_, models[i].id);
+            const auto* status = localStatusOf(state_, models[i].id);
             if (blocks_[i] && status && status->downloading) blocks_[i]->progress(*status);
         }
         return;
@@ -97,7 +97,7 @@ void LocalModelsCard::rebuild() {
     column->setSpacing(16);
     column->addWidget(new ModelBlockTitle(t("models.translation.title"), t("local.note"), "character.book.closed"));
     column->addWidget(new ModelDeviceField(state_, draft_, ModelEngine::translation, deviceModel()));
-    const bool busy = anyDownloading(state_);
+    const bool busy = downloadRuns(state_);
     for (const auto& model : state_.localModels().catalog().models) {
         const std::string id = model.id;
         LocalModelBlock::Actions actions{[this, id] { ModelActions::download(state_, ModelEngine::translation, id); },
@@ -113,7 +113,7 @@ void LocalModelsCard::rebuild() {
                                           },
                                           [this, id] { remove(id); }},
                                          busy};
-        auto* block = new LocalModelBlock(state_, draft_, model, statusOf(state_, id), std::move(actions));
+        auto* block = new LocalModelBlock(state_, draft_, model, localStatusOf(state_, id), std::move(actions));
         blocks_.emplace_back(block);
         column->addWidget(block);
     }

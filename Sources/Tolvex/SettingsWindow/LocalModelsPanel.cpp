@@ -23,7 +23,8 @@ namespace tolvex {
 namespace {
 
 // The engine's speed line, shown only while its model is installed.
-ModelSpeedLine* speedLine(AppState& state, SettingsDraft& draft, ModelEngine engine, void (AppState::*changed)()) {
+ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine,
+                                   void (AppState::*changed)()) {
     auto* line = new ModelSpeedLine(state, draft, engine, SModelLine::model(state, engine));
     line->setObjectName(QString::fromStdString("speedLine:" + std::string(rawValue(engine))));
     const auto follow = [line, &state, engine] { line->setVisible(SModelLine::installed(state, engine)); };
@@ -56,7 +57,7 @@ QWidget* LocalModelsPanel::recognitionCard() {
     card->add(new WhisperModelCard(state_));
     const auto engine = ModelEngine::recognition;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
-    card->add(speedLine(state_, draft_, engine, &AppState::whisperStatusChanged));
+    card->add(installedSpeedLine(state_, draft_, engine, &AppState::whisperStatusChanged));
     card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), "whisperIdleMinutes",
                         state_.localModels().catalog().whisperIdleOptions));
     return card;
@@ -70,7 +71,7 @@ QWidget* LocalModelsPanel::voiceCard() {
     card->add(new SupertonicCard(state_));
     const auto engine = ModelEngine::voice;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
-    card->add(speedLine(state_, draft_, engine, &AppState::supertonicStatusChanged));
+    card->add(installedSpeedLine(state_, draft_, engine, &AppState::supertonicStatusChanged));
     card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), "supertonicIdleMinutes",
                         state_.localModels().catalog().idleOptions));
     return card;

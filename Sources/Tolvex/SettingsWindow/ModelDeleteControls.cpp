@@ -14,8 +14,8 @@ namespace tolvex {
 
 namespace {
 
-DSButton* smallButton(DSVariant variant, const std::string& title, const std::string& symbol, const char* anchor,
-                      const std::function<void()>& action) {
+DSButton* deleteButton(DSVariant variant, const std::string& title, const std::string& symbol, const char* anchor,
+                       const std::function<void()>& action) {
     auto* button = uiAnchor(new DSButton({variant, DSSize::sm, false}, title, symbol), anchor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
@@ -28,13 +28,13 @@ QWidget* ModelDeleteControls::make(const Localizer& t) const {
     auto* controls = new QWidget;
     auto* row = kit::bareRow(controls, 6);
     if (!confirming) {
-        row->addWidget(smallButton(DSVariant::danger, t("voice.delete"), "trash", "model:delete", ask));
+        row->addWidget(deleteButton(DSVariant::danger, t("voice.delete"), "trash", "model:delete", ask));
     } else {
         auto* text = cardText(question, 12, kit::FontWeight::regular, SkinColors::current().muted, false);
         text->setObjectName("model:question");
         row->addWidget(text, 0, Qt::AlignVCenter);
-        row->addWidget(smallButton(DSVariant::ghost, t("common.cancel"), {}, "model:keep", dismiss));
-        row->addWidget(smallButton(DSVariant::destructive, t("voice.delete"), {}, "model:remove", confirm));
+        row->addWidget(deleteButton(DSVariant::ghost, t("common.cancel"), {}, "model:keep", dismiss));
+        row->addWidget(deleteButton(DSVariant::destructive, t("voice.delete"), {}, "model:remove", confirm));
     }
     controls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return controls;

@@ -29,7 +29,7 @@ namespace tolvex {
 
 namespace {
 
-QWidget* bareColumn(int spacing) {
+QWidget* speedColumn(int spacing) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +115,7 @@ QWidget* ModelSpeedLine::form(bool row) const {
     auto* shown = figure(measured, device(), measuring);
     auto* action = button(measured.has_value(), measuring);
     if (!row) {
-        auto* column = bareColumn(6);
+        auto* column = speedColumn(6);
         column->layout()->addWidget(shown);
         column->layout()->addWidget(action);
         column->layout()->setAlignment(action, Qt::AlignLeading);
@@ -164,7 +164,7 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
     const auto& t = state_.t();
     const SkinColors& colours = SkinColors::current();
     const auto rating = SpeedRatings::of(engine_, speed.figure);
-    auto* view = bareColumn(6);
+    auto* view = speedColumn(6);
     auto* line = uiAnchor(new QWidget, anchor("speed"));
     auto* row = kit::bareRow(line, 6);
     row->addWidget(

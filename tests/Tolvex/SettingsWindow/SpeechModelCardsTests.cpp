@@ -19,9 +19,9 @@ namespace tolvex {
 namespace {
 
 // A model's status record, the same fields for both engines.
-struct Status {
-    Status(bool installed, bool downloading, std::int64_t received = 0, std::int64_t total = 0,
-           std::optional<std::string> error = std::nullopt)
+struct CardStatus {
+    CardStatus(bool installed, bool downloading, std::int64_t received = 0, std::int64_t total = 0,
+               std::optional<std::string> error = std::nullopt)
         : installed(installed), downloading(downloading), received(received), total(total), error(std::move(error)) {}
 
     bool installed;
@@ -33,7 +33,7 @@ struct Status {
 
 class SpeechModelCardsTest : public test::ModelCardsFixture {
 protected:
-    void reportSpeech(const Status& given) {
+    void reportSpeech(const CardStatus& given) {
         WhisperModelStatus status;
         status.installed = given.installed;
         status.downloading = given.downloading;
@@ -44,7 +44,7 @@ protected:
         state->setWhisperStatus(status);
         redraw();
     }
-    void reportVoice(const Status& given) {
+    void reportVoice(const CardStatus& given) {
         SupertonicStatus status;
         status.installed = given.installed;
         status.downloading = given.downloading;
@@ -78,9 +78,9 @@ protected:
     }
 };
 
-struct Row {
+struct CardRow {
     const char* name;
-    Status status;
+    CardStatus status;
     const char* button;  // the action button shown
     std::string title;   // its title
     std::optional<double> bar;
@@ -89,7 +89,7 @@ struct Row {
 
 TEST_F(SpeechModelCardsTest, TheSpeechCardShowsTheLayoutItsStatusGives) {
     const std::string markup = "<b>x</b><img src=x>";
-    const std::vector<Row> rows{
+    const std::vector<CardRow> rows{
         {"missing", {false, false, 0, 4'000'000}, "model:download", "Download", std::nullopt, std::nullopt},
         {"failed",
          {false, false, 0, 4'000'000, markup},
@@ -119,7 +119,7 @@ TEST_F(SpeechModelCardsTest, TheSpeechCardShowsTheLayoutItsStatusGives) {
 
 TEST_F(SpeechModelCardsTest, TheVoiceCardShowsTheStateItsStatusGives) {
     const std::string markup = "<b>x</b><img src=x>";
-    const std::vector<Row> rows{
+    const std::vector<CardRow> rows{
         {"missing", {false, false, 0, 4'000'000}, "model:download", "Download the voice", std::nullopt, std::nullopt},
         {"failed", {false, false, 0, 4'000'000, markup}, "model:download", "Try again", std::nullopt, markup},
         {"downloading", {false, true, 1'000'000, 4'000'000}, "model:cancel", "Cancel", 0.25, std::nullopt},
