@@ -2,16 +2,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Concurrency/Errors.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
+#include "ModelFiles/DiagnosticsRun.hpp"
 #include "SettingsWindow/ModelDeviceField.hpp"
 #include "SettingsWindow/ModelSpeedLine.hpp"
 #include "SettingsWindow/SettingsField.hpp"
@@ -183,6 +188,64 @@ TEST_F(OneDeviceFieldsTest, AMissingOrFailedMeasurementOffersTheButtonInItsStyle
     ASSERT_NE(measure, nullptr);
     EXPECT_EQ(measure->buttonStyle().variant, DSVariant::ghost);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(measure)->text(QAccessible::Name), "Measure again");
+}
+
+// A measurement whose first unit waits until the test lets it go or the measurement is stopped.
+class HeldRun : public DiagnosticsRun {
+public:
+    explicit HeldRun(std::atomic<bool>& release) : release_(release) {}
+    double scale() const override { return 1; }
+    void run(int, std::stop_token stop) override {
+        while (!release_) {
+            if (stop.stop_requested()) throw CancellationError();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    void close() noexcept override {}
+
+private:
+    std::atomic<bool>& release_;
+};
+
+TEST_F(OneDeviceFieldsTest, AMeasurementUnderWayShowsItsProgressAndItsDeviceOnlyOnItsOwnLine) {
+    std::atomic<bool> release = false;
+    auto& diagnostics = state->diagnostics();
+    diagnostics.openForTesting = [&](const DiagnosticsTarget&, std::stop_token) -> std::unique_ptr<DiagnosticsRun> {
+        return std::make_unique<HeldRun>(release);
+    };
+    diagnostics.inUseForTesting = [] { return false; };
+    test::DrivenWindow window({700, 300});
+    auto* running = new ModelSpeedLine(*state, *draft, ModelEngine::voice, model(ModelEngine::voice, "first"));
+    auto* waiting = new ModelSpeedLine(*state, *draft, ModelEngine::voice, model(ModelEngine::voice, "second"));
+    window.column()->addWidget(running);
+    window.column()->addWidget(waiting);
+    window.showActive();
+    redraw();
+    QTest::mouseClick(visible<DSButton>(running->shownForm(), "measure.voice.first"), Qt::LeftButton);
+    QTest::mouseClick(visible<DSButton>(waiting->shownForm(), "measure.voice.second"), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] {
+        redraw();
+        return diagnostics.currentDevice(ModelEngine::voice, "first").has_value();
+    }));
+    const auto& progress = diagnostics.progress();
+    ASSERT_TRUE(progress);
+    const auto percent = std::to_string(std::llround(progress->share() * 100)) + "%";
+    EXPECT_EQ(running->measuringText(), "Measuring… " + percent + " · Processor");
+    EXPECT_EQ(waiting->measuringText(), "Measuring… " + percent);
+    EXPECT_NE(running->shownForm()->findChild<QWidget*>("measuring.voice.first"), nullptr);
+    EXPECT_NE(waiting->shownForm()->findChild<QWidget*>("measuring.voice.second"), nullptr);
+
+    // Cancel drops the waiting model too: both lines offer the measurement again.
+    auto* cancel = visible<DSButton>(running->shownForm(), "speed:cancel");
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(pump([&] {
+        redraw();
+        return !diagnostics.busy();
+    }));
+    EXPECT_NE(visible<DSButton>(running->shownForm(), "measure.voice.first"), nullptr);
+    EXPECT_NE(visible<DSButton>(waiting->shownForm(), "measure.voice.second"), nullptr);
+    EXPECT_EQ(running->measuringText(), "Measuring… 0%");
 }
 
 }  // namespace
