@@ -1,7 +1,7 @@
 // The local models panel over the app state's real managers and helpers: the speech and voice models downloaded from
 // a local stand-in for the model hub by their cards, the speech model measured by its speed line with the real
-// whisper-server on the tiny model that scripts/setup makes, and the voice deleted while its real voicegen_server
-// runs on the test graphs.
+// whisper-server on the tiny model that scripts/setup makes, the voice deleted while its real voicegen_server runs on
+// the test graphs, and a language model deleted while a stand-in llama-server runs it.
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
 #include "Kit/DS/DSButton.hpp"
+#include "LanguageModels/LocalLlmServer.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "Recognition/WhisperModelManager.hpp"
 #include "SettingsWindow/LocalModelsPanel.hpp"
@@ -27,7 +29,9 @@
 #include "SpeechOutput/VoicegenServer.hpp"
 #include "State/ModelJobs.hpp"
 #include "State/SettingsDraft.hpp"
+#include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/FakeLlamaServer.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/RangeFileServer.hpp"
@@ -209,6 +213,48 @@ TEST_F(ModelsTabIntegration, TheVoiceDeletedWhileItsServerRunsLosesTheServerBefo
     EXPECT_TRUE(test::waitFor([] { return test::runningChildren().empty(); }, 10s));
     EXPECT_TRUE(saved.empty());
     EXPECT_NE(button("voice:card", "model:download"), nullptr);
+}
+
+TEST_F(ModelsTabIntegration, ALanguageModelDeletedWhileItsServerRunsLosesTheServerBeforeItsFile) {
+    // The "llama-server" of the helper folder forwards to a stand-in inside the test.
+    test::FakeLlamaServer llama;
+    const auto helpers = dir / "helpers";
+    fs::create_directories(helpers);
+    const auto root = llama.chat().rootUrl();
+    test::writeForwardingProgram(helpers / "llama-server", std::stoi(root.substr(root.rfind(':') + 1)));
+    HelperBinaries::directory = helpers;
+
+    // The default model's file at its listed size, as a finished download leaves it.
+    auto& models = state->localModels();
+    const auto& model = models.catalog().model(std::nullopt);
+    const auto file = models.path(model.id);
+    fs::create_directories(file.parent_path());
+    std::ofstream{file};
+    fs::resize_file(file, static_cast<std::uintmax_t>(model.files.front().bytes));
+    state->setLocalStatus({{model.id, models.status(model.id)}});
+    settle();
+    state->translator().localServer().ensureRunning(model, file);
+    ASSERT_TRUE(state->translator().localServer().isRunning());
+    ASSERT_FALSE(test::runningChildren().empty());
+
+    // Whether the file ever went while a process of ours still ran.
+    std::atomic<bool> watching = true, fileWentFirst = false;
+    std::thread watch([&] {
+        while (watching) {
+            if (!fs::exists(file) && !test::runningChildren().empty()) fileWentFirst = true;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    press("local:card", "model:delete");
+    press("local:card", "model:remove");
+    const bool gone = until([&] { return !fs::exists(file) && !state->modelJobs().running(); });
+    watching = false;
+    watch.join();
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(fileWentFirst);
+    EXPECT_FALSE(state->translator().localServer().isRunning());
+    EXPECT_TRUE(test::runningChildren().empty());
+    EXPECT_TRUE(until([&] { return button("local:card", "model:download") != nullptr; }));
 }
 
 }  // namespace
