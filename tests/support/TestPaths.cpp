@@ -11,6 +11,12 @@ namespace tolvex::test {
 
 std::filesystem::path sourceDir() { return TOLVEX_TEST_SOURCE_DIR; }
 std::filesystem::path depsDir() { return TOLVEX_TEST_DEPS_DIR; }
+std::filesystem::path corpusFile(const std::string& package, const std::string& file) {
+    const std::filesystem::path path = depsDir() / "corpus" / package / file;
+    if (!std::filesystem::is_regular_file(path))
+        throw std::runtime_error("missing " + path.string() + ": scripts/setup unpacks the package " + package);
+    return path;
+}
 std::filesystem::path modelsDir() { return TOLVEX_TEST_MODELS_DIR; }
 std::filesystem::path testGraphsDir() { return TOLVEX_TEST_GRAPHS_DIR; }
 std::filesystem::path helperDir() { return TOLVEX_TEST_HELPER_DIR; }

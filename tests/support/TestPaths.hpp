@@ -7,8 +7,11 @@
 namespace tolvex::test {
 
 // Where the build put things the tests need.
-std::filesystem::path sourceDir();      // the repository
-std::filesystem::path depsDir();        // the third-party prefix filled by scripts/setup
+std::filesystem::path sourceDir();  // the repository
+std::filesystem::path depsDir();    // the third-party prefix filled by scripts/setup
+// A file of a Debian package that scripts/setup unpacked under the prefix (corpus/<package>/<file>); throws naming
+// the file when it is not there.
+std::filesystem::path corpusFile(const std::string& package, const std::string& file);
 std::filesystem::path modelsDir();      // tiny models made by scripts/setup
 std::filesystem::path testGraphsDir();  // small ONNX graphs made by scripts/setup in the build folder
 std::filesystem::path helperDir();      // <build>/libexec/tolvex

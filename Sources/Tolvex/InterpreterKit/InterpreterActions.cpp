@@ -160,10 +160,14 @@ Binding<bool> InterpreterActions::autoScroll() {
 
 void InterpreterActions::previewVoice() { previewVoice(speech_.currentVoice(), service_.targetLang(), std::nullopt); }
 
-void InterpreterActions::previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source) {
+void InterpreterActions::previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source,
+                                      std::function<void()> ended) {
     std::erase_if(previews_, [](const Task<void>& preview) { return preview.done(); });
-    previews_.push_back(Task<void>::spawn([&speech = speech_, voice = std::move(voice), lang = std::move(lang), source](
-                                              std::stop_token stop) { speech.preview(voice, lang, source, stop); }));
+    previews_.push_back(Task<void>::spawn([&speech = speech_, voice = std::move(voice), lang = std::move(lang), source,
+                                           ended = std::move(ended)](std::stop_token stop) {
+        speech.preview(voice, lang, source, stop);
+        if (ended) MainQueue::shared()->post(ended);
+    }));
 }
 
 double InterpreterActions::nearest(const std::vector<double>& choices, double value) {

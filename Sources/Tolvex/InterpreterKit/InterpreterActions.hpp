@@ -78,8 +78,10 @@ public:
     // settings pick, on a worker; its result is of no use. A new preview ends the one before; the actions' end
     // stops any that still plays.
     void previewVoice();
-    // The same with the voice, the language and the source (none: the settings' pick) given.
-    void previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source);
+    // The same with the voice, the language and the source (none: the settings' pick) given; `ended`, when given,
+    // runs on the main thread once the preview has ended, however it ended.
+    void previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source,
+                      std::function<void()> ended = {});
 
     // The first of `choices` nearest to `value`, a later one winning only when strictly nearer; `value` itself
     // when there are no choices.

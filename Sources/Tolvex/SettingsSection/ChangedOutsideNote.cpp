@@ -5,17 +5,33 @@
 #include <algorithm>
 
 #include "Kit/A/AContainers.hpp"
+#include "Kit/A/Callout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text,
+namespace {
+
+constexpr const char* changedOutsideSymbol = "exclamationmark.shield";
+
+}  // namespace
+
+ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, Form form,
                                        QWidget* parent)
     : QWidget(parent), state_(state), keys_(std::move(keys)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(uiAnchor(new AStrip(AStrip::Kind::warn, "exclamationmark.shield", text, this), "changedOutside"));
+    QWidget* shown = nullptr;
+    if (form == Form::strip) {
+        shown = new AStrip(AStrip::Kind::warn, changedOutsideSymbol, text, this);
+    } else {
+        auto* label = new KitLabel(text);
+        label->setWrapping(true);
+        shown = new Callout(Callout::Tone::warning, changedOutsideSymbol, label, this);
+    }
+    column->addWidget(uiAnchor(shown, "changedOutside"));
     connect(&state, &AppState::settingsVersionChanged, this, &ChangedOutsideNote::refresh);
     // Shown with its parent unless hidden now: a widget without a parent that is shown becomes a window.
     if (!showing()) hide();

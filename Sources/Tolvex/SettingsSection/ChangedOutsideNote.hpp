@@ -11,12 +11,16 @@ class AppState;
 
 // A warning beside the controls of sealed settings: while the store refuses one of `keys` because another program
 // changed its stored value, a strip says `text`; otherwise nothing shows. It looks again after every settings
-// change, so the strip goes once the app has saved the key. It only informs.
+// change, so the strip goes once the app has saved the key. It only informs. The settings window shows it as a
+// warning callout instead of a strip.
 class ChangedOutsideNote : public QWidget {
     Q_OBJECT
 
 public:
-    ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, QWidget* parent = nullptr);
+    enum class Form { strip, callout };
+
+    ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, Form form = Form::strip,
+                       QWidget* parent = nullptr);
 
     // Whether one of the keys is refused now.
     bool showing() const;

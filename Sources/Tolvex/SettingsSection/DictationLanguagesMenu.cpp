@@ -10,6 +10,7 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "PageKit/DictationLanguages.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
@@ -23,7 +24,6 @@ constexpr int labelPadding = 10;
 constexpr int labelHeight = 28;
 constexpr double labelRadius = 10;
 constexpr const char* mainKey = "dictationLanguage";
-constexpr const char* extraKey = "dictationExtraLanguages";
 
 QWidget* buttonLabel(const std::string& label) {
     auto* ground = new QWidget;
@@ -36,15 +36,6 @@ QWidget* buttonLabel(const std::string& label) {
     ground->setFixedHeight(labelHeight);
     kit::bordered(ground, A::soft, labelRadius, A::soft);
     return ground;
-}
-
-// The stored extra languages; none when the value is not a list of texts.
-std::vector<std::string> extras(const SettingsDraft& draft) {
-    return SettingsStore::texts(draft.values(), extraKey).value_or(std::vector<std::string>{});
-}
-
-void writeExtras(SettingsDraft& draft, const std::vector<std::string>& codes) {
-    draft.set(extraKey, nlohmann::json(codes));
 }
 
 }  // namespace
@@ -71,24 +62,16 @@ std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, Setting
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.main")});
     for (const auto& item : languageItems(state, {})) {
         add({.title = item.name, .flag = item.flag, .checked = item.code == main, .action = [&draft, code = item.code] {
-                 draft.setText(mainKey, code);
-                 auto rest = extras(draft);
-                 std::erase(rest, code);
-                 writeExtras(draft, rest);
+                 DictationLanguages::setMain(draft, code);
              }});
     }
     if (main == "auto") return list;
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.also")});
-    const auto chosen = extras(draft);
+    const auto chosen = DictationLanguages::extras(draft.values());
     for (const auto& item : languageItems(state, {main})) {
         const bool extra = std::ranges::find(chosen, item.code) != chosen.end();
-        add({.title = item.name, .flag = item.flag, .checked = extra, .action = [&draft, code = item.code, extra] {
-                 auto rest = extras(draft);
-                 if (extra)
-                     std::erase(rest, code);
-                 else
-                     rest.push_back(code);
-                 writeExtras(draft, rest);
+        add({.title = item.name, .flag = item.flag, .checked = extra, .action = [&draft, code = item.code] {
+                 DictationLanguages::toggleExtra(draft, code, false);
              }});
     }
     return list;

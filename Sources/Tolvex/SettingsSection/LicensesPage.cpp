@@ -15,7 +15,6 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
-#include "Notices/Licenses.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -94,17 +93,11 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
 
     const std::optional<std::string> language = std::string(rawValue(t.locale()));
     calls_.run(
-        [folder = std::move(folder), language](std::stop_token) -> std::optional<Loaded> {
-            if (!folder) return std::nullopt;
-            std::optional<std::string> text = Licenses::document(*folder, language);
-            if (!text) return std::nullopt;
-            LicenseDocumentView::Prepared prepared = LicenseDocumentView::prepare(*text);
-            return Loaded{.text = std::move(*text), .prepared = std::move(prepared)};
-        },
-        [this](std::optional<Loaded> loaded) { showLoaded(std::move(loaded)); });
+        [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
+        [this](std::optional<LoadedNotices> loaded) { showLoaded(std::move(loaded)); });
 }
 
-void LicensesPage::showLoaded(std::optional<Loaded> loaded) {
+void LicensesPage::showLoaded(std::optional<LoadedNotices> loaded) {
     spinner_->hide();
     spinner_->deleteLater();
     if (!loaded) {

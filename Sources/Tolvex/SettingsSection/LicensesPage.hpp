@@ -8,7 +8,7 @@
 
 #include "Concurrency/MainCalls.hpp"
 #include "MainWindow/TextCardTools.hpp"
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsWindow/NoticesLoad.hpp"
 
 class QLineEdit;
 class QVBoxLayout;
@@ -44,12 +44,7 @@ Q_SIGNALS:
     void loadEnded();
 
 private:
-    // The composed text and what the view shows of it.
-    struct Loaded {
-        std::string text;
-        LicenseDocumentView::Prepared prepared;
-    };
-    void showLoaded(std::optional<Loaded> loaded);
+    void showLoaded(std::optional<LoadedNotices> loaded);
 
     AppState& state_;
     QLineEdit* find_;

@@ -1,6 +1,5 @@
 #include "SettingsSection/SAppearance.hpp"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -9,8 +8,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
-#include "Localization/UILanguage.hpp"
-#include "PageKit/TaskbarEntry.hpp"
+#include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSkinCard.hpp"
@@ -21,8 +19,6 @@ namespace tolvex {
 
 namespace {
 
-using nlohmann::json;
-
 // An opacity row: its setting, its title and the opacity shown when the setting holds no number.
 struct OpacityRow {
     const char* key;
@@ -31,29 +27,6 @@ struct OpacityRow {
 };
 constexpr OpacityRow opacityRows[] = {{"hudOpacity", "s.ap.hud", 0.95}, {"cardOpacity", "s.ap.card", 1.0}};
 
-// The text under `key` of an entry of the language list; empty when it is missing.
-std::string entryText(const json& entry, const char* key) {
-    const auto found = entry.find(key);
-    return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-// The name the shared data's language list gives the interface language the system would give; "English" when
-// the list does not hold it.
-std::string systemLanguageName(const AppState& state) {
-    const std::string code(rawValue(UILanguages::system(UILanguages::systemPreferred())));
-    for (const auto& entry : state.shared().locales())
-        if (entryText(entry, "code") == code) return entryText(entry, "name");
-    return "English";
-}
-
-// The flag of the app's first language whose code is the first two letters of `code`; none when it has no flag.
-std::optional<std::string> flagOf(const AppState& state, const std::string& code) {
-    const std::string language = code.substr(0, 2);
-    for (const auto& known : state.languages())
-        if (known.code == language) return known.flag.empty() ? std::nullopt : std::optional(known.flag);
-    return std::nullopt;
-}
-
 }  // namespace
 
 SAppearance::SAppearance(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
@@ -61,50 +34,8 @@ SAppearance::SAppearance(AppState& state, SettingsDraft& draft, OpenSubpage open
     buildNow();
 }
 
-const std::vector<double>& SAppearance::opacities() {
-    static const std::vector<double> steps = [] {
-        std::vector<double> made;
-        for (double value = 0.3; value < 1.0001; value += 0.05) made.push_back(std::round(value * 100) / 100);
-        return made;
-    }();
-    return steps;
-}
-
-double SAppearance::nearestOpacity(double value) {
-    double kept = opacities().front();
-    for (const double option : opacities())
-        if (std::abs(option - value) < std::abs(kept - value)) kept = option;
-    return kept;
-}
-
-std::vector<DSOption<std::string>> SAppearance::languageChoices(const AppState& state) {
-    std::vector<DSOption<std::string>> choices{
-        DSOption<std::string>::item("system", state.t()("s.ap.asSystem", {{"language", systemLanguageName(state)}})),
-        DSOption<std::string>::separator()};
-    for (const auto& entry : state.shared().locales()) {
-        const std::string code = entryText(entry, "code");
-        choices.push_back(DSOption<std::string>::item(code, entryText(entry, "name"), true, std::nullopt, std::nullopt,
-                                                      flagOf(state, code)));
-    }
-    return choices;
-}
-
-bool SAppearance::needsRestart(const SettingsDraft& draft) {
-    const UILanguage chosen =
-        UILanguages::resolve(draft.string("uiLanguage", "system"), UILanguages::systemPreferred());
-    return tolvex::isRightToLeft(chosen) != (QGuiApplication::layoutDirection() == Qt::RightToLeft);
-}
-
 void SAppearance::saveAtOnce(const std::string& key, const std::string& value) {
-    draft_.setText(key, value);
-    // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here.
-    if (draft_.changes().contains(key) && state_.save({{key, value}})) draft_.adopt({key});
-    if (key == "dockIcon") {
-        TaskbarEntry::load(state_.settings());
-        TaskbarEntry::updateTaskbar(nullptr);
-    } else {
-        state_.applyTheme();
-    }
+    AppearanceChoices::saveAtOnce(state_, draft_, key, value);
 }
 
 void SAppearance::build(QVBoxLayout* column) {
@@ -112,7 +43,7 @@ void SAppearance::build(QVBoxLayout* column) {
     column->addWidget(new SCap(state_.t()("s.ap.skin")));
     column->addWidget(skinCards());
     column->addWidget(languageGroup());
-    if (needsRestart(draft_)) column->addWidget(new SNote(state_.t()("settings.uiLanguageRestart")));
+    if (AppearanceChoices::needsRestart(draft_)) column->addWidget(new SNote(state_.t()("settings.uiLanguageRestart")));
     column->addWidget(opacityGroup());
 }
 
@@ -148,10 +79,10 @@ QWidget* SAppearance::skinCards() {
 QWidget* SAppearance::languageGroup() {
     const auto& t = state_.t();
     auto* group = new AGroup;
-    auto* language =
-        new ADropdown<std::string>({[this] { return draft_.string("uiLanguage", "system"); },
-                                    [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
-                                   languageChoices(state_), std::nullopt, t("settings.uiLanguage"));
+    auto* language = new ADropdown<std::string>(
+        {[this] { return draft_.string("uiLanguage", "system"); },
+         [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
+        AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));
     group->addRow(row("settings.uiLanguage", "s.ap.langs", language));
     auto* taskbar = new ADropdown<std::string>({[this] { return draft_.string("dockIcon", "windows"); },
                                                 [this](const std::string& mode) { saveAtOnce("dockIcon", mode); }},
@@ -165,15 +96,17 @@ QWidget* SAppearance::languageGroup() {
 
 QWidget* SAppearance::opacityGroup() {
     std::vector<DSOption<double>> options;
-    for (const double value : opacities())
+    for (const double value : AppearanceChoices::opacities())
         options.push_back(DSOption<double>::item(value, std::to_string(std::lround(value * 100)) + " %"));
     auto* group = new AGroup;
     for (const auto& entry : opacityRows) {
         const std::string key = entry.key;
-        auto* opacity = new ADropdown<double>(
-            {[this, key, fallback = entry.fallback] { return nearestOpacity(draft_.number(key, fallback)); },
-             [this, key](const double& value) { draft_.setDouble(key, value); }},
-            options, std::nullopt, state_.t()(entry.title));
+        auto* opacity =
+            new ADropdown<double>({[this, key, fallback = entry.fallback] {
+                                       return AppearanceChoices::nearestOpacity(draft_.number(key, fallback));
+                                   },
+                                   [this, key](const double& value) { draft_.setDouble(key, value); }},
+                                  options, std::nullopt, state_.t()(entry.title));
         group->addRow(row(entry.title, "", opacity));
     }
     return group;

@@ -1,22 +1,15 @@
 #include "SettingsSection/SPage.hpp"
 
-#include <QGraphicsOpacityEffect>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Kit/Style/A.hpp"
+#include "PageKit/NeedsFittingModel.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
-
-namespace {
-
-// How faded a group of rows that cannot be used now is drawn.
-constexpr double unusableOpacity = 0.45;
-
-}  // namespace
 
 SPage::SPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft), open_(std::move(open)) {
@@ -57,12 +50,6 @@ QWidget* SPage::row(const std::string& titleKey, const std::string& descKey, QWi
     return new SRow(state_.t()(titleKey), descKey.empty() ? std::string() : state_.t()(descKey), A::subtle, right);
 }
 
-void SPage::setUsable(QWidget* group, bool usable) {
-    group->setEnabled(usable);
-    if (usable) return;
-    auto* fade = new QGraphicsOpacityEffect(group);
-    fade->setOpacity(unusableOpacity);
-    group->setGraphicsEffect(fade);
-}
+void SPage::setUsable(QWidget* group, bool usable) { needsFittingModel(group, usable); }
 
 }  // namespace tolvex

@@ -87,7 +87,9 @@ void SPermissions::build(QVBoxLayout* column) {
     group->addRow(
         row("perm.accessibility", "s.pe.axDesc",
             items(known(p.accessibility()),
-                  offer(p.accessibility()) ? openButton("accessibility", [this] { grantAccessibility(); }) : nullptr)));
+                  offer(p.accessibility())
+                      ? openButton("accessibility", [this] { grantAccessibility(permissions_, requestTrust_); })
+                      : nullptr)));
     // X11 asks no permission for the session's keyboard input: when the display lacks it there is nothing to grant.
     group->addRow(row("perm.inputMonitoring", "s.pe.imDesc", items(known(p.inputMonitoring()), nullptr)));
     group->addRow(
@@ -136,10 +138,10 @@ QWidget* SPermissions::checkButton() const {
     return holder;
 }
 
-void SPermissions::grantAccessibility() {
-    requestTrust_();
+void SPermissions::grantAccessibility(PermissionsStatus& permissions, const std::function<void()>& requestTrust) {
+    requestTrust();
     openPane(Pane::accessibility);
-    permissions_.refresh();
+    permissions.refresh();
 }
 
 void SPermissions::askForMicrophone() {

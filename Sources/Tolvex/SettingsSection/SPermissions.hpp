@@ -42,6 +42,8 @@ public:
     // unless one is put in its place.
     static void openPane(const std::string& anchor);
     static std::function<void(const std::string& anchor)>& paneOpener();
+    // Asks the desktop to switch accessibility on, hands its pane to the opener and reads the permissions again.
+    static void grantAccessibility(PermissionsStatus& permissions, const std::function<void()>& requestTrust);
 
     // Asked when the microphone's button is pressed; replaceable.
     MicrophonePermission microphone;
@@ -54,7 +56,6 @@ private:
     // An open button, its UI anchor "perm.open." and `name`.
     QWidget* openButton(const char* name, std::function<void()> press) const;
     QWidget* checkButton() const;
-    void grantAccessibility();
     void askForMicrophone();
 
     PermissionsStatus& permissions_;

@@ -9,7 +9,6 @@
 
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -71,16 +70,8 @@ double nameRowHeight() { return std::max(QFontMetricsF(nameFont()).height(), che
 }  // namespace
 
 SSkinCard::SSkinCard(Skin skin, std::string name, bool selected, std::function<void()> choose, QWidget* parent)
-    : QAbstractButton(parent), skin_(skin), name_(QString::fromStdString(name)), selected_(selected) {
-    kit::readAs(staticMetaObject, kit::segmentReading([](const QWidget& widget) {
-                    return static_cast<const SSkinCard&>(widget).selected();
-                }));
-    setAccessibleName(name_);
+    : SkinChoiceButton(skin, name, selected, std::move(choose), parent), name_(QString::fromStdString(name)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    kit::takeKeyboardFocus(this);
-    kit::followTheme(this);
-    connect(this, &QAbstractButton::clicked, this, [choose = std::move(choose)] { choose(); });
 }
 
 QSize SSkinCard::sizeHint() const {
@@ -95,8 +86,8 @@ void SSkinCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
     if (isDown()) painter.setOpacity(kit::metrics::aPressedOpacity);
-    kit::fillRounded(painter, card, skinCardRadius, kit::resolve(selected_ ? A::sel : A::surface, this));
-    if (selected_) kit::strokeRounded(painter, card, skinCardRadius, kit::resolve(A::accent, this), selectedBorder);
+    kit::fillRounded(painter, card, skinCardRadius, kit::resolve(selected() ? A::sel : A::surface, this));
+    if (selected()) kit::strokeRounded(painter, card, skinCardRadius, kit::resolve(A::accent, this), selectedBorder);
 
     const QRectF inside = card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
     paintPreview(painter, QRectF(inside.topLeft(), QSizeF(inside.width(), previewHeight)));
@@ -104,7 +95,7 @@ void SSkinCard::paintEvent(QPaintEvent*) {
     const QRectF row(inside.left(), inside.top() + previewHeight + skinCardSpacing, inside.width(), nameRowHeight());
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QRectF nameFrame = row;
-    if (selected_) {
+    if (selected()) {
         const double checkLeft = rightToLeft ? row.left() : row.right() - checkSize;
         const QRectF check(checkLeft, row.center().y() - checkSize / 2, checkSize, checkSize);
         AIcon::paint(painter, check, "check", checkWeight, kit::resolve(A::accent, this));
@@ -127,7 +118,7 @@ void SSkinCard::paintPreview(QPainter& painter, const QRectF& frame) const {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const QPointF leading = rightToLeft ? frame.topRight() : frame.topLeft();
     QBrush background;
-    switch (skin_) {
+    switch (skin()) {
         case Skin::aurora: {
             QRadialGradient glow(leading, auroraGlowRadius);
             glow.setColorAt(0, QColor(auroraGlow));
@@ -156,7 +147,7 @@ void SSkinCard::paintPreview(QPainter& painter, const QRectF& frame) const {
     const double capsuleLeft =
         rightToLeft ? frame.left() + capsuleInset : frame.right() - capsuleInset - capsuleSize.width();
     const QRectF capsule(QPointF(capsuleLeft, frame.bottom() - capsuleInset - capsuleSize.height()), capsuleSize);
-    kit::fillRounded(painter, capsule, capsule.height() / 2, previewAccent(skin_));
+    kit::fillRounded(painter, capsule, capsule.height() / 2, previewAccent(skin()));
     painter.restore();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
-
 #include <functional>
 #include <string>
 
-#include "App/Skin.hpp"
+#include "SettingsSection/SkinChoiceButton.hpp"
 
 class QPainter;
 
@@ -13,16 +11,12 @@ namespace tolvex {
 
 // One skin's card on the appearance page: a small preview of the skin (its background, a window and its accent)
 // over the skin's name, with a check after the name and an accent border while the skin is the chosen one. The card
-// stretches across the width it is given and takes clicks anywhere on it; a click, Space or Return runs `choose`.
-// A screen reader hears a radio button named by the skin, selected while chosen.
-class SSkinCard : public QAbstractButton {
+// stretches across the width it is given.
+class SSkinCard : public SkinChoiceButton {
     Q_OBJECT
 
 public:
     SSkinCard(Skin skin, std::string name, bool selected, std::function<void()> choose, QWidget* parent = nullptr);
-
-    Skin skin() const { return skin_; }
-    bool selected() const { return selected_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,9 +27,7 @@ protected:
 private:
     void paintPreview(QPainter& painter, const QRectF& frame) const;
 
-    Skin skin_;
     QString name_;
-    bool selected_;
 };
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "Desktop/Hotkey.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
 
@@ -15,6 +16,13 @@ void kbd(QTextCursor& cursor, const std::string& key, const std::function<QColor
     cap.setForeground(colour(SkinColors::current().muted));
     cursor.insertText(QString::fromStdString(" " + key + " "), cap);
     cursor.setCharFormat(around);
+}
+
+std::string keycapsText(std::string_view accelerator) {
+    if (accelerator.empty()) return {};
+    std::string text;
+    for (const auto& cap : Hotkey::keycaps(accelerator)) text += (text.empty() ? "" : "+") + cap;
+    return text;
 }
 
 }  // namespace tolvex

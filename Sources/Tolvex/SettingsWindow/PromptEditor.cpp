@@ -2,12 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -17,13 +15,13 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "SettingsWindow/EditorText.hpp"
 #include "SettingsWindow/InsetRadius.hpp"
 #include "State/AppState.hpp"
 #include "State/PromptDraft.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {
 
@@ -55,17 +53,6 @@ protected:
 private:
     std::function<bool()> edited_;
 };
-
-// Lines of every paragraph `lineGap` apart; a new paragraph takes it from the one it was split from.
-void spacePromptLines(QTextEdit& field) {
-    // A format is no edit of the text: the field does not tell it as one.
-    const QSignalBlocker quiet(&field);
-    QTextBlockFormat spaced;
-    spaced.setLineHeight(lineGap, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(field.document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(spaced);
-}
 
 }  // namespace
 
@@ -129,29 +116,15 @@ void PromptEditor::showEvent(QShowEvent* event) {
 }
 
 void PromptEditor::changed() {
-    const std::string typed = text();
-    const std::size_t limit = PromptSettings::maxLength(key_);
-    if (text::graphemeCount(typed) > limit) {
-        // Removing the tail is a change of its own, which stores the cut text.
-        const int keep = int(QString::fromStdString(text::graphemePrefix(typed, limit)).size());
-        QTextCursor tail(field_->document());
-        tail.setPosition(keep);
-        tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        tail.removeSelectedText();
-        return;
-    }
-    spacePromptLines(*field_);
-    PromptDraft::store(draft_, key_, typed, state_.shared());
+    // Removing the tail is a change of its own, which stores the cut text.
+    if (EditorText::cut(*field_, PromptSettings::maxLength(key_))) return;
+    EditorText::spaceLines(*field_, lineGap);
+    PromptDraft::store(draft_, key_, text(), state_.shared());
     refresh();
 }
 
 void PromptEditor::refresh() {
-    const auto count = std::int64_t(text::graphemeCount(text()));
-    const auto limit = std::int64_t(PromptSettings::maxLength(key_));
-    count_->setText(state_.t()("settings.promptLength", {{"count", QuickHUDResult::grouped(state_, count)},
-                                                         {"max", QuickHUDResult::grouped(state_, limit)}}));
-    const auto& colours = SkinColors::current();
-    count_->setColour(count >= limit ? colours.warning : colours.subtle);
+    EditorText::showCount(*count_, state_, text::graphemeCount(text()), PromptSettings::maxLength(key_));
     editedRow_->setVisible(edited());
     frame_->update();
 }

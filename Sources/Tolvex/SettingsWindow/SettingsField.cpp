@@ -5,23 +5,9 @@
 
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "SettingsWindow/TabText.hpp"
 
 namespace tolvex {
-
-namespace {
-
-KitLabel* settingsFieldText(const std::string& text, int pixels, QFont::Weight weight, DynColor colour) {
-    auto* label = new KitLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setColour(colour);
-    label->setWrapping(true);
-    return label;
-}
-
-}  // namespace
 
 SettingsField::SettingsField(const std::string& label, const std::optional<std::string>& hint, QWidget* action,
                              QWidget* content, QWidget* parent)
@@ -31,14 +17,14 @@ SettingsField::SettingsField(const std::string& label, const std::optional<std::
     column->setSpacing(6);
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
-    auto* title = settingsFieldText(label, 12, QFont::Medium, SkinColors::current().muted);
+    auto* title = tabText(label, 12, QFont::Medium, SkinColors::current().muted);
     title->setObjectName("field:label");
     line->addWidget(title, 1, Qt::AlignTop);
     if (action) line->addWidget(action, 0, Qt::AlignTop);
     column->addLayout(line);
     column->addWidget(content);
     if (hint && !hint->empty()) {
-        auto* shown = settingsFieldText(*hint, 11, QFont::Normal, SkinColors::current().subtle);
+        auto* shown = tabText(*hint, 11, QFont::Normal, SkinColors::current().subtle);
         shown->setObjectName("field:hint");
         column->addWidget(shown);
     }

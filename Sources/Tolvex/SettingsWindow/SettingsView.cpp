@@ -13,19 +13,31 @@
 #include <utility>
 
 #include "App/AppInfo.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "SettingsSection/LicensesPage.hpp"
+#include "Notices/Licenses.hpp"
+#include "SettingsWindow/AppearanceTab.hpp"
+#include "SettingsWindow/AssistantTab.hpp"
+#include "SettingsWindow/HotkeysTab.hpp"
+#include "SettingsWindow/InterpreterTab.hpp"
 #include "SettingsWindow/LegalLinks.hpp"
+#include "SettingsWindow/LicensesTab.hpp"
+#include "SettingsWindow/PermissionsTab.hpp"
 #include "SettingsWindow/ProviderTab.hpp"
+#include "SettingsWindow/SettingsBand.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
+#include "SettingsWindow/StylesTab.hpp"
 #include "SettingsWindow/TabBadges.hpp"
+#include "SettingsWindow/VoiceTab.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
@@ -34,7 +46,7 @@ namespace tolvex {
 
 namespace {
 
-constexpr int savedCloseDelayMs = 500;  // the saved label shows this long before the window goes
+constexpr Clock::Duration savedCloseDelay = std::chrono::milliseconds(500);  // the saved label shows this long
 
 KitLabel* settingsText(KitLabel* label, int pixels, QFont::Weight weight, std::optional<DynColor> colour) {
     QFont font = label->font();
@@ -56,7 +68,8 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
       route_(route),
       permissions_(permissions),
       tab_(tab),
-      providerPanel_(std::move(providerPanel)) {
+      providerPanel_(std::move(providerPanel)),
+      calls_(MainQueue::shared()) {
     permissions_->setParent(this);
     setMinimumSize(720, 520);
     auto* backdrop = new SkinBackdrop(this);
@@ -64,9 +77,57 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    build();
+    shortcuts();
+
+    connect(&draft_, &SettingsDraft::valuesChanged, this, [this] {
+        buildSidebar();
+        refreshFooter();
+    });
+    connect(&draft_, &SettingsDraft::baselineChanged, this, [this] { refreshFooter(); });
+    const auto rebuild = [this] { buildSidebar(); };
+    connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
+    connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
+    connect(&state_, &AppState::settingsSaveErrorChanged, this, [this] { refreshFooter(); });
+    // Another skin or language: everything is made again in its shapes and words (a page's own state starts
+    // afresh); the view's own fields keep their values.
+    connect(&state_, &AppState::skinChanged, this, [this] { build(); });
+    connect(&state_, &AppState::tChanged, this, [this] { build(); });
+    connect(permissions_, &PermissionsStatus::changed, this, rebuild);
+    connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
+    QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::build() {
+    // The control that changed the skin may still be on the stack: the old bands go once it has returned.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget();
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     column->addWidget(header());
     auto* middle = new QHBoxLayout();
     middle->setSpacing(0);
+    middle->addLayout(sidebar());
+    pageHost_ = new QWidget();
+    auto* pageLayout = new QVBoxLayout(pageHost_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(pageHost_, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(footer());
+    layout()->addWidget(content_);
+
+    buildSidebar();
+    showPage();
+    refreshFooter();
+}
+
+QLayout* SettingsView::sidebar() {
     auto* sidebar = new QWidget();
     sidebar->setFixedWidth(216);
     auto* side = new QVBoxLayout(sidebar);
@@ -95,38 +156,11 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     auto* inset = new QVBoxLayout();
     inset->setContentsMargins(10, 5, 0, 5);
     inset->addWidget(sidebar);
-    middle->addLayout(inset);
-    pageHost_ = new QWidget();
-    auto* pageLayout = new QVBoxLayout(pageHost_);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    middle->addWidget(pageHost_, 1);
-    column->addLayout(middle, 1);
-    column->addWidget(footer());
-
-    buildSidebar();
-    showPage();
-    refreshFooter();
-    const auto rebuild = [this] { buildSidebar(); };
-    connect(&draft_, &SettingsDraft::valuesChanged, this, [this] {
-        buildSidebar();
-        refreshFooter();
-    });
-    connect(&draft_, &SettingsDraft::baselineChanged, this, &SettingsView::refreshFooter);
-    connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
-    connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
-    connect(&state_, &AppState::settingsSaveErrorChanged, this, &SettingsView::refreshFooter);
-    // Another skin: the rows and the page are made again in its shapes (a page's own state starts afresh).
-    connect(&state_, &AppState::skinChanged, this, [this] {
-        buildSidebar();
-        showPage();
-    });
-    connect(permissions_, &PermissionsStatus::changed, this, rebuild);
-    connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
-    QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
+    return inset;
 }
 
 QWidget* SettingsView::header() {
-    auto* band = new QWidget();
+    auto* band = new SettingsBand(SettingsBand::Edge::bottom);
     band->setMinimumHeight(56);
     auto* column = new QVBoxLayout(band);
     // The window manager's title bar holds the window buttons, so the title starts near the edge.
@@ -169,13 +203,22 @@ QWidget* SettingsView::about() {
 }
 
 QWidget* SettingsView::footer() {
-    auto* band = new QWidget();
+    auto* band = new SettingsBand(SettingsBand::Edge::top);
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(8);
-    status_ = settingsText(new KitLabel(), 12, QFont::Medium, std::nullopt);
-    status_->setWrapping(true);
-    row->addWidget(status_, 1);
+    savedLabel_ = new DSLabel({4}, state_.t()("common.saved"), "checkmark.circle");
+    savedLabel_->setObjectName("settings:saved");
+    QFont font = savedLabel_->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    savedLabel_->setFont(font);
+    kit::setForeground(savedLabel_, SkinColors::current().success);
+    row->addWidget(savedLabel_);
+    error_ = settingsText(new KitLabel(), 12, QFont::Medium, SkinColors::current().danger);
+    error_->setObjectName("settings:notSaved");
+    error_->setWrapping(true);
+    row->addWidget(error_, 1);
     auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.t()("common.cancel"));
     cancel->setObjectName("settings:cancel");
     connect(cancel, &QAbstractButton::clicked, this, [this] { close(); });
@@ -184,18 +227,20 @@ QWidget* SettingsView::footer() {
     connect(save_, &QAbstractButton::clicked, this, &SettingsView::save);
     row->addWidget(cancel);
     row->addWidget(save_);
+    return band;
+}
 
+void SettingsView::shortcuts() {
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] {
         if (save_->isEnabled()) save();
     });
     // While a search combo's popup is open, Escape is the popup's.
-    escape_ = new QShortcut(Qt::Key_Escape, this);
-    escape_->setEnabled(!ComboOpenState::shared().isOpen());
-    connect(escape_, &QShortcut::activated, this, [this] { close(); });
-    connect(&ComboOpenState::shared(), &ComboOpenState::isOpenChanged, escape_,
-            [escape = escape_](bool open) { escape->setEnabled(!open); });
-    return band;
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    escape->setEnabled(!ComboOpenState::shared().isOpen());
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
+    connect(&ComboOpenState::shared(), &ComboOpenState::isOpenChanged, escape,
+            [escape](bool open) { escape->setEnabled(!open); });
 }
 
 void SettingsView::buildSidebar() {
@@ -223,9 +268,33 @@ void SettingsView::select(SettingsTab tab) {
 }
 
 QWidget* SettingsView::tabPage(SettingsTab tab) {
-    if (tab == SettingsTab::licenses) return new LicensesPage(state_, std::nullopt);
-    if (tab == SettingsTab::provider)
-        return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
+    // The models tab with its local models in view.
+    const auto openModels = [this] {
+        providerPanel_ = "local";
+        select(SettingsTab::provider);
+    };
+    switch (tab) {
+        case SettingsTab::provider:
+            return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
+        case SettingsTab::assistant:
+            return new AssistantTab(state_, draft_);
+        case SettingsTab::voice:
+            return new VoiceTab(state_, draft_, openModels);
+        case SettingsTab::interpreter:
+            return new InterpreterTab(state_, draft_, openModels);
+        case SettingsTab::hotkeys:
+            return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
+        case SettingsTab::permissions:
+            return new PermissionsTab(state_, *permissions_, [this] { requestTrust(); });
+        case SettingsTab::licenses:
+            return new LicensesTab(state_, Licenses::folder());
+        case SettingsTab::styles:
+            return new StylesTab(state_, draft_);
+        case SettingsTab::appearance:
+            return new AppearanceTab(state_, draft_);
+        default:
+            break;
+    }
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -266,13 +335,10 @@ void SettingsView::refreshFooter() {
     save_->setEnabled(canSave);
     save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.t()("hk.fixDuplicates")) : "");
     // A failed save keeps its reason on screen until a save succeeds.
-    if (const auto& error = state_.settingsSaveError(); error && !saved_) {
-        status_->setText(*error);
-        status_->setColour(SkinColors::current().danger);
-    } else {
-        status_->setText(saved_ ? state_.t()("common.saved") : "");
-        status_->setColour(SkinColors::current().success);
-    }
+    const auto& error = state_.settingsSaveError();
+    const bool failed = error && !saved_;
+    error_->setText(failed ? *error : "");  // empty, it still holds the space before the buttons
+    savedLabel_->setVisible(saved_ && !failed);
 }
 
 void SettingsView::save() {
@@ -286,7 +352,7 @@ void SettingsView::save() {
     saved_ = true;
     refreshFooter();
     onSaved(keys);
-    QTimer::singleShot(savedCloseDelayMs, this, [this] { close(); });
+    calls_.after(state_.clock(), savedCloseDelay, {}, [this] { close(); });
 }
 
 void SettingsView::routed() {

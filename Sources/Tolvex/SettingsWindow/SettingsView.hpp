@@ -7,15 +7,17 @@
 #include <set>
 #include <string>
 
+#include "Concurrency/MainCalls.hpp"
 #include "State/SettingsTab.hpp"
 
-class QShortcut;
+class QLayout;
 class QVBoxLayout;
 
 namespace tolvex {
 
 class AppState;
 class DSButton;
+class DSLabel;
 class KitLabel;
 class PermissionsStatus;
 class SettingsDraft;
@@ -31,9 +33,12 @@ public:
     // Takes over `permissions`.
     SettingsView(AppState& state, SettingsDraft& draft, SettingsTab tab, std::optional<std::string> providerPanel,
                  SettingsRoute& route, PermissionsStatus* permissions, QWidget* parent = nullptr);
+    ~SettingsView() override;
 
     std::function<void(const std::set<std::string>& keys)> onSaved = [](const std::set<std::string>&) {};
     std::function<void()> close = [] {};
+    // Asks the desktop to switch accessibility on (the permissions tab's button).
+    std::function<void()> requestTrust = [] {};
 
     SettingsTab tab() const { return tab_; }
     const std::optional<std::string>& providerPanel() const { return providerPanel_; }
@@ -46,9 +51,13 @@ public:
     QWidget* tabPage(SettingsTab tab);
 
 private:
+    // Makes the bands anew, as a skin change asks.
+    void build();
     QWidget* header();
+    QLayout* sidebar();
     QWidget* about();
     QWidget* footer();
+    void shortcuts();
     void buildSidebar();
     void showPage();
     void refreshFooter();
@@ -61,11 +70,13 @@ private:
     SettingsTab tab_;
     std::optional<std::string> providerPanel_;
     bool saved_ = false;
+    QWidget* content_ = nullptr;
     QVBoxLayout* items_ = nullptr;
     QWidget* pageHost_ = nullptr;
-    KitLabel* status_ = nullptr;
+    DSLabel* savedLabel_ = nullptr;
+    KitLabel* error_ = nullptr;
     DSButton* save_ = nullptr;
-    QShortcut* escape_ = nullptr;
+    MainCalls calls_;  // last: let go of first
 };
 
 }  // namespace tolvex

@@ -65,7 +65,9 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
     draft_ = std::make_unique<SettingsDraft>(state_);
     route_ = std::make_unique<SettingsRoute>();
     auto* window = new AppWindow();
-    window->setWindowTitle(QString::fromStdString(state_.t()("settings.title")));
+    const auto title = [this, window] { window->setWindowTitle(QString::fromStdString(state_.t()("settings.title"))); };
+    title();
+    connect(&state_, &AppState::tChanged, window, title);
     window->windowButtonsCenter = 30;
     window->willClose = [this](AppWindow* closing) { windowWillClose(closing); };
 
@@ -73,6 +75,7 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
                                   new PermissionsStatus());
     view->onSaved = [this](const std::set<std::string>& keys) { onSaved(keys); };
     view->close = [this] { requestClose(nullptr); };
+    view->requestTrust = [this] { requestTrust(); };
     // Where the screen is smaller than the window, the window fits it and the content scrolls.
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);

@@ -38,6 +38,8 @@ public:
     // Set by the shell: told the keys of each save; opens a tab and panel in the main window instead.
     std::function<void(const std::set<std::string>& keys)> onSaved = [](const std::set<std::string>&) {};
     std::optional<std::function<void(std::optional<SettingsTab> tab, std::optional<std::string> panel)>> openInMain;
+    // Asks the desktop to switch accessibility on (the permissions tab's button).
+    std::function<void()> requestTrust = [] {};
     // Told once the window has closed.
     std::function<void()> onClosed = [] {};
     // Puts the unsaved-edits question: by default the alert shown over the window. `answer` gets 1000 (Save), 1001

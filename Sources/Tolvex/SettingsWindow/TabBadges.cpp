@@ -11,15 +11,13 @@
 
 namespace tolvex::TabBadges {
 
-namespace {
-
-// Whether the model that the key's recognition needs is present: in the cloud the voice-activity model, here the
-// recognition model.
 bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
     const bool cloud = key == InterpreterModels::asrKey ? InterpreterModels::isCloud(draft.values())
                                                         : draft.string(key, "") == "cloud";
     return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
 }
+
+namespace {
 
 bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
     return InterpreterModels::extraQuality(draft.values()) ? state.supertonicModels().markerInstalled()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "State/SettingsTab.hpp"
 
 namespace tolvex {
@@ -12,6 +14,9 @@ class SettingsDraft;
 // the permissions tab once the permission states are known and one is missing.
 namespace TabBadges {
 
+// Whether the model that the recognition chosen by `key` needs is installed: in the cloud the voice-activity
+// model, here the recognition model.
+bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key);
 bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab);
 bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab);
 

@@ -152,6 +152,9 @@ void AppDelegate::makeWindows() {
     hud_->onOpenMain = weakly(self, &AppDelegate::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);
     settingsWindow_->onSaved = weakly(self, &AppDelegate::settingsSaved);
+    settingsWindow_->requestTrust = [self] {
+        if (self) self->launch_.requestTrust();
+    };
     state.onSettingsSaved = weakly(self, &AppDelegate::settingsSaved);
     state.mainWindowOpener = weakly(self, &AppDelegate::showMainWindow);
     AboutPanel::shared().present = [self](const QTextDocument&) {

@@ -263,8 +263,10 @@ public:
     virtual void ensureSpeechDetector();
     // Where the speech of the setting `key` is recognised (Dictation/SpeechSourceState.cpp).
     SpeechSource speechSource(std::string_view key) const;
-    // The local voice that speaking needs is present: the watermark model alone for the cloud voice.
+    // The local voice that speaking needs is present: the watermark model alone for the cloud voice. Of the
+    // settings, or of a snapshot such as a settings draft's.
     bool voiceReady() const;
+    bool voiceReady(const SettingsMap& settings) const;
 
 Q_SIGNALS:
     void tChanged();

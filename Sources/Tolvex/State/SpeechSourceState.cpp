@@ -9,8 +9,10 @@ SpeechSource AppState::speechSource(std::string_view key) const {
     return SpeechSources::of(settings_->string(key));
 }
 
-bool AppState::voiceReady() const {
-    if (InterpreterModels::extraQuality(settings_->all())) return supertonicModels_->markerInstalled();
+bool AppState::voiceReady() const { return voiceReady(settings_->all()); }
+
+bool AppState::voiceReady(const SettingsMap& settings) const {
+    if (InterpreterModels::extraQuality(settings)) return supertonicModels_->markerInstalled();
     return supertonicModels_->isInstalled();
 }
 

@@ -19,22 +19,14 @@
 #include "SettingsSection/LicensesPage.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/SettingsSection/RowKitFixture.hpp"
+#include "Tolvex/SettingsSection/SampleNotices.hpp"
 
 namespace tolvex::test {
 namespace {
 
 class LicensesPageTest : public RowKitFixture {
 protected:
-    void writeNotices() {
-        const std::map<std::string, std::string> files{
-            {"index.json", R"({"app": "COPYING", "groups": [{"id": "engines", "items": [{"name": "libcurl",
-                "by": "Daniel Stenberg", "version": "8", "license": "curl", "url": "https://curl.se",
-                "files": ["curl.txt"]}]}]})"},
-            {"COPYING", "The GNU General Public License, version 3 or later.\n"},
-            {"curl.txt", "COPYRIGHT AND PERMISSION NOTICE\n\nCopyright (c) Daniel Stenberg.\n"},
-        };
-        for (const auto& [name, text] : files) std::ofstream(notices / name, std::ios::binary) << text;
-    }
+    void writeNotices() { writeSampleNotices(notices.path()); }
 
     LicensesPage* open(std::optional<std::filesystem::path> folder) {
         return shown(new LicensesPage(*state, std::move(folder)), 680);

@@ -12,6 +12,7 @@
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "PageKit/TaskbarEntry.hpp"
+#include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSkinCard.hpp"
@@ -133,7 +134,7 @@ TEST_F(SAppearanceTest, EachRowShowsItsFallbackForAValueAbsentOrOfAnotherType) {
 }
 
 TEST_F(SAppearanceTest, TheOpacitiesRunInFifteenStepsAndAPickStoresTheNumber) {
-    const auto& offered = SAppearance::opacities();
+    const auto& offered = AppearanceChoices::opacities();
     ASSERT_EQ(offered.size(), 15U);
     EXPECT_DOUBLE_EQ(offered.front(), 0.3);
     EXPECT_DOUBLE_EQ(offered[13], 0.95);
@@ -282,7 +283,7 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
             if (row.locales) root["locales"] = *row.locales;
             made.shared = sharedOf(root);
         });
-        const auto choices = SAppearance::languageChoices(*state);
+        const auto choices = AppearanceChoices::languageChoices(*state, "s.ap.asSystem", true);
         // The first choice reads in the interface language, which follows the system's.
         std::vector<std::string> titles{t("s.ap.asSystem", {{"language", row.systemName}})};
         titles.insert(titles.end(), row.titles.begin(), row.titles.end());
@@ -327,7 +328,7 @@ TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirec
         start(row.stored.is_null() ? json::object() : json{{"uiLanguage", row.stored}});
         page<SAppearance>();
         EXPECT_EQ(restartNote(), row.note);
-        EXPECT_EQ(SAppearance::needsRestart(*draft), row.note);
+        EXPECT_EQ(AppearanceChoices::needsRestart(*draft), row.note);
     }
 
     // Choosing Arabic shows the note; choosing English again hides it.

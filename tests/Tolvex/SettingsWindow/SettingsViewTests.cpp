@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Concurrency/ManualClock.hpp"
 #include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSLabel.hpp"
 #include "Kit/Popups/ComboOpenState.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Recognition/WhisperModelManager.hpp"
+#include "SettingsWindow/SettingsBand.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
 #include "SettingsWindow/SettingsView.hpp"
@@ -19,6 +24,7 @@
 #include "SettingsWindow/TabBadges.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
@@ -29,6 +35,7 @@ public:
     SettingsViewRun() {
         writeConfig({{"hotkey", "CommandOrControl+Alt+Y"}, {"grammarHotkey", "CommandOrControl+Alt+G"}});
         switches({{"TOLVEX_UI_LANGUAGE", "en"}});
+        clock = &manual;
         state = make();
         controller = std::make_unique<SettingsWindowController>(*state);
         controller->onSaved = [this](const std::set<std::string>& keys) { saved.push_back(keys); };
@@ -38,6 +45,7 @@ public:
         };
     }
     ~SettingsViewRun() override {
+        Skins::setCurrent(Skin::aurora);
         ComboOpenState::shared().setOpen(false);
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -49,15 +57,18 @@ public:
         return controller->window()->findChild<SettingsView*>();
     }
     DSButton* saveButton() const { return controller->window()->findChild<DSButton*>("settings:save"); }
+    // What the footer says beside its buttons: the reason a save failed, or "saved" while the saved label shows.
     std::string footerText() const {
-        for (auto* label : controller->window()->findChildren<KitLabel*>())
-            if (label->parentWidget() == saveButton()->parentWidget()) return label->text();
-        return {};
+        auto* error = controller->window()->findChild<KitLabel*>("settings:notSaved");
+        if (error && !error->text().empty()) return error->text();
+        auto* saved = controller->window()->findChild<DSLabel*>("settings:saved");
+        return saved && saved->isVisible() ? "saved" : "";
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(controller->window(), static_cast<Qt::Key>(key), modifiers);
     }
 
+    ManualClock manual;
     std::unique_ptr<test::CountingState> state;
     std::unique_ptr<SettingsWindowController> controller;
     std::vector<std::set<std::string>> saved;
@@ -91,17 +102,25 @@ TEST_F(SettingsViewRun, SaveFollowsTheEditsAndTheDuplicateHotkeys) {
 
 TEST_F(SettingsViewRun, CtrlSSavesShowsTheSavedLabelAndClosesHalfASecondLater) {
     SettingsView* view = open();
+    // With nothing to say, the buttons keep to the trailing edge of the footer.
+    const QWidget* save = saveButton();
+    EXPECT_GE(save->mapTo(view, QPoint(save->width(), 0)).x(), view->width() - 24);
     controller->draft()->setToggle("dictationEnabled", true);
     key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(saved.size(), 1U);
     EXPECT_TRUE(saved[0].contains("dictationEnabled"));
     EXPECT_TRUE(view->saved());
-    EXPECT_EQ(footerText(), state->t()("common.saved"));
+    EXPECT_EQ(footerText(), "saved");
     EXPECT_EQ(config().value("dictationEnabled", false), true);
-    QElapsedTimer waited;
-    waited.start();
-    QTRY_VERIFY_WITH_TIMEOUT(controller->window() == nullptr, 10000);
-    EXPECT_GE(waited.elapsed(), 400);
+    ASSERT_TRUE(test::waitFor([&] { return manual.sleeperCount() == 1; }));  // the close waits on the app's clock
+    manual.advance(std::chrono::milliseconds(490));
+    main->drain();
+    EXPECT_NE(controller->window(), nullptr);  // the saved label is still to be seen
+    manual.advance(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::waitFor([&] {
+        main->drain();
+        return controller->window() == nullptr;
+    }));
     EXPECT_EQ(asked, 0);  // clean after the save: no question
     EXPECT_EQ(saved.size(), 1U);
 }
@@ -118,7 +137,8 @@ TEST_F(SettingsViewRun, AFailedSaveKeepsTheEditsAndSaysWhy) {
     EXPECT_EQ(footerText(), *state->settingsSaveError());
     EXPECT_NE(footerText().find("could not be saved"), std::string::npos);
     EXPECT_EQ(controller->draft()->changes().count("dictationEnabled"), 1U);
-    QTest::qWait(700);  // longer than the close after a successful save
+    manual.advance(std::chrono::seconds(1));  // longer than the close after a successful save
+    main->drain();
     EXPECT_NE(controller->window(), nullptr);
 }
 
@@ -148,6 +168,43 @@ TEST_F(SettingsViewRun, EscapeClosesAnOpenPopupBeforeTheWindow) {
     ComboOpenState::shared().setOpen(false);
     key(Qt::Key_Escape);
     EXPECT_EQ(controller->window(), nullptr);
+}
+
+TEST_F(SettingsViewRun, TheBandsAreBareInAuroraAndSurfacedWithALineElsewhereAcrossASkinChange) {
+    SettingsView* view = open(SettingsTab::styles);
+    controller->draft()->setToggle("dictationEnabled", true);
+    const auto sample = [&](SettingsBand::Edge edge, int fromEdge) {
+        for (auto* band : view->findChildren<SettingsBand*>())
+            if (band->isVisible() && (band->y() == 0) == (edge == SettingsBand::Edge::bottom)) {
+                const QImage drawn = view->grab().toImage();
+                const int y = edge == SettingsBand::Edge::bottom ? band->height() - 1 - fromEdge : band->y() + fromEdge;
+                return drawn.pixelColor(view->width() / 2, y).rgb();
+            }
+        ADD_FAILURE() << "no band";
+        return QRgb{};
+    };
+    const QRgb auroraLine = kit::resolve(SkinColors::aurora.line, view).rgb();
+    EXPECT_NE(sample(SettingsBand::Edge::bottom, 0), auroraLine);
+    EXPECT_NE(sample(SettingsBand::Edge::top, 0), auroraLine);
+    for (const Skin skin : {Skin::indigo, Skin::graphite}) {
+        SCOPED_TRACE(std::string(rawValue(skin)));
+        state->save({{"uiSkin", std::string(rawValue(skin))}});
+        state->applyTheme();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        const SkinColors& colours = SkinColors::of(skin);
+        const QRgb line = kit::resolve(colours.line, view).rgb();
+        const QRgb surface = kit::resolve(colours.surface, view).rgb();
+        EXPECT_EQ(sample(SettingsBand::Edge::bottom, 0), line);
+        EXPECT_EQ(sample(SettingsBand::Edge::bottom, 3), surface);
+        EXPECT_EQ(sample(SettingsBand::Edge::top, 0), line);
+        EXPECT_EQ(sample(SettingsBand::Edge::top, 3), surface);
+    }
+    // The view made itself anew and kept its own fields and the draft's edits.
+    EXPECT_EQ(view->tab(), SettingsTab::styles);
+    EXPECT_NE(controller->window()->findChild<QWidget*>("settings:page:styles"), nullptr);
+    EXPECT_TRUE(saveButton()->isEnabled());
+    EXPECT_EQ(view->findChildren<SettingsBand*>().size(), 2U);
 }
 
 TEST_F(SettingsViewRun, CancelWithEditsPutsTheQuestion) {

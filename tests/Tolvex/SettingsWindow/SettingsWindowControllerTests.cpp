@@ -14,6 +14,7 @@
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "State/SettingsTab.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
@@ -227,7 +228,10 @@ TEST_F(SettingsWindowRun, TheCloseButtonWaitsForTheAnswerAndOneQuestionIsPutAtAT
     auto* panel = controller->window()->findChild<DialogPanel*>();
     ASSERT_NE(panel, nullptr);
     panel->alert()->press(1);  // Don't save
-    QTRY_VERIFY_WITH_TIMEOUT(controller->window() == nullptr, 10000);
+    EXPECT_TRUE(test::waitFor([&] {
+        QApplication::processEvents();
+        return controller->window() == nullptr;
+    }));
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(saved.empty());
 }

@@ -69,6 +69,14 @@ void DSButton::setButtonStyle(DSButtonStyle style) {
     applyStyle();
 }
 
+void DSButton::setLabel(std::string title, std::string symbol) {
+    title_ = QString::fromStdString(title);
+    symbol_ = std::move(symbol);
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
 void DSButton::applyStyle() {
     setFont(kit::font(buttonMeasures(style_.size).font, kit::FontWeight::medium));
     // The width comes from the label unless the button stretches over what it is offered.

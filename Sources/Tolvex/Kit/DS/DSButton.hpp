@@ -27,6 +27,10 @@ public:
     DSButton(DSButtonStyle style, std::string title, std::string symbol = {}, QWidget* parent = nullptr);
 
     void setButtonStyle(DSButtonStyle style);
+    // A new title and symbol, as a button that confirms what it did shows for a while.
+    void setLabel(std::string title, std::string symbol);
+    const QString& title() const { return title_; }
+    const std::string& symbol() const { return symbol_; }
     const DSButtonStyle& buttonStyle() const { return style_; }
 
     QSize sizeHint() const override;

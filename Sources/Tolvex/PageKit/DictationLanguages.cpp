@@ -1,0 +1,37 @@
+#include "PageKit/DictationLanguages.hpp"
+
+#include <algorithm>
+
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex::DictationLanguages {
+
+namespace {
+
+constexpr const char* extraKey = "dictationExtraLanguages";
+
+void store(SettingsDraft& draft, const std::vector<std::string>& codes) { draft.set(extraKey, nlohmann::json(codes)); }
+
+}  // namespace
+
+std::vector<std::string> extras(const SettingsMap& values) {
+    return SettingsStore::texts(values, extraKey).value_or(std::vector<std::string>{});
+}
+
+void setMain(SettingsDraft& draft, const std::string& code) {
+    draft.setText("dictationLanguage", code);
+    auto rest = extras(draft.values());
+    std::erase(rest, code);
+    store(draft, rest);
+}
+
+void toggleExtra(SettingsDraft& draft, const std::string& code, bool newestFirst) {
+    auto codes = extras(draft.values());
+    if (std::ranges::find(codes, code) != codes.end())
+        std::erase(codes, code);
+    else
+        codes.insert(newestFirst ? codes.begin() : codes.end(), code);
+    store(draft, codes);
+}
+
+}  // namespace tolvex::DictationLanguages

@@ -1,0 +1,146 @@
+#include "SettingsWindow/AppearanceTab.hpp"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "Kit/DS/DSSegmented.hpp"
+#include "Kit/DS/DSSelect.hpp"
+#include "Kit/DS/DSSlider.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Settings/SettingsNumber.hpp"
+#include "SettingsSection/AppearanceChoices.hpp"
+#include "SettingsWindow/AppearancePreview.hpp"
+#include "SettingsWindow/SettingsCard.hpp"
+#include "SettingsWindow/SettingsField.hpp"
+#include "SettingsWindow/SkinPicker.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// An opacity row: its setting, its title and the opacity shown when the setting holds no number.
+struct AppearanceOpacity {
+    const char* key;
+    const char* title;
+    double fallback;
+};
+constexpr AppearanceOpacity appearanceOpacities[] = {{"hudOpacity", "settings.hudOpacity", 0.95},
+                                                     {"cardOpacity", "settings.cardOpacity", 1.0}};
+
+constexpr int languageWidth = 300;
+constexpr int taskbarWidth = 380;
+
+KitLabel* appearanceNote(const std::string& text, DynColor colour) {
+    auto* note = new KitLabel(text);
+    note->setFont(kit::font(12));
+    note->setColour(colour);
+    note->setWrapping(true);
+    return note;
+}
+
+}  // namespace
+
+AppearanceTab::AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(choicesCard());
+    column->addWidget(opacityCard());
+    column->addStretch();
+    refresh();
+    connect(&draft_, &SettingsDraft::valuesChanged, this, &AppearanceTab::refresh);
+}
+
+int AppearanceTab::percent(const SettingsDraft& draft, const std::string& key, double fallback) {
+    return int(SettingsNumber::integer(draft.number(key, fallback) * 100, std::lround(fallback * 100), {0, 100}));
+}
+
+QWidget* AppearanceTab::choicesCard() {
+    const auto& t = state_.t();
+    auto* card = new SettingsCard();
+    card->add(new SettingsField(t("settings.uiLanguage"), std::nullopt, nullptr, languageChoice()));
+
+    const auto atOnce = [this](const std::string& key) {
+        return [this, key](const std::string& value) { AppearanceChoices::saveAtOnce(state_, draft_, key, value); };
+    };
+    auto* theme = new DSSegmented<std::string>({[this] { return draft_.string("theme", "system"); }, atOnce("theme")},
+                                               {{"system", t("settings.themeSystem"), "desktopcomputer"},
+                                                {"light", t("settings.themeLight"), "sun.max"},
+                                                {"dark", t("settings.themeDark"), "moon"}},
+                                               DSSize::md, true);
+    theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
+    card->add(new SettingsField(t("settings.theme"), std::nullopt, nullptr, theme));
+
+    skins_ = new SkinPicker(state_, {[this] { return Skins::from(draft_.string("uiSkin", "aurora")); },
+                                     [this](const Skin& skin) {
+                                         AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
+                                                                       std::string(rawValue(skin)));
+                                     }});
+    skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
+    card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
+
+    auto* taskbar =
+        new DSSelect<std::string>({[this] { return draft_.string("dockIcon", "windows"); }, atOnce("dockIcon")},
+                                  {DSOption<std::string>::item("windows", t("settings.dockWindows")),
+                                   DSOption<std::string>::item("always", t("settings.dockAlways")),
+                                   DSOption<std::string>::item("screen", t("settings.dockScreen"))},
+                                  DSSize::md);
+    taskbar->setMaximumWidth(taskbarWidth);
+    taskbar->setAccessibleName(QString::fromStdString(t("settings.dockIcon")));
+    card->add(new SettingsField(t("settings.dockIcon"), t("settings.dockHint"), nullptr, taskbar));
+    return card;
+}
+
+// The language select with the restart note under it, shown while the choice would turn the layout's direction.
+QWidget* AppearanceTab::languageChoice() {
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* language = new DSSelect<std::string>(
+        {[this] { return draft_.string("uiLanguage", "system"); },
+         [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
+        AppearanceChoices::languageChoices(state_, "settings.systemLanguage", false), DSSize::md);
+    language->setMaximumWidth(languageWidth);
+    language->setAccessibleName(QString::fromStdString(state_.t()("settings.uiLanguage")));
+    column->addWidget(language);
+    restart_ = appearanceNote(state_.t()("settings.uiLanguageRestart"), SkinColors::current().muted);
+    restart_->setObjectName("appearance:restart");
+    column->addWidget(restart_);
+    return box;
+}
+
+QWidget* AppearanceTab::opacityCard() {
+    auto* card = new SettingsCard();
+    for (const auto& row : appearanceOpacities) {
+        const std::string key = row.key;
+        auto* slider = new DSSlider({[this, key, fallback = row.fallback] { return draft_.number(key, fallback); },
+                                     [this, key](const double& value) { draft_.setDouble(key, value); }},
+                                    {AppearanceChoices::opacities().front(), AppearanceChoices::opacities().back()},
+                                    AppearanceChoices::opacityStep, 4, 16);
+        slider->setObjectName(QString::fromStdString("opacity:" + key));
+        slider->setAccessibleName(QString::fromStdString(state_.t()(row.title)));
+        auto* field = new SettingsField(state_.t()(row.title), std::nullopt, nullptr, slider);
+        opacityLabels_.push_back({field->findChild<KitLabel*>("field:label"), key, row.title, row.fallback});
+        card->add(field);
+    }
+    card->add(appearanceNote(state_.t()("settings.opacityHint"), SkinColors::current().subtle));
+    preview_ = new AppearancePreview(state_, draft_);
+    card->add(preview_);
+    return card;
+}
+
+void AppearanceTab::refresh() {
+    for (const auto& row : opacityLabels_)
+        row.label->setText(state_.t()(row.title) + ": " + std::to_string(percent(draft_, row.key, row.fallback)) + "%");
+    restart_->setVisible(AppearanceChoices::needsRestart(draft_));
+    skins_->refresh();
+}
+
+}  // namespace tolvex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+class AppState;
+class AppearancePreview;
+class KitLabel;
+class SettingsDraft;
+class SkinPicker;
+
+// The appearance tab of the settings window: the interface language, the theme, the skin and the taskbar entry,
+// then the opacities of the quick panel and the grammar card over a live preview. The theme, the skin and the
+// taskbar entry are stored and applied the moment they are chosen, so they never count as unsaved edits; the
+// language and the opacities wait in the draft for Save. It follows the draft at once. Main thread only.
+class AppearanceTab : public QWidget {
+    Q_OBJECT
+
+public:
+    AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+
+    // The whole percentage an opacity shows: the draft's number times 100, rounded half away from zero and kept
+    // within 0 to 100; the fallback's percentage when the draft holds no number.
+    static int percent(const SettingsDraft& draft, const std::string& key, double fallback);
+
+    SkinPicker* skinPicker() const { return skins_; }
+    KitLabel* restartNote() const { return restart_; }
+    AppearancePreview* preview() const { return preview_; }
+
+private:
+    QWidget* choicesCard();
+    QWidget* languageChoice();
+    QWidget* opacityCard();
+    void refresh();
+
+    struct OpacityLabel {
+        KitLabel* label;
+        std::string key, title;
+        double fallback;
+    };
+
+    AppState& state_;
+    SettingsDraft& draft_;
+    SkinPicker* skins_ = nullptr;
+    KitLabel* restart_ = nullptr;
+    AppearancePreview* preview_ = nullptr;
+    std::vector<OpacityLabel> opacityLabels_;
+};
+
+}  // namespace tolvex

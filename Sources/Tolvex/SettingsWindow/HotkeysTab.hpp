@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QGraphicsOpacityEffect;
+
+namespace tolvex {
+
+class AppState;
+class HotkeyCenter;
+class KitLabel;
+class SettingsDraft;
+
+// The hotkeys tab: the seven global hotkeys as recorder fields in a grid of as many columns as fit, each with its
+// label and hint, then how recording works. The dictation hotkey is dimmed, never disabled, with the reason under
+// it while dictation cannot run (switched off, or its model missing); the reason follows the draft and the
+// models at once. The fields edit the draft only. Main thread only.
+class HotkeysTab : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int minColumnWidth = 240;
+    static constexpr int gap = 16;
+    static constexpr double dimmedOpacity = 0.45;
+
+    HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& center, QWidget* parent = nullptr);
+
+    // Why the hotkey of `key` cannot act now, in the interface language; none when it can.
+    static std::optional<std::string> offReason(const AppState& state, const SettingsDraft& draft,
+                                                std::string_view key);
+
+private:
+    struct Cell {
+        std::string key;
+        QGraphicsOpacityEffect* dim;
+        KitLabel* reason;
+    };
+    QWidget* cell(std::string_view key, std::string_view label, HotkeyCenter& center);
+    void follow();
+
+    AppState& state_;
+    SettingsDraft& draft_;
+    std::vector<Cell> cells_;
+};
+
+}  // namespace tolvex

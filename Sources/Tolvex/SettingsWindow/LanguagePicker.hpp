@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Kit/Base/Binding.hpp"
+#include "Kit/DS/DSSelect.hpp"
+
+namespace tolvex {
+
+class AppState;
+
+// The language select of a settings tab, over the app's languages and, when `autoTitle` is given, an automatic
+// choice "auto" first.
+DSSelect<std::string>* languagePicker(AppState& state, Binding<std::string> language,
+                                      const std::optional<std::string>& autoTitle);
+
+}  // namespace tolvex

@@ -1,0 +1,111 @@
+#include "SettingsWindow/LicensesTab.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Kit/A/Callout.hpp"
+#include "Kit/A/Spinner.hpp"
+#include "Kit/DS/DSButton.hpp"
+#include "Kit/DS/DSSymbol.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Localization/UILanguage.hpp"
+#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsWindow/TabText.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr int headerMinHeight = 46;
+
+// The box's header row, with its 1-point line along the bottom edge.
+class NoticesHeader : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), kit::resolve(SkinColors::current().line, this));
+    }
+};
+
+}  // namespace
+
+LicensesTab::LicensesTab(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      copyMark_(this,
+                [this](bool copied) {
+                    copy_->setLabel(state_.t()(copied ? "common.copied" : "common.copy"),
+                                    copied ? "checkmark" : "doc.on.doc");
+                }),
+      calls_(MainQueue::shared()) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(14);
+    column_->addWidget(tabText(state_.t()("lic.intro"), 13, QFont::Normal, SkinColors::current().muted));
+    spinner_ = new Spinner(14, SkinColors::current().muted);
+    column_->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column_->addStretch(1);
+
+    const std::optional<std::string> language = std::string(rawValue(state_.t().locale()));
+    calls_.run(
+        [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
+        [this](std::optional<LoadedNotices> loaded) { showLoaded(std::move(loaded)); });
+}
+
+void LicensesTab::showLoaded(std::optional<LoadedNotices> loaded) {
+    column_->removeWidget(spinner_);
+    spinner_->hide();
+    spinner_->deleteLater();
+    // Between the introduction and the stretch that ends the column.
+    if (loaded) {
+        column_->insertWidget(1, documentBox(std::move(*loaded)), 1);
+        delete column_->takeAt(2);  // the box takes all the height left
+    } else {
+        missing_ = new Callout(Callout::Tone::warning, std::nullopt,
+                               tabText(state_.t()("lic.missing"), 12, QFont::Normal, std::nullopt));
+        column_->insertWidget(1, missing_);
+    }
+    Q_EMIT loadEnded();
+}
+
+QWidget* LicensesTab::documentBox(LoadedNotices loaded) {
+    text_ = std::move(loaded.text);
+    auto* box = new QWidget();
+    box->setObjectName("licenses:box");
+    box->setMinimumHeight(minDocumentHeight);
+    const SkinColors& colours = SkinColors::current();
+    kit::bordered(box, colours.surface, kit::cardCornerRadius(Skins::current()), colours.line);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(boxHeader());
+    view_ = new LicenseDocumentView(std::move(loaded.prepared),
+                                    [this](const std::string& url) { state_.services().open(url); });
+    column->addWidget(view_, 1);
+    return box;
+}
+
+QWidget* LicensesTab::boxHeader() {
+    const SkinColors& colours = SkinColors::current();
+    auto* header = new NoticesHeader();
+    header->setMinimumHeight(headerMinHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 0, 14, 1);
+    row->setSpacing(8);
+    row->addWidget(new DSSymbol("doc.text", 14, 1.8, colours.muted));
+    row->addWidget(tabText(state_.t()("lic.title"), 13, QFont::DemiBold, std::nullopt), 1);
+    row->addSpacing(8);
+    copy_ = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.t()("common.copy"), "doc.on.doc");
+    copy_->setObjectName("licenses:copy");
+    connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(text_, state_.clock()); });
+    row->addWidget(copy_);
+    return header;
+}
+
+}  // namespace tolvex

@@ -1,0 +1,221 @@
+#include "SettingsWindow/VoiceTab.hpp"
+
+#include <QVBoxLayout>
+
+#include <string>
+#include <utility>
+
+#include "Kit/A/Callout.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/DS/DSSegmented.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/RoundedGround.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "PageKit/DictationLanguages.hpp"
+#include "PageKit/GrammarModelSelect.hpp"
+#include "PageKit/NeedsFittingModel.hpp"
+#include "PageKit/SpeechSourceSelect.hpp"
+#include "SettingsSection/ChangedOutsideNote.hpp"
+#include "SettingsWindow/DictationTextEditor.hpp"
+#include "SettingsWindow/ExtraLanguageChips.hpp"
+#include "SettingsWindow/InsetRadius.hpp"
+#include "SettingsWindow/KeyCapRun.hpp"
+#include "SettingsWindow/LanguagePicker.hpp"
+#include "SettingsWindow/ModelMissingCallout.hpp"
+#include "SettingsWindow/ModelPicker.hpp"
+#include "SettingsWindow/SettingsCard.hpp"
+#include "SettingsWindow/SettingsField.hpp"
+#include "SettingsWindow/ToggleRow.hpp"
+#include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr std::size_t termsLimit = 1200;
+constexpr std::size_t wishesLimit = 500;
+constexpr int languageWidth = 360;
+
+bool checkedMode(const SettingsDraft& draft) { return draft.string("dictationMode", "raw") == "proofread"; }
+
+KitLabel* voiceTabText(const std::string& text, double points, DynColor colour) {
+    auto* label = new KitLabel(text);
+    label->setFont(kit::font(points));
+    label->setColour(colour);
+    label->setWrapping(true);
+    return label;
+}
+
+QWidget* voiceColumn(int spacing, std::initializer_list<QWidget*> items) {
+    auto* column = new QWidget;
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(spacing);
+    for (QWidget* item : items) lines->addWidget(item);
+    return column;
+}
+
+ToggleRow* voiceToggle(const std::string& title, const std::string& description, Binding<bool> isOn) {
+    return new ToggleRow(title, std::move(isOn), new KitLabel(description));
+}
+
+}  // namespace
+
+VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft), openModels_(std::move(openModels)) {
+    const auto& t = state_.t();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    auto* enable = new SettingsCard;
+    enable->add(voiceToggle(t("voice.title"), t("voice.desc"),
+                            {[&draft] { return draft.boolean("dictationEnabled"); },
+                             [&draft](const bool& on) { draft.setToggle("dictationEnabled", on); }}));
+    column->addWidget(enable);
+    auto* source = new SettingsCard;
+    source->add(new SettingsField(t("speech.source"), t("speech.sourceHint"), nullptr,
+                                  ModelPicker::speechSource(state_, draft_, "dictationAsrProvider", false)));
+    column->addWidget(source);
+    missing_ = uiAnchor(new QWidget, "voice.missing");
+    new QVBoxLayout(missing_);
+    missing_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(missing_);
+    column->addWidget(dictationCard());
+    column->addStretch(1);
+
+    connect(&draft_, &SettingsDraft::valuesChanged, this, &VoiceTab::refresh);
+    for (auto signal : {&AppState::localStatusChanged, &AppState::whisperStatusChanged})
+        connect(&state_, signal, this, &VoiceTab::refresh);
+    refresh();
+}
+
+bool VoiceTab::cleanupOn(const SettingsMap& values) {
+    const auto found = values.find("dictationCleanup");
+    if (found == values.end()) return true;
+    const auto& value = found->second;
+    if (value.is_boolean()) return value.get<bool>();
+    return !(value.is_number() && value.get<double>() == 0);
+}
+
+bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
+    return SettingsStore::string(values, "dictationMode").value_or("raw") == "proofread" && cleanupOn(values) &&
+           GrammarModelSelect(state, values, "dictationProvider").fits();
+}
+
+QWidget* VoiceTab::dictationCard() {
+    const auto& t = state_.t();
+    SettingsDraft& draft = draft_;
+    auto* card = new SettingsCard;
+    card->add(modeField());
+    card->add(new ChangedOutsideNote(state_, {"dictationTerms", "dictationWishes"}, t("settings.changedOutsidePrompt"),
+                                     ChangedOutsideNote::Form::callout));
+    cleanup_ = cleanupPanel();
+    card->add(cleanup_);
+    card->add(termsField());
+    card->add(voiceToggle(t("voice.livePreview"), t("voice.livePreviewDesc"),
+                          {[&draft] { return draft.boolean("dictationLivePreview"); },
+                           [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }}));
+    auto* warning = voiceTabText(t("voice.livePreviewCloud"), 12.5, SkinColors::current().muted);
+    liveWarning_ =
+        uiAnchor(new Callout(Callout::Tone::warning, "exclamationmark.triangle", warning), "voice.livePreviewCloud");
+    card->add(liveWarning_);
+    card->add(languageFields());
+    card->add(hintLine());
+    return card;
+}
+
+QWidget* VoiceTab::modeField() {
+    const auto& t = state_.t();
+    SettingsDraft& draft = draft_;
+    auto* mode = uiAnchor(new DSSegmented<std::string>(
+                              {[&draft] { return draft.string("dictationMode", "raw"); },
+                               [&draft](const std::string& value) { draft.setText("dictationMode", value); }},
+                              {{"raw", t("voice.modeRaw")}, {"proofread", t("voice.modeProofread")}}, DSSize::md, true),
+                          "voice.mode");
+    modeCaption_ = voiceTabText("", 12, SkinColors::current().muted);
+    return new SettingsField(t("voice.mode"), std::nullopt, nullptr, voiceColumn(6, {mode, modeCaption_}));
+}
+
+QWidget* VoiceTab::cleanupPanel() {
+    const auto& t = state_.t();
+    SettingsDraft& draft = draft_;
+    auto* model = new SettingsField(t("voice.model"), t("voice.modelHint"), nullptr,
+                                    ModelPicker::grammar(state_, draft_, "dictationProvider"));
+    auto* toggle = voiceToggle(t("voice.cleanup"), t("voice.cleanupDesc"),
+                               {[&draft] { return cleanupOn(draft.values()); },
+                                [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
+    wishes_ = uiAnchor(new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
+                                         new DictationTextEditor(state_, draft_, "dictationWishes", wishesLimit, 3)),
+                       "voice.wishesField");
+    fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
+    auto* panel = voiceColumn(12, {model, fitting_});
+    panel->layout()->setContentsMargins(12, 12, 12, 12);
+    const auto& colours = SkinColors::current();
+    kit::bordered(panel, colours.sunken, insetRadius(Skins::current()), colours.line);
+    return uiAnchor(panel, "voice.cleanupPanel");
+}
+
+QWidget* VoiceTab::termsField() {
+    const auto& t = state_.t();
+    auto* editor = new DictationTextEditor(state_, draft_, "dictationTerms", termsLimit, 4);
+    termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
+                                      voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
+                          "voice.termsNoCleanup");
+    return new SettingsField(t("voice.terms"), t("voice.termsDesc"), nullptr, voiceColumn(6, {editor, termsNote_}));
+}
+
+QWidget* VoiceTab::languageFields() {
+    const auto& t = state_.t();
+    SettingsDraft& draft = draft_;
+    auto* picker = languagePicker(state_,
+                                  {[&draft] { return draft.string("dictationLanguage", "auto"); },
+                                   [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
+                                  t("voice.autoLanguage"));
+    picker->setMaximumWidth(languageWidth);
+    auto* language = new SettingsField(t("voice.language"), std::nullopt, nullptr, picker);
+    extras_ = uiAnchor(new SettingsField(t("voice.extraLanguages"), t("voice.extraLanguagesDesc"), nullptr,
+                                         new ExtraLanguageChips(state_, draft_)),
+                       "voice.extraLanguages");
+    return voiceColumn(16, {language, extras_});
+}
+
+QWidget* VoiceTab::hintLine() const {
+    const auto& t = state_.t();
+    const std::string caps = keycapsText(draft_.string("dictationHotkey", ""));
+    return voiceTabText(
+        t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
+        SkinColors::current().subtle);
+}
+
+void VoiceTab::refresh() {
+    const auto& t = state_.t();
+    const SettingsMap& values = draft_.values();
+    // The warning is made anew: its text follows the source and the model's download.
+    while (auto* item = missing_->layout()->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    const std::string missing =
+        SpeechSourceSelect::missingText(state_, values, "dictationAsrProvider", "voice.whisperMissing");
+    if (!missing.empty()) {
+        auto* callout = new ModelMissingCallout(state_, missing, openModels_);
+        missing_->layout()->addWidget(callout);
+        callout->show();
+    }
+    missing_->setVisible(!missing.empty());
+
+    const bool checked = checkedMode(draft_);
+    modeCaption_->setText(t(checked ? "voice.modeProofreadDesc" : "voice.modeRawDesc"));
+    cleanup_->setVisible(checked);
+    needsFittingModel(fitting_, GrammarModelSelect(state_, values, "dictationProvider").fits());
+    wishes_->setVisible(cleanupOn(values));
+    termsNote_->setVisible(!cleansUp(state_, values));
+    liveWarning_->setVisible(draft_.boolean("dictationLivePreview") &&
+                             draft_.string("dictationAsrProvider", "") == "cloud");
+    extras_->setVisible(draft_.string("dictationLanguage", "auto") != "auto");
+}
+
+}  // namespace tolvex

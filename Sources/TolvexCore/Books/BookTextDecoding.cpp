@@ -1,0 +1,137 @@
+#include "Books/BookTextDecoding.hpp"
+
+#include <unicode/ucnv.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "Text/CodePoints.hpp"
+#include "Text/LossyUtf8.hpp"
+#include "Text/Utf16.hpp"
+
+namespace tolvex::BookParsers {
+
+namespace {
+
+enum class ByteOrder { little, big };
+
+constexpr std::size_t sampleBytes = 4096;
+constexpr std::size_t leastSampleForZeros = 64;
+constexpr char32_t replacement = 0xFFFD;
+
+// UTF-16 from byte `from`: a final odd byte is ignored and an unpaired surrogate becomes U+FFFD, so one bad unit
+// never spoils the rest.
+std::string utf16Text(std::string_view bytes, std::size_t from, ByteOrder order) {
+    std::u16string units;
+    units.reserve((bytes.size() - from) / 2);
+    for (std::size_t at = from; at + 1 < bytes.size(); at += 2) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        units.push_back(static_cast<char16_t>(order == ByteOrder::little ? first | second << 8 : first << 8 | second));
+    }
+    return text::fromUtf16(units);
+}
+
+std::string utf32Text(std::string_view bytes, std::size_t from, ByteOrder order) {
+    std::u32string characters;
+    for (std::size_t at = from; at + 3 < bytes.size(); at += 4) {
+        std::uint32_t unit = 0;
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            const std::size_t shift = order == ByteOrder::little ? byte * 8 : (3 - byte) * 8;
+            unit |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + byte])) << shift;
+        }
+        const bool scalar = unit < 0x110000 && (unit < 0xD800 || unit > 0xDFFF);
+        characters.push_back(scalar ? static_cast<char32_t>(unit) : replacement);
+    }
+    std::u16string units;
+    for (const char32_t character : characters) {
+        if (character > 0xFFFF) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(character));
+        }
+    }
+    return text::fromUtf16(units);
+}
+
+std::string withoutLeadingMark(std::string text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
+}
+
+// The byte order that the zero bytes of the first bytes show; none when they show no UTF-16.
+std::optional<ByteOrder> orderByZeros(std::string_view bytes) {
+    const std::string_view sample = bytes.substr(0, sampleBytes);
+    if (sample.size() < leastSampleForZeros) return std::nullopt;
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    for (std::size_t at = 0; at < sample.size(); ++at)
+        if (sample[at] == '\0') ++(at % 2 == 0 ? evenZeros : oddZeros);
+    const std::size_t many = sample.size() / 2 * 3 / 10;
+    const std::size_t few = sample.size() / 40;
+    if (oddZeros > many && evenZeros < few) return ByteOrder::little;
+    if (evenZeros > many && oddZeros < few) return ByteOrder::big;
+    return std::nullopt;
+}
+
+// Whether the repaired text shows bytes that are plainly not UTF-8: more than 3 replacements among fewer than 600
+// other non-ASCII characters, or more than one in 200 of them.
+bool looksLikeSingleByteText(std::string_view repaired) {
+    std::size_t replacements = 0;
+    std::size_t others = 0;
+    text::forEachCodePoint(repaired, [&](const text::CodePoint& point) {
+        if (point.value == replacement)
+            ++replacements;
+        else if (point.value >= 0x80)
+            ++others;
+    });
+    return others < 600 ? replacements > 3 : replacements > others / 200;
+}
+
+// The bytes read as windows-1251; none when the converter meets a byte the code page does not map.
+std::optional<std::string> windows1251Text(std::string_view bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1251", &status), &ucnv_close);
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::u16string units(bytes.size(), u'\0');
+    const char* source = bytes.data();
+    char16_t* target = units.data();
+    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr,
+                   true, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    units.resize(static_cast<std::size_t>(target - units.data()));
+    return text::fromUtf16(units);
+}
+
+}  // namespace
+
+std::string decodeText(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return lossyUtf8(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::little));
+    if (bytes.starts_with("\xFE\xFF")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::big));
+    if (const auto order = orderByZeros(bytes)) return utf16Text(bytes, 0, *order);
+    std::string repaired = lossyUtf8(bytes);
+    if (repaired == bytes) return repaired;
+    if (looksLikeSingleByteText(repaired)) {
+        if (auto cyrillic = windows1251Text(bytes)) return *std::move(cyrillic);
+    }
+    return repaired;
+}
+
+std::optional<std::string> wideText(std::string_view bytes) {
+    if (bytes.size() < 4) return std::nullopt;
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv)) return utf32Text(bytes, 4, ByteOrder::little);
+    if (bytes.starts_with("\0\0\xFE\xFF"sv)) return utf32Text(bytes, 4, ByteOrder::big);
+    if (bytes.starts_with("<\0\0\0"sv)) return utf32Text(bytes, 0, ByteOrder::little);
+    if (bytes.starts_with("\0\0\0<"sv)) return utf32Text(bytes, 0, ByteOrder::big);
+    if (bytes.starts_with("\xFF\xFE"sv)) return utf16Text(bytes, 2, ByteOrder::little);
+    if (bytes.starts_with("\xFE\xFF"sv)) return utf16Text(bytes, 2, ByteOrder::big);
+    if (bytes.starts_with("<\0"sv)) return utf16Text(bytes, 0, ByteOrder::little);
+    if (bytes.starts_with("\0<"sv)) return utf16Text(bytes, 0, ByteOrder::big);
+    return std::nullopt;
+}
+
+}  // namespace tolvex::BookParsers

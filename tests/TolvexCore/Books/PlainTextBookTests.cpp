@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Books/BookParseError.hpp"
+#include "Books/BookText.hpp"
+#include "Books/MarkdownInline.hpp"
+#include "Books/PlainTextBook.hpp"
+
+namespace tolvex::BookParsers {
+namespace {
+
+std::vector<std::string> textsOf(const ParsedBook& book) {
+    std::vector<std::string> texts;
+    for (const BookParagraph& paragraph : book.paragraphs) texts.push_back(paragraph.text);
+    return texts;
+}
+
+std::string lines(std::size_t count, const std::function<std::string(std::size_t)>& line) {
+    std::string text;
+    for (std::size_t at = 0; at < count; ++at) text += (at ? "\n" : "") + line(at);
+    return text;
+}
+
+TEST(PlainTextBook, CutsLibraryBoilerplate) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"both markers",
+         "Licence text\n\n*** START OF THE PROJECT GUTENBERG EBOOK WAR ***\n\nThe book.\n\n"
+         "*** END OF THE PROJECT GUTENBERG EBOOK WAR ***\n\nMore licence",
+         {"The book."}},
+        {"any letter case",
+         "x\n***start of this project gutenberg ebook y***\nBody\n***End of the Project Gutenberg",
+         {"Body"}},
+        {"only an end marker", "Body\n\n*** END OF THE PROJECT GUTENBERG EBOOK\n\nTail", {"Body"}},
+        {"a start line without its closing stars is no marker",
+         "*** START OF THE PROJECT GUTENBERG EBOOK\n\nBody",
+         {"*** START OF THE PROJECT GUTENBERG EBOOK", "Body"}},
+        {"the last stars of the start line end it",
+         "Head *** START OF THE PROJECT GUTENBERG EBOOK *** X *** tail\nBody",
+         {"tail Body"}},
+        {"windows line ends", "A\r\nB\r\n\r\nC\rD", {"A B", "C D"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(textsOf(plainText(c.text, false, "T")), c.expected) << c.what;
+}
+
+TEST(PlainTextBook, RepairsParagraphBreaks) {
+    const std::string indented =
+        lines(30, [](std::size_t at) { return (at % 3 == 0 ? "  Line " : "line ") + std::to_string(at); });
+    const ParsedBook byIndent = plainText(indented, false, "T");
+    ASSERT_EQ(byIndent.paragraphs.size(), 10U);
+    EXPECT_EQ(byIndent.paragraphs[1].text, "Line 3 line 4 line 5");
+
+    const std::string allIndented = lines(30, [](std::size_t at) { return "  line " + std::to_string(at); });
+    EXPECT_EQ(withParagraphBreaks(allIndented), allIndented);
+    EXPECT_EQ(plainText(allIndented, false, "T").paragraphs.size(), 1U);
+
+    const auto longLines = [](std::size_t length) {
+        return lines(30, [length](std::size_t at) { return std::to_string(at) + std::string(length - 2, 'x') + "."; });
+    };
+    EXPECT_EQ(plainText(longLines(200), false, "T").paragraphs.size(), 30U);
+    const ParsedBook shortLines = plainText(longLines(60), false, "T");
+    ASSERT_EQ(shortLines.paragraphs.size(), 1U);
+    EXPECT_EQ(shortLines.paragraphs[0].text.substr(0, 62), "0" + std::string(58, 'x') + ". 1");
+
+    // A mean of exactly 101 characters per line is long, 100 is not; both counted in characters, not bytes.
+    const auto cyrillicLines = [](std::size_t length) {
+        std::string line;
+        for (std::size_t at = 0; at < length; ++at) line += "ж";
+        return lines(30, [line](std::size_t) { return line; });
+    };
+    EXPECT_EQ(plainText(cyrillicLines(101), false, "T").paragraphs.size(), 30U);
+    EXPECT_EQ(plainText(cyrillicLines(100), false, "T").paragraphs.size(), 1U);
+
+    // One blank line per 20 filled lines is break enough; 20 lines are too few to repair.
+    const std::string twoBlank = longLines(200) + "\n\n";
+    EXPECT_EQ(withParagraphBreaks(twoBlank), twoBlank);
+    EXPECT_NE(withParagraphBreaks(longLines(200) + "\n"), longLines(200) + "\n");
+    const std::string twenty = lines(20, [](std::size_t) { return std::string(200, 'y'); });
+    EXPECT_EQ(withParagraphBreaks(twenty), twenty);
+    // An ideographic space indents as well.
+    const std::string ideographic = lines(30, [](std::size_t at) { return (at % 3 == 0 ? "\u3000行" : "行"); });
+    EXPECT_EQ(plainText(ideographic, false, "T").paragraphs.size(), 10U);
+}
+
+TEST(PlainTextBook, ChapterHeadingsAndTheOneChapterOfABookWithout) {
+    const ParsedBook book = plainText("Глава 1\n\nТекст главы.\n\nPartial truth.\n\nCHAPTER II\n\nEnd.", false, "My");
+    ASSERT_EQ(book.chapters.size(), 2U);
+    EXPECT_EQ(book.chapters[0].title, "Глава 1");
+    EXPECT_EQ(book.chapters[1].startParagraph, 3);
+    EXPECT_TRUE(book.paragraphs[0].isHeading);
+    EXPECT_FALSE(book.paragraphs[2].isHeading);
+    EXPECT_EQ(book.paragraphs[4].chapterIndex, 1);
+    EXPECT_EQ(book.title, "My");
+    EXPECT_EQ(book.author, std::nullopt);
+    EXPECT_EQ(book.detectedLanguage, "");
+
+    EXPECT_EQ(plainText("Just text.", false, "Fallback").chapters[0].title, "Fallback");
+    const ParsedBook untitled = plainText("Just text.", false, "");
+    EXPECT_EQ(untitled.chapters[0].title, "Текст");
+    EXPECT_EQ(untitled.title, "");
+    EXPECT_TRUE(plainText("\n\n  \n\n", false, "T").paragraphs.empty());
+    EXPECT_TRUE(plainText("\n\n  \n\n", false, "T").chapters.empty());
+}
+
+TEST(PlainTextBook, MarkdownHeadingsAndInlineMarks) {
+    const ParsedBook book = plainText(
+        "# Title\n\n## The *brave* one\n\n###\n\nSee ![pic](a.png) the [site](http://x) and **bold** words.\n"
+        "- item one\n- item two\n\n> quoted _text_ here\n\nsnake_case_name stays",
+        true, "T");
+    EXPECT_EQ(textsOf(book),
+              (std::vector<std::string>{"Title", "The brave one", "See  the site and bold words. - item one - item two",
+                                        "quoted text here", "snake_case_name stays"}));
+    ASSERT_EQ(book.chapters.size(), 2U);
+    EXPECT_EQ(book.chapters[1].title, "The brave one");
+    EXPECT_TRUE(book.paragraphs[1].isHeading);
+    EXPECT_EQ(book.paragraphs[4].chapterIndex, 1);
+}
+
+TEST(PlainTextBook, StripsMarkdownInlineMarksAsItsPatternsDo) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"![alt](x.png)", ""},
+        {"![](x.png)after", "after"},
+        {"[a](b) [c](d)", "a c"},
+        {"[]() kept", "[]() kept"},
+        {"[[x](y)", "[x"},
+        {"[a] (b)", "[a] (b)"},
+        {"[a](b", "[a](b"},
+        {"[a\nb](c)", "a\nb"},
+        {"![a](b) and ![c](d", "and ![c](d"},
+        {"[x](a) [y](b) [z]", "x y [z]"},
+        {"**bold** __under__ ~~strike~~ `code`", "bold under strike code"},
+        {"*one* and _two_", "one and two"},
+        {"in*side*word", "in*side*word"},
+        {"+ list", "list"},
+        {"> quote", "quote"},
+        {"text - not a list", "text - not a list"},
+        {"  [ссылка](url) 🙂  ", "ссылка 🙂"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stripMarkdownInline(c.text), c.expected) << c.text;
+}
+
+TEST(PlainTextBook, CraftedBracketRunsOpenAsThePatternsLeaveThem) {
+    const std::size_t mebibyte = 1 << 20;
+    std::string brackets(mebibyte, '[');
+    std::string images;
+    std::string links;
+    while (images.size() < mebibyte) images += "![";
+    while (links.size() < mebibyte) links += "[x](";
+    EXPECT_EQ(textsOf(plainText(brackets, true, "T")), std::vector<std::string>{brackets});
+    EXPECT_EQ(textsOf(plainText(images, true, "T")), std::vector<std::string>{images});
+    EXPECT_EQ(textsOf(plainText(links, true, "T")), std::vector<std::string>{links});
+    EXPECT_EQ(stripMarkdownInline(links + ")"), "x");
+}
+
+TEST(PlainTextBook, TheBudgetCountsUtf16UnitsAndLeavesMarkdownHeadingsOut) {
+    const std::int64_t limit = 16'000'000;
+    EXPECT_EQ(plainText(std::string(limit, 'a'), false, "T").paragraphs[0].text.size(),
+              static_cast<std::size_t>(limit));
+    try {
+        plainText(std::string(limit + 1, 'a'), false, "T");
+        ADD_FAILURE() << "read past the budget";
+    } catch (const BookParseError& error) {
+        EXPECT_EQ(error, BookParseError::tooLarge("Книга слишком большая для Tolvex (больше 16 млн знаков текста)."));
+    }
+    // The last character takes two units: 15,999,999 + 2 is too many, though it is 16,000,000 characters.
+    EXPECT_THROW(plainText(std::string(limit - 1, 'a') + "😀", false, "T"), BookParseError);
+    EXPECT_NO_THROW(plainText(std::string(limit - 2, 'a') + "😀", false, "T"));
+    // Over several paragraphs the units add up.
+    const std::string half(limit / 2, 'b');
+    EXPECT_THROW(plainText(half + "\n\n" + half + "\n\nc", false, "T"), BookParseError);
+    EXPECT_NO_THROW(plainText("# " + std::string(limit, 'h') + "\n\nc", true, "T"));
+}
+
+TEST(PlainTextBook, FrontMatterEnd) {
+    const std::string ordinary(150, 'o');
+    const ParsedBook book = plainText("ISBN 978-5-17-090000-0\n\nСодержание\n\n" + ordinary + "\n\nMore", false, "T");
+    EXPECT_EQ(book.bodyStartIndex, 2);
+    EXPECT_EQ(plainText("ISBN 1\n\nContents", false, "T").bodyStartIndex, 0);
+    const auto paragraphsOf = [](const std::vector<std::pair<std::string, bool>>& texts) {
+        std::vector<BookParagraph> paragraphs;
+        for (const auto& [text, heading] : texts)
+            paragraphs.push_back({std::ssize(paragraphs), 0, text, heading, false});
+        return paragraphs;
+    };
+    const std::string longNotice = "© " + std::string(317, 'n');
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, bool>> paragraphs;
+        std::int64_t scan;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases{
+        {"a long ordinary paragraph stops the walk", {{ordinary, false}, {"Contents", false}, {"x", false}}, 20, 0},
+        {"a long heading does not", {{ordinary, true}, {"Contents", false}, {"x", false}}, 20, 2},
+        {"short paragraphs do not", {{"short", false}, {"Contents", false}, {"x", false}}, 20, 2},
+        {"a notice of 320 characters does not count", {{longNotice + "n", false}, {"x", false}}, 20, 0},
+        {"a notice of 319 characters counts", {{longNotice, false}, {"x", false}}, 20, 1},
+        {"only the scanned paragraphs count", {{"a", false}, {"Contents", false}, {"x", false}}, 1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frontMatterEnd(paragraphsOf(c.paragraphs), c.scan), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace tolvex::BookParsers
