@@ -28,11 +28,14 @@ bool cloud(const SettingsMap& values, std::string_view key) {
     return value != "local";
 }
 
-std::vector<DSOption<std::int64_t>> idle(const Localizer& t, const std::vector<std::int64_t>& minutes) {
+std::vector<DSOption<std::int64_t>> idle(const Localizer& t, const std::vector<std::int64_t>& minutes,
+                                         std::string_view minutesKey) {
     std::vector<DSOption<std::int64_t>> choices;
     choices.reserve(minutes.size());
     for (const auto value : minutes) {
-        const auto title = value < 0 ? t("idle.never") : value == 0 ? t("idle.now") : t.plural("s.minutes", value);
+        const auto title = value < 0    ? t("idle.never")
+                           : value == 0 ? t("idle.now")
+                                        : t.plural(std::string(minutesKey), value);
         choices.push_back(DSOption<std::int64_t>::item(value, title));
     }
     return choices;

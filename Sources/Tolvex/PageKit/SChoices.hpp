@@ -23,9 +23,10 @@ std::string provider(const SettingsMap& values, std::string_view key);
 // when the main provider is the maker's cloud (makerCloudSelected), any other unless it is "local".
 bool cloud(const SettingsMap& values, std::string_view key);
 
-// One enabled item per idle-minute value, in order: "idle.never" below 0, "idle.now" at 0, else "s.minutes" counted
-// by the value.
-std::vector<DSOption<std::int64_t>> idle(const Localizer& t, const std::vector<std::int64_t>& minutes);
+// One enabled item per idle-minute value, in order: "idle.never" below 0, "idle.now" at 0, else `minutesKey`
+// counted by the value.
+std::vector<DSOption<std::int64_t>> idle(const Localizer& t, const std::vector<std::int64_t>& minutes,
+                                         std::string_view minutesKey = "s.minutes");
 
 }  // namespace SChoices
 

@@ -11,10 +11,10 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "PageKit/ModelActions.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelWatch.hpp"
 #include "State/AppState.hpp"
-#include "State/ModelJobs.hpp"
 
 namespace tolvex {
 
@@ -53,20 +53,6 @@ Transfer transferOf(const AppState& state, ModelEngine engine) {
     return {};
 }
 
-void cancelDownload(AppState& state, ModelEngine engine) {
-    switch (engine) {
-        case ModelEngine::translation:
-            state.localModels().cancel();
-            break;
-        case ModelEngine::recognition:
-            state.whisperModels().cancel();
-            break;
-        case ModelEngine::voice:
-            state.supertonicModels().cancel();
-            break;
-    }
-}
-
 }  // namespace
 
 SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
@@ -90,7 +76,7 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     parts->addWidget(bar_, 0, Qt::AlignVCenter);
     cancel_ = uiAnchor(new AButton(state.t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                        "s.mo.cancel." + std::string(rawValue(engine)));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { cancelDownload(state_, engine_); });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { ModelActions::cancel(state_, engine_); });
     parts->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(progress_, 0, Qt::AlignVCenter);
 
@@ -114,20 +100,6 @@ void SDownload::redraw() {
     updateGeometry();
 }
 
-void SDownload::download() {
-    auto& jobs = state_.modelJobs();
-    switch (engine_) {
-        case ModelEngine::translation:
-            jobs.start(
-                [models = &state_.localModels(), id = SModelLine::model(state_, engine_).id] { models->download(id); });
-            break;
-        case ModelEngine::recognition:
-            jobs.downloadRecognition([](AppState& state) { state.onSettingsSaved({"dictationEnabled"}); });
-            break;
-        case ModelEngine::voice:
-            jobs.start([models = &state_.supertonicModels()] { models->download(false); });
-            break;
-    }
-}
+void SDownload::download() { ModelActions::download(state_, engine_, SModelLine::model(state_, engine_).id); }
 
 }  // namespace tolvex

@@ -9,13 +9,13 @@
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/ListText.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/ModelActions.hpp"
 #include "PageKit/SChoices.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SLinkStrip.hpp"
 #include "SettingsSection/SModelControl.hpp"
-#include "SettingsSection/SModelDelete.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
@@ -37,7 +37,9 @@ SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
     : SPage(state, draft, std::move(open), parent),
       confirmDelete_({state.t()("s.mo.deleteTitle"), state.t()("s.mo.deleteText"), state.t()("voice.delete"),
                       state.t()("common.cancel")},
-                     [&state](const ModelEngine& engine) { SModelDelete::remove(state, engine); }) {
+                     [&state](const ModelEngine& engine) {
+                         ModelActions::remove(state, engine, SModelLine::model(state, engine).id);
+                     }) {
     followModels();
     buildNow();
 }

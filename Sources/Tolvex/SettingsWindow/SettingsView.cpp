@@ -31,6 +31,7 @@
 #include "SettingsWindow/LegalLinks.hpp"
 #include "SettingsWindow/LicensesTab.hpp"
 #include "SettingsWindow/PermissionsTab.hpp"
+#include "SettingsWindow/ProviderTab.hpp"
 #include "SettingsWindow/SettingsBand.hpp"
 #include "SettingsWindow/SettingsRoute.hpp"
 #include "SettingsWindow/SettingsSidebarItem.hpp"
@@ -273,6 +274,8 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
         select(SettingsTab::provider);
     };
     switch (tab) {
+        case SettingsTab::provider:
+            return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
         case SettingsTab::assistant:
             return new AssistantTab(state_, draft_);
         case SettingsTab::voice:

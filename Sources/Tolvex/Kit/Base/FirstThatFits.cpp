@@ -24,6 +24,20 @@ void FirstThatFits::setAlignment(Qt::Alignment alignment) {
     choose();
 }
 
+void FirstThatFits::setFillWidth(bool fill) {
+    fillWidth_ = fill;
+    setSizePolicy(fill ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                  fill ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    choose();
+    updateGeometry();
+}
+
+int FirstThatFits::heightForWidth(int width) const {
+    QWidget* form = formFor(width);
+    if (form == nullptr) return 0;
+    return form->hasHeightForWidth() ? form->heightForWidth(width) : form->sizeHint().height();
+}
+
 QWidget* FirstThatFits::shown() const {
     const auto found = std::ranges::find_if(forms_, [](QWidget* form) { return !form->isHidden(); });
     return found == forms_.end() ? nullptr : *found;
@@ -59,10 +73,9 @@ bool FirstThatFits::event(QEvent* event) {
 
 void FirstThatFits::choose() {
     if (forms_.empty()) return;
-    const auto fits =
-        std::ranges::find_if(forms_, [this](QWidget* form) { return form->sizeHint().width() <= width(); });
-    QWidget* chosen = fits == forms_.end() ? forms_.back() : *fits;
-    const QSize size(std::min(chosen->sizeHint().width(), width()), chosen->sizeHint().height());
+    QWidget* chosen = formFor(width());
+    const QSize size = fillWidth_ ? QSize(width(), heightForWidth(width()))
+                                  : QSize(std::min(chosen->sizeHint().width(), width()), chosen->sizeHint().height());
     chosen->setGeometry(QStyle::alignedRect(layoutDirection(), alignment_ | Qt::AlignVCenter, size, rect()));
     chosen->setVisible(true);
     // The keyboard stays on the same control, by its anchor, in the form now shown; then the others go.
@@ -74,6 +87,13 @@ void FirstThatFits::choose() {
     for (QWidget* form : forms_) {
         if (form != chosen) form->setVisible(false);
     }
+}
+
+QWidget* FirstThatFits::formFor(int width) const {
+    if (forms_.empty()) return nullptr;
+    const auto fits =
+        std::ranges::find_if(forms_, [width](QWidget* form) { return form->sizeHint().width() <= width; });
+    return fits == forms_.end() ? forms_.back() : *fits;
 }
 
 }  // namespace tolvex

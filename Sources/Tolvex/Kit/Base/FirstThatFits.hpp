@@ -20,11 +20,16 @@ public:
     void addForm(QWidget* form);
     // Where the form on show sits across the width: leading unless set.
     void setAlignment(Qt::Alignment alignment);
+    // Whether the form on show takes the whole width, as high as it then needs (a row with a gap that grows, a
+    // column with text that wraps); off unless set.
+    void setFillWidth(bool fill);
     // The form on show; null without forms.
     QWidget* shown() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return fillWidth_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,9 +37,11 @@ protected:
 
 private:
     void choose();
+    QWidget* formFor(int width) const;
 
     std::vector<QWidget*> forms_;
     Qt::Alignment alignment_ = Qt::AlignLeading;
+    bool fillWidth_ = false;
 };
 
 }  // namespace tolvex

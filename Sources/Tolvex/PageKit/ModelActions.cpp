@@ -1,11 +1,10 @@
-#include "SettingsSection/SModelDelete.hpp"
+#include "PageKit/ModelActions.hpp"
 
 #include <QPointer>
 
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/DictationService.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
-#include "PageKit/SModelLine.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 #include "SpeechOutput/SupertonicModelManager.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
@@ -13,7 +12,7 @@
 #include "State/ModelJobs.hpp"
 #include "TextEngine/Translator.hpp"
 
-namespace tolvex::SModelDelete {
+namespace tolvex::ModelActions {
 
 namespace {
 
@@ -32,13 +31,41 @@ void removeSpeechModel(AppState& state) {
 
 }  // namespace
 
-void remove(AppState& state, ModelEngine engine) {
+void download(AppState& state, ModelEngine engine, const std::string& model) {
+    auto& jobs = state.modelJobs();
     switch (engine) {
         case ModelEngine::translation:
-            state.modelJobs().start([server = &state.translator().localServer(), models = &state.localModels(),
-                                     id = SModelLine::model(state, engine).id] {
+            jobs.start([models = &state.localModels(), model] { models->download(model); });
+            return;
+        case ModelEngine::recognition:
+            jobs.downloadRecognition([](AppState& state) { state.onSettingsSaved({"dictationEnabled"}); });
+            return;
+        case ModelEngine::voice:
+            jobs.start([models = &state.supertonicModels()] { models->download(false); });
+            return;
+    }
+}
+
+void cancel(AppState& state, ModelEngine engine) {
+    switch (engine) {
+        case ModelEngine::translation:
+            state.localModels().cancel();
+            return;
+        case ModelEngine::recognition:
+            state.whisperModels().cancel();
+            return;
+        case ModelEngine::voice:
+            state.supertonicModels().cancel();
+            return;
+    }
+}
+
+void remove(AppState& state, ModelEngine engine, const std::string& model) {
+    switch (engine) {
+        case ModelEngine::translation:
+            state.modelJobs().start([server = &state.translator().localServer(), models = &state.localModels(), model] {
                 server->stopAndWait();
-                models->deleteModel(id);
+                models->deleteModel(model);
             });
             return;
         case ModelEngine::recognition:
@@ -53,4 +80,4 @@ void remove(AppState& state, ModelEngine engine) {
     }
 }
 
-}  // namespace tolvex::SModelDelete
+}  // namespace tolvex::ModelActions
