@@ -98,8 +98,8 @@ private:
         if (!of(data).stopped()) of(data).endWith(XMLReadEnd::malformed);
     }
 
-    // A declared single-byte encoding by ICU's table, ASCII as itself so that the guard's byte scan saw the same
-    // markup; anything else is not read.
+    // A declared single-byte encoding by ICU's table; expat itself refuses a table that does not keep ASCII as it
+    // is, so the markup it reads is the markup the guard scanned.
     static int unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
         if (name == nullptr || *name == '\0') return XML_STATUS_ERROR;
         for (int byte = 0; byte < 256; ++byte) {
@@ -110,8 +110,7 @@ private:
                 continue;
             }
             const text::CodePoint point = text::codePointAt(*decoded, 0);
-            if (point.length != decoded->size() || (byte < 0x80 && point.value != static_cast<char32_t>(byte)))
-                return XML_STATUS_ERROR;
+            if (point.length != decoded->size()) return XML_STATUS_ERROR;
             info->map[byte] = static_cast<int>(point.value);
         }
         info->data = nullptr;

@@ -70,6 +70,8 @@ TEST(BookHTML, EdgeCases) {
         {plainText, "a</>b", "a</>b"},
         {plainText, "a<", "a<"},
         {plainText, "<3 you>", ""},
+        {plainText, "<a \"1><b '>' c>\"", "\""},
+        {links, "<a \"1><a '>' href=h>L", "h|L| '>' href=h\n"},
         {plainText, "<svg:title>T</svg:title>U", "U"},
         {plainText, "<XHTML:P>a</xhtml:p>b", "a b"},
         {plainText, "a &nbsp; b", "a b"},

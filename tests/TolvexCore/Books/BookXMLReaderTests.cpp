@@ -112,7 +112,9 @@ TEST(BookXMLReader, DeclaredSingleByteCodePagesAreRead) {
     EXPECT_EQ(western.log, "<p>\n“q” \n");
     // A code page that does not keep ASCII as it is would show the reader markup the guard never saw.
     XMLEventLog ebcdic;
-    EXPECT_EQ(readXML("<?xml version=\"1.0\" encoding=\"IBM037\"?><p>x</p>", ebcdic), XMLReadEnd::malformed);
+    // "<r>x</r>" in EBCDIC.
+    EXPECT_EQ(readXML("<?xml version=\"1.0\" encoding=\"IBM037\"?>\x4C\x99\x6E\xA7\x4C\x61\x99\x6E", ebcdic),
+              XMLReadEnd::malformed);
     EXPECT_EQ(ebcdic.log, "");
     XMLEventLog unknown;
     EXPECT_EQ(readXML("<?xml version=\"1.0\" encoding=\"no-such-code-page\"?><p>x</p>", unknown),
