@@ -4,8 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "Books/BookTextDecoding.hpp"
 #include "Books/BookXMLInput.hpp"
 #include "Books/BookXMLReader.hpp"
+#include "Text/LossyUtf8.hpp"
+#include "Text/Regex.hpp"
 
 namespace tolvex::test {
 
@@ -48,12 +51,22 @@ private:
 };
 
 // What is wrong with how the XML preparation took one document, or empty when nothing is: a document the guard
-// passes must never show the reader an entity declaration.
+// passes must never show the reader an entity declaration, and a rewritten document is UTF-8 that says so.
 inline std::string bookXMLInputProblem(std::string_view document) {
     XMLEventLog log;
     const bool refused = BookParsers::declaresEntities(document);
     const BookParsers::XMLReadEnd end = BookParsers::readXMLUnguarded(document, log);
     if (!refused && end == BookParsers::XMLReadEnd::declaresEntities) return "the guard let an entity declaration by";
+    const std::string converted = BookParsers::xmlAsUTF8(document);
+    if (converted != document) {
+        if (lossyUtf8(converted) != converted) return "the rewritten document is not UTF-8";
+        const std::size_t declarationEnd = converted.find("?>");
+        if (declarationEnd == std::string::npos) return "the rewritten document lost its declaration";
+        static const text::Regex encoding(R"(encoding\s*=\s*["'][^"']*["'])", text::RegexOption::caseInsensitive);
+        for (const text::RegexMatch& match : encoding.allMatches(converted, 0, declarationEnd))
+            if (match.text() != R"(encoding="utf-8")") return "the rewritten declaration names " + match.text();
+    }
+    (void)BookParsers::wideText(document);
     return {};
 }
 
