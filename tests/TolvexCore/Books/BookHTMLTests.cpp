@@ -12,7 +12,7 @@ enum class Operation { blocks, plainText, links, href, id, decode };
 
 // The operation's answer as one text: blocks joined by "|", headings marked "#"; links as href|label|attributes
 // on lines; an absent attribute as "(none)".
-std::string run(Operation operation, const std::string& input) {
+std::string answerOf(Operation operation, const std::string& input) {
     std::string out;
     switch (operation) {
         case Operation::blocks:
@@ -119,7 +119,7 @@ TEST(BookHTML, EdgeCases) {
         {links, "", ""},
     };
     for (const MarkupCase& row : cases)
-        EXPECT_EQ(run(row.operation, row.input), row.expected) << static_cast<int>(row.operation) << " " << row.input;
+        EXPECT_EQ(answerOf(row.operation, row.input), row.expected) << static_cast<int>(row.operation) << " " << row.input;
 }
 
 TEST(BookHTML, TagsWithUnbalancedQuotesTakeLinearTime) {
