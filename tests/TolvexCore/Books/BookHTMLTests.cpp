@@ -119,7 +119,8 @@ TEST(BookHTML, EdgeCases) {
         {links, "", ""},
     };
     for (const MarkupCase& row : cases)
-        EXPECT_EQ(answerOf(row.operation, row.input), row.expected) << static_cast<int>(row.operation) << " " << row.input;
+        EXPECT_EQ(answerOf(row.operation, row.input), row.expected)
+            << static_cast<int>(row.operation) << " " << row.input;
 }
 
 TEST(BookHTML, TagsWithUnbalancedQuotesTakeLinearTime) {
