@@ -12,7 +12,8 @@
 
 namespace tolvex::test {
 
-// The events of one reading as text, "<name a=v>", "text" and "</name>", each on its own line; it stops the
+// The events of one reading as text, "<name a=v>" (up to four attributes), "text" and "</name>", each on its own
+// line; it stops the
 // reading after `stopAfter` events when that is not zero.
 class XMLEventLog final : public BookParsers::XMLReceiver {
 public:
