@@ -13,8 +13,7 @@
 namespace tolvex::test {
 
 // The events of one reading as text, "<name a=v>" (up to four attributes), "text" and "</name>", each on its own
-// line; it stops the
-// reading after `stopAfter` events when that is not zero.
+// line; it stops the reading after `stopAfter` events when that is not zero.
 class XMLEventLog final : public BookParsers::XMLReceiver {
 public:
     explicit XMLEventLog(std::size_t stopAfter = 0) : stopAfter_(stopAfter) {}
