@@ -12,8 +12,6 @@
 namespace tolvex::BookTranslationPieces {
 namespace {
 
-using BookArithmetic::added;
-
 bool isOneOf(std::string_view character, std::initializer_list<std::string_view> set) {
     return std::ranges::find(set, character) != set.end();
 }
@@ -92,6 +90,23 @@ std::optional<std::int64_t> nearest(const std::vector<std::int64_t>& list, std::
     return *after;
 }
 
+// How far from its target a cut may move to a candidate: 45% of the part's share, at least 24.
+std::int64_t toleranceFor(std::int64_t share) {
+    const std::int64_t tolerance = BookArithmetic::truncated(share * 0.45L);
+    return tolerance < 25 ? 24 : tolerance;
+}
+
+// The best candidate after `previous` and before `upper` within the tolerance of the target, or a hard cut there.
+std::int64_t cutNear(const Candidates& candidates, std::int64_t target, std::int64_t tolerance, std::int64_t previous,
+                     std::int64_t upper) {
+    const std::int64_t first = std::max(previous + 1, target - tolerance);
+    const std::int64_t last = std::min(upper - 1, target + tolerance);
+    for (const auto* list : {&candidates.sentences, &candidates.clauses, &candidates.spaces}) {
+        if (const std::optional<std::int64_t> found = nearest(*list, target, first, last)) return *found;
+    }
+    return std::min(upper - 1, std::max(target, previous + 1));
+}
+
 }  // namespace
 
 std::vector<std::string> blocks(const std::vector<std::string>& texts, std::int64_t limit) {
@@ -104,14 +119,14 @@ std::vector<std::string> blocks(const std::vector<std::string>& texts, std::int6
         if (block.empty()) {
             block = text;
             length = textLength;
-        } else if (added(added(length, 1), textLength) > limit) {
+        } else if (length + 1 + textLength > limit) {
             made.push_back(std::move(block));
             block = text;
             length = textLength;
         } else {
             block += ' ';
             block += text;
-            length = added(added(length, 1), textLength);
+            length += 1 + textLength;
         }
     }
     if (!block.empty()) made.push_back(std::move(block));
@@ -138,28 +153,20 @@ std::vector<std::string> cut(std::string_view translation, const std::vector<std
         const std::int64_t part = parts[static_cast<std::size_t>(i)];
         const std::int64_t upper = count - (n - i) + 1;
         std::int64_t chosen = 0;
-        if (i == 0 && before == 0) {
-            chosen = 0;
-        } else if (previous + 1 >= upper) {
-            cuts.push_back(std::clamp<std::int64_t>(previous, 0, count));
-            partStart += part;
-            continue;
-        } else {
-            // Kept within ±2^62 so that the window around it stays in range.
+        if (i > 0 || before != 0) {
+            if (previous + 1 >= upper) {
+                // No room left: an empty piece, and the next part starts from the same place.
+                cuts.push_back(std::clamp<std::int64_t>(previous, 0, count));
+                partStart += part;
+                continue;
+            }
+            // Kept within ±2^62 so that the window around the target stays in range.
             constexpr long double reach = 4611686018427387904.0L;
             const std::int64_t target =
                 BookArithmetic::rounded(std::clamp(partStart / denominator * count, -reach, reach));
             const std::int64_t share = BookArithmetic::truncated(
                 std::clamp(part * static_cast<long double>(count) / denominator, -reach, reach));
-            std::int64_t tolerance = BookArithmetic::truncated(share * 0.45L);
-            if (tolerance < 25) tolerance = 24;
-            const std::int64_t first = std::max(previous + 1, target - tolerance);
-            const std::int64_t last = std::min(upper - 1, target + tolerance);
-            std::optional<std::int64_t> found;
-            for (const auto* list : {&candidates.sentences, &candidates.clauses, &candidates.spaces}) {
-                if ((found = nearest(*list, target, first, last))) break;
-            }
-            chosen = found ? *found : std::min(upper - 1, std::max(target, previous + 1));
+            chosen = cutNear(candidates, target, toleranceFor(share), previous, upper);
         }
         cuts.push_back(chosen);
         previous = chosen;

@@ -146,6 +146,7 @@ TEST(BookPageNumbering, PagesComeFromKnownRunsAndEstimates) {
         {"base before the sections", book.base(-1, second, 1000), 0},
         {"half rounds up", book.base(1, {}, 1200), 3},  // 3,000 / 1,200 = 2.5
         {"below half rounds down", book.base(1, {}, 1201), 2},
+        {"total rounds up", book.total({}, 1100), 11},
         {"total without an estimate", book.total({}, 0), 1},
         {"total without a number", book.total({}, std::nan("")), 1},
         {"total at least 1", book.total({{0, -50}}, 0), 1},
@@ -161,6 +162,7 @@ TEST(BookPageNumbering, ExtremeCountsAndRatesStayInRange) {
     const BookPageNumbering book = fourSections();
     const Known huge{{0, top}, {1, top}, {2, top}};
     EXPECT_EQ(book.base(3, huge, 1000), top);
+    EXPECT_EQ(book.base(3, {{1, top}, {2, 1}}, 1000), top);  // 3 estimated pages, then more than fit
     EXPECT_EQ(book.number(3, top, huge, 1000), top);
     EXPECT_EQ(book.total(huge, 1000), top);
     EXPECT_EQ(book.base(1, {}, 1e-300), top);

@@ -66,6 +66,8 @@ TEST(BookSegmenter, SegmentsEndAtSentencesClausesAndTheHardLimit) {
         {"a clause end from 210", clauses, 0, {{0, 42, false}, {42, 47, true}}},
         {"a clause end before 210", repeated("abcd", 30) + ", " + repeated("abcd", 3), 0, {{0, 33, true}}},
         {"a stop behind a closing quote", repeated("abcd", 9) + " «abc.» " + repeated("abcd", 3), 0, {{0, 13, true}}},
+        {"an ellipsis", repeated("abcd", 9) + " abc… " + repeated("abcd", 2), 0, {{0, 10, false}, {10, 12, true}}},
+        {"a dash from 210", repeated("abcd", 41) + " abc— " + repeated("abcd", 2), 0, {{0, 42, false}, {42, 44, true}}},
         {"start past the end", "one two three", 7, {{2, 3, true}}},
         {"negative start", "one two", -4, {{0, 2, true}}},
         {"start inside", sentence(12) + " " + sentence(12), 2, {{2, 12, false}, {12, 24, true}}},
@@ -106,6 +108,9 @@ TEST(BookSegmenter, AWordListFromElsewhereIsNeverReadPastTheText) {
     ASSERT_EQ(segments.size(), 1U);
     EXPECT_EQ(segments[0].sourceText, "one");
     EXPECT_EQ(segments[0].endWordIndex, 2);
+    const std::vector<BookSegment> fromFar = BookSegmenter::segments(paragraphOf("one"), 1, words, 0);
+    ASSERT_EQ(fromFar.size(), 1U);
+    EXPECT_EQ(fromFar[0].sourceText, "");
 }
 
 std::vector<BookParagraph> paragraphsOf(const std::vector<std::string>& texts) {
@@ -186,6 +191,7 @@ TEST(BookSegmenter, SkipsLandOnSegmentStarts) {
     }
     // Tempo below 0.5 reads as 0.5: each segment then takes 11.8 seconds.
     EXPECT_EQ(BookSegmenter::skipTarget(book, 1, 0, 11.8, 0.1, 10, 10), (Place{1, 12}));
+    EXPECT_EQ(BookSegmenter::skipTarget(book, 1, 0, 12, 0.1, 10, 10), (Place{1, 24}));
     EXPECT_EQ(BookSegmenter::skipTarget(book, 1, 0, 11.8, 1, 10, 10), (Place{1, 24}));
     // A short segment counts as 12 characters: "b" takes 1.2 seconds.
     EXPECT_EQ(BookSegmenter::skipTarget(paragraphsOf({"a", "b", "c"}), 0, 0, 1.1, 1, 10, 10), (Place{1, 0}));
