@@ -59,6 +59,7 @@ TEST(BookTranslationPieces, CutsFollowThePartsAndMoveToSentenceEnds) {
         {"a clause end before a space", "Aaaa bbb, ccc dd", {8, 8}, 0, {"Aaaa bbb,", "ccc dd"}},
         {"a space when nothing else", "Aaaa bbb ccc dd", {8, 8}, 0, {"Aaaa bbb", "ccc dd"}},
         {"a hard cut without spaces", "abcdefgh", {4, 4}, 0, {"abcd", "efgh"}},
+        {"the last part keeps a character", "abcdefgh", {100, 1}, 0, {"abcdefg", "h"}},
         {"closers stay with their sentence", "«Ah!» Oh yes no", {6, 6}, 0, {"«Ah!»", "Oh yes no"}},
         {"a decimal point is no end", "It is 3.5 or four", {9, 9}, 0, {"It is 3.5", "or four"}},
         {"a full-width stop needs no space", "你好。再见了吧", {2, 5}, 0, {"你好。", "再见了吧"}},
