@@ -8,14 +8,13 @@
 
 namespace tolvex {
 
-using BookArithmetic::added;
-
 BookPageNumbering::BookPageNumbering(const std::vector<BookParagraph>& paragraphs,
                                      const std::vector<BookPageSection>& sections) {
     // Units before each paragraph, so a section's size costs the same however long it is.
     std::vector<std::int64_t> before(paragraphs.size() + 1, 0);
     for (std::size_t at = 0; at < paragraphs.size(); ++at) {
-        before[at + 1] = added(before[at], static_cast<std::int64_t>(text::utf16Length(paragraphs[at].text)));
+        before[at + 1] =
+            BookArithmetic::added(before[at], static_cast<std::int64_t>(text::utf16Length(paragraphs[at].text)));
     }
     const auto count = std::ssize(paragraphs);
     starts.reserve(sections.size());
@@ -26,7 +25,7 @@ BookPageNumbering::BookPageNumbering(const std::vector<BookParagraph>& paragraph
         const std::int64_t size = before[static_cast<std::size_t>(end)] - before[static_cast<std::size_t>(first)];
         starts.push_back(total_);
         characters.push_back(size);
-        total_ = added(total_, size);
+        total_ = BookArithmetic::added(total_, size);
     }
 }
 
@@ -35,8 +34,8 @@ std::optional<double> BookPageNumbering::charactersPerPage(const Known& known) c
     std::int64_t pageSum = 0;
     for (const auto& [section, pages] : known) {
         if (!holds(section) || pages <= 0) continue;
-        characterSum = added(characterSum, characters[static_cast<std::size_t>(section)]);
-        pageSum = added(pageSum, pages);
+        characterSum = BookArithmetic::added(characterSum, characters[static_cast<std::size_t>(section)]);
+        pageSum = BookArithmetic::added(pageSum, pages);
     }
     if (characterSum <= 0 || pageSum <= 0) return std::nullopt;
     return static_cast<double>(characterSum) / static_cast<double>(pageSum);
@@ -53,15 +52,16 @@ std::int64_t BookPageNumbering::base(std::int64_t section, const Known& known, d
     std::int64_t first = section;
     std::int64_t pages = 0;
     for (auto entry = known.find(first - 1); first > 0 && entry != known.end(); entry = known.find(first - 1)) {
-        pages = added(pages, entry->second);
+        pages = BookArithmetic::added(pages, entry->second);
         --first;
     }
-    return added(estimate(first, charactersPerPage), pages);
+    return BookArithmetic::added(estimate(first, charactersPerPage), pages);
 }
 
 std::int64_t BookPageNumbering::number(std::int64_t section, std::int64_t page, const Known& known,
                                        double charactersPerPage) const {
-    return added(added(base(section, known, charactersPerPage), std::max<std::int64_t>(page, 0)), 1);
+    return BookArithmetic::added(
+        BookArithmetic::added(base(section, known, charactersPerPage), std::max<std::int64_t>(page, 0)), 1);
 }
 
 std::int64_t BookPageNumbering::total(const Known& known, double charactersPerPage) const {
@@ -76,12 +76,12 @@ std::int64_t BookPageNumbering::total(const Known& known, double charactersPerPa
     for (const auto& [section, count] : known) {
         if (!holds(section)) continue;
         if (section > 0 && previous == section - 1) {
-            runBase = added(runBase, known.at(section - 1));
+            runBase = BookArithmetic::added(runBase, known.at(section - 1));
         } else {
             runBase = base(section, known, charactersPerPage);
         }
         previous = section;
-        pages = std::max(pages, added(runBase, count));
+        pages = std::max(pages, BookArithmetic::added(runBase, count));
     }
     return std::max<std::int64_t>(pages, 1);
 }

@@ -15,10 +15,11 @@ namespace {
 using Sections = std::vector<BookPageSection>;
 using Known = BookPageNumbering::Known;
 
-constexpr auto top = std::numeric_limits<std::int64_t>::max();
+constexpr auto largestCount = std::numeric_limits<std::int64_t>::max();
 
 // Paragraphs of the given UTF-16 lengths and chapters.
-std::vector<BookParagraph> paragraphsOf(const std::vector<std::pair<std::size_t, std::int64_t>>& lengthsAndChapters) {
+std::vector<BookParagraph> paragraphsOfLengths(
+    const std::vector<std::pair<std::size_t, std::int64_t>>& lengthsAndChapters) {
     std::vector<BookParagraph> paragraphs;
     for (const auto& [length, chapter] : lengthsAndChapters) {
         paragraphs.push_back({std::ssize(paragraphs), chapter, std::string(length, 'x'), false, false});
@@ -41,14 +42,14 @@ TEST(BookPageSections, SplitsAtChaptersAndSizes) {
         {"a chapter change", {{10, 0}, {10, 0}, {10, 1}}, 250, {{0, 2}, {2, 3}}},
         {"a long first paragraph", {{200'000, 0}, {10, 0}, {10, 0}}, BookPageSections::maxCharacters, {{0, 1}, {1, 3}}},
         {"empty paragraphs", {{0, 0}, {0, 0}}, 0, {{0, 2}}},
-        {"no limit", {{5, 0}, {5, 0}}, top, {{0, 2}}},
+        {"no limit", {{5, 0}, {5, 0}}, largestCount, {{0, 2}}},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(BookPageSections::split(paragraphsOf(test.paragraphs), test.maxCharacters), test.expected)
+        EXPECT_EQ(BookPageSections::split(paragraphsOfLengths(test.paragraphs), test.maxCharacters), test.expected)
             << test.name;
     }
     // Lengths are UTF-16 units: an emoji counts 2, "é" 1 (though 2 bytes).
-    std::vector<BookParagraph> units = paragraphsOf({{0, 0}, {0, 0}});
+    std::vector<BookParagraph> units = paragraphsOfLengths({{0, 0}, {0, 0}});
     units[0].text = "🙂🙂";
     units[1].text = "é";
     EXPECT_EQ(BookPageSections::split(units, 4), (Sections{{0, 1}, {1, 2}}));
@@ -60,9 +61,15 @@ TEST(BookPageSections, SplitsAtChaptersAndSizes) {
 TEST(BookPageSections, FindsTheSectionOfAParagraph) {
     const Sections sections{{0, 5}, {5, 9}, {9, 12}};
     const std::vector<std::pair<std::int64_t, std::int64_t>> cases{
-        {0, 0},  {5, 1},   {8, 1},
-        {9, 2},  {11, 2},  {40, 2},
-        {-3, 0}, {top, 2}, {std::numeric_limits<std::int64_t>::min(), 0},
+        {0, 0},
+        {5, 1},
+        {8, 1},
+        {9, 2},
+        {11, 2},
+        {40, 2},
+        {-3, 0},
+        {largestCount, 2},
+        {std::numeric_limits<std::int64_t>::min(), 0},
     };
     for (const auto& [paragraph, expected] : cases) {
         EXPECT_EQ(BookPageSections::section(paragraph, sections), expected) << paragraph;
@@ -73,7 +80,7 @@ TEST(BookPageSections, FindsTheSectionOfAParagraph) {
 
 // Section starts 0, 3,000, 5,000 and 9,000 in a book of 12,000 units.
 BookPageNumbering fourSections() {
-    const std::vector<BookParagraph> paragraphs = paragraphsOf({{3000, 0}, {2000, 1}, {4000, 2}, {3000, 3}});
+    const std::vector<BookParagraph> paragraphs = paragraphsOfLengths({{3000, 0}, {2000, 1}, {4000, 2}, {3000, 3}});
     return {paragraphs, BookPageSections::split(paragraphs, BookPageSections::maxCharacters)};
 }
 
@@ -86,7 +93,7 @@ TEST(BookPageNumbering, CountsCharactersPerSection) {
     EXPECT_TRUE(none.sectionStarts().empty());
     EXPECT_EQ(none.totalCharacters(), 0);
     // An emoji before a word moves what follows by 2 UTF-16 units.
-    std::vector<BookParagraph> emoji = paragraphsOf({{0, 0}, {0, 0}});
+    std::vector<BookParagraph> emoji = paragraphsOfLengths({{0, 0}, {0, 0}});
     emoji[0].text = "🙂 word";
     emoji[1].text = "x";
     const BookPageNumbering units(emoji, {{0, 1}, {1, 2}});
@@ -94,7 +101,7 @@ TEST(BookPageNumbering, CountsCharactersPerSection) {
 }
 
 TEST(BookPageNumbering, SectionsPastTheParagraphsAreClampedToThem) {
-    const std::vector<BookParagraph> paragraphs = paragraphsOf({{10, 0}, {20, 0}, {30, 0}});
+    const std::vector<BookParagraph> paragraphs = paragraphsOfLengths({{10, 0}, {20, 0}, {30, 0}});
     struct Case {
         const char* name;
         Sections sections;
@@ -105,7 +112,7 @@ TEST(BookPageNumbering, SectionsPastTheParagraphsAreClampedToThem) {
         {"wholly past the end", {{5, 9}}, {0}},
         {"before the start", {{-4, 1}, {1, 3}}, {10, 50}},
         {"reversed", {{2, 1}}, {0}},
-        {"the widest", {{std::numeric_limits<std::int64_t>::min(), top}}, {60}},
+        {"the widest", {{std::numeric_limits<std::int64_t>::min(), largestCount}}, {60}},
     };
     for (const Case& test : cases) {
         const BookPageNumbering numbering(paragraphs, test.sections);
@@ -160,19 +167,19 @@ TEST(BookPageNumbering, PagesComeFromKnownRunsAndEstimates) {
 
 TEST(BookPageNumbering, ExtremeCountsAndRatesStayInRange) {
     const BookPageNumbering book = fourSections();
-    const Known huge{{0, top}, {1, top}, {2, top}};
-    EXPECT_EQ(book.base(3, huge, 1000), top);
-    EXPECT_EQ(book.base(3, {{1, top}, {2, 1}}, 1000), top);  // 3 estimated pages, then more than fit
-    EXPECT_EQ(book.number(3, top, huge, 1000), top);
-    EXPECT_EQ(book.total(huge, 1000), top);
-    EXPECT_EQ(book.base(1, {}, 1e-300), top);
-    EXPECT_EQ(book.total({}, 1e-300), top);
+    const Known huge{{0, largestCount}, {1, largestCount}, {2, largestCount}};
+    EXPECT_EQ(book.base(3, huge, 1000), largestCount);
+    EXPECT_EQ(book.base(3, {{1, largestCount}, {2, 1}}, 1000), largestCount);  // 3 estimated pages, then more than fit
+    EXPECT_EQ(book.number(3, largestCount, huge, 1000), largestCount);
+    EXPECT_EQ(book.total(huge, 1000), largestCount);
+    EXPECT_EQ(book.base(1, {}, 1e-300), largestCount);
+    EXPECT_EQ(book.total({}, 1e-300), largestCount);
     EXPECT_EQ(book.total({}, std::numeric_limits<double>::infinity()), 1);
-    EXPECT_EQ(book.number(1, top, {}, 1e-300), top);
+    EXPECT_EQ(book.number(1, largestCount, {}, 1e-300), largestCount);
     const Known negative{{0, std::numeric_limits<std::int64_t>::min()}, {1, std::numeric_limits<std::int64_t>::min()}};
     EXPECT_EQ(book.base(2, negative, 1000), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(book.total(negative, 1000), 12);
-    EXPECT_EQ(book.charactersPerPage(huge), 9000.0 / (static_cast<double>(top)));
+    EXPECT_EQ(book.charactersPerPage(huge), 9000.0 / (static_cast<double>(largestCount)));
 }
 
 TEST(BookPageNumbering, CharactersPerPageAndFractions) {
@@ -182,7 +189,7 @@ TEST(BookPageNumbering, CharactersPerPageAndFractions) {
     EXPECT_EQ(book.charactersPerPage({{7, 3}}), std::nullopt);
     EXPECT_EQ(book.charactersPerPage({{-1, 3}, {2, -1}}), std::nullopt);
     EXPECT_EQ(book.charactersPerPage({}), std::nullopt);
-    const std::vector<BookParagraph> paragraphs = paragraphsOf({{3000, 0}, {3000, 1}});
+    const std::vector<BookParagraph> paragraphs = paragraphsOfLengths({{3000, 0}, {3000, 1}});
     const BookPageNumbering two(paragraphs, BookPageSections::split(paragraphs, BookPageSections::maxCharacters));
     struct Case {
         std::int64_t section;
@@ -190,7 +197,8 @@ TEST(BookPageNumbering, CharactersPerPageAndFractions) {
         double expected;
     };
     const std::vector<Case> cases{
-        {1, 500, 3500.0 / 6000}, {1, -40, 0.5}, {1, 90'000, 1}, {0, 0, 0}, {2, 10, 0}, {-1, 10, 0}, {1, top, 1},
+        {1, 500, 3500.0 / 6000}, {1, -40, 0.5}, {1, 90'000, 1}, {0, 0, 0}, {2, 10, 0}, {-1, 10, 0},
+        {1, largestCount, 1},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(two.fraction(test.section, test.character), test.expected) << test.section << " " << test.character;

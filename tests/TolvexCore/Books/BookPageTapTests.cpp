@@ -14,7 +14,7 @@ namespace {
 
 using Units = std::vector<std::int64_t>;
 
-constexpr auto top = std::numeric_limits<std::int64_t>::max();
+constexpr auto largestUnit = std::numeric_limits<std::int64_t>::max();
 
 TEST(BookPageTap, ThirdsOfThePageTurnOrOpenTheMenu) {
     struct Case {
@@ -105,10 +105,12 @@ TEST(BookReadingTranslation, TheScreenThenHeadingsThenAheadThenBehind) {
 
 TEST(BookReadingTranslation, HugeCountsAndScreensDoNotOverflow) {
     // Far ahead the screen times the pages would pass the largest count; the units stop at the book's end.
-    EXPECT_EQ(BookReadingTranslation::order(top - 3, top - 2, top, top, {}),
-              (Units{top - 3, top - 2, top - 1, top - 4, top - 5}));
-    EXPECT_EQ(BookReadingTranslation::order(top, top, top, 3, {top, top - 1}), (Units{top - 1, top - 2}));
-    EXPECT_EQ(BookReadingTranslation::order(std::numeric_limits<std::int64_t>::min(), 0, 1, top, {}), (Units{0}));
+    EXPECT_EQ(BookReadingTranslation::order(largestUnit - 3, largestUnit - 2, largestUnit, largestUnit, {}),
+              (Units{largestUnit - 3, largestUnit - 2, largestUnit - 1, largestUnit - 4, largestUnit - 5}));
+    EXPECT_EQ(BookReadingTranslation::order(largestUnit, largestUnit, largestUnit, 3, {largestUnit, largestUnit - 1}),
+              (Units{largestUnit - 1, largestUnit - 2}));
+    EXPECT_EQ(BookReadingTranslation::order(std::numeric_limits<std::int64_t>::min(), 0, 1, largestUnit, {}),
+              (Units{0}));
 }
 
 }  // namespace

@@ -10,38 +10,38 @@
 namespace tolvex {
 namespace {
 
-BookParagraph paragraphOf(std::string text, std::int64_t id = 0, std::int64_t chapter = 0) {
+BookParagraph segmentedParagraph(std::string text, std::int64_t id = 0, std::int64_t chapter = 0) {
     return {.id = id, .chapterIndex = chapter, .text = std::move(text), .isHeading = false, .isFrontMatter = false};
 }
 
-std::string repeated(std::string_view word, std::size_t count) {
+std::string wordsRepeated(std::string_view word, std::size_t count) {
     std::string text;
     for (std::size_t at = 0; at < count; ++at) text += (at ? " " : "") + std::string(word);
     return text;
 }
 
 // A sentence of `words` words of 4 letters and a full stop: 5 × words characters with the spaces.
-std::string sentence(std::size_t words) { return repeated("abcd", words - 1) + " abc."; }
+std::string sentenceOfWords(std::size_t words) { return wordsRepeated("abcd", words - 1) + " abc."; }
 
-struct Span {
+struct SegmentSpan {
     std::int64_t start;
     std::int64_t end;
     bool paragraphEnd;
 };
 
-std::vector<Span> spansOf(const std::vector<BookSegment>& segments) {
-    std::vector<Span> spans;
+std::vector<SegmentSpan> segmentSpans(const std::vector<BookSegment>& segments) {
+    std::vector<SegmentSpan> spans;
     for (const BookSegment& segment : segments) {
         spans.push_back({segment.startWordIndex, segment.endWordIndex, segment.isParagraphEnd});
     }
     return spans;
 }
 
-bool operator==(const Span& a, const Span& b) {
+bool operator==(const SegmentSpan& a, const SegmentSpan& b) {
     return a.start == b.start && a.end == b.end && a.paragraphEnd == b.paragraphEnd;
 }
 
-void PrintTo(const Span& span, std::ostream* out) {
+void PrintTo(const SegmentSpan& span, std::ostream* out) {
     *out << span.start << "-" << span.end << (span.paragraphEnd ? " end" : "");
 }
 
@@ -50,53 +50,63 @@ TEST(BookSegmenter, SegmentsEndAtSentencesClausesAndTheHardLimit) {
         const char* name;
         std::string text;
         std::int64_t start;
-        std::vector<Span> expected;
+        std::vector<SegmentSpan> expected;
     };
     // Twelve sentences of 12 words are 60 characters each; 60 words of 4 letters run to 300 without a stop.
-    const std::string clauses = repeated("abcd", 41) + " abc, " + repeated("abcd", 5);
+    const std::string clauses = wordsRepeated("abcd", 41) + " abc, " + wordsRepeated("abcd", 5);
     const std::vector<Case> cases{
         {"no words", "  \t ", 0, {}},
         {"one word", "Слово", 0, {{0, 1, true}}},
         {"too short a sentence", "Да. Нет.", 0, {{0, 2, true}}},
         {"three sentences",
-         sentence(12) + " " + sentence(12) + "  " + sentence(12),
+         sentenceOfWords(12) + " " + sentenceOfWords(12) + "  " + sentenceOfWords(12),
          0,
          {{0, 12, false}, {12, 24, false}, {24, 36, true}}},
-        {"no punctuation", repeated("abcd", 60), 0, {{0, 54, false}, {54, 60, true}}},
+        {"no punctuation", wordsRepeated("abcd", 60), 0, {{0, 54, false}, {54, 60, true}}},
         {"a clause end from 210", clauses, 0, {{0, 42, false}, {42, 47, true}}},
-        {"a clause end before 210", repeated("abcd", 30) + ", " + repeated("abcd", 3), 0, {{0, 33, true}}},
-        {"a stop behind a closing quote", repeated("abcd", 9) + " «abc.» " + repeated("abcd", 3), 0, {{0, 13, true}}},
-        {"an ellipsis", repeated("abcd", 9) + " abc… " + repeated("abcd", 2), 0, {{0, 10, false}, {10, 12, true}}},
-        {"a dash from 210", repeated("abcd", 41) + " abc— " + repeated("abcd", 2), 0, {{0, 42, false}, {42, 44, true}}},
+        {"a clause end before 210", wordsRepeated("abcd", 30) + ", " + wordsRepeated("abcd", 3), 0, {{0, 33, true}}},
+        {"a stop behind a closing quote",
+         wordsRepeated("abcd", 9) + " «abc.» " + wordsRepeated("abcd", 3),
+         0,
+         {{0, 13, true}}},
+        {"an ellipsis",
+         wordsRepeated("abcd", 9) + " abc… " + wordsRepeated("abcd", 2),
+         0,
+         {{0, 10, false}, {10, 12, true}}},
+        {"a dash from 210",
+         wordsRepeated("abcd", 41) + " abc— " + wordsRepeated("abcd", 2),
+         0,
+         {{0, 42, false}, {42, 44, true}}},
         {"start past the end", "one two three", 7, {{2, 3, true}}},
         {"negative start", "one two", -4, {{0, 2, true}}},
-        {"start inside", sentence(12) + " " + sentence(12), 2, {{2, 12, false}, {12, 24, true}}},
-        {"too short from inside", sentence(12) + " " + sentence(12), 5, {{5, 24, true}}},
+        {"start inside", sentenceOfWords(12) + " " + sentenceOfWords(12), 2, {{2, 12, false}, {12, 24, true}}},
+        {"too short from inside", sentenceOfWords(12) + " " + sentenceOfWords(12), 5, {{5, 24, true}}},
         // An "é" written with a combining accent and a flag are one character each: 14 + 4 such words with their
         // spaces reach 36, "y." 39 (too short) and "abcd." 45. Counted in code points "y." would end the segment.
         {"graphemes with accents and a flag",
-         repeated("e\u0301", 14) + " " + repeated("🇫🇷", 4) + " y. abcd. tail",
+         wordsRepeated("e\u0301", 14) + " " + wordsRepeated("🇫🇷", 4) + " y. abcd. tail",
          0,
          {{0, 20, false}, {20, 21, true}}},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(spansOf(BookSegmenter::segments(paragraphOf(test.text), test.start, std::nullopt, 0)), test.expected)
+        EXPECT_EQ(segmentSpans(BookSegmenter::segments(segmentedParagraph(test.text), test.start, std::nullopt, 0)),
+                  test.expected)
             << test.name;
     }
 }
 
 TEST(BookSegmenter, SegmentsCarryIdsTextAndTheParagraph) {
-    BookParagraph paragraph = paragraphOf(sentence(12) + "   " + sentence(12), 7, 3);
+    BookParagraph paragraph = segmentedParagraph(sentenceOfWords(12) + "   " + sentenceOfWords(12), 7, 3);
     paragraph.isHeading = true;
     const std::vector<BookSegment> segments = BookSegmenter::segments(paragraph, 0, std::nullopt, 40);
     ASSERT_EQ(segments.size(), 2U);
     EXPECT_EQ(segments[0].id, 40);
     EXPECT_EQ(segments[1].id, 41);
-    EXPECT_EQ(segments[1].sourceText, sentence(12));
+    EXPECT_EQ(segments[1].sourceText, sentenceOfWords(12));
     EXPECT_EQ(segments[0].paragraphIndex, 7);
     EXPECT_EQ(segments[0].chapterIndex, 3);
     EXPECT_TRUE(segments[0].isHeading);
-    EXPECT_EQ(BookSegmenter::segments(paragraphOf("a  b\tc"), 1, std::nullopt, 0)[0].sourceText, "b\tc");
+    EXPECT_EQ(BookSegmenter::segments(segmentedParagraph("a  b\tc"), 1, std::nullopt, 0)[0].sourceText, "b\tc");
     // Ids near the top of the range stay there instead of wrapping.
     const auto top = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(BookSegmenter::segments(paragraph, 0, std::nullopt, top)[1].id, top);
@@ -104,24 +114,24 @@ TEST(BookSegmenter, SegmentsCarryIdsTextAndTheParagraph) {
 
 TEST(BookSegmenter, AWordListFromElsewhereIsNeverReadPastTheText) {
     const std::vector<BookWord> words{{0, {0, 3}, "one"}, {1, {40, 90}, "two"}};
-    const std::vector<BookSegment> segments = BookSegmenter::segments(paragraphOf("one"), 0, words, 0);
+    const std::vector<BookSegment> segments = BookSegmenter::segments(segmentedParagraph("one"), 0, words, 0);
     ASSERT_EQ(segments.size(), 1U);
     EXPECT_EQ(segments[0].sourceText, "one");
     EXPECT_EQ(segments[0].endWordIndex, 2);
-    const std::vector<BookSegment> fromFar = BookSegmenter::segments(paragraphOf("one"), 1, words, 0);
+    const std::vector<BookSegment> fromFar = BookSegmenter::segments(segmentedParagraph("one"), 1, words, 0);
     ASSERT_EQ(fromFar.size(), 1U);
     EXPECT_EQ(fromFar[0].sourceText, "");
 }
 
-std::vector<BookParagraph> paragraphsOf(const std::vector<std::string>& texts) {
+std::vector<BookParagraph> segmentedBook(const std::vector<std::string>& texts) {
     std::vector<BookParagraph> paragraphs;
-    for (const std::string& text : texts) paragraphs.push_back(paragraphOf(text, std::ssize(paragraphs)));
+    for (const std::string& text : texts) paragraphs.push_back(segmentedParagraph(text, std::ssize(paragraphs)));
     return paragraphs;
 }
 
 TEST(BookSegmenter, WindowsCollectParagraphsUpToTheirLimits) {
-    const std::string two = sentence(12) + " " + sentence(12);
-    const std::vector<BookParagraph> book = paragraphsOf({"", " ", "one two", two, "three", "four five"});
+    const std::string two = sentenceOfWords(12) + " " + sentenceOfWords(12);
+    const std::vector<BookParagraph> book = segmentedBook({"", " ", "one two", two, "three", "four five"});
     struct Case {
         const char* name;
         std::int64_t from;
@@ -157,8 +167,8 @@ TEST(BookSegmenter, WindowsCollectParagraphsUpToTheirLimits) {
 
 TEST(BookSegmenter, SkipsLandOnSegmentStarts) {
     // Paragraph 1 has segments at words 0, 12 and 24; each takes 60 characters, 6 seconds at 10 a second.
-    const std::string three = sentence(12) + " " + sentence(12) + " " + sentence(12);
-    const std::vector<BookParagraph> book = paragraphsOf({"intro words", three, "", "last"});
+    const std::string three = sentenceOfWords(12) + " " + sentenceOfWords(12) + " " + sentenceOfWords(12);
+    const std::vector<BookParagraph> book = segmentedBook({"intro words", three, "", "last"});
     using Place = BookSegmenter::Place;
     struct Case {
         const char* name;
@@ -194,14 +204,14 @@ TEST(BookSegmenter, SkipsLandOnSegmentStarts) {
     EXPECT_EQ(BookSegmenter::skipTarget(book, 1, 0, 12, 0.1, 10, 10), (Place{1, 24}));
     EXPECT_EQ(BookSegmenter::skipTarget(book, 1, 0, 11.8, 1, 10, 10), (Place{1, 24}));
     // A short segment counts as 12 characters: "b" takes 1.2 seconds.
-    EXPECT_EQ(BookSegmenter::skipTarget(paragraphsOf({"a", "b", "c"}), 0, 0, 1.1, 1, 10, 10), (Place{1, 0}));
+    EXPECT_EQ(BookSegmenter::skipTarget(segmentedBook({"a", "b", "c"}), 0, 0, 1.1, 1, 10, 10), (Place{1, 0}));
 }
 
 TEST(BookSegmenter, SkipsFallBackToEarlierParagraphsOrNothing) {
-    const std::vector<BookParagraph> book = paragraphsOf({"one two", "three", "", " "});
+    const std::vector<BookParagraph> book = segmentedBook({"one two", "three", "", " "});
     EXPECT_EQ(BookSegmenter::skipTarget(book, 9, 0, 5, 1, 10, 10), (BookSegmenter::Place{1, 0}));
     EXPECT_EQ(BookSegmenter::skipTarget(book, 2, 0, -5, 1, 10, 10), (BookSegmenter::Place{1, 0}));
-    EXPECT_EQ(BookSegmenter::skipTarget(paragraphsOf({"", " "}), 0, 0, 5, 1, 10, 10), std::nullopt);
+    EXPECT_EQ(BookSegmenter::skipTarget(segmentedBook({"", " "}), 0, 0, 5, 1, 10, 10), std::nullopt);
     EXPECT_EQ(BookSegmenter::skipTarget({}, 0, 0, 5, 1, 10, 10), std::nullopt);
 }
 
