@@ -76,12 +76,18 @@ TEST_F(BookReadingManual, SectionsCoverEveryParagraphOnce) {
         next = section.upperBound;
     }
     EXPECT_EQ(next, std::ssize(book->paragraphs));
-    // The manual has many chapters, so it is cut at each of them.
-    EXPECT_GE(sections.size(), book->chapters.size());
+    // The manual is longer than one section may grow, so it is cut by size; no section passes the limit unless it
+    // is a single paragraph.
+    EXPECT_GE(sections.size(), 2U);
     std::int64_t units = 0;
     for (const BookParagraph& paragraph : book->paragraphs) units += std::ssize(text::toUtf16(paragraph.text));
     const BookPageNumbering numbering(book->paragraphs, sections);
     EXPECT_EQ(numbering.totalCharacters(), units);
+    for (std::size_t at = 0; at < sections.size(); ++at) {
+        const std::int64_t size = numbering.sectionCharacters()[at];
+        const bool single = sections[at].upperBound - sections[at].lowerBound == 1;
+        EXPECT_TRUE(size <= BookPageSections::maxCharacters || single) << at;
+    }
     for (std::size_t at = 0; at < sections.size(); ++at) {
         const auto paragraph = sections[at].lowerBound;
         EXPECT_EQ(BookPageSections::section(paragraph, sections), static_cast<std::int64_t>(at));
