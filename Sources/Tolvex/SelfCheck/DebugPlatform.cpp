@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "App/HelperBinaries.hpp"
+#include "Audio/AudioProcesses.hpp"
 #include "Concurrency/MainCalls.hpp"
 #include "Net/HTTP.hpp"
 #include "SelfCheck/DebugSystem.hpp"
@@ -44,6 +46,12 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
     };
     system.pause = wait;
     system.later = wait;
+    system.outsoundBinary = [] { return HelperBinaries::path("outsound"); };
+    system.probeOutsound = [calls](const std::filesystem::path& binary, std::function<void(std::optional<bool>)> then) {
+        calls->run([binary](std::stop_token stop) { return OutsoundTap::probePermission(binary, stop); },
+                   std::move(then));
+    };
+    system.audioProcesses = [] { return AudioProcesses::describe(AudioProcesses::active()); };
     system.makeTap = [](const std::filesystem::path& binary, std::function<void(std::vector<float>)> onAudio,
                         std::function<void(const OutsoundTap::Event&)> onEvent) -> std::unique_ptr<OutsoundHelper> {
         return std::make_unique<OutsoundTap>(binary, true, DebugEnvironment::values(), std::move(onAudio),

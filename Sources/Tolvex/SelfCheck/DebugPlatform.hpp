@@ -11,8 +11,8 @@ struct DebugSystem;
 // due are dropped. Main thread.
 namespace DebugPlatform {
 
-// Sets `system`'s exit, pause, makeTap, later, fetch, downloadWhisper, bringForward, inFront, miniaturize and
-// screen; the waits count on `clock`, which must outlive the record.
+// Sets `system`'s exit, pause, outsoundBinary, probeOutsound, makeTap, audioProcesses, later, fetch, downloadWhisper,
+// bringForward, inFront, miniaturize and screen; the waits count on `clock`, which must outlive the record.
 void install(DebugSystem& system, Clock& clock);
 
 }  // namespace DebugPlatform

@@ -74,12 +74,20 @@ struct DebugSystem {
     // window.
     std::function<void(const DebugEnvironment::Values& values, const std::string& file)> captureMainWindow =
         [](const DebugEnvironment::Values&, const std::string&) {};
+    // The outsound helper's path; none when it is not installed.
+    std::function<std::optional<std::filesystem::path>()> outsoundBinary{};
+    // Whether the computer's sound may be captured (OutsoundTap::probePermission); `then` gets yes, no, or none
+    // when that cannot be told.
+    std::function<void(const std::filesystem::path& binary, std::function<void(std::optional<bool> permitted)> then)>
+        probeOutsound{};
     // Starts the outsound helper capturing the computer's sound, with the TOLVEX_ variables as its environment;
     // throws std::system_error when it cannot be started.
     std::function<std::unique_ptr<OutsoundHelper>(const std::filesystem::path& binary,
                                                   std::function<void(std::vector<float>)> onAudio,
                                                   std::function<void(const OutsoundTap::Event&)> onEvent)>
         makeTap{};
+    // The programs that play or record sound right now, as one line.
+    std::function<std::string()> audioProcesses{};
     // Runs `action` on the main thread that many seconds from now.
     std::function<void(double seconds, Then action)> later{};
     // A GET of the URL on the shared HTTP session; `then` gets the answer, or the failure and an empty answer.

@@ -8,14 +8,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "App/HelperBinaries.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
@@ -48,6 +51,30 @@ TEST(DebugPlatform, PausesAndLaterCallsWaitOnTheClockAndGoOnOnTheMainQueue) {
         EXPECT_TRUE(main->runUntil([&] { return ran.size() == 2; }));
         EXPECT_EQ(ran, (std::vector<std::string>{"later", "pause"}));
     }
+    MainQueue::install(nullptr);
+}
+
+TEST(DebugPlatform, TheOutsoundHelperIsLookedUpAndAProbeThatCannotStartItCannotTell) {
+    auto main = std::make_shared<ManualMainQueue>();
+    MainQueue::install(main);
+    const test::TempDir helpers;
+    HelperBinaries::directory = helpers.path();
+    {
+        ManualClock clock;
+        DebugSystem system;
+        DebugPlatform::install(system, clock);
+        EXPECT_EQ(system.outsoundBinary(), std::nullopt);
+        std::optional<std::optional<bool>> answer;
+        system.probeOutsound(helpers.path() / "outsound",
+                             [&answer](std::optional<bool> permitted) { answer = permitted; });
+        EXPECT_TRUE(main->runUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer.value_or(true), std::nullopt);
+        const auto binary = helpers.path() / "outsound";
+        std::ofstream(binary) << "#!/bin/sh\n";
+        std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
+        EXPECT_EQ(system.outsoundBinary(), binary);
+    }
+    HelperBinaries::directory.reset();
     MainQueue::install(nullptr);
 }
 
