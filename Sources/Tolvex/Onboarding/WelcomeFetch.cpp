@@ -32,8 +32,7 @@ WelcomePending WelcomeFetch::pending() const {
 }
 
 WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
-    // A snapshot run pictures the flow and leaves the settings as they are.
-    if (!choice_.runsLocally() || snapshot()) return {};
+    if (!choice_.runsLocally()) return {};
     const auto& models = state_.localModels().catalog().models;
     for (auto model = models.rbegin(); model != models.rend(); ++model) {
         if (!choice_.wantLocal.contains(model->id)) continue;

@@ -46,7 +46,7 @@ public:
     // Starts the voice's download unless it is there or on its way.
     void downloadMissingVoice();
 
-    // Whether this is a snapshot run, which pictures the flow and leaves everything stored as it is.
+    // Whether this is a snapshot run, which pictures the flow and downloads and measures nothing.
     static bool snapshot();
 
 private:

@@ -125,8 +125,8 @@ void WelcomeWindowController::windowWillClose(QWidget* closing) {
         static_cast<WelcomeWindow*>(window_.data())->setView(nullptr);
         window_ = nullptr;
     }
-    // Closing ends the flow for good, whichever way it was closed; a snapshot run leaves it as it was.
-    if (isDue() && !DebugEnvironment::value("TOLVEX_SNAPSHOT")) state_.save({{"welcomeDone", true}});
+    // Closing ends the flow for good, whichever way it was closed.
+    if (isDue()) state_.save({{"welcomeDone", true}});
     TaskbarEntry::updateTaskbar(closing);
     auto keys = std::exchange(changed, {});
     MainQueue::shared()->post([self = QPointer(this), keys = std::move(keys)] {

@@ -16,6 +16,7 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "SelfCheck/DebugPlatform.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
 #include "SelfCheck/SettingsSnapshots.hpp"
 #include "SelfCheck/SnapshotSet.hpp"
@@ -48,6 +49,7 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     WelcomeWindowController& welcome = *delegate.welcomeWindow();
     const auto quit = [&delegate] { delegate.quit(); };
     DebugSystem system{
+        .terminate = quit,
         .print = DictationChecks::livePrint,
         .setAppearance = [](Appearance appearance) { ThemeHub::shared().setAppearance(appearance); },
         .setInitialText = [&mainWindow](const std::string& text) { mainWindow.initialText = text; },
@@ -97,9 +99,8 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
                 if (folder != values.end()) WindowCapture::save(mainWindow.window(), folder->second, file);
             },
         .activate = std::move(activate),
-        .pause = DictationChecks::livePause,
-        .terminate = quit,
     };
+    DebugPlatform::install(system, state.clock());
     // The checks below reach the platform through a copy of the record as it stands here.
     system.stallCheck = [&mainWindow, system](const std::string& folder) {
         StallCheck::run(mainWindow, folder, system);
@@ -115,19 +116,21 @@ bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem
     if (const auto check = values.find("TOLVEX_CHECK_DICTATION"); check != values.end()) {
         const std::string& text = check->second;
         if (text.find("front") != std::string::npos) system.activate();
-        system.pause(text == "1" ? 1 : 3);
-        if (text.find("spaces") != std::string::npos)
-            system.spacesCheck();
-        else
-            system.startCheck(text.find("twice") != std::string::npos ? 3 : 1);
-        system.terminate();
+        system.pause(text == "1" ? 1 : 3, [system, text] {
+            if (text.find("spaces") != std::string::npos)
+                system.spacesCheck();
+            else
+                system.startCheck(text.find("twice") != std::string::npos ? 3 : 1);
+            system.terminate();
+        });
         return true;
     }
     if (const auto file = values.find("TOLVEX_DICTATE_FILE"); file != values.end()) {
         system.dictateFile(std::filesystem::absolute(file->second));
-        system.pause(1);
-        system.captureMainWindow(values, "dictation.png");
-        system.terminate();
+        system.pause(1, [system, values] {
+            system.captureMainWindow(values, "dictation.png");
+            system.terminate();
+        });
         return true;
     }
     return false;
@@ -147,9 +150,10 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
                          providers, [system, values] {
                              system.checkInterpreterWindow(values);
                              system.showMainWindow(values);
-                             system.pause(mainWindowSettle);
-                             system.captureMainWindow(values, "main.png");
-                             system.terminate();
+                             system.pause(mainWindowSettle, [system, values] {
+                                 system.captureMainWindow(values, "main.png");
+                                 system.terminate();
+                             });
                          });
     return true;
 }

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QRect>
+
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
 #include "Kit/Style/Appearance.hpp"
+#include "Net/HttpSession.hpp"
+#include "Recognition/WhisperModelManager.hpp"
+#include "SpeechOutput/OutsoundTap.hpp"
+
+class QWidget;
 
 namespace tolvex {
 
@@ -17,10 +27,20 @@ class InterpreterService;
 class InterpreterWindowController;
 class MainWindowController;
 
-// The self-check harness's replaceable system calls; live() makes them with their real defaults.
+// The self-check harness's replaceable system calls; live() makes them with their real defaults. The waits and the
+// calls that block answer through a continuation run on the main thread.
 struct DebugSystem {
+    using Then = std::function<void()>;
+
     // The TOLVEX_ variables captured at start.
     std::function<DebugEnvironment::Values()> environment = DebugEnvironment::values;
+    // Ends the app through its normal quit path.
+    std::function<void()> terminate;
+    // Ends the process at once with that status, after flushing standard output; no destructor runs.
+    std::function<void(int status)> exit{};
+    // Runs `then` on the main thread once that many seconds have gone by on the app's clock; the app goes on
+    // meanwhile.
+    std::function<void(double seconds, Then then)> pause{};
     // One result line on standard output.
     std::function<void(const std::string& line)> print;
     // Forces the app's light or dark look.
@@ -54,12 +74,38 @@ struct DebugSystem {
     // window.
     std::function<void(const DebugEnvironment::Values& values, const std::string& file)> captureMainWindow =
         [](const DebugEnvironment::Values&, const std::string&) {};
+    // The outsound helper's path; none when it is not installed.
+    std::function<std::optional<std::filesystem::path>()> outsoundBinary{};
+    // Whether the computer's sound may be captured (OutsoundTap::probePermission); `then` gets yes, no, or none
+    // when that cannot be told.
+    std::function<void(const std::filesystem::path& binary, std::function<void(std::optional<bool> permitted)> then)>
+        probeOutsound{};
+    // Starts the outsound helper capturing the computer's sound, with the TOLVEX_ variables as its environment;
+    // throws std::system_error when it cannot be started.
+    std::function<std::unique_ptr<OutsoundHelper>(const std::filesystem::path& binary,
+                                                  std::function<void(std::vector<float>)> onAudio,
+                                                  std::function<void(const OutsoundTap::Event&)> onEvent)>
+        makeTap{};
+    // The programs that play or record sound right now, as one line.
+    std::function<std::string()> audioProcesses{};
+    // Runs `action` on the main thread that many seconds from now.
+    std::function<void(double seconds, Then action)> later{};
+    // A GET of the URL on the shared HTTP session; `then` gets the answer, or the failure and an empty answer.
+    std::function<void(const std::string& url, std::function<void(HttpData data, std::exception_ptr failure)> then)>
+        fetch{};
+    // Downloads the whisper and voice-activity models into the folder; `then` gets the status after the download.
+    std::function<void(const SharedData& shared, const std::filesystem::path& dir,
+                       std::function<void(WhisperModelStatus status)> then)>
+        downloadWhisper{};
     // Brings the app to the front.
     std::function<void()> activate;
-    // Waits while the app goes on.
-    std::function<void(double seconds)> pause;
-    // Ends the app.
-    std::function<void()> terminate;
+    // Brings the app to the front, then makes the window the active one, raised above the others.
+    std::function<void(QWidget* window)> bringForward{};
+    // True only while the app is active, the window is the active one and `responder` has the keyboard focus.
+    std::function<bool(QWidget* window, QWidget* responder)> inFront{};
+    std::function<void(QWidget* window)> miniaturize{};
+    // The primary screen's available geometry; none without a screen.
+    std::function<std::optional<QRect>()> screen{};
 
     // The running app's, for as long as the delegate lives.
     static DebugSystem live(AppDelegate& delegate, std::function<void()> activate);

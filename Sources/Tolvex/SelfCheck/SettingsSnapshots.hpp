@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ inline constexpr int pageLimit = 8;
 // widgets are left out.
 std::vector<QAbstractScrollArea*> scrollAreas(QWidget* widget);
 
-// Pages down through the tallest scroll area in `view` (the first of equal ones), picturing `view` after each step.
-void pageThrough(QWidget* view, const std::string& name, const std::string& folder, const DebugSystem& system);
+// Pages down through the tallest scroll area in `view` (the first of equal ones), picturing `view` after each step's
+// pause, then calls `done`.
+void pageThrough(QWidget* view, const std::string& name, const std::string& folder, const DebugSystem& system,
+                 std::function<void()> done = {});
 
 void run(WorkspaceRoute& route, MainWindowController& main, const std::string& folder, const DebugSystem& system);
 

@@ -83,14 +83,16 @@ void SnapshotSet::run(AppDelegate& delegate, const std::string& folder, const De
     const Values values = system.environment();
     prepareSurfaces(delegate, values);
     const auto wait = valueOf(values, "TOLVEX_SNAPSHOT_WAIT");
-    system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds);
-    std::string translation = delegate.state()->mainDraft.result;
-    std::ranges::replace(translation, '\n', ' ');
-    system.print("[snapshot] translation: " + translation);
-    WindowCapture::save(delegate.mainWindow()->window(), folder, "main.png");
-    WindowCapture::save(delegate.hud()->panel(), folder, "hud.png");
-    captureTray(delegate, folder);
-    system.terminate();
+    system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds,
+                 [&delegate, folder, system] {
+                     std::string translation = delegate.state()->mainDraft.result;
+                     std::ranges::replace(translation, '\n', ' ');
+                     system.print("[snapshot] translation: " + translation);
+                     WindowCapture::save(delegate.mainWindow()->window(), folder, "main.png");
+                     WindowCapture::save(delegate.hud()->panel(), folder, "hud.png");
+                     captureTray(delegate, folder);
+                     system.terminate();
+                 });
 }
 
 }  // namespace tolvex

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 #include "MainWindow/MainWindowController.hpp"
 #include "SelfCheck/DebugSystem.hpp"
@@ -39,22 +41,46 @@ std::string StallCheck::line(double worstGapSeconds) {
     return "[sessions] longest main-thread stall while opening: " + std::to_string(milliseconds) + " ms";
 }
 
-void StallCheck::run(MainWindowController& main, const std::string& folder, const DebugSystem& system) {
-    const Instant start = std::chrono::steady_clock::now();
+namespace {
+
+// One stall check from the window's opening to its line, kept alive by the waits that go on with it.
+struct StallRun {
+    StallRun(MainWindowController& main, std::string folder, DebugSystem system)
+        : main(main), folder(std::move(folder)), system(std::move(system)) {}
+
+    MainWindowController& main;
+    std::string folder;
+    DebugSystem system;
+    Instant start = std::chrono::steady_clock::now();
     StallMeter meter{start};
     QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&meter] { meter.tick(); });
-    ticks.start(std::chrono::milliseconds(10));
-    main.show();
-    for (const double at : pictureTimes) {
-        system.pause(std::max(0.0, at - secondsSince(start)));
-        WindowCapture::save(main.window(), folder, "sessions-" + text::shortestDecimal(at) + ".png");
+};
+
+void takePicture(const std::shared_ptr<StallRun>& run, std::size_t index) {
+    if (index == std::size(StallCheck::pictureTimes)) {
+        run->system.pause(StallCheck::settleSeconds, [run] {
+            run->ticks.stop();
+            run->system.print(StallCheck::line(run->meter.worst));
+            run->system.terminate();
+        });
+        return;
     }
-    system.pause(settleSeconds);
-    ticks.stop();
-    system.print(line(meter.worst));
-    system.terminate();
+    const double at = StallCheck::pictureTimes[index];
+    run->system.pause(std::max(0.0, at - secondsSince(run->start)), [run, index, at] {
+        WindowCapture::save(run->main.window(), run->folder, "sessions-" + text::shortestDecimal(at) + ".png");
+        takePicture(run, index + 1);
+    });
+}
+
+}  // namespace
+
+void StallCheck::run(MainWindowController& main, const std::string& folder, const DebugSystem& system) {
+    auto run = std::make_shared<StallRun>(main, folder, system);
+    run->ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&run->ticks, &QTimer::timeout, [meter = &run->meter] { meter->tick(); });
+    run->ticks.start(std::chrono::milliseconds(10));
+    main.show();
+    takePicture(run, 0);
 }
 
 }  // namespace tolvex

@@ -2,15 +2,28 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
 #include "Kit/Style/SkinWindows.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
 using test::Keys;
 
-class WelcomeController : public test::WelcomeFixture {};
+class WelcomeController : public test::WelcomeFixture {
+protected:
+    // The settings and the window states as stored.
+    std::map<std::string, std::string> storedBytes() const {
+        return {{"config.json", test::readFile(support() / "config.json")},
+                {"tolvex.conf", test::readFile(dir / "config" / "tolvex.conf")}};
+    }
+};
 
 TEST_F(WelcomeController, OnlyTheBooleanTrueEndsTheFlow) {
     struct Case {
@@ -100,12 +113,19 @@ TEST_F(WelcomeController, KeysSavedOnTheWayAreHandedOverAtCloseAndThenForgotten)
 
 TEST_F(WelcomeController, ASnapshotRunLeavesTheFlowDue) {
     switches({{"TOLVEX_SNAPSHOT", dir.path().string()}});
+    writeConfig({{"uiLanguage", "en"}});
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "tolvex.conf") << "[MainWindow]\nroute=translate\n";
+    const auto before = storedBytes();
     open(std::nullopt, WelcomeStep::mode, false);
     controller->window()->close();
     main->drain();
-    EXPECT_FALSE(config().contains("welcomeDone"));
-    EXPECT_TRUE(controller->isDue());
+    controller.reset();
+    state.reset();
+    EXPECT_EQ(storedBytes(), before);
     EXPECT_EQ(closedWith.size(), 1U);
+    switches({});
+    EXPECT_TRUE(WelcomeWindowController(*make(welcomeEnvironment())).isDue());
 }
 
 TEST_F(WelcomeController, AControllerGoneBeforeTheNextTurnTellsNobody) {

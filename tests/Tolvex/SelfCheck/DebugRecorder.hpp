@@ -21,6 +21,14 @@ struct Recorder {
     DebugSystem system() {
         return {
             .environment = [this] { return values; },
+            .terminate = [this] { calls.push_back("terminate"); },
+            .pause =
+                [this](double seconds, const DebugSystem::Then& then) {
+                    std::ostringstream text;
+                    text << "pause " << seconds;
+                    calls.push_back(text.str());
+                    then();
+                },
             .print = [this](const std::string& line) { calls.push_back(line); },
             .setAppearance =
                 [this](Appearance appearance) {
@@ -59,13 +67,6 @@ struct Recorder {
             .captureMainWindow = [this](const DebugEnvironment::Values&,
                                         const std::string& file) { calls.push_back("capture " + file); },
             .activate = [this] { calls.push_back("activate"); },
-            .pause =
-                [this](double seconds) {
-                    std::ostringstream text;
-                    text << "pause " << seconds;
-                    calls.push_back(text.str());
-                },
-            .terminate = [this] { calls.push_back("terminate"); },
         };
     }
 };

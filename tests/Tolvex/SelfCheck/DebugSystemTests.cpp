@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DebugRecorder.hpp"
@@ -67,6 +68,30 @@ TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheMainWi
         Recorder recorder;
         EXPECT_EQ(runInterpreterCheck(values, recorder.system()), ran) << testing::PrintToString(values);
         EXPECT_EQ(recorder.calls, calls) << testing::PrintToString(values);
+    }
+}
+
+TEST(DebugSystem, TheChecksGoOnOnlyWhenTheirPauseHasEnded) {
+    for (const auto& [values, before, after] : {
+             std::tuple<DebugEnvironment::Values, std::vector<std::string>, std::vector<std::string>>{
+                 {{"TOLVEX_CHECK_DICTATION", "front"}}, {"activate"}, {"start 1", "terminate"}},
+             {{{"TOLVEX_DICTATE_FILE", "/tmp/speech.flac"}},
+              {"dictate /tmp/speech.flac"},
+              {"capture dictation.png", "terminate"}},
+             {{{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"}},
+              {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "show main"},
+              {"capture main.png", "terminate"}},
+         }) {
+        Recorder recorder;
+        DebugSystem system = recorder.system();
+        std::vector<DebugSystem::Then> held;
+        system.pause = [&held](double, DebugSystem::Then then) { held.push_back(std::move(then)); };
+        runDictationCheck(values, system) || runInterpreterCheck(values, system);
+        EXPECT_EQ(recorder.calls, before) << testing::PrintToString(values);
+        ASSERT_EQ(held.size(), 1U) << testing::PrintToString(values);
+        recorder.calls.clear();
+        held.front()();
+        EXPECT_EQ(recorder.calls, after) << testing::PrintToString(values);
     }
 }
 
