@@ -11,68 +11,20 @@
 #include "PageKit/ModelActions.hpp"
 #include "SettingsWindow/CardText.hpp"
 #include "SettingsWindow/FormatMB.hpp"
-#include "SettingsWindow/InsetRadius.hpp"
 #include "SettingsWindow/ModelCardParts.hpp"
-#include "SettingsWindow/ModelDeleteControls.hpp"
-#include "SettingsWindow/ModelDownloadRow.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-SupertonicCard::SupertonicCard(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+SupertonicCard::SupertonicCard(AppState& state, QWidget* parent)
+    : ModelFileCard(state, {ModelEngine::voice, "supertonic:card", "tts.downloading", 8}, parent) {
     connect(&state_, &AppState::supertonicStatusChanged, this, &SupertonicCard::refresh);
-    connect(&state_, &AppState::tChanged, this, &SupertonicCard::rebuild);
     rebuild();
 }
 
-void SupertonicCard::remove() {
-    confirmDelete_ = false;
-    ModelActions::remove(state_, ModelEngine::voice, {});
-    rebuild();
-}
-
-std::string SupertonicCard::progressText() const {
+ModelFileCard::Files SupertonicCard::files() const {
     const auto& status = state_.supertonicStatus();
-    return state_.t()("tts.downloading",
-                      {{"received", formatMB(state_, status.received)}, {"total", formatMB(state_, status.total)}});
-}
-
-// The state, the error and the confirmation decide the body; the progress alone is updated in place.
-void SupertonicCard::refresh() {
-    const auto& status = state_.supertonicStatus();
-    if (progress_ && status.downloading && !status.installed && shape_ == std::optional<std::string>("downloading")) {
-        progress_->set(progressText(), status.received, status.total);
-        return;
-    }
-    rebuild();
-}
-
-void SupertonicCard::rebuild() {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-    }
-    const auto& status = state_.supertonicStatus();
-    const auto& t = state_.t();
-    body_ = ModelCardParts::box(SkinColors::current().sunken, insetRadius(Skins::current()), 12, 8);
-    body_->setObjectName("supertonic:card");
-    // Installed wins over a download that still runs: only missing files would be fetched.
-    if (status.installed) {
-        shape_ = "installed";
-        body_->layout()->addWidget(installedView());
-    } else if (status.downloading) {
-        shape_ = "downloading";
-        progress_ =
-            new ModelDownloadRow(t("voice.cancel"), [this] { ModelActions::cancel(state_, ModelEngine::voice); });
-        progress_->set(progressText(), status.received, status.total);
-        body_->layout()->addWidget(progress_);
-    } else {
-        shape_ = "missing";
-        body_->layout()->addWidget(missingView());
-    }
-    layout()->addWidget(body_);
+    return {status.installed, status.downloading, status.received, status.total};
 }
 
 QWidget* SupertonicCard::installedView() {
@@ -89,19 +41,7 @@ QWidget* SupertonicCard::installedView() {
         row->addLayout(texts, 1);
         return view;
     };
-    const auto actions = [this, &t] {
-        return ModelDeleteControls{confirmDelete_, t("tts.deleteConfirm"),
-                                   [this] {
-                                       confirmDelete_ = true;
-                                       rebuild();
-                                   },
-                                   [this] {
-                                       confirmDelete_ = false;
-                                       rebuild();
-                                   },
-                                   [this] { remove(); }}
-            .make(t);
-    };
+    const auto actions = [this, &t] { return deleteControls(t("tts.deleteConfirm")); };
     return ModelCardParts::installed(summary, actions, 12, 8);
 }
 

@@ -10,67 +10,20 @@
 #include "PageKit/ModelActions.hpp"
 #include "SettingsWindow/CardText.hpp"
 #include "SettingsWindow/FormatMB.hpp"
-#include "SettingsWindow/InsetRadius.hpp"
 #include "SettingsWindow/ModelCardParts.hpp"
-#include "SettingsWindow/ModelDeleteControls.hpp"
-#include "SettingsWindow/ModelDownloadRow.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
-WhisperModelCard::WhisperModelCard(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+WhisperModelCard::WhisperModelCard(AppState& state, QWidget* parent)
+    : ModelFileCard(state, {ModelEngine::recognition, "whisper:card", "voice.downloading", 10}, parent) {
     connect(&state_, &AppState::whisperStatusChanged, this, &WhisperModelCard::refresh);
-    connect(&state_, &AppState::tChanged, this, &WhisperModelCard::rebuild);
     rebuild();
 }
 
-void WhisperModelCard::remove() {
-    confirmDelete_ = false;
-    ModelActions::remove(state_, ModelEngine::recognition, {});
-    rebuild();
-}
-
-std::string WhisperModelCard::progressText() const {
+ModelFileCard::Files WhisperModelCard::files() const {
     const auto& status = state_.whisperStatus();
-    return state_.t()("voice.downloading",
-                      {{"received", formatMB(state_, status.received)}, {"total", formatMB(state_, status.total)}});
-}
-
-// The layout, the error and the confirmation decide the body; the progress alone is updated in place.
-void WhisperModelCard::refresh() {
-    const auto& status = state_.whisperStatus();
-    if (progress_ && status.downloading && !status.installed && shape_ == std::optional<std::string>("downloading")) {
-        progress_->set(progressText(), status.received, status.total);
-        return;
-    }
-    rebuild();
-}
-
-void WhisperModelCard::rebuild() {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-    }
-    const auto& status = state_.whisperStatus();
-    const auto& t = state_.t();
-    body_ = ModelCardParts::box(SkinColors::current().sunken, insetRadius(Skins::current()), 12, 10);
-    body_->setObjectName("whisper:card");
-    if (status.installed) {
-        shape_ = "installed";
-        body_->layout()->addWidget(installedView());
-    } else if (status.downloading) {
-        shape_ = "downloading";
-        progress_ =
-            new ModelDownloadRow(t("voice.cancel"), [this] { ModelActions::cancel(state_, ModelEngine::recognition); });
-        progress_->set(progressText(), status.received, status.total);
-        body_->layout()->addWidget(progress_);
-    } else {
-        shape_ = "missing";
-        body_->layout()->addWidget(missingView());
-    }
-    layout()->addWidget(body_);
+    return {status.installed, status.downloading, status.received, status.total};
 }
 
 QWidget* WhisperModelCard::installedView() {
@@ -87,19 +40,7 @@ QWidget* WhisperModelCard::installedView() {
         row->addLayout(texts, 1);
         return view;
     };
-    const auto actions = [this, &t] {
-        return ModelDeleteControls{confirmDelete_, t("voice.deleteConfirm"),
-                                   [this] {
-                                       confirmDelete_ = true;
-                                       rebuild();
-                                   },
-                                   [this] {
-                                       confirmDelete_ = false;
-                                       rebuild();
-                                   },
-                                   [this] { remove(); }}
-            .make(t);
-    };
+    const auto actions = [this, &t] { return deleteControls(t("voice.deleteConfirm")); };
     return ModelCardParts::installed(summary, actions, 12, 10);
 }
 

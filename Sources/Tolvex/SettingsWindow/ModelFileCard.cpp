@@ -1,0 +1,83 @@
+#include "SettingsWindow/ModelFileCard.hpp"
+
+#include <QVBoxLayout>
+
+#include "Kit/Style/SkinColors.hpp"
+#include "PageKit/ModelActions.hpp"
+#include "SettingsWindow/FormatMB.hpp"
+#include "SettingsWindow/InsetRadius.hpp"
+#include "SettingsWindow/ModelCardParts.hpp"
+#include "SettingsWindow/ModelDeleteControls.hpp"
+#include "SettingsWindow/ModelDownloadRow.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+ModelFileCard::ModelFileCard(AppState& state, Look look, QWidget* parent)
+    : QWidget(parent), state_(state), look_(look) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    connect(&state_, &AppState::tChanged, this, &ModelFileCard::rebuild);
+}
+
+void ModelFileCard::remove() {
+    confirmDelete_ = false;
+    ModelActions::remove(state_, look_.engine, {});
+    rebuild();
+}
+
+std::string ModelFileCard::progressText() const {
+    const Files now = files();
+    return state_.t()(look_.downloadingText,
+                      {{"received", formatMB(state_, now.received)}, {"total", formatMB(state_, now.total)}});
+}
+
+void ModelFileCard::refresh() {
+    const Files now = files();
+    if (progress_ && now.downloading && !now.installed && shape_ == std::optional<std::string>("downloading")) {
+        progress_->set(progressText(), now.received, now.total);
+        return;
+    }
+    rebuild();
+}
+
+void ModelFileCard::rebuild() {
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    const Files now = files();
+    body_ = ModelCardParts::box(SkinColors::current().sunken, insetRadius(Skins::current()), 12, look_.spacing);
+    body_->setObjectName(look_.name);
+    // Installed wins over a download that still runs: only missing files would be fetched.
+    if (now.installed) {
+        shape_ = "installed";
+        body_->layout()->addWidget(installedView());
+    } else if (now.downloading) {
+        shape_ = "downloading";
+        progress_ =
+            new ModelDownloadRow(state_.t()("voice.cancel"), [this] { ModelActions::cancel(state_, look_.engine); });
+        progress_->set(progressText(), now.received, now.total);
+        body_->layout()->addWidget(progress_);
+    } else {
+        shape_ = "missing";
+        body_->layout()->addWidget(missingView());
+    }
+    layout()->addWidget(body_);
+}
+
+QWidget* ModelFileCard::deleteControls(const std::string& confirmText) {
+    return ModelDeleteControls{confirmDelete_, confirmText,
+                               [this] {
+                                   confirmDelete_ = true;
+                                   rebuild();
+                               },
+                               [this] {
+                                   confirmDelete_ = false;
+                                   rebuild();
+                               },
+                               [this] { remove(); }}
+        .make(state_.t());
+}
+
+}  // namespace tolvex
