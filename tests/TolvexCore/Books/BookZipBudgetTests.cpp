@@ -16,7 +16,6 @@ using test::storedMember;
 using test::ZipArchive;
 using test::ZipMember;
 
-constexpr std::int64_t mebibyte = 1024 * 1024;
 constexpr std::int64_t entryCap = BookZip::defaultMaxEntryBytes;
 constexpr std::int64_t totalCap = BookZip::defaultMaxTotalBytes;
 

@@ -16,8 +16,6 @@ using test::storedMember;
 using test::ZipArchive;
 using test::ZipMember;
 
-constexpr std::int64_t MiB = 1024 * 1024;
-
 // Text that deflate shrinks but that has no long runs: a cut-off stream of it still yields a good part.
 std::string proseOf(std::size_t bytes) {
     std::string text;
@@ -28,7 +26,7 @@ std::string proseOf(std::size_t bytes) {
     return text;
 }
 
-BookParseError corrupted(std::string_view message) { return BookParseError::corrupted(std::string(message)); }
+BookParseError zipCorrupted(std::string_view message) { return BookParseError::corrupted(std::string(message)); }
 
 struct ZipRead {
     std::string path;
@@ -88,9 +86,11 @@ std::vector<ZipCase> zipCases() {
         archiveOf({ZipMember{.name = std::string(400, 'n'), .writeLocal = false}}).bytes().substr(0, 60);
 
     return {
-        {.name = "21 bytes", .archive = std::string(21, '\0'), .error = corrupted(BookZipMessages::damaged)},
+        {.name = "21 bytes", .archive = std::string(21, '\0'), .error = zipCorrupted(BookZipMessages::damaged)},
         {.name = "only an empty end record", .archive = ZipArchive{}.bytes()},
-        {.name = "no end record", .archive = std::string(100, 'x'), .error = corrupted(BookZipMessages::noStructure)},
+        {.name = "no end record",
+         .archive = std::string(100, 'x'),
+         .error = zipCorrupted(BookZipMessages::noStructure)},
         {.name = "longest comment",
          .archive = withEnd(one, [](ZipArchive& a) { a.comment = std::string(65'535, 'c'); }),
          .paths = {"a.txt"},
@@ -102,7 +102,7 @@ std::vector<ZipCase> zipCases() {
                                 a.commentLength = 65'535;
                                 a.comment = std::string(65'534, 'c');
                             }),
-         .error = corrupted(BookZipMessages::noStructure)},
+         .error = zipCorrupted(BookZipMessages::noStructure)},
         {.name = "record in the comment running past the end",
          .archive = withEnd(one, [](ZipArchive& a) { a.comment = endRecord(0, 0, 0, 500) + "short"; }),
          .paths = {"a.txt"},
@@ -119,23 +119,23 @@ std::vector<ZipCase> zipCases() {
          .reads = {{"a.txt", std::nullopt}}},
         {.name = "entries 0xFFFF",
          .archive = withEnd(one, [](ZipArchive& a) { a.totalEntries = 0xFFFF; }),
-         .error = corrupted(BookZipMessages::zip64)},
+         .error = zipCorrupted(BookZipMessages::zip64)},
         {.name = "offset 0xFFFFFFFF",
          .archive = withEnd(one, [](ZipArchive& a) { a.directoryOffset = 0xFFFFFFFF; }),
-         .error = corrupted(BookZipMessages::zip64)},
+         .error = zipCorrupted(BookZipMessages::zip64)},
         {.name = "size 0xFFFFFFFF",
          .archive = withEnd(one, [](ZipArchive& a) { a.directorySize = 0xFFFFFFFF; }),
-         .error = corrupted(BookZipMessages::zip64)},
+         .error = zipCorrupted(BookZipMessages::zip64)},
         {.name = "directory past the end",
          .archive = withEnd(one, [](ZipArchive& a) { a.directorySize = 200; }),
-         .error = corrupted(BookZipMessages::damagedDirectory)},
+         .error = zipCorrupted(BookZipMessages::damagedDirectory)},
         {.name = "directory offset and size near the 32-bit end",
          .archive = withEnd(one,
                             [](ZipArchive& a) {
                                 a.directoryOffset = 0xFFFFFFF0;
                                 a.directorySize = 0x20;
                             }),
-         .error = corrupted(BookZipMessages::damagedDirectory)},
+         .error = zipCorrupted(BookZipMessages::damagedDirectory)},
         {.name = "count 10 over 3 headers and garbage",
          .archive = withEnd(archiveOf({storedMember("1", "a"), storedMember("2", "b"), storedMember("3", "c")}),
                             [](ZipArchive& a) {
