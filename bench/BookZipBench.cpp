@@ -114,10 +114,12 @@ bool aliasesMeetTheirGoal(int rounds) {
         BookZip zip(archive);
         for (const std::string& path : zip.allPaths()) sink = zip.data(path).has_value();
     };
+    // A buffer of its own for each read, as each member read gives bytes of its own.
     const auto direct = [&] {
-        std::string output(static_cast<std::size_t>(BookZip::defaultMaxEntryBytes), '\0');
-        for (std::int64_t done = 0; done < BookZip::defaultMaxTotalBytes; done += BookZip::defaultMaxEntryBytes)
+        for (std::int64_t done = 0; done < BookZip::defaultMaxTotalBytes; done += BookZip::defaultMaxEntryBytes) {
+            std::string output(static_cast<std::size_t>(BookZip::defaultMaxEntryBytes), '\0');
             sink = rawInflate(bomb, output);
+        }
     };
     const bool fast = ratioOf(bench::timeInTurns(rounds, std::chrono::milliseconds(0), ours, direct), "aliases",
                               aliasGoal) <= aliasGoal;
