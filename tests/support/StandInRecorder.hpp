@@ -44,7 +44,9 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [&] { return !hold || token_ != token; });
         }
-        running_ = token_ == token;
+        // A start that a stop or a later start overtook leaves the state to them: waking late, it must not undo
+        // the later start's running.
+        if (token_ == token) running_ = true;
     }
     std::vector<float> stop() override {
         std::lock_guard lock(mutex_);

@@ -89,22 +89,6 @@ bool looksLikeSingleByteText(std::string_view repaired) {
     return others < 600 ? replacements > 3 : replacements > others / 200;
 }
 
-// The bytes read as windows-1251; none when the converter meets a byte the code page does not map.
-std::optional<std::string> windows1251Text(std::string_view bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1251", &status), &ucnv_close);
-    if (U_FAILURE(status)) return std::nullopt;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::u16string units(bytes.size(), u'\0');
-    const char* source = bytes.data();
-    char16_t* target = units.data();
-    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr,
-                   true, &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    units.resize(static_cast<std::size_t>(target - units.data()));
-    return text::fromUtf16(units);
-}
-
 }  // namespace
 
 std::string decodeText(std::string_view bytes) {
@@ -115,9 +99,28 @@ std::string decodeText(std::string_view bytes) {
     std::string repaired = lossyUtf8(bytes);
     if (repaired == bytes) return repaired;
     if (looksLikeSingleByteText(repaired)) {
-        if (auto cyrillic = windows1251Text(bytes)) return *std::move(cyrillic);
+        if (auto cyrillic = codePageText(bytes, "windows-1251")) return *std::move(cyrillic);
     }
     return repaired;
+}
+
+std::optional<std::string> codePageText(std::string_view bytes, const char* codePage) {
+    // ICU fills the five holes of windows-1252 as published with C1 controls; such a byte is not text.
+    if (std::string_view(codePage) == "windows-1252" &&
+        bytes.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string_view::npos)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(codePage, &status), &ucnv_close);
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::u16string units(bytes.size(), u'\0');
+    const char* source = bytes.data();
+    char16_t* target = units.data();
+    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr,
+                   true, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    units.resize(static_cast<std::size_t>(target - units.data()));
+    return text::fromUtf16(units);
 }
 
 std::optional<std::string> wideText(std::string_view bytes) {

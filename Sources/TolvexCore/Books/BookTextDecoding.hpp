@@ -11,6 +11,10 @@ namespace tolvex::BookParsers {
 // windows-1251. Never fails: at worst it is UTF-8 with U+FFFD for every maximal invalid sequence.
 std::string decodeText(std::string_view bytes);
 
+// The bytes read in the single-byte code page `codePage` (an ICU converter name such as "windows-1251"), as
+// UTF-8; none when the name is unknown or a byte is one the code page does not map.
+std::optional<std::string> codePageText(std::string_view bytes, const char* codePage);
+
 // The start of a document written in UTF-16 or UTF-32 (with a mark, or beginning with "<"), as UTF-8; none for
 // other bytes, which an XML reader reads as they are.
 std::optional<std::string> wideText(std::string_view bytes);
