@@ -105,12 +105,20 @@ TEST(BookBookmarks, SnippetsAddingAndPages) {
     const std::vector<BookBookmark> unsorted{bookmarkAt(3, 5), bookmarkAt(1, 0)};
     EXPECT_EQ(BookBookmarks::adding(bookmarkAt(1, 0, "FFFFFFFF-0000-4000-8000-000000000000"), unsorted), unsorted);
     // Equal places already in a list keep their order when it is sorted.
-    const std::vector<BookBookmark> twins{bookmarkAt(4, 0, "A0000000-0000-4000-8000-000000000000"),
-                                          bookmarkAt(4, 0, "B0000000-0000-4000-8000-000000000000")};
+    std::vector<BookBookmark> twins;
+    for (std::int64_t twin = 0; twin < 40; ++twin) {
+        twins.push_back(bookmarkAt(4 - twin % 3, 0));
+        twins.back().snippet = std::to_string(twin);
+    }
     const std::vector<BookBookmark> sorted = BookBookmarks::adding(bookmarkAt(0, 1), twins);
-    ASSERT_EQ(sorted.size(), 3U);
-    EXPECT_EQ(sorted[1].id, twins[0].id);
-    EXPECT_EQ(sorted[2].id, twins[1].id);
+    ASSERT_EQ(sorted.size(), 41U);
+    EXPECT_EQ(sorted[0].position, (BookPosition{0, 1}));
+    for (std::size_t at = 2; at < sorted.size(); ++at) {
+        ASSERT_LE(sorted[at - 1].position, sorted[at].position);
+        if (sorted[at - 1].position == sorted[at].position) {
+            EXPECT_LT(std::stoi(sorted[at - 1].snippet), std::stoi(sorted[at].snippet)) << at;
+        }
+    }
 
     const std::vector<BookBookmark> page{bookmarkAt(3, 5), bookmarkAt(1, 0), bookmarkAt(2, 0), bookmarkAt(2, 9)};
     const std::vector<BookBookmark> onPage = BookBookmarks::on({1, 0}, BookPosition{2, 9}, page);
@@ -172,6 +180,9 @@ TEST(BookBookmarks, StoredFormsRoundTrip) {
     broken.push_back("[]");
     broken.push_back("not json");
     broken.push_back(std::string(200, '[') + std::string(200, ']'));
+    broken.push_back(R"({"id":"0F1E2D3C-4B5A-4978-8867-5A4B3C2D1E0F","position":{"paragraph":7,"word":3},"created":1,
+                        "snippet":"","deep":)" +
+                     std::string(200, '[') + std::string(200, ']') + "}");
     for (const std::string& text : broken)
         EXPECT_THROW(bookBookmarkFromJson(std::string_view(text)), BookDecodingError) << text;
 }

@@ -93,6 +93,8 @@ TEST(BookSearch, ContextsCountCharactersAndEndAtWords) {
     const std::string twoHundred = repeated("abcdefghi ", 20);
     EXPECT_EQ(BookSearch::aroundFrom(twoHundred, 0), repeated("abcdefghi ", 6) + "abcdefghi…");
     EXPECT_EQ(BookSearch::aroundFrom(run, 0), std::string(70, 'q') + "…");
+    EXPECT_EQ(BookSearch::aroundFrom(repeated("abcdefghi ", 7), 0), repeated("abcdefghi ", 7));
+    EXPECT_EQ(BookSearch::aroundFrom(repeated("abcdefghi ", 7) + "z", 0), repeated("abcdefghi ", 6) + "abcdefghi…");
     EXPECT_EQ(BookSearch::aroundFrom(repeated("🇫🇷", 80), 0), repeated("🇫🇷", 70) + "…");
     EXPECT_EQ(BookSearch::aroundFrom("", 0), "");
     EXPECT_EQ(BookSearch::aroundUpTo("ab", 99), "ab");
