@@ -9,13 +9,13 @@
 namespace tolvex {
 namespace {
 
-std::vector<BookParagraph> paragraphsOf(const std::vector<std::string>& texts) {
+std::vector<BookParagraph> searchParagraphs(const std::vector<std::string>& texts) {
     std::vector<BookParagraph> paragraphs;
     for (const std::string& text : texts) paragraphs.push_back(BookParagraph{.text = text});
     return paragraphs;
 }
 
-std::string repeated(std::string_view piece, std::size_t count) {
+std::string copies(std::string_view piece, std::size_t count) {
     std::string text;
     for (std::size_t at = 0; at < count; ++at) text += piece;
     return text;
@@ -45,7 +45,7 @@ TEST(BookSearch, FindsAcrossCaseAndMarksInTheBooksSpelling) {
         {"zz", "a a a", {}},
     };
     for (const Case& c : cases) {
-        const BookSearch::Result result = BookSearch::find(c.query, paragraphsOf({c.paragraph}), BookSearch::limit);
+        const BookSearch::Result result = BookSearch::find(c.query, searchParagraphs({c.paragraph}), BookSearch::limit);
         EXPECT_EQ(result.hits, c.hits) << c.query << " in " << c.paragraph;
         EXPECT_FALSE(result.more) << c.query;
     }
@@ -53,7 +53,7 @@ TEST(BookSearch, FindsAcrossCaseAndMarksInTheBooksSpelling) {
 
 TEST(BookSearch, CountsParagraphsAndStopsAtTheLimit) {
     const BookSearch::Result spread =
-        BookSearch::find("word", paragraphsOf({"", "a word", "", "", "Word"}), BookSearch::limit);
+        BookSearch::find("word", searchParagraphs({"", "a word", "", "", "Word"}), BookSearch::limit);
     ASSERT_EQ(spread.hits.size(), 2U);
     EXPECT_EQ(spread.hits[0].position, (BookPosition{1, 1}));
     EXPECT_EQ(spread.hits[1].position, (BookPosition{4, 0}));
@@ -70,7 +70,7 @@ TEST(BookSearch, CountsParagraphsAndStopsAtTheLimit) {
         // The matches spread over two paragraphs, so that the limit holds across them.
         const std::size_t first = c.matches / 2;
         const BookSearch::Result result = BookSearch::find(
-            "ox", paragraphsOf({repeated("ox ", first), "-", repeated("ox ", c.matches - first)}), c.limit);
+            "ox", searchParagraphs({copies("ox ", first), "-", copies("ox ", c.matches - first)}), c.limit);
         EXPECT_EQ(result.hits.size(), c.hits) << c.matches << " / " << c.limit;
         EXPECT_EQ(result.more, c.more) << c.matches << " / " << c.limit;
     }
@@ -78,32 +78,32 @@ TEST(BookSearch, CountsParagraphsAndStopsAtTheLimit) {
 
 TEST(BookSearch, ContextsCountCharactersAndEndAtWords) {
     const std::string ten = "abcdefghi ";
-    const std::string hundred = repeated("wordy ", 16) + "tail";  // 100 characters
+    const std::string hundred = copies("wordy ", 16) + "tail";  // 100 characters
     EXPECT_EQ(BookSearch::aroundUpTo(ten + "X", 10), ten);
     // Of the last 40 characters, everything up to the first space goes.
-    EXPECT_EQ(BookSearch::aroundUpTo(hundred, 100), "…" + repeated("wordy ", 5) + "tail");
+    EXPECT_EQ(BookSearch::aroundUpTo(hundred, 100), "…" + copies("wordy ", 5) + "tail");
     const std::string run(100, 'q');
     EXPECT_EQ(BookSearch::aroundUpTo(run, 100), "…" + std::string(40, 'q'));
     EXPECT_EQ(BookSearch::aroundUpTo(std::string(40, 'q') + "!", 40), std::string(40, 'q'));
     // Characters, not bytes: 45 accented letters of two code points each.
-    EXPECT_EQ(BookSearch::aroundUpTo(repeated("e\u0301", 45), 135), "…" + repeated("e\u0301", 40));
+    EXPECT_EQ(BookSearch::aroundUpTo(copies("e\u0301", 45), 135), "…" + copies("e\u0301", 40));
 
-    const std::string thirty = repeated("abc ", 7) + "ab";
+    const std::string thirty = copies("abc ", 7) + "ab";
     EXPECT_EQ(BookSearch::aroundFrom("X" + thirty, 1), thirty);
-    const std::string twoHundred = repeated("abcdefghi ", 20);
-    EXPECT_EQ(BookSearch::aroundFrom(twoHundred, 0), repeated("abcdefghi ", 6) + "abcdefghi…");
+    const std::string twoHundred = copies("abcdefghi ", 20);
+    EXPECT_EQ(BookSearch::aroundFrom(twoHundred, 0), copies("abcdefghi ", 6) + "abcdefghi…");
     EXPECT_EQ(BookSearch::aroundFrom(run, 0), std::string(70, 'q') + "…");
-    EXPECT_EQ(BookSearch::aroundFrom(repeated("abcdefghi ", 7), 0), repeated("abcdefghi ", 7));
-    EXPECT_EQ(BookSearch::aroundFrom(repeated("abcdefghi ", 7) + "z", 0), repeated("abcdefghi ", 6) + "abcdefghi…");
-    EXPECT_EQ(BookSearch::aroundFrom(repeated("🇫🇷", 80), 0), repeated("🇫🇷", 70) + "…");
+    EXPECT_EQ(BookSearch::aroundFrom(copies("abcdefghi ", 7), 0), copies("abcdefghi ", 7));
+    EXPECT_EQ(BookSearch::aroundFrom(copies("abcdefghi ", 7) + "z", 0), copies("abcdefghi ", 6) + "abcdefghi…");
+    EXPECT_EQ(BookSearch::aroundFrom(copies("🇫🇷", 80), 0), copies("🇫🇷", 70) + "…");
     EXPECT_EQ(BookSearch::aroundFrom("", 0), "");
     EXPECT_EQ(BookSearch::aroundUpTo("ab", 99), "ab");
 
     const BookSearch::Result inContext =
-        BookSearch::find("needle", paragraphsOf({hundred + " needle " + twoHundred}), BookSearch::limit);
+        BookSearch::find("needle", searchParagraphs({hundred + " needle " + twoHundred}), BookSearch::limit);
     ASSERT_EQ(inContext.hits.size(), 1U);
-    EXPECT_EQ(inContext.hits[0].before, "…" + repeated("wordy ", 5) + "tail ");
-    EXPECT_EQ(inContext.hits[0].after, " " + repeated("abcdefghi ", 5) + "abcdefghi…");
+    EXPECT_EQ(inContext.hits[0].before, "…" + copies("wordy ", 5) + "tail ");
+    EXPECT_EQ(inContext.hits[0].after, " " + copies("abcdefghi ", 5) + "abcdefghi…");
     EXPECT_EQ(inContext.hits[0].position, (BookPosition{0, 17}));
 
     const std::unordered_set<BookSearchHit> set{inContext.hits[0], inContext.hits[0]};
