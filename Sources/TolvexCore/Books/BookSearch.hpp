@@ -22,8 +22,8 @@ struct BookSearchHit {
     friend bool operator==(const BookSearchHit&, const BookSearchHit&) = default;
 };
 
-// Full-text search over a book's paragraphs, letter case and accents aside in every script. Nothing is indexed;
-// every search scans the texts, folding only what it reads.
+// Full-text search over a book's paragraphs, letter case and accents aside in every script. Nothing is indexed:
+// every search folds and scans the paragraphs afresh, in time linear in the text it reads.
 namespace BookSearch {
 
 // The usual cap on the hits of one search.

@@ -145,6 +145,8 @@ TEST(BookBookmarks, StoredFormsRoundTrip) {
             "snippet":"","more":[1]})"));
     EXPECT_EQ(lower.id, bookmark.id);
     EXPECT_EQ(lower.created.time_since_epoch().count(), 978307200.0);
+    const std::unordered_set<BookBookmark> distinct{bookmark, bookmark, lower};
+    EXPECT_EQ(distinct.size(), 2U);
     EXPECT_EQ(toJson(BookBookmark{"abcdef00-0000-4000-8000-000000000000", {}, {}, ""})["id"],
               "ABCDEF00-0000-4000-8000-000000000000");
 
