@@ -14,6 +14,9 @@ std::string sha256(std::string_view bytes);
 // generator fails (never silently weaker bytes).
 std::string randomBytes(std::size_t count);
 
+// A random (version 4) UUID in its standard text form, upper-case (36 characters).
+std::string randomUuid();
+
 // Lower-case hexadecimal, two digits per byte.
 std::string hex(std::string_view bytes);
 

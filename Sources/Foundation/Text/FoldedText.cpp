@@ -1,15 +1,28 @@
 #include "Text/FoldedText.hpp"
 
+#include <unordered_map>
+
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 
 namespace tolvex::text {
 
 FoldedText::FoldedText(std::string_view text) : bounds_(graphemeBoundaries(text)) {
+    // A text repeats few distinct characters and the full fold costs far more than a lookup, so each distinct
+    // character is folded once; a lone ASCII character simply folds to its lower case.
+    std::unordered_map<std::string_view, std::string> foldedCharacters;
     for (std::size_t i = 0; i + 1 < bounds_.size(); ++i) {
-        const std::string piece = folded(text.substr(bounds_[i], bounds_[i + 1] - bounds_[i]));
-        folded_ += piece;
-        owner_.insert(owner_.end(), piece.size(), i);
+        const std::string_view character = text.substr(bounds_[i], bounds_[i + 1] - bounds_[i]);
+        const char c = character[0];
+        if (character.size() == 1 && static_cast<unsigned char>(c) < 0x80) {
+            folded_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            owner_.push_back(i);
+            continue;
+        }
+        auto known = foldedCharacters.find(character);
+        if (known == foldedCharacters.end()) known = foldedCharacters.emplace(character, folded(character)).first;
+        folded_ += known->second;
+        owner_.insert(owner_.end(), known->second.size(), i);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "App/DebugLog.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Processes/ServerProcess.hpp"
+#include "Files/Crypto.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 
@@ -18,7 +18,7 @@ constexpr double noticeSeconds = 6;
 
 HistoryEntry dictationEntry(const std::string& text, std::optional<std::string> language,
                             std::optional<std::string> place, Clock::Date date) {
-    return HistoryEntry{.id = ServerProcess::randomUuid(),
+    return HistoryEntry{.id = crypto::randomUuid(),
                         .kind = HistoryEntry::Kind::dictation,
                         .date = date,
                         .source = "",

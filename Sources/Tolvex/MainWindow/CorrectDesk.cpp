@@ -9,11 +9,11 @@
 #include <charconv>
 
 #include "Desktop/Hotkey.hpp"
+#include "Files/Crypto.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/DictatedInsertion.hpp"
 #include "PageKit/DetectedSource.hpp"
-#include "Processes/ServerProcess.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
@@ -249,7 +249,7 @@ void CorrectDesk::jobEnded() {
     grammarTook_ = std::chrono::duration<double>(clock_.now() - *grammarStarted_).count();
     grammarStarted_.reset();
     if (grammar_.error() || grammar_.result().empty()) return;
-    state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+    state_.remember(HistoryEntry{.id = crypto::randomUuid(),
                                  .kind = HistoryEntry::Kind::correction,
                                  .date = clock_.date(),
                                  .source = checkedText_,

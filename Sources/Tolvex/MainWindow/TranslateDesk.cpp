@@ -6,10 +6,10 @@
 
 #include <utility>
 
+#include "Files/Crypto.hpp"
 #include "MainWindow/DictatedInsertion.hpp"
 #include "MainWindow/RecentTargets.hpp"
 #include "PageKit/DetectedSource.hpp"
-#include "Processes/ServerProcess.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
@@ -143,7 +143,7 @@ void TranslateDesk::jobEnded() {
     tookSeconds_ = std::chrono::duration<double>(clock_.now() - *started_).count();
     started_.reset();
     if (session_.error() || session_.result().empty()) return;
-    state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+    state_.remember(HistoryEntry{.id = crypto::randomUuid(),
                                  .kind = HistoryEntry::Kind::translation,
                                  .date = clock_.date(),
                                  .source = source_,

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "Files/Crypto.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
@@ -25,7 +26,6 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/DetectedSource.hpp"
 #include "PageKit/JobStopButton.hpp"
-#include "Processes/ServerProcess.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
@@ -334,7 +334,7 @@ void QuickHUDView::sessionChanged() {
     seenRunning_ = session.isRunning();
     if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
         const bool grammar = model_.mode() == HUDMode::grammar;
-        state_.remember(HistoryEntry{.id = ServerProcess::randomUuid(),
+        state_.remember(HistoryEntry{.id = crypto::randomUuid(),
                                      .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
                                      .date = clock_.date(),
                                      .source = model_.shown().text,

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Books/BookJSONMembers.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Text/JSONNesting.hpp"
 
@@ -11,37 +12,6 @@ namespace tolvex {
 namespace {
 
 using nlohmann::json;
-
-const json& member(const json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end()) throw BookDecodingError(std::string("missing \"") + key + "\"");
-    return *found;
-}
-
-std::int64_t integerOf(const json& object, const char* key) {
-    const json& value = member(object, key);
-    if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX))
-        throw BookDecodingError(std::string("\"") + key + "\" is not an integer");
-    return value.get<std::int64_t>();
-}
-
-std::string textOf(const json& object, const char* key) {
-    const json& value = member(object, key);
-    if (!value.is_string()) throw BookDecodingError(std::string("\"") + key + "\" is not a string");
-    return value.get<std::string>();
-}
-
-bool flagOf(const json& object, const char* key) {
-    const json& value = member(object, key);
-    if (!value.is_boolean()) throw BookDecodingError(std::string("\"") + key + "\" is not a boolean");
-    return value.get<bool>();
-}
-
-const json& arrayOf(const json& object, const char* key) {
-    const json& value = member(object, key);
-    if (!value.is_array()) throw BookDecodingError(std::string("\"") + key + "\" is not an array");
-    return value;
-}
 
 const json& objectIn(const json& value) {
     if (!value.is_object()) throw BookDecodingError("a chapter or paragraph is not an object");
@@ -74,6 +44,7 @@ json toJson(const ParsedBook& book) {
 }
 
 ParsedBook bookFromJson(std::string_view text) {
+    using namespace BookJSONMembers;
     if (text::nestingOf(text) > SettingsFile::maxNesting) throw BookDecodingError("nested too deep");
     const json stored = json::parse(text, nullptr, false);
     if (!stored.is_object()) throw BookDecodingError("not a JSON object");

@@ -13,11 +13,11 @@ bool sameBookText(const std::string& a, const std::string& b) {
     return a == b || text::composed(a) == text::composed(b);
 }
 
+}  // namespace
+
 std::size_t bookHashMix(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
-
-}  // namespace
 
 bool operator==(const BookChapter& a, const BookChapter& b) {
     return a.id == b.id && a.startParagraph == b.startParagraph && a.isFrontMatter == b.isFrontMatter &&

@@ -40,6 +40,9 @@ struct ParsedBook {
     std::int64_t bodyStartIndex = 0;  // the first paragraph after the front matter
 };
 
+// Folds one more hash into a seed, for the hashes of the books' records.
+std::size_t bookHashMix(std::size_t seed, std::size_t value);
+
 }  // namespace tolvex
 
 template <>

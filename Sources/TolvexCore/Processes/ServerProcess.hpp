@@ -9,9 +9,6 @@
 // the stop in three steps, and the status of a child that ended.
 namespace tolvex::ServerProcess {
 
-// A random (version 4) UUID in its standard text form, upper-case (36 characters).
-std::string randomUuid();
-
 // Two random UUIDs joined with nothing between them (72 characters).
 std::string bearerKey();
 

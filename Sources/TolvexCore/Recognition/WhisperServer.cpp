@@ -5,6 +5,7 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Files/Crypto.hpp"
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Net/HTTP.hpp"
@@ -138,7 +139,7 @@ WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {
 
 std::string WhisperServer::post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop) {
     const int port = start(stop);
-    const std::string boundary = "tolvex-" + ServerProcess::randomUuid();
+    const std::string boundary = "tolvex-" + crypto::randomUuid();
     std::string body = "--" + boundary + "\r\n" +
                        "Content-Disposition: form-data; name=\"file\"; filename=\"audio.wav\"\r\n"
                        "Content-Type: audio/wav\r\n\r\n" +

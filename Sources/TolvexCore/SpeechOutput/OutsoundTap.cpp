@@ -11,11 +11,11 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Clock.hpp"
+#include "Files/Crypto.hpp"
 #include "Platform/PipeWrite.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
-#include "Processes/ServerProcess.hpp"
 #include "Processes/Subprocess.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -186,7 +186,7 @@ std::optional<bool> OutsoundTap::probePermission(const std::filesystem::path& bi
     Heard heard;
     std::error_code noFolder;
     const RemovedAtEnd file{std::filesystem::temp_directory_path(noFolder) /
-                            ("tolvex-probe-" + ServerProcess::randomUuid() + ".wav")};
+                            ("tolvex-probe-" + crypto::randomUuid() + ".wav")};
     {
         std::ofstream out(file.file, std::ios::binary);
         out << probeTone();
