@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "Text/InternetDate.hpp"
@@ -54,7 +55,8 @@ TEST_F(PhonePairingTest, ACodeIsPolledUntilItComesWithinTenSecondsOfItsExpiry) {
         cloud.pairStart = [&] { return std::optional(code("fresh", expiresIn(600s))); };
         state->setPairCode(code("shown", expiresIn(c.expiresAfter, c.fraction)));
         hidden = std::stop_source();
-        const auto starts = cloud.count("pairStart"), polls = cloud.count("pairPoll");
+        const auto polls = cloud.count("pairPoll");
+        const auto before = cloud.calls().size();
         show();
         if (c.requestsAnew) {
             ASSERT_TRUE(until([&] { return state->pairCode()->code == "fresh"; }));
@@ -63,8 +65,13 @@ TEST_F(PhonePairingTest, ACodeIsPolledUntilItComesWithinTenSecondsOfItsExpiry) {
         EXPECT_EQ(cloud.count("pairPoll"), polls);
         time.advance(1ms);
         ASSERT_TRUE(until([&] { return cloud.count("pairPoll") == polls + 1; }));
-        EXPECT_EQ(cloud.count("pairStart") - starts, c.requestsAnew ? 1U : 0U);
-        EXPECT_EQ(cloud.calls().back(), c.requestsAnew ? "pairPoll poll-fresh" : "pairPoll poll-shown");
+        // What this case asked up to its first poll; the round after it may already ask again.
+        const auto calls = cloud.calls();
+        const auto first = std::find_if(calls.begin() + std::ptrdiff_t(before), calls.end(),
+                                        [](const std::string& call) { return call.starts_with("pairPoll"); });
+        ASSERT_NE(first, calls.end());
+        EXPECT_EQ(std::count(calls.begin() + std::ptrdiff_t(before), first, "pairStart"), c.requestsAnew ? 1 : 0);
+        EXPECT_EQ(*first, c.requestsAnew ? "pairPoll poll-fresh" : "pairPoll poll-shown");
         hidden.request_stop();
         ASSERT_TRUE(loopsEnded());
     }
