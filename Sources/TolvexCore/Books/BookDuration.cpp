@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Books/BookArithmetic.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 
@@ -10,8 +11,8 @@ namespace tolvex::BookDuration {
 
 namespace {
 
-// At least a minute, rounded half away from zero.
-std::int64_t atLeastAMinute(double seconds) { return std::max<std::int64_t>(std::llround(seconds), 60); }
+// At least a minute, rounded half away from zero; a huge figure stays at the 64-bit bound.
+std::int64_t atLeastAMinute(double seconds) { return std::max<std::int64_t>(BookArithmetic::rounded(seconds), 60); }
 
 }  // namespace
 
@@ -50,7 +51,8 @@ std::optional<std::int64_t> remainingSeconds(std::optional<std::int64_t> totalSe
 
 std::string format(std::int64_t seconds) {
     if (seconds <= 0) return {};
-    const std::int64_t minutes = std::max<std::int64_t>(std::llround(static_cast<double>(seconds) / 60.0), 1);
+    const std::int64_t minutes =
+        std::max<std::int64_t>(BookArithmetic::rounded(static_cast<long double>(seconds) / 60.0L), 1);
     if (minutes < 60) return "~" + std::to_string(minutes) + " мин";
     const std::int64_t hours = minutes / 60;
     const std::int64_t rest = minutes % 60;

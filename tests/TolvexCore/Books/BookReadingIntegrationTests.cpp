@@ -9,6 +9,8 @@
 #include "Books/BookParsers.hpp"
 #include "Books/BookSegmenter.hpp"
 #include "Books/BookText.hpp"
+#include "Books/BookTranslationPieces.hpp"
+#include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestPaths.hpp"
@@ -32,6 +34,32 @@ protected:
     static ParsedBook* book;
 };
 ParsedBook* BookReadingManual::book = nullptr;
+
+TEST_F(BookReadingManual, BlocksAtTheUsualLimitKeepEveryParagraphsTextInOrder) {
+    std::vector<std::string> texts;
+    for (const BookParagraph& paragraph : book->paragraphs) texts.push_back(paragraph.text);
+    const std::vector<std::string> blocks = BookTranslationPieces::blocks(texts, BookTranslationPieces::blockLimit);
+    ASSERT_GT(blocks.size(), 1U);
+    std::string joinedTexts, joinedBlocks;
+    for (const auto& text : texts) joinedTexts += (joinedTexts.empty() ? "" : " ") + text;
+    for (const auto& block : blocks) joinedBlocks += (joinedBlocks.empty() ? "" : " ") + block;
+    EXPECT_EQ(joinedBlocks, joinedTexts);
+    // Each block fits the limit, unless it is one paragraph that alone is longer.
+    std::size_t paragraph = 0;
+    for (const auto& block : blocks) {
+        std::string rebuilt;
+        std::size_t count = 0;
+        while (paragraph < texts.size() && rebuilt.size() < block.size()) {
+            rebuilt += (rebuilt.empty() ? "" : " ") + texts[paragraph++];
+            ++count;
+        }
+        ASSERT_EQ(rebuilt, block) << "a block does not end at a paragraph's end";
+        if (count > 1) {
+            EXPECT_LE(std::int64_t(text::graphemeCount(block)), BookTranslationPieces::blockLimit);
+        }
+    }
+    EXPECT_EQ(paragraph, texts.size());
+}
 
 TEST_F(BookReadingManual, SegmentsCoverEveryWordOnce) {
     ASSERT_GT(book->paragraphs.size(), 500U);

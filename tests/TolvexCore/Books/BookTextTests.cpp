@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ TEST(BookDuration, EstimatesCountsDownAndFormats) {
     EXPECT_EQ(BookDuration::remainingSeconds(3600, 0.99, 1), 60);
     EXPECT_EQ(BookDuration::remainingSeconds(std::nullopt, 0.5, 1), std::nullopt);
     EXPECT_EQ(BookDuration::remainingSeconds(0, 0.5, 1), std::nullopt);
+    // A huge stored total stays at the bound instead of an undefined conversion.
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(BookDuration::remainingSeconds(most, 0, 0.5), most);
+    EXPECT_EQ(BookDuration::remainingSeconds(most, 0.5, 1), most / 2 + 1);
 
     EXPECT_EQ(BookDuration::format(29), "~1 мин");
     EXPECT_EQ(BookDuration::format(90), "~2 мин");
