@@ -22,7 +22,7 @@ using test::TempDir;
 constexpr const char* systemPython = "/usr/bin/python3";
 constexpr const char* docxTemplate = "/usr/lib/python3/dist-packages/docx/templates/default.docx";
 
-const std::string prose =
+const std::string riverProse =
     "Он долго шёл вдоль реки и думал о том, что ждёт его впереди. Вода была тёмной и тихой, а над лесом "
     "поднимался туман. Иногда он останавливался, слушал птиц и снова шёл дальше, не торопясь и не оглядываясь.";
 
@@ -58,7 +58,7 @@ with tempfile.TemporaryDirectory() as folder:
         out.write(zipped.stdout)
 )";
 
-std::string shapeOf(const ParsedBook& book) {
+std::string writtenShape(const ParsedBook& book) {
     std::string shape = book.title + " / " + book.author.value_or("-") + " / " + book.detectedLanguage + "\n";
     for (const BookChapter& chapter : book.chapters)
         shape += "# " + chapter.title + " @" + std::to_string(chapter.startParagraph) + "\n";
@@ -82,7 +82,7 @@ TEST(DOCXBookIntegration, ADocumentWrittenByPythonDocx) {
     TempDir dir;
     const auto written = dir / "written.docx";
     const auto rezipped = dir / "rezipped.docx";
-    ChildProcess python(systemPython, {"-c", writeDocument, written.string(), rezipped.string(), prose},
+    ChildProcess python(systemPython, {"-c", writeDocument, written.string(), rezipped.string(), riverProse},
                         {.environment = {}, .output = dir / "python.log"});
     ASSERT_EQ(python.wait(), 0) << test::readFile(dir / "python.log");
 
@@ -91,12 +91,13 @@ TEST(DOCXBookIntegration, ADocumentWrittenByPythonDocx) {
         "# Тихая река @0\n# Повесть @1\n# Первая глава @2\n# Раздел первой главы @5\n"
         "# Глава 2 @7\n"
         "h Тихая река\nh Повесть\nh Первая глава\np " +
-        prose + "\np Первая часть вторая третья\nh Раздел первой главы\np " + prose + "\nh Глава 2\np " + prose + "\n";
+        riverProse + "\np Первая часть вторая третья\nh Раздел первой главы\np " + riverProse + "\nh Глава 2\np " +
+        riverProse + "\n";
     for (const auto& file : {written, rezipped}) {
         const std::string bytes = test::readFile(file);
         ASSERT_FALSE(bytes.empty()) << file;
         const ParsedBook book = BookParsers::parse(bytes, BookFormat::docx, file.string());
-        EXPECT_EQ(shapeOf(book), expected) << file;
+        EXPECT_EQ(writtenShape(book), expected) << file;
         EXPECT_EQ(test::brokenBookInvariant(book), "") << file;
     }
 }

@@ -44,14 +44,14 @@ std::string bodyPage(const std::string& mark, int sentences = 6) {
     return page;
 }
 
-std::vector<std::string> texts(const ParsedBook& book) {
+std::vector<std::string> pdfTexts(const ParsedBook& book) {
     std::vector<std::string> all;
     for (const BookParagraph& paragraph : book.paragraphs) all.push_back(paragraph.text);
     return all;
 }
 
 // Chapters as "title @start".
-std::vector<std::string> chaptersOf(const ParsedBook& book) {
+std::vector<std::string> pdfChapters(const ParsedBook& book) {
     std::vector<std::string> all;
     for (const BookChapter& chapter : book.chapters)
         all.push_back(chapter.title + " @" + std::to_string(chapter.startParagraph));
@@ -160,12 +160,12 @@ TEST(PDFBook, RunningLinesAndPageNumbersGo) {
     for (const RunningCase& running : cases) {
         const ParsedBook book = pdfOf(running.pages);
         std::string all;
-        for (const std::string& text : texts(book)) all += "|" + text + "|";
+        for (const std::string& text : pdfTexts(book)) all += "|" + text + "|";
         for (const std::string& gone : running.gone) EXPECT_EQ(all.find("|" + gone + " "), std::string::npos) << gone;
         for (const std::string& kept : running.kept) EXPECT_NE(all.find(kept), std::string::npos) << kept;
         expectFinishes(book, running.name);
     }
-    EXPECT_EQ(texts(pdfOf(numbers)),
+    EXPECT_EQ(pdfTexts(pdfOf(numbers)),
               (std::vector<std::string>{"Body one.", "Body two.", "123456 Body three.", "Page 12"}));
 }
 
@@ -209,7 +209,7 @@ TEST(PDFBook, ChaptersFromTheOutlineHeadingsOrPageRanges) {
     };
     for (const ChapterCase& chapterCase : cases) {
         const ParsedBook book = pdfOf(chapterCase.pages, chapterCase.outline);
-        EXPECT_EQ(chaptersOf(book), chapterCase.chapters) << chapterCase.name;
+        EXPECT_EQ(pdfChapters(book), chapterCase.chapters) << chapterCase.name;
         for (std::size_t at = 0; at < book.chapters.size(); ++at)
             EXPECT_EQ(book.chapters[at].id, static_cast<std::int64_t>(at)) << chapterCase.name;
         expectFinishes(book, chapterCase.name);
@@ -306,11 +306,11 @@ TEST(PDFBook, RefusalsAndTheBudget) {
 
 TEST(PDFBook, HostilePagesEndInTime) {
     const Pages spaced{"one" + std::string(1'000'000, ' ') + "two"};
-    EXPECT_EQ(texts(pdfOf(spaced)), std::vector<std::string>{"one two"});
+    EXPECT_EQ(pdfTexts(pdfOf(spaced)), std::vector<std::string>{"one two"});
     Pages many(10'000, "");
     many.back() = "The one page with text.";
     const ParsedBook book = pdfOf(many, {{"Last", 9'999}, {"Far", 1LL << 62}});
-    EXPECT_EQ(chaptersOf(book), std::vector<std::string>{"Last @0"});
+    EXPECT_EQ(pdfChapters(book), std::vector<std::string>{"Last @0"});
     expectFinishes(book, "10,000 pages");
     expectFinishes(pdfOf(spaced), "a line of spaces");
 }
