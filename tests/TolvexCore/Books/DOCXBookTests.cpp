@@ -28,7 +28,7 @@ std::string documentXML(const std::string& body) {
 }
 
 // One paragraph of one run, styled when `style` is given.
-std::string paragraph(const std::string& text, const std::string& style = "") {
+std::string docxParagraph(const std::string& text, const std::string& style = "") {
     const std::string properties = style.empty() ? "" : R"(<w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)";
     return "<w:p>" + properties + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
@@ -78,21 +78,23 @@ TEST(DOCXBook, ParagraphsHeadingsAndChapters) {
     const std::string title101 = "T" + std::string(100, 'i');
     const std::vector<DOCXCase> cases{
         {"table-of-contents styles are dropped",
-         paragraph("Contents", "TOCHeading") + paragraph("One", "TOC1") + paragraph("Two", "toc 2") + paragraph("Body"),
+         docxParagraph("Contents", "TOCHeading") + docxParagraph("One", "TOC1") + docxParagraph("Two", "toc 2") +
+             docxParagraph("Body"),
          "# Fallback @0\np Body\n"},
         {"heading styles",
-         paragraph("A", "Heading1") + paragraph("B", "heading 2") + paragraph("C", "Title") +
-             paragraph("D", "Subtitle") + paragraph("E", "MyHeadingStyle") + paragraph("F", "Titles"),
+         docxParagraph("A", "Heading1") + docxParagraph("B", "heading 2") + docxParagraph("C", "Title") +
+             docxParagraph("D", "Subtitle") + docxParagraph("E", "MyHeadingStyle") + docxParagraph("F", "Titles"),
          "# A @0\n# B @1\n# C @2\n# D @3\n# E @4\nh A\nh B\nh C\nh D\nh E\np F\n"},
         {"chapter words without a style",
-         paragraph("Intro text") + paragraph("Глава 3") + paragraph("x") + paragraph("Part II") +
-             paragraph("Partial results") + paragraph(chapter91),
+         docxParagraph("Intro text") + docxParagraph("Глава 3") + docxParagraph("x") + docxParagraph("Part II") +
+             docxParagraph("Partial results") + docxParagraph(chapter91),
          "# Глава 3 @1\n# Part II @3\np Intro text\nh Глава 3\np x\nh Part II\np Partial results\np " + chapter91 +
              "\n"},
-        {"a long style heading opens no chapter", paragraph(title101, "Title") + paragraph("Text"),
+        {"a long style heading opens no chapter", docxParagraph(title101, "Title") + docxParagraph("Text"),
          "# Fallback @0\nh " + title101 + "\np Text\n"},
         {"empty paragraphs take no index",
-         paragraph("") + "<w:p/>" + paragraph(" \t ") + paragraph("Глава 1") + "<w:p></w:p>" + paragraph("Text"),
+         docxParagraph("") + "<w:p/>" + docxParagraph(" \t ") + docxParagraph("Глава 1") + "<w:p></w:p>" +
+             docxParagraph("Text"),
          "# Глава 1 @0\nh Глава 1\np Text\n"},
         {"tabs and breaks are spaces, runs join",
          "<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:t>World</w:t></w:r><w:r><w:tab/><w:t>a</w:t><w:br/>"
@@ -111,7 +113,8 @@ TEST(DOCXBook, ParagraphsHeadingsAndChapters) {
          "<w:ins><w:r><w:t xml:space=\"preserve\"> inserted</w:t></w:r></w:ins></w:p>",
          "# Fallback @0\np kept inserted\n"},
         {"a truncated document keeps what ended before the cut",
-         paragraph("First") + paragraph("Second") + "<w:p><w:r><w:t>Cut off he", "# Fallback @0\np First\np Second\n"},
+         docxParagraph("First") + docxParagraph("Second") + "<w:p><w:r><w:t>Cut off he",
+         "# Fallback @0\np First\np Second\n"},
     };
     for (const DOCXCase& docxCase : cases) {
         std::string document = documentXML(docxCase.body);
@@ -146,7 +149,7 @@ TEST(DOCXBook, TitleAndAuthorFromTheCoreProperties) {
     };
     for (const CoreCase& coreCase : cases) {
         const ParsedBook book =
-            BookParsers::docx(package(documentXML(paragraph("Some text")), coreCase.core), "Fallback");
+            BookParsers::docx(package(documentXML(docxParagraph("Some text")), coreCase.core), "Fallback");
         EXPECT_EQ(book.title, coreCase.title) << coreCase.name;
         EXPECT_EQ(book.author, coreCase.author) << coreCase.name;
         ASSERT_EQ(book.chapters.size(), 1U) << coreCase.name;
@@ -155,8 +158,8 @@ TEST(DOCXBook, TitleAndAuthorFromTheCoreProperties) {
     // The reader hands each line over as pieces of its own; the capture takes none once it holds 10,000 units.
     std::string longTitle;
     for (int line = 0; line < 3'000; ++line) longTitle += "tttttttttt\n";
-    const ParsedBook book =
-        BookParsers::docx(package(documentXML(paragraph("x")), coreXML("<dc:title>" + longTitle + "</dc:title>")), "");
+    const ParsedBook book = BookParsers::docx(
+        package(documentXML(docxParagraph("x")), coreXML("<dc:title>" + longTitle + "</dc:title>")), "");
     EXPECT_GE(book.title.size(), 9'999U);
     EXPECT_LE(book.title.size(), 10'011U);
 }
@@ -171,7 +174,7 @@ TEST(DOCXBook, RefusedPackages) {
     EXPECT_EQ(docxError("not an archive, though long enough"), "corrupted: Не найдена структура ZIP.");
     // The member's name is matched ignoring case.
     const std::string upper =
-        ZipArchive{.members = {storedMember("Word/Document.XML", documentXML(paragraph("Text")))}}.bytes();
+        ZipArchive{.members = {storedMember("Word/Document.XML", documentXML(docxParagraph("Text")))}}.bytes();
     EXPECT_EQ(BookParsers::docx(upper, "F").paragraphs.size(), 1U);
     // A document without a paragraph is a book without one, which the entry refuses.
     EXPECT_TRUE(BookParsers::docx(package(documentXML("")), "F").paragraphs.empty());
@@ -188,20 +191,22 @@ TEST(DOCXBook, TheBudgetCountsKeptUtf16Units) {
     // Two paragraphs: 8,000,000 units, then 7,999,998 with a letter outside the BMP (two units).
     const std::string first(8'000'000, 'a');
     const std::string second = std::string(7'999'998 - 2, 'b') + "\U0001F600";
-    const std::string exact = documentXML(paragraph(first) + paragraph("  " + second + "  ") + paragraph(" "));
+    const std::string exact =
+        documentXML(docxParagraph(first) + docxParagraph("  " + second + "  ") + docxParagraph(" "));
     const ParsedBook book = BookParsers::docx(package(exact), "F");
     EXPECT_EQ(book.paragraphs.size(), 2U);
-    const std::string over = documentXML(paragraph(first) + paragraph(second + "c") + paragraph("never read"));
+    const std::string over =
+        documentXML(docxParagraph(first) + docxParagraph(second + "c") + docxParagraph("never read"));
     EXPECT_EQ(docxError(package(over)), tooLarge);
 }
 
 TEST(DOCXBook, AnOversizedParagraphIsNeverHeldWhole) {
     // 20,000,000 units in one paragraph: refused when it ends, without holding more than the budget.
     const std::string huge(20'000'000, 'w');
-    EXPECT_EQ(docxError(package(documentXML(paragraph("Before") + paragraph(huge) + paragraph("After")))),
+    EXPECT_EQ(docxError(package(documentXML(docxParagraph("Before") + docxParagraph(huge) + docxParagraph("After")))),
               "tooLarge: " + std::string(BookMessages::tooLarge));
     // Cut off inside that paragraph, the document gives the paragraphs before it.
-    const std::string cut = documentXML(paragraph("Before") + "<w:p><w:r><w:t>" + huge);
+    const std::string cut = documentXML(docxParagraph("Before") + "<w:p><w:r><w:t>" + huge);
     const ParsedBook book = BookParsers::docx(package(cut), "F");
     EXPECT_EQ(shapeOf(book), "# F @0\np Before\n");
 
@@ -241,8 +246,8 @@ TEST(DOCXBook, DeepNestingAndManyAttributesEndInTime) {
 
 TEST(DOCXBook, ThroughTheEntry) {
     const test::SilentLanguageRecognizer recognizer;
-    const std::string body = paragraph("Об авторе", "Heading1") + paragraph("ISBN 978-5-00000-000-0") +
-                             paragraph("Глава 1") + paragraph(std::string(400, 'a') + ".");
+    const std::string body = docxParagraph("Об авторе", "Heading1") + docxParagraph("ISBN 978-5-00000-000-0") +
+                             docxParagraph("Глава 1") + docxParagraph(std::string(400, 'a') + ".");
     const ParsedBook book = BookParsers::parse(package(documentXML(body), coreXML("<dc:creator> </dc:creator>")),
                                                BookFormat::docx, "/books/My_Notes.docx", recognizer);
     EXPECT_EQ(test::brokenBookInvariant(book), "");
