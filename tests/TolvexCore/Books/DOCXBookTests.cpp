@@ -9,6 +9,7 @@
 #include "Books/BookParsers.hpp"
 #include "Books/DOCXBook.hpp"
 #include "Books/DOCXParserDelegate.hpp"
+#include "Text/Utf16.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"
@@ -184,6 +185,25 @@ TEST(DOCXBook, RefusedPackages) {
     } catch (const BookParseError& error) {
         EXPECT_EQ(error, BookParseError::emptyText("В файле не найден читаемый текст."));
     }
+}
+
+// The document in UTF-16LE with its byte-order mark, its declaration saying so.
+std::string utf16Document(const std::string& utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text::toUtf16(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(DOCXBook, AUtf16DocumentIsReadAsItIs) {
+    const std::string declared = R"(<?xml version="1.0" encoding="UTF-16"?>)";
+    const std::string document = declared + R"(<w:document><w:body>)" + docxParagraph("Глава 1", "Heading1") +
+                                 docxParagraph("Текст") + "</w:body></w:document>";
+    EXPECT_EQ(shapeOf(BookParsers::docx(package(utf16Document(document)), "F")), "# Глава 1 @0\nh Глава 1\np Текст\n");
+    const std::string declaring = declared + R"(<!DOCTYPE w:document [<!ENTITY e "x">]><w:document/>)";
+    EXPECT_EQ(docxError(package(utf16Document(declaring))), "corrupted: DOCX содержит недопустимые XML-сущности.");
 }
 
 TEST(DOCXBook, TheBudgetCountsKeptUtf16Units) {

@@ -278,6 +278,7 @@ TEST(PDFBook, TitlesAndAuthor) {
         {"  Война и мир  ", "Война и мир"},
     };
     for (const auto& [title, usable] : titles) EXPECT_EQ(BookParsers::usablePDFTitle(title), usable) << title;
+    EXPECT_EQ(BookParsers::maxPDFPages, 10'000);
 
     const Pages pages{"Text."};
     EXPECT_EQ(BookParsers::pdf(pages, {}, "Untitled", "", "Fallback").title, "Fallback");
