@@ -186,9 +186,16 @@ std::optional<RegexMatch> RegexCursor::next() {
 
 std::string Regex::replaceAll(std::string_view text, std::string_view replacementTemplate) const {
     Search search(*compiled_->icu, text);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString replaced = search.matcher().replaceAll(unicode(replacementTemplate), status);
-    check(status, "invalid replacement template \"" + std::string(replacementTemplate) + "\"");
+    // ICU's own replaceAll drops a failed search (its backtracking stack full, say) and answers the text as it was;
+    // each search here reports its failure.
+    const icu::UnicodeString replacement = unicode(replacementTemplate);
+    icu::UnicodeString replaced;
+    while (search.findNext()) {
+        UErrorCode status = U_ZERO_ERROR;
+        search.matcher().appendReplacement(replaced, replacement, status);
+        check(status, "invalid replacement template \"" + std::string(replacementTemplate) + "\"");
+    }
+    search.matcher().appendTail(replaced);
     std::string out;
     replaced.toUTF8String(out);
     return out;

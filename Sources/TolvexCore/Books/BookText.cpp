@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Books/NarrationMarks.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
@@ -179,17 +180,13 @@ bool isCopyrightOrCatalogText(std::string_view text) {
 }
 
 std::string cleanForNarration(std::string_view text, bool skipFootnotes) {
-    static const text::Regex footnote("\\[\\s*\\d+(?:\\s*[-–—,]\\s*\\d+)*\\s*\\]");
-    static const text::Regex address("https?://\\S+");
-    static const text::Regex bareAddress("www\\.\\S+");
-    static const text::Regex spaces("\\s+");
     std::string cleaned(text);
     if (skipFootnotes) {
-        cleaned = footnote.replaceAll(cleaned, " ");
-        cleaned = address.replaceAll(cleaned, " ");
-        cleaned = bareAddress.replaceAll(cleaned, " ");
+        cleaned = NarrationMarks::withoutFootnotes(cleaned);
+        cleaned = NarrationMarks::withoutRunsFrom(cleaned, {"https://", "http://"});
+        cleaned = NarrationMarks::withoutRunsFrom(cleaned, {"www."});
     }
-    return text::trimmed(spaces.replaceAll(cleaned, " "));
+    return text::joined(text::whitespaceWords(cleaned), " ");
 }
 
 }  // namespace tolvex::BookText

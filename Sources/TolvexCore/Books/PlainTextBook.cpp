@@ -90,8 +90,7 @@ public:
     }
 
     void flush() {
-        static const text::Regex spaces("\\s+");
-        std::string paragraph = text::trimmed(spaces.replaceAll(text::joined(pending_, " "), " "));
+        std::string paragraph = text::joined(text::whitespaceWords(text::joined(pending_, " ")), " ");
         pending_.clear();
         if (markdown_ && !paragraph.empty()) paragraph = stripMarkdownInline(paragraph);
         if (paragraph.empty()) return;

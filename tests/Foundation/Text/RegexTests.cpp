@@ -123,6 +123,16 @@ TEST(Regex, ReplacementTemplateErrorsThrow) {
     EXPECT_THROW(pairs.replaceAll("ab", "${nope}"), RegexError);
 }
 
+// ICU backtracks through a loop over a million characters on a stack of limited size: the search fails, and no call
+// may pass that off as "nothing found".
+TEST(Regex, ASearchThatRunsOutOfStackThrowsFromEveryCall) {
+    const Regex spaces("\\s+");
+    const std::string text = "a" + std::string(1'000'000, ' ') + "b";
+    EXPECT_THROW(spaces.allMatches(text), RegexError);
+    EXPECT_THROW(spaces.replaceAll(text, " "), RegexError);
+    EXPECT_THROW(spaces.replaceAll(text, [](const RegexMatch&) { return std::string(" "); }), RegexError);
+}
+
 TEST(Regex, ReplacesThroughACallback) {
     Regex number("\\d+");
     std::string replaced = number.replaceAll(

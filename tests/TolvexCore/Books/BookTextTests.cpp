@@ -92,6 +92,10 @@ TEST(BookText, CleansTextForNarration) {
     EXPECT_EQ(BookText::cleanForNarration(text, false), text);
     EXPECT_EQ(BookText::cleanForNarration(" a\n\t b [ 2 ] [1, 4] https://x.y/z c ", true), "a b c");
     EXPECT_EQ(BookText::cleanForNarration(" a\n\t b [ 2 ] ", false), "a b [ 2 ]");
+    // A run of white space longer than the pattern engine's stack allows is still one space.
+    const std::string wide = "a" + std::string(1'000'000, ' ') + "\u00A0\u2028b";
+    EXPECT_EQ(BookText::cleanForNarration(wide, false), "a b");
+    EXPECT_EQ(BookText::cleanForNarration(wide + " https://" + std::string(1'000'000, 'x') + " c", true), "a b c");
 }
 
 TEST(BookDuration, EstimatesCountsDownAndFormats) {

@@ -53,6 +53,9 @@ TEST(PlainTextBook, RepairsParagraphBreaks) {
     const std::string indented =
         lines(30, [](std::size_t at) { return (at % 3 == 0 ? "  Line " : "line ") + std::to_string(at); });
     const ParsedBook byIndent = plainText(indented, false, "T");
+    // A line of a million spaces between two words joins them with one space.
+    EXPECT_EQ(plainText("Alpha" + std::string(1'000'000, ' ') + "omega", false, "T").paragraphs.at(0).text,
+              "Alpha omega");
     ASSERT_EQ(byIndent.paragraphs.size(), 10U);
     EXPECT_EQ(byIndent.paragraphs[1].text, "Line 3 line 4 line 5");
 
