@@ -10,7 +10,7 @@ namespace tolvex::text {
 
 // The folded forms (see `folded`) of the characters met so far: a text repeats few distinct characters and the full
 // fold costs far more than a lookup, so each is folded once, also across the many texts of one search when they
-// share this. Grows with the distinct characters given; keep one for as long as its texts.
+// share this. Grows with the distinct characters given.
 class CharacterFolds {
 public:
     // The folded form of one user-perceived character.
