@@ -1,16 +1,21 @@
 #include "Text/FoldedText.hpp"
 
-#include <unordered_map>
-
-#include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 
 namespace tolvex::text {
 
-FoldedText::FoldedText(std::string_view text) : bounds_(graphemeBoundaries(text)) {
-    // A text repeats few distinct characters and the full fold costs far more than a lookup, so each distinct
-    // character is folded once; a lone ASCII character simply folds to its lower case.
-    std::unordered_map<std::string_view, std::string> foldedCharacters;
+FoldedText::FoldedText(std::string_view text) {
+    CharacterFolds folds;
+    fold(text, folds);
+}
+
+FoldedText::FoldedText(std::string_view text, CharacterFolds& folds) { fold(text, folds); }
+
+void FoldedText::fold(std::string_view text, CharacterFolds& folds) {
+    bounds_ = graphemeBoundaries(text);
+    folded_.reserve(text.size());
+    owner_.reserve(text.size());
+    // A lone ASCII character simply folds to its lower case.
     for (std::size_t i = 0; i + 1 < bounds_.size(); ++i) {
         const std::string_view character = text.substr(bounds_[i], bounds_[i + 1] - bounds_[i]);
         const char c = character[0];
@@ -19,10 +24,9 @@ FoldedText::FoldedText(std::string_view text) : bounds_(graphemeBoundaries(text)
             owner_.push_back(i);
             continue;
         }
-        auto known = foldedCharacters.find(character);
-        if (known == foldedCharacters.end()) known = foldedCharacters.emplace(character, folded(character)).first;
-        folded_ += known->second;
-        owner_.insert(owner_.end(), known->second.size(), i);
+        const std::string& form = folds.of(character);
+        folded_ += form;
+        owner_.insert(owner_.end(), form.size(), i);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Text/CharacterFolds.hpp"
+
 namespace tolvex::text {
 
 // A text folded character by character (see `folded`), with the character each folded byte came from: a search in
@@ -14,6 +16,8 @@ namespace tolvex::text {
 class FoldedText {
 public:
     explicit FoldedText(std::string_view text);
+    // With the folds of other texts' characters, kept by a search over many texts.
+    FoldedText(std::string_view text, CharacterFolds& folds);
 
     // A found stretch in bytes of the text, from `begin` up to `end`.
     struct Range {
@@ -28,6 +32,8 @@ public:
     std::optional<Range> find(std::string_view foldedNeedle, std::size_t& from) const;
 
 private:
+    void fold(std::string_view text, CharacterFolds& folds);
+
     std::string folded_;
     std::vector<std::size_t> bounds_;  // where each character starts in the text, then its length
     std::vector<std::size_t> owner_;   // per folded byte: the index of its character

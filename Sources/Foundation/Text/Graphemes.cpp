@@ -9,6 +9,23 @@
 
 namespace tolvex::text {
 
+namespace {
+
+// Making an iterator reads and converts ICU's rules, which costs far more than breaking a short text, so each
+// thread keeps one and gives it each text in turn (nothing here calls out while it holds a text).
+icu::BreakIterator& characterIterator() {
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !made) throw std::runtime_error("ICU character break iterator unavailable");
+        return made;
+    }();
+    return *iterator;
+}
+
+}  // namespace
+
 std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
     std::vector<std::size_t> boundaries;
     if (utf8.empty()) {
@@ -18,11 +35,10 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
     std::unique_ptr<UText, decltype(&utext_close)> owner(text, &utext_close);
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::BreakIterator& iterator = characterIterator();
+    iterator.setText(text, status);
     if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
-    iterator->setText(text, status);
-    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+    for (int32_t at = iterator.first(); at != icu::BreakIterator::DONE; at = iterator.next())
         boundaries.push_back(static_cast<std::size_t>(at));
     return boundaries;
 }

@@ -74,10 +74,11 @@ Result find(std::string_view query, const std::vector<BookParagraph>& paragraphs
     const std::string needle = text::folded(trimmed);
     Result result;
     if (text::graphemeCount(trimmed) < 2 || needle.empty()) return result;
+    text::CharacterFolds folds;
     for (std::size_t index = 0; index < paragraphs.size(); ++index) {
         const std::string& paragraph = paragraphs[index].text;
         if (paragraph.empty()) continue;
-        const text::FoldedText folded(paragraph);
+        const text::FoldedText folded(paragraph, folds);
         std::optional<std::vector<BookWord>> words;
         std::optional<SearchCharacters> characters;
         std::size_t from = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "Books/BookArithmetic.hpp"
 #include "Text/CodePoints.hpp"

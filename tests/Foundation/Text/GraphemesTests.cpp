@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Text/Graphemes.hpp"
+#include "support/ThreadsAtOnce.hpp"
 
 namespace tolvex::text {
 namespace {
@@ -54,6 +55,24 @@ TEST(Graphemes, IllFormedUtf8CountsOneCharacterPerBadSequence) {
     EXPECT_EQ(graphemeCount(bad), 5u);
     EXPECT_EQ(graphemeBoundaries(bad), (std::vector<std::size_t>{0, 1, 2, 3, 4, 6}));
     EXPECT_EQ(graphemePrefix(bad, 3), "a\xFF\xFE");
+}
+
+TEST(Graphemes, ThreadsBreakingTextsAtOnceEachGetTheirOwnText) {
+    // Every thread breaks texts of different lengths and kinds in turn, many times: each answer must be the one its
+    // own text gives alone, whatever the other threads break meanwhile.
+    const std::vector<std::string> texts{"abc", "e\u0301\U0001F1FA\U0001F1E6x", std::string(300, 'z'),
+                                         "\u041F\u0440\u0438\u0301\r\n"};
+    const auto answer = [&] {
+        std::string made;
+        for (int round = 0; round < 300; ++round) {
+            for (const std::string& text : texts) {
+                for (const std::size_t bound : graphemeBoundaries(text)) made += std::to_string(bound) + ",";
+                made += ";";
+            }
+        }
+        return made;
+    };
+    EXPECT_TRUE(test::threadsAtOnceAnswer(answer, answer()));
 }
 
 }  // namespace
