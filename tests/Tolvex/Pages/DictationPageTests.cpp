@@ -23,6 +23,7 @@
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/HistorySearch.hpp"
 #include "PageKit/RecentItems.hpp"
+#include "PageKit/TrustWatch.hpp"
 #include "Pages/DictationPage.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/AlertDriver.hpp"
@@ -93,7 +94,7 @@ protected:
         route().go(Page::dictation);
         // The main view's one watch of the dictation service, which the page follows.
         if (DictationService* service = state->dictation()) watch = std::make_unique<DictationWatch>(*service);
-        page = std::make_unique<DictationPage>(*state, watch.get());
+        page = std::make_unique<DictationPage>(*state, watch.get(), trust);
         page->resize(1100, 760);
         page->show();
         settle();
@@ -136,6 +137,8 @@ protected:
     std::unique_ptr<CountedDictation> dictation;
     std::unique_ptr<DictationPage> page;
     std::unique_ptr<DictationWatch> watch;
+    // Trusted and never started: the page's banners stay out of the way.
+    TrustWatch trust{[] { return true; }, [] {}};
 };
 
 TEST(DictationDraft, ADictatedTextJoinsTheDraftWithOneSpace) {
