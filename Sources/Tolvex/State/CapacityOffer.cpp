@@ -117,8 +117,7 @@ void accept(AppState& state) {
 }
 
 void snooze(AppState& state) {
-    const auto until = std::chrono::time_point_cast<std::chrono::seconds>(state.clock().date()) + snoozeFor;
-    state.save({{std::string(snoozedKey), InternetDate::format(until, false)}});
+    state.save({{std::string(snoozedKey), InternetDate::format(state.clock().date() + snoozeFor, false)}});
 }
 
 void never(AppState& state) { state.save({{std::string(offersKey), false}}); }
