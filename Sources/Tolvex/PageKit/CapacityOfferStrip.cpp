@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "Kit/Base/BareRow.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/Base/UIAnchor.hpp"
@@ -23,111 +21,132 @@ namespace {
 
 constexpr double textSize = 12;
 
-KitLabel* offerText(const std::string& text, kit::FontWeight weight, SkinField colour) {
-    auto* label = new KitLabel(text);
+struct Answer {
+    DSVariant variant;
+    std::string_view key;
+    std::string_view anchor;
+    void (*action)(AppState& state);
+};
+constexpr std::array<Answer, 3> answers{{
+    {DSVariant::primary, "cap.use", "capacity.accept", &CapacityOffer::accept},
+    {DSVariant::ghost, "cap.later", "capacity.later", &CapacityOffer::snooze},
+    {DSVariant::ghost, "cap.never", "capacity.never", &CapacityOffer::never},
+}};
+
+KitLabel* offerText(kit::FontWeight weight, SkinField colour, std::string_view anchor) {
+    auto* label = uiAnchor(new KitLabel, anchor);
     label->setFont(kit::font(textSize, weight));
     label->setColour(colour);
     label->setWrapping(true);
     return label;
 }
 
+QWidget* offerSymbol(const char* name) {
+    return new DSSymbol(name, textSize, kit::metrics::dsSymbolWeight, SkinField::warning);
+}
+
 }  // namespace
 
-CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), arrangements_(new FirstThatFits(this)) {
     uiAnchor(this, "capacity.offer");
     kit::followTheme(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sidePadding, endPadding, sidePadding, endPadding);
-    connect(&state, &AppState::capacityStrainChanged, this, [this] { refresh(false); });
-    connect(&state, &AppState::settingsVersionChanged, this, [this] { refresh(false); });
-    connect(&state, &AppState::tChanged, this, [this] { refresh(true); });
+    arrangements_->setFillWidth(true);
+    arrangements_->addForm(arrangement(true, parts_[0]));
+    column_ = arrangement(false, parts_[1]);
+    arrangements_->addForm(column_);
+    layout->addWidget(arrangements_);
+    for (const auto changed :
+         {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged})
+        connect(&state, changed, this, &CapacityOfferStrip::refresh);
     hide();
-    refresh(true);
+    refresh();
 }
 
-// Built again only for another offer or new words, so that a settings change elsewhere keeps the keyboard in place.
-void CapacityOfferStrip::refresh(bool anew) {
+void CapacityOfferStrip::refresh() {
     const auto offer = CapacityOffer::offer(state_);
-    if (offer == offered_ && !anew) return;
+    const bool shownBefore = offered_.has_value();
     offered_ = offer;
-    if (arrangements_) {
-        arrangements_->hide();
-        arrangements_->deleteLater();
-        arrangements_ = nullptr;
-    }
     if (offer) {
-        arrangements_ = new FirstThatFits(this);
-        arrangements_->setFillWidth(true);
-        arrangements_->addForm(arrangement(true, *offer));
-        QWidget* column = arrangement(false, *offer);
-        arrangements_->addForm(column);
+        for (const Parts& parts : parts_) fill(parts, *offer);
         // The column wraps its words: the strip may narrow to the column's least width, not to its one-line width.
-        arrangements_->setMinimumWidth(column->minimumSizeHint().width());
-        layout()->addWidget(arrangements_);
+        arrangements_->setMinimumWidth(column_->minimumSizeHint().width());
     }
     setVisible(offer.has_value());
-    Q_EMIT changed();
+    if (shownBefore != offer.has_value()) Q_EMIT changed();
 }
 
-QWidget* CapacityOfferStrip::arrangement(bool row, const CapacityStrain& strain) {
+void CapacityOfferStrip::fill(const Parts& parts, const CapacityStrain& strain) {
+    const Localizer& t = state_.t();
+    const auto texts = CapacityOffer::texts(state_, strain);
+    const bool memory = strain.task == CapacityStrain::Task::memory;
+    parts.memorySymbol->setVisible(memory);
+    parts.gaugeSymbol->setVisible(!memory);
+    parts.title->setText(texts.title);
+    parts.body->setText(texts.figure + " " + t("cap.switchHint"));
+    for (std::size_t index = 0; index < answers.size(); ++index)
+        parts.buttons[index]->setLabel(t(answers[index].key), "");
+}
+
+QWidget* CapacityOfferStrip::arrangement(bool row, Parts& parts) {
     auto* form = new QWidget;
     if (row) {
         auto* layout = kit::bareRow(form, 10);
-        layout->addWidget(words(strain), 1, Qt::AlignVCenter);
-        layout->addWidget(buttons(), 0, Qt::AlignVCenter);
+        layout->addWidget(words(parts), 1, Qt::AlignVCenter);
+        layout->addWidget(buttons(parts), 0, Qt::AlignVCenter);
         return form;
     }
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(words(strain));
+    layout->addWidget(words(parts));
     auto* indented = new QWidget;
     auto* indent = kit::bareRow(indented, 0);
     indent->addSpacing(buttonsIndent);
-    indent->addWidget(buttons());
+    indent->addWidget(buttons(parts));
     indent->addStretch(1);
     layout->addWidget(indented);
     return form;
 }
 
-// The task's symbol beside the title and the sentence with its figure, both wrapping.
-QWidget* CapacityOfferStrip::words(const CapacityStrain& strain) {
-    const auto texts = CapacityOffer::texts(state_, strain);
+// The task's symbol, one point down, beside the title and the sentence with its figure, both wrapping.
+QWidget* CapacityOfferStrip::words(Parts& parts) {
     auto* words = new QWidget;
     auto* row = kit::bareRow(words, 8);
     auto* symbol = new QWidget;
-    auto* symbolColumn = new QVBoxLayout(symbol);
-    symbolColumn->setContentsMargins(0, 1, 0, 0);
-    symbolColumn->addWidget(
-        new DSSymbol(strain.task == CapacityStrain::Task::memory ? "memorychip" : "gauge.with.dots.needle.67percent",
-                     textSize, kit::metrics::dsSymbolWeight, SkinField::warning));
+    auto* symbols = new QVBoxLayout(symbol);
+    symbols->setContentsMargins(0, 1, 0, 0);
+    parts.memorySymbol = offerSymbol("memorychip");
+    parts.gaugeSymbol = offerSymbol("gauge.with.dots.needle.67percent");
+    symbols->addWidget(parts.memorySymbol);
+    symbols->addWidget(parts.gaugeSymbol);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* lines = new QWidget;
     lines->setMinimumWidth(wordsMinimum);
     auto* column = new QVBoxLayout(lines);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(uiAnchor(offerText(texts.title, kit::FontWeight::semibold, SkinField::fg), "capacity.title"));
-    column->addWidget(uiAnchor(
-        offerText(texts.figure + " " + state_.t()("cap.switchHint"), kit::FontWeight::regular, SkinField::muted),
-        "capacity.body"));
+    parts.title = offerText(kit::FontWeight::semibold, SkinField::fg, "capacity.title");
+    parts.body = offerText(kit::FontWeight::regular, SkinField::muted, "capacity.body");
+    column->addWidget(parts.title);
+    column->addWidget(parts.body);
     row->addWidget(lines, 1, Qt::AlignTop);
     return words;
 }
 
-QWidget* CapacityOfferStrip::buttons() {
-    const Localizer& t = state_.t();
+QWidget* CapacityOfferStrip::buttons(Parts& parts) {
     auto* buttons = new QWidget;
     auto* row = kit::bareRow(buttons, 6);
-    const auto add = [&](DSVariant variant, std::string_view key, std::string_view anchor, auto action) {
-        auto* button = uiAnchor(new DSButton({variant, DSSize::sm, false}, t(key)), anchor);
+    for (std::size_t index = 0; index < answers.size(); ++index) {
+        const Answer& answer = answers[index];
+        auto* button = uiAnchor(new DSButton({answer.variant, DSSize::sm, false}, std::string()), answer.anchor);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(button, &QAbstractButton::clicked, this, [this, action] { action(state_); });
+        connect(button, &QAbstractButton::clicked, this, [this, action = answer.action] { action(state_); });
         row->addWidget(button, 0, Qt::AlignVCenter);
-    };
-    add(DSVariant::primary, "cap.use", "capacity.accept", &CapacityOffer::accept);
-    add(DSVariant::ghost, "cap.later", "capacity.later", &CapacityOffer::snooze);
-    add(DSVariant::ghost, "cap.never", "capacity.never", &CapacityOffer::never);
+        parts.buttons[index] = button;
+    }
     buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return buttons;
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 #include "ModelFiles/LocalCapacity.hpp"
@@ -9,11 +10,14 @@
 namespace tolvex {
 
 class AppState;
+class DSButton;
 class FirstThatFits;
+class KitLabel;
 
 // The offer to move strained local work to the cloud, under a window's content: what strains, by how much, and the
 // three answers. It shows only while the app state has an offer due and takes no room otherwise; it follows the
-// settings, the strain and the interface language. One row when it fits, else the words over the indented buttons.
+// settings, the strain and the interface language in place, so a button under the pointer stays where it is. One
+// row when it fits, else the words over the indented buttons.
 class CapacityOfferStrip : public QWidget {
     Q_OBJECT
 
@@ -22,7 +26,7 @@ public:
 
     // The strain on offer; none while hidden.
     const std::optional<CapacityStrain>& offered() const { return offered_; }
-    // The row and the column, the one that fits on show; null while nothing is offered.
+    // The row and the column, the one that fits on show.
     FirstThatFits* arrangements() const { return arrangements_; }
 
     // The words' column never narrows below this; the strip's sides and ends around the content.
@@ -32,21 +36,33 @@ public:
     static constexpr int buttonsIndent = 20;
 
 Q_SIGNALS:
-    // Shown, hidden or rebuilt.
+    // Shown or hidden.
     void changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh(bool anew);
-    QWidget* arrangement(bool row, const CapacityStrain& strain);
-    QWidget* words(const CapacityStrain& strain);
-    QWidget* buttons();
+    // What one arrangement shows, filled anew for each offer.
+    struct Parts {
+        QWidget* memorySymbol;
+        QWidget* gaugeSymbol;
+        KitLabel* title;
+        KitLabel* body;
+        std::array<DSButton*, 3> buttons;
+    };
+
+    void refresh();
+    void fill(const Parts& parts, const CapacityStrain& strain);
+    QWidget* arrangement(bool row, Parts& parts);
+    QWidget* words(Parts& parts);
+    QWidget* buttons(Parts& parts);
 
     AppState& state_;
     std::optional<CapacityStrain> offered_;
-    FirstThatFits* arrangements_ = nullptr;
+    FirstThatFits* arrangements_;
+    QWidget* column_ = nullptr;
+    std::array<Parts, 2> parts_{};
 };
 
 }  // namespace tolvex

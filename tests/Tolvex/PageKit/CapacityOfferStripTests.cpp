@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,29 @@ TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) 
     EXPECT_EQ(state->settings().string("interpreterProvider"), "cloud:tolvex");
 }
 
+// Another strain, another figure or another language changes the words where they stand: a button under the
+// pointer is still there for the click.
+TEST_F(CapacityOfferStripTest, TheWordsChangeInPlace) {
+    showAt(1000);
+    offer({Task::recognition, 0.81});
+    const QPointer<QAbstractButton> accept = button("capacity.accept");
+    ASSERT_TRUE(accept);
+    offer({Task::recognition, 0.93});
+    offer({Task::memory, 2});
+    state->save({{"uiLanguage", "ru"}});
+    state->reloadLocale();
+    settle();
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(button("capacity.accept"), accept.data());
+    EXPECT_EQ(static_cast<DSButton*>(accept.data())->title().toStdString(), state->t()("cap.use"));
+    EXPECT_EQ(strip->arrangements()->shown()->findChild<KitLabel*>("capacity.title")->text(),
+              state->t()("cap.title.memory"));
+    accept->click();
+    settle();
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_FALSE(state->capacityStrain());
+}
+
 TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {
     showAt(1000);
     for (const auto& [strain, symbol] :
@@ -114,9 +138,10 @@ TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {
         ASSERT_TRUE(strip->isVisible());
         const auto texts = CapacityOffer::texts(*state, strain);
         QWidget* shown = strip->arrangements()->shown();
-        const auto symbols = shown->findChildren<DSSymbol*>();
-        ASSERT_EQ(symbols.size(), 1);
-        EXPECT_EQ(symbols[0]->name(), symbol);
+        std::vector<std::string> symbols;
+        for (auto* found : shown->findChildren<DSSymbol*>())
+            if (found->isVisibleTo(strip)) symbols.push_back(found->name());
+        EXPECT_EQ(symbols, std::vector<std::string>{symbol});
         EXPECT_EQ(shown->findChild<KitLabel*>("capacity.title")->text(), texts.title);
         EXPECT_EQ(shown->findChild<KitLabel*>("capacity.body")->text(),
                   texts.figure + " " + state->t()("cap.switchHint"));
