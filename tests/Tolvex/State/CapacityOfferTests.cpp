@@ -144,14 +144,14 @@ TEST_F(CapacityOfferTest, TheCloudPatchMovesOnlyWhatStillRunsHere) {
     }
 }
 
-struct OfferCase {
+struct DueCase {
     std::string name;
     json config;
     bool offered;
 };
 
 TEST_F(CapacityOfferTest, AnOfferIsDueOnlyWhileOffersAreOnAndNotSnoozed) {
-    const std::vector<OfferCase> cases{
+    const std::vector<DueCase> cases{
         {"the shipped default", json::object(), true},
         {"offers off", {{"capacityOffers", false}}, false},
         {"offers as the text true", {{"capacityOffers", "true"}}, false},
