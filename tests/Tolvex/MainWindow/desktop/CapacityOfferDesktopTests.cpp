@@ -89,9 +89,11 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     EXPECT_TRUE(servedUntil([&] { return shown(own).empty() && shown(window()).empty(); }));
     EXPECT_FALSE(state().capacityStrain());
     EXPECT_EQ(state().settings().string("dictationAsrProvider"), "cloud");
-    showPage(WorkspacePage::translate);
-    serveFor(100ms);
-    EXPECT_TRUE(shown(window()).empty()) << "translate page";
+    for (const auto page : {WorkspacePage::translate, WorkspacePage::dictation}) {
+        showPage(page);
+        serveFor(100ms);
+        EXPECT_TRUE(shown(window()).empty()) << int(page);
+    }
 }
 
 }  // namespace
