@@ -18,4 +18,9 @@ std::string shortestScientific(double value) {
     return std::string(buffer, end);
 }
 
+std::string fixedDecimal(double value, int digits) {
+    char buffer[400];  // room for any double written out in full
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits).ptr};
+}
+
 }  // namespace tolvex::text

@@ -13,4 +13,7 @@ std::string shortestDecimal(double value);
 // locale.
 std::string shortestScientific(double value);
 
+// As "%.*f" writes it, but always with a full stop: "0.81" for 0.8123 with two digits. Independent of the locale.
+std::string fixedDecimal(double value, int digits);
+
 }  // namespace tolvex::text

@@ -194,7 +194,7 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::correct:
             return new CorrectPage(state_, *correct_, *trust_, dictation_.get(), workArea_);
         case WorkspacePage::dictation:
-            return new DictationPage(state_, dictation_.get(), workArea_);
+            return new DictationPage(state_, dictation_.get(), *trust_, workArea_);
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_, workArea_);
         case WorkspacePage::sessions:

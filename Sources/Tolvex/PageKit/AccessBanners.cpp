@@ -66,7 +66,7 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
 
     connect(grant_, &QAbstractButton::clicked, this, [this] { watch_.grant(); });
     connect(&watch, &TrustWatch::changed, this, &AccessBanners::follow);
-    connect(&state, &AppState::capacityStrainChanged, this, &AccessBanners::follow);
+    connect(offer_, &CapacityOfferStrip::changed, this, &AccessBanners::followMargins);
     follow();
 }
 

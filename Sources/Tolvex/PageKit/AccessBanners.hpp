@@ -9,6 +9,7 @@ namespace tolvex {
 class AButton;
 class AppState;
 class AStrip;
+class CapacityOfferStrip;
 class TrustWatch;
 
 // The banners of a page under its header: while the app may not read and paste into other applications, a warning
@@ -23,6 +24,7 @@ public:
     AStrip* warning() const { return warning_; }
     AButton* grantButton() const { return grant_; }
     AStrip* confirmation() const { return confirmation_; }
+    CapacityOfferStrip* offer() const { return offer_; }
 
     static constexpr double fadeSeconds = 0.25;
 
@@ -36,7 +38,7 @@ private:
     QVBoxLayout* column_;
     AStrip* warning_;
     AButton* grant_;
-    QWidget* offer_;
+    CapacityOfferStrip* offer_;
     AStrip* confirmation_;
     bool confirmationWanted_ = false;
 };

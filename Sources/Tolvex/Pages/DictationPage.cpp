@@ -27,6 +27,7 @@
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/AccessBanners.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
@@ -174,7 +175,7 @@ void DictationPage::translate(AppState& state, const std::string& text) {
     state.workspace().go(WorkspacePage::translate);
 }
 
-DictationPage::DictationPage(AppState& state, DictationWatch* watch, QWidget* parent)
+DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent)
     : QWidget(parent),
       state_(state),
       confirmDelete_({state.t()("ws.deleteDictationTitle"), state.t()("ws.deleteDictationText"), state.t()("ws.delete"),
@@ -188,6 +189,8 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, QWidget* pa
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     rebuildHeader();
+    banners_ = new AccessBanners(state, trust, this);
+    column_->addWidget(banners_);
     // Under the header while a deletion could not reach the history file.
     notChanged_ = new QWidget(this);
     auto* notice = new QVBoxLayout(notChanged_);

@@ -15,10 +15,12 @@ class QVBoxLayout;
 
 namespace tolvex {
 
+class AccessBanners;
 class AppState;
 class DictationWatch;
 class DictationService;
 class KitLabel;
+class TrustWatch;
 
 // The main window's page for dictating into the app itself: the big button dictates into the draft, which the user
 // edits, copies, hands to the translate page or clears; under it the recent dictations, at its right edge the quick
@@ -33,8 +35,9 @@ public:
     static constexpr int editorMaximum = 140;
     static constexpr int recentLimit = 30;
 
-    // `watch` tells the page of the dictation service's changes; none without a service.
-    DictationPage(AppState& state, DictationWatch* watch, QWidget* parent = nullptr);
+    // `watch` tells the page of the dictation service's changes; none without a service. The banners under the
+    // header follow the window's `trust` watch.
+    DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent = nullptr);
 
     // The key caps of "dictationHotkey" (none for a setting that is no text).
     static std::vector<std::string> hotkey(const AppState& state);
@@ -60,6 +63,7 @@ public:
     const std::vector<HistoryEntry>& shown() const { return shown_; }
     // Whether the page says that the last deletion left the history file as it was.
     bool showsNotChanged() const;
+    AccessBanners* banners() const { return banners_; }
 
 private:
     void dictated();
@@ -88,6 +92,7 @@ private:
     ConfirmFlag confirmClear_;
     QVBoxLayout* column_;
     QWidget* header_ = nullptr;
+    AccessBanners* banners_;
     QWidget* notChanged_;
     QWidget* heroButton_ = nullptr;
     KitLabel* heroMissing_ = nullptr;  // what keeps dictation from starting, and where to get it

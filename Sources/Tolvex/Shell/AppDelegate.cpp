@@ -108,9 +108,7 @@ void AppDelegate::startUp() {
     installMenu();
     makeWindows();
     state.applyTheme();
-    LocalCapacity::shared().setOnStrain([state = QPointer(state_.get())](const CapacityStrain& strain) {
-        if (state) state->watchCapacity(strain);
-    });
+    state.watchCapacity(LocalCapacity::shared());
     memoryPressure_ =
         memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
 

@@ -35,6 +35,7 @@
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "State/AccountSession.hpp"
+#include "State/CapacityOffer.hpp"
 #include "State/ModelJobs.hpp"
 #include "State/PhonePairing.hpp"
 #include "State/ReleaseOutbox.hpp"
@@ -446,9 +447,15 @@ void AppState::localModelReported(const LocalLlmStatus& status) {
     Q_EMIT localStatusChanged();
 }
 
-void AppState::watchCapacity(const CapacityStrain& strain) {
-    main_->post([self = QPointer(this), strain] {
-        if (self) self->setCapacityStrain(strain);
+// The handler never touches the state on the reporting thread: it only copies the guard, which the main thread reads.
+void AppState::watchCapacity(LocalCapacity& capacity) {
+    capacity.setOnStrain([self = QPointer(this), main = main_](const CapacityStrain& strain) {
+        const std::string text = CapacityOffer::line(strain);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        main->post([self, strain] {
+            if (self) self->setCapacityStrain(strain);
+        });
     });
 }
 

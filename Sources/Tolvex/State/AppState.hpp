@@ -209,8 +209,9 @@ public:
     // A local model's status from the relay: a chosen model that has just been installed clears the assist error,
     // a model that has just been replaced by its newer files forgets its speed records; the entry is always told.
     void localModelReported(const LocalLlmStatus& status);
-    // Records a strain report from any thread on the main thread, while the state exists.
-    void watchCapacity(const CapacityStrain& strain);
+    // Takes the record's strain reports, replacing its earlier handler: each is printed as a "[capacity] " line on
+    // the thread that reported it, and stored on the main thread while the state exists.
+    void watchCapacity(LocalCapacity& capacity);
 
     // --- What the UI kit asks of the app ---
     std::string site() const override { return buildSite(); }

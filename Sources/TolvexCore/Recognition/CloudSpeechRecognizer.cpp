@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
@@ -31,12 +30,6 @@ std::string centiseconds(std::size_t samples) { return std::to_string(samples / 
 
 std::string millisecondsSince(Clock::Instant start, const Clock& clock) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count());
-}
-
-// As "%.2f" would, but always with a full stop: the app runs under the user's locale.
-std::string twoDecimals(double value) {
-    char buffer[400];  // room for any double written out in full
-    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
 }
 
 bool isPassing(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
@@ -148,8 +141,8 @@ std::optional<CloudLanguageDecision> CloudSpeechRecognizer::classifyLanguage(Dic
         }
         const auto probability = decision->probabilities.find(decision->language);
         log_(named(": language decision " + decision->language + " (" +
-                   (probability != decision->probabilities.end() ? twoDecimals(probability->second) : "?") + ") in " +
-                   millisecondsSince(started, clock_) + " ms"));
+                   (probability != decision->probabilities.end() ? text::fixedDecimal(probability->second, 2) : "?") +
+                   ") in " + millisecondsSince(started, clock_) + " ms"));
         return decision;
     } catch (const std::exception& error) {
         log_(named(": language decision failed (" + std::string(error.what()) + ")"));
@@ -251,7 +244,7 @@ bool CloudSpeechRecognizer::voiced(const std::vector<CloudSpeech::Segment>& segm
     double best = 0;
     for (const auto& segment : segments) best = std::max(best, segment.probability);
     if (*minPeakProbability_ <= best) return true;
-    log_("no voice: Silero's best segment " + twoDecimals(best) + " under " +
+    log_("no voice: Silero's best segment " + text::fixedDecimal(best, 2) + " under " +
          text::shortestDecimal(*minPeakProbability_));
     return false;
 }

@@ -12,6 +12,7 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AChip.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AToggle.hpp"
 #include "Kit/Text/KeysText.hpp"
@@ -19,10 +20,13 @@
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/AccessBanners.hpp"
+#include "PageKit/CapacityOfferStrip.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/HistorySearch.hpp"
 #include "PageKit/RecentItems.hpp"
+#include "PageKit/TrustWatch.hpp"
 #include "Pages/DictationPage.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/AlertDriver.hpp"
@@ -93,7 +97,7 @@ protected:
         route().go(Page::dictation);
         // The main view's one watch of the dictation service, which the page follows.
         if (DictationService* service = state->dictation()) watch = std::make_unique<DictationWatch>(*service);
-        page = std::make_unique<DictationPage>(*state, watch.get());
+        page = std::make_unique<DictationPage>(*state, watch.get(), trust);
         page->resize(1100, 760);
         page->show();
         settle();
@@ -136,6 +140,8 @@ protected:
     std::unique_ptr<CountedDictation> dictation;
     std::unique_ptr<DictationPage> page;
     std::unique_ptr<DictationWatch> watch;
+    // Trusted and never started: the page's banners stay out of the way.
+    TrustWatch trust{[] { return true; }, [] {}};
 };
 
 TEST(DictationDraft, ADictatedTextJoinsTheDraftWithOneSpace) {
@@ -170,6 +176,28 @@ TEST_F(DictationPageTest, DictatedTextsLandInTheDraftOnlyOnTheShownPage) {
     dictate("lost too");
     route().go(Page::dictation);
     EXPECT_EQ(page->draft(), "Hello Hello");
+}
+
+// The page's banners under its header: the access warning while the app is not trusted, and the capacity offer.
+TEST_F(DictationPageTest, TheBannersUnderTheHeaderWarnOfAccessAndCarryTheOffer) {
+    build();
+    TrustWatch untrusted{[] { return false; }, [] {}};
+    route().go(Page::dictation);
+    page = std::make_unique<DictationPage>(*state, nullptr, untrusted);
+    page->resize(1100, 760);
+    page->show();
+    settle();
+    AccessBanners& banners = *page->banners();
+    EXPECT_TRUE(banners.warning()->isVisible());
+    EXPECT_FALSE(banners.offer()->isVisible());
+
+    state->setCapacityStrain(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
+    settle();
+    ASSERT_TRUE(banners.offer()->isVisible());
+    const auto top = [&](const QWidget* widget) { return widget->mapTo(page.get(), QPoint()).y(); };
+    EXPECT_LT(top(banners.warning()), top(banners.offer()));
+    EXPECT_LT(top(banners.offer()) + banners.offer()->height(), top(page->editor())) << "above the page's content";
+    page.reset();
 }
 
 TEST_F(DictationPageTest, TheHeroFollowsThePhase) {

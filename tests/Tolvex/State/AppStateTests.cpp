@@ -479,12 +479,16 @@ TEST_F(AppStateHelpers, RememberFollowsTheHistorySwitches) {
 
 TEST_F(AppStateFixture, StrainReportsFromAnyThreadLandOnTheMainQueueWhileTheStateExists) {
     auto state = make();
-    std::thread([&] { state->watchCapacity({CapacityStrain::Task::voice, 1.5}); }).join();
+    LocalCapacity capacity;
+    state->watchCapacity(capacity);
+    std::thread([&] {
+        for (int run = 0; run < 5; ++run) capacity.recordVoice(1.5, 1, 1.05);
+    }).join();
     EXPECT_FALSE(state->capacityStrain());
     main->drain();
     EXPECT_EQ(state->capacityStrain(), (CapacityStrain{CapacityStrain::Task::voice, 1.5}));
 
-    state->watchCapacity({CapacityStrain::Task::memory, 1});
+    capacity.recordMemoryPressure(true);  // a strain of another task
     state.reset();
     EXPECT_EQ(main->drain(), 1u);
 }

@@ -1,0 +1,150 @@
+#include "State/CapacityOffer.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "Cloud/CloudAccess.hpp"
+#include "Interpreter/InterpreterModels.hpp"
+#include "State/AppState.hpp"
+#include "Text/Decimal.hpp"
+#include "Text/InternetDate.hpp"
+
+namespace tolvex::CapacityOffer {
+
+namespace {
+
+using Task = CapacityStrain::Task;
+
+// The two recognition settings, the interpreter's first.
+constexpr std::array<std::string_view, 2> speechSourceKeys{InterpreterModels::asrKey, "dictationAsrProvider"};
+
+std::string cloudProvider() { return "cloud:" + std::string(CloudAccess::presetId); }
+
+// Adds the steps' entries over one reading of the settings; an entry whose setting already reads its value is left
+// out.
+class PatchSteps {
+public:
+    explicit PatchSteps(const AppState& state)
+        : all_(state.settings().all()), extra_(InterpreterModels::extraQuality(all_)) {}
+
+    bool reads(std::string_view key, std::string_view value) const { return SettingsStore::string(all_, key) == value; }
+    bool extra() const { return extra_; }
+    const SettingsMap& all() const { return all_; }
+    SettingsMap& patch() { return patch_; }
+
+    void interpreter(bool extra) {
+        for (const auto& [key, value] : InterpreterModels::patch(true, extra))
+            if (!reads(key, value.get<std::string>())) patch_[key] = value;
+    }
+
+    void recognition() {
+        for (const std::string_view key : speechSourceKeys) {
+            if (key == InterpreterModels::asrKey) {
+                if (!InterpreterModels::isCloud(all_)) interpreter(extra_);
+            } else if (!reads(key, "cloud")) {
+                patch_[std::string(key)] = "cloud";
+            }
+        }
+    }
+
+    void model() {
+        if (!reads("apiProvider", "cloud")) {
+            patch_["apiProvider"] = "cloud";
+            patch_["activeCloudPreset"] = std::string(CloudAccess::presetId);
+        }
+        for (const std::string_view key : {"assistProvider", "dictationProvider"})
+            if (reads(key, "local")) patch_[std::string(key)] = cloudProvider();
+        if (reads(InterpreterModels::providerKey, "local")) interpreter(extra_);
+    }
+
+private:
+    const SettingsMap all_;
+    const bool extra_;
+    SettingsMap patch_;
+};
+
+// A snooze moment as written ("...Z", whole seconds), or as another program may have written it (a fraction, an
+// offset).
+std::optional<InternetDate::Date> snoozedUntil(const AppState& state) {
+    const auto text = state.settings().string(snoozedKey);
+    if (!text) return std::nullopt;
+    if (auto moment = InternetDate::parse(*text, false)) return moment;
+    return InternetDate::parse(*text, true);
+}
+
+}  // namespace
+
+SettingsMap cloudPatch(const AppState& state, Task task) {
+    PatchSteps steps(state);
+    switch (task) {
+        case Task::memory:
+            steps.model();
+            if (steps.patch().empty()) steps.recognition();
+            break;
+        case Task::interpreter:
+            if (!InterpreterModels::isCloud(steps.all()) || state.translator().interpreterProvider() == "local")
+                steps.interpreter(steps.extra());
+            break;
+        case Task::recognition:
+            steps.recognition();
+            break;
+        case Task::voice:
+            if (SettingsStore::flag(steps.all(), "interpreterTtsEnabled") && !steps.extra()) steps.interpreter(true);
+            break;
+        case Task::translation:
+            steps.model();
+            break;
+    }
+    return steps.patch();
+}
+
+std::optional<CapacityStrain> offer(const AppState& state) {
+    const auto& strain = state.capacityStrain();
+    if (!strain) return std::nullopt;
+    const auto offers = state.settings()[offersKey];
+    if (!offers || !offers->is_boolean() || !offers->get<bool>()) return std::nullopt;
+    if (const auto until = snoozedUntil(state); until && *until > state.clock().date()) return std::nullopt;
+    if (cloudPatch(state, strain->task).empty()) return std::nullopt;
+    return strain;
+}
+
+void accept(AppState& state) {
+    const std::optional<CapacityStrain> strain = state.capacityStrain();
+    if (!strain) return;
+    if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.save(patch);
+    LocalCapacity::shared().reset(strain->task);
+    state.setCapacityStrain(std::nullopt);
+}
+
+void snooze(AppState& state) {
+    state.save({{std::string(snoozedKey), InternetDate::format(state.clock().date() + snoozeFor, false)}});
+}
+
+void never(AppState& state) { state.save({{std::string(offersKey), false}}); }
+
+std::string figureText(const AppState& state, const CapacityStrain& strain) {
+    switch (strain.task) {
+        case Task::interpreter:
+        case Task::recognition:
+        case Task::voice:
+            return state.decimal(strain.figure, 1, 1);
+        case Task::translation:
+            return std::to_string(std::llround(strain.figure));
+        case Task::memory:
+            break;
+    }
+    return {};
+}
+
+Texts texts(const AppState& state, const CapacityStrain& strain) {
+    const std::string task(rawValue(strain.task));
+    return {.title = state.t()("cap.title." + task),
+            .figure = state.t()("cap.body." + task, {{"figure", figureText(state, strain)}})};
+}
+
+std::string line(const CapacityStrain& strain) {
+    return "[capacity] " + std::string(rawValue(strain.task)) + " strains: " + text::fixedDecimal(strain.figure, 2) +
+           "\n";
+}
+
+}  // namespace tolvex::CapacityOffer

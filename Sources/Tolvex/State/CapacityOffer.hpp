@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ModelFiles/LocalCapacity.hpp"
+#include "Settings/SettingsSecrets.hpp"
+
+namespace tolvex {
+class AppState;
+}
+
+// The offer to move local work that strains this computer to the Tolvex cloud: the settings that would move it,
+// whether it is due now, the three answers and its words. Main thread only; nothing is cached, every question reads
+// the app state's settings and strain anew.
+namespace tolvex::CapacityOffer {
+
+inline constexpr std::string_view offersKey = "capacityOffers";              // offers only while the boolean true
+inline constexpr std::string_view snoozedKey = "capacityOfferSnoozedUntil";  // no offer before this moment
+inline constexpr auto snoozeFor = std::chrono::seconds(604'800);             // "Later": a week
+
+struct Texts {
+    std::string title;
+    std::string figure;  // the whole body sentence with the figure filled in
+};
+
+// The settings that move the task's work to the cloud, leaving out what already reads that way; empty when none of
+// it is left on this computer.
+SettingsMap cloudPatch(const AppState& state, CapacityStrain::Task task);
+// The stored strain while offers are on, not snoozed and something of its work can still move; else none.
+std::optional<CapacityStrain> offer(const AppState& state);
+
+// "Use the cloud": saves the stored strain's patch in one write, makes the shared capacity record report that task
+// afresh and clears the strain. Nothing without a strain.
+void accept(AppState& state);
+// "Later": no offer for a week from now.
+void snooze(AppState& state);
+// "Never": no offer until offers are switched on again.
+void never(AppState& state);
+
+// The figure as the body shows it: one fraction digit in the interface language for the interpreter, recognition
+// and voice, a whole number for translation, nothing for memory.
+std::string figureText(const AppState& state, const CapacityStrain& strain);
+Texts texts(const AppState& state, const CapacityStrain& strain);
+
+// "[capacity] recognition strains: 0.81\n": two decimals with a point whatever the locale.
+std::string line(const CapacityStrain& strain);
+
+}  // namespace tolvex::CapacityOffer
