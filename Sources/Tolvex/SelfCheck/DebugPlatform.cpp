@@ -10,12 +10,16 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 #include "App/HelperBinaries.hpp"
 #include "Audio/AudioProcesses.hpp"
 #include "Concurrency/MainCalls.hpp"
 #include "Net/HTTP.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
 
 namespace tolvex {
 
@@ -30,6 +34,17 @@ struct Fetched {
     HttpData data;
     std::exception_ptr failure;
 };
+
+unsigned queryPointerMask() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return 0;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask)) return 0;
+    return mask;
+}
 
 }  // namespace
 
@@ -46,6 +61,17 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
     };
     system.pause = wait;
     system.later = wait;
+    system.now = [&clock] { return clock.now(); };
+    system.background = [calls](std::function<void()> work, DebugSystem::Then then) {
+        calls->run(
+            [work = std::move(work)](std::stop_token) {
+                work();
+                return true;
+            },
+            [then = std::move(then)](bool) { then(); });
+    };
+    system.pointerMask = queryPointerMask;
+    system.raiseException = [] { throw std::runtime_error("TOLVEX_CHECK_EXCEPTION"); };
     system.outsoundBinary = [] { return HelperBinaries::path("outsound"); };
     system.probeOutsound = [calls](const std::filesystem::path& binary, std::function<void(std::optional<bool>)> then) {
         calls->run([binary](std::stop_token stop) { return OutsoundTap::probePermission(binary, stop); },
