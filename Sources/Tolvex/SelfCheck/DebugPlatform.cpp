@@ -16,6 +16,7 @@
 #include "Audio/AudioProcesses.hpp"
 #include "Concurrency/MainCalls.hpp"
 #include "Net/HTTP.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "SelfCheck/DebugSystem.hpp"
 
 // Last: Xlib's macros would break the headers above.
@@ -86,8 +87,12 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
     system.fetch = [calls](const std::string& url, std::function<void(HttpData, std::exception_ptr)> then) {
         calls->run(
             [url](std::stop_token stop) {
+                // The session itself, not HTTP::data, so that a failure keeps curl's code.
                 try {
-                    return Fetched{HTTP::shared().data(HttpRequest{.url = url}, stop), nullptr};
+                    return Fetched{HTTP::shared().session()->data(HttpRequest{.url = url}, stop), nullptr};
+                } catch (const TransferFailure& failure) {
+                    HTTP::shared().timedOut(failure, url);
+                    return Fetched{{}, std::current_exception()};
                 } catch (...) {
                     return Fetched{{}, std::current_exception()};
                 }
