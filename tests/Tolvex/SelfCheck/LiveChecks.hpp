@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace tolvex::test {
 // check ended written down instead of ending the process.
 class LiveChecks {
 public:
-    LiveChecks() {
+    LiveChecks() : before_(installedQueue()) {
         MainQueue::install(std::make_shared<QtMainQueue>());
         DebugPlatform::install(system, Clock::real());
         system.print = [this](const std::string& line) {
@@ -36,7 +37,7 @@ public:
             terminated_ = true;
         };
     }
-    ~LiveChecks() { MainQueue::install(nullptr); }
+    ~LiveChecks() { MainQueue::install(before_); }
 
     // Serves the event loop until the check exits or ends the app, at most `limit`; false when it did neither.
     bool waitForEnd(std::chrono::seconds limit = std::chrono::seconds(120)) {
@@ -67,8 +68,17 @@ public:
     DebugSystem system;
 
 private:
+    // The queue to put back afterwards; none when none was installed.
+    static std::shared_ptr<MainQueue> installedQueue() {
+        try {
+            return MainQueue::shared();
+        } catch (const std::logic_error&) {
+            return nullptr;
+        }
+    }
     bool ended() const { return status().has_value() || terminated(); }
 
+    std::shared_ptr<MainQueue> before_;
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
     std::optional<int> status_;
