@@ -18,8 +18,8 @@ namespace tolvex {
 namespace {
 
 constexpr double tapSampleRate = 16000;
-constexpr double leadSeconds = 1.5;    // the tap listens before the command starts
-constexpr double settleSeconds = 1.0;  // before the process list, and after the command's end
+constexpr double leadSeconds = 1.5;       // the tap listens before the command starts
+constexpr double tapSettleSeconds = 1.0;  // before the process list, and after the command's end
 constexpr double commandPoll = 0.1;
 
 // What the tap heard. Its handler runs on the tap's reader thread.
@@ -37,14 +37,14 @@ struct Meter {
     }
 };
 
-std::string describe(const OutsoundTap::Event& event) {
+std::string eventText(const OutsoundTap::Event& event) {
     if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event))
         return "speaking(" + DebugNumbers::yesNo(speaking->active) + ")";
     if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) return "error(\"" + error->message + "\")";
     return "exited(" + std::to_string(std::get<OutsoundTap::Exited>(event).termination.status) + ")";
 }
 
-std::vector<std::string> words(const std::string& command) {
+std::vector<std::string> commandWords(const std::string& command) {
     std::vector<std::string> found;
     std::istringstream pieces(command);
     for (std::string word; std::getline(pieces, word, ' ');)
@@ -52,7 +52,7 @@ std::vector<std::string> words(const std::string& command) {
     return found;
 }
 
-double secondsSince(const DebugSystem& system, Clock::Instant start) {
+double elapsedSeconds(const DebugSystem& system, Clock::Instant start) {
     return std::chrono::duration<double>(system.now() - start).count();
 }
 
@@ -66,7 +66,7 @@ struct TapRun {
     Clock::Instant start{};
 
     void runCommand(const std::shared_ptr<TapRun>& self) {
-        const auto parts = words(command);
+        const auto parts = commandWords(command);
         if (parts.empty()) {
             system.print("[tap] no command");
             tap->stop();
@@ -80,7 +80,7 @@ struct TapRun {
         } catch (const std::exception& error) {
             system.print("[tap] could not run " + command + ": " + error.what());
         }
-        system.pause(settleSeconds, [self] {
+        system.pause(tapSettleSeconds, [self] {
             self->system.print("[tap] playing or recording now: " + self->system.audioProcesses());
             self->waitForCommand(self);
         });
@@ -91,7 +91,7 @@ struct TapRun {
             system.pause(commandPoll, [self] { self->waitForCommand(self); });
             return;
         }
-        system.pause(settleSeconds, [self] { self->report(); });
+        system.pause(tapSettleSeconds, [self] { self->report(); });
     }
 
     void report() {
@@ -105,9 +105,10 @@ struct TapRun {
         }
         const auto ended = child ? child->termination() : std::nullopt;
         const std::string status = ended ? std::to_string(ended->status) : "none";
-        system.print("[tap] " + command + ": ran " + DebugNumbers::fixed(secondsSince(system, start), 1) + " s, exit " +
-                     status + "; tap heard " + DebugNumbers::fixed(static_cast<double>(samples) / tapSampleRate, 1) +
-                     " s, peak " + DebugNumbers::fixed(peak, 4));
+        system.print("[tap] " + command + ": ran " + DebugNumbers::fixed(elapsedSeconds(system, start), 1) +
+                     " s, exit " + status + "; tap heard " +
+                     DebugNumbers::fixed(static_cast<double>(samples) / tapSampleRate, 1) + " s, peak " +
+                     DebugNumbers::fixed(peak, 4));
         system.exit(0);
     }
 };
@@ -142,7 +143,7 @@ void AudioChecks::tap(const std::string& command, const DebugSystem& system) {
     try {
         run->tap = system.makeTap(
             *binary, [meter = run->meter](std::vector<float> batch) { meter->add(batch); },
-            [print = system.print](const OutsoundTap::Event& event) { print("[tap] event: " + describe(event)); });
+            [print = system.print](const OutsoundTap::Event& event) { print("[tap] event: " + eventText(event)); });
     } catch (const std::exception& error) {
         system.print(std::string("[tap] failed: ") + error.what());
         system.exit(1);

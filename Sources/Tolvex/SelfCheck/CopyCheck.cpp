@@ -15,7 +15,7 @@ namespace {
 
 constexpr double startDelay = 1.0;  // for the tester to bring another application forward
 // Put on the clipboard before the copy: a copy that changes nothing answers it.
-constexpr std::string_view placeholder = "old clipboard";
+constexpr std::string_view oldClipboard = "old clipboard";
 
 // What the check reads off the main thread.
 struct Readings {
@@ -28,7 +28,7 @@ struct Readings {
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // Lower-case hexadecimal without leading zeros.
-std::string hex(unsigned value) {
+std::string lowerHex(unsigned value) {
     char text[16];
     return {text, std::to_chars(text, text + sizeof text, value, 16).ptr};
 }
@@ -48,13 +48,13 @@ void copyAndReport(const DebugSystem& system, std::shared_ptr<const TextSystem::
             system.print("[copy] accessibility: " + inQuotes(readings->selected));
             Clipboard& clipboard = TextSystem::system.clipboard();
             clipboard.clear();
-            clipboard.write({{{"text/plain;charset=utf-8", std::string(placeholder)}}});
+            clipboard.write({{{"text/plain;charset=utf-8", std::string(oldClipboard)}}});
             system.background(
                 [readings] { readings->copied = TextSystem::captureSelectedText(true); },
                 [system, saved, readings] {
-                    system.print("[copy] ⌘C: " + (readings->copied == placeholder ? std::string("nothing copied")
-                                                                                  : inQuotes(readings->copied)));
-                    system.print("[copy] modifiers left: " + hex(system.pointerMask()) + " (0: none)");
+                    system.print("[copy] ⌘C: " + (readings->copied == oldClipboard ? std::string("nothing copied")
+                                                                                   : inQuotes(readings->copied)));
+                    system.print("[copy] modifiers left: " + lowerHex(system.pointerMask()) + " (0: none)");
                     Clipboard& clipboard = TextSystem::system.clipboard();
                     if (!saved->types.empty()) saved->putBack(clipboard, clipboard.changeCount());
                     system.terminate();
