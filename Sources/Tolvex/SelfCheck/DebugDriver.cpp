@@ -1,8 +1,12 @@
 #include "SelfCheck/DebugDriver.hpp"
 
+#include "SelfCheck/AudioChecks.hpp"
+#include "SelfCheck/CopyCheck.hpp"
 #include "SelfCheck/DebugFacts.hpp"
 #include "SelfCheck/DebugSwitches.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+#include "SelfCheck/ExceptionCheck.hpp"
+#include "SelfCheck/NetworkChecks.hpp"
 
 namespace tolvex {
 
@@ -25,6 +29,27 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
     }
     const std::string& value = values.at(std::string(DebugSwitches::name(*check)));
     switch (*check) {
+        case DebugCheck::outsoundPermission:
+            AudioChecks::probePermission(system);
+            return;
+        case DebugCheck::tap:
+            AudioChecks::tap(value, system);
+            return;
+        case DebugCheck::exception:
+            ExceptionCheck::run(value, system);
+            return;
+        case DebugCheck::measureDevices:
+            system.deviceCheck(value);
+            return;
+        case DebugCheck::copy:
+            CopyCheck::run(system);
+            return;
+        case DebugCheck::url:
+            NetworkChecks::url(value, system);
+            return;
+        case DebugCheck::download:
+            system.downloadCheck(value);
+            return;
         case DebugCheck::stall:
             system.stallCheck(folder);
             return;
@@ -48,8 +73,8 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
             system.settingsSnapshots(folder);
             return;
         default:
-            // The checks of the audio tap, exceptions, device speeds, copying, demo scenes, the inline assistant,
-            // addresses, downloads and the interpreter's processor use are not part of this build yet.
+            // The checks of demo scenes, the inline assistant and the interpreter's processor use are not part of
+            // this build yet.
             system.terminate();
     }
 }

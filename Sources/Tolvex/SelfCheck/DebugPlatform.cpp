@@ -10,12 +10,17 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 #include "App/HelperBinaries.hpp"
 #include "Audio/AudioProcesses.hpp"
 #include "Concurrency/MainCalls.hpp"
 #include "Net/HTTP.hpp"
+#include "Net/NetworkErrors.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
 
 namespace tolvex {
 
@@ -30,6 +35,17 @@ struct Fetched {
     HttpData data;
     std::exception_ptr failure;
 };
+
+unsigned queryPointerMask() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return 0;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask)) return 0;
+    return mask;
+}
 
 }  // namespace
 
@@ -46,6 +62,17 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
     };
     system.pause = wait;
     system.later = wait;
+    system.now = [&clock] { return clock.now(); };
+    system.background = [calls](std::function<void()> work, DebugSystem::Then then) {
+        calls->run(
+            [work = std::move(work)](std::stop_token) {
+                work();
+                return true;
+            },
+            [then = std::move(then)](bool) { then(); });
+    };
+    system.pointerMask = queryPointerMask;
+    system.raiseException = [] { throw std::runtime_error("TOLVEX_CHECK_EXCEPTION"); };
     system.outsoundBinary = [] { return HelperBinaries::path("outsound"); };
     system.probeOutsound = [calls](const std::filesystem::path& binary, std::function<void(std::optional<bool>)> then) {
         calls->run([binary](std::stop_token stop) { return OutsoundTap::probePermission(binary, stop); },
@@ -60,8 +87,12 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
     system.fetch = [calls](const std::string& url, std::function<void(HttpData, std::exception_ptr)> then) {
         calls->run(
             [url](std::stop_token stop) {
+                // The session itself, not HTTP::data, so that a failure keeps curl's code.
                 try {
-                    return Fetched{HTTP::shared().data(HttpRequest{.url = url}, stop), nullptr};
+                    return Fetched{HTTP::shared().session()->data(HttpRequest{.url = url}, stop), nullptr};
+                } catch (const TransferFailure& failure) {
+                    HTTP::shared().timedOut(failure, url);
+                    return Fetched{{}, std::current_exception()};
                 } catch (...) {
                     return Fetched{{}, std::current_exception()};
                 }

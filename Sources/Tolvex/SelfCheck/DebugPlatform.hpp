@@ -11,8 +11,9 @@ struct DebugSystem;
 // due are dropped. Main thread.
 namespace DebugPlatform {
 
-// Sets `system`'s exit, pause, outsoundBinary, probeOutsound, makeTap, audioProcesses, later, fetch, downloadWhisper,
-// bringForward, inFront, miniaturize and screen; the waits count on `clock`, which must outlive the record.
+// Sets `system`'s exit, pause, now, background, pointerMask, raiseException, outsoundBinary, probeOutsound, makeTap,
+// audioProcesses, later, fetch, downloadWhisper, bringForward, inFront, miniaturize and screen; the waits count on
+// `clock`, which must outlive the record.
 void install(DebugSystem& system, Clock& clock);
 
 }  // namespace DebugPlatform

@@ -17,7 +17,9 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
+#include "SelfCheck/DeviceSpeedCheck.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
+#include "SelfCheck/NetworkChecks.hpp"
 #include "SelfCheck/SettingsSnapshots.hpp"
 #include "SelfCheck/SnapshotSet.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
@@ -107,6 +109,12 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
         SettingsSnapshots::run(state.workspace(), mainWindow, folder, system);
+    };
+    system.deviceCheck = [&state, system](const std::string& value) {
+        DeviceSpeedCheck::run(value, state.diagnostics(), state.modelDevices(), system);
+    };
+    system.downloadCheck = [&state, system](const std::string& folder) {
+        NetworkChecks::download(state.shared(), folder, system);
     };
     return system;
 }

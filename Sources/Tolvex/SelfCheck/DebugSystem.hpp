@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
+#include "Concurrency/Clock.hpp"
 #include "Kit/Style/Appearance.hpp"
 #include "Net/HttpSession.hpp"
 #include "Recognition/WhisperModelManager.hpp"
@@ -74,6 +75,18 @@ struct DebugSystem {
     // window.
     std::function<void(const DebugEnvironment::Values& values, const std::string& file)> captureMainWindow =
         [](const DebugEnvironment::Values&, const std::string&) {};
+    // The checks that need the app's models: the device speeds (TOLVEX_MEASURE_DEVICES's value) and the whisper
+    // download into a folder.
+    std::function<void(const std::string& value)> deviceCheck = [](const std::string&) {};
+    std::function<void(const std::string& folder)> downloadCheck = [](const std::string&) {};
+    // The present moment on the app's clock.
+    std::function<Clock::Instant()> now{};
+    // Runs `work` on a worker of its own, then `then` on the main thread.
+    std::function<void(std::function<void()> work, Then then)> background{};
+    // The X pointer's modifier and button mask now; 0 without an X display.
+    std::function<unsigned()> pointerMask{};
+    // Throws std::runtime_error("TOLVEX_CHECK_EXCEPTION").
+    std::function<void()> raiseException{};
     // The outsound helper's path; none when it is not installed.
     std::function<std::optional<std::filesystem::path>()> outsoundBinary{};
     // Whether the computer's sound may be captured (OutsoundTap::probePermission); `then` gets yes, no, or none

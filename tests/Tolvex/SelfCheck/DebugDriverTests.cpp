@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "Concurrency/ManualMainQueue.hpp"
 #include "DebugRecorder.hpp"
 #include "LanguageModels/LocalLlmCatalog.hpp"
+#include "OtherApps/TextSystem.hpp"
 #include "SelfCheck/DebugDriver.hpp"
 #include "SelfCheck/DebugFacts.hpp"
 #include "SelfCheck/DebugSwitches.hpp"
@@ -30,7 +32,12 @@ DebugFacts facts() {
 std::vector<std::string> run(const DebugEnvironment::Values& values, const std::string& folder = "/tmp/shots") {
     Recorder recorder;
     recorder.values = values;
+    // The exception check raises inside a job of the main queue.
+    auto main = std::make_shared<ManualMainQueue>();
+    MainQueue::install(main);
     runDebugMode(folder, recorder.system(), facts());
+    main->drain();
+    MainQueue::install(nullptr);
     EXPECT_GE(recorder.calls.size(), 2U);
     EXPECT_EQ(recorder.calls.at(0), archLine);
     EXPECT_EQ(recorder.calls.at(1), layoutLine);
@@ -44,15 +51,30 @@ TEST(DebugDriver, EachSwitchAloneRunsItsCheck) {
         std::vector<std::string> calls;
     };
     for (const auto& [key, value, calls] : {
-             Case{"TOLVEX_CHECK_OUTSOUND", "", endsAtOnce},
-             Case{"TOLVEX_CHECK_TAP", "parec", endsAtOnce},
-             Case{"TOLVEX_CHECK_EXCEPTION", "caught", endsAtOnce},
-             Case{"TOLVEX_MEASURE_DEVICES", "voice", endsAtOnce},
-             Case{"TOLVEX_CHECK_COPY", "1", endsAtOnce},
+             Case{"TOLVEX_CHECK_OUTSOUND", "", {"[permission] system audio: could not check in 0 ms", "exit 0"}},
+             Case{"TOLVEX_CHECK_TAP", "parec", {"[tap] no outsound", "exit 1"}},
+             Case{"TOLVEX_CHECK_EXCEPTION",
+                  "caught",
+                  {"later 2", "[exception] survived the main-actor check", "exit 0",
+                   "[exception] raising inside a main-actor task, caught where raised", "raise",
+                   "[exception] caught: nothing"}},
+             Case{"TOLVEX_CHECK_EXCEPTION",
+                  "Caught",
+                  {"later 2", "[exception] survived the main-actor check", "exit 0",
+                   "[exception] raising inside a main-actor task", "raise"}},
+             Case{"TOLVEX_MEASURE_DEVICES", "voice", {"device check 'voice'"}},
+             Case{"TOLVEX_CHECK_COPY",
+                  "1",
+                  {"pause 1",
+                   std::string("[copy] frontmost: ?, trusted: ") + (TextSystem::system.isTrusted() ? "true" : "false"),
+                   "[copy] accessibility: \"\"", "[copy] ⌘C: nothing copied", "[copy] modifiers left: 0 (0: none)",
+                   "terminate"}},
              Case{"TOLVEX_DEMO_SCENE", "translate", endsAtOnce},
              Case{"TOLVEX_ASSIST_CHECK", "1", endsAtOnce},
-             Case{"TOLVEX_CHECK_URL", "https://example.org/a", endsAtOnce},
-             Case{"TOLVEX_CHECK_DOWNLOAD", "/tmp/models", endsAtOnce},
+             Case{"TOLVEX_CHECK_URL",
+                  "https://example.org/a",
+                  {"fetch https://example.org/a", "[url] https://example.org/a: HTTP 200, 2 bytes", "terminate"}},
+             Case{"TOLVEX_CHECK_DOWNLOAD", "/tmp/models", {"download check '/tmp/models'"}},
              Case{"TOLVEX_CHECK_SESSIONS", "", {"stall check in '/tmp/shots'"}},
              Case{"TOLVEX_CHECK_CPU", "abc", endsAtOnce},
              Case{"TOLVEX_INTERPRET_FILE",
@@ -67,7 +89,7 @@ TEST(DebugDriver, EachSwitchAloneRunsItsCheck) {
              Case{"TOLVEX_SNAPSHOT_WELCOME", "local", {"welcome snapshots of 'local' in '/tmp/shots'"}},
              Case{"TOLVEX_SNAPSHOT_SETTINGS", "1", {"settings snapshots in '/tmp/shots'"}},
          }) {
-        SCOPED_TRACE(key);
+        SCOPED_TRACE(key + "=" + value);
         EXPECT_EQ(run({{key, value}}), calls);
     }
 }

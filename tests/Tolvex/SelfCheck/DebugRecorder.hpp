@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace tolvex::test {
 struct Recorder {
     DebugEnvironment::Values values;  // what `environment` answers
     std::vector<std::string> calls;
+    Clock::Instant time{};  // what `now` answers: each pause and later call moves it on
 
     static std::string sizeOf(const DebugEnvironment::Values& values) {
         const auto size = values.find("TOLVEX_SNAPSHOT_SIZE");
@@ -22,11 +24,13 @@ struct Recorder {
         return {
             .environment = [this] { return values; },
             .terminate = [this] { calls.push_back("terminate"); },
+            .exit = [this](int status) { calls.push_back("exit " + std::to_string(status)); },
             .pause =
                 [this](double seconds, const DebugSystem::Then& then) {
                     std::ostringstream text;
                     text << "pause " << seconds;
                     calls.push_back(text.str());
+                    time += std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
                     then();
                 },
             .print = [this](const std::string& line) { calls.push_back(line); },
@@ -69,6 +73,29 @@ struct Recorder {
                 },
             .captureMainWindow = [this](const DebugEnvironment::Values&,
                                         const std::string& file) { calls.push_back("capture " + file); },
+            .deviceCheck = [this](const std::string& value) { calls.push_back("device check '" + value + "'"); },
+            .downloadCheck = [this](const std::string& folder) { calls.push_back("download check '" + folder + "'"); },
+            .now = [this] { return time; },
+            .background =
+                [](const std::function<void()>& work, const DebugSystem::Then& then) {
+                    work();
+                    then();
+                },
+            .pointerMask = [] { return 0U; },
+            .raiseException = [this] { calls.push_back("raise"); },
+            .outsoundBinary = [] { return std::optional<std::filesystem::path>(); },
+            .later =
+                [this](double seconds, const DebugSystem::Then& then) {
+                    std::ostringstream text;
+                    text << "later " << seconds;
+                    calls.push_back(text.str());
+                    then();
+                },
+            .fetch =
+                [this](const std::string& url, const std::function<void(HttpData, std::exception_ptr)>& then) {
+                    calls.push_back("fetch " + url);
+                    then(HttpData{.body = "ok", .response = {.status = 200}}, nullptr);
+                },
             .activate = [this] { calls.push_back("activate"); },
         };
     }

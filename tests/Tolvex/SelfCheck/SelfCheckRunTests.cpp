@@ -20,6 +20,7 @@
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/MainWindow/MainWindowAppFixture.hpp"
 #include "Tray/HUDPanel.hpp"
+#include "support/ScriptedHttpServer.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -162,6 +163,13 @@ TEST_F(SelfCheckRunTest, WithoutSavedSessionsTheSessionSwitchesOpenNone) {
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
     EXPECT_FALSE(app().workspace().openSessionId());
     EXPECT_FALSE(app().interpreter()->record());
+}
+
+TEST_F(SelfCheckRunTest, TheAddressCheckPrintsTheAnswerOfTheAppsOwnHttpLayerAndQuits) {
+    ScriptedHttpServer server;
+    server.on("GET", "/status", ScriptedHttpServer::reply(503, "busy"));
+    const std::string printed = run({{"TOLVEX_CHECK_URL", server.url("/status")}});
+    EXPECT_NE(printed.find("\n[url] " + server.url("/status") + ": HTTP 503, 4 bytes\n"), std::string::npos) << printed;
 }
 
 // The names of the pictures written, sorted.
