@@ -117,4 +117,12 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     return bytes;
 }
 
+std::optional<std::string> decodeBase64SkippingOthers(std::string_view text) {
+    std::string letters;
+    letters.reserve(text.size());
+    for (const char c : text)
+        if (values[static_cast<unsigned char>(c)] != invalid || c == '=') letters += c;
+    return decodeBase64(letters);
+}
+
 }  // namespace tolvex::text

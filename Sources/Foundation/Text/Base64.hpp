@@ -21,6 +21,10 @@ std::string encodeBase64URL(std::string_view bytes);
 // space, no URL-safe letters), "=" only at the end. Nothing for any other text.
 std::optional<std::string> decodeBase64(std::string_view text);
 
+// decodeBase64() of the text with every character outside the alphabet and "=" skipped first, as base64 wrapped in
+// lines or indented inside a document is read.
+std::optional<std::string> decodeBase64SkippingOthers(std::string_view text);
+
 // The number of bytes that strict base64 `text` holds, told from its length and padding alone; none when those
 // cannot be strict base64's. decodeBase64Into() still checks the letters.
 std::optional<std::size_t> base64DecodedSize(std::string_view text);
