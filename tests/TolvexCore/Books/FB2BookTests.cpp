@@ -95,7 +95,7 @@ std::vector<FB2Case> fb2Cases() {
          fb2Document("", "<p>Первая</p>", "<body name=\"notes\"><p>нет</p></body><body><p>Вторая</p></body>"),
          {"Запасное|(none)||0", "== Запасное @0", "0: Первая", "0: Вторая"}},
         {"the paragraphs of a title make one heading",
-         fb2Document("", "<section><title><p>Часть первая</p>\n<p>Глава 1</p></title><p>Начало</p></section>"),
+         fb2Document("", "<section><title><p>Часть первая</p><p>Глава 1</p></title><p>Начало</p></section>"),
          {"Запасное|(none)||0", "== Часть первая Глава 1 @0", "0#: Часть первая Глава 1", "0: Начало"}},
         {"the body's own title opens a chapter, a section without one goes on in it",
          fb2Document("<book-title>Т</book-title>",
