@@ -120,8 +120,17 @@ std::optional<std::string> decodeBase64(std::string_view text) {
 std::optional<std::string> decodeBase64SkippingOthers(std::string_view text) {
     std::string letters;
     letters.reserve(text.size());
-    for (const char c : text)
-        if (values[static_cast<unsigned char>(c)] != invalid || c == '=') letters += c;
+    std::size_t padding = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            ++padding;
+        } else if (values[static_cast<unsigned char>(c)] != invalid) {
+            if (padding > 0) return std::nullopt;
+            letters += c;
+        }
+    }
+    if (letters.size() % 4 == 1 || (letters.size() + padding) % 4 != 0) return std::nullopt;
+    letters.append((4 - letters.size() % 4) % 4, '=');
     return decodeBase64(letters);
 }
 

@@ -82,17 +82,25 @@ TEST(Base64URLEncoding, UsesTheURLSafeLettersWithoutPadding) {
     EXPECT_EQ(encodeBase64URL("\xfb\xff"), "-_8");
 }
 
-// Base64 as documents wrap it: everything outside the alphabet and "=" is passed over, the rest must still be
-// strict base64.
+// Base64 as documents wrap it: everything outside the alphabet and "=" is passed over, the letters must still make
+// whole bytes with padding after them alone.
 TEST(Base64SkippingOthers, ReadsWrappedTextAndStillRefusesBrokenGroups) {
     const struct {
         const char* text;
         std::optional<std::string> bytes;
     } cases[] = {
-        {"TWFu", std::string("Man")}, {"  TW\r\nFu\n\tTW E=\n", std::string("ManMa")},
-        {"T*Q=-=", std::string("M")}, {"\n\n", std::string()},
-        {"TQ", std::nullopt},         {"TWFu TQ== TWFu", std::nullopt},
+        {"TWFu", std::string("Man")},
+        {"  TW\r\nFu\n\tTW E=\n", std::string("ManMa")},
+        {"T*Q=-=", std::string("M")},
+        {"\n\n", std::string()},
+        {"TQ", std::nullopt},
+        {"TWFu TQ== TWFu", std::nullopt},
         {"-_-_", std::string()},
+        {"TWE=\n====\n", std::string("Ma")},
+        {"TWFu====", std::string("Man")},
+        {"TQ=", std::nullopt},
+        {"TQ=\n===\n", std::nullopt},
+        {"TWFuT===", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeBase64SkippingOthers(c.text), c.bytes) << c.text;
     std::string wrapped;
