@@ -9,7 +9,7 @@ namespace tolvex::BookParsers {
 
 namespace {
 
-bool isBlock(std::string_view element) {
+bool isFB2Block(std::string_view element) {
     return element == "p" || element == "subtitle" || element == "cite" || element == "v";
 }
 
@@ -34,7 +34,7 @@ XMLNext FB2ParserDelegate::elementStarted(std::string_view name, const XMLAttrib
         inTitle_ = true;
         textBuffer_.clear();
         captureBlock_ = true;
-    } else if (isBlock(element) && inKeptBody) {
+    } else if (isFB2Block(element) && inKeptBody) {
         // A paragraph of a title goes on with the title's text.
         if (!inTitle_) textBuffer_.clear();
         captureBlock_ = true;
@@ -74,7 +74,7 @@ XMLNext FB2ParserDelegate::elementEnded(std::string_view name) {
         return finishTitle();
     } else if (element == "p" && inTitle_) {
         textBuffer_.appendSpace();
-    } else if (isBlock(element) && inKeptBody && !inTitle_) {
+    } else if (isFB2Block(element) && inKeptBody && !inTitle_) {
         return finishBlock(element == "subtitle");
     }
     return XMLNext::goOn;

@@ -26,11 +26,13 @@ std::string fb2Document(const std::string& titleInfo, const std::string& body, c
            titleInfo + "</title-info></description><body>" + body + "</body>" + after + "</FictionBook>";
 }
 
-std::string zipOf(std::vector<test::ZipMember> members) { return ZipArchive{.members = std::move(members)}.bytes(); }
+std::string fb2Archive(std::vector<test::ZipMember> members) {
+    return ZipArchive{.members = std::move(members)}.bytes();
+}
 
 // The book as lines: "title|author|language|body start", then "== title @start" per chapter and
 // "chapter: text" per paragraph, "#" after the chapter for a heading.
-std::vector<std::string> outline(const ParsedBook& book) {
+std::vector<std::string> fb2Outline(const ParsedBook& book) {
     std::vector<std::string> lines{book.title + "|" + book.author.value_or("(none)") + "|" + book.detectedLanguage +
                                    "|" + std::to_string(book.bodyStartIndex)};
     for (const BookChapter& chapter : book.chapters)
@@ -48,11 +50,11 @@ struct FB2Case {
     std::optional<BookParseError> error{};
 };
 
-std::string described(const BookParseError& error) {
+std::string fb2ErrorText(const BookParseError& error) {
     return std::string(kindName(error.kind())) + ": " + error.errorDescription();
 }
 
-BookParseError corrupted(std::string_view message) { return BookParseError::corrupted(std::string(message)); }
+BookParseError fb2Corrupted(std::string_view message) { return BookParseError::corrupted(std::string(message)); }
 
 std::vector<FB2Case> fb2Cases() {
     const std::string plain = fb2Document("<book-title>Книга</book-title><lang>ru</lang>",
@@ -62,28 +64,28 @@ std::vector<FB2Case> fb2Cases() {
     return {
         {"plain", plain, plainOutline},
         {"zipped, the member ending in .FB2 after another",
-         zipOf({storedMember("readme.txt", readme), storedMember("dir/book.FB2", plain)}), plainOutline},
+         fb2Archive({storedMember("readme.txt", readme), storedMember("dir/book.FB2", plain)}), plainOutline},
         {"zipped, the only member whatever its name",
-         zipOf({storedMember("readme.txt", readme)}),
+         fb2Archive({storedMember("readme.txt", readme)}),
          {"Запасное|(none)||0", "== Запасное @0", "0: Из readme"}},
-        {"zipped deflated", zipOf({test::deflatedMember("b.fb2", plain)}), plainOutline},
+        {"zipped deflated", fb2Archive({test::deflatedMember("b.fb2", plain)}), plainOutline},
         {"an archive in the archive is not opened",
-         zipOf({storedMember("inner.fb2", zipOf({storedMember("b.fb2", plain)}))}),
+         fb2Archive({storedMember("inner.fb2", fb2Archive({storedMember("b.fb2", plain)}))}),
          {"Запасное|(none)||0"}},
         {"P and K alone are too short for an archive", "PK<", {"Запасное|(none)||0"}},
-        {"an archive without members", zipOf({}), {}, corrupted(BookParsers::FB2Messages::noBookInArchive)},
+        {"an archive without members", fb2Archive({}), {}, fb2Corrupted(BookParsers::FB2Messages::noBookInArchive)},
         {"an archive whose member cannot be read",
-         zipOf({[&] {
+         fb2Archive({[&] {
              test::ZipMember member = storedMember("b.fb2", plain);
              member.method = 99;
              return member;
          }()}),
          {},
-         corrupted(BookParsers::FB2Messages::noBookInArchive)},
+         fb2Corrupted(BookParsers::FB2Messages::noBookInArchive)},
         {"an unreadable archive keeps the archive's error",
          "PK\x03\x04 broken",
          {},
-         corrupted(BookZipMessages::damaged)},
+         fb2Corrupted(BookZipMessages::damaged)},
         {"notes bodies in any case, and a body inside the body, give nothing",
          fb2Document("",
                      "<section><title><p>Один</p></title><p>Текст</p><body><title><p>Вложенное</p></title>"
@@ -162,21 +164,21 @@ std::vector<FB2Case> fb2Cases() {
         {"a document declaring entities is refused",
          "<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY v \"1.0\">]>" + fb2Document("", "<p>&v;</p>"),
          {},
-         corrupted(BookParsers::FB2Messages::entities)},
+         fb2Corrupted(BookParsers::FB2Messages::entities)},
         {"zipped and declaring entities",
-         zipOf({storedMember("b.fb2",
-                             "<!DOCTYPE b [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><b><p>&b;</p>"
-                             "</b>")}),
+         fb2Archive({storedMember("b.fb2",
+                                  "<!DOCTYPE b [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><b><p>&b;</p>"
+                                  "</b>")}),
          {},
-         corrupted(BookParsers::FB2Messages::entities)},
+         fb2Corrupted(BookParsers::FB2Messages::entities)},
         {"windows-1251 with its declaration",
          "<?xml version=\"1.0\" encoding=\"windows-1251\"?><FictionBook><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p>"
          "</body></FictionBook>",
          {"Запасное|(none)||0", "== Запасное @0", "0: Привет"}},
         {"KOI8-R with its declaration, zipped",
-         zipOf({storedMember("b.fb2",
-                             "<?xml version=\"1.0\" encoding=\"koi8-r\"?><FictionBook><body><p>"
-                             "\xF0\xD2\xC9\xD7\xC5\xD4</p></body></FictionBook>")}),
+         fb2Archive({storedMember("b.fb2",
+                                  "<?xml version=\"1.0\" encoding=\"koi8-r\"?><FictionBook><body><p>"
+                                  "\xF0\xD2\xC9\xD7\xC5\xD4</p></body></FictionBook>")}),
          {"Запасное|(none)||0", "== Запасное @0", "0: Привет"}},
     };
 }
@@ -186,9 +188,9 @@ TEST(FB2Book, ReadsTitleInfoChaptersAndParagraphsAsWritten) {
         try {
             const ParsedBook book = BookParsers::fb2(c.data, "Запасное");
             EXPECT_FALSE(c.error) << c.name;
-            EXPECT_EQ(outline(book), c.outline) << c.name;
+            EXPECT_EQ(fb2Outline(book), c.outline) << c.name;
         } catch (const BookParseError& error) {
-            EXPECT_EQ(described(error), c.error ? described(*c.error) : "no error") << c.name;
+            EXPECT_EQ(fb2ErrorText(error), c.error ? fb2ErrorText(*c.error) : "no error") << c.name;
         }
     }
 }
@@ -198,9 +200,9 @@ TEST(FB2Book, TheParseEntryOpensPlainAndZippedFB2) {
     const test::SilentLanguageRecognizer recognizer;
     const std::string document = fb2Document("<author><first-name>Анна</first-name></author>",
                                              "<section><title><p>Глава</p></title><p>Текст главы</p></section>");
-    for (const std::string& data : {document, zipOf({storedMember("book.fb2", document)})}) {
+    for (const std::string& data : {document, fb2Archive({storedMember("book.fb2", document)})}) {
         const ParsedBook book = BookParsers::parse(data, BookFormat::fb2, "/books/Моя_книга.fb2.zip", recognizer);
-        EXPECT_EQ(outline(book),
+        EXPECT_EQ(fb2Outline(book),
                   (std::vector<std::string>{"Моя книга|Анна||0", "== Глава @0", "0#: Глава", "0: Текст главы"}));
     }
     try {

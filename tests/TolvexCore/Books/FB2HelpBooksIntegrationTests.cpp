@@ -34,12 +34,12 @@ std::string editedHelpBook(const std::string& language) {
 }
 
 // Runs a fixed script with `sh` in `folder`; its exit status.
-int runScriptIn(const std::filesystem::path& folder, const std::string& script) {
+int runFB2Script(const std::filesystem::path& folder, const std::string& script) {
     test::ChildProcess shell("sh", {"-c", "cd \"$0\" && " + script, folder.string()});
     return shell.wait();
 }
 
-bool sameBook(const ParsedBook& a, const ParsedBook& b) {
+bool sameFB2Book(const ParsedBook& a, const ParsedBook& b) {
     return a.title == b.title && a.author == b.author && a.detectedLanguage == b.detectedLanguage &&
            a.chapters == b.chapters && a.paragraphs == b.paragraphs && a.bodyStartIndex == b.bodyStartIndex;
 }
@@ -97,10 +97,10 @@ TEST(FB2HelpBooks, TheRussianBookZippedOrReencodedIsTheSameBook) {
     };
     for (const auto& row : rows) {
         std::filesystem::remove(folder.path() / "out");
-        ASSERT_EQ(runScriptIn(folder.path(), row.script), 0) << row.name;
+        ASSERT_EQ(runFB2Script(folder.path(), row.script), 0) << row.name;
         const std::string data = test::readFile(folder.path() / "out");
         ASSERT_NE(data, editedHelpBook("ru")) << row.name;
-        EXPECT_TRUE(sameBook(BookParsers::parse(data, BookFormat::fb2, "book.fb2"), expected)) << row.name;
+        EXPECT_TRUE(sameFB2Book(BookParsers::parse(data, BookFormat::fb2, "book.fb2"), expected)) << row.name;
         EXPECT_EQ(BookParsers::fb2CoverImage(data), BookParsers::fb2CoverImage(editedHelpBook("ru"))) << row.name;
     }
 }
