@@ -9,6 +9,7 @@
 #include "Books/BookZip.hpp"
 #include "Books/FB2Book.hpp"
 #include "Books/FB2TextBuffer.hpp"
+#include "Text/Utf16.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"
 
@@ -52,6 +53,16 @@ struct FB2Case {
 
 std::string fb2ErrorText(const BookParseError& error) {
     return std::string(kindName(error.kind())) + ": " + error.errorDescription();
+}
+
+// The document as UTF-16, little-endian, after a byte-order mark.
+std::string utf16LittleEndian(std::string_view utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text::toUtf16(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
 }
 
 BookParseError fb2Corrupted(std::string_view message) { return BookParseError::corrupted(std::string(message)); }
@@ -171,6 +182,10 @@ std::vector<FB2Case> fb2Cases() {
                                   "</b>")}),
          {},
          fb2Corrupted(BookParsers::FB2Messages::entities)},
+        {"UTF-16 after a byte-order mark",
+         utf16LittleEndian("<?xml version=\"1.0\" encoding=\"utf-16\"?><FictionBook><body><p>Привет</p></body>"
+                           "</FictionBook>"),
+         {"Запасное|(none)||0", "== Запасное @0", "0: Привет"}},
         {"windows-1251 with its declaration",
          "<?xml version=\"1.0\" encoding=\"windows-1251\"?><FictionBook><body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p>"
          "</body></FictionBook>",
