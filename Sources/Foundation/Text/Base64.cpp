@@ -117,4 +117,21 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     return bytes;
 }
 
+std::optional<std::string> decodeBase64SkippingOthers(std::string_view text) {
+    std::string letters;
+    letters.reserve(text.size());
+    std::size_t padding = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            ++padding;
+        } else if (values[static_cast<unsigned char>(c)] != invalid) {
+            if (padding > 0) return std::nullopt;
+            letters += c;
+        }
+    }
+    if (letters.size() % 4 == 1 || (letters.size() + padding) % 4 != 0) return std::nullopt;
+    letters.append((4 - letters.size() % 4) % 4, '=');
+    return decodeBase64(letters);
+}
+
 }  // namespace tolvex::text

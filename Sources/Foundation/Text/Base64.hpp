@@ -21,6 +21,11 @@ std::string encodeBase64URL(std::string_view bytes);
 // space, no URL-safe letters), "=" only at the end. Nothing for any other text.
 std::optional<std::string> decodeBase64(std::string_view text);
 
+// Base64 as documents wrap and indent it: characters outside the alphabet and "=" are skipped; the letters must
+// form whole bytes and be followed by nothing but "=", letters and "=" together a multiple of four (so a writer's
+// extra group of "====" passes). Nothing for any other text.
+std::optional<std::string> decodeBase64SkippingOthers(std::string_view text);
+
 // The number of bytes that strict base64 `text` holds, told from its length and padding alone; none when those
 // cannot be strict base64's. decodeBase64Into() still checks the letters.
 std::optional<std::size_t> base64DecodedSize(std::string_view text);

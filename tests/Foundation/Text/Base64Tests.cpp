@@ -82,5 +82,32 @@ TEST(Base64URLEncoding, UsesTheURLSafeLettersWithoutPadding) {
     EXPECT_EQ(encodeBase64URL("\xfb\xff"), "-_8");
 }
 
+// Base64 as documents wrap it: everything outside the alphabet and "=" is passed over, the letters must still make
+// whole bytes with padding after them alone.
+TEST(Base64SkippingOthers, ReadsWrappedTextAndStillRefusesBrokenGroups) {
+    const struct {
+        const char* text;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"TWFu", std::string("Man")},
+        {"  TW\r\nFu\n\tTW E=\n", std::string("ManMa")},
+        {"T*Q=-=", std::string("M")},
+        {"\n\n", std::string()},
+        {"TQ", std::nullopt},
+        {"TWFu TQ== TWFu", std::nullopt},
+        {"-_-_", std::string()},
+        {"TWE=\n====\n", std::string("Ma")},
+        {"TWFu====", std::string("Man")},
+        {"TQ=", std::nullopt},
+        {"TQ=\n===\n", std::nullopt},
+        {"TWFuT===", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodeBase64SkippingOthers(c.text), c.bytes) << c.text;
+    std::string wrapped;
+    const std::string encoded = encodeBase64(std::string(3000, '\x7f'));
+    for (std::size_t at = 0; at < encoded.size(); at += 76) wrapped += encoded.substr(at, 76) + "\r\n";
+    EXPECT_EQ(decodeBase64SkippingOthers(wrapped), std::string(3000, '\x7f'));
+}
+
 }  // namespace
 }  // namespace tolvex::text
