@@ -47,7 +47,7 @@ inline std::string xhtmlDocument(std::string_view body) {
 }
 
 // The fixed members the assembling mode of the EPUB fuzz target puts its pieces into, in order: the package, the
-// NCX, the navigation document, then chapters.
+// NCX, the navigation document, the encryption file, then chapters.
 inline std::string epubFuzzMemberName(std::size_t piece) {
     switch (piece) {
         case 0:
@@ -56,8 +56,10 @@ inline std::string epubFuzzMemberName(std::size_t piece) {
             return "OEBPS/toc.ncx";
         case 2:
             return "OEBPS/nav.xhtml";
+        case 3:
+            return "META-INF/encryption.xml";
         default:
-            return "OEBPS/c" + std::to_string(piece - 3) + ".xhtml";
+            return "OEBPS/c" + std::to_string(piece - 4) + ".xhtml";
     }
 }
 

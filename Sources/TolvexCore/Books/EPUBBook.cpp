@@ -1,5 +1,6 @@
 #include "Books/EPUBBook.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "Books/BookHTML.hpp"

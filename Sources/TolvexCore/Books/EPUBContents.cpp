@@ -13,7 +13,7 @@ namespace tolvex::BookParsers {
 namespace {
 
 bool hasNavProperty(const OPFItem& item) {
-    std::string_view words = item.properties.value_or("");
+    std::string_view words = item.properties ? std::string_view(*item.properties) : std::string_view();
     while (!words.empty()) {
         const std::size_t space = std::min(words.find(' '), words.size());
         if (words.substr(0, space) == "nav") return true;

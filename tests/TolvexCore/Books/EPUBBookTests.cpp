@@ -246,6 +246,10 @@ TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumbe
          manifestBase + item("n", "Nav.NCX"),
          {{"OEBPS/Nav.NCX", ncx}},
          {"NCX A", "NCX B", "Раздел 3"}},
+        {"properties naming another word with nav in it",
+         manifestBase + item("n", "Nav/nav.xhtml", R"(properties="navx")"),
+         {{"OEBPS/Nav/nav.xhtml", labelledNav}},
+         {"Head A", "Head B", "Раздел 3"}},
         {"only the first navigation item is tried",
          manifestBase + navItem + item("nav2", "nav2.xhtml", R"(properties="nav")"),
          {{"OEBPS/nav2.xhtml", labelledNav}},
@@ -306,6 +310,11 @@ TEST(EPUBBook, FindsWhereTheBodyStarts) {
          "",
          R"(<guide><reference type="cover" href="d1.xhtml"/><reference type="Text" href="d2.xhtml#x"/>)"
          R"(<reference type="text" href="d3.xhtml"/></guide>)",
+         4},
+        {"the first of two bodymatter links",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
+         R"(<a epub:type="bodymatter" href="../d2.xhtml">B</a><a epub:type="bodymatter" href="../d3.xhtml">C</a>)",
+         "",
          4},
         {"landmarks before the guide",
          {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
@@ -379,12 +388,14 @@ TEST(EPUBBook, TakesExactlyTheTextBudget) {
             const std::string id = "c" + std::to_string(at);
             manifest += item(id, id + ".xhtml");
             spine += itemref(id);
-            // 999,999 and 999,998 "ж" (one unit each), then "ё" and a letter outside the BMP (three units).
+            // 999,999 "a" and 999,998 "ж" (one unit each, of one and two bytes), then "ё" and a letter outside
+            // the BMP (three units, of six bytes).
             const std::string last = at == 7 && extra == 1 ? "ёё𝄞" : "ё𝄞";
-            std::string block;
-            for (int unit = 0; unit < 999'998; ++unit) block += "ж";
+            std::string cyrillic;
+            for (int unit = 0; unit < 999'998; ++unit) cyrillic += "ж";
             members.emplace_back("OEBPS/" + id + ".xhtml",
-                                 test::xhtmlDocument("<p>ж" + block + "</p><p>" + block + "</p><p>" + last + "</p>"));
+                                 test::xhtmlDocument("<p>" + std::string(999'999, 'a') + "</p><p>" + cyrillic +
+                                                     "</p><p>" + last + "</p>"));
         }
         const std::string bytes = book(test::epubPackageDocument(titled("T"), manifest, spine), members);
         if (extra == 0) {
