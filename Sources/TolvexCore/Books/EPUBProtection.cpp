@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 2> obfuscationAlgorithms = {"idpf.org/200
 constexpr std::array<std::string_view, 6> fontEndings = {".ttf", ".otf", ".ttc", ".eot", ".woff", ".woff2"};
 
 // The values of every attribute `name` anywhere in the text (a prefixed name too), lower-cased, in order.
-std::vector<std::string> values(std::string_view encryption, std::string_view name) {
+std::vector<std::string> encryptionAttributeValues(std::string_view encryption, std::string_view name) {
     std::vector<std::string> found;
     try {
         const text::Regex pattern("\\b" + std::string(name) + R"re(\s*=\s*(?:"([^"]*)"|'([^']*)'))re",
@@ -31,11 +31,11 @@ std::vector<std::string> values(std::string_view encryption, std::string_view na
     return found;
 }
 
-bool contains(std::string_view value, std::string_view part) { return value.find(part) != value.npos; }
+bool includesText(std::string_view value, std::string_view part) { return value.find(part) != value.npos; }
 
 bool isObfuscation(const std::string& algorithm) {
     return std::ranges::any_of(obfuscationAlgorithms,
-                               [&](std::string_view known) { return contains(algorithm, known); });
+                               [&](std::string_view known) { return includesText(algorithm, known); });
 }
 
 bool isFontFile(const std::string& uri) {
@@ -43,12 +43,12 @@ bool isFontFile(const std::string& uri) {
 }
 
 bool propertiesSayCoverImage(const OPFItem& item) {
-    return item.properties && contains(text::lowercased(*item.properties), "cover-image");
+    return item.properties && includesText(text::lowercased(*item.properties), "cover-image");
 }
 
 bool looksLikeCoverImage(const OPFItem& item) {
     return text::lowercased(item.mediaType).starts_with("image/") &&
-           (contains(text::lowercased(item.id), "cover") || contains(text::lowercased(item.href), "cover"));
+           (includesText(text::lowercased(item.id), "cover") || includesText(text::lowercased(item.href), "cover"));
 }
 
 const OPFItem* coverItem(const OPF& opf) {
@@ -65,9 +65,9 @@ const OPFItem* coverItem(const OPF& opf) {
 }  // namespace
 
 bool epubEncryptionIsDRM(std::string_view encryption) {
-    const std::vector<std::string> algorithms = values(encryption, "Algorithm");
+    const std::vector<std::string> algorithms = encryptionAttributeValues(encryption, "Algorithm");
     if (!algorithms.empty()) return !std::ranges::all_of(algorithms, isObfuscation);
-    return !std::ranges::all_of(values(encryption, "URI"), isFontFile);
+    return !std::ranges::all_of(encryptionAttributeValues(encryption, "URI"), isFontFile);
 }
 
 std::optional<std::string> epubCoverPath(BookZip& zip) {

@@ -17,7 +17,6 @@ namespace {
 using test::EPUBMembers;
 
 const BookParseError noPackage = BookParseError::corrupted("Не удалось открыть структуру EPUB (OPF).");
-const BookParseError drm = BookParseError::drmProtected("Книга защищена DRM и не может быть прочитана.");
 
 std::string item(const std::string& id, const std::string& href, const std::string& rest = {}) {
     return R"(<item id=")" + id + R"(" href=")" + href + R"(" media-type="application/xhtml+xml" )" + rest + "/>";
@@ -35,13 +34,13 @@ std::string chapter(const std::string& heading, const std::vector<std::string>& 
 }
 
 // A book whose container names OEBPS/content.opf, holding `opf` there and then `members`.
-std::string book(const std::string& opf, EPUBMembers members) {
+std::string epubBook(const std::string& opf, EPUBMembers members) {
     members.insert(members.begin(), {"OEBPS/content.opf", opf});
     members.insert(members.begin(), {"META-INF/container.xml", test::epubContainer("OEBPS/content.opf")});
     return test::epubArchive(members);
 }
 
-std::string titled(const std::string& title) { return "<dc:title>" + title + "</dc:title>"; }
+std::string titleMetadata(const std::string& title) { return "<dc:title>" + title + "</dc:title>"; }
 
 std::vector<std::string> chapterTitles(const ParsedBook& parsed) {
     std::vector<std::string> titles;
@@ -154,7 +153,7 @@ TEST(EPUBBook, ReadsEverySpineDocumentOnceInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EPUBMembers members{{"META-INF/container.xml", test::epubContainer(c.opfPath)},
-                            {c.opfPath, test::epubPackageDocument(titled("T"), c.manifest, c.spine)}};
+                            {c.opfPath, test::epubPackageDocument(titleMetadata("T"), c.manifest, c.spine)}};
         members.insert(members.end(), c.members.begin(), c.members.end());
         const ParsedBook parsed = BookParsers::epub(test::epubArchive(members), "Fallback");
         EXPECT_EQ(chapterTitles(parsed), c.titles);
@@ -168,12 +167,12 @@ TEST(EPUBBook, ReadsEverySpineDocumentOnceInOrder) {
 
 TEST(EPUBBook, BuildsChaptersAndParagraphsInReadingOrder) {
     const std::string opf =
-        test::epubPackageDocument(titled("  The Sea \n") +
+        test::epubPackageDocument(titleMetadata("  The Sea \n") +
                                       "<dc:creator> </dc:creator><dc:creator>Ann Author</dc:creator>"
                                       "<dc:language>\n en-GB </dc:language><dc:language>fr</dc:language>",
                                   item("c1", "a.xhtml") + item("c2", "b.xhtml"), itemref("c1") + itemref("c2"));
     const ParsedBook parsed = BookParsers::epub(
-        book(opf, {{"OEBPS/a.xhtml", chapter("One", {"First.", "Second."})}, {"OEBPS/b.xhtml", chapter("Two")}}),
+        epubBook(opf, {{"OEBPS/a.xhtml", chapter("One", {"First.", "Second."})}, {"OEBPS/b.xhtml", chapter("Two")}}),
         "Fallback");
     EXPECT_EQ(parsed.title, "The Sea");
     EXPECT_EQ(parsed.author, "Ann Author");
@@ -191,7 +190,7 @@ TEST(EPUBBook, BuildsChaptersAndParagraphsInReadingOrder) {
 TEST(EPUBBook, MetadataFallsBackToTheFileNameAndLeavesAnEmptyAuthorOut) {
     const std::string opf = test::epubPackageDocument("<dc:title> </dc:title><dc:creator>\n</dc:creator>",
                                                       item("c1", "a.xhtml"), itemref("c1"));
-    const std::string bytes = book(opf, {{"OEBPS/a.xhtml", chapter("One")}});
+    const std::string bytes = epubBook(opf, {{"OEBPS/a.xhtml", chapter("One")}});
     const ParsedBook raw = BookParsers::epub(bytes, "Fallback");
     EXPECT_EQ(raw.title, "Fallback");
     EXPECT_FALSE(raw.author.has_value());
@@ -266,7 +265,7 @@ TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumbe
         EPUBMembers members = chapters;
         members.insert(members.end(), c.contents.begin(), c.contents.end());
         const ParsedBook parsed =
-            BookParsers::epub(book(test::epubPackageDocument(titled("T"), c.manifest, spine), members), "F");
+            BookParsers::epub(epubBook(test::epubPackageDocument(titleMetadata("T"), c.manifest, spine), members), "F");
         EXPECT_EQ(chapterTitles(parsed), c.titles);
     }
 }
@@ -372,8 +371,8 @@ TEST(EPUBBook, FindsWhereTheBodyStarts) {
             manifest += item("nav", "nav/nav.xhtml", R"(properties="nav")");
             members.emplace_back("OEBPS/nav/nav.xhtml", test::xhtmlDocument(c.navigation));
         }
-        const ParsedBook parsed =
-            BookParsers::epub(book(test::epubPackageDocument(titled("T"), manifest, spine, c.guide), members), "F");
+        const ParsedBook parsed = BookParsers::epub(
+            epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, spine, c.guide), members), "F");
         EXPECT_EQ(parsed.bodyStartIndex, c.bodyStart);
     }
 }
@@ -397,7 +396,7 @@ TEST(EPUBBook, TakesExactlyTheTextBudget) {
                                  test::xhtmlDocument("<p>" + std::string(999'999, 'a') + "</p><p>" + cyrillic +
                                                      "</p><p>" + last + "</p>"));
         }
-        const std::string bytes = book(test::epubPackageDocument(titled("T"), manifest, spine), members);
+        const std::string bytes = epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, spine), members);
         if (extra == 0) {
             EXPECT_EQ(BookParsers::epub(bytes, "F").paragraphs.size(), 24U);
         } else {
@@ -408,7 +407,7 @@ TEST(EPUBBook, TakesExactlyTheTextBudget) {
 }
 
 TEST(EPUBBook, RefusesABookWithoutAReadablePackage) {
-    const std::string opf = test::epubPackageDocument(titled("T"), item("c1", "a.xhtml"), itemref("c1"));
+    const std::string opf = test::epubPackageDocument(titleMetadata("T"), item("c1", "a.xhtml"), itemref("c1"));
     const std::string chapterA = chapter("A");
     const std::string entityDeclaration = R"(<?xml version="1.0"?><!DOCTYPE p [<!ENTITY e "x">]>)";
     struct Case {
@@ -446,10 +445,11 @@ TEST(EPUBBook, TakesTheFirstRootfileWithAFullPath) {
     const std::string container = R"(<container><rootfiles><rootfile/><rootfile full-path="B/b.opf"/>)"
                                   R"(<rootfile full-path="A/a.opf"/></rootfiles></container>)";
     const ParsedBook parsed = BookParsers::epub(
-        test::epubArchive({{"META-INF/container.xml", container},
-                           {"A/a.opf", test::epubPackageDocument(titled("A"), item("c", "c.xhtml"), itemref("c"))},
-                           {"B/b.opf", test::epubPackageDocument(titled("B"), item("c", "c.xhtml"), itemref("c"))},
-                           {"B/c.xhtml", chapter("In B")}}),
+        test::epubArchive(
+            {{"META-INF/container.xml", container},
+             {"A/a.opf", test::epubPackageDocument(titleMetadata("A"), item("c", "c.xhtml"), itemref("c"))},
+             {"B/b.opf", test::epubPackageDocument(titleMetadata("B"), item("c", "c.xhtml"), itemref("c"))},
+             {"B/c.xhtml", chapter("In B")}}),
         "F");
     EXPECT_EQ(parsed.title, "B");
     EXPECT_EQ(chapterTitles(parsed), std::vector<std::string>{"In B"});
@@ -457,15 +457,15 @@ TEST(EPUBBook, TakesTheFirstRootfileWithAFullPath) {
 
 // A finished book comes out of the parse entry; one without any text is refused there.
 TEST(EPUBBook, TheParseEntryFinishesTheBook) {
-    const std::string opf =
-        test::epubPackageDocument(titled("T") + "<dc:language>ru</dc:language>", item("c1", "a.xhtml"), itemref("c1"));
-    const ParsedBook parsed = BookParsers::parse(book(opf, {{"OEBPS/a.xhtml", chapter("Глава", {"Текст."})}}),
+    const std::string opf = test::epubPackageDocument(titleMetadata("T") + "<dc:language>ru</dc:language>",
+                                                      item("c1", "a.xhtml"), itemref("c1"));
+    const ParsedBook parsed = BookParsers::parse(epubBook(opf, {{"OEBPS/a.xhtml", chapter("Глава", {"Текст."})}}),
                                                  BookFormat::epub, "a.epub", test::SilentLanguageRecognizer());
     EXPECT_EQ(test::brokenBookInvariant(parsed), "");
     EXPECT_EQ(parsed.detectedLanguage, "ru");
     EXPECT_EQ(
         errorOf([&] {
-            BookParsers::parse(book(opf, {{"OEBPS/a.xhtml", test::xhtmlDocument("")}}), BookFormat::epub, "a.epub");
+            BookParsers::parse(epubBook(opf, {{"OEBPS/a.xhtml", test::xhtmlDocument("")}}), BookFormat::epub, "a.epub");
         }),
         BookParseError::emptyText("В файле не найден читаемый текст."));
 }

@@ -17,7 +17,7 @@
 namespace tolvex {
 namespace {
 
-std::string liveManual(const std::string& language) {
+std::string liveManualEpub(const std::string& language) {
     return test::readFile(
         test::corpusFile("live-manual-epub", "usr/share/doc/live-manual/epub/live-manual." + language + ".epub"));
 }
@@ -26,7 +26,7 @@ std::string liveManual(const std::string& language) {
 // names 47 documents; each is read once, titled from toc.ncx, and the body starts where the guide's first text
 // reference (section_a1.xhtml) does.
 TEST(EPUBCorpus, TheEnglishLiveManualReadsEachDocumentOnce) {
-    const std::string bytes = liveManual("en");
+    const std::string bytes = liveManualEpub("en");
     BookZip zip(bytes);
     const std::string opf = zip.data("OEBPS/content.opf").value();
     const text::Regex itemref(R"re(<itemref idref="([^"#]*)(#[^"]*)?")re");
@@ -76,7 +76,7 @@ TEST(EPUBCorpus, EveryLiveManualOpensWithItsDeclaredLanguage) {
         {"ro", "ro", std::nullopt}};
     for (const Manual& manual : manuals) {
         SCOPED_TRACE(manual.file);
-        const std::string bytes = liveManual(manual.file);
+        const std::string bytes = liveManualEpub(manual.file);
         EXPECT_EQ(BookLanguage::normalizeCode(BookParsers::epub(bytes, "F").detectedLanguage), manual.declared);
         const ParsedBook book = BookParsers::parse(bytes, BookFormat::epub, "live-manual.epub");
         EXPECT_EQ(test::brokenBookInvariant(book), "");
