@@ -220,7 +220,8 @@ TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumbe
         R"(<navPoint><navLabel><text> NCX A </text></navLabel><content src="Text/a.xhtml#x"/>)"
         R"(<navPoint><navLabel><text>NCX A inner</text></navLabel><content src="Text/a.xhtml"/></navPoint>)"
         R"(</navPoint><navPoint><navLabel><text>NCX B</text></navLabel><content src="Text/b.xhtml"/></navPoint>)"
-        R"(<navPoint><navLabel><text></text></navLabel><content src="Text/c.xhtml"/></navPoint></navMap></ncx>)";
+        R"(<navPoint><navLabel><text></text>tail</navLabel><content src="Text/c.xhtml"/></navPoint>)"
+        R"(<navPoint>Bare words<content src="Text/c.xhtml"/></navPoint></navMap></ncx>)";
     struct Case {
         std::string name;
         std::string manifest;

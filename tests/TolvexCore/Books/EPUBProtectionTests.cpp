@@ -113,6 +113,8 @@ TEST(EPUBProtection, FindsTheCoverPicture) {
          imageItem("image-cover", "x.jpg") + imageItem("a-cover", "y.png", "image/png"), "OEBPS/y.png"},
         {"an empty meta, then one naming an item",
          R"(<meta name="cover" content=" "/><meta name="cover" content="i"/>)", imageItem("i", "i.gif"), "OEBPS/i.gif"},
+        {"the first of two metas", R"(<meta name="cover" content="i"/><meta name="cover" content="j"/>)",
+         imageItem("j", "j.gif") + imageItem("i", "i.gif"), "OEBPS/i.gif"},
         {"cover in the href of an image, never a page", "",
          imageItem("cover", "cover.xhtml", "application/xhtml+xml") + imageItem("p2", "Pics/Cover.JPG", "IMAGE/JPEG"),
          "OEBPS/Pics/Cover.JPG"},
