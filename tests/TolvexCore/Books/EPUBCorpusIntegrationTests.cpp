@@ -1,4 +1,5 @@
-// Real EPUB books read end to end: the live system manual (EPUB 2) in its ten languages.
+// Real EPUB books read end to end: the live system manual (EPUB 2) in its ten languages and the Ubuntu packaging
+// guide (EPUB 3, its package at the archive's root) in Russian and Ukrainian.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +87,32 @@ TEST(EPUBCorpus, EveryLiveManualOpensWithItsDeclaredLanguage) {
         EXPECT_GE(book.chapters.size(), 40U);
         EXPECT_GT(book.bodyStartIndex, 0);
         EXPECT_NE(book.title, "live-manual");
+    }
+}
+
+// The guide's navigation document titles its first chapter; its other links name paths beside the navigation
+// document where the chapters are one folder down, so those chapters take their first heading. The language is
+// the declared one, and the text alone says the same.
+TEST(EPUBCorpus, ThePackagingGuidesOpenInRussianAndUkrainian) {
+    const std::vector<std::pair<std::string, std::string>> guides{{"ru", "Руководство разработчика Ubuntu"},
+                                                                  {"uk", "Посібник розробника Ubuntu"}};
+    for (const auto& [language, firstTitle] : guides) {
+        SCOPED_TRACE(language);
+        const std::string package = "ubuntu-packaging-guide-epub-" + language;
+        const std::string bytes =
+            test::readFile(test::corpusFile(package, "usr/share/doc/" + package + "/ubuntu-packaging-guide.epub"));
+        const ParsedBook raw = BookParsers::epub(bytes, "F");
+        ASSERT_EQ(raw.chapters.size(), 17U);
+        EXPECT_EQ(raw.chapters[0].title, firstTitle);
+        EXPECT_EQ(raw.chapters[1].title, raw.paragraphs[static_cast<std::size_t>(raw.chapters[1].startParagraph)].text);
+        EXPECT_EQ(raw.detectedLanguage, language);
+
+        const ParsedBook book = BookParsers::parse(bytes, BookFormat::epub, "ubuntu-packaging-guide.epub");
+        EXPECT_EQ(test::brokenBookInvariant(book), "");
+        EXPECT_EQ(book.title, "Ubuntu Packaging Guide");
+        EXPECT_EQ(book.author, "Ubuntu Developers");
+        EXPECT_EQ(book.detectedLanguage, language);
+        EXPECT_EQ(BookLanguage::detect(book.paragraphs, book.bodyStartIndex, ""), language);
     }
 }
 
