@@ -46,6 +46,37 @@ inline std::string xhtmlDocument(std::string_view body) {
            std::string(body) + "</body></html>";
 }
 
+// The name of the spine document `index` of the alias-bomb EPUB.
+inline std::string epubAliasName(std::size_t index) { return "t/" + std::to_string(index) + ".xhtml"; }
+
+// An EPUB whose spine names 50,000 documents, all but two of them names of one member that inflates one byte past
+// the member cap: without the total budget, hours of inflating.
+inline std::string epubAliasBomb() {
+    ZipArchive archive{
+        .members = {deflatedMember(epubAliasName(0),
+                                   std::string(static_cast<std::size_t>(BookZip::defaultMaxEntryBytes + 1), '\0'))}};
+    const ZipMember bomb = archive.members.front();
+    for (std::size_t index = 1; index + 2 < BookZip::maxEntries; ++index) {
+        archive.members.push_back(ZipMember{.name = epubAliasName(index),
+                                            .method = 8,
+                                            .compressedSize = static_cast<std::uint32_t>(bomb.data.size()),
+                                            .uncompressedSize = bomb.uncompressedSize,
+                                            .localHeaderOffset = 0,
+                                            .writeLocal = false});
+    }
+    std::string manifest;
+    std::string spine;
+    for (std::size_t index = 0; index < BookZip::maxEntries; ++index) {
+        const std::string id = "i" + std::to_string(index);
+        manifest += R"(<item id=")" + id + R"(" href=")" + epubAliasName(index) + R"("/>)";
+        spine += R"(<itemref idref=")" + id + R"("/>)";
+    }
+    archive.members.push_back(storedMember("META-INF/container.xml", epubContainer("content.opf")));
+    archive.members.push_back(
+        storedMember("content.opf", epubPackageDocument("<dc:title>Bomb</dc:title>", manifest, spine)));
+    return archive.bytes();
+}
+
 // The fixed members the assembling mode of the EPUB fuzz target puts its pieces into, in order: the package, the
 // NCX, the navigation document, the encryption file, then chapters.
 inline std::string epubFuzzMemberName(std::size_t piece) {

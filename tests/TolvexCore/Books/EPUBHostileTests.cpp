@@ -44,25 +44,9 @@ std::string numberedPackage(std::size_t count, const std::string& metadata = "<d
     return test::epubPackageDocument(metadata, manifest, spine);
 }
 
-// 50,000 spine documents, all but two of them names of one member that inflates past the member cap: without
-// the total budget that would be hours of inflating; with it the reading soon finds nothing and ends.
-TEST(EPUBHostile, ManyNamesOfOneBombEndWithoutText) {
-    const std::int64_t overCap = BookZip::defaultMaxEntryBytes + 1;
-    ZipArchive archive{
-        .members = {test::deflatedMember(spineDocumentName(0), std::string(static_cast<std::size_t>(overCap), '\0'))}};
-    const ZipMember bomb = archive.members.front();
-    for (std::size_t index = 1; index + 2 < BookZip::maxEntries; ++index) {
-        archive.members.push_back(ZipMember{.name = spineDocumentName(index),
-                                            .method = 8,
-                                            .compressedSize = static_cast<std::uint32_t>(bomb.data.size()),
-                                            .uncompressedSize = bomb.uncompressedSize,
-                                            .localHeaderOffset = 0,
-                                            .writeLocal = false});
-    }
-    archive.members.push_back(test::storedMember("META-INF/container.xml", test::epubContainer("content.opf")));
-    archive.members.push_back(test::storedMember("content.opf", numberedPackage(BookZip::maxEntries)));
-    EXPECT_EQ(parseFailure(archive.bytes()), noText);
-}
+// Without the total budget, the aliases of the bomb would be hours of inflating; with it the reading soon finds
+// nothing and ends.
+TEST(EPUBHostile, ManyNamesOfOneBombEndWithoutText) { EXPECT_EQ(parseFailure(test::epubAliasBomb()), noText); }
 
 // The container names a member that is itself an EPUB: it is read as a package document, which it is not.
 TEST(EPUBHostile, AnArchiveInsideIsNeverOpened) {
