@@ -12,6 +12,7 @@
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/ProcessStart.hpp"
 #include "Shell/QuitSignals.hpp"
+#include "Shell/SelfCheckEntry.hpp"
 #include "Shell/SingleInstance.hpp"
 #include "Shell/TolvexApplication.hpp"
 #include "State/AppState.hpp"
@@ -58,7 +59,10 @@ int main(int argc, char** argv) {
     }
 
     MainQueue::install(std::make_shared<QtMainQueue>());
-    AppDelegate delegate{AppLaunch()};
+    AppLaunch launch;
+    launch.snapshotDir = SelfCheckEntry::folder;
+    launch.debugMode = SelfCheckEntry::start;
+    AppDelegate delegate{std::move(launch)};
     QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& received) {
         if (received.isEmpty())
             delegate.reopen();

@@ -83,11 +83,6 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
                 window.open();
                 SnapshotSize::resize(window.window(), values);
             },
-        .checkInterpreterWindow =
-            [&window, &interpreter](const DebugEnvironment::Values& values) {
-                InterpreterWindowCheck::run(window, interpreter, values, DictationChecks::livePause,
-                                            DictationChecks::livePrint);
-            },
         .showMainWindow =
             [&mainWindow](const DebugEnvironment::Values& values) {
                 mainWindow.show();
@@ -104,6 +99,10 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     // The checks below reach the platform through a copy of the record as it stands here.
     system.stallCheck = [&mainWindow, system](const std::string& folder) {
         StallCheck::run(mainWindow, folder, system);
+    };
+    system.checkInterpreterWindow = [&window, &interpreter, system](const DebugEnvironment::Values& values,
+                                                                    DebugSystem::Then then) {
+        InterpreterWindowCheck::run(window, interpreter, values, system.pause, system.print, std::move(then));
     };
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
@@ -148,11 +147,12 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
     system.openInterpreter(values);
     system.interpretFile(std::filesystem::absolute(file->second), target == values.end() ? "ru" : target->second,
                          providers, [system, values] {
-                             system.checkInterpreterWindow(values);
-                             system.showMainWindow(values);
-                             system.pause(mainWindowSettle, [system, values] {
-                                 system.captureMainWindow(values, "main.png");
-                                 system.terminate();
+                             system.checkInterpreterWindow(values, [system, values] {
+                                 system.showMainWindow(values);
+                                 system.pause(mainWindowSettle, [system, values] {
+                                     system.captureMainWindow(values, "main.png");
+                                     system.terminate();
+                                 });
                              });
                          });
     return true;

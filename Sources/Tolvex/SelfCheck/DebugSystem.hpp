@@ -65,9 +65,9 @@ struct DebugSystem {
     // Opens the interpreter's own window at the snapshot size (TOLVEX_SNAPSHOT_SIZE) before the runs.
     std::function<void(const DebugEnvironment::Values& values)> openInterpreter = [](const DebugEnvironment::Values&) {
     };
-    // Looks at that window after the runs (InterpreterWindowCheck).
-    std::function<void(const DebugEnvironment::Values& values)> checkInterpreterWindow =
-        [](const DebugEnvironment::Values&) {};
+    // Looks at that window after the runs (InterpreterWindowCheck), then runs `then`.
+    std::function<void(const DebugEnvironment::Values& values, Then then)> checkInterpreterWindow =
+        [](const DebugEnvironment::Values&, const Then& then) { then(); };
     // Shows the main window at the content size of TOLVEX_SNAPSHOT_MAIN_SIZE.
     std::function<void(const DebugEnvironment::Values& values)> showMainWindow = [](const DebugEnvironment::Values&) {};
     // Writes the main window's picture to the file of that name in the TOLVEX_SNAPSHOT folder; nothing without a

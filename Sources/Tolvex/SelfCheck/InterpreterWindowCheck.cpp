@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
@@ -20,18 +22,63 @@ void capture(InterpreterWindowController& controller, const std::filesystem::pat
         window->grab().save(QString::fromStdString((folder / name).string()), "PNG");
 }
 
-void toggleSteps(InterpreterWindowController& controller, InterpreterService& service,
-                 const std::function<void(double seconds)>& pause,
-                 const std::function<void(const std::string&)>& print) {
+// Minimises the window, toggles it, and prints what became of it each time.
+void toggleSteps(InterpreterWindowController& controller, InterpreterService& service, const Pause& pause,
+                 const Print& print, Then then) {
     if (QWidget* window = controller.window()) window->showMinimized();
-    pause(1.0);
-    print(std::string("[toggle] minimized: ") + yesNo(controller.window() && controller.window()->isMinimized()));
-    controller.toggle();
-    pause(1.0);
-    QWidget* window = controller.window();
-    print(std::string("[toggle] same window: ") + yesNo(window) + ", minimized: " +
-          yesNo(window && window->isMinimized()) + ", resume offer: " + yesNo(service.resumeOffer().has_value()) +
-          ", sentences: " + std::to_string(service.sentences().size()));
+    pause(1.0, [&controller, &service, pause, print, then = std::move(then)] {
+        print(std::string("[toggle] minimized: ") + yesNo(controller.window() && controller.window()->isMinimized()));
+        controller.toggle();
+        pause(1.0, [&controller, &service, print, then] {
+            QWidget* window = controller.window();
+            print(std::string("[toggle] same window: ") + yesNo(window) +
+                  ", minimized: " + yesNo(window && window->isMinimized()) +
+                  ", resume offer: " + yesNo(service.resumeOffer().has_value()) +
+                  ", sentences: " + std::to_string(service.sentences().size()));
+            then();
+        });
+    });
+}
+
+// The follow pictures from `picture` on, each after its wait, then `then`.
+void followPictures(InterpreterWindowController& controller, const std::filesystem::path& folder, int picture,
+                    const Pause& pause, Then then) {
+    if (picture == static_cast<int>(std::size(followWaits))) {
+        then();
+        return;
+    }
+    pause(followWaits[picture], [&controller, folder, picture, pause, then = std::move(then)] {
+        capture(controller, folder, "follow-" + std::to_string(picture + 1) + ".png");
+        followPictures(controller, folder, picture + 1, pause, then);
+    });
+}
+
+// After the toggle steps: the size line, the follow pictures and the window's last picture.
+void lookAtWindow(InterpreterWindowController& controller, InterpreterService& service,
+                  const DebugEnvironment::Values& values, const Pause& pause, const Print& print, Then done) {
+    const bool toggle = values.contains("TOLVEX_CHECK_TOGGLE");
+    const bool follow = values.contains("TOLVEX_CHECK_FOLLOW");
+    const auto snapshot = values.find("TOLVEX_SNAPSHOT");
+    const std::filesystem::path folder = snapshot == values.end() ? "." : snapshot->second;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    if ((toggle || follow) && controller.window()) {
+        QWidget* window = controller.window();
+        print(windowLine(window->minimumSize(), window->frameGeometry().size(),
+                         InterpreterWindowRules::clamped(QSize(200, 200))));
+    }
+    Then last = [&controller, folder, done = std::move(done)] {
+        capture(controller, folder, "interpreter.png");
+        done();
+    };
+    if (!follow || service.sentences().empty()) {
+        last();
+        return;
+    }
+    InterpreterSpeech& speech = service.speech();
+    speech.setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
+        int(service.sentences().back().id), service.clock().date(), highlightMs, service.targetLang()});
+    followPictures(controller, folder, 0, pause, std::move(last));
 }
 
 }  // namespace
@@ -47,29 +94,14 @@ std::string windowLine(QSize minimum, QSize frame, QSize resized) {
 }
 
 void run(InterpreterWindowController& controller, InterpreterService& service, const DebugEnvironment::Values& values,
-         const std::function<void(double seconds)>& pause, const std::function<void(const std::string&)>& print) {
-    const bool toggle = values.contains("TOLVEX_CHECK_TOGGLE");
-    const bool follow = values.contains("TOLVEX_CHECK_FOLLOW");
-    if (toggle) toggleSteps(controller, service, pause, print);
-    const auto snapshot = values.find("TOLVEX_SNAPSHOT");
-    const std::filesystem::path folder = snapshot == values.end() ? "." : snapshot->second;
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    if ((toggle || follow) && controller.window()) {
-        QWidget* window = controller.window();
-        print(windowLine(window->minimumSize(), window->frameGeometry().size(),
-                         InterpreterWindowRules::clamped(QSize(200, 200))));
-    }
-    if (follow && !service.sentences().empty()) {
-        InterpreterSpeech& speech = service.speech();
-        speech.setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
-            int(service.sentences().back().id), service.clock().date(), highlightMs, service.targetLang()});
-        for (int picture = 0; picture < 3; ++picture) {
-            pause(followWaits[picture]);
-            capture(controller, folder, "follow-" + std::to_string(picture + 1) + ".png");
-        }
-    }
-    capture(controller, folder, "interpreter.png");
+         const Pause& pause, const Print& print, Then done) {
+    Then look = [&controller, &service, values, pause, print, done = std::move(done)] {
+        lookAtWindow(controller, service, values, pause, print, done);
+    };
+    if (values.contains("TOLVEX_CHECK_TOGGLE"))
+        toggleSteps(controller, service, pause, print, std::move(look));
+    else
+        look();
 }
 
 }  // namespace tolvex::InterpreterWindowCheck

@@ -27,9 +27,14 @@ std::string sizeText(QSize size);
 // The window line from the window's minimum, frame and what a resize to 200 × 200 is clamped to.
 std::string windowLine(QSize minimum, QSize frame, QSize resized);
 
-// Runs on the main thread; `pause` lets the app go on meanwhile, `print` writes a line.
+using Then = std::function<void()>;
+// Runs `then` on the main thread that many seconds later; the app goes on meanwhile.
+using Pause = std::function<void(double seconds, Then then)>;
+using Print = std::function<void(const std::string& line)>;
+
+// Runs on the main thread and returns at once; `done` runs once the last picture is taken.
 void run(InterpreterWindowController& controller, InterpreterService& service, const DebugEnvironment::Values& values,
-         const std::function<void(double seconds)>& pause, const std::function<void(const std::string&)>& print);
+         const Pause& pause, const Print& print, Then done);
 
 }  // namespace InterpreterWindowCheck
 

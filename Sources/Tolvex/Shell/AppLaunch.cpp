@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "App/AppPaths.hpp"
-#include "App/DebugEnvironment.hpp"
 #include "Audio/AudioRecorder.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
@@ -23,9 +22,6 @@
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
-#include "SelfCheck/DebugDriver.hpp"
-#include "SelfCheck/DebugFacts.hpp"
-#include "SelfCheck/DebugSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "Shell/QuitSignals.hpp"
@@ -93,15 +89,6 @@ void AppLaunch::liveTouchLocalServer(AppState& state) { state.translator().local
 void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
     // The store lives as long as the app state, which lives until the process ends.
     std::thread([&sessions] { sessions.removeOrphanRecordings(); }).detach();
-}
-
-std::optional<std::string> AppLaunch::liveSnapshotDir() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
-
-// The self-check harness takes over once start-up is done, from the event loop: its checks wait while the app runs.
-void AppLaunch::liveDebugMode(AppDelegate& delegate, const std::string& folder) {
-    QTimer::singleShot(0, &delegate, [&delegate, folder] {
-        runDebugMode(folder, DebugSystem::live(delegate, liveActivate), DebugFacts::live(*delegate.state()));
-    });
 }
 
 void AppLaunch::liveAskForAccessibility(AppState& state) { AppDelegate::showAccessibilityAlert(state); }

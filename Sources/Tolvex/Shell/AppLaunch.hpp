@@ -72,9 +72,11 @@ struct AppLaunch {
     std::function<void(AppState& state)> touchLocalServer = liveTouchLocalServer;
     // Starts the removal in the background and returns at once.
     std::function<void(InterpreterSessionStore& sessions)> removeOrphanRecordings = liveRemoveOrphanRecordings;
-    // TOLVEX_SNAPSHOT: the folder of a self-check run; none in a shipped build.
-    std::function<std::optional<std::string>()> snapshotDir = liveSnapshotDir;
-    std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = liveDebugMode;
+    // The folder of a self-check run, and the harness that takes the started app over: the program sets both to its
+    // flavour's (SelfCheckEntry); by default there is no such run.
+    std::function<std::optional<std::string>()> snapshotDir = [] { return std::optional<std::string>(); };
+    std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = [](AppDelegate&,
+                                                                                         const std::string&) {};
     std::chrono::milliseconds launchPause = std::chrono::seconds(1);
     // Switches the desktop's accessibility on, through which other applications' text is read.
     Action requestTrust = liveRequestTrust;
@@ -121,8 +123,6 @@ struct AppLaunch {
     static bool liveLocalServerRunning(AppState& state);
     static void liveTouchLocalServer(AppState& state);
     static void liveRemoveOrphanRecordings(InterpreterSessionStore& sessions);
-    static std::optional<std::string> liveSnapshotDir();
-    static void liveDebugMode(AppDelegate& delegate, const std::string& folder);
     static void liveAskForAccessibility(AppState& state);
     static int liveShowAlert(const Alert& alert);
     static void liveRequestTrust();

@@ -12,9 +12,9 @@ namespace tolvex::ProcessStart {
 
 void prepare(const std::string& program, ExceptionGuard::Uptime launched) {
     ::signal(SIGPIPE, SIG_IGN);
-    DebugEnvironment::clearForCustomers(BuildKind::customer);
+    DebugEnvironment::clearForCustomers(BuildKind::customer());
     if (DebugEnvironment::value("TOLVEX_CHECK_EXCEPTION") != "noguard") ExceptionGuard::install(program, launched);
-    AppPaths::adoptCustomerSettingsOnce(std::nullopt, BuildKind::development);
+    AppPaths::adoptCustomerSettingsOnce(std::nullopt, BuildKind::development());
     UILanguages::applyToSystemAtStart();
     if (const auto forced = DebugEnvironment::value("TOLVEX_UI_LANGUAGE")) UILanguages::applyToSystem(*forced);
 }

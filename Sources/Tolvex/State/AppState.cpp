@@ -130,7 +130,7 @@ AppState::AppState(AppEnvironment environment)
                                       : std::make_shared<MemorySecrets>();
     settings_ = std::make_unique<SettingsStore>(support / "config.json", shared_.defaultSettings().get<SettingsMap>(),
                                                 apiKeys, seal);
-    if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development))
+    if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
         settings_->overrideForDebugging(std::move(*overrides));
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {

@@ -1,14 +1,10 @@
 #pragma once
 
-// Whether this program is a development build or the build shipped to customers.
-// The build system fixes it through the CMake option TOLVEX_CUSTOMER_BUILD.
-#ifndef TOLVEX_CUSTOMER_BUILD
-#error "TOLVEX_CUSTOMER_BUILD must be defined by the build (0 or 1)"
-#endif
-
+// Whether this program is a development build or the build shipped to customers. Each program links the answer of
+// its flavour (Sources/Flavours), so that one set of libraries makes both programs.
 namespace tolvex::BuildKind {
 
-inline constexpr bool customer = TOLVEX_CUSTOMER_BUILD != 0;
-inline constexpr bool development = !customer;
+bool customer();
+inline bool development() { return !customer(); }
 
 }  // namespace tolvex::BuildKind

@@ -11,7 +11,7 @@
 namespace tolvex {
 
 void debugLog(std::string_view tag, const DebugMessage& message, bool error) {
-    debugLogInto(AppPaths::logs(), BuildKind::customer, tag, message, error);
+    debugLogInto(AppPaths::logs(), BuildKind::customer(), tag, message, error);
 }
 
 void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::string_view tag,

@@ -22,7 +22,7 @@ using DebugMessage = std::function<std::string()>;
 void debugLog(std::string_view tag, const DebugMessage& message, bool error = false);
 
 // debugLog() with the logs folder and the build kind given; debugLog() passes
-// AppPaths::logs() and BuildKind::customer. Tests call it with a folder of their own.
+// AppPaths::logs() and BuildKind::customer(). Tests call it with a folder of their own.
 void debugLogInto(const std::filesystem::path& folder, bool customerBuild, std::string_view tag,
                   const DebugMessage& message, bool error);
 

@@ -7,6 +7,7 @@
 #include "Books/BookParseError.hpp"
 #include "Books/BookStructure.hpp"
 #include "Books/BookTextDecoding.hpp"
+#include "Books/DOCXBook.hpp"
 #include "Books/EPUBBook.hpp"
 #include "Books/PlainTextBook.hpp"
 #include "Text/Trim.hpp"
@@ -49,10 +50,11 @@ ParsedBook parse(std::string_view data, BookFormat format, std::string_view file
         case BookFormat::txt:
         case BookFormat::md:
             return finish(plainText(decodeText(data), format == BookFormat::md, title), fileName, recognizer);
+        case BookFormat::docx:
+            return finish(docx(data, title), fileName, recognizer);
         case BookFormat::epub:
             return finish(epub(data, title), fileName, recognizer);
         case BookFormat::fb2:
-        case BookFormat::docx:
         case BookFormat::pdf:
         case BookFormat::rtf:
             break;

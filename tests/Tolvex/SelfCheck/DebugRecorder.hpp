@@ -58,7 +58,10 @@ struct Recorder {
             .openInterpreter =
                 [this](const DebugEnvironment::Values& values) { calls.push_back("open window" + sizeOf(values)); },
             .checkInterpreterWindow =
-                [this](const DebugEnvironment::Values& values) { calls.push_back("check window" + sizeOf(values)); },
+                [this](const DebugEnvironment::Values& values, const DebugSystem::Then& then) {
+                    calls.push_back("check window" + sizeOf(values));
+                    then();
+                },
             .showMainWindow =
                 [this](const DebugEnvironment::Values& values) {
                     const auto size = values.find("TOLVEX_SNAPSHOT_MAIN_SIZE");

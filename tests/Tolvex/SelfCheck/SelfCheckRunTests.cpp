@@ -15,6 +15,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Shell/AppLaunch.hpp"
+#include "Shell/SelfCheckEntry.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/MainWindow/MainWindowAppFixture.hpp"
@@ -61,7 +62,7 @@ protected:
             return made;
         };
         launch.makeHud = AppLaunch::liveMakeHud;
-        launch.debugMode = AppLaunch::liveDebugMode;
+        launch.debugMode = SelfCheckEntry::start;
         testing::internal::CaptureStdout();
         delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
         delegate->startUp();

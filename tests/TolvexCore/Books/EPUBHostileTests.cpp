@@ -18,7 +18,7 @@ namespace {
 using test::ZipArchive;
 using test::ZipMember;
 
-const BookParseError noText = BookParseError::emptyText("В файле не найден читаемый текст.");
+const BookParseError epubNoText = BookParseError::emptyText("В файле не найден читаемый текст.");
 
 BookParseError parseFailure(const std::string& bytes) {
     try {
@@ -46,7 +46,7 @@ std::string numberedPackage(std::size_t count, const std::string& metadata = "<d
 
 // Without the total budget, the aliases of the bomb would be hours of inflating; with it the reading soon finds
 // nothing and ends.
-TEST(EPUBHostile, ManyNamesOfOneBombEndWithoutText) { EXPECT_EQ(parseFailure(test::epubAliasBomb()), noText); }
+TEST(EPUBHostile, ManyNamesOfOneBombEndWithoutText) { EXPECT_EQ(parseFailure(test::epubAliasBomb()), epubNoText); }
 
 // The container names a member that is itself an EPUB: it is read as a package document, which it is not.
 TEST(EPUBHostile, AnArchiveInsideIsNeverOpened) {
@@ -57,7 +57,7 @@ TEST(EPUBHostile, AnArchiveInsideIsNeverOpened) {
          {test::storedMember("inner.epub", inner), test::deflatedMember("inner.epub", inner)}) {
         ZipArchive outer{
             .members = {test::storedMember("META-INF/container.xml", test::epubContainer("inner.epub")), member}};
-        EXPECT_EQ(parseFailure(outer.bytes()), noText);
+        EXPECT_EQ(parseFailure(outer.bytes()), epubNoText);
     }
 }
 
@@ -109,8 +109,8 @@ TEST(EPUBHostile, TheManifestAndTheSpineAreCapped) {
                                                {"content.opf", test::epubPackageDocument("", items, itemrefs)},
                                                {"a.xhtml", chapter}}));
     };
-    EXPECT_EQ(read(manifest + R"(<item id="late" href="a.xhtml"/>)", R"(<itemref idref="late"/>)"), noText);
-    EXPECT_EQ(read(R"(<item id="a" href="a.xhtml"/>)", spine + R"(<itemref idref="a"/>)"), noText);
+    EXPECT_EQ(read(manifest + R"(<item id="late" href="a.xhtml"/>)", R"(<itemref idref="late"/>)"), epubNoText);
+    EXPECT_EQ(read(R"(<item id="a" href="a.xhtml"/>)", spine + R"(<itemref idref="a"/>)"), epubNoText);
     // One entry fewer, and the late one is read.
     const std::string fewer = spine.substr(spine.find("/>") + 2);
     EXPECT_EQ(BookParsers::epub(

@@ -1,0 +1,7 @@
+#include "App/BuildKind.hpp"
+
+namespace tolvex {
+
+bool BuildKind::customer() { return true; }
+
+}  // namespace tolvex

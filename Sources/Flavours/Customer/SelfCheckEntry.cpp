@@ -1,0 +1,9 @@
+#include "Shell/SelfCheckEntry.hpp"
+
+namespace tolvex {
+
+std::optional<std::string> SelfCheckEntry::folder() { return std::nullopt; }
+
+void SelfCheckEntry::start(AppDelegate&, const std::string&) {}
+
+}  // namespace tolvex

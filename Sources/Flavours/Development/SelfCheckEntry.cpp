@@ -1,0 +1,23 @@
+#include "Shell/SelfCheckEntry.hpp"
+
+#include <QTimer>
+
+#include "App/DebugEnvironment.hpp"
+#include "SelfCheck/DebugDriver.hpp"
+#include "SelfCheck/DebugFacts.hpp"
+#include "SelfCheck/DebugSystem.hpp"
+#include "Shell/AppDelegate.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+std::optional<std::string> SelfCheckEntry::folder() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
+
+// From the event loop, once start-up is done: the checks wait while the app runs.
+void SelfCheckEntry::start(AppDelegate& delegate, const std::string& folder) {
+    QTimer::singleShot(0, &delegate, [&delegate, folder] {
+        runDebugMode(folder, DebugSystem::live(delegate, AppLaunch::liveActivate), DebugFacts::live(*delegate.state()));
+    });
+}
+
+}  // namespace tolvex
