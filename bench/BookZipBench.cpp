@@ -6,7 +6,6 @@
 //
 //   bench_book_zip [rounds]
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "BenchSupport.hpp"
 #include "Books/BookZip.hpp"
+#include "RawInflate.hpp"
 #include "support/TestPaths.hpp"
 #include "support/ZipWriter.hpp"
 
@@ -28,20 +28,6 @@ constexpr double aliasGoal = 1.5;
 
 // Keeps a result alive so that the compiler cannot drop the work that made it.
 volatile std::size_t sink;
-
-// Raw inflate of `input` into `output`, up to its size; the bytes made.
-std::size_t rawInflate(std::string_view input, std::string& output) {
-    z_stream stream{};
-    inflateInit2(&stream, -MAX_WBITS);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = reinterpret_cast<Bytef*>(output.data());
-    stream.avail_out = static_cast<uInt>(output.size());
-    inflate(&stream, Z_FINISH);
-    const std::size_t made = stream.total_out;
-    inflateEnd(&stream);
-    return made;
-}
 
 std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
@@ -78,7 +64,7 @@ bool epubMeetsItsGoal(int rounds) {
             const BookZip::Entry& entry = index.entriesByPath().at(path);
             const std::string_view data = memberData(archive, entry);
             std::string output(static_cast<std::size_t>(entry.uncompressedSize), '\0');
-            sink = entry.method == 8 ? rawInflate(data, output) : std::string(data).size();
+            sink = entry.method == 8 ? bench::rawInflate(data, output) : std::string(data).size();
         }
     };
     // A thousand reads per timing: one read of the whole book takes about a millisecond.
@@ -118,7 +104,7 @@ bool aliasesMeetTheirGoal(int rounds) {
     const auto direct = [&] {
         for (std::int64_t done = 0; done < BookZip::defaultMaxTotalBytes; done += BookZip::defaultMaxEntryBytes) {
             std::string output(static_cast<std::size_t>(BookZip::defaultMaxEntryBytes), '\0');
-            sink = rawInflate(bomb, output);
+            sink = bench::rawInflate(bomb, output);
         }
     };
     const bool fast = ratioOf(bench::timeInTurns(rounds, std::chrono::milliseconds(0), ours, direct), "aliases",

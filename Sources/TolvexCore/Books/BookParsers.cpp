@@ -8,6 +8,7 @@
 #include "Books/BookStructure.hpp"
 #include "Books/BookTextDecoding.hpp"
 #include "Books/DOCXBook.hpp"
+#include "Books/EPUBBook.hpp"
 #include "Books/FB2Book.hpp"
 #include "Books/PlainTextBook.hpp"
 #include "Text/Trim.hpp"
@@ -52,9 +53,10 @@ ParsedBook parse(std::string_view data, BookFormat format, std::string_view file
             return finish(plainText(decodeText(data), format == BookFormat::md, title), fileName, recognizer);
         case BookFormat::docx:
             return finish(docx(data, title), fileName, recognizer);
+        case BookFormat::epub:
+            return finish(epub(data, title), fileName, recognizer);
         case BookFormat::fb2:
             return finish(fb2(data, title), fileName, recognizer);
-        case BookFormat::epub:
         case BookFormat::pdf:
         case BookFormat::rtf:
             break;

@@ -1,0 +1,475 @@
+// EPUB books assembled in the test: how the package, the spine, the tables of contents and the body start are read.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Books/BookParseError.hpp"
+#include "Books/BookParsers.hpp"
+#include "Books/EPUBBook.hpp"
+#include "Books/EPUBPackage.hpp"
+#include "support/BookEPUBInput.hpp"
+
+namespace tolvex {
+namespace {
+
+using test::EPUBMembers;
+
+const BookParseError noPackage = BookParseError::corrupted("Не удалось открыть структуру EPUB (OPF).");
+
+std::string item(const std::string& id, const std::string& href, const std::string& rest = {}) {
+    return R"(<item id=")" + id + R"(" href=")" + href + R"(" media-type="application/xhtml+xml" )" + rest + "/>";
+}
+
+std::string itemref(const std::string& id, const std::string& rest = {}) {
+    return R"(<itemref idref=")" + id + R"(" )" + rest + "/>";
+}
+
+// A chapter document: a heading and paragraphs.
+std::string chapter(const std::string& heading, const std::vector<std::string>& paragraphs = {"Some text."}) {
+    std::string body = heading.empty() ? "" : "<h1>" + heading + "</h1>";
+    for (const std::string& paragraph : paragraphs) body += "<p>" + paragraph + "</p>";
+    return test::xhtmlDocument(body);
+}
+
+// A book whose container names OEBPS/content.opf, holding `opf` there and then `members`.
+std::string epubBook(const std::string& opf, EPUBMembers members) {
+    members.insert(members.begin(), {"OEBPS/content.opf", opf});
+    members.insert(members.begin(), {"META-INF/container.xml", test::epubContainer("OEBPS/content.opf")});
+    return test::epubArchive(members);
+}
+
+std::string titleMetadata(const std::string& title) { return "<dc:title>" + title + "</dc:title>"; }
+
+std::vector<std::string> chapterTitles(const ParsedBook& parsed) {
+    std::vector<std::string> titles;
+    for (const BookChapter& chapter : parsed.chapters) titles.push_back(chapter.title);
+    return titles;
+}
+
+BookParseError errorOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const BookParseError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return BookParseError::unsupportedFormat();
+}
+
+TEST(EPUBResolve, ReferencesBecomeArchivePathsWithinTheArchive) {
+    struct Case {
+        std::string reference;
+        std::string baseDir;
+        std::optional<std::string> path;
+    };
+    const std::vector<Case> cases{
+        {"../Text/ch1.xhtml", "OEBPS", "Text/ch1.xhtml"},
+        {"ch1.xhtml#part2", "OEBPS", "OEBPS/ch1.xhtml"},
+        {"#part2", "OEBPS", std::nullopt},
+        {"", "OEBPS", std::nullopt},
+        {"http://example.com/ch1.xhtml", "OEBPS", std::nullopt},
+        {"a%3A//b.xhtml", "", std::nullopt},
+        {"Chapter%201.xhtml", "OEBPS", "OEBPS/Chapter 1.xhtml"},
+        {"%D0%93%D0%BB%D0%B0%D0%B2%D0%B0.xhtml", "", "Глава.xhtml"},
+        {"a%23b.xhtml", "", "a#b.xhtml"},
+        {"100%.xhtml", "", "100%.xhtml"},
+        {"bad%zz%20.xhtml", "", "bad%zz%20.xhtml"},
+        {"%FF%FE.xhtml", "", "%FF%FE.xhtml"},
+        {"../../x.xhtml", "OEBPS/Text", "x.xhtml"},
+        {"../../../x.xhtml", "OEBPS/Text", std::nullopt},
+        {"%2E%2E/x.xhtml", "A/B", "A/x.xhtml"},
+        {"./x.xhtml", "", "x.xhtml"},
+        {"sub\\x.xhtml", "OEBPS", "OEBPS/sub/x.xhtml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BookParsers::resolve(c.reference, c.baseDir), c.path) << c.reference << " in " << c.baseDir;
+    EXPECT_EQ(BookParsers::folderOf("OEBPS/content.opf"), "OEBPS");
+    EXPECT_EQ(BookParsers::folderOf("a/b/c.opf"), "a/b");
+    EXPECT_EQ(BookParsers::folderOf("content.opf"), "");
+}
+
+// Which spine documents are read, and in what order: every chapter here is titled by its heading.
+TEST(EPUBBook, ReadsEverySpineDocumentOnceInOrder) {
+    struct Case {
+        std::string name;
+        std::string opfPath;
+        std::string manifest;
+        std::string spine;
+        EPUBMembers members;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases{
+        {"an href climbing out of the package folder",
+         "OEBPS/content.opf",
+         item("c1", "../Text/ch1.xhtml"),
+         itemref("c1"),
+         {{"Text/ch1.xhtml", chapter("A")}, {"OEBPS/Text/ch1.xhtml", chapter("wrong")}},
+         {"A"}},
+        {"a package at the root",
+         "content.opf",
+         item("c1", "ch1.xhtml"),
+         itemref("c1"),
+         {{"ch1.xhtml", chapter("A")}},
+         {"A"}},
+        {"fragments, fragment-only and external references",
+         "OEBPS/content.opf",
+         item("c1", "ch1.xhtml#part2") + item("c2", "#part3") + item("c3", "http://x/ch.xhtml"),
+         itemref("c2") + itemref("c3") + itemref("c1"),
+         {{"OEBPS/ch1.xhtml", chapter("A")}, {"OEBPS/http:/x/ch.xhtml", chapter("external")}},
+         {"A"}},
+        {"percent escapes",
+         "OEBPS/content.opf",
+         item("c1", "Chapter%201.xhtml"),
+         itemref("c1"),
+         {{"OEBPS/Chapter 1.xhtml", chapter("A")}},
+         {"A"}},
+        {"a document listed twice, under two ids and in another letter case",
+         "OEBPS/content.opf",
+         item("c1", "ch1.xhtml") + item("c1b", "CH1.xhtml#x") + item("c2", "ch2.xhtml"),
+         itemref("c1") + itemref("c1b") + itemref("c2") + itemref("c1"),
+         {{"OEBPS/ch1.xhtml", chapter("A")}, {"OEBPS/ch2.xhtml", chapter("B")}},
+         {"A", "B"}},
+        {"linear=\"no\" only in that spelling",
+         "OEBPS/content.opf",
+         item("c1", "a.xhtml") + item("c2", "b.xhtml"),
+         itemref("c1", R"(linear="no")") + itemref("c2", R"(linear="No")"),
+         {{"OEBPS/a.xhtml", chapter("A")}, {"OEBPS/b.xhtml", chapter("B")}},
+         {"B"}},
+        {"a document without text, a missing item and a missing member",
+         "OEBPS/content.opf",
+         item("c1", "empty.xhtml") + item("c2", "gone.xhtml") + item("c3", "b.xhtml"),
+         itemref("c1") + itemref("ghost") + itemref("c2") + itemref("c3") + itemref("c2"),
+         {{"OEBPS/empty.xhtml", test::xhtmlDocument("<div> </div>")}, {"OEBPS/b.xhtml", chapter("B")}},
+         {"B"}},
+        {"an item without href and a later item replacing an id",
+         "OEBPS/content.opf",
+         R"(<item id="c1"/>)" + item("c2", "a.xhtml") + item("c2", "b.xhtml"),
+         itemref("c1") + itemref("c2"),
+         {{"OEBPS/a.xhtml", chapter("A")}, {"OEBPS/b.xhtml", chapter("B")}},
+         {"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPUBMembers members{{"META-INF/container.xml", test::epubContainer(c.opfPath)},
+                            {c.opfPath, test::epubPackageDocument(titleMetadata("T"), c.manifest, c.spine)}};
+        members.insert(members.end(), c.members.begin(), c.members.end());
+        const ParsedBook parsed = BookParsers::epub(test::epubArchive(members), "Fallback");
+        EXPECT_EQ(chapterTitles(parsed), c.titles);
+        for (std::size_t at = 0; at < parsed.chapters.size(); ++at) {
+            EXPECT_EQ(parsed.chapters[at].id, static_cast<std::int64_t>(at));
+            EXPECT_EQ(parsed.paragraphs[parsed.chapters[at].startParagraph].chapterIndex,
+                      static_cast<std::int64_t>(at));
+        }
+    }
+}
+
+TEST(EPUBBook, BuildsChaptersAndParagraphsInReadingOrder) {
+    const std::string opf =
+        test::epubPackageDocument(titleMetadata("  The Sea \n") +
+                                      "<dc:creator> </dc:creator><dc:creator>Ann Author</dc:creator>"
+                                      "<dc:language>\n en-GB </dc:language><dc:language>fr</dc:language>",
+                                  item("c1", "a.xhtml") + item("c2", "b.xhtml"), itemref("c1") + itemref("c2"));
+    const ParsedBook parsed = BookParsers::epub(
+        epubBook(opf, {{"OEBPS/a.xhtml", chapter("One", {"First.", "Second."})}, {"OEBPS/b.xhtml", chapter("Two")}}),
+        "Fallback");
+    EXPECT_EQ(parsed.title, "The Sea");
+    EXPECT_EQ(parsed.author, "Ann Author");
+    EXPECT_EQ(parsed.detectedLanguage, "en-GB");
+    const std::vector<BookChapter> chapters{{0, "One", 0, false}, {1, "Two", 3, false}};
+    EXPECT_EQ(parsed.chapters, chapters);
+    const std::vector<BookParagraph> paragraphs{{0, 0, "One", true, false},
+                                                {1, 0, "First.", false, false},
+                                                {2, 0, "Second.", false, false},
+                                                {3, 1, "Two", true, false},
+                                                {4, 1, "Some text.", false, false}};
+    EXPECT_EQ(parsed.paragraphs, paragraphs);
+}
+
+TEST(EPUBBook, MetadataFallsBackToTheFileNameAndLeavesAnEmptyAuthorOut) {
+    const std::string opf = test::epubPackageDocument("<dc:title> </dc:title><dc:creator>\n</dc:creator>",
+                                                      item("c1", "a.xhtml"), itemref("c1"));
+    const std::string bytes = epubBook(opf, {{"OEBPS/a.xhtml", chapter("One")}});
+    const ParsedBook raw = BookParsers::epub(bytes, "Fallback");
+    EXPECT_EQ(raw.title, "Fallback");
+    EXPECT_FALSE(raw.author.has_value());
+    EXPECT_EQ(raw.detectedLanguage, "");
+    const ParsedBook finished = BookParsers::parse(bytes, BookFormat::epub, "/books/Big_Sea.epub");
+    EXPECT_EQ(finished.title, "Big Sea");
+    EXPECT_FALSE(finished.author.has_value());
+}
+
+// With a heading and with neither a table-of-contents entry nor a heading, for the third chapter made.
+TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumber) {
+    const std::string manifestBase =
+        item("c1", "Text/a.xhtml") + item("c2", "Text/b.xhtml") + item("c3", "Text/c.xhtml");
+    const std::string spine = itemref("c1") + itemref("c2") + itemref("c3");
+    const EPUBMembers chapters{{"OEBPS/Text/a.xhtml", chapter("Head A")},
+                               {"OEBPS/Text/b.xhtml", chapter("Head B")},
+                               {"OEBPS/Text/c.xhtml", chapter("", {"No heading here."})}};
+    const std::string navItem = item("nav", "Nav/nav.xhtml", R"(properties="scripted nav")");
+    const std::string ncxItem = R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)";
+    const std::string labelledNav =
+        test::xhtmlDocument(R"(<nav><ol><li><a href="../Text/a.xhtml#s1">Nav A</a></li>)"
+                            R"(<li><a href="../Text/A.xhtml">Nav A again</a></li><li><a href="../Text/b.xhtml"></a>)"
+                            R"(</li><li><a href="http://x/c.xhtml">External</a></li></ol></nav>)");
+    const std::string unlabelledNav = test::xhtmlDocument(R"(<nav><a href="../Text/a.xhtml"> </a></nav>)");
+    const std::string ncx =
+        R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap>)"
+        R"(<navPoint><navLabel><text> NCX A </text></navLabel><content src="Text/a.xhtml#x"/>)"
+        R"(<navPoint><navLabel><text>NCX A inner</text></navLabel><content src="Text/a.xhtml"/></navPoint>)"
+        R"(</navPoint><navPoint><navLabel><text>NCX B</text></navLabel><content src="Text/b.xhtml"/></navPoint>)"
+        R"(<navPoint><navLabel><text></text>tail</navLabel><content src="Text/c.xhtml"/></navPoint>)"
+        R"(<navPoint>Bare words<content src="Text/c.xhtml"/></navPoint></navMap></ncx>)";
+    struct Case {
+        std::string name;
+        std::string manifest;
+        EPUBMembers contents;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases{
+        {"no table of contents", manifestBase, {}, {"Head A", "Head B", "Раздел 3"}},
+        {"a navigation document with labels, and an NCX",
+         manifestBase + navItem + ncxItem,
+         {{"OEBPS/Nav/nav.xhtml", labelledNav}, {"OEBPS/toc.ncx", ncx}},
+         {"Nav A", "Head B", "Раздел 3"}},
+        {"a navigation document without labels, and an NCX",
+         manifestBase + navItem + ncxItem,
+         {{"OEBPS/Nav/nav.xhtml", unlabelledNav}, {"OEBPS/toc.ncx", ncx}},
+         {"NCX A", "NCX B", "Раздел 3"}},
+        {"a missing navigation document, and an NCX",
+         manifestBase + navItem + ncxItem,
+         {{"OEBPS/toc.ncx", ncx}},
+         {"NCX A", "NCX B", "Раздел 3"}},
+        {"an NCX found by its href alone",
+         manifestBase + item("n", "Nav.NCX"),
+         {{"OEBPS/Nav.NCX", ncx}},
+         {"NCX A", "NCX B", "Раздел 3"}},
+        {"properties naming another word with nav in it",
+         manifestBase + item("n", "Nav/nav.xhtml", R"(properties="navx")"),
+         {{"OEBPS/Nav/nav.xhtml", labelledNav}},
+         {"Head A", "Head B", "Раздел 3"}},
+        {"only the first navigation item is tried",
+         manifestBase + navItem + item("nav2", "nav2.xhtml", R"(properties="nav")"),
+         {{"OEBPS/nav2.xhtml", labelledNav}},
+         {"Head A", "Head B", "Раздел 3"}},
+        {"an NCX declaring an entity",
+         manifestBase + ncxItem,
+         {{"OEBPS/toc.ncx", R"(<?xml version="1.0"?><!DOCTYPE ncx [<!ENTITY boom "BOOM">]>)"
+                            R"(<ncx><navMap><navPoint><navLabel><text>&boom;</text></navLabel>)"
+                            R"(<content src="Text/a.xhtml"/></navPoint></navMap></ncx>)"}},
+         {"Head A", "Head B", "Раздел 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPUBMembers members = chapters;
+        members.insert(members.end(), c.contents.begin(), c.contents.end());
+        const ParsedBook parsed =
+            BookParsers::epub(epubBook(test::epubPackageDocument(titleMetadata("T"), c.manifest, spine), members), "F");
+        EXPECT_EQ(chapterTitles(parsed), c.titles);
+    }
+}
+
+// Where the body starts: the document the book names (unless it is the first), else the first substantial
+// document that is no front matter.
+TEST(EPUBBook, FindsWhereTheBodyStarts) {
+    const std::vector<std::string> three{"One paragraph.", "Another paragraph.", "A third paragraph."};
+    const std::string copyright200 = "© 2020 The Publisher. ISBN 978-0-00-000000-0. " + std::string(154, 'x');
+    struct Document {
+        std::string file;
+        std::string content;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Document> documents;
+        std::string navigation;  // the navigation document's body, when there is one
+        std::string guide;
+        std::int64_t bodyStart;
+    };
+    const std::string landmarks =
+        R"(<nav epub:type="landmarks"><a epub:type="bodymatter" href="../d3.xhtml">Start</a></nav>)";
+    const std::vector<Case> cases{
+        {"landmarks naming the third document",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
+         landmarks,
+         "",
+         8},
+        {"landmarks naming the first document: the search decides",
+         {{"d3.xhtml", chapter("", {"Cover text."})}, {"d1.xhtml", chapter("A", three)}},
+         landmarks,
+         "",
+         1},
+        {"landmarks without a label or a link title, in another letter case",
+         {{"d1.xhtml", chapter("A", three)}, {"d3.xhtml", chapter("C", three)}},
+         R"(<nav><a EPUB:TYPE="BodyMatter" href="../D3.xhtml"></a></nav>)",
+         "",
+         4},
+        {"the guide's first text reference",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
+         "",
+         R"(<guide><reference type="cover" href="d1.xhtml"/><reference type="Text" href="d2.xhtml#x"/>)"
+         R"(<reference type="text" href="d3.xhtml"/></guide>)",
+         4},
+        {"the first of two bodymatter links",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
+         R"(<a epub:type="bodymatter" href="../d2.xhtml">B</a><a epub:type="bodymatter" href="../d3.xhtml">C</a>)",
+         "",
+         4},
+        {"landmarks before the guide",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}, {"d3.xhtml", chapter("C", three)}},
+         landmarks,
+         R"(<guide><reference type="text" href="d2.xhtml"/></guide>)",
+         8},
+        {"a guide naming a document without text",
+         {{"d1.xhtml", chapter("A", three)}, {"d2.xhtml", chapter("B", three)}},
+         "",
+         R"(<guide><reference type="text" href="none.xhtml"/></guide>)",
+         0},
+        {"cover, title page and a one-paragraph copyright page",
+         {{"cover.xhtml", chapter("", {"The Sea"})},
+          {"titlepage.xhtml", chapter("The Sea", three)},
+          {"p3.xhtml", chapter("", {copyright200})},
+          {"ch1.xhtml", chapter("Chapter 1", three)}},
+         "",
+         "",
+         6},
+        {"a two-paragraph copyright page under 350 characters",
+         {{"p1.xhtml", chapter("", {copyright200, "Printed somewhere."})}, {"p2.xhtml", chapter("", three)}},
+         "",
+         "",
+         2},
+        {"a document titled as front matter and a file named as such",
+         {{"a.xhtml", chapter("Contents", three)},
+          {"Front.xhtml", chapter("Intro", three)},
+          {"b.xhtml", chapter("Story", three)}},
+         "",
+         "",
+         8},
+        {"one long paragraph is substantial",
+         {{"a.xhtml", chapter("", {"Short."})}, {"b.xhtml", chapter("", {std::string(280, 'y')})}},
+         "",
+         "",
+         1},
+        {"only short single-block pages",
+         {{"a.xhtml", chapter("", {"One."})}, {"b.xhtml", chapter("", {"Two."})}, {"c.xhtml", chapter("", {"3"})}},
+         "",
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string manifest;
+        std::string spine;
+        EPUBMembers members;
+        for (std::size_t at = 0; at < c.documents.size(); ++at) {
+            const std::string id = "d" + std::to_string(at);
+            manifest += item(id, c.documents[at].file);
+            spine += itemref(id);
+            members.emplace_back("OEBPS/" + c.documents[at].file, c.documents[at].content);
+        }
+        if (!c.navigation.empty()) {
+            manifest += item("nav", "nav/nav.xhtml", R"(properties="nav")");
+            members.emplace_back("OEBPS/nav/nav.xhtml", test::xhtmlDocument(c.navigation));
+        }
+        const ParsedBook parsed = BookParsers::epub(
+            epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, spine, c.guide), members), "F");
+        EXPECT_EQ(parsed.bodyStartIndex, c.bodyStart);
+    }
+}
+
+// The text budget counts UTF-16 code units block by block: 16,000,000 pass, one more fails.
+TEST(EPUBBook, TakesExactlyTheTextBudget) {
+    for (const std::int64_t extra : {0, 1}) {
+        std::string manifest;
+        std::string spine;
+        EPUBMembers members;
+        for (int at = 0; at < 8; ++at) {
+            const std::string id = "c" + std::to_string(at);
+            manifest += item(id, id + ".xhtml");
+            spine += itemref(id);
+            // 999,999 "a" and 999,998 "ж" (one unit each, of one and two bytes), then "ё" and a letter outside
+            // the BMP (three units, of six bytes).
+            const std::string last = at == 7 && extra == 1 ? "ёё𝄞" : "ё𝄞";
+            std::string cyrillic;
+            for (int unit = 0; unit < 999'998; ++unit) cyrillic += "ж";
+            members.emplace_back("OEBPS/" + id + ".xhtml",
+                                 test::xhtmlDocument("<p>" + std::string(999'999, 'a') + "</p><p>" + cyrillic +
+                                                     "</p><p>" + last + "</p>"));
+        }
+        const std::string bytes = epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, spine), members);
+        if (extra == 0) {
+            EXPECT_EQ(BookParsers::epub(bytes, "F").paragraphs.size(), 24U);
+        } else {
+            EXPECT_EQ(errorOf([&] { BookParsers::epub(bytes, "F"); }),
+                      BookParseError::tooLarge("Книга слишком большая для Tolvex (больше 16 млн знаков текста)."));
+        }
+    }
+}
+
+TEST(EPUBBook, RefusesABookWithoutAReadablePackage) {
+    const std::string opf = test::epubPackageDocument(titleMetadata("T"), item("c1", "a.xhtml"), itemref("c1"));
+    const std::string chapterA = chapter("A");
+    const std::string entityDeclaration = R"(<?xml version="1.0"?><!DOCTYPE p [<!ENTITY e "x">]>)";
+    struct Case {
+        std::string name;
+        EPUBMembers members;
+    };
+    const std::vector<Case> cases{
+        {"no container", {{"OEBPS/content.opf", opf}, {"OEBPS/a.xhtml", chapterA}}},
+        {"a container without a full path",
+         {{"META-INF/container.xml", "<container><rootfiles><rootfile/></rootfiles></container>"},
+          {"OEBPS/content.opf", opf}}},
+        {"a container naming a missing package",
+         {{"META-INF/container.xml", test::epubContainer("OEBPS/missing.opf")}, {"OEBPS/content.opf", opf}}},
+        {"a container declaring an entity",
+         {{"META-INF/container.xml", entityDeclaration + R"(<container><rootfile full-path="OEBPS/content.opf"/>)"
+                                                         "</container>"},
+          {"OEBPS/content.opf", opf}}},
+        {"a package declaring an entity",
+         {{"META-INF/container.xml", test::epubContainer("OEBPS/content.opf")},
+          {"OEBPS/content.opf", entityDeclaration + opf.substr(opf.find("?>") + 2)},
+          {"OEBPS/a.xhtml", chapterA}}},
+        {"not a container at all", {{"META-INF/container.xml", "\x01\x02 binary"}, {"OEBPS/content.opf", opf}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = test::epubArchive(c.members);
+        EXPECT_EQ(errorOf([&] { BookParsers::epub(bytes, "F"); }), noPackage);
+        EXPECT_EQ(errorOf([&] { BookParsers::parse(bytes, BookFormat::epub, "f.epub"); }), noPackage);
+    }
+    EXPECT_EQ(errorOf([] { BookParsers::parse("not a zip at all, but long enough", BookFormat::epub, "f.epub"); }),
+              BookParseError::corrupted("Не найдена структура ZIP."));
+}
+
+TEST(EPUBBook, TakesTheFirstRootfileWithAFullPath) {
+    const std::string container = R"(<container><rootfiles><rootfile/><rootfile full-path="B/b.opf"/>)"
+                                  R"(<rootfile full-path="A/a.opf"/></rootfiles></container>)";
+    const ParsedBook parsed = BookParsers::epub(
+        test::epubArchive(
+            {{"META-INF/container.xml", container},
+             {"A/a.opf", test::epubPackageDocument(titleMetadata("A"), item("c", "c.xhtml"), itemref("c"))},
+             {"B/b.opf", test::epubPackageDocument(titleMetadata("B"), item("c", "c.xhtml"), itemref("c"))},
+             {"B/c.xhtml", chapter("In B")}}),
+        "F");
+    EXPECT_EQ(parsed.title, "B");
+    EXPECT_EQ(chapterTitles(parsed), std::vector<std::string>{"In B"});
+}
+
+// A finished book comes out of the parse entry; one without any text is refused there.
+TEST(EPUBBook, TheParseEntryFinishesTheBook) {
+    const std::string opf = test::epubPackageDocument(titleMetadata("T") + "<dc:language>ru</dc:language>",
+                                                      item("c1", "a.xhtml"), itemref("c1"));
+    const ParsedBook parsed = BookParsers::parse(epubBook(opf, {{"OEBPS/a.xhtml", chapter("Глава", {"Текст."})}}),
+                                                 BookFormat::epub, "a.epub", test::SilentLanguageRecognizer());
+    EXPECT_EQ(test::brokenBookInvariant(parsed), "");
+    EXPECT_EQ(parsed.detectedLanguage, "ru");
+    EXPECT_EQ(
+        errorOf([&] {
+            BookParsers::parse(epubBook(opf, {{"OEBPS/a.xhtml", test::xhtmlDocument("")}}), BookFormat::epub, "a.epub");
+        }),
+        BookParseError::emptyText("В файле не найден читаемый текст."));
+}
+
+}  // namespace
+}  // namespace tolvex
