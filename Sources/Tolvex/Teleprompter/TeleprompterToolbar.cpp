@@ -30,6 +30,7 @@
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"
 #include "Teleprompter/TeleprompterFocus.hpp"
+#include "Teleprompter/TeleprompterView.hpp"
 
 namespace tolvex {
 
@@ -61,6 +62,13 @@ std::string upper(const std::string& code) {
     return shown;
 }
 
+// A select names itself after its choice: the anchor goes on a holder around it.
+QWidget* anchored(QWidget* select, std::string_view name) {
+    auto* holder = uiAnchor(new QWidget, name);
+    kit::bareRow(holder, 0)->addWidget(select);
+    return holder;
+}
+
 // The form's row of controls, at its own size.
 QWidget* formRow(bool compact, QHBoxLayout*& row) {
     auto* body = new QWidget;
@@ -77,7 +85,10 @@ QWidget* formRow(bool compact, QHBoxLayout*& row) {
 TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
                                          QWidget* parent)
     : QWidget(parent), state_(state), service_(service), fullWindow_(std::move(fullWindow)) {
-    setFixedHeight(height);
+    setFixedHeight(rowHeight);
+    // Its ground is dark in every appearance: so are its controls.
+    kit::forceAppearance(this, Appearance::dark);
+    kit::followTheme(this);
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::sourceLangChanged,
@@ -118,7 +129,7 @@ std::vector<DSOption<std::string>> TeleprompterToolbar::voiceOptions(bool extra)
 
 QWidget* TeleprompterToolbar::shown() const { return fits_ ? fits_->shown() : nullptr; }
 
-QSize TeleprompterToolbar::sizeHint() const { return {fits_ ? fits_->minimumSizeHint().width() : 0, height}; }
+QSize TeleprompterToolbar::sizeHint() const { return {fits_ ? fits_->minimumSizeHint().width() : 0, rowHeight}; }
 
 void TeleprompterToolbar::rebuild() {
     // The old forms may be running the click that rebuilds them: they go at the next turn.
@@ -153,8 +164,8 @@ QWidget* TeleprompterToolbar::body(bool compact) {
     row->addWidget(new InterpreterMuteRound(state_, service_, "tp.mute"));
     row->addWidget(new InterpreterVoiceRound(state_, service_, "tp.voice"));
     if (state_.settings().flag("interpreterTtsEnabled")) row->addWidget(voicePicker(compact));
-    row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "window", compact, fullWindow_,
-                                           "tp.full"));
+    row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
+                                           fullWindow_, "tp.full"));
     row->addWidget(new InterpreterStopRound(state_, service_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
     describe(close, state_.t()("common.close"));
@@ -169,7 +180,7 @@ QWidget* TeleprompterToolbar::languages() {
     auto* row = kit::bareRow(holder, 2);
     InterpreterService& service = service_;
     const DSSelectLook look{.label = sourceLabel(service), .plain = true};
-    row->addWidget(uiAnchor(
+    row->addWidget(anchored(
         new DSSelect<std::string>({[&service] { return service.sourceLang(); },
                                    [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
                                   languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::sm, look),
@@ -177,7 +188,7 @@ QWidget* TeleprompterToolbar::languages() {
     auto* arrow = smallText("\u2192", holder);
     row->addWidget(arrow);
     const DSSelectLook target{.label = upper(service.targetLang()), .plain = true};
-    row->addWidget(uiAnchor(
+    row->addWidget(anchored(
         new DSSelect<std::string>({[&service] { return service.targetLang(); },
                                    [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
                                   languageOptions(state_, std::nullopt, {}), DSSize::sm, target),
@@ -242,15 +253,14 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
     }
     AppState& state = state_;
     InterpreterSpeech& speech = service_.speech();
-    auto* picker = uiAnchor(new DSSelect<std::string>({[&speech] { return speech.currentVoice(); },
-                                                       [&state, &speech](const std::string& id) {
-                                                           state.save({{"interpreterTtsVoice", id}});
-                                                           speech.syncDuck();
-                                                       }},
-                                                      voiceOptions(extra), DSSize::sm, look),
-                            "tp.voiceName");
+    auto* picker = new DSSelect<std::string>({[&speech] { return speech.currentVoice(); },
+                                              [&state, &speech](const std::string& id) {
+                                                  state.save({{"interpreterTtsVoice", id}});
+                                                  speech.syncDuck();
+                                              }},
+                                             voiceOptions(extra), DSSize::sm, look);
     describe(picker, state_.t()("interp.voice"));
-    return picker;
+    return anchored(picker, "tp.voiceName");
 }
 
 void TeleprompterToolbar::paintEvent(QPaintEvent*) {
@@ -258,7 +268,10 @@ void TeleprompterToolbar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor ground = rowColour;
     ground.setAlphaF(rowOpacity);
-    painter.fillRect(rect(), ground);
+    // Its top corners are the panel's.
+    const double corner = TeleprompterView::cornerRadius(state_.skin());
+    painter.setClipRect(rect());
+    painter.fillPath(kit::roundedPath(QRectF(0, 0, width(), height() + corner), corner), ground);
     const QRectF mark(QPointF((width() - markSize.width()) / 2, markDrop), markSize);
     kit::fillRounded(painter, mark, markSize.height() / 2, kit::resolve(A::soft2, this));
 }

@@ -24,7 +24,7 @@ class TeleprompterToolbar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int height = 54;
+    static constexpr int rowHeight = 54;
     static constexpr double opacityStep = 0.05;
     static constexpr double sizeStep = 2;
 

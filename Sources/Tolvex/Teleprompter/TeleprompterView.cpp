@@ -59,7 +59,9 @@ TeleprompterView::TeleprompterView(AppState& state, InterpreterService& service,
     connect(&state, &AppState::skinChanged, this, qOverload<>(&QWidget::update));
 }
 
-double TeleprompterView::cornerRadius() const { return state_.skin() == Skin::graphite ? graphiteRadius : radius; }
+double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : radius; }
+
+double TeleprompterView::cornerRadius() const { return cornerRadius(state_.skin()); }
 
 void TeleprompterView::resizeEvent(QResizeEvent*) {
     // Bottom right whatever the interface's direction.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "App/Skin.hpp"
 #include "Teleprompter/TeleprompterPacing.hpp"
 
 namespace tolvex {
@@ -29,7 +30,8 @@ public:
     TeleprompterView(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
                      QWidget* parent = nullptr);
 
-    // The corner radius of the ground in the current skin.
+    // The corner radius of the ground in a skin.
+    static double cornerRadius(Skin skin);
     double cornerRadius() const;
 
     TeleprompterToolbar* toolbar() const { return toolbar_; }
