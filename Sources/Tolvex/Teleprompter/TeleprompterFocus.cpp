@@ -91,7 +91,7 @@ Shadows shadows(std::optional<double> stored) {
     const double shown = stored ? std::clamp(*stored, 0.0, 1.0) : defaultOpacity;
     Shadows result;
     if (shown < 0.95) result.wide = 1 - shown;
-    if (stored && shown < 0.4) result.tight = 1 - shown;
+    if (shown < 0.4) result.tight = 1 - shown;
     return result;
 }
 

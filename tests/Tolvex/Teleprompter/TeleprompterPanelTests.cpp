@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,6 +28,21 @@
 
 namespace tolvex::test {
 namespace {
+
+// A left-button event at a screen point for `target`, which travels up to the parents that ignore it.
+void sendMouse(QWidget& target, QEvent::Type type, QPoint screenPoint) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(target.mapFromGlobal(screenPoint)), QPointF(screenPoint), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+// Presses `target` at `from` (screen coordinates), moves it through `path` and releases at the path's end.
+void drag(QWidget& target, QPoint from, const std::vector<QPoint>& path) {
+    sendMouse(target, QEvent::MouseButtonPress, from);
+    for (const QPoint& point : path) sendMouse(target, QEvent::MouseMove, point);
+    sendMouse(target, QEvent::MouseButtonRelease, path.empty() ? from : path.back());
+}
 
 class TeleprompterPanelTest : public ViewFixture {
 protected:
@@ -67,6 +83,15 @@ TEST_F(TeleprompterPanelTest, TheFirstShowIsCentredEightyAboveTheBottomOfTheScre
     EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_FALSE(panel().windowFlags().testFlag(Qt::WindowTransparentForInput)) << "the panel takes clicks";
+}
+
+TEST(TeleprompterFrame, AKeptFrameIsRaisedToTheFloorAndANewOneSitsAboveTheBottom) {
+    EXPECT_EQ(TeleprompterController::initialFrame(QRect(10, 20, 400, 100), QRect(0, 0, 1366, 768)),
+              QRect(10, 20, 520, 120));
+    EXPECT_EQ(TeleprompterController::initialFrame(QRect(10, 20, 900, 300), std::nullopt), QRect(10, 20, 900, 300));
+    EXPECT_EQ(TeleprompterController::initialFrame(std::nullopt, QRect(0, 30, 1366, 738)),
+              QRect(303, 768 - 80 - 210, 760, 210));
+    EXPECT_EQ(TeleprompterController::initialFrame(std::nullopt, std::nullopt), QRect(0, 0, 760, 210));
 }
 
 TEST_F(TeleprompterPanelTest, AFrameKeptTooSmallComesBackAtTheMinimumAtItsOrigin) {
@@ -165,9 +190,11 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
 
 TEST_F(TeleprompterPanelTest, AnArabicRowReadsRightToLeftAndTheGripStaysBottomRight) {
     service->setSentences({{.id = 1, .translation = "مرحبا بكم في الاجتماع", .done = true}});
+    // A right-to-left interface from the start.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     controller->show();
-    view().setLayoutDirection(Qt::RightToLeft);
     QApplication::processEvents();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     auto* row = view().findChild<TeleprompterRow*>("tp.current");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->textView()->layoutDirection(), Qt::RightToLeft);
@@ -305,6 +332,46 @@ TEST_F(TeleprompterPanelTest, RowsAroundTheFocusAreNamedAndFaded) {
     EXPECT_DOUBLE_EQ(rows.at(5)->content().opacity, 0.2);
     EXPECT_LT(rows.at(2)->y(), rows.at(3)->y());
     EXPECT_LT(rows.at(3)->y(), rows.at(4)->y());
+}
+
+// The grip keeps the top-left corner and stops at the floor; the card's keeps the bottom-right one.
+TEST(ResizeGripFrame, TheFixedCornerStaysAndTheFloorHolds) {
+    using Corner = ResizeGrip::Corner;
+    const QRect start(100, 200, 760, 210);
+    const QPointF mouse(900, 400);
+    struct Case {
+        QPointF travel;
+        QRect frame;
+    };
+    for (const Case& c : {Case{{40, 30}, {100, 200, 800, 240}}, Case{{-500, -200}, {100, 200, 520, 120}},
+                          Case{{-100, 0}, {100, 200, 660, 210}}, Case{{0, 0}, start}})
+        EXPECT_EQ(ResizeGrip::resizedFrame(start, mouse, mouse + c.travel, TeleprompterView::floor, Corner::topLeft),
+                  c.frame)
+            << c.travel.x() << "," << c.travel.y();
+}
+
+TEST_F(TeleprompterPanelTest, TheGripResizesFromTheFirstMotionAndTheGroundMovesPastTwoPixels) {
+    controller->show();
+    panel().setGeometry(100, 100, 760, 210);
+    QApplication::processEvents();
+    ResizeGrip& grip = *view().grip();
+    const QPoint from = grip.mapToGlobal(grip.rect().center());
+    drag(grip, from, {from + QPoint(1, 0), from + QPoint(40, 30)});
+    EXPECT_EQ(frame(), QRect(100, 100, 800, 240));
+    drag(grip, from + QPoint(40, 30), {from + QPoint(-600, -600)});
+    EXPECT_EQ(frame(), QRect(100, 100, 520, 120)) << "the floor holds and the top-left corner stays";
+
+    panel().setGeometry(100, 100, 760, 210);
+    QApplication::processEvents();
+    auto* ground = view().findChild<QWidget*>("tp.ground");
+    ASSERT_TRUE(ground);
+    const QPoint grab = ground->mapToGlobal(QPoint(300, 150));
+    drag(*ground, grab, {grab + QPoint(1, 0)});
+    EXPECT_EQ(panel().pos(), QPoint(100, 100)) << "one pixel is no drag";
+    drag(*ground, grab, {grab + QPoint(1, 1), grab + QPoint(50, -20)});
+    EXPECT_EQ(panel().pos(), QPoint(150, 80));
+    // Each move was kept.
+    EXPECT_EQ(WindowDefaults::value(controller->defaultsFile, "Teleprompter").toRect(), QRect(150, 80, 760, 210));
 }
 
 }  // namespace
