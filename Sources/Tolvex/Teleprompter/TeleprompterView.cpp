@@ -72,13 +72,15 @@ void TeleprompterView::resizeEvent(QResizeEvent*) {
 void TeleprompterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Without a compositor nothing shows through the window: the ground is whole.
+    const bool seeThrough = window()->testAttribute(Qt::WA_TranslucentBackground);
     const double opacity = TeleprompterFocus::opacity(state_.settings());
     const SkinColors& skin = SkinColors::current();
     const QRectF area(rect());
     const QPainterPath shape = kit::roundedPath(area, cornerRadius());
     painter.setClipPath(shape);
     QColor fill = kit::resolve(state_.skin() == Skin::aurora ? skin.glassTint : skin.surface, this);
-    fill.setAlphaF(float(fill.alphaF() * opacity));
+    fill.setAlphaF(seeThrough ? float(fill.alphaF() * opacity) : 1.0F);
     painter.fillPath(shape, fill);
     QColor white(Qt::white);
     white.setAlphaF(float(pressableWhite));

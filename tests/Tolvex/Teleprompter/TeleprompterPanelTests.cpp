@@ -159,7 +159,8 @@ TEST_F(TeleprompterPanelTest, ShowingTheTeleprompterPutsTheOwnWindowAway) {
     state->setInterpreterWindow(nullptr);
 }
 
-// The ground's corner and fill, drawn over nothing.
+// The ground's corner and fill, drawn over nothing; where a compositor lets the desktop show through, at the chosen
+// opacity.
 TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpacity) {
     struct Case {
         Skin skin;
@@ -170,9 +171,9 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
         Skins::setCurrent(c.skin);
         state->setSkin(c.skin);
         controller->show();
+        panel().setAttribute(Qt::WA_TranslucentBackground);
         QApplication::processEvents();
         const QImage image = painted(view());
-        image.save(QString::fromStdString("/tmp/h113-ground-" + std::to_string(int(c.skin)) + ".png"));
         EXPECT_EQ(image.pixelColor(4, 4).alpha() > 0, c.cornerPainted);
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
         const SkinColors& colours = SkinColors::current();
@@ -183,9 +184,15 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
     }
     ASSERT_TRUE(state->save({{"teleprompterOpacity", 0.3}}));
     controller->show();
+    panel().setAttribute(Qt::WA_TranslucentBackground);
     QApplication::processEvents();
     const double fill = kit::resolve(SkinColors::current().glassTint, &view()).alphaF();
     EXPECT_NEAR(painted(view()).pixelColor(40, view().height() - 40).alphaF(), fill * 0.3, 0.03);
+    // The toolbar's ground is dark in a light appearance too, and so are its controls.
+    EXPECT_EQ(kit::appearanceOf(view().toolbar()->shown()), Appearance::dark);
+    // Without a compositor nothing would show through: the ground is whole.
+    panel().setAttribute(Qt::WA_TranslucentBackground, false);
+    EXPECT_EQ(painted(view()).pixelColor(40, view().height() - 40).alpha(), 255);
 }
 
 TEST_F(TeleprompterPanelTest, AnArabicRowReadsRightToLeftAndTheGripStaysBottomRight) {
