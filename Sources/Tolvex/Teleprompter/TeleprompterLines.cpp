@@ -44,6 +44,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
       state_(state),
       service_(service),
       pacing_(pacing),
+      lines_(Interpreter::lines(service.sentences())),
       outer_(clearLayer(this)),
       inner_(clearLayer(outer_)),
       wide_(new QGraphicsDropShadowEffect(outer_)),
@@ -60,6 +61,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
 
     InterpreterSpeech& speech = service.speech();
     connect(&service, &InterpreterService::sentencesChanged, this, [this] {
+        lines_ = Interpreter::lines(service_.sentences());
         watchDone();
         refresh();
     });
@@ -89,8 +91,6 @@ TeleprompterPacing::Voice TeleprompterLines::voice() const {
                 speech.speakingSentence() ? std::optional<std::int64_t>(speech.speakingSentence()->id) : std::nullopt};
 }
 
-TeleprompterFocus::Lines TeleprompterLines::lines() const { return Interpreter::lines(service_.sentences()); }
-
 void TeleprompterLines::pace() {
     if (pacing_.pace(lines(), voice(), service_.clock().now())) refresh();
 }
@@ -109,7 +109,7 @@ void TeleprompterLines::watchDone() {
 }
 
 void TeleprompterLines::refresh() {
-    const TeleprompterFocus::Lines all = lines();
+    const TeleprompterFocus::Lines& all = lines_;
     const double size = TeleprompterFocus::fontSize(state_.settings());
     applyShadows();
     const auto focus = pacing_.focus(all, voice());

@@ -24,8 +24,8 @@ class TeleprompterRow;
 // at the middle of the area; lines before it fade out upwards, at most two after it show dimmed below, and whatever
 // falls outside is cut off. The rows move over 0.4 s when the focus line or the range of lines changes. The pacing
 // runs four times a second and at once when the spoken sentence, the last finished line or the voice switch
-// changes; nothing is laid out again while nothing shown changed. Takes no pointer input: presses reach the panel's
-// ground behind it. Main thread only.
+// changes; nothing is grouped or laid out again while nothing shown changed. Takes no pointer input: presses reach the
+// panel's ground behind it. Main thread only.
 class TeleprompterLines : public QWidget {
     Q_OBJECT
 
@@ -38,8 +38,8 @@ public:
 
     // What the view reads of the voice now.
     TeleprompterPacing::Voice voice() const;
-    // The display lines of the transcript now.
-    TeleprompterFocus::Lines lines() const;
+    // The display lines of the transcript now, grouped again only when the transcript changes.
+    const TeleprompterFocus::Lines& lines() const { return lines_; }
     // One pacing step, then the rows brought up to date.
     void pace();
     // The rows brought up to date with the transcript, the focus and the settings.
@@ -62,6 +62,7 @@ private:
     AppState& state_;
     InterpreterService& service_;
     TeleprompterPacing& pacing_;
+    TeleprompterFocus::Lines lines_;
     QWidget* outer_;  // carries the wide shadow
     QWidget* inner_;  // carries the tight one and the rows
     QGraphicsDropShadowEffect* wide_;
