@@ -87,6 +87,8 @@ void TeleprompterController::make() {
     shown->resize(frame.size());
     shown->move(frame.topLeft());
     shown->frameChanged = [this] { saveFrame(); };
+    // The corners' radius is the skin's.
+    QObject::connect(&state_, &AppState::skinChanged, shown, [shown] { shown->applyMask(); });
     panel = std::move(made);
 }
 

@@ -10,6 +10,7 @@
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "State/AppState.hpp"
@@ -194,12 +195,12 @@ void TeleprompterLines::placeRows(bool animate) {
     std::vector<std::pair<TeleprompterRow*, double>> from;
     for (std::size_t at = 0; at < order.size(); ++at) {
         TeleprompterRow* row = order[at];
-        const bool moves = animate && tops_.contains(row);
+        const bool moves = animate && kit::animationsEnabled() && tops_.contains(row);
         from.emplace_back(row, moves ? row->y() : tops[at]);
         tops_[row] = tops[at];
         row->setGeometry(sideInset, int(std::lround(from.back().second)), width, int(heights[at]));
     }
-    if (!animate) return;
+    if (!animate || !kit::animationsEnabled()) return;
     connect(&motion_, &QVariantAnimation::valueChanged, this, [this, from](const QVariant& value) {
         const double done = value.toDouble();
         for (const auto& [row, start] : from) {

@@ -27,12 +27,14 @@ void TeleprompterPanel::moveEvent(QMoveEvent* event) {
 
 void TeleprompterPanel::resizeEvent(QResizeEvent* event) {
     FloatingPanel::resizeEvent(event);
-    if (!glass()) {
-        const auto* view = findChild<TeleprompterView*>();
-        const auto shape = kit::roundedPath(QRectF(rect()), view ? view->cornerRadius() : 22);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
+    applyMask();
     frameChanged();
+}
+
+void TeleprompterPanel::applyMask() {
+    const auto* view = findChild<TeleprompterView*>();
+    if (glass() || !view) return;
+    setMask(QRegion(kit::roundedPath(QRectF(rect()), view->cornerRadius()).toFillPolygon().toPolygon()));
 }
 
 }  // namespace tolvex

@@ -25,6 +25,8 @@ public:
     bool hiddenFromSharing = true;
 
     std::function<void()> frameChanged = [] {};
+    // Cuts the window to its ground's shape where no compositor shows the rounded corners.
+    void applyMask();
 
 protected:
     void moveEvent(QMoveEvent* event) override;

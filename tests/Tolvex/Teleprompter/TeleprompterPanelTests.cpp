@@ -381,5 +381,32 @@ TEST_F(TeleprompterPanelTest, TheGripResizesFromTheFirstMotionAndTheGroundMovesP
     EXPECT_EQ(WindowDefaults::value(controller->defaultsFile, "Teleprompter").toRect(), QRect(150, 80, 760, 210));
 }
 
+TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
+    std::vector<InterpretedSentence> sentences;
+    for (int id = 1; id <= 5; ++id)
+        sentences.push_back({.id = id, .source = "Line", .translation = "Line " + std::to_string(id), .done = true});
+    service->setSentences(sentences);
+    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    controller->show();
+    QApplication::processEvents();
+    TeleprompterLines& lines = *view().lines();
+    ASSERT_EQ(lines.focus(), 4);
+    service->speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
+        .id = 2, .startedAt = Clock::real().date(), .durationMs = 3000, .lang = "en"});
+    QApplication::processEvents();
+    EXPECT_EQ(lines.focus(), 1);
+    EXPECT_EQ(view().pacing().spokenLast(), 2);
+    auto* row = view().findChild<TeleprompterRow*>("tp.current");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->content().line.front().id, 2);
+    EXPECT_TRUE(row->content().speaking.has_value()) << "its words are lit as they are spoken";
+    EXPECT_EQ(row->y(), lines.height() / 2);
+    // The queue caught up: at once back to the last finished line.
+    service->speech().setSpeakingSentence(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(lines.focus(), 4);
+    EXPECT_EQ(view().pacing().shown(), 4);
+}
+
 }  // namespace
 }  // namespace tolvex::test
