@@ -22,7 +22,7 @@ namespace tolvex {
 
 namespace {
 
-constexpr double radius = 22;
+constexpr double groundRadius = 22;
 constexpr double graphiteRadius = 10;
 // A trace of white keeps even a fully clear ground a place that takes presses.
 constexpr double pressableWhite = 0.01;
@@ -59,7 +59,7 @@ TeleprompterView::TeleprompterView(AppState& state, InterpreterService& service,
     connect(&state, &AppState::skinChanged, this, qOverload<>(&QWidget::update));
 }
 
-double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : radius; }
+double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : groundRadius; }
 
 double TeleprompterView::cornerRadius() const { return cornerRadius(state_.skin()); }
 
