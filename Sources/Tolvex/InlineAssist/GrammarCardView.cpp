@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "InlineAssist/CardEdgeResize.hpp"
-#include "InlineAssist/CardResizeGrip.hpp"
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/ResizeGrip.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Base/WindowDrag.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -117,7 +117,13 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     new WindowDrag(*this);
     const QSize minimumSize = GrammarCardOverlay::minimumSize.toSize();
     new CardEdgeResize(*this, minimumSize, resized);
-    auto* grip = new CardResizeGrip(minimumSize, std::move(resized), this);
+    // In the top-left corner, the right and bottom edges staying.
+    auto* grip = new ResizeGrip({.fixed = ResizeGrip::Corner::bottomRight,
+                                 .floor = minimumSize,
+                                 .mark = ResizeGrip::Mark::corners,
+                                 .side = 20,
+                                 .anchor = "card.grip"},
+                                std::move(resized), this);
     grip->move(5, 5);
     grip->raise();
     showTexts();

@@ -1,34 +1,62 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
+
+#include "Dictation/PanelWindow.hpp"
 
 namespace tolvex {
 
 class AppState;
 class InterpreterService;
+class TeleprompterView;
 
-// The floating teleprompter of the interpreter's lines. Stand-in: no panel.
+// The floating teleprompter of the interpreter's lines: builds its panel on first use, puts it on the screen of the
+// app's windows above every other window on every desktop, keeps its frame under "Teleprompter" in the defaults
+// file after each move and resize, and hands over to the full interpreter view when asked. One for the app's life.
+// Main thread only.
 class TeleprompterController {
 public:
-    TeleprompterController(AppState& state, InterpreterService& interpreter);
-    virtual ~TeleprompterController() = default;
+    static constexpr int bottomRaise = 80;
 
-    // Brings up the panel and takes the interpreter's window off the screen. Stand-in: a panel already there is
-    // moved onto the app's screen.
+    TeleprompterController(AppState& state, InterpreterService& interpreter);
+    virtual ~TeleprompterController();
+
+    // Builds the panel when there is none, places it on the app's screen, takes the interpreter's own window off
+    // the screen and brings the panel up without activating the app. A panel on show keeps its content.
     virtual void show();
-    // Whether show puts a panel on the screen. The stand-in puts none, so the interpreter stays in the main window.
-    virtual bool showsPanel() const { return false; }
+    // Whether show puts a panel on the screen.
+    virtual bool showsPanel() const { return true; }
     // Takes the panel off the screen, lets go of its content and forgets it: the next show builds a new one.
     virtual void discardPanel();
+    // Leaves the teleprompter for the full interpreter view: the main window's interpreter page where the app
+    // wired one, else the interpreter's own window with the panel hidden but kept.
+    virtual void showFullWindow();
 
-    // The floating panel while one is up; never one yet.
+    // The panel's content while there is a panel.
+    TeleprompterView* view() const;
+
+    // The frame a new panel takes: the kept one raised to the minimum at its origin; without one, 760 × 210
+    // centred across `available`, 80 above its bottom; without that either, the content rectangle.
+    static QRect initialFrame(const std::optional<QRect>& kept, const std::optional<QRect>& available);
+
+    // Where the frame is kept, replaceable for tests.
+    std::filesystem::path defaultsFile;
+    PanelWindowCalls windowManager;
+
+    // The floating panel while one is up.
     std::unique_ptr<QWidget> panel;
 
 protected:
     AppState& state_;
     InterpreterService& interpreter_;
+
+private:
+    void make();
+    void saveFrame() const;
 };
 
 }  // namespace tolvex

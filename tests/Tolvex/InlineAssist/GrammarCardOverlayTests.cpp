@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "InlineAssist/CardEdgeResize.hpp"
-#include "InlineAssist/CardResizeGrip.hpp"
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "InlineAssist/GrammarCardView.hpp"
 #include "Kit/A/AButton.hpp"
+#include "Kit/Base/ResizeGrip.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/CorrectionsText.hpp"
@@ -294,7 +294,8 @@ TEST(CardResizeGripFrame, ResizesFromTheTopLeftCorner) {
     };
     for (const auto& c : cases) {
         const QPointF mouse(300, 300);
-        EXPECT_EQ(CardResizeGrip::resizedFrame(start, mouse, mouse + c.travel, {260, 150}), c.frame)
+        EXPECT_EQ(ResizeGrip::resizedFrame(start, mouse, mouse + c.travel, {260, 150}, ResizeGrip::Corner::bottomRight),
+                  c.frame)
             << c.travel.x() << "," << c.travel.y();
     }
 }
@@ -303,7 +304,7 @@ TEST_F(GrammarCardOverlayTest, DraggingTheGripResizesTheWindowAndKeepsItsSize) {
     show();
     panel().setGeometry(200, 150, 340, 260);
     QApplication::processEvents();
-    auto& grip = part<CardResizeGrip>("card.grip");
+    auto& grip = part<ResizeGrip>("card.grip");
     const QPoint from = grip.mapToGlobal(grip.rect().center());
     drag(panel(), from, {from + QPoint(-50, -30)});
     EXPECT_EQ(panel().geometry(), QRect(150, 120, 390, 290));

@@ -63,14 +63,13 @@ TEST_F(InterpreterViewsTest, TheStoredChoiceReadsAsAKind) {
 }
 
 TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPanel) {
-    enum class Prompter { showing, standIn, none };
-    for (const Prompter prompter : {Prompter::showing, Prompter::standIn, Prompter::none}) {
+    enum class Prompter { showing, real, none };
+    for (const Prompter prompter : {Prompter::showing, Prompter::real, Prompter::none}) {
         SCOPED_TRACE(int(prompter));
         RecordingTeleprompter showing(*state, *service);
-        TeleprompterController standIn(*state, *service);
-        state->teleprompter = prompter == Prompter::showing   ? &showing
-                              : prompter == Prompter::standIn ? &standIn
-                                                              : nullptr;
+        TeleprompterController real(*state, *service);
+        real.defaultsFile = dir / "tolvex.conf";
+        state->teleprompter = prompter == Prompter::showing ? &showing : prompter == Prompter::real ? &real : nullptr;
         ASSERT_TRUE(state->save({{"interpreterView", "subtitles"}}));
         state->workspace().go(WorkspacePage::translate);
         opened = 0;
@@ -85,10 +84,14 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
         InterpreterViews::show(Kind::teleprompter, *state);
 
         EXPECT_EQ(stored(), "teleprompter") << "the choice is kept";
-        if (prompter == Prompter::showing) {
+        if (prompter != Prompter::none) {
             EXPECT_FALSE(main.isVisible());
             EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::accessory) << "no titled window is left";
-            EXPECT_EQ(showing.calls, std::vector<std::string>{"show"});
+            if (prompter == Prompter::showing) {
+                EXPECT_EQ(showing.calls, std::vector<std::string>{"show"});
+            } else {
+                EXPECT_TRUE(real.panel && real.panel->isVisible());
+            }
             EXPECT_EQ(opened, 0);
         } else {
             // Nothing would show the interpreter: the main window goes on showing it.

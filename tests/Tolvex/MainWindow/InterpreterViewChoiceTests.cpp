@@ -1,5 +1,6 @@
 // The interpreter's choice of view in the app as it starts: the real delegate's start-up over a test environment,
-// the real main window offscreen and the app's own teleprompter, over an interpreter that starts listening at once.
+// the real main window and the app's own teleprompter offscreen, over an interpreter that starts listening at once.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "InterpreterPage/RadioCard.hpp"
 #include "Kit/A/AButton.hpp"
 #include "MainWindowAppFixture.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -50,38 +52,47 @@ protected:
     std::optional<std::string> chosen() { return app().settings().string("interpreterView"); }
 };
 
-TEST_F(InterpreterViewChoice, TheTeleprompterChoiceKeepsTheInterpreterOnScreenWhileNoPanelExists) {
+TEST_F(InterpreterViewChoice, TheTeleprompterTakesThePlaceOfTheMainWindowAndHandsItBack) {
     openOn(WorkspacePage::interpreter);
     ASSERT_TRUE(pageShown());
+    TeleprompterController& teleprompter = *app().teleprompter;
+    const auto panelShown = [&] { return teleprompter.panel && teleprompter.panel->isVisible(); };
 
-    // The user picks the teleprompter on the start screen and begins.
-    auto* teleprompter = control<RadioCard>("ws.view.teleprompter");
-    ASSERT_TRUE(teleprompter);
-    click(teleprompter);
+    // The user picks the teleprompter on the start screen and begins: the panel takes the main window's place.
+    auto* card = control<RadioCard>("ws.view.teleprompter");
+    ASSERT_TRUE(card);
+    click(card);
     EXPECT_EQ(chosen(), "teleprompter");
     auto* begin = control<AButton>("interp.start");
     ASSERT_TRUE(begin);
     click(begin, begin->rect().center());
-    ASSERT_TRUE(until([&] { return page() && qobject_cast<LiveScreen*>(page()->main()); }));
-    EXPECT_TRUE(pageShown()) << "the main window stays with the live interpreter";
-    EXPECT_EQ(chosen(), "teleprompter");
+    ASSERT_TRUE(until(panelShown));
+    EXPECT_FALSE(mainWindow->window()->isVisible());
 
-    // The live control bar's key for the teleprompter, likewise.
+    // The panel's close button brings the main window back on its interpreter page.
+    auto* close = teleprompter.panel->findChild<QAbstractButton*>("tp.close");
+    ASSERT_TRUE(close);
+    close->click();
+    settle();
+    EXPECT_TRUE(until([&] { return pageShown(); }));
+    EXPECT_EQ(teleprompter.panel, nullptr);
+    EXPECT_EQ(chosen(), "window");
+
+    // The live control bar's key for the teleprompter puts the panel up again.
     QWidget* window = mainWindow->window();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
     settle();
-    EXPECT_TRUE(pageShown());
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(chosen(), "teleprompter");
 
-    // With the main window closed and the choice kept, the interpreter's hotkey brings the page back.
-    window->close();
-    settle();
-    ASSERT_FALSE(pageShown());
+    // With the choice kept, the interpreter's hotkey keeps the panel up and the main window away.
     hotkeys.actions.at("interpreterHotkey")();
-    EXPECT_TRUE(until([&] { return pageShown(); }));
-    EXPECT_EQ(app().workspace().page(), WorkspacePage::interpreter);
+    settle();
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(mainWindow->window() && mainWindow->window()->isVisible());
     EXPECT_EQ(chosen(), "teleprompter");
 }
 

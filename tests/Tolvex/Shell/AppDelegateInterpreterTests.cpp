@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Teleprompter/TeleprompterController.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
 
 namespace tolvex {
@@ -30,15 +31,16 @@ TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPa
     EXPECT_EQ(steps, (Steps{"settingsVersion", "show main"}));
 }
 
-// The app's teleprompter puts no panel up: with it chosen, the hotkey still shows the interpreter page, and the
-// choice stays.
-TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyStillOpensTheInterpreterPage) {
+// With the teleprompter chosen, the hotkey puts its panel up in place of the main window, and the choice stays.
+TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel) {
     launch();
     ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
-    EXPECT_EQ(steps, (Steps{"settingsVersion", "show main", "begin"}));
-    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
+    const TeleprompterController* teleprompter = delegate->state()->teleprompter;
+    ASSERT_TRUE(teleprompter && teleprompter->panel);
+    EXPECT_TRUE(teleprompter->panel->isVisible());
     EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "teleprompter");
 }
 

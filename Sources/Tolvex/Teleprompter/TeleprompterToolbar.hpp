@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kit/DS/DSOption.hpp"
+
+namespace tolvex {
+
+class AppState;
+class FirstThatFits;
+class InterpreterService;
+class SettingsStore;
+
+// The row of controls on top of the teleprompter: the listening pill, the two language pickers, the ground's
+// opacity, the text size, the microphone, the voice and its picker, the view switch, stop and close. Every control
+// acts at once through the settings or the service. The full form shows while it fits the width, else the compact
+// one. Rebuilt from the settings and the service whenever they change; it keeps no state of its own.
+class TeleprompterToolbar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 54;
+    static constexpr double opacityStep = 0.05;
+    static constexpr double sizeStep = 2;
+
+    TeleprompterToolbar(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
+                        QWidget* parent);
+
+    // The opacity the slider shows: the stored one held within 0 to 1, 0.85 without one.
+    static double shownOpacity(const SettingsStore& settings);
+    // The percentage beside it ("85 %").
+    static std::string percentText(double opacity);
+    // What a slider value is stored as: rounded to two decimals.
+    static double storedOpacity(double value);
+    // The text size a size button stores.
+    static double steppedSize(const SettingsStore& settings, bool larger);
+    // The source picker's label: the detected language while the source is automatic, upper-cased.
+    static std::string sourceLabel(const InterpreterService& service);
+    // The voices to pick from, titled by the cloud's names with `extra` (the cloud voice in use).
+    static std::vector<DSOption<std::string>> voiceOptions(bool extra);
+
+    // The form on show.
+    QWidget* shown() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* body(bool compact);
+    QWidget* languages();
+    QWidget* opacityGroup(bool compact);
+    QWidget* sizeButton(bool larger);
+    QWidget* voicePicker(bool compact);
+
+    AppState& state_;
+    InterpreterService& service_;
+    std::function<void()> fullWindow_;
+    QPointer<FirstThatFits> fits_;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "App/Skin.hpp"
+#include "Teleprompter/TeleprompterPacing.hpp"
+
+namespace tolvex {
+
+class AppState;
+class InterpreterService;
+class ResizeGrip;
+class TeleprompterLines;
+class TeleprompterToolbar;
+
+// The whole content of the teleprompter's panel: the toolbar on top and the lines area below it, on a rounded
+// ground at the chosen opacity with a hairline border. Dragging the ground moves the panel; the grip in the
+// bottom-right corner (also in a right-to-left interface) resizes it with its top-left corner kept. The pacing's
+// state lives as long as this view.
+class TeleprompterView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize floor{520, 120};
+    static constexpr int gripSide = 22;
+    static constexpr int gripPadding = 2;
+
+    TeleprompterView(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
+                     QWidget* parent = nullptr);
+
+    // The corner radius of the ground in a skin.
+    static double cornerRadius(Skin skin);
+    double cornerRadius() const;
+
+    TeleprompterToolbar* toolbar() const { return toolbar_; }
+    TeleprompterLines* lines() const { return lines_; }
+    ResizeGrip* grip() const { return grip_; }
+    const TeleprompterPacing& pacing() const { return pacing_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    AppState& state_;
+    TeleprompterPacing pacing_;
+    TeleprompterToolbar* toolbar_;
+    TeleprompterLines* lines_;
+    ResizeGrip* grip_;
+};
+
+}  // namespace tolvex
