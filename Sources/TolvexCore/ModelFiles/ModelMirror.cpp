@@ -32,7 +32,13 @@ ModelMirror& ModelMirror::shared() {
     return instance;
 }
 
-std::string ModelMirror::base() { return std::string(AppInfo::website) + "/models"; }
+std::string ModelMirror::base() {
+    // Appended in place: GCC 12 takes the moved temporary of `string + "..."` for a buffer of its small size and
+    // warns of a copy past its end.
+    std::string base(AppInfo::website);
+    base += "/models";
+    return base;
+}
 
 std::string ModelMirror::mirrorBase() { return DebugEnvironment::value("TOLVEX_MODEL_MIRROR").value_or(base()); }
 
