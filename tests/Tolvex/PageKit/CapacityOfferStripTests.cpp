@@ -106,7 +106,8 @@ TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) 
 // Another strain, another figure or another language changes the words where they stand: a button under the
 // pointer is still there for the click.
 TEST_F(CapacityOfferStripTest, TheWordsChangeInPlace) {
-    showAt(1000);
+    // Wide enough for the Russian words in a row too: the same arrangement stays shown.
+    showAt(1600);
     offer({Task::recognition, 0.81});
     const QPointer<QAbstractButton> accept = button("capacity.accept");
     ASSERT_TRUE(accept);
