@@ -49,9 +49,14 @@ struct Recorder {
             .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
             .interpretFile =
                 [this](const std::filesystem::path& file, const std::string& target,
-                       const std::vector<std::string>& providers, std::function<void()> done) {
+                       const std::vector<std::string>& providers, std::shared_ptr<DemoTimeline> demo,
+                       std::function<void()> done) {
                     std::string call = "interpret " + file.string() + " into " + target + " by";
                     for (const auto& provider : providers) call += " " + provider;
+                    if (demo) {
+                        demo->mark("audio_start", nlohmann::json::object());
+                        call += " into the demo";
+                    }
                     calls.push_back(call);
                     done();
                 },
@@ -69,6 +74,7 @@ struct Recorder {
                 },
             .captureMainWindow = [this](const DebugEnvironment::Values&,
                                         const std::string& file) { calls.push_back("capture " + file); },
+            .recordInterpreter = [this](DemoRecorder&) { calls.push_back("record window"); },
             .activate = [this] { calls.push_back("activate"); },
         };
     }
