@@ -47,8 +47,11 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::settings:
             system.settingsSnapshots(folder);
             return;
+        case DebugCheck::demoScene:
+            system.demoScene(values, value);
+            return;
         default:
-            // The checks of the audio tap, exceptions, device speeds, copying, demo scenes, the inline assistant,
+            // The checks of the audio tap, exceptions, device speeds, copying, the inline assistant,
             // addresses, downloads and the interpreter's processor use are not part of this build yet.
             system.terminate();
     }

@@ -17,6 +17,7 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
+#include "SelfCheck/DemoSceneCheck.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
 #include "SelfCheck/SettingsSnapshots.hpp"
 #include "SelfCheck/SnapshotSet.hpp"
@@ -114,6 +115,9 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     system.checkInterpreterWindow = [&window, &interpreter, system](const DebugEnvironment::Values& values,
                                                                     DebugSystem::Then then) {
         InterpreterWindowCheck::run(window, interpreter, values, system.pause, system.print, std::move(then));
+    };
+    system.demoScene = [&delegate, system](const DebugEnvironment::Values& values, const std::string& scene) {
+        DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(delegate), *delegate.inlineAssist());
     };
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {

@@ -105,6 +105,9 @@ struct DebugSystem {
         [](const DebugEnvironment::Values&) { return nullptr; };
     // Starts the recording of the interpreter's window.
     std::function<void(DemoRecorder& recorder)> recordInterpreter = [](DemoRecorder&) {};
+    // Plays the demo scene of that name (DemoSceneCheck), ending the app when done.
+    std::function<void(const DebugEnvironment::Values& values, const std::string& scene)> demoScene =
+        [](const DebugEnvironment::Values&, const std::string&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Brings the app to the front, then makes the window the active one, raised above the others.

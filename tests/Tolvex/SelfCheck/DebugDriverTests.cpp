@@ -49,7 +49,7 @@ TEST(DebugDriver, EachSwitchAloneRunsItsCheck) {
              Case{"TOLVEX_CHECK_EXCEPTION", "caught", endsAtOnce},
              Case{"TOLVEX_MEASURE_DEVICES", "voice", endsAtOnce},
              Case{"TOLVEX_CHECK_COPY", "1", endsAtOnce},
-             Case{"TOLVEX_DEMO_SCENE", "translate", endsAtOnce},
+             Case{"TOLVEX_DEMO_SCENE", "translate", {"demo scene translate"}},
              Case{"TOLVEX_ASSIST_CHECK", "1", endsAtOnce},
              Case{"TOLVEX_CHECK_URL", "https://example.org/a", endsAtOnce},
              Case{"TOLVEX_CHECK_DOWNLOAD", "/tmp/models", endsAtOnce},

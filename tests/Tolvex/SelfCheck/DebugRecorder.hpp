@@ -75,6 +75,8 @@ struct Recorder {
             .captureMainWindow = [this](const DebugEnvironment::Values&,
                                         const std::string& file) { calls.push_back("capture " + file); },
             .recordInterpreter = [this](DemoRecorder&) { calls.push_back("record window"); },
+            .demoScene = [this](const DebugEnvironment::Values&,
+                                const std::string& scene) { calls.push_back("demo scene " + scene); },
             .activate = [this] { calls.push_back("activate"); },
         };
     }
