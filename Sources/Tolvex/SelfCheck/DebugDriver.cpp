@@ -50,8 +50,11 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::demoScene:
             system.demoScene(values, value);
             return;
+        case DebugCheck::assist:
+            system.assistCheck(folder);
+            return;
         default:
-            // The checks of the audio tap, exceptions, device speeds, copying, the inline assistant,
+            // The checks of the audio tap, exceptions, device speeds, copying,
             // addresses, downloads and the interpreter's processor use are not part of this build yet.
             system.terminate();
     }

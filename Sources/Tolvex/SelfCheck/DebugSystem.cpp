@@ -16,6 +16,7 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "SelfCheck/AssistCheck.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
 #include "SelfCheck/DemoSceneCheck.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
@@ -118,6 +119,14 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     };
     system.demoScene = [&delegate, system](const DebugEnvironment::Values& values, const std::string& scene) {
         DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(delegate), *delegate.inlineAssist());
+    };
+    system.assistCheck = [&delegate, &state, &mainWindow, system](const std::string& folder) {
+        const auto showMain = [&state, &mainWindow] {
+            state.workspace().go(WorkspacePage::translate);
+            mainWindow.show();
+            return mainWindow.window();
+        };
+        AssistCheck::run(folder, system, DemoSceneCalls::live(delegate), showMain, state.clock());
     };
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {

@@ -108,6 +108,8 @@ struct DebugSystem {
     // Plays the demo scene of that name (DemoSceneCheck), ending the app when done.
     std::function<void(const DebugEnvironment::Values& values, const std::string& scene)> demoScene =
         [](const DebugEnvironment::Values&, const std::string&) {};
+    // The inline assistant's check in the main window (AssistCheck), its pictures into the folder.
+    std::function<void(const std::string& folder)> assistCheck = [](const std::string&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Brings the app to the front, then makes the window the active one, raised above the others.

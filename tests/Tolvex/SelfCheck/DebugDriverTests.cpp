@@ -50,7 +50,7 @@ TEST(DebugDriver, EachSwitchAloneRunsItsCheck) {
              Case{"TOLVEX_MEASURE_DEVICES", "voice", endsAtOnce},
              Case{"TOLVEX_CHECK_COPY", "1", endsAtOnce},
              Case{"TOLVEX_DEMO_SCENE", "translate", {"demo scene translate"}},
-             Case{"TOLVEX_ASSIST_CHECK", "1", endsAtOnce},
+             Case{"TOLVEX_ASSIST_CHECK", "1", {"assist check in '/tmp/shots'"}},
              Case{"TOLVEX_CHECK_URL", "https://example.org/a", endsAtOnce},
              Case{"TOLVEX_CHECK_DOWNLOAD", "/tmp/models", endsAtOnce},
              Case{"TOLVEX_CHECK_SESSIONS", "", {"stall check in '/tmp/shots'"}},

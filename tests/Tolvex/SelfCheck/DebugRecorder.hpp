@@ -77,6 +77,7 @@ struct Recorder {
             .recordInterpreter = [this](DemoRecorder&) { calls.push_back("record window"); },
             .demoScene = [this](const DebugEnvironment::Values&,
                                 const std::string& scene) { calls.push_back("demo scene " + scene); },
+            .assistCheck = [this](const std::string& folder) { calls.push_back("assist check in '" + folder + "'"); },
             .activate = [this] { calls.push_back("activate"); },
         };
     }
