@@ -71,6 +71,7 @@ DemoHost::DemoHost(const std::string& title, const std::vector<Row>& rows, QSize
     editor_->setGeometry(0, y, size.width(), size.height() - y);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font = editor_->font();
     font.setPixelSize(21);
     editor_->setFont(font);

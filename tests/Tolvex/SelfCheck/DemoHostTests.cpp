@@ -40,9 +40,12 @@ TEST(DemoHost, OnlyDarkExactlyGivesTheDarkTheme) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.theme.value_or("(none)"));
         DemoHost host("Message", {{"To", "Anna"}}, QSize(300, 200), test.theme);
+        host.editor().setPlainText("Hi Anna,\nlet's meet at ten if that's fine with you.");
+        host.window().show();
         const QImage picture = host.window().grab().toImage();
-        EXPECT_EQ(picture.pixelColor(150, 150).rgb(), test.ground.rgb()) << "the editor";
+        EXPECT_EQ(picture.pixelColor(150, 170).rgb(), test.ground.rgb()) << "the editor";
         EXPECT_EQ(picture.pixelColor(5, 5).rgb(), test.ground.rgb()) << "the window";
+        EXPECT_EQ(picture.pixelColor(150, 195).rgb(), test.ground.rgb()) << "the editor's foot, without scroll bars";
         EXPECT_EQ(DemoHost::ground(host.dark()).rgb(), test.ground.rgb());
     }
 }
