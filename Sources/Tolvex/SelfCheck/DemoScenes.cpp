@@ -80,7 +80,9 @@ void DemoScenes::run(std::shared_ptr<DemoScenes> scenes, const std::string& scen
     const QPoint origin(int(std::round(area->x() + area->width() / 2.0 - layout.canvas.width() / 2.0)),
                         area->y() + area->height() - 16 - layout.canvas.height());
     DemoHost& host = scenes->host;
-    host.window().move(origin + layout.host);
+    // The scene draws the window's own content, the window manager's frame being another client's: that content
+    // stands at the host's place.
+    host.window().setGeometry(QRect(origin + layout.host, host.window().size()));
     host.editor().setPlainText(QString::fromStdString(scenes->text("text")));
     host.editor().moveCursor(QTextCursor::End);
     comeForward(scenes, 0, [scenes, scene, layout, origin, done = std::move(done)](bool inFront) mutable {

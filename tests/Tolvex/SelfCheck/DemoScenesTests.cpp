@@ -266,6 +266,9 @@ TEST(DemoScenes, TwoDictatedFilesPauseLongerAfterTheLast) {
     ASSERT_EQ(bench.play("dictation", {{"speech", {"a.wav", "b.wav"}}}), true);
     EXPECT_EQ(bench.sleeps, (std::vector<double>{0.4, 1.0, 0.3, 1.5, 0.3, 2.6, 0.8}));
     EXPECT_EQ(bench.calls, (std::vector<std::string>{"come forward", "dictate 16000", "dictate 16000"}));
+    // The 760 × 620 canvas stands centred, 16 points above the screen's foot; the host of 330 points 40 in and 30
+    // above the canvas's foot.
+    EXPECT_EQ(bench.host.window().geometry(), QRect(683 - 380 + 40, 768 - 16 - 30 - 330, 680, 350));
 }
 
 TEST(DemoScenes, ATranslationWithoutATargetTakesTheSettingsLanguage) {
