@@ -209,7 +209,7 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
 
     std::size_t fed = 0;
     if (!sound.empty()) {
-        capture.appendSamples(sound.first(std::min(step, sound.size())));
+        service_.feedByHand(sound.first(std::min(step, sound.size())));
         fed = step;
     }
     std::string shown;
@@ -221,7 +221,7 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
                 " s heard, language " + service_.preview().language().value_or("?") + "): " + shown);
         }
         if (fed >= sound.size()) break;
-        capture.appendSamples(sound.subspan(fed, std::min(step, sound.size() - fed)));
+        service_.feedByHand(sound.subspan(fed, std::min(step, sound.size() - fed)));
         fed += step;
     }
     const auto& pieces = service_.cutting().pieces();

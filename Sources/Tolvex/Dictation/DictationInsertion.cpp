@@ -44,9 +44,9 @@ std::string keptOrNot(std::optional<HistoryStore::Added> added) {
 
 }  // namespace
 
-void DictationInsertion::aim(bool mainWindow) {
-    pid_t pid = 0;
-    if (!mainWindow) {
+void DictationInsertion::aim(bool mainWindow, std::int32_t pid) {
+    if (mainWindow) pid = 0;
+    if (!mainWindow && pid <= 0) {
         const auto front = TextSystem::system.frontmostPid();
         pid = front && *front > 0 ? *front : TextSystem::lastTargetPid.load();
         TextSystem::lastTargetPid = pid;

@@ -33,9 +33,9 @@ public:
     std::function<void(const std::string& text)> intoMainWindow = [](const std::string&) {};
     std::function<void(const std::string& message, double seconds)> showNotice = [](const std::string&, double) {};
 
-    // Main thread, at a run's start: the target, and for another application its focused field, read in the
-    // background for the history.
-    void aim(bool mainWindow);
+    // Main thread, at a run's start: the target, and for another application (that of `pid`, else the one in
+    // front) its focused field, read in the background for the history.
+    void aim(bool mainWindow, std::int32_t pid = 0);
     // On a worker: hands the finished text to the run's target. Throws only CancellationError.
     void insert(const std::string& text, std::stop_token stop);
     // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.

@@ -357,8 +357,8 @@ bool DictationService::isIdle() const { return context_.phase() == Phase::idle; 
 
 // --- Sessions by hand ---
 
-void DictationService::beginByHand(Phase phase) {
-    insertion_.aim(true);
+void DictationService::beginByHand(Phase phase, std::optional<std::int32_t> pasteInto) {
+    insertion_.aim(!pasteInto, pasteInto.value_or(0));
     startSession();
     setPhase(phase);
     if (phase == Phase::recording) cutting_.start();
@@ -368,6 +368,28 @@ void DictationService::stopRecordingByHand() {
     clearRecordingGuards();
     preview_.stop();
     setPhase(Phase::transcribing);
+}
+
+// A chunk's bar is its loudest sample, raised so that speech fills most of the bar's height.
+void DictationService::feedByHand(std::span<const float> chunk) {
+    if (chunk.empty()) return;
+    context_.recorder->appendSamples(chunk);
+    float peak = 0;
+    for (const float sample : chunk) peak = std::max(peak, std::abs(sample));
+    std::shift_left(levels_.begin(), levels_.end(), 1);
+    levels_.back() = std::min(1.0f, 2.2f * peak);
+    changed();
+}
+
+void DictationService::finishByHand(std::function<void()> done) {
+    spawn([run = context_.run(), samples = context_.recorder->recordedSamples(), finish = finish,
+           done = std::move(done)](Life life, std::stop_token stop) mutable {
+        finish(std::move(samples), run, stop);
+        onMain(life, stop, [done = std::move(done)](Service&) {
+            done();
+            return true;
+        });
+    });
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "Dictation/CleanupAhead.hpp"
 #include "Dictation/DictationContext.hpp"
@@ -59,10 +60,14 @@ public:
     // Shows an error or notice for `seconds`, then returns to idle unless something newer came.
     void showError(const std::string& message, double seconds);
     virtual bool isIdle() const;  // nothing is being dictated and no error of one is shown
-    // The development checks drive a session into the main window by hand: it begins in `phase` (recording also
-    // starts cutting pieces), and a recording ends without its tail.
-    void beginByHand(Phase phase);
+    // The development checks drive a session by hand, into the main window or, pasting, into the application of
+    // `pasteInto`: it begins in `phase` (recording also starts cutting pieces), is fed sound chunk by chunk (each
+    // moves the level bars on), and a recording ends without its tail; `finishByHand` recognises and inserts what
+    // was fed, on a worker, then calls `done` on the main thread.
+    void beginByHand(Phase phase, std::optional<std::int32_t> pasteInto = std::nullopt);
+    void feedByHand(std::span<const float> chunk);
     void stopRecordingByHand();
+    void finishByHand(std::function<void()> done);
 
     Phase phase() const { return context_.phase(); }
     const std::optional<std::string>& message() const { return message_; }

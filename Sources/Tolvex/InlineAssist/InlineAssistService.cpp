@@ -190,4 +190,8 @@ bool InlineAssistService::requestOnDemand(const std::string& kind) {
 
 std::string InlineAssistService::base64(std::string_view text) { return text::encodeBase64(text); }
 
+QWidget* InlineAssistService::ghostPanel() const { return ghostWindow_ ? ghostWindow_->panel() : nullptr; }
+QWidget* InlineAssistService::cardPanel() const { return card_ ? card_->panel() : nullptr; }
+QWidget* InlineAssistService::indicatorPanel() const { return indicator_ ? indicator_->panel() : nullptr; }
+
 }  // namespace tolvex

@@ -24,6 +24,8 @@
 #include "TextEngine/AssistStatus.hpp"
 #include "TextEngine/GhostSuggestion.hpp"
 
+class QWidget;
+
 namespace tolvex {
 
 class AppState;
@@ -58,6 +60,10 @@ public:
 
     // A helper was launched and has neither ended nor been stopped.
     bool isRunning() const { return isRunning_; }
+    // The overlays' windows, for the demo recordings: none while not made.
+    QWidget* ghostPanel() const;
+    QWidget* cardPanel() const;
+    QWidget* indicatorPanel() const;
     // The assist engine's last reported status.
     const AssistStatus& status() const { return status_; }
 

@@ -72,9 +72,14 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::settings:
             system.settingsSnapshots(folder);
             return;
+        case DebugCheck::demoScene:
+            system.demoScene(values, value);
+            return;
+        case DebugCheck::assist:
+            system.assistCheck(folder);
+            return;
         default:
-            // The checks of demo scenes, the inline assistant and the interpreter's processor use are not part of
-            // this build yet.
+            // The check of the interpreter's processor use is not part of this build yet.
             system.terminate();
     }
 }

@@ -16,7 +16,9 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "SelfCheck/AssistCheck.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
+#include "SelfCheck/DemoSceneCheck.hpp"
 #include "SelfCheck/DeviceSpeedCheck.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
 #include "SelfCheck/NetworkChecks.hpp"
@@ -36,6 +38,7 @@ namespace {
 
 // How long the main window settles before its picture.
 constexpr double mainWindowSettle = 2.5;
+constexpr double demoSettle = 1.0;
 
 }  // namespace
 
@@ -64,17 +67,22 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
         .dictateFile = [checks](const std::filesystem::path& file) { checks->dictate(file); },
         .interpretFile =
             [&interpreter, &state](const std::filesystem::path& file, const std::string& target,
-                                   const std::vector<std::string>& providers, std::function<void()> done) {
-                auto runs = std::make_shared<std::jthread>(
-                    [&interpreter, &state, file, target, providers, done = std::move(done)](std::stop_token stop) {
-                        try {
-                            for (const auto& provider : providers)
-                                InterpreterDebugRun(interpreter, state).run(file, target, provider, stop);
-                        } catch (const CancellationError&) {
-                            return;
+                                   const std::vector<std::string>& providers, std::shared_ptr<DemoTimeline> demo,
+                                   std::function<void()> done) {
+                auto runs = std::make_shared<std::jthread>([&interpreter, &state, file, target, providers,
+                                                            demo = std::move(demo),
+                                                            done = std::move(done)](std::stop_token stop) {
+                    try {
+                        for (const auto& provider : providers) {
+                            InterpreterDebugRun run(interpreter, state);
+                            run.demo = demo;
+                            run.run(file, target, provider, stop);
                         }
-                        if (!stop.stop_requested()) MainQueue::shared()->post(done);
-                    });
+                    } catch (const CancellationError&) {
+                        return;
+                    }
+                    if (!stop.stop_requested()) MainQueue::shared()->post(done);
+                });
                 QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [runs] {
                     runs->request_stop();
                     if (runs->joinable()) runs->join();
@@ -95,6 +103,11 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
                 const auto folder = values.find("TOLVEX_SNAPSHOT");
                 if (folder != values.end()) WindowCapture::save(mainWindow.window(), folder->second, file);
             },
+        .demoRecorder =
+            [&state](const DebugEnvironment::Values& values) {
+                return DemoRecorder::make(values, state.clock(), DictationChecks::livePrint);
+            },
+        .recordInterpreter = [&window](DemoRecorder& recorder) { recorder.record(window.window()); },
         .activate = std::move(activate),
     };
     DebugPlatform::install(system, state.clock());
@@ -105,6 +118,17 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     system.checkInterpreterWindow = [&window, &interpreter, system](const DebugEnvironment::Values& values,
                                                                     DebugSystem::Then then) {
         InterpreterWindowCheck::run(window, interpreter, values, system.pause, system.print, std::move(then));
+    };
+    system.demoScene = [&delegate, system](const DebugEnvironment::Values& values, const std::string& scene) {
+        DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(delegate), *delegate.inlineAssist());
+    };
+    system.assistCheck = [&delegate, &state, &mainWindow, system](const std::string& folder) {
+        const auto showMain = [&state, &mainWindow] {
+            state.workspace().go(WorkspacePage::translate);
+            mainWindow.show();
+            return mainWindow.window();
+        };
+        AssistCheck::run(folder, system, DemoSceneCalls::live(delegate), showMain, state.clock());
     };
     system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
@@ -153,16 +177,29 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
         if (!provider.empty()) providers.push_back(provider);
     const auto target = values.find("TOLVEX_SNAPSHOT_TARGET");
     system.openInterpreter(values);
-    system.interpretFile(std::filesystem::absolute(file->second), target == values.end() ? "ru" : target->second,
-                         providers, [system, values] {
-                             system.checkInterpreterWindow(values, [system, values] {
-                                 system.showMainWindow(values);
-                                 system.pause(mainWindowSettle, [system, values] {
-                                     system.captureMainWindow(values, "main.png");
-                                     system.terminate();
-                                 });
-                             });
-                         });
+    const auto demo = system.demoRecorder(values);
+    const auto runs = [system, values, demo, file = std::filesystem::absolute(file->second),
+                       target = target == values.end() ? "ru" : target->second, providers] {
+        system.interpretFile(file, target, providers, demo, [system, values, demo] {
+            if (demo) demo->finish();
+            system.checkInterpreterWindow(values, [system, values] {
+                system.showMainWindow(values);
+                system.pause(mainWindowSettle, [system, values] {
+                    system.captureMainWindow(values, "main.png");
+                    system.terminate();
+                });
+            });
+        });
+    };
+    if (!demo) {
+        runs();
+        return true;
+    }
+    // The window settles before its recording starts.
+    system.pause(demoSettle, [system, demo, runs] {
+        system.recordInterpreter(*demo);
+        runs();
+    });
     return true;
 }
 

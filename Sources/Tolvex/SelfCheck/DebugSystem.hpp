@@ -15,6 +15,7 @@
 #include "Kit/Style/Appearance.hpp"
 #include "Net/HttpSession.hpp"
 #include "Recognition/WhisperModelManager.hpp"
+#include "SelfCheck/DemoRecorder.hpp"
 #include "SpeechOutput/OutsoundTap.hpp"
 
 class QWidget;
@@ -59,9 +60,11 @@ struct DebugSystem {
     std::function<void()> spacesCheck;
     std::function<void(int cycles)> startCheck;
     std::function<void(const std::filesystem::path& file)> dictateFile;
-    // Interprets the file once per provider, one run after another, then calls `done` on the main thread.
+    // Interprets the file once per provider, one run after another, each writing into `demo` when there is one,
+    // then calls `done` on the main thread.
     std::function<void(const std::filesystem::path& file, const std::string& target,
-                       const std::vector<std::string>& providers, std::function<void()> done)>
+                       const std::vector<std::string>& providers, std::shared_ptr<DemoTimeline> demo,
+                       std::function<void()> done)>
         interpretFile;
     // Opens the interpreter's own window at the snapshot size (TOLVEX_SNAPSHOT_SIZE) before the runs.
     std::function<void(const DebugEnvironment::Values& values)> openInterpreter = [](const DebugEnvironment::Values&) {
@@ -110,6 +113,16 @@ struct DebugSystem {
     std::function<void(const SharedData& shared, const std::filesystem::path& dir,
                        std::function<void(WhisperModelStatus status)> then)>
         downloadWhisper{};
+    // The demo recording of TOLVEX_DEMO_DIR (DemoRecorder::make); none without one.
+    std::function<std::shared_ptr<DemoRecorder>(const DebugEnvironment::Values& values)> demoRecorder =
+        [](const DebugEnvironment::Values&) { return nullptr; };
+    // Starts the recording of the interpreter's window.
+    std::function<void(DemoRecorder& recorder)> recordInterpreter = [](DemoRecorder&) {};
+    // Plays the demo scene of that name (DemoSceneCheck), ending the app when done.
+    std::function<void(const DebugEnvironment::Values& values, const std::string& scene)> demoScene =
+        [](const DebugEnvironment::Values&, const std::string&) {};
+    // The inline assistant's check in the main window (AssistCheck), its pictures into the folder.
+    std::function<void(const std::string& folder)> assistCheck = [](const std::string&) {};
     // Brings the app to the front.
     std::function<void()> activate;
     // Brings the app to the front, then makes the window the active one, raised above the others.
@@ -134,9 +147,10 @@ bool runDictationCheck(const DebugEnvironment::Values& values, const DebugSystem
 
 // The harness's interpreter branch, beside the dictation's: TOLVEX_INTERPRET_FILE is interpreted once per provider
 // of TOLVEX_INTERPRET_PROVIDERS ("local,api" when unset; split at commas, empty items dropped) into
-// TOLVEX_SNAPSHOT_TARGET ("ru" when unset) with the interpreter's window open; after the last run the window is
-// looked at, the main window is shown, pictured 2.5 s later, and the app ends. False, having done nothing, when no
-// file is named.
+// TOLVEX_SNAPSHOT_TARGET ("ru" when unset) with the interpreter's window open; with a demo recording (TOLVEX_DEMO_DIR)
+// the window is recorded from a second after it opened, the runs write into the recording and it is finished after
+// the last one. Then the window is looked at, the main window is shown, pictured 2.5 s later, and the app ends. False,
+// having done nothing, when no file is named.
 bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSystem& system);
 
 }  // namespace tolvex

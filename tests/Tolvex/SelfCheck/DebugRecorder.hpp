@@ -53,9 +53,14 @@ struct Recorder {
             .dictateFile = [this](const std::filesystem::path& file) { calls.push_back("dictate " + file.string()); },
             .interpretFile =
                 [this](const std::filesystem::path& file, const std::string& target,
-                       const std::vector<std::string>& providers, std::function<void()> done) {
+                       const std::vector<std::string>& providers, std::shared_ptr<DemoTimeline> demo,
+                       std::function<void()> done) {
                     std::string call = "interpret " + file.string() + " into " + target + " by";
                     for (const auto& provider : providers) call += " " + provider;
+                    if (demo) {
+                        demo->mark("audio_start", nlohmann::json::object());
+                        call += " into the demo";
+                    }
                     calls.push_back(call);
                     done();
                 },
@@ -96,6 +101,10 @@ struct Recorder {
                     calls.push_back("fetch " + url);
                     then(HttpData{.body = "ok", .response = {.status = 200}}, nullptr);
                 },
+            .recordInterpreter = [this](DemoRecorder&) { calls.push_back("record window"); },
+            .demoScene = [this](const DebugEnvironment::Values&,
+                                const std::string& scene) { calls.push_back("demo scene " + scene); },
+            .assistCheck = [this](const std::string& folder) { calls.push_back("assist check in '" + folder + "'"); },
             .activate = [this] { calls.push_back("activate"); },
         };
     }

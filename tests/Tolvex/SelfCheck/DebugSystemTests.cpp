@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "Concurrency/ManualClock.hpp"
 #include "DebugRecorder.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -69,6 +72,27 @@ TEST(DebugSystem, TheInterpreterFileIsRunOncePerProviderInItsWindowThenTheMainWi
         EXPECT_EQ(runInterpreterCheck(values, recorder.system()), ran) << testing::PrintToString(values);
         EXPECT_EQ(recorder.calls, calls) << testing::PrintToString(values);
     }
+}
+
+TEST(DebugSystem, WithADemoFolderTheInterpreterRunsAreRecordedFromASecondAfterTheWindowOpened) {
+    const test::TempDir dir;
+    ManualClock clock;
+    Recorder recorder;
+    recorder.values = {{"TOLVEX_INTERPRET_FILE", "/tmp/talk.wav"},
+                       {"TOLVEX_INTERPRET_PROVIDERS", "api"},
+                       {"TOLVEX_DEMO_DIR", (dir / "demo").string()}};
+    DebugSystem system = recorder.system();
+    system.demoRecorder = [&](const DebugEnvironment::Values& values) {
+        return DemoRecorder::make(values, clock, system.print);
+    };
+    EXPECT_TRUE(runInterpreterCheck(recorder.values, system));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"open window", "pause 1", "record window",
+                                        "interpret /tmp/talk.wav into ru by api into the demo", "check window",
+                                        "show main", "pause 2.5", "capture main.png", "terminate"}));
+    std::ifstream timeline(dir / "demo" / "timeline.json");
+    const auto written = nlohmann::json::parse(timeline, nullptr, false);
+    EXPECT_EQ(written, (nlohmann::json{{"events", {{{"at_ms", 0}, {"event", "audio_start"}}}}}));
 }
 
 TEST(DebugSystem, TheChecksGoOnOnlyWhenTheirPauseHasEnded) {

@@ -4,11 +4,14 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/DynColor.hpp"
@@ -119,6 +122,28 @@ TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) 
             translated + "  ⟵ " + heard + R"(\n(.*\n)*\[interpreter\] saved sessions: \[)" + sessions + R"(\]\n)";
         EXPECT_TRUE(std::regex_search(printed, std::regex(report))) << printed;
     }
+}
+
+// With a recording folder the run is recorded: frames of the interpreter's window and a timeline with the run's audio.
+TEST(InterpreterCheck, ADemoFolderRecordsTheWindowAndTheRunsTimeline) {
+    const OneSentence app(translated, {{"welcomeDone", true}, {"interpreterProvider", "local"}});
+    const auto demo = app.desktop.folder() / "demo";
+    auto switches = app.runs("api");
+    switches["TOLVEX_DEMO_DIR"] = demo.string();
+    const std::string printed = runUntilItEnds(app.installed, app.cloud, switches, app.output);
+    EXPECT_NE(printed.find("[interpreter]   ✓ " + translated), std::string::npos) << printed;
+    std::ifstream file(demo / "timeline.json");
+    const auto timeline = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(timeline.contains("events")) << printed;
+    std::vector<std::string> kinds;
+    for (const auto& event : timeline["events"]) kinds.push_back(event.value("event", ""));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "audio_start"), kinds.end()) << timeline.dump();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "audio_end"), kinds.end()) << timeline.dump();
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(demo))
+        if (entry.path().extension() == ".png" && QImage(QString::fromStdString(entry.path().string())).width() > 0)
+            ++frames;
+    EXPECT_GT(frames, 0);
 }
 
 // A model that loops answers a megabyte without one sentence end: the app reports the run, so its main thread went on
