@@ -5,7 +5,7 @@
 
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
-#include "Teleprompter/TeleprompterController.hpp"
+#include "InterpreterKit/TeleprompterSwitch.hpp"
 
 namespace tolvex::InterpreterViews {
 

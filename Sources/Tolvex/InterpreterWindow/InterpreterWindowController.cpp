@@ -8,6 +8,7 @@
 
 #include "App/AppData.hpp"
 #include "Dictation/X11PanelWindow.hpp"
+#include "InterpreterKit/TeleprompterSwitch.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
@@ -15,7 +16,6 @@
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 #include "State/WindowDefaults.hpp"
-#include "Teleprompter/TeleprompterController.hpp"
 
 namespace tolvex {
 
@@ -155,10 +155,7 @@ void InterpreterWindowController::toggle() {
 
 void InterpreterWindowController::windowWillClose(AppWindow* closing) {
     // The teleprompter goes with the window.
-    if (TeleprompterController* teleprompter = state_.teleprompter; teleprompter && teleprompter->panel) {
-        teleprompter->panel->hide();
-        teleprompter->panel.reset();
-    }
+    if (state_.teleprompter) state_.teleprompter->discardPanel();
     interpreter_.stop();
     // A saved session keeps its transcript on screen for the next window.
     if (!interpreter_.liveSession().saves()) interpreter_.clear();

@@ -59,7 +59,7 @@ class ModelJobs;
 class PhonePairing;
 class ReleaseOutbox;
 class StatusRelay;
-class TeleprompterController;
+class TeleprompterSwitch;
 
 // The app's one central state, built once from its environment and kept for the life of the process: the stores
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
@@ -187,7 +187,7 @@ public:
     const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
 
     // --- Plain members ---
-    TeleprompterController* teleprompter = nullptr;
+    TeleprompterSwitch* teleprompter = nullptr;
     MainDraft mainDraft;
     AccountOperations accountOperations;
     // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Dictation/PanelWindow.hpp"
+#include "InterpreterKit/TeleprompterSwitch.hpp"
 
 namespace tolvex {
 
@@ -18,23 +19,23 @@ class TeleprompterView;
 // app's windows above every other window on every desktop, keeps its frame under "Teleprompter" in the defaults
 // file after each move and resize, and hands over to the full interpreter view when asked. One for the app's life.
 // Main thread only.
-class TeleprompterController {
+class TeleprompterController : public TeleprompterSwitch {
 public:
     static constexpr int bottomRaise = 80;
 
     TeleprompterController(AppState& state, InterpreterService& interpreter);
-    virtual ~TeleprompterController();
+    ~TeleprompterController() override;
 
     // Builds the panel when there is none, places it on the app's screen, takes the interpreter's own window off
     // the screen and brings the panel up without activating the app. A panel on show keeps its content.
-    virtual void show();
+    void show() override;
     // Whether show puts a panel on the screen.
-    virtual bool showsPanel() const { return true; }
+    bool showsPanel() const override { return true; }
     // Takes the panel off the screen, lets go of its content and forgets it: the next show builds a new one.
-    virtual void discardPanel();
+    void discardPanel() override;
     // Leaves the teleprompter for the full interpreter view: the main window's interpreter page where the app
     // wired one, else the interpreter's own window with the panel hidden but kept.
-    virtual void showFullWindow();
+    void showFullWindow() override;
 
     // The panel's content while there is a panel.
     TeleprompterView* view() const;

@@ -38,7 +38,7 @@ TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePan
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
-    const TeleprompterController* teleprompter = delegate->state()->teleprompter;
+    const auto* teleprompter = dynamic_cast<const TeleprompterController*>(delegate->state()->teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     EXPECT_TRUE(teleprompter->panel->isVisible());
     EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "teleprompter");
