@@ -219,6 +219,9 @@ TEST_F(TextSystemDesktop, CopySelectionReturnsTheSelectionAndTheUsersClipboardCo
     auto user = otherOwner({"text/plain", "user's clip 👋"});
     ASSERT_TRUE(clipboardShows("user's clip 👋"));
     TextApp app(desktop(), {"--field", "line", "--text", "Grüße 世界", "--select", "0", "5"});
+    // The window manager names the active window a moment after it gives the focus.
+    platform::X11Desktop x11;
+    ASSERT_TRUE(waitFor([&] { return x11.frontPid() == app.pid(); }));
     EXPECT_EQ(served([] { return TextSystem::copySelection(); }), "Grüße");
     EXPECT_TRUE(app.said("key ctrl+c"));
     EXPECT_TRUE(clipboardShows("user's clip 👋"));
