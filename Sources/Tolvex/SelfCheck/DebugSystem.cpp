@@ -19,6 +19,7 @@
 #include "SelfCheck/AssistCheck.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
 #include "SelfCheck/DemoSceneCheck.hpp"
+#include "SelfCheck/DemoTarget.hpp"
 #include "SelfCheck/DeviceSpeedCheck.hpp"
 #include "SelfCheck/InterpreterWindowCheck.hpp"
 #include "SelfCheck/NetworkChecks.hpp"
@@ -31,6 +32,7 @@
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppDelegate.hpp"
 #include "State/AppState.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
 
 namespace tolvex {
 
@@ -107,7 +109,11 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
             [&state](const DebugEnvironment::Values& values) {
                 return DemoRecorder::make(values, state.clock(), DictationChecks::livePrint);
             },
-        .recordInterpreter = [&window](DemoRecorder& recorder) { recorder.record(window.window()); },
+        .recordInterpreter =
+            [&window, &state](DemoRecorder& recorder, const DebugEnvironment::Values& values) {
+                return DemoTarget::record(recorder, window.window(),
+                                          dynamic_cast<TeleprompterController*>(state.teleprompter), values);
+            },
         .activate = std::move(activate),
     };
     DebugPlatform::install(system, state.clock());
@@ -179,9 +185,11 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
     system.openInterpreter(values);
     const auto demo = system.demoRecorder(values);
     const auto runs = [system, values, demo, file = std::filesystem::absolute(file->second),
-                       target = target == values.end() ? "ru" : target->second, providers] {
-        system.interpretFile(file, target, providers, demo, [system, values, demo] {
+                       target = target == values.end() ? "ru" : target->second,
+                       providers](const DebugSystem::Then& afterRuns) {
+        system.interpretFile(file, target, providers, demo, [system, values, demo, afterRuns] {
             if (demo) demo->finish();
+            afterRuns();
             system.checkInterpreterWindow(values, [system, values] {
                 system.showMainWindow(values);
                 system.pause(mainWindowSettle, [system, values] {
@@ -192,14 +200,11 @@ bool runInterpreterCheck(const DebugEnvironment::Values& values, const DebugSyst
         });
     };
     if (!demo) {
-        runs();
+        runs([] {});
         return true;
     }
     // The window settles before its recording starts.
-    system.pause(demoSettle, [system, demo, runs] {
-        system.recordInterpreter(*demo);
-        runs();
-    });
+    system.pause(demoSettle, [system, demo, runs, values] { runs(system.recordInterpreter(*demo, values)); });
     return true;
 }
 

@@ -116,8 +116,10 @@ struct DebugSystem {
     // The demo recording of TOLVEX_DEMO_DIR (DemoRecorder::make); none without one.
     std::function<std::shared_ptr<DemoRecorder>(const DebugEnvironment::Values& values)> demoRecorder =
         [](const DebugEnvironment::Values&) { return nullptr; };
-    // Starts the recording of the interpreter's window.
-    std::function<void(DemoRecorder& recorder)> recordInterpreter = [](DemoRecorder&) {};
+    // Starts the recording of the interpreter's window, or of the teleprompter that TOLVEX_DEMO_TELEPROMPTER sizes
+    // (DemoTarget); answers what to do once the runs are over.
+    std::function<Then(DemoRecorder& recorder, const DebugEnvironment::Values& values)> recordInterpreter =
+        [](DemoRecorder&, const DebugEnvironment::Values&) { return Then([] {}); };
     // Plays the demo scene of that name (DemoSceneCheck), ending the app when done.
     std::function<void(const DebugEnvironment::Values& values, const std::string& scene)> demoScene =
         [](const DebugEnvironment::Values&, const std::string&) {};

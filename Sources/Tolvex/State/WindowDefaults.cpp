@@ -30,7 +30,8 @@ QVariant WindowDefaults::value(const std::filesystem::path& file, const QString&
     {
         std::lock_guard guard(held().lock);
         if (const auto kept = held().files.find(file); kept != held().files.end())
-            if (const auto written = kept->second.find(key); written != kept->second.end()) return written->second;
+            if (const auto written = kept->second.find(key); written != kept->second.end())
+                return written->second.isValid() ? written->second : fallback;
     }
     return settingsOf(file).value(key, fallback);
 }
@@ -44,6 +45,18 @@ void WindowDefaults::setValue(const std::filesystem::path& file, const QString& 
         }
     }
     settingsOf(file).setValue(key, value);
+}
+
+void WindowDefaults::remove(const std::filesystem::path& file, const QString& key) {
+    {
+        // A key kept in memory is written as absent, so that the file's own value no longer shows through.
+        std::lock_guard guard(held().lock);
+        if (const auto kept = held().files.find(file); kept != held().files.end()) {
+            kept->second[key] = QVariant();
+            return;
+        }
+    }
+    settingsOf(file).remove(key);
 }
 
 void WindowDefaults::keepInMemory(const std::filesystem::path& file) {

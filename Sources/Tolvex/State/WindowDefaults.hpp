@@ -12,6 +12,8 @@ namespace tolvex::WindowDefaults {
 
 QVariant value(const std::filesystem::path& file, const QString& key, const QVariant& fallback = {});
 void setValue(const std::filesystem::path& file, const QString& key, const QVariant& value);
+// Forgets the key: it reads as absent from now on.
+void remove(const std::filesystem::path& file, const QString& key);
 
 // From now on writes to the file stay in memory.
 void keepInMemory(const std::filesystem::path& file);

@@ -19,12 +19,6 @@
 
 namespace tolvex {
 
-namespace {
-
-constexpr auto frameKey = "Teleprompter";
-
-}  // namespace
-
 TeleprompterController::TeleprompterController(AppState& state, InterpreterService& interpreter)
     : defaultsFile(AppData::defaultsFile("tolvex")),
       windowManager(X11PanelWindow::calls()),

@@ -22,6 +22,8 @@ class TeleprompterView;
 class TeleprompterController : public TeleprompterSwitch {
 public:
     static constexpr int bottomRaise = 80;
+    // The panel's frame in the defaults file.
+    static constexpr const char* frameKey = "Teleprompter";
 
     TeleprompterController(AppState& state, InterpreterService& interpreter);
     ~TeleprompterController() override;

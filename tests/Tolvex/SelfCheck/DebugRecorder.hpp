@@ -101,7 +101,11 @@ struct Recorder {
                     calls.push_back("fetch " + url);
                     then(HttpData{.body = "ok", .response = {.status = 200}}, nullptr);
                 },
-            .recordInterpreter = [this](DemoRecorder&) { calls.push_back("record window"); },
+            .recordInterpreter =
+                [this](DemoRecorder&, const DebugEnvironment::Values&) {
+                    calls.push_back("record window");
+                    return DebugSystem::Then([this] { calls.push_back("put the frame back"); });
+                },
             .demoScene = [this](const DebugEnvironment::Values&,
                                 const std::string& scene) { calls.push_back("demo scene " + scene); },
             .assistCheck = [this](const std::string& folder) { calls.push_back("assist check in '" + folder + "'"); },

@@ -88,8 +88,8 @@ TEST(DebugSystem, WithADemoFolderTheInterpreterRunsAreRecordedFromASecondAfterTh
     EXPECT_TRUE(runInterpreterCheck(recorder.values, system));
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"open window", "pause 1", "record window",
-                                        "interpret /tmp/talk.wav into ru by api into the demo", "check window",
-                                        "show main", "pause 2.5", "capture main.png", "terminate"}));
+                                        "interpret /tmp/talk.wav into ru by api into the demo", "put the frame back",
+                                        "check window", "show main", "pause 2.5", "capture main.png", "terminate"}));
     std::ifstream timeline(dir / "demo" / "timeline.json");
     const auto written = nlohmann::json::parse(timeline, nullptr, false);
     EXPECT_EQ(written, (nlohmann::json{{"events", {{{"at_ms", 0}, {"event", "audio_start"}}}}}));
