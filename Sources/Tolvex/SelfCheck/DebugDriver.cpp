@@ -53,6 +53,9 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::stall:
             system.stallCheck(folder);
             return;
+        case DebugCheck::cpu:
+            system.cpuCheck(value, folder);
+            return;
         case DebugCheck::interpretFile:
             runInterpreterCheck(values, system);
             return;
@@ -73,7 +76,7 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
             system.settingsSnapshots(folder);
             return;
         default:
-            // The checks of demo scenes, the inline assistant and the interpreter's processor use are not part of
+            // The checks of demo scenes and the inline assistant are not part of
             // this build yet.
             system.terminate();
     }
