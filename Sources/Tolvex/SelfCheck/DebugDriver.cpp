@@ -53,6 +53,9 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::stall:
             system.stallCheck(folder);
             return;
+        case DebugCheck::cpu:
+            system.cpuCheck(value, folder);
+            return;
         case DebugCheck::interpretFile:
             runInterpreterCheck(values, system);
             return;
@@ -78,9 +81,6 @@ void runDebugMode(const std::string& folder, const DebugSystem& system, const De
         case DebugCheck::assist:
             system.assistCheck(folder);
             return;
-        default:
-            // The check of the interpreter's processor use is not part of this build yet.
-            system.terminate();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SelfCheck/AssistCheck.hpp"
+#include "SelfCheck/CpuCheck.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
 #include "SelfCheck/DemoSceneCheck.hpp"
 #include "SelfCheck/DemoTarget.hpp"
@@ -145,6 +146,13 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
     };
     system.downloadCheck = [&state, system](const std::string& folder) {
         NetworkChecks::download(state.shared(), folder, system);
+    };
+    system.cpuCheck = [&window, &interpreter, &state, &mainWindow, system](const std::string& id,
+                                                                           const std::string& folder) {
+        const auto fullWindow = [&window, &mainWindow] {
+            return window.openInMainWindow ? mainWindow.window() : window.window();
+        };
+        CpuCheck::run(id, folder, {window, interpreter, state.teleprompter, fullWindow}, system);
     };
     return system;
 }

@@ -82,6 +82,9 @@ struct DebugSystem {
     // download into a folder.
     std::function<void(const std::string& value)> deviceCheck = [](const std::string&) {};
     std::function<void(const std::string& folder)> downloadCheck = [](const std::string&) {};
+    // The processor check over the stored interpreter session of that id (CpuCheck), pictures into the folder.
+    std::function<void(const std::string& id, const std::string& folder)> cpuCheck = [](const std::string&,
+                                                                                        const std::string&) {};
     // The present moment on the app's clock.
     std::function<Clock::Instant()> now{};
     // Runs `work` on a worker of its own, then `then` on the main thread.

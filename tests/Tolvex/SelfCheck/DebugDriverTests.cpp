@@ -76,7 +76,7 @@ TEST(DebugDriver, EachSwitchAloneRunsItsCheck) {
                   {"fetch https://example.org/a", "[url] https://example.org/a: HTTP 200, 2 bytes", "terminate"}},
              Case{"TOLVEX_CHECK_DOWNLOAD", "/tmp/models", {"download check '/tmp/models'"}},
              Case{"TOLVEX_CHECK_SESSIONS", "", {"stall check in '/tmp/shots'"}},
-             Case{"TOLVEX_CHECK_CPU", "abc", endsAtOnce},
+             Case{"TOLVEX_CHECK_CPU", "abc", {"cpu check 'abc' in '/tmp/shots'"}},
              Case{"TOLVEX_INTERPRET_FILE",
                   "/tmp/talk.wav",
                   {"open window", "interpret /tmp/talk.wav into ru by local api", "check window", "show main",

@@ -80,6 +80,10 @@ struct Recorder {
                                         const std::string& file) { calls.push_back("capture " + file); },
             .deviceCheck = [this](const std::string& value) { calls.push_back("device check '" + value + "'"); },
             .downloadCheck = [this](const std::string& folder) { calls.push_back("download check '" + folder + "'"); },
+            .cpuCheck =
+                [this](const std::string& id, const std::string& folder) {
+                    calls.push_back("cpu check '" + id + "' in '" + folder + "'");
+                },
             .now = [this] { return time; },
             .background =
                 [](const std::function<void()>& work, const DebugSystem::Then& then) {

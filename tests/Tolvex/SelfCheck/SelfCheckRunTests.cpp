@@ -63,6 +63,7 @@ protected:
             return made;
         };
         launch.makeHud = AppLaunch::liveMakeHud;
+        if (liveInterpreterWindow) launch.makeInterpreterWindow = AppLaunch::liveMakeInterpreterWindow;
         launch.debugMode = SelfCheckEntry::start;
         testing::internal::CaptureStdout();
         delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
@@ -93,6 +94,8 @@ protected:
     const std::filesystem::path shots = dir / "shots" / "new";
     // Runs after start-up, before the mode's first step.
     std::function<void()> beforeTheRun;
+    // The interpreter's own window as the app builds it, rather than a recorded stand-in.
+    bool liveInterpreterWindow = false;
 };
 
 double lightness(const QColor& colour) { return colour.lightnessF(); }
@@ -253,6 +256,88 @@ TEST_F(SelfCheckRunTest, TheDefaultSetAndTheSettingsRunStoreNothing) {
     run({{"TOLVEX_SNAPSHOT_SETTINGS", "appearance"}, {"TOLVEX_SNAPSHOT_SIZE", "1000x700"}});
     delegate.reset();
     EXPECT_EQ(storedFiles(support(), defaults), before);
+}
+
+// The processor check over a stored session of five sentences.
+class CpuCheckRunTest : public SelfCheckRunTest {
+protected:
+    static constexpr const char* id = "cpu-check-five";
+
+    CpuCheckRunTest() {
+        liveInterpreterWindow = true;
+        beforeTheRun = [this] {
+            auto session = app().sessions().create("en", "ru");
+            session.id = id;
+            for (std::int64_t number = 1; number <= 5; ++number) {
+                SessionSentence sentence;
+                sentence.id = number;
+                sentence.source = "Sentence " + std::to_string(number) + ".";
+                sentence.translation = "Предложение " + std::to_string(number) + ".";
+                session.sentences.push_back(sentence);
+            }
+            app().sessions().save(session);
+            sessionFile = app().sessions().dir() / (std::string(id) + ".json");
+            if (withoutOpener) app().interpreterWindow()->openInMainWindow.reset();
+        };
+    }
+    std::string stored() const { return readFile(sessionFile); }
+
+    bool withoutOpener = false;
+    std::filesystem::path sessionFile;
+};
+
+TEST_F(CpuCheckRunTest, TheCpuIsMeasuredWhileASentenceIsSpokenAndTheTeleprompterComesAndGoes) {
+    const std::string printed =
+        run({{"TOLVEX_CHECK_CPU", id}, {"TOLVEX_CHECK_SPEAK_BACK", "1"}, {"TOLVEX_SNAPSHOT_SIZE", "700x640"}});
+    EXPECT_TRUE(std::regex_search(
+        printed, std::regex(R"(\n\[cpu\] 5 sentences, a word highlighted for 10 s: \d+ % of a core\n)")))
+        << printed;
+    EXPECT_NE(printed.find("\n[teleprompter] shown true, full window hidden true\n"
+                           "[teleprompter] back: full window true, teleprompter hidden true\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("[event]"), std::string::npos) << printed;
+    EXPECT_EQ(picture("interpreter.png").size(), QSize(700, 640));
+    EXPECT_FALSE(picture("teleprompter.png").isNull());
+    ASSERT_TRUE(app().interpreter()->speech().speakingSentence());
+    EXPECT_EQ(app().interpreter()->speech().speakingSentence()->id, 4);
+}
+
+// Without the opener the interpreter's own window comes back; the live traffic adds its four sentences to the
+// transcript but not to the stored session, and the settings stay as they were.
+TEST_F(CpuCheckRunTest, TheLiveTrafficIsTracedAndLeavesTheStoredFilesAlone) {
+    withoutOpener = true;
+    std::string before, config;
+    const auto beforeLoad = beforeTheRun;
+    beforeTheRun = [&] {
+        beforeLoad();
+        before = stored();
+        config = readFile(support() / "config.json");
+    };
+    const std::string printed = run({{"TOLVEX_CHECK_CPU", id}, {"TOLVEX_CHECK_APPEND", ""}});
+    EXPECT_TRUE(std::regex_search(
+        printed, std::regex(R"(\n\[cpu\] 9 sentences, a word highlighted for 10 s: \d+ % of a core\n)")))
+        << printed;
+    EXPECT_NE(printed.find("\n[teleprompter] shown true, full window hidden true\n"
+                           "[teleprompter] back: full window true, teleprompter hidden true\n"),
+              std::string::npos)
+        << printed;
+    const std::regex event(R"(\[event\] \d+\.\d{3} (draft|provisional sentence|revised \+ done|voice moves on)\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(printed.begin(), printed.end(), event), std::sregex_iterator()), 27)
+        << printed;
+    EXPECT_TRUE(std::regex_search(printed, std::regex(R"(\[scroll\] \d+\.\d{3} y=\d+\.\d d=-?\d+\.\d\n)"))) << printed;
+    EXPECT_TRUE(std::regex_search(printed, std::regex(R"(\[row\] \d+\.\d{3} id=\d+ top=-?\d+\.\d d=-?\d+\.\d\n)")))
+        << printed;
+    delegate.reset();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(readFile(support() / "config.json"), config);
+}
+
+TEST_F(CpuCheckRunTest, AnUnknownSessionIsReportedPicturedAndEndsTheApp) {
+    const std::string printed = run({{"TOLVEX_CHECK_CPU", "no-such-session"}});
+    EXPECT_NE(printed.find("\n[cpu] session no-such-session not found\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("[teleprompter]"), std::string::npos) << printed;
+    EXPECT_FALSE(picture("interpreter.png").isNull());
 }
 
 }  // namespace
