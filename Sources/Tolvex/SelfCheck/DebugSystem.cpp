@@ -152,7 +152,9 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
         const auto fullWindow = [&window, &mainWindow] {
             return window.openInMainWindow ? mainWindow.window() : window.window();
         };
-        CpuCheck::run(id, folder, {window, interpreter, state.teleprompter, fullWindow}, system);
+        CpuCheck::run(id, folder,
+                      {window, interpreter, dynamic_cast<TeleprompterController*>(state.teleprompter), fullWindow},
+                      system);
     };
     return system;
 }
