@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "InterpreterKit/TeleprompterSwitch.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
-#include "InterpreterKit/TeleprompterSwitch.hpp"
 
 namespace tolvex::InterpreterViews {
 

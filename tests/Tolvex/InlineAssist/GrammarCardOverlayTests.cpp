@@ -26,27 +26,15 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/qt/MouseDrag.hpp"
 
 namespace tolvex::test {
 namespace {
 
-// A left-button event at a screen point for `target`, which travels up to the parents that ignore it as a real one
-// does.
-void sendMouse(QWidget& target, QEvent::Type type, QPoint screenPoint) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(target.mapFromGlobal(screenPoint)), QPointF(screenPoint), Qt::LeftButton, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&target, &event);
-}
-
-// Presses at `from` (screen coordinates) on the deepest widget of `window` there, moves through `path` and releases
-// at its last point; the pressed widget gets every event, as the pointer's grab gives them.
+// Drags from `from` (screen coordinates) on the deepest widget of `window` there.
 void drag(QWidget& window, QPoint from, const std::vector<QPoint>& path) {
     QWidget* target = window.childAt(window.mapFromGlobal(from));
-    if (!target) target = &window;
-    sendMouse(*target, QEvent::MouseButtonPress, from);
-    for (const QPoint& point : path) sendMouse(*target, QEvent::MouseMove, point);
-    sendMouse(*target, QEvent::MouseButtonRelease, path.empty() ? from : path.back());
+    dragOn(target ? *target : window, from, path);
 }
 
 class GrammarCardOverlayTest : public AppStateFixture {

@@ -25,24 +25,10 @@
 #include "Teleprompter/TeleprompterView.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
+#include "support/qt/MouseDrag.hpp"
 
 namespace tolvex::test {
 namespace {
-
-// A left-button event at a screen point for `target`, which travels up to the parents that ignore it.
-void sendMouse(QWidget& target, QEvent::Type type, QPoint screenPoint) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(target.mapFromGlobal(screenPoint)), QPointF(screenPoint), Qt::LeftButton, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&target, &event);
-}
-
-// Presses `target` at `from` (screen coordinates), moves it through `path` and releases at the path's end.
-void drag(QWidget& target, QPoint from, const std::vector<QPoint>& path) {
-    sendMouse(target, QEvent::MouseButtonPress, from);
-    for (const QPoint& point : path) sendMouse(target, QEvent::MouseMove, point);
-    sendMouse(target, QEvent::MouseButtonRelease, path.empty() ? from : path.back());
-}
 
 class TeleprompterPanelTest : public ViewFixture {
 protected:
@@ -363,9 +349,9 @@ TEST_F(TeleprompterPanelTest, TheGripResizesFromTheFirstMotionAndTheGroundMovesP
     QApplication::processEvents();
     ResizeGrip& grip = *view().grip();
     const QPoint from = grip.mapToGlobal(grip.rect().center());
-    drag(grip, from, {from + QPoint(1, 0), from + QPoint(40, 30)});
+    dragOn(grip, from, {from + QPoint(1, 0), from + QPoint(40, 30)});
     EXPECT_EQ(frame(), QRect(100, 100, 800, 240));
-    drag(grip, from + QPoint(40, 30), {from + QPoint(-600, -600)});
+    dragOn(grip, from + QPoint(40, 30), {from + QPoint(-600, -600)});
     EXPECT_EQ(frame(), QRect(100, 100, 520, 120)) << "the floor holds and the top-left corner stays";
 
     panel().setGeometry(100, 100, 760, 210);
@@ -373,9 +359,9 @@ TEST_F(TeleprompterPanelTest, TheGripResizesFromTheFirstMotionAndTheGroundMovesP
     auto* ground = view().findChild<QWidget*>("tp.ground");
     ASSERT_TRUE(ground);
     const QPoint grab = ground->mapToGlobal(QPoint(300, 150));
-    drag(*ground, grab, {grab + QPoint(1, 0)});
+    dragOn(*ground, grab, {grab + QPoint(1, 0)});
     EXPECT_EQ(panel().pos(), QPoint(100, 100)) << "one pixel is no drag";
-    drag(*ground, grab, {grab + QPoint(1, 1), grab + QPoint(50, -20)});
+    dragOn(*ground, grab, {grab + QPoint(1, 1), grab + QPoint(50, -20)});
     EXPECT_EQ(panel().pos(), QPoint(150, 80));
     // Each move was kept.
     EXPECT_EQ(WindowDefaults::value(controller->defaultsFile, "Teleprompter").toRect(), QRect(150, 80, 760, 210));
