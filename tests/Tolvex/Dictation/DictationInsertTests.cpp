@@ -43,14 +43,19 @@ protected:
 
     // Inserts on a worker while the test serves the main queue; true when `inserting` was seen along the way.
     bool insert(const std::string& text) {
+        // Told of every change on the main queue: an insertion that gives up at once sets and clears its flag
+        // within one drain, which a look between drains would miss.
         bool seenInserting = false;
-        auto done = std::async(std::launch::async, [&] { service->insertion().insert(text, {}); });
-        while (done.wait_for(1ms) != std::future_status::ready) {
-            main->drain();
+        const auto told = service->changed;
+        service->changed = [&, told] {
+            told();
             seenInserting = seenInserting || service->insertion().underWay();
-        }
+        };
+        auto done = std::async(std::launch::async, [&] { service->insertion().insert(text, {}); });
+        while (done.wait_for(1ms) != std::future_status::ready) main->drain();
         done.get();
         main->drain();
+        service->changed = told;
         EXPECT_FALSE(service->insertion().underWay());
         return seenInserting;
     }
