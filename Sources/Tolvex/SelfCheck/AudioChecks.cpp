@@ -12,6 +12,7 @@
 #include "Platform/Process.hpp"
 #include "SelfCheck/DebugNumbers.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+#include "SpeechOutput/SoundMeter.hpp"
 
 namespace tolvex {
 
@@ -21,21 +22,6 @@ constexpr double tapSampleRate = 16000;
 constexpr double leadSeconds = 1.5;       // the tap listens before the command starts
 constexpr double tapSettleSeconds = 1.0;  // before the process list, and after the command's end
 constexpr double commandPoll = 0.1;
-
-// What the tap heard. Its handler runs on the tap's reader thread.
-struct Meter {
-    std::mutex lock;
-    std::int64_t samples = 0;
-    float peak = 0;
-
-    void add(const std::vector<float>& batch) {
-        float loudest = 0;
-        for (const float sample : batch) loudest = std::max(loudest, std::fabs(sample));
-        const std::scoped_lock held(lock);
-        samples += static_cast<std::int64_t>(batch.size());
-        peak = std::max(peak, loudest);
-    }
-};
 
 std::string eventText(const OutsoundTap::Event& event) {
     if (const auto* speaking = std::get_if<OutsoundTap::Speaking>(&event))
@@ -60,7 +46,7 @@ double elapsedSeconds(const DebugSystem& system, Clock::Instant start) {
 struct TapRun {
     DebugSystem system;
     std::string command;
-    std::shared_ptr<Meter> meter = std::make_shared<Meter>();
+    std::shared_ptr<SoundMeter> meter = std::make_shared<SoundMeter>();
     std::unique_ptr<OutsoundHelper> tap{};
     std::shared_ptr<platform::Process> child{};
     Clock::Instant start{};
@@ -96,19 +82,13 @@ struct TapRun {
 
     void report() {
         tap->stop();
-        std::int64_t samples = 0;
-        float peak = 0;
-        {
-            const std::scoped_lock held(meter->lock);
-            samples = meter->samples;
-            peak = meter->peak;
-        }
+        const SoundMeter::Reading heard = meter->reading();
         const auto ended = child ? child->termination() : std::nullopt;
         const std::string status = ended ? std::to_string(ended->status) : "none";
         system.print("[tap] " + command + ": ran " + DebugNumbers::fixed(elapsedSeconds(system, start), 1) +
                      " s, exit " + status + "; tap heard " +
-                     DebugNumbers::fixed(static_cast<double>(samples) / tapSampleRate, 1) + " s, peak " +
-                     DebugNumbers::fixed(peak, 4));
+                     DebugNumbers::fixed(static_cast<double>(heard.samples) / tapSampleRate, 1) + " s, peak " +
+                     DebugNumbers::fixed(heard.peak, 4));
         system.exit(0);
     }
 };

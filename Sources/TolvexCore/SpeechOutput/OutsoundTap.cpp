@@ -17,6 +17,7 @@
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
+#include "SpeechOutput/SoundMeter.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -67,21 +68,6 @@ std::filesystem::path onPath(const std::filesystem::path& program) {
     }
     return program;
 }
-
-// What the probe's capture heard: how many samples, and the loudest.
-struct Heard {
-    std::mutex lock;
-    std::size_t samples = 0;
-    float peak = 0;
-
-    void add(const std::vector<float>& block) {
-        float blockPeak = 0;
-        for (const float sample : block) blockPeak = std::max(blockPeak, std::abs(sample));
-        std::lock_guard guard(lock);
-        samples += block.size();
-        peak = std::max(peak, blockPeak);
-    }
-};
 
 // Removes the probe's file on every way out.
 struct RemovedAtEnd {
@@ -183,7 +169,7 @@ std::string OutsoundTap::probeTone() {
 std::optional<bool> OutsoundTap::probePermission(const std::filesystem::path& binary, std::stop_token stop,
                                                  const std::filesystem::path& player) {
     auto& clock = Clock::real();
-    Heard heard;
+    SoundMeter heard;
     std::error_code noFolder;
     const RemovedAtEnd file{std::filesystem::temp_directory_path(noFolder) /
                             ("tolvex-probe-" + crypto::randomUuid() + ".wav")};
@@ -222,16 +208,10 @@ std::optional<bool> OutsoundTap::probePermission(const std::filesystem::path& bi
         return std::nullopt;
     }
     clock.waitUntil(clock.now() + 300ms, {});  // the tail of the tone reaches the tap
-    std::size_t samples;
-    float peak;
-    {
-        std::lock_guard guard(heard.lock);
-        samples = heard.samples;
-        peak = heard.peak;
-    }
+    const SoundMeter::Reading reading = heard.reading();
     tap->stop();
-    if (samples == 0) return std::nullopt;
-    return peak > 0;
+    if (reading.samples == 0) return std::nullopt;
+    return reading.peak > 0;
 }
 
 }  // namespace tolvex
