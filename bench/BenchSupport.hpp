@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,13 @@ inline Turns timeInTurns(int rounds, std::chrono::milliseconds pause, const std:
         }
     }
     return turns;
+}
+
+// `piece` repeated until the text holds at least `bytes` bytes.
+inline std::string looping(const std::string& piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += piece;
+    return text;
 }
 
 // A libcurl write callback that throws the answer away.

@@ -19,12 +19,6 @@ using namespace tolvex;
 
 constexpr double goalRatio = 2;
 
-std::string looping(const std::string& piece, std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) text += piece;
-    return text;
-}
-
 // Keeps a result alive so that the compiler cannot drop the work that made it.
 volatile std::size_t sink;
 
@@ -60,7 +54,7 @@ int main(int argc, char** argv) {
     for (const auto& kind : kinds) {
         std::vector<double> perMb;
         for (const std::size_t bytes : {100'000, 1'000'000, 10'000'000}) {
-            perMb.push_back(msPerMb(looping(kind.piece, bytes), kind.format, rounds));
+            perMb.push_back(msPerMb(bench::looping(kind.piece, bytes), kind.format, rounds));
             std::printf("%-14s %9zu bytes: %.1f ms per MB\n", kind.name, bytes, perMb.back());
         }
         const double ratio = perMb.back() / perMb.front();

@@ -19,12 +19,6 @@ using namespace tolvex;
 
 constexpr double goalRatio = 2;
 
-std::string looping(const std::string& piece, std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) text += piece;
-    return text;
-}
-
 // Keeps a result alive so that the compiler cannot drop the work that made it.
 volatile std::size_t sink;
 
@@ -50,7 +44,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, piece] : kinds) {
         std::vector<double> perKb;
         for (const std::size_t bytes : {10'000, 100'000, 1'000'000}) {
-            perKb.push_back(msPerKb(looping(piece, bytes), bytes >= 1'000'000 ? std::max(1, rounds / 2) : rounds));
+            perKb.push_back(
+                msPerKb(bench::looping(piece, bytes), bytes >= 1'000'000 ? std::max(1, rounds / 2) : rounds));
             std::printf("%-16s %8zu bytes: %.3f ms per kB\n", name, bytes, perKb.back());
         }
         const double ratio = perKb.back() / perKb.front();
