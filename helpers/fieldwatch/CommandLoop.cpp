@@ -137,7 +137,7 @@ bool CommandLoop::replaceSelection(const ReplaceRangeCommand& command, const std
         FieldText text;
     };
     auto field = [this, target]() -> std::optional<Field> {
-        auto element = parts_.workspace.focusedElement(parts_.workspace.frontmost());
+        auto element = Inspector::textSource(parts_.workspace.focusedElement(parts_.workspace.frontmost()));
         if (!element || element.pid() != target) return std::nullopt;
         FieldText text = readWholeText(element, offsetUnitOf(element));
         return Field{std::move(element), std::move(text)};
@@ -170,7 +170,7 @@ bool CommandLoop::replaceSelection(const ReplaceRangeCommand& command, const std
 }
 
 void CommandLoop::restoreSelection(const TextRange& range) {
-    const auto element = parts_.workspace.focusedElement(parts_.workspace.frontmost());
+    const auto element = Inspector::textSource(parts_.workspace.focusedElement(parts_.workspace.frontmost()));
     if (!element || element.pid() != parts_.state.lastTargetPid) return;
     if (range.length == 0)
         element.setCaret(range.location);
@@ -188,7 +188,7 @@ void CommandLoop::placeCaretAfter(long target, long caret) {
         std::this_thread::sleep_for(caretCheckPause);
         enum class Step { stop, wait };
         const Step step = parts_.atspi.sync([&] {
-            const auto element = parts_.workspace.focusedElement(parts_.workspace.frontmost());
+            const auto element = Inspector::textSource(parts_.workspace.focusedElement(parts_.workspace.frontmost()));
             if (!element || element.pid() != pid) return Step::stop;
             const FieldText text = readWholeText(element, offsetUnitOf(element));
             const auto read = element.selection();

@@ -236,6 +236,13 @@ std::optional<Inspector::Found> Inspector::search(const platform::AtspiElement& 
     return std::nullopt;
 }
 
+platform::AtspiElement Inspector::textSource(const platform::AtspiElement& focused) {
+    if (!focused || !readElementText(focused).empty()) return focused;
+    std::vector<std::string> path;
+    auto found = search(focused, offsetUnitOf(focused), path);
+    return found && !found->selectionOnly ? std::move(found->element) : focused;
+}
+
 void Inspector::report(const platform::AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
                        const std::optional<std::string>& request) {
     std::optional<TextRange> selection;

@@ -54,21 +54,24 @@ public:
     // Inspects now; `request` is the INSPECT id, absent for an inspection after a typing pause.
     void inspect(const std::optional<std::string>& request, int attempt);
 
-private:
-    void inspectFocused(const std::optional<std::string>& request, int attempt);
-    void again(const std::optional<std::string>& request, int attempt, long delayMs);
-    // Writes a context line.
-    void write(const std::string& context);
-
     struct Found {
         platform::AtspiElement element;
         FieldText text;
         bool selectionOnly = false;
     };
-    // Step D: a text element near a focused element that has no text itself. Absent when nothing was
-    // found; `path` tells how it searched.
-    std::optional<Found> search(const platform::AtspiElement& focused, platform::OffsetUnit unit,
-                                std::vector<std::string>& path);
+    // A text element near a focused element that has no text itself (Qt's multi-line editors put the focus on an
+    // element without text). Absent when nothing was found; `path` tells how it searched.
+    static std::optional<Found> search(const platform::AtspiElement& focused, platform::OffsetUnit unit,
+                                       std::vector<std::string>& path);
+    // The element whose text an inspection of `focused` reads, and so the one a command edits: `focused` when it
+    // holds text, else what the search finds, else `focused`.
+    static platform::AtspiElement textSource(const platform::AtspiElement& focused);
+
+private:
+    void inspectFocused(const std::optional<std::string>& request, int attempt);
+    void again(const std::optional<std::string>& request, int attempt, long delayMs);
+    // Writes a context line.
+    void write(const std::string& context);
 
     void report(const platform::AtspiElement& element, const FieldText& text, bool selectionOnly, pid_t pid,
                 const std::optional<std::string>& request);

@@ -13,8 +13,8 @@ namespace tolvex {
 class AppDelegate;
 
 // What the demo scenes ask of the app's services: the scripted dictation, the quick panel's translation, the
-// inline assistant, and the windows they show. `live` binds them to the running app. Main thread; the calls that
-// take `then` answer later on the main thread.
+// inline assistant, and the windows they show. `live` binds them to the running app. Main thread but where told;
+// the calls that take `then` answer later on the main thread.
 struct DemoSceneCalls {
     // The quick panel's translation job as it stands.
     struct Translation {
@@ -30,7 +30,8 @@ struct DemoSceneCalls {
     std::function<void(std::vector<float> samples, std::function<void(const std::string& text)> insert,
                        std::function<void()> then)>
         dictate;
-    // The selected text of the focused element of the application in front, read through accessibility.
+    // The selected text of the focused element of the application in front, read through accessibility. Any
+    // thread but the main one when the front application may be this one, whose accessibility answers there.
     std::function<std::optional<std::string>()> selection;
     // Opens the quick panel translating `text` (into the setting's language without a target); false when it has
     // no model.

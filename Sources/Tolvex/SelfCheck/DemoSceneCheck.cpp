@@ -76,6 +76,7 @@ void run(const DebugEnvironment::Values& values, const std::string& scene, const
         .script = object,
         .screen = system.screen,
         .sleep = system.pause,
+        .background = system.background,
         .print = system.print,
         .jitter = typingJitter,
     });

@@ -127,29 +127,34 @@ void selectGrowing(Scenes scenes, int from, int length, int k, std::function<voi
     });
 }
 
+// Translates the selection as read, else the host's own selection.
+void translateSelected(Scenes scenes, std::string text, Then then) {
+    scenes->print("[demo] selection through Accessibility: " +
+                  std::to_string(QString::fromStdString(text).toUcs4().size()) + " characters");
+    if (QString::fromStdString(text).trimmed().isEmpty())
+        text = scenes->host.editor().textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n').toStdString();
+    // Without a target in the script the setting's language applies.
+    const std::string target = scenes->text("target");
+    if (!scenes->calls.translate(text, target.empty() ? std::nullopt : std::optional(target))) return then(false);
+    answered(scenes, [scenes, then = std::move(then)](bool ok) mutable {
+        if (!ok) return then(false);
+        scenes->step(3);
+        scenes->sleep(5.0, [scenes, then = std::move(then)]() mutable {
+            translateEach(scenes, scenes->texts("then"), 0, std::move(then));
+        });
+    });
+}
+
 void translateSelection(Scenes scenes, Then then) {
     scenes->step(2);
     scenes->sleep(0.7, [scenes, then = std::move(then)]() mutable {
         if (!inFront(*scenes)) return then(false);
-        std::string text = scenes->calls.selection().value_or("");
-        scenes->print("[demo] selection through Accessibility: " +
-                      std::to_string(QString::fromStdString(text).toUcs4().size()) + " characters");
-        if (QString::fromStdString(text).trimmed().isEmpty())
-            text = scenes->host.editor()
-                       .textCursor()
-                       .selectedText()
-                       .replace(QChar::ParagraphSeparator, '\n')
-                       .toStdString();
-        // Without a target in the script the setting's language applies.
-        const std::string target = scenes->text("target");
-        if (!scenes->calls.translate(text, target.empty() ? std::nullopt : std::optional(target))) return then(false);
-        answered(scenes, [scenes, then = std::move(then)](bool ok) mutable {
-            if (!ok) return then(false);
-            scenes->step(3);
-            scenes->sleep(5.0, [scenes, then = std::move(then)]() mutable {
-                translateEach(scenes, scenes->texts("then"), 0, std::move(then));
-            });
-        });
+        // Read off the main thread: the host is this app's own window, whose accessibility answers on it.
+        auto selected = std::make_shared<std::optional<std::string>>();
+        scenes->background([read = scenes->calls.selection, selected] { *selected = read(); },
+                           [scenes, selected, then = std::move(then)]() mutable {
+                               translateSelected(std::move(scenes), selected->value_or(""), std::move(then));
+                           });
     });
 }
 

@@ -29,6 +29,8 @@ struct DemoScenes {
     std::function<std::optional<QRect>()> screen;
     // Runs `then` on the main thread that many seconds from now.
     std::function<void(double seconds, std::function<void()> then)> sleep;
+    // Runs `work` off the main thread, then `then` on it.
+    std::function<void(std::function<void()> work, std::function<void()> then)> background;
     std::function<void(const std::string& line)> print;
     // The typing pause's random part, 0 to 26 ms.
     std::function<int()> jitter;

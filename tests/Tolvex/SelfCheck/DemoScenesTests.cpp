@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Concurrency/ManualClock.hpp"
@@ -35,6 +36,7 @@ struct SceneBench {
     bool front = true;
     bool watcherStarts = true, watcherRunning = false, cardShows = true, ghostShows = true;
     std::optional<std::string> selection;
+    const std::thread::id mainThread = std::this_thread::get_id();
     DemoSceneCalls::Translation job;
     std::optional<QRect> screen = QRect(0, 0, 1366, 768);
 
@@ -60,7 +62,11 @@ struct SceneBench {
                     insert("said" + std::to_string(int(samples[0])));
                     then();
                 },
-            .selection = [this] { return selection; },
+            .selection =
+                [this] {
+                    if (std::this_thread::get_id() == mainThread) calls.push_back("selection read on the main thread");
+                    return selection;
+                },
             .translate =
                 [this](const std::string& text, const std::optional<std::string>& target) {
                     calls.push_back("translate '" + text + "' into " + target.value_or("(the setting)"));
@@ -116,6 +122,11 @@ struct SceneBench {
             .sleep =
                 [this](double seconds, std::function<void()> then) {
                     sleeps.push_back(seconds);
+                    then();
+                },
+            .background =
+                [](std::function<void()> work, std::function<void()> then) {
+                    std::thread(std::move(work)).join();
                     then();
                 },
             .print = [this](const std::string& line) { lines.push_back(line); },

@@ -251,9 +251,11 @@ TEST(FieldwatchTyping, ReplaceRangeWithoutASelectionInQtAndGtkFields) {
     struct Target {
         const char* name;
         std::function<std::unique_ptr<ChildProcess>()> open;  // none: the test application
+        const char* field = "line";                           // the test application's field
     };
     const std::vector<Target> targets{
         {"Qt line edit", [] { return std::unique_ptr<ChildProcess>(); }},
+        {"Qt plain text edit", [] { return std::unique_ptr<ChildProcess>(); }, "text"},
         {"GTK entry",
          [] {
              return std::make_unique<ChildProcess>(
@@ -274,7 +276,7 @@ TEST(FieldwatchTyping, ReplaceRangeWithoutASelectionInQtAndGtkFields) {
         DesktopFixture desktop;
         std::optional<TextApp> app;
         auto program = target.open();
-        if (!program) app.emplace(desktop, std::vector<std::string>{"--field", "line", "--text", "hello wrld"});
+        if (!program) app.emplace(desktop, std::vector<std::string>{"--field", target.field, "--text", "hello wrld"});
         const pid_t pid = program ? program->pid() : app->pid();
         platform::X11Desktop x11;
         ASSERT_TRUE(waitFor([&] { return x11.activate(pid) && x11.frontPid() == pid; }));
