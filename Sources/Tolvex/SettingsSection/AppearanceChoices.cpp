@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "Localization/UILanguage.hpp"
-#include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
@@ -79,12 +78,7 @@ void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, c
     draft.setText(key, value);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here.
     if (draft.changes().contains(key) && state.save({{key, value}})) draft.adopt({key});
-    if (key == "dockIcon") {
-        TaskbarEntry::load(state.settings());
-        TaskbarEntry::updateTaskbar(nullptr);
-    } else {
-        state.applyTheme();
-    }
+    state.applyTheme();
 }
 
 }  // namespace tolvex::AppearanceChoices

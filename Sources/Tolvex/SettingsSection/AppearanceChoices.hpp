@@ -29,7 +29,7 @@ std::vector<DSOption<std::string>> languageChoices(const AppState& state, const 
 // only a restart does.
 bool needsRestart(const SettingsDraft& draft);
 
-// Stores a choice of "theme", "uiSkin" or "dockIcon" at once and applies it to the running app. A choice the
+// Stores a choice of "theme" or "uiSkin" at once and applies it to the running app. A choice the
 // settings file did not take stays an edit of the draft, which the next write saves.
 void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, const std::string& value);
 

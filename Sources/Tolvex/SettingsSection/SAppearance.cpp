@@ -84,13 +84,7 @@ QWidget* SAppearance::languageGroup() {
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));
     group->addRow(row("settings.uiLanguage", "s.ap.langs", language));
-    auto* taskbar = new ADropdown<std::string>({[this] { return draft_.string("dockIcon", "windows"); },
-                                                [this](const std::string& mode) { saveAtOnce("dockIcon", mode); }},
-                                               {DSOption<std::string>::item("windows", t("s.ap.dockWindows")),
-                                                DSOption<std::string>::item("always", t("s.ap.dockAlways")),
-                                                DSOption<std::string>::item("screen", t("s.ap.dockScreen"))},
-                                               std::nullopt, t("settings.dockIcon"));
-    group->addRow(row("settings.dockIcon", "s.ap.dockDesc", taskbar));
+    // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.
     return group;
 }
 

@@ -16,7 +16,7 @@ class SAppearance : public SPage {
 public:
     SAppearance(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
 
-    // Stores a choice of "theme", "uiSkin" or "dockIcon" at once and applies it to the running app. A choice the
+    // Stores a choice of "theme" or "uiSkin" at once and applies it to the running app. A choice the
     // settings file did not take stays an edit of the draft, which the next write saves.
     void saveAtOnce(const std::string& key, const std::string& value);
 

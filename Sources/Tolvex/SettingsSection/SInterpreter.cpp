@@ -165,10 +165,8 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
          [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }});
     record->setEnabled(saving);
     group->addRow(uiAnchor(row("ws.recordSpeech", "s.in.recordDesc", record), "interp.recordAudio"));
-    // Stored for the teleprompter's panel; the X11 desktop has no way to keep a window out of a screen capture.
-    group->addRow(uiAnchor(
-        row("s.in.hideShare", "s.in.hideShareDesc", toggle("s.in.hideShare", "interpreterHideFromSharing", true)),
-        "interp.hideShare"));
+    // No switch keeps the teleprompter out of screen sharing: the X11 desktop has no way to keep a window out of a
+    // capture, so a switch would promise what nothing does.
     const EditablePrompt own{EditablePrompt::Kind::interpreter};
     group->addRow(row("s.ownInstructionTitle", "", new InstructionLink(state_, draft, own, [this, own] {
                           open_(SettingsSubpage::instruction(own));

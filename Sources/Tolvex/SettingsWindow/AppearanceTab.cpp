@@ -33,7 +33,6 @@ constexpr AppearanceOpacity appearanceOpacities[] = {{"hudOpacity", "settings.hu
                                                      {"cardOpacity", "settings.cardOpacity", 1.0}};
 
 constexpr int languageWidth = 300;
-constexpr int taskbarWidth = 380;
 
 KitLabel* appearanceNote(const std::string& text, DynColor colour) {
     auto* note = new KitLabel(text);
@@ -84,16 +83,7 @@ QWidget* AppearanceTab::choicesCard() {
                                      }});
     skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
     card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
-
-    auto* taskbar =
-        new DSSelect<std::string>({[this] { return draft_.string("dockIcon", "windows"); }, atOnce("dockIcon")},
-                                  {DSOption<std::string>::item("windows", t("settings.dockWindows")),
-                                   DSOption<std::string>::item("always", t("settings.dockAlways")),
-                                   DSOption<std::string>::item("screen", t("settings.dockScreen"))},
-                                  DSSize::md);
-    taskbar->setMaximumWidth(taskbarWidth);
-    taskbar->setAccessibleName(QString::fromStdString(t("settings.dockIcon")));
-    card->add(new SettingsField(t("settings.dockIcon"), t("settings.dockHint"), nullptr, taskbar));
+    // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.
     return card;
 }
 

@@ -73,7 +73,7 @@ public:
     const DueCheck& dailyCheck() const { return dailyCheck_; }
     bool launchTaskStarted() const { return launchTaskStarted_; }
 
-    // --- Members of later work (settings, hotkeys, quit, links, updates); stand-ins do nothing ---
+    // --- Settings, hotkeys, links and updates; virtual so that a test can record the calls in their order ---
     virtual void resolveDictationLanguages();
     virtual void applySettings();
     virtual void settingsSaved(const std::set<std::string>& keys);

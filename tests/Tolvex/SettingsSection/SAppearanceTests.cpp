@@ -11,7 +11,6 @@
 #include "Kit/Text/KitText.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsPage.hpp"
-#include "PageKit/TaskbarEntry.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -35,7 +34,6 @@ class SAppearanceTest : public SettingsPageFixture {
 protected:
     ~SAppearanceTest() override {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        TaskbarEntry::mode = TaskbarEntry::Mode::windows;
         Skins::setCurrent(Skin::aurora);
     }
 
@@ -70,12 +68,11 @@ protected:
             if (found->objectName().toStdString() == "skin." + skin) return found;
         return nullptr;
     }
-    // The page's dropdowns, in order: the interface language, the taskbar entry and the two opacities (a search by
-    // type finds them all, their templates sharing the base's meta-object).
+    // The page's dropdowns, in order: the interface language and the two opacities (a search by type finds them all,
+    // their templates sharing the base's meta-object).
     ADropdownBase* dropdown(int index) { return controls<ADropdownBase>().at(std::size_t(index)); }
     ADropdownBase* language() { return dropdown(0); }
-    ADropdownBase* taskbar() { return dropdown(1); }
-    std::vector<std::string> opacities() { return {dropdown(2)->title(), dropdown(3)->title()}; }
+    std::vector<std::string> opacities() { return {dropdown(1)->title(), dropdown(2)->title()}; }
     bool restartNote() {
         for (SNote* note : controls<SNote>())
             if (note->textView()->document().toPlainText().toStdString() == state->t()("settings.uiLanguageRestart"))
@@ -89,33 +86,25 @@ TEST_F(SAppearanceTest, EachRowShowsItsFallbackForAValueAbsentOrOfAnotherType) {
     struct Row {
         const char* name;
         json config;
-        std::string theme, skin, taskbar;
+        std::string theme, skin;
         std::vector<std::string> opacities;
     };
     const std::vector<Row> rows{
-        {"nothing stored",
-         json::object(),
-         "segment:" + t("s.ap.system"),
-         "skin.aurora",
-         "s.ap.dockWindows",
-         {"95 %", "100 %"}},
+        {"nothing stored", json::object(), "segment:" + t("s.ap.system"), "skin.aurora", {"95 %", "100 %"}},
         {"values of other types",
          {{"theme", 5}, {"uiSkin", 2}, {"dockIcon", true}, {"hudOpacity", "0.5"}, {"cardOpacity", "full"}},
          "segment:" + t("s.ap.system"),
          "skin.aurora",
-         "s.ap.dockWindows",
          {"95 %", "100 %"}},
         {"an unknown skin, opacities off the grid",
          {{"theme", "dark"}, {"uiSkin", "purple"}, {"dockIcon", "screen"}, {"hudOpacity", 0.62}, {"cardOpacity", 0.1}},
          "segment:" + t("settings.themeDark"),
          "skin.aurora",
-         "s.ap.dockScreen",
          {"60 %", "30 %"}},
         {"opacities above the grid and between two steps",
          {{"uiSkin", "graphite"}, {"dockIcon", "always"}, {"hudOpacity", 1.5}, {"cardOpacity", 0.375}},
          "segment:" + t("s.ap.system"),
          "skin.graphite",
-         "s.ap.dockAlways",
          {"100 %", "35 %"}},
     };
     for (const auto& row : rows) {
@@ -126,8 +115,9 @@ TEST_F(SAppearanceTest, EachRowShowsItsFallbackForAValueAbsentOrOfAnotherType) {
         EXPECT_EQ(chosenTheme(), row.theme);
         EXPECT_EQ(selectedSkins(), std::vector<std::string>{row.skin});
         EXPECT_EQ(language()->title(), t("s.ap.asSystem", {{"language", "English"}}));
-        EXPECT_EQ(taskbar()->title(), t(row.taskbar));
         EXPECT_EQ(opacities(), row.opacities);
+        // Whatever "dockIcon" holds, no control offers the taskbar entry: the taskbar lists the app's windows itself.
+        EXPECT_EQ(controls<ADropdownBase>().size(), 3U);
         // Showing a value writes nothing.
         EXPECT_EQ(config(), before);
     }
@@ -141,7 +131,7 @@ TEST_F(SAppearanceTest, TheOpacitiesRunInFifteenStepsAndAPickStoresTheNumber) {
     EXPECT_DOUBLE_EQ(offered.back(), 1.0);
     start();
     page<SAppearance>();
-    ADropdownBase* hud = dropdown(2);
+    ADropdownBase* hud = dropdown(1);
     const auto titles = popupTitles(*hud);
     ASSERT_EQ(titles.size(), 15U);
     EXPECT_EQ(titles.front(), "30 %");
@@ -152,15 +142,15 @@ TEST_F(SAppearanceTest, TheOpacitiesRunInFifteenStepsAndAPickStoresTheNumber) {
     EXPECT_EQ(opacities(), (std::vector<std::string>{"45 %", "100 %"}));
 }
 
-// The theme, the skin and the taskbar entry are stored and taken as stored at once, by a draft that saves each
-// change and by one that waits for its save alike, and the running app takes them up.
-TEST_F(SAppearanceTest, TheThemeSkinAndTaskbarAreStoredAndAppliedAtOnce) {
+// The theme and the skin are stored and taken as stored at once, by a draft that saves each change and by one that
+// waits for its save alike, and the running app takes them up.
+TEST_F(SAppearanceTest, TheThemeAndSkinAreStoredAndAppliedAtOnce) {
     for (const bool autosaving : {true, false}) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
         if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
         calls.appearances.clear();
-        auto* shown = page<SAppearance>();
+        page<SAppearance>();
 
         theme()->press(2);
         EXPECT_EQ(config()["theme"], "dark");
@@ -179,22 +169,6 @@ TEST_F(SAppearanceTest, TheThemeSkinAndTaskbarAreStoredAndAppliedAtOnce) {
         card("graphite")->click();
         EXPECT_EQ(selectedSkins(), std::vector<std::string>{"skin.graphite"});
         EXPECT_EQ(Skins::current(), Skin::graphite);
-
-        TaskbarEntry::setPolicy(TaskbarEntry::Policy::accessory);
-        ASSERT_TRUE(pickInPopup(*taskbar(), t("s.ap.dockAlways")));
-        EXPECT_EQ(config()["dockIcon"], "always");
-        EXPECT_TRUE(draft->changes().empty());
-        EXPECT_EQ(TaskbarEntry::mode, TaskbarEntry::Mode::always);
-        EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::regular);
-        // "screen" keeps the entry while the titled window that holds the page is on screen.
-        ASSERT_TRUE(pickInPopup(*taskbar(), t("s.ap.dockScreen")));
-        EXPECT_EQ(TaskbarEntry::mode, TaskbarEntry::Mode::screen);
-        EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::regular);
-        // With no window of the app on screen, "windows" takes the entry away at once.
-        window->hide();
-        shown->saveAtOnce("dockIcon", "windows");
-        EXPECT_EQ(config()["dockIcon"], "windows");
-        EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::accessory);
     }
 }
 

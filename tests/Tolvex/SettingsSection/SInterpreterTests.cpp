@@ -227,9 +227,10 @@ TEST_F(SInterpreterTest, TheSwitchesStoreTheirKeysAndTheSpeechIsRecordedOnlyInto
     ASSERT_TRUE(state->save({{"interpreterShowDraft", "yes"}}));
     draft->adopt({"interpreterShowDraft"});
     page<SInterpreter>();
-    // Hiding from sharing is on unless stored off; a switch of the wrong type reads as off.
-    EXPECT_TRUE(toggle("s.in.hideShare")->toggleSwitch()->isOn());
+    // A switch of the wrong type reads as off.
     EXPECT_FALSE(toggle("s.in.draft")->toggleSwitch()->isOn());
+    // No switch offers to hide the teleprompter from screen sharing, which the X11 desktop cannot do.
+    EXPECT_EQ(toggle("s.in.hideShare"), nullptr);
     // While sessions are not saved the recording shows off and cannot be changed; its choice is kept.
     SToggle* record = toggle("ws.recordSpeech");
     EXPECT_FALSE(record->toggleSwitch()->isOn());
@@ -245,8 +246,6 @@ TEST_F(SInterpreterTest, TheSwitchesStoreTheirKeysAndTheSpeechIsRecordedOnlyInto
     flip("ws.recordSpeech");
     EXPECT_EQ(config()["interpreterRecordAudio"], false);
 
-    flip("s.in.hideShare");
-    EXPECT_EQ(config()["interpreterHideFromSharing"], false);
     flip("s.in.draft");
     EXPECT_EQ(config()["interpreterShowDraft"], true);
 }

@@ -19,7 +19,6 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
-#include "PageKit/TaskbarEntry.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsWindow/AppearancePreview.hpp"
 #include "SettingsWindow/AppearanceTab.hpp"
@@ -68,8 +67,6 @@ protected:
     void TearDown() override {
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TaskbarEntry::mode = TaskbarEntry::Mode::windows;
-        TaskbarEntry::setPolicy(TaskbarEntry::Policy::regular);
     }
     template <class Page>
     Page* open(SettingsTab tab) {
@@ -115,7 +112,7 @@ protected:
     int asked = 0;
 };
 
-TEST_F(AppearanceWindow, TheThemeSkinAndTaskbarAreStoredAtOnceSoClosingAsksNothing) {
+TEST_F(AppearanceWindow, TheThemeAndSkinAreStoredAtOnceSoClosingAsksNothing) {
     struct Row {
         const char* name;
         const char* key;
@@ -129,16 +126,11 @@ TEST_F(AppearanceWindow, TheThemeSkinAndTaskbarAreStoredAtOnceSoClosingAsksNothi
          [](AppearanceTab& tab) { tab.findChild<DSSegmentedBase*>()->segment(1)->click(); }},
         {"graphite skin", "uiSkin", "graphite",
          [](AppearanceTab& tab) { QTest::mouseClick(tab.skinPicker()->tiles()[2], Qt::LeftButton); }},
-        {"taskbar always", "dockIcon", "always",
-         [this](AppearanceTab& tab) {
-             TaskbarEntry::setPolicy(TaskbarEntry::Policy::accessory);  // as with no window open before
-             pick(select(tab, 1), 1);
-         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         asked = 0;
-        start({{"theme", "system"}, {"uiSkin", "aurora"}, {"dockIcon", "windows"}});
+        start({{"theme", "system"}, {"uiSkin", "aurora"}});
         calls.appearances.clear();
         row.choose(*open<AppearanceTab>(SettingsTab::appearance));
         EXPECT_EQ(config().value(row.key, ""), row.value);
@@ -153,12 +145,20 @@ TEST_F(AppearanceWindow, TheThemeSkinAndTaskbarAreStoredAtOnceSoClosingAsksNothi
             ASSERT_NE(page<AppearanceTab>(), nullptr);
             EXPECT_TRUE(page<AppearanceTab>()->skinPicker()->tiles()[2]->selected());
         }
-        if (std::string(row.key) == "dockIcon") {
-            EXPECT_EQ(TaskbarEntry::mode, TaskbarEntry::Mode::always);
-            EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::regular);
-        }
         EXPECT_TRUE(closesWithoutAsking());
         EXPECT_TRUE(saved.empty());  // never through the window's Save
+        controller.reset();
+        resetKit();
+    }
+}
+
+// The taskbar lists the app's windows itself, so whatever "dockIcon" holds the tab offers no choice of its entry: the
+// language is its one select.
+TEST_F(AppearanceWindow, NoSelectOffersTheTaskbarEntry) {
+    for (const char* stored : {"windows", "always", "screen"}) {
+        SCOPED_TRACE(stored);
+        start({{"dockIcon", stored}});
+        EXPECT_EQ(open<AppearanceTab>(SettingsTab::appearance)->findChildren<DSSelectBase*>().size(), 1U);
         controller.reset();
         resetKit();
     }
