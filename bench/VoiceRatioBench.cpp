@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <onnxruntime_cxx_api.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,12 +23,14 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.hpp"
 #include "Files/FileBytes.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Platform/PipeWrite.hpp"
+#include "Platform/ThreadPlacement.hpp"
 #include "SpeechOutput/SpeechLine.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -219,6 +222,7 @@ private:
     [[noreturn]] static void serve(const std::filesystem::path& modelDir, const std::string& sentence, int requests,
                                    int replies) {
         DirectRuns direct(modelDir, sentence);
+        platform::ThreadPlacement::keepOffPinnedProcessors();  // where the server runs its engine
         for (char byte = 0; ::read(requests, &byte, 1) == 1;) {
             byte = direct.speak() > 0 ? 1 : 0;
             if (::write(replies, &byte, 1) != 1) break;
@@ -267,9 +271,32 @@ std::size_t throughPipe(const std::string& line) {
     return got;
 }
 
+// The engine's sentence run by this thread from a processor that a worker of ONNX Runtime's pools is pinned to, and
+// from the processors the workers leave, in turns; gives the two medians. Where the request woke it, the server's
+// thread ran from a worker's processor most times.
+// `own` is the processors this thread had before it was placed on those the workers leave, `left`.
+std::pair<double, double> placement(int runs, const cpu_set_t& own, const cpu_set_t& left, Engine& engine,
+                                    const std::string& sentence, std::size_t& sink) {
+    cpu_set_t worker;
+    CPU_ZERO(&worker);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&worker) == 0; ++cpu) {
+        if (CPU_ISSET(cpu, &own) && !CPU_ISSET(cpu, &left)) CPU_SET(cpu, &worker);
+    }
+    if (CPU_COUNT(&left) == 0 || CPU_COUNT(&worker) == 0) return {0, 0};
+    const auto from = [&](const cpu_set_t& processors) {
+        return [&] {
+            ::sched_setaffinity(0, sizeof processors, &processors);
+            sink += engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2).size();
+        };
+    };
+    const auto turns = bench::timeInTurns(runs, std::chrono::milliseconds(50), from(worker), from(left));
+    ::sched_setaffinity(0, sizeof left, &left);
+    return {bench::median(turns.ours), bench::median(turns.direct)};
+}
+
 // Our steps, each timed `runs` times in this process and given as its median in milliseconds.
-void printSteps(int runs, const std::filesystem::path& modelDir, const std::string& sentence, DirectRuns& direct,
-                double ourCost) {
+void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std::filesystem::path& modelDir,
+                const std::string& sentence, DirectRuns& direct, double ourCost) {
     Engine engine(modelDir.string(), false, std::nullopt, std::nullopt, "CPUAndGPU");
     auto samples = engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);
     const auto median = [&](const auto& work) {
@@ -306,6 +333,7 @@ void printSteps(int runs, const std::filesystem::path& modelDir, const std::stri
     const double encoding = median([&] { line = replyLine(samples); });
     const double pipe = median([&] { sink += throughPipe(line); });
     const double decoding = median([&] { sink += readReply(line); });
+    const auto [onWorker, offWorkers] = placement(runs, own, left, engine, sentence, sink);
     const double all[] = {text, lengthCheck, mark, engineRest, encoding, pipe, decoding};
     double named = 0;
     for (const double step : all) named += step;
@@ -321,6 +349,10 @@ void printSteps(int runs, const std::filesystem::path& modelDir, const std::stri
     std::printf("  the pipe                                %6.2f ms\n", pipe);
     std::printf("  decoding the reply                      %6.2f ms\n", decoding);
     std::printf("  not in these steps (processes, threads) %6.2f ms\n", ourCost - named);
+    std::printf(
+        "the engine run from a processor of a pinned ONNX Runtime worker: %.1f ms, from the processors the workers "
+        "leave (where the server runs it): %.1f ms, %+.1f ms\n",
+        onWorker, offWorkers, onWorker - offWorkers);
     if (sink == 0) std::printf("nothing was made\n");
 }
 
@@ -348,6 +380,12 @@ int main(int argc, char** argv) {
     };
     throughServer();
     direct.speak();
+    // The direct runs from where the server runs its engine. Placed only now: a thread inherits the processors of
+    // the one that starts it, and the client's threads are started by now.
+    cpu_set_t own;
+    ::sched_getaffinity(0, sizeof own, &own);
+    const cpu_set_t left = platform::ThreadPlacement::unpinnedProcessors();
+    if (CPU_COUNT(&left) > 0) ::sched_setaffinity(0, sizeof left, &left);
 
     const auto turns =
         bench::timeInTurns(runs, std::chrono::milliseconds(50), throughServer, [&] { theirs = direct.speak(); });
@@ -370,7 +408,7 @@ int main(int argc, char** argv) {
         "the server against them: ratio %.3f\n",
         bench::median(apart.ours), bench::median(apart.direct), bench::median(apart.ours) / bench::median(apart.direct),
         server / bench::median(apart.ours));
-    printSteps(runs, modelDir, sentence, direct, server - raw);
+    printSteps(runs, own, left, modelDir, sentence, direct, server - raw);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     return 0;
 }

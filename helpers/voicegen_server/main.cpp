@@ -22,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Platform/ThreadPlacement.hpp"
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Engine.hpp"
@@ -114,6 +115,10 @@ int run(std::span<char*> arguments) {
         writeLine(errorLine(error.what()));
         return 1;
     }
+    // ONNX Runtime pins each worker of a session's pool to a processor of its own but the first, which it leaves to
+    // the thread that runs the session: this one. Woken by each request's line, it would otherwise land on any idle
+    // processor, most often a worker's, and hold that worker off its share of every step of the request.
+    platform::ThreadPlacement::keepOffPinnedProcessors();
     writeLine({{"type", "ready"}, {"device", engine ? engine->device() : "cpu"}});
     return serve(engine.get(), engine ? engine->watermark() : *markOnlyMarker);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -310,6 +311,31 @@ TEST(VoicegenServer, RoundsAndLimitsTheSteps) {
         SCOPED_TRACE(c.steps.dump());
         EXPECT_EQ(level(c.steps), c.run);
     }
+}
+
+// ONNX Runtime pins each worker of its pools to a processor of its own; the thread that runs the requests keeps to
+// the processors no worker is pinned to, where it holds none of them off its share.
+TEST(VoicegenServer, RunsItsRequestsOffTheProcessorsItsWorkersArePinnedTo) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(server.pid()) + "/task")) {
+        const auto tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+        cpu_set_t mask;
+        if (tid == server.pid() || ::sched_getaffinity(tid, sizeof mask, &mask) != 0) continue;
+        if (CPU_COUNT(&mask) < CPU_COUNT(&all)) CPU_OR(&pinned, &pinned, &mask);
+    }
+    if (CPU_COUNT(&pinned) == 0) GTEST_SKIP() << "ONNX Runtime pins no worker on this machine";
+    cpu_set_t requests;
+    ASSERT_EQ(::sched_getaffinity(server.pid(), sizeof requests, &requests), 0);
+    cpu_set_t shared;
+    CPU_AND(&shared, &requests, &pinned);
+    EXPECT_GT(CPU_COUNT(&requests), 0);
+    EXPECT_EQ(CPU_COUNT(&shared), 0);
+    EXPECT_EQ(server.ask({{"id", 1}, {"text", "Hello there."}}).value("ok", false), true);
 }
 
 TEST(VoicegenServer, AnswersTheRequestInHandThenEndsWithItsInput) {
