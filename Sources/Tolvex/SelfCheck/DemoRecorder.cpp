@@ -72,8 +72,10 @@ void DemoRecorder::record(QWidget* window) {
 }
 
 void DemoRecorder::capture(QWidget& window) {
-    if (waiting_.load() >= waitingLimit) return;
+    if (waiting_.load() >= waitingLimit || resting()) return;
+    const auto began = clock_.now();
     QImage frame = window.grab().toImage();
+    rest(began);
     if (!frame.isNull()) hand(std::move(frame), true);
 }
 
@@ -84,7 +86,8 @@ void DemoRecorder::recordScene(QSizeF size, QPointF origin, Layers layers) {
 }
 
 void DemoRecorder::captureScene(QSizeF size, QPointF origin, const Layers& layers) {
-    if (waiting_.load() >= waitingLimit) return;
+    if (waiting_.load() >= waitingLimit || resting()) return;
+    const auto began = clock_.now();
     QImage canvas(int(size.width() * sceneScale), int(size.height() * sceneScale), QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) return;
     canvas.fill(Qt::transparent);
@@ -95,6 +98,7 @@ void DemoRecorder::captureScene(QSizeF size, QPointF origin, const Layers& layer
         painter.scale(sceneScale, sceneScale);
         for (const Layer& layer : layers()) drawLayer(painter, layer, origin);
     }
+    rest(began);
     hand(std::move(canvas), false);
 }
 

@@ -81,11 +81,16 @@ private:
     long long stamp() const;
     void startTimer(std::function<void(DemoRecorder&)> tick);
     void hand(QImage frame, bool serial);
+    // A frame that held the main thread that long is followed by a rest as long, so that the recording never takes
+    // more than half of it: the app it records must still answer its user, its accessibility and its helpers.
+    bool resting() const { return clock_.now() < restUntil_; }
+    void rest(Clock::Instant began) { restUntil_ = clock_.now() + (clock_.now() - began); }
     void drawLayer(QPainter& painter, const Layer& layer, QPointF origin) const;
 
     std::filesystem::path dir_;
     Clock& clock_;
     Clock::Instant started_;
+    Clock::Instant restUntil_{};
     std::unique_ptr<QTimer> timer_;
     std::atomic<int> waiting_{0};
     nlohmann::json events_ = nlohmann::json::array();

@@ -250,6 +250,49 @@ TEST(DemoRecorder, FramesAreNamedByTheirStampsAndDroppedWhileFortyFiveWait) {
     }
 }
 
+// A window whose painting takes 40 ms on the manual clock.
+class SlowWindow : public QWidget {
+public:
+    explicit SlowWindow(ManualClock& clock) : clock_(clock) { resize(40, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { clock_.advance(40ms); }
+
+private:
+    ManualClock& clock_;
+};
+
+// A frame that held the main thread 40 ms is followed by a rest of 40 ms, in which the ticks take no frame.
+TEST(DemoRecorder, AFrameIsFollowedByARestAsLongAsItHeldTheMainThread) {
+    for (const bool scene : {false, true}) {
+        SCOPED_TRACE(scene ? "scene" : "window");
+        const test::TempDir dir;
+        ManualClock clock;
+        DemoRecorder recorder(dir.path(), clock);
+        Frames frames;
+        recorder.writeFrame = frames.writer();
+        SlowWindow window(clock);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        const auto tick = [&] {
+            if (scene)
+                recorder.captureScene(QSizeF(50, 40), QPointF(),
+                                      [&] { return std::vector{DemoRecorder::Layer{&window}}; });
+            else
+                recorder.capture(window);
+        };
+        tick();  // 0 to 40 ms, resting until 80
+        clock.advance(39ms);
+        tick();
+        clock.advance(1ms);
+        tick();  // 80 to 120 ms
+        recorder.finish();
+        ASSERT_EQ(frames.written.size(), 2u);
+        EXPECT_EQ(frames.written[0].first, "f-000040.png");
+        EXPECT_EQ(frames.written[1].first, "f-000120.png");
+    }
+}
+
 std::unique_ptr<QWidget> solid(QColor colour, QSize size, QPoint at) {
     auto window = std::make_unique<QWidget>();
     window->setAttribute(Qt::WA_DontShowOnScreen);
