@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,8 +14,6 @@
 #include "Platform/FdWatcher.hpp"
 #include "Platform/Pidfd.hpp"
 #include "Platform/SpawnSetup.hpp"
-
-extern char** environ;
 
 namespace tolvex::platform {
 namespace {

@@ -1,10 +1,9 @@
 #include "Platform/ProcessInfo.hpp"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstring>
-
-extern char** environ;
 
 namespace tolvex::platform::ProcessInfo {
 

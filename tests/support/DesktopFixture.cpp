@@ -13,7 +13,7 @@ namespace tolvex::test {
 
 namespace {
 
-constexpr auto startLimit = std::chrono::seconds(10);
+constexpr auto desktopStartLimit = std::chrono::seconds(10);
 
 // Where distributions put the accessibility bus launcher.
 std::filesystem::path accessibilityBusLauncher() {
@@ -74,7 +74,7 @@ void DesktopFixture::startDisplay(ScreenSize screen) {
         "Xvfb", std::vector<std::string>{"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", size},
         ChildProcess::Options{.environment = {}, .output = root_ / "xvfb.log"});
     // Xvfb writes its display number once it accepts connections.
-    const auto deadline = std::chrono::steady_clock::now() + startLimit;
+    const auto deadline = std::chrono::steady_clock::now() + desktopStartLimit;
     std::string number;
     while ((number = displayNumber(readFile(root_ / "xvfb.log"))).empty()) {
         if (!xvfb_->running() || std::chrono::steady_clock::now() > deadline) {
@@ -91,7 +91,7 @@ void DesktopFixture::startAccessibilityBus() {
     accessibility_ =
         std::make_unique<ChildProcess>(accessibilityBusLauncher(), std::vector<std::string>{},
                                        ChildProcess::Options{.environment = {}, .output = root_ / "at-spi.log"});
-    const std::string limit = std::to_string(std::chrono::seconds(startLimit).count());
+    const std::string limit = std::to_string(std::chrono::seconds(desktopStartLimit).count());
     run("gdbus", {"wait", "--session", "--timeout", limit, "org.a11y.Bus"},
         "the accessibility bus launcher did not take its name");
     run("gdbus",

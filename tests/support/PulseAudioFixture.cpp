@@ -11,7 +11,7 @@ namespace tolvex::test {
 
 namespace {
 
-constexpr auto startLimit = std::chrono::seconds(10);
+constexpr auto pulseStartLimit = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -36,7 +36,7 @@ PulseAudioFixture::PulseAudioFixture() : runtime_(root_ / "runtime") {
     server_ = std::make_unique<ScopedEnv>("PULSE_SERVER", "unix:" + socket.string());
     runtimeVariable_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", runtime_.string());
 
-    const auto deadline = std::chrono::steady_clock::now() + startLimit;
+    const auto deadline = std::chrono::steady_clock::now() + pulseStartLimit;
     for (;;) {
         ChildProcess probe("pactl", {"info"}, {.environment = {}, .output = root_ / "probe.log"});
         if (probe.wait() == 0) break;

@@ -12,7 +12,7 @@ namespace tolvex::test {
 
 namespace {
 
-constexpr auto startLimit = std::chrono::seconds(10);
+constexpr auto keyringStartLimit = std::chrono::seconds(10);
 constexpr const char* password = "tolvex-test-password";
 
 // A session bus that listens on one socket, lets every client talk to every other, and has no
@@ -53,7 +53,7 @@ SecretServiceFixture::SecretServiceFixture(Start start) {
         ChildProcess::Options{.environment = {}, .output = root_ / "bus.log"});
 
     // The daemon prints its address once it listens.
-    const auto deadline = std::chrono::steady_clock::now() + startLimit;
+    const auto deadline = std::chrono::steady_clock::now() + keyringStartLimit;
     while (readFile(root_ / "bus.log").find("unix:path=") == std::string::npos) {
         if (!bus_->running() || std::chrono::steady_clock::now() > deadline) {
             throw std::runtime_error("the D-Bus daemon did not start\n" + logs());
@@ -84,7 +84,8 @@ void SecretServiceFixture::startKeyring() {
                                               {"XDG_CACHE_HOME", (root_ / "cache").string()},
                                               {"XDG_RUNTIME_DIR", (root_ / "runtime").string()}},
                               .output = root_ / "keyring.log"});
-    run("gdbus", {"wait", "--session", "--timeout", std::to_string(startLimit.count()), "org.freedesktop.secrets"},
+    run("gdbus",
+        {"wait", "--session", "--timeout", std::to_string(keyringStartLimit.count()), "org.freedesktop.secrets"},
         "the keyring did not take its name on the bus");
 }
 

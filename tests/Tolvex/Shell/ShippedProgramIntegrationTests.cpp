@@ -45,7 +45,7 @@ size_t sharedCount(const std::set<std::string>& names, const std::set<std::strin
 
 TEST(ShippedProgram, HoldsNoFunctionOfTheSelfCheckHarness) {
     const test::TempDir scratch;
-    const auto harness = definedFunctions(TOLVEX_SELF_CHECK_ARCHIVE, scratch);
+    const auto harness = definedFunctions(test::buildDir() / TOLVEX_SELF_CHECK_ARCHIVE, scratch);
     ASSERT_GT(harness.size(), 10u);
     EXPECT_GT(sharedCount(harness, definedFunctions(developmentProgram, scratch)), harness.size() / 2);
     EXPECT_EQ(sharedCount(harness, definedFunctions(shippedProgram, scratch)), 0u);

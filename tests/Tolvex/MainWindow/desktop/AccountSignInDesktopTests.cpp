@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,19 +26,13 @@
 #include "support/InstalledApp.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/SecretServiceFixture.hpp"
+#include "support/TestPaths.hpp"
 #include "support/qt/QRReading.hpp"
 
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string wholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The desktop's handler of http and https addresses: a script that writes down each address it is given.
 class StandInBrowser {
@@ -141,10 +134,10 @@ TEST_F(AccountInTheApp, TheBrowserSignInComesBackThroughASecondStart) {
     const std::string session = state().account()->session;
     EXPECT_TRUE(cloud.isActive(session));
     EXPECT_EQ(keyringSession(), session);
-    EXPECT_NE(wholeFile(dataFolder() / "account.json").find("\"keychain\""), std::string::npos);
+    EXPECT_NE(readFile(dataFolder() / "account.json").find("\"keychain\""), std::string::npos);
     for (const auto& file : {dataFolder() / "account.json", dataFolder() / "config.json",
                              openbox->desktop().stateHome() / "Tolvex" / "debug.log"})
-        EXPECT_EQ(wholeFile(file).find(session), std::string::npos) << file;
+        EXPECT_EQ(readFile(file).find(session), std::string::npos) << file;
     EXPECT_TRUE(cloud.problems().empty()) << ::testing::PrintToString(cloud.problems());
 }
 

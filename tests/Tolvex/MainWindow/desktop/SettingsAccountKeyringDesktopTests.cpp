@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Kit/Text/KitLabel.hpp"
@@ -14,16 +12,10 @@
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"
 #include "support/FakeCloud.hpp"
 #include "support/SecretServiceFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
-
-std::string wholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The main window built as the app builds it, over the keyring of `secrets` and the account service `cloud`,
 // with the debug log on (this flow writes no line to it yet).
@@ -90,7 +82,7 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
     for (const auto& file : {support() / "config.json", support() / "account.json"}) {
         SCOPED_TRACE(file.string());
         EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(wholeFile(file).find(session), std::string::npos);
+        EXPECT_EQ(readFile(file).find(session), std::string::npos);
     }
     // The next start finds the credential in the keyring.
     auto again = make([&] {
