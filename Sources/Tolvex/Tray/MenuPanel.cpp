@@ -129,13 +129,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
-        onEscape();
+        if (onEscape) onEscape();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();
         const bool inCard = menu->geometry().contains(at) || (details && details->geometry().contains(at));
-        if (!inCard) return onPressOutside();
+        if (!inCard) {
+            if (onPressOutside) onPressOutside();
+            return;
+        }
         QWidget::mousePressEvent(event);
     }
 
@@ -205,7 +208,11 @@ void MenuPanel::close() {
     MenuPanelWindow* window = window_;
     window_ = nullptr;
     detailsFrame_.reset();
+    // The window goes later: nothing it still handles until then may reach this panel, which may be gone by then.
+    window->onEscape = nullptr;
+    window->onPressOutside = nullptr;
     window->onHidden = nullptr;
+    window->onContentResized = nullptr;
     window->hide();
     window->deleteLater();
     onClosed();
