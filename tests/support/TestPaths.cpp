@@ -36,6 +36,13 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+void keepPictures(const std::filesystem::path& folder, const std::string& name) {
+    if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
+        std::filesystem::copy(
+            folder, std::filesystem::path(keep) / name,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 unsigned fileMode(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return 0;

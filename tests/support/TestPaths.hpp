@@ -22,6 +22,10 @@ std::filesystem::path cmakeProgram();   // the cmake that configured the build
 // The whole contents of a file (empty when it cannot be read).
 std::string readFile(const std::filesystem::path& file);
 
+// Copies a folder of pictures a test made to <TOLVEX_TEST_KEEP_PICTURES>/`name` for a person to look at, when that
+// variable is set.
+void keepPictures(const std::filesystem::path& folder, const std::string& name);
+
 // The permission bits of a file (0 when it cannot be read).
 unsigned fileMode(const std::filesystem::path& file);
 

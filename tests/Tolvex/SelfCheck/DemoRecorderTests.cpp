@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -213,6 +214,16 @@ struct Frames {
     }
 };
 
+// One tick of a recording of `window`: the window alone, or a scene of it as its one layer.
+std::function<void()> ticker(DemoRecorder& recorder, QWidget& window, bool scene) {
+    return [&recorder, &window, scene] {
+        if (scene)
+            recorder.captureScene(QSizeF(50, 40), QPointF(), [&] { return std::vector{DemoRecorder::Layer{&window}}; });
+        else
+            recorder.capture(window);
+    };
+}
+
 TEST(DemoRecorder, FramesAreNamedByTheirStampsAndDroppedWhileFortyFiveWait) {
     for (const bool scene : {false, true}) {
         SCOPED_TRACE(scene ? "scene" : "window");
@@ -224,13 +235,7 @@ TEST(DemoRecorder, FramesAreNamedByTheirStampsAndDroppedWhileFortyFiveWait) {
         QWidget window;
         window.resize(40, 30);
         window.show();
-        const auto tick = [&] {
-            if (scene)
-                recorder.captureScene(QSizeF(50, 40), QPointF(),
-                                      [&] { return std::vector{DemoRecorder::Layer{&window}}; });
-            else
-                recorder.capture(window);
-        };
+        const auto tick = ticker(recorder, window, scene);
         frames.setOpen(false);
         for (int frame = 0; frame < 60; ++frame) tick();
         EXPECT_EQ(recorder.waiting(), DemoRecorder::waitingLimit);
@@ -274,13 +279,7 @@ TEST(DemoRecorder, AFrameIsFollowedByARestAsLongAsItHeldTheMainThread) {
         SlowWindow window(clock);
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.show();
-        const auto tick = [&] {
-            if (scene)
-                recorder.captureScene(QSizeF(50, 40), QPointF(),
-                                      [&] { return std::vector{DemoRecorder::Layer{&window}}; });
-            else
-                recorder.capture(window);
-        };
+        const auto tick = ticker(recorder, window, scene);
         tick();  // 0 to 40 ms, resting until 80
         clock.advance(39ms);
         tick();

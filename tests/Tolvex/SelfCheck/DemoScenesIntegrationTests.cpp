@@ -136,13 +136,7 @@ struct DemoDesktop {
         std::ranges::sort(found);
         return found;
     }
-    // Keeps the recording for a person to look at, when asked to.
-    void keep(const std::string& name) const {
-        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
-            std::filesystem::copy(
-                demo, std::filesystem::path(keep) / name,
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
+    void keep(const std::string& name) const { test::keepPictures(demo, name); }
 
     test::DesktopFixture desktop{{1366, 768}};
     test::ChildProcess openbox{"openbox", {"--sm-disable"}, {.output = desktop.folder() / "openbox.log"}};

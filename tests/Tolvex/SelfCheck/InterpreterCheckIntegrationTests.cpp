@@ -241,13 +241,7 @@ struct TwoSentences {
         return runUntilItEnds(installed, cloud, std::move(switches), desktop.folder() / "app.txt");
     }
     QImage picture(const std::string& name) const { return QImage(QString::fromStdString((pictures / name).string())); }
-    // Keeps the pictures for a person to look at, when asked to.
-    void keep(const std::string& name) const {
-        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
-            std::filesystem::copy(
-                pictures, std::filesystem::path(keep) / name,
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
+    void keep(const std::string& name) const { test::keepPictures(pictures, name); }
 
     // Room for the main window at its snapshot size with its title bar.
     test::DesktopFixture desktop{{1440, 900}};

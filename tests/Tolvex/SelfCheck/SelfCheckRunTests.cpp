@@ -75,11 +75,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(quitAsked()) << printed;
-        // Keeps the pictures for a person to look at, when asked to.
-        if (const char* keep = std::getenv("TOLVEX_TEST_KEEP_PICTURES"))
-            std::filesystem::copy(
-                shots, std::filesystem::path(keep) / testing::UnitTest::GetInstance()->current_test_info()->name(),
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::keepPictures(shots, testing::UnitTest::GetInstance()->current_test_info()->name());
         return printed;
     }
     bool quitAsked() const { return std::ranges::find(steps, "quit") != steps.end(); }
