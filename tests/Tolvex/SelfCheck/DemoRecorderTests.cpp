@@ -214,6 +214,15 @@ struct Frames {
     }
 };
 
+// A recorder on a manual clock whose frames are kept in memory.
+struct RecorderBench {
+    RecorderBench() { recorder.writeFrame = frames.writer(); }
+    const test::TempDir dir;
+    ManualClock clock;
+    DemoRecorder recorder{dir.path(), clock};
+    Frames frames;
+};
+
 // One tick of a recording of `window`: the window alone, or a scene of it as its one layer.
 std::function<void()> ticker(DemoRecorder& recorder, QWidget& window, bool scene) {
     return [&recorder, &window, scene] {
@@ -227,11 +236,8 @@ std::function<void()> ticker(DemoRecorder& recorder, QWidget& window, bool scene
 TEST(DemoRecorder, FramesAreNamedByTheirStampsAndDroppedWhileFortyFiveWait) {
     for (const bool scene : {false, true}) {
         SCOPED_TRACE(scene ? "scene" : "window");
-        const test::TempDir dir;
-        ManualClock clock;
-        DemoRecorder recorder(dir.path(), clock);
-        Frames frames;
-        recorder.writeFrame = frames.writer();
+        RecorderBench bench;
+        auto& [dir, clock, recorder, frames] = bench;
         QWidget window;
         window.resize(40, 30);
         window.show();
@@ -271,11 +277,8 @@ private:
 TEST(DemoRecorder, AFrameIsFollowedByARestAsLongAsItHeldTheMainThread) {
     for (const bool scene : {false, true}) {
         SCOPED_TRACE(scene ? "scene" : "window");
-        const test::TempDir dir;
-        ManualClock clock;
-        DemoRecorder recorder(dir.path(), clock);
-        Frames frames;
-        recorder.writeFrame = frames.writer();
+        RecorderBench bench;
+        auto& [dir, clock, recorder, frames] = bench;
         SlowWindow window(clock);
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.show();
