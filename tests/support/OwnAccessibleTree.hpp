@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace tolvex::test {
 inline std::vector<AccessibleNode> ownTree() {
     using namespace std::chrono_literals;
     auto read = std::async(std::launch::async, [] { return processTree(getpid()); });
-    while (read.wait_for(0ms) != std::future_status::ready) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (read.wait_for(0ms) != std::future_status::ready) QTest::qWait(1);
     return read.get();
 }
 

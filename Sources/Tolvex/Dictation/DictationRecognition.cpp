@@ -1,9 +1,6 @@
 #include "Dictation/DictationRecognition.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
@@ -95,15 +92,6 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
             if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
                 result.known.insert(extra.get<std::string>());
     return result;
-}
-
-int DictationRecognition::recognitionThreads(int processors) { return std::min(8, std::max(2, processors - 2)); }
-
-int DictationRecognition::activeProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
@@ -273,9 +261,10 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
-    return Dictation::transcribeWithCli(
-        samples, *run->cli, run->model, run->vad, language, recognitionThreads(activeProcessors()), run->gpu,
-        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed, stop);
+    return Dictation::transcribeWithCli(samples, *run->cli, run->model, run->vad, language,
+                                        WhisperServer::threadsFor(WhisperServer::usableProcessors()), run->gpu,
+                                        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed,
+                                        stop);
 }
 
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
@@ -300,7 +289,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
     WhisperServerPool& pool = state.whisperPool();
     if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                     recognitionThreads(activeProcessors()));
+                                     WhisperServer::threadsFor(WhisperServer::usableProcessors()));
     server_ = server;
     startServerEarly(server);
     return preview;

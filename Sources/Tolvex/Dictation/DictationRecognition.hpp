@@ -66,10 +66,6 @@ public:
     KnownLanguages knownLanguages() const;
     // The dictation terms that go to the recogniser; none when the clean-up will use them instead.
     std::vector<std::string> termsForWhisper() const;
-    // The recogniser threads for this many usable processors: two left free, between 2 and 8.
-    static int recognitionThreads(int processors);
-    // The processors this process may run on.
-    static int activeProcessors();
 
     // Recognises one stretch of the session on the calling worker: in the settled, fixed, main-plus-extras or
     // automatic language, with whisper-cli when there is no recogniser or the local one fails. `stillWanted` is

@@ -86,9 +86,8 @@ std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
             [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return nullptr;
-    return state_.whisperPool().acquire(
-        *program, (models.dir() / models.model().name).string(), vadPath,
-        DictationRecognition::recognitionThreads(DictationRecognition::activeProcessors()));
+    return state_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
+                                        WhisperServer::threadsFor(WhisperServer::usableProcessors()));
 }
 
 void InterpreterRecognition::releaseServer() {

@@ -99,11 +99,12 @@ void DebugPlatform::install(DebugSystem& system, Clock& clock) {
             },
             [then = std::move(then)](Fetched answer) { then(std::move(answer.data), answer.failure); });
     };
-    system.downloadWhisper = [calls](const SharedData& shared, const std::filesystem::path& dir,
-                                     std::function<void(WhisperModelStatus)> then) {
+    system.downloadWhisper = [calls, &clock](const SharedData& shared, const std::filesystem::path& dir,
+                                             std::function<void(WhisperModelStatus)> then) {
         calls->run(
-            [shared, dir](std::stop_token) {
-                WhisperModelManager manager(shared, dir, [](const WhisperModelStatus&) {});
+            [shared, dir, &clock](std::stop_token) {
+                WhisperModelManager manager(
+                    shared, dir, [](const WhisperModelStatus&) {}, {}, ModelMirror::shared(), clock);
                 manager.download(false);
                 return manager.status();
             },

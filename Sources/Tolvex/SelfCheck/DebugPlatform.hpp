@@ -12,8 +12,8 @@ struct DebugSystem;
 namespace DebugPlatform {
 
 // Sets `system`'s exit, pause, now, background, pointerMask, raiseException, outsoundBinary, probeOutsound, makeTap,
-// audioProcesses, later, fetch, downloadWhisper, bringForward, inFront, miniaturize and screen; the waits count on
-// `clock`, which must outlive the record.
+// audioProcesses, later, fetch, downloadWhisper, bringForward, inFront, miniaturize and screen; the waits, the
+// download's retry delays among them, count on `clock`, which must outlive the record.
 void install(DebugSystem& system, Clock& clock);
 
 }  // namespace DebugPlatform

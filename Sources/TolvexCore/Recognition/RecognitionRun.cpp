@@ -1,6 +1,5 @@
 #include "Recognition/RecognitionRun.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -8,7 +7,6 @@
 #include "Files/FileBytes.hpp"
 #include "Localization/ModelError.hpp"
 #include "Processes/FreePort.hpp"
-#include "Processes/ProcessUsageMonitor.hpp"
 
 namespace tolvex {
 
@@ -37,7 +35,8 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     if (!samples) {
         throw ModelError::keyed("err.helperMissing", {{"name", std::string(DeviceDiagnostics::sampleFile)}});
     }
-    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath, threads(ProcessUsageMonitor::cores()),
+    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath,
+                                                  WhisperServer::threadsFor(WhisperServer::usableProcessors()),
                                                   device == EngineDevice::gpu, freePort);
     try {
         server->start(stop);
@@ -47,8 +46,6 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     }
     return std::make_unique<RecognitionRun>(std::move(server), std::move(*samples));
 }
-
-int RecognitionRun::threads(int cores) { return std::clamp(cores - 2, 2, 8); }
 
 RecognitionRun::RecognitionRun(std::unique_ptr<WhisperServer> server, std::vector<float> samples)
     : server_(std::move(server)), samples_(std::move(samples)) {}

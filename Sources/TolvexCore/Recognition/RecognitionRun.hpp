@@ -22,9 +22,6 @@ public:
                                                 const std::string& vadPath, std::stop_token stop = {},
                                                 const std::filesystem::path& sample = DeviceDiagnostics::samplePath());
 
-    // The server's threads on a machine with `cores` processors: two fewer, at least 2 and at most 8.
-    static int threads(int cores);
-
     RecognitionRun(std::unique_ptr<WhisperServer> server, std::vector<float> samples);
 
     const WhisperServer& server() const { return *server_; }

@@ -1,7 +1,10 @@
 #include "Recognition/WhisperServer.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
@@ -111,6 +114,15 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
     environment["WHISPER_API_KEY"] = apiKey_;
     environment[std::string(EngineEnvironment::serverMarker)] = "1";
     return Subprocess::spawn(command.executable, command.arguments, environment);
+}
+
+int WhisperServer::threadsFor(int processors) { return std::clamp(processors - 2, 2, 8); }
+
+int WhisperServer::usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int WhisperServer::start(std::stop_token stop) {

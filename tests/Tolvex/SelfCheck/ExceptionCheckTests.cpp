@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -61,8 +62,7 @@ void raiseUncaught(const std::string& value) {
     DebugPlatform::install(system, Clock::real());
     system.print = DictationChecks::livePrint;
     ExceptionCheck::run(value, system);
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(60'000);
     ::_exit(3);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
+#include "Concurrency/ManualClock.hpp"
 #include "SelfCheck/DebugPlatform.hpp"
 #include "SelfCheck/DebugSystem.hpp"
 #include "State/QtMainQueue.hpp"
@@ -21,30 +23,20 @@ namespace tolvex::test {
 // check ended written down instead of ending the process.
 class LiveChecks {
 public:
-    LiveChecks() : before_(installedQueue()) {
-        MainQueue::install(std::make_shared<QtMainQueue>());
-        DebugPlatform::install(system, Clock::real());
-        system.print = [this](const std::string& line) {
-            const std::scoped_lock held(lock_);
-            lines_.push_back(line);
-        };
-        system.exit = [this](int status) {
-            const std::scoped_lock held(lock_);
-            status_ = status;
-        };
-        system.terminate = [this] {
-            const std::scoped_lock held(lock_);
-            terminated_ = true;
-        };
-    }
+    LiveChecks() : LiveChecks(Clock::real(), nullptr) {}
+    // The waits on a manual clock, which waitForEnd() moves on a second at a time while a thread sleeps on it, so a
+    // check that waits out delays ends at once.
+    explicit LiveChecks(ManualClock& clock) : LiveChecks(clock, &clock) {}
     ~LiveChecks() { MainQueue::install(before_); }
 
-    // Serves the event loop until the check exits or ends the app, at most `limit`; false when it did neither.
+    // Serves the event loop until the check exits or ends the app, at most `limit`; false when it did neither. Rests
+    // between the loop's turns, since a check mostly waits.
     bool waitForEnd(std::chrono::seconds limit = std::chrono::seconds(120)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!ended()) {
             if (std::chrono::steady_clock::now() >= end) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (manual_ && manual_->sleeperCount() > 0) manual_->advance(std::chrono::seconds(1));
+            QTest::qWait(1);
         }
         return true;
     }
@@ -68,6 +60,23 @@ public:
     DebugSystem system;
 
 private:
+    LiveChecks(Clock& clock, ManualClock* manual) : before_(installedQueue()), manual_(manual) {
+        MainQueue::install(std::make_shared<QtMainQueue>());
+        DebugPlatform::install(system, clock);
+        system.print = [this](const std::string& line) {
+            const std::scoped_lock held(lock_);
+            lines_.push_back(line);
+        };
+        system.exit = [this](int status) {
+            const std::scoped_lock held(lock_);
+            status_ = status;
+        };
+        system.terminate = [this] {
+            const std::scoped_lock held(lock_);
+            terminated_ = true;
+        };
+    }
+
     // The queue to put back afterwards; none when none was installed.
     static std::shared_ptr<MainQueue> installedQueue() {
         try {
@@ -79,6 +88,7 @@ private:
     bool ended() const { return status().has_value() || terminated(); }
 
     std::shared_ptr<MainQueue> before_;
+    ManualClock* manual_;
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
     std::optional<int> status_;

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "Concurrency/ManualClock.hpp"
 #include "LiveChecks.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "SelfCheck/NetworkChecks.hpp"
@@ -90,13 +91,15 @@ TEST(DownloadCheck, TheMirrorServesTheFilesAndAServerErrorIsAppended) {
             << printed;
         EXPECT_EQ(test::readFile(dir / "whisper" / "ggml-test.bin"), model);
     }
+    // The server error is tried again after each delay of the whole schedule, on the check's clock.
     mirror.serve("/broken.bin", "", {}, test::FileReply::error(500));
-    test::LiveChecks checks;
+    ManualClock clock;
+    test::LiveChecks checks(clock);
     NetworkChecks::download(whisperFiles(model, vad, mirror.url("/broken.bin")), (dir / "again").string(),
                             checks.system);
     const std::string printed = lineOf(checks);
     EXPECT_TRUE(std::regex_match(
-        printed, std::regex(R"(\[download\] whisper: installed false, \d+ bytes in \d+ s, error: .*500.*\n)")))
+        printed, std::regex(R"(\[download\] whisper: installed false, \d+ bytes in 52 s, error: .*500.*\n)")))
         << printed;
 }
 

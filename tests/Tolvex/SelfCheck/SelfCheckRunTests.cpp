@@ -2,6 +2,7 @@
 // and that it ends the app.
 
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,11 +71,10 @@ protected:
         delegate->startUp();
         CloudAccess::set(chat.rootUrl(), "pass");
         if (beforeTheRun) beforeTheRun();
-        const auto limit = std::chrono::steady_clock::now() + 120s;
-        while (!quitAsked() && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Resting between the turns of the loop, since the checks mostly wait out their pauses.
+        const bool quit = QTest::qWaitFor([this] { return quitAsked(); }, 120'000);
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(quitAsked()) << printed;
+        EXPECT_TRUE(quit) << printed;
         test::keepPictures(shots, testing::UnitTest::GetInstance()->current_test_info()->name());
         return printed;
     }

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +43,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
             main->drain();
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::qWait(1);
             if (done()) return true;
         }
         return false;

@@ -2,6 +2,8 @@
 // soloexec, on the tiny random-weight models installed as the downloads of a fresh user.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -138,6 +140,25 @@ TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForThe
     EXPECT_THROW(RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(),
                                       state->whisperModels().vadPath(), {}, test::sourceDir() / "README.md"),
                  ModelError);
+}
+
+// The run's server has the threads that recognition's servers get for the processors the app may run on, not for
+// all those online: on two of them it would otherwise crowd them with up to eight threads.
+TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunsServerHasTheThreadsOfTheProcessorsTheAppMayRunOn) {
+    struct Affinity {
+        Affinity() { EXPECT_EQ(sched_getaffinity(0, sizeof all, &all), 0); }
+        ~Affinity() { sched_setaffinity(0, sizeof all, &all); }
+        cpu_set_t all{};
+    } affinity;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &affinity.all)) CPU_SET(cpu, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    auto run =
+        RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
+    EXPECT_EQ(run->server().threads(), WhisperServer::threadsFor(CPU_COUNT(&two)));
+    run->close();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -322,7 +323,7 @@ TEST_F(PermissionsStatusTest, AnEarlierRefreshLandingAfterALaterOneIsDropped) {
 // Runs the Qt event loop until `done`, for at most half a minute.
 bool loopedUntil(const std::function<bool()>& done) {
     QDeadlineTimer limit(30s);
-    while (!done() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && !limit.hasExpired()) QTest::qWait(1);
     return done();
 }
 

@@ -2,6 +2,7 @@
 // server, started and stopped with the window's buttons, its translations read in the window, the window closed with
 // the window manager's close button. On the folder's one desktop with openbox, made in its main.
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -70,7 +71,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void serve() override { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+    void serve() override { QTest::qWait(1); }
 
     // A widget of the window as it stands: rows a change replaced go at the loop's next turn.
     template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,8 +26,7 @@ auto served(F work) -> decltype(work()) {
     std::packaged_task<decltype(work())()> task(std::move(work));
     auto result = task.get_future();
     std::thread worker(std::move(task));
-    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(1);
     worker.join();
     return result.get();
 }
@@ -34,7 +34,7 @@ auto served(F work) -> decltype(work()) {
 // Serves the event loop for a while.
 inline void serveFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (std::chrono::steady_clock::now() < end) QTest::qWait(1);
 }
 
 // Serves the event loop until `condition` holds, at most `limit`.
@@ -43,7 +43,7 @@ bool servedUntil(F condition, std::chrono::milliseconds limit = std::chrono::sec
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,7 +68,7 @@ protected:
 
     void serve() {
         main->drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(1);
     }
 
     // Records a dictation into the application in front, started while its hotkey is down, stops it and inserts

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -350,7 +351,7 @@ TEST_F(TextSystemDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadSe
     auto read = std::async(std::launch::async, [&] { return TextSystem::textBeforeCaret(app.pid()); });
     while (read.wait_for(0ms) != std::future_status::ready) {
         MainQueue::shared()->post([&] { ++served; });
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
     }
     EXPECT_EQ(read.get(), std::nullopt);
     EXPECT_GT(served, 10) << "the main thread kept serving jobs";

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,7 +49,7 @@ const UsageSample fixed{.cpu = 4.5,
 
 void serveFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (std::chrono::steady_clock::now() < end) QTest::qWait(1);
 }
 
 template <class F>
@@ -56,7 +57,7 @@ bool servedUntil(F condition, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
     }
     return true;
 }
