@@ -289,9 +289,10 @@ TEST(DemoRecorder, AFrameIsFollowedByARestAsLongAsItHeldTheMainThread) {
         clock.advance(1ms);
         tick();  // 80 to 120 ms
         recorder.finish();
+        // Scene frames are written by a pool, in any order.
+        const std::set<std::string> names{frames.written[0].first, frames.written.back().first};
         ASSERT_EQ(frames.written.size(), 2u);
-        EXPECT_EQ(frames.written[0].first, "f-000040.png");
-        EXPECT_EQ(frames.written[1].first, "f-000120.png");
+        EXPECT_EQ(names, (std::set<std::string>{"f-000040.png", "f-000120.png"}));
     }
 }
 

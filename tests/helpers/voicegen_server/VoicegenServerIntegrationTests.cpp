@@ -331,10 +331,18 @@ TEST(VoicegenServer, RunsItsRequestsOffTheProcessorsItsWorkersArePinnedTo) {
     if (CPU_COUNT(&pinned) == 0) GTEST_SKIP() << "ONNX Runtime pins no worker on this machine";
     cpu_set_t requests;
     ASSERT_EQ(::sched_getaffinity(server.pid(), sizeof requests, &requests), 0);
-    cpu_set_t shared;
-    CPU_AND(&shared, &requests, &pinned);
-    EXPECT_GT(CPU_COUNT(&requests), 0);
-    EXPECT_EQ(CPU_COUNT(&shared), 0);
+    cpu_set_t free;
+    CPU_XOR(&free, &all, &pinned);
+    CPU_AND(&free, &free, &all);
+    if (CPU_COUNT(&free) == 0) {
+        // Every processor has a worker (two processors, two pools): the thread stays where it may run.
+        EXPECT_TRUE(CPU_EQUAL(&requests, &all));
+    } else {
+        cpu_set_t shared;
+        CPU_AND(&shared, &requests, &pinned);
+        EXPECT_GT(CPU_COUNT(&requests), 0);
+        EXPECT_EQ(CPU_COUNT(&shared), 0);
+    }
     EXPECT_EQ(server.ask({{"id", 1}, {"text", "Hello there."}}).value("ok", false), true);
 }
 
