@@ -156,7 +156,7 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
     AppState& state = service_.context().state;
     const WhisperModelManager& models = state.whisperModels();
     WhisperServerPool& pool = state.whisperPool();
-    const int threads = WhisperServer::threadsFor(WhisperServer::usableProcessors());
+    const int threads = WhisperServer::recognitionThreads();
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
                                      (models.dir() / models.vad().name).string(), threads);
     bool timed = true;

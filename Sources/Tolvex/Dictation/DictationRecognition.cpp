@@ -261,10 +261,9 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
-    return Dictation::transcribeWithCli(samples, *run->cli, run->model, run->vad, language,
-                                        WhisperServer::threadsFor(WhisperServer::usableProcessors()), run->gpu,
-                                        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed,
-                                        stop);
+    return Dictation::transcribeWithCli(
+        samples, *run->cli, run->model, run->vad, language, WhisperServer::recognitionThreads(), run->gpu,
+        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed, stop);
 }
 
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
@@ -289,7 +288,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
     WhisperServerPool& pool = state.whisperPool();
     if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                     WhisperServer::threadsFor(WhisperServer::usableProcessors()));
+                                     WhisperServer::recognitionThreads());
     server_ = server;
     startServerEarly(server);
     return preview;

@@ -87,7 +87,7 @@ std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return nullptr;
     return state_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                        WhisperServer::threadsFor(WhisperServer::usableProcessors()));
+                                        WhisperServer::recognitionThreads());
 }
 
 void InterpreterRecognition::releaseServer() {

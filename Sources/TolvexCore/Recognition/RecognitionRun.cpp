@@ -35,8 +35,7 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     if (!samples) {
         throw ModelError::keyed("err.helperMissing", {{"name", std::string(DeviceDiagnostics::sampleFile)}});
     }
-    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath,
-                                                  WhisperServer::threadsFor(WhisperServer::usableProcessors()),
+    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath, WhisperServer::recognitionThreads(),
                                                   device == EngineDevice::gpu, freePort);
     try {
         server->start(stop);

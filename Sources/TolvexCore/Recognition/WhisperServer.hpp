@@ -71,6 +71,8 @@ public:
     static int threadsFor(int processors);
     // The processors this process may run on.
     static int usableProcessors();
+    // The threads recognition takes here: threadsFor(usableProcessors()).
+    static int recognitionThreads() { return threadsFor(usableProcessors()); }
     bool isCloud() const override { return false; }
     // The bearer key (72 characters); never logged.
     const std::string& apiKey() const { return apiKey_; }

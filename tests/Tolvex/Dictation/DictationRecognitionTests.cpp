@@ -270,7 +270,7 @@ TEST_F(RecogniseOnce, WithoutARecogniser) {
     standInCli("Привет, мир 👋");
     EXPECT_EQ(recognise(loud(16'000)), Recognised("Привет, мир 👋", "ru"));
     EXPECT_EQ(cliArgument("-l"), "ru");
-    EXPECT_EQ(cliArgument("-t"), std::to_string(WhisperServer::threadsFor(WhisperServer::usableProcessors())));
+    EXPECT_EQ(cliArgument("-t"), std::to_string(WhisperServer::recognitionThreads()));
     std::ifstream file(helpers / "arguments.txt");
     const std::string arguments{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(arguments.find("\n-ng\n"), std::string::npos);  // no GPU here

@@ -213,7 +213,7 @@ TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHand
     ASSERT_EQ(service->status(), Service::Status::listening) << service->message().value_or("");
     const auto server = std::dynamic_pointer_cast<WhisperServer>(service->server());
     ASSERT_TRUE(server);
-    EXPECT_EQ(server->threads(), WhisperServer::threadsFor(WhisperServer::usableProcessors()));
+    EXPECT_EQ(server->threads(), WhisperServer::recognitionThreads());
     EXPECT_TRUE(state->whisperPool().inUse());
     service->stop();
     EXPECT_FALSE(state->whisperPool().inUse());
