@@ -1,5 +1,6 @@
-// The resampler module's one exported symbol and the resampling behind it: FFmpeg's converter with the SoX engine,
-// which needs FFmpeg's utilities and nothing of its codecs.
+// The resampler module's one exported symbol and the resampling behind it: between rates a whole factor apart by
+// the module's own filter, otherwise by FFmpeg's converter with the SoX engine; either needs FFmpeg's utilities and
+// nothing of its codecs.
 #include "App/FFmpegResampler.hpp"
 
 #include <climits>
@@ -13,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "FFmpegCodecs/WholeFactorResampler.hpp"
 #include "Platform/FFmpegHandles.hpp"
 
 namespace {
@@ -20,6 +22,8 @@ namespace {
 bool resampleAudio(std::span<const float> samples, int from, int to, std::vector<float>& output) {
     const double capacity = std::floor(static_cast<double>(to) * static_cast<double>(samples.size()) / from) + 1024;
     if (samples.size() > INT_MAX || capacity > INT_MAX) return false;
+    if (tolvex::ffmpeg::WholeFactorResampler::factor(from, to))
+        return tolvex::ffmpeg::WholeFactorResampler::resample(samples, from, to, output);
 
     SwrContext* context = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;

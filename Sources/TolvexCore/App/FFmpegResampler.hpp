@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-// FFmpeg's resampler alone, in a module of its own (tolvex-resampler.so beside tolvex-ffmpeg.so, see
+// Resampling alone, in a module of its own over FFmpeg's utilities (tolvex-resampler.so beside tolvex-ffmpeg.so, see
 // App/CodecModule.hpp): every mark on synthesized speech resamples it, and the resampler maps a fifth of the
 // libraries the codecs do, a few milliseconds to load against fifty.
 namespace tolvex {

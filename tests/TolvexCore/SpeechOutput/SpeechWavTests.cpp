@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "Files/AtomicFile.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -154,6 +156,54 @@ TEST(SpeechWav, ResampleKeepsTonesCleanAndRemovesWhatCannotBeCarried) {
     // 3 kHz passes at full strength.
     const auto kept = SpeechWav::resample(sine(3000, 48000, 48000), 48000, 16000);
     EXPECT_NEAR(rms(kept, 1600, kept.size() - 1600), 0.5 / std::sqrt(2), 1e-3);
+}
+
+// Tones of the lower rate's band at the higher rate: a sentence of speech in miniature, long enough for many of the
+// converter's blocks. Between rates a whole factor apart the converter must be exact to what float samples carry.
+std::vector<float> bandTones(int rate, int lowerRate, std::size_t count) {
+    std::vector<float> samples(count, 0.0F);
+    for (const double share : {0.02, 0.31, 0.9}) {
+        const auto tone = sine(share * lowerRate / 2, rate, count, 0.3F);
+        for (std::size_t i = 0; i < count; ++i) samples[i] += tone[i];
+    }
+    return samples;
+}
+
+TEST(SpeechWav, ResamplingByAWholeFactorKeepsTheBandExactAndInTime) {
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{
+             {48000, 16000}, {16000, 48000}, {32000, 16000}, {16000, 32000}, {48000, 8000}, {8000, 48000}}) {
+        const int lower = std::min(from, to);
+        const auto out =
+            SpeechWav::resample(bandTones(from, lower, static_cast<std::size_t>(from) * 23 / 10), from, to);
+        const auto ideal = bandTones(to, lower, out.size());
+        double worst = 0;
+        for (std::size_t i = static_cast<std::size_t>(to) / 10; i + to / 10 < out.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<double>(out[i]) - ideal[i]));
+        EXPECT_LT(worst, 2e-6) << from << " → " << to;
+    }
+}
+
+TEST(SpeechWav, ResamplingByAWholeFactorLeavesNothingAboveTheLowerRatesHalf) {
+    // Just above 8 kHz a tone cannot exist at 16 kHz: none of it may fold back into the band.
+    const auto folded = SpeechWav::resample(sine(8150, 48000, 96000), 48000, 16000);
+    EXPECT_LT(rms(folded, 1600, folded.size() - 1600), 1e-6);
+    // Nor may a 16 kHz tone leave its mirror image above 8 kHz at 48 kHz: the output is the tone alone.
+    const auto up = SpeechWav::resample(sine(7300, 16000, 32000), 16000, 48000);
+    const auto ideal = sine(7300, 48000, up.size());
+    double worst = 0;
+    for (std::size_t i = 4800; i + 4800 < up.size(); ++i) worst = std::max(worst, std::abs(double(up[i]) - ideal[i]));
+    EXPECT_LT(worst, 2e-6);
+}
+
+TEST(SpeechWav, ResamplingByAWholeFactorGivesWhatTheGeneralConverterWould) {
+    // Going down the count is rounded half up, going up it is multiplied, whatever the length; a block's worth
+    // and one more included.
+    for (const std::size_t count : {1, 2, 4, 5, 101, 3248, 3249, 10000}) {
+        EXPECT_EQ(SpeechWav::resample(std::vector<float>(count, 0.25F), 48000, 16000).size(), (2 * count + 3) / 6)
+            << count;
+        EXPECT_EQ(SpeechWav::resample(std::vector<float>(count, 0.25F), 32000, 16000).size(), (count + 1) / 2) << count;
+        EXPECT_EQ(SpeechWav::resample(std::vector<float>(count, 0.25F), 16000, 48000).size(), 3 * count) << count;
+    }
 }
 
 }  // namespace
