@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Text/Base64Wide.hpp"
+
 namespace tolvex::text {
 
 namespace {
@@ -46,8 +48,10 @@ void appendBase64(std::string& text, std::string_view bytes) {
     const std::size_t whole = bytes.size() / 3;
     const std::size_t start = text.size();
     text.resize(start + (bytes.size() + 2) / 3 * 4);
-    char* out = text.data() + start;
-    for (std::size_t i = 0; i < whole; ++i, out += 4) {
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t wide = base64wide::encode(raw, bytes.size(), text.data() + start);
+    char* out = text.data() + start + 4 * wide;
+    for (std::size_t i = wide; i < whole; ++i, out += 4) {
         const auto bits = byteAt(bytes, 3 * i) << 16 | byteAt(bytes, 3 * i + 1) << 8 | byteAt(bytes, 3 * i + 2);
         const auto& high = pairs[bits >> 12];
         const auto& low = pairs[bits & 0xFFF];
@@ -93,8 +97,9 @@ bool decodeBase64Into(std::string_view text, std::span<char> bytes) {
     if (text.empty()) return true;
     const std::size_t groups = text.size() / 4 - 1;  // the last group may hold padding
     std::uint32_t refused = 0;
-    char* out = bytes.data();
-    for (std::size_t i = 0; i < groups; ++i, out += 3) {
+    const std::size_t wide = base64wide::decode(text.data(), groups, reinterpret_cast<unsigned char*>(bytes.data()));
+    char* out = bytes.data() + 3 * wide;
+    for (std::size_t i = wide; i < groups; ++i, out += 3) {
         const auto bits = group(text.data() + 4 * i, refused);
         out[0] = static_cast<char>(bits >> 16);
         out[1] = static_cast<char>(bits >> 8);

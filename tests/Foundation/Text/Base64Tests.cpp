@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Text/Base64.hpp"
 
@@ -71,6 +74,59 @@ TEST(Base64Encoding, AppendsAfterTheTextThatIsThere) {
     std::string text;
     appendBase64(text, std::string("\xfb\xff\xbf\x00\x10\x83", 6));
     EXPECT_EQ(text, "+/+/ABCD");
+}
+
+// Bytes that every letter and every bit position meet, at lengths that leave each size of a last group after the
+// blocks that long texts are handled in.
+std::string scrambled(std::size_t length) {
+    std::string bytes(length, '\0');
+    std::uint32_t state = 12345;
+    for (auto& byte : bytes) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 23);
+    }
+    return bytes;
+}
+
+// Base64 made six bits at a time from a bit accumulator, as the standard describes it.
+std::string bitByBit(std::string_view bytes) {
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char byte : bytes) {
+        bits = bits << 8 | static_cast<unsigned char>(byte);
+        for (count += 8; count >= 6; count -= 6) text += alphabet[(bits >> (count - 6)) & 0x3F];
+    }
+    if (count > 0) text += alphabet[(bits << (6 - count)) & 0x3F];
+    text.append((4 - text.size() % 4) % 4, '=');
+    return text;
+}
+
+TEST(Base64Encoding, LongTextsComeOutAsABitByBitEncodingAndBack) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length) lengths.push_back(length);
+    for (const std::size_t length : {1023u, 1024u, 1025u, 777'600u}) lengths.push_back(length);
+    for (const auto length : lengths) {
+        const auto bytes = scrambled(length);
+        const auto text = encodeBase64(bytes);
+        ASSERT_EQ(text, bitByBit(bytes)) << length;
+        ASSERT_EQ(decodeBase64(text), bytes) << length;
+    }
+}
+
+// One character outside the alphabet anywhere in a long text, those next to each range of letters among them, or
+// padding before the end, makes the whole text refused.
+TEST(Base64Decoding, RefusesAStrayCharacterAnywhereInALongText) {
+    const auto text = encodeBase64(scrambled(300));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const char stray : std::string_view("@[`{:*,.-_ \n=\0\x80\xff\xc1", 16)) {
+            if (stray == '=' && at + 1 == text.size()) continue;  // padding where it may stand
+            auto broken = text;
+            broken[at] = stray;
+            ASSERT_EQ(decodeBase64(broken), std::nullopt) << at << " " << static_cast<int>(stray);
+        }
+    }
 }
 
 TEST(Base64URLEncoding, UsesTheURLSafeLettersWithoutPadding) {
